@@ -155,6 +155,9 @@ TSVGColorSpace ConvertColorSpace(int value) {
   return Clamped<TSVGColorSpace>(value, ColorSpaceKeywords);
 }
 TSVGDisplay ConvertDisplay(int value) { return Clamped<TSVGDisplay>(value, DisplayKeywords); }
+TSVGEnableBackgroundMode ConvertEnableBackground(int value) {
+  return static_cast<TSVGEnableBackgroundMode>(ClampOrdinal(value, ebNew + 1));
+}
 TSVGFillRule ConvertFillRule(int value) { return Clamped<TSVGFillRule>(value, FillRuleKeywords); }
 TSVGFontStyle ConvertFontStyle(int value) {
   return Clamped<TSVGFontStyle>(value, FontStyleKeywords);

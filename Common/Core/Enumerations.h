@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "Common/Core/Dimensions.h"
 #include "Common/Core/EnumSet.h"
+#include "Common/Core/Types.h"
 
 namespace vekt {
 
@@ -247,6 +249,11 @@ inline constexpr TKeyword WhiteSpaceKeywordList[] = {
 inline constexpr TKeyword WritingModeKeywordList[] = {
     {"lr-tb", wmLrTb}, {"rl-tb", wmRlTb}, {"tb-rl", wmTbRl},
     {"lr", wmLr},      {"rl", wmRl},      {"tb", wmTb}};
+// Transform kinds as named in a transform list (matrix and rotation about a
+// point are read by the transform-list reader itself).
+inline constexpr TKeyword TransformTypeKeywordList[] = {
+    {"translate", ttTranslate}, {"scale", ttScale}, {"rotate", ttRotate}, {"skewX", ttSkewX},
+    {"skewY", ttSkewY}};
 inline constexpr TKeyword BooleanKeywordList[] = {{"false", 0}, {"true", 1}};
 
 inline constexpr TKeyword AnimationDirectionKeywordList[] = {
@@ -336,6 +343,8 @@ inline constexpr TKeywordTable WhiteSpaceKeywords{WhiteSpaceKeywordList, 5,
                                                   "Unknown white-space value"};
 inline constexpr TKeywordTable WritingModeKeywords{WritingModeKeywordList, 6,
                                                    "Unknown writing-mode value"};
+inline constexpr TKeywordTable TransformTypeKeywords{TransformTypeKeywordList, ttSkewY + 1,
+                                                     "Unknown transform type"};
 inline constexpr TKeywordTable BooleanKeywords{BooleanKeywordList, 2, "Unknown boolean value"};
 inline constexpr TKeywordTable AnimationDirectionKeywords{AnimationDirectionKeywordList, 4,
                                                           "Unknown animation-direction value"};
@@ -399,6 +408,7 @@ std::string ConvertBoolean(bool value);
 // and mapped back here; below range gives the first value, beyond it the last.
 TSVGColorSpace ConvertColorSpace(int value);
 TSVGDisplay ConvertDisplay(int value);
+TSVGEnableBackgroundMode ConvertEnableBackground(int value);
 TSVGFillRule ConvertFillRule(int value);
 TSVGFontStyle ConvertFontStyle(int value);
 TSVGFontVariant ConvertFontVariant(int value);
