@@ -1,0 +1,173 @@
+#pragma once
+// The hand-written scanners every attribute value, style declaration, IRI,
+// path and timing string is read with. TSVGStringParser is a cursor over its
+// own builder buffer with the primitive readers the others rest on; further
+// reader families (colours, transforms, timing, keywords, fonts) are declared
+// here and defined in their own StringParser*.cpp files.
+//
+// The text is UTF-8. Pos is a byte index; all syntax characters are ASCII, so
+// the readers scan bytes and decode a code point only where a character
+// outside ASCII matters. Positions in error messages count code points.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Common/Core/Dimensions.h"
+#include "Common/Core/Exceptions.h"
+#include "Common/Core/GeomTypes.h"
+#include "Common/Core/Iri.h"
+#include "Common/Core/StringBuilder.h"
+
+namespace vekt {
+
+namespace platform::rtl {
+class TStream;
+class TStringList;
+}  // namespace platform::rtl
+
+// Failures of the string parsers; carries only its message.
+class ESvgParserException : public ESvgException {
+ public:
+  using ESvgException::ESvgException;
+};
+
+class TSVGStringParser : public TBaseStringBuilder {
+ public:
+  TSVGStringParser(std::string_view aValue, bool aCaseSensitive, bool aExceptions);
+  TSVGStringParser(int32_t aCapacity, bool aCaseSensitive, bool aExceptions);
+  TSVGStringParser(bool aCaseSensitive, bool aExceptions);
+  ~TSVGStringParser() override;
+  TSVGStringParser(const TSVGStringParser&) = delete;
+  TSVGStringParser& operator=(const TSVGStringParser&) = delete;
+
+  void Init(bool aCaseSensitive, bool aExceptions);
+  void Clear();
+
+  // Cursor.
+  bool AtEnd() const { return FPos >= FLength; }
+  // Step over / back over one whole character.
+  void IncPos();
+  void DecPos();
+  // The code point at the position (index tests as GetChars).
+  char32_t PeekChar() const;
+  char32_t ReadChar();
+  void ResetError() { FExceptionMsg.clear(); }
+  // aLength bytes from aPos, clipped to the text.
+  std::string SubString(int32_t aPos, int32_t aLength) const;
+  std::string RemainderToString() const;
+  std::string ReadRemaining();
+  // Remove leading / trailing whitespace of the text itself. TrimRight never
+  // removes the first character, so a text of only whitespace keeps one.
+  void TrimLeft();
+  void TrimRight();
+  // "/" to "\" and back; the position ends at the end of the text.
+  void ConvertToFilePath();
+  void ConvertToUrlPath();
+  // U+202A, U+202B, U+202D or U+202E at the position.
+  bool IsBidiControlChar() const;
+  // Skips comma-whitespace, then true when a digit (any script), "+", "-" or
+  // "." follows.
+  bool NextCharIsNumber();
+
+  // Literal and delimited readers.
+  bool ReadValue(std::string_view aValue);
+  bool ReadValue(std::string_view aValue, bool aCaseSensitive);
+  bool ReadValue(const TBaseStringBuilder& aValue, bool aCaseSensitive);
+  bool EndsWith(std::string_view aValue);
+  bool EndsWith(std::string_view aValue, bool aCaseSensitive);
+  void SkipWhiteSpace();
+  void SkipWhiteSpaceAndComma();
+  void SkipDelimited(std::string_view aDelimiters);
+  // Appends up to (not including) a delimiter; returns the characters read.
+  int32_t ReadDelimited(TBaseStringBuilder& aOutput, std::string_view aDelimiters);
+  std::string ReadDelimited(std::string_view aDelimiters);
+  bool ReadAttribute(std::string& aName, std::string& aValue);
+  void ReadClassNames(platform::rtl::TStringList& aOutput);
+  bool EvalClassName(std::string_view aClassName);
+  std::unique_ptr<platform::rtl::TStringList> ReadSpaceSeparatedStrings();
+  // A NUL delimiter makes the rest of the text one item.
+  bool ReadSeparatedStrings(platform::rtl::TStringList& aOutput, char32_t aDelimiter);
+  // A NUL delimiter separates the items by whitespace only.
+  bool ReadSeparatedNumbers(std::vector<double>& aOutput, char32_t aDelimiter);
+
+  // Number and length readers.
+  int32_t ReadSign(TBaseStringBuilder& aOutput);
+  int32_t ReadDigitSequence(TBaseStringBuilder& aOutput);
+  int32_t ReadExponentInternal(TBaseStringBuilder& aOutput);
+  int32_t ReadNumberInternal(TBaseStringBuilder& aOutput);
+  bool ReadNumber(double& aOutput);
+  double ReadFloat(double aDefValue);
+  bool ReadInteger(int32_t& aOutput);
+  bool ReadDimType(TSVGDimensionType& aOutput);
+  bool ReadDimension(TSVGDimension& aOutput);
+  bool ReadPoint(TSVGPoint& aOutput);
+  bool ReadNumberArray(std::vector<double>& aOutput);
+  bool ReadDimArray(std::vector<TSVGDimension>& aOutput);
+
+  // IRI, url() and data: readers.
+  bool ReadIri(TSVGIri& aOutput);
+  bool ReadUrl(std::string& aOutput);
+  bool ReadLocal(std::string& aOutput);
+  bool ReadFormat(std::string& aOutput);
+  // Decodes the payload of a data: URI (the text after "data:") into
+  // aStream. A payload that does not decode raises ESvgParserException.
+  TSVGMimeType ReadData(platform::rtl::TStream& aStream);
+
+  // Error reporting.
+  virtual void RaiseError(const std::string& aErrorText);
+  virtual void RaiseExpected(const std::string& aExpected);
+
+  bool GetCaseSensitive() const { return FCaseSensitive; }
+  void SetCaseSensitive(bool aValue) { FCaseSensitive = aValue; }
+  int32_t GetPos() const { return FPos; }
+  void SetPos(int32_t aValue) { FPos = aValue; }
+  TBaseStringBuilder& TempValue();
+  bool GetExceptions() const { return FExceptions; }
+  void SetExceptions(bool aValue) { FExceptions = aValue; }
+  const std::string& GetExceptionMsg() const { return FExceptionMsg; }
+
+  static bool IsWhiteSpace(char aChar) {
+    return aChar == ' ' || aChar == '\t' || aChar == '\n' || aChar == '\r';
+  }
+  static bool IsWhiteSpaceOrComma(char aChar) { return IsWhiteSpace(aChar) || aChar == ','; }
+  static bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
+
+ protected:
+  // The byte at the position, or NUL at the end (the text may hold NULs;
+  // callers test AtEnd where that matters).
+  char Peek() const { return FPos < FLength ? FData[static_cast<size_t>(FPos)] : '\0'; }
+  char PeekAt(int32_t aPos) const {
+    return aPos >= 0 && aPos < FLength ? FData[static_cast<size_t>(aPos)] : '\0';
+  }
+  // Number of code points before aBytePos.
+  int32_t CharIndex(int32_t aBytePos) const;
+  // Scans the number grammar at the position and converts it; false when
+  // nothing was scanned or the text does not convert. *aScanned tells
+  // whether any character was consumed.
+  bool ScanNumber(double& aOutput, bool* aScanned);
+  bool ReadBracketed(std::string_view aOpening, std::string& aOutput);
+  // Reads one scratch builder, creating it on first use.
+  TBaseStringBuilder& Scratch(std::unique_ptr<TBaseStringBuilder>& aBuilder);
+
+  bool FExceptions = false;
+  std::string FExceptionMsg;
+  int32_t FPos = 0;
+  bool FCaseSensitive = false;
+  std::unique_ptr<TBaseStringBuilder> FNumBuffer;
+  std::unique_ptr<TBaseStringBuilder> FCompValue;
+  std::unique_ptr<TBaseStringBuilder> FTempValue;
+};
+
+// Reads a decimal number in the parser's grammar from a whole string span
+// (sign, digits, fraction, exponent), locale-independently; false when the
+// span is not such a number or overflows.
+bool SVGConvertNumber(std::string_view aText, double& aValue);
+
+// Decodes %XX escapes (bytes, then UTF-8); "+" stays. Raises
+// ESvgParserException "URI conversion error." on a malformed escape.
+std::string SVGPercentDecode(std::string_view aText);
+
+}  // namespace vekt
