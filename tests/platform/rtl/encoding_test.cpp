@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Unicode.h"
+
+using namespace vekt::platform::rtl;
+
+namespace {
+
+const std::string kFffd = "\xEF\xBF\xBD";
+// "Aé€😀": one, two, three and four UTF-8 bytes, the last one a surrogate pair in UTF-16.
+const std::string kMixed = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+
+struct Utf8Case {
+  const char* Name;
+  std::string Input;
+  std::string Expected;
+};
+
+TEST(Utf8Decoding, ReplacesEachMaximalInvalidPrefix) {
+  const Utf8Case cases[] = {
+      {"valid mixed", kMixed, kMixed},
+      {"real U+FFFD stays", kFffd, kFffd},
+      {"stray continuation", "a\x80z", "a" + kFffd + "z"},
+      {"overlong two-byte", "\xC0\xAF", kFffd + kFffd},
+      {"overlong three-byte", "\xE0\x80\xAF", kFffd + kFffd + kFffd},
+      {"encoded surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+      {"invalid lead F5", "\xF5", kFffd},
+      {"truncated four-byte at end", "\xF0\x9F\x98", kFffd},
+      {"truncated three-byte before ASCII", "a\xE2\x82" "b", "a" + kFffd + "b"},
+      {"bad byte after long ASCII run", "0123456789abcdef\xFFtail", "0123456789abcdef" + kFffd + "tail"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TEncoding::UTF8()->GetString(c.Input), c.Expected) << c.Name;
+    // Encoding UTF-8 text to UTF-8 cleans it the same way.
+    EXPECT_EQ(TEncoding::UTF8()->GetBytes(c.Input), c.Expected) << c.Name;
+  }
+}
+
+TEST(Utf8Decoding, DecodeAdvancesAndLengthCountsReplacements) {
+  size_t pos = 0;
+  EXPECT_EQ(Utf8Decode(kMixed, pos), U'A');
+  EXPECT_EQ(Utf8Decode(kMixed, pos), U'\u00E9');
+  EXPECT_EQ(Utf8Decode(kMixed, pos), U'\u20AC');
+  EXPECT_EQ(Utf8Decode(kMixed, pos), U'\U0001F600');
+  EXPECT_EQ(pos, kMixed.size());
+  EXPECT_EQ(Utf8Decode(kMixed, pos), 0u) << "past the end";
+  EXPECT_EQ(pos, kMixed.size());
+
+  EXPECT_EQ(Utf8Length(kMixed), 4u);
+  EXPECT_EQ(Utf8Length("\xC0\xAF" "ab"), 4u);
+  EXPECT_EQ(Utf8Length("\xF0\x9F\x98"), 1u);
+}
+
+TEST(Utf8Decoding, AppendRejectsSurrogatesAndOutOfRange) {
+  std::string out;
+  Utf8Append(out, 0xD800);
+  Utf8Append(out, 0x110000);
+  Utf8Append(out, 0x10FFFF);
+  EXPECT_EQ(out, kFffd + kFffd + "\xF4\x8F\xBF\xBF");
+}
+
+TEST(Utf16Conversion, RoundTripsAndReplacesUnpairedSurrogates) {
+  EXPECT_EQ(Utf8ToUtf16(kMixed), u"A\u00E9\u20AC\U0001F600");
+  EXPECT_EQ(Utf16ToUtf8(u"A\u00E9\u20AC\U0001F600"), kMixed);
+  const std::u16string loneHigh = {u'a', 0xD83D, u'b'};
+  const std::u16string loneLow = {0xDE00, u'c'};
+  const std::u16string highAtEnd = {u'x', 0xD83D};
+  EXPECT_EQ(Utf16ToUtf8(loneHigh), "a" + kFffd + "b");
+  EXPECT_EQ(Utf16ToUtf8(loneLow), kFffd + "c");
+  EXPECT_EQ(Utf16ToUtf8(highAtEnd), "x" + kFffd);
+}
+
+TEST(Utf16Encoding, LittleAndBigEndian) {
+  const std::string le("A\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE", 10);
+  const std::string be("\0A\0\xE9\x20\xAC\xD8\x3D\xDE\x00", 10);
+  EXPECT_EQ(TEncoding::Unicode()->GetBytes(kMixed), le);
+  EXPECT_EQ(TEncoding::BigEndianUnicode()->GetBytes(kMixed), be);
+  EXPECT_EQ(TEncoding::Unicode()->GetString(le), kMixed);
+  EXPECT_EQ(TEncoding::BigEndianUnicode()->GetString(be), kMixed);
+}
+
+TEST(Utf16Encoding, MalformedInputBecomesReplacementCharacters) {
+  const TEncoding* le = TEncoding::Unicode();
+  EXPECT_EQ(le->GetString(std::string("\x3D\xD8" "a\0", 4)), kFffd + "a") << "high without low";
+  EXPECT_EQ(le->GetString(std::string("\x00\xDE" "b\0", 4)), kFffd + "b") << "low alone";
+  EXPECT_EQ(le->GetString(std::string("\x3D\xD8", 2)), kFffd) << "high at the end";
+  EXPECT_EQ(le->GetString(std::string("a\0b", 3)), "a" + kFffd) << "odd byte count";
+  EXPECT_EQ(TEncoding::BigEndianUnicode()->GetString(std::string("\xD8\x3D\xD8\x3D\xDE\x00", 6)),
+            kFffd + "\xF0\x9F\x98\x80")
+      << "two highs, the second one paired";
+}
+
+TEST(AnsiEncoding, Windows1252) {
+  const TEncoding* ansi = TEncoding::ANSI();
+  EXPECT_EQ(ansi->GetString("\x80"), "\xE2\x82\xAC");           // U+20AC
+  EXPECT_EQ(ansi->GetString("\x9F"), "\xC5\xB8");               // U+0178
+  EXPECT_EQ(ansi->GetString("\x92"), "\xE2\x80\x99");           // U+2019
+  EXPECT_EQ(ansi->GetString("\x81\x8D\x8F\x90\x9D"),            // undefined: C1 controls
+            "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
+  EXPECT_EQ(ansi->GetString("caf\xE9 \xA0"), "caf\xC3\xA9 \xC2\xA0");
+
+  EXPECT_EQ(ansi->GetBytes("\xE2\x82\xAC\xC3\xA9\xC5\xB8\xC2\x81"), "\x80\xE9\x9F\x81");
+  EXPECT_EQ(ansi->GetBytes("\xC4\x80 \xF0\x9F\x98\x80"), "? ?") << "characters the code page lacks";
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(ansi->GetBytes(ansi->GetString(byte)), byte) << "byte " << b;
+  }
+}
+
+TEST(EncodingProperties, PreamblesAndByteCounts) {
+  EXPECT_EQ(TEncoding::UTF8()->GetPreamble(), "\xEF\xBB\xBF");
+  EXPECT_EQ(TEncoding::Unicode()->GetPreamble(), "\xFF\xFE");
+  EXPECT_EQ(TEncoding::BigEndianUnicode()->GetPreamble(), "\xFE\xFF");
+  EXPECT_EQ(TEncoding::ANSI()->GetPreamble(), "");
+  EXPECT_EQ(TEncoding::Default(), TEncoding::UTF8());
+  EXPECT_TRUE(TEncoding::ANSI()->IsSingleByte());
+  EXPECT_FALSE(TEncoding::UTF8()->IsSingleByte());
+
+  // The bound must hold whether characters are counted as code points or
+  // as UTF-16 units, and must not overflow.
+  const std::string samples[] = {"\xF0\x9F\x98\x80", "\xE2\x82\xAC", kMixed, "plain"};
+  for (const TEncoding* enc : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode()}) {
+    for (const auto& s : samples) {
+      EXPECT_LE(enc->GetBytes(s).size(), enc->GetMaxByteCount(Utf8Length(s))) << enc->EncodingName();
+    }
+    EXPECT_EQ(enc->GetMaxByteCount(SIZE_MAX / 2), SIZE_MAX);
+  }
+  EXPECT_EQ(TEncoding::ANSI()->GetMaxByteCount(7), 7u);
+}
+
+TEST(EncodingProperties, DetectsByteOrderMarks) {
+  struct Case {
+    std::string Bytes;
+    const TEncoding* Expected;
+    size_t Length;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF<a/>", TEncoding::UTF8(), 3},
+      {"\xFF\xFE<\0", TEncoding::Unicode(), 2},
+      {"\xFE\xFF\0<", TEncoding::BigEndianUnicode(), 2},
+      {"\xEF\xBB", nullptr, 0},
+      {"<a/>", nullptr, 0},
+      {"", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    size_t length = 99;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.Bytes.data());
+    EXPECT_EQ(TEncoding::GetBufferEncoding(bytes, c.Bytes.size(), length), c.Expected) << c.Bytes;
+    EXPECT_EQ(length, c.Length) << c.Bytes;
+  }
+}
+
+}  // namespace
