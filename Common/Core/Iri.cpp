@@ -1,0 +1,237 @@
+#include "Common/Core/Iri.h"
+
+#include <algorithm>
+
+#include "Common/Core/StringParser.h"
+
+namespace vekt {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string AsciiLower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return result;
+}
+
+// The extension of the last path segment, dot included, as written.
+std::string_view Extension(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+// Schemes whose references never resolve against a base.
+bool HasOwnScheme(TSVGIriScheme scheme) {
+  return scheme == isData || scheme == isHTTP || scheme == isHTTPS || scheme == isResource;
+}
+
+}  // namespace
+
+TSVGIri TSVGIri::Create(std::string_view aUrl) {
+  TSVGStringParser parser(aUrl, false, true);
+  TSVGIri result;
+  std::string inner;
+  if (parser.ReadUrl(inner)) {
+    TSVGStringParser innerParser(inner, false, true);
+    return innerParser.ReadIri(result) ? result : Empty();
+  }
+  parser.SetPos(0);
+  return parser.ReadIri(result) ? result : Empty();
+}
+
+TSVGIri TSVGIri::Create(TSVGIriScheme aScheme, std::string_view aUserInfo, std::string_view aHost,
+                        std::string_view aPort, std::string_view aQuery, std::string_view aPath,
+                        std::string_view aFragment) {
+  TSVGIri result;
+  result.FScheme = aScheme;
+  result.FUserInfo = aUserInfo;
+  result.FHost = aHost;
+  result.FPort = aPort;
+  result.FQuery = aQuery;
+  result.SetPath(aPath);
+  result.FFragment = aFragment;
+  return result;
+}
+
+TSVGIri TSVGIri::Create(TSVGIriScheme aScheme, std::string_view aPath, std::string_view aFragment) {
+  TSVGIri result;
+  result.Init(aScheme, aPath, aFragment);
+  return result;
+}
+
+void TSVGIri::Init(TSVGIriScheme aScheme, std::string_view aPath, std::string_view aFragment) {
+  *this = TSVGIri();
+  FScheme = aScheme;
+  SetPath(aPath);
+  FFragment = aFragment;
+}
+
+void TSVGIri::SetPath(std::string_view aValue) {
+  FPath = aValue;
+  std::replace(FPath.begin(), FPath.end(), '\\', '/');
+}
+
+bool TSVGIri::IsEmpty() const { return FScheme == isUnknown && FPath.empty() && FFragment.empty(); }
+
+std::string TSVGIri::AsString() const {
+  std::string result;
+  switch (FScheme) {
+    case isData: result = "data:"; break;
+    case isFile: result = "file:"; break;
+    case isHTTP: result = "http:"; break;
+    case isHTTPS: result = "https:"; break;
+    default: break;
+  }
+  if (HasAuthority()) {
+    result += "//";
+    if (!FUserInfo.empty()) result += FUserInfo + "@";
+    result += FHost;
+    if (!FPort.empty()) result += ":" + FPort;
+  }
+  result += FPath;
+  if (!FQuery.empty()) result += "?" + FQuery;
+  if (!FFragment.empty()) result += "#" + FFragment;
+  return result;
+}
+
+std::string TSVGIri::FileExt() const { return AsciiLower(Extension(FPath)); }
+
+std::string TSVGIri::FilePath() const {
+  // File paths are POSIX: the path keeps its "/" form, and an authority
+  // (a network share) is written as a leading "//host".
+  std::string result;
+  if (HasAuthority()) {
+    result = "//";
+    if (!FUserInfo.empty()) result += FUserInfo + "@";
+    result += FHost;
+    if (!FPort.empty()) result += ":" + FPort;
+  }
+  return result + FPath;
+}
+
+bool TSVGIri::IsEqual(const TSVGIri& aIri) const {
+  return FScheme == aIri.FScheme && FUserInfo == aIri.FUserInfo && FHost == aIri.FHost &&
+         FPort == aIri.FPort && FQuery == aIri.FQuery && FPath == aIri.FPath && FFragment == aIri.FFragment;
+}
+
+int TSVGIri::Compare(const TSVGIri& aLeftIri, const TSVGIri& aRightIri) {
+  if (aLeftIri.FScheme != aRightIri.FScheme) return aLeftIri.FScheme < aRightIri.FScheme ? -1 : 1;
+  const std::string TSVGIri::*parts[] = {&TSVGIri::FUserInfo, &TSVGIri::FHost, &TSVGIri::FPort,
+                                         &TSVGIri::FPath,     &TSVGIri::FQuery, &TSVGIri::FFragment};
+  for (const auto part : parts) {
+    const int order = (aLeftIri.*part).compare(aRightIri.*part);
+    if (order != 0) return Sign(order);
+  }
+  return 0;
+}
+
+TSVGIri TSVGIri::Merge(const TSVGIri& aDomain, const TSVGIri& aIri) {
+  TSVGIri result = aDomain;
+  if (aIri.FScheme != isUnknown) result.FScheme = aIri.FScheme;
+  if (!aIri.FUserInfo.empty()) result.FUserInfo = aIri.FUserInfo;
+  if (!aIri.FHost.empty()) result.FHost = aIri.FHost;
+  if (!aIri.FPort.empty()) result.FPort = aIri.FPort;
+  if (!aIri.FPath.empty()) result.FPath = aIri.FPath;
+  if (!aIri.FQuery.empty()) result.FQuery = aIri.FQuery;
+  result.FFragment = aIri.FFragment;
+  return result;
+}
+
+TSVGIri TSVGIri::Merge(const TSVGIri& aDomain, std::string_view aFragment) {
+  TSVGIri result = aDomain;
+  result.FFragment = aFragment;
+  return result;
+}
+
+TSVGIri TSVGIri::AbsIri(const TSVGIri& aAbsIri, const TSVGIri& aRelIri) {
+  if (aAbsIri.IsEmpty()) return aRelIri;
+  const std::string& rel = aRelIri.FPath;
+  const std::string& base = aAbsIri.FPath;
+  // A rooted path, a reference with its own scheme or authority is already
+  // absolute.
+  if (!rel.empty() && rel[0] == '/') return aRelIri;
+  if (HasOwnScheme(aRelIri.FScheme) || aRelIri.HasAuthority()) return aRelIri;
+  // A reference to a fragment only stays in the base document.
+  if (rel.empty()) return Merge(aAbsIri, aRelIri.FFragment);
+
+  // A reference that restates the base's drive or more than its first
+  // folder is taken as it is.
+  int separators = 0;
+  for (size_t i = 0; i < rel.size() && i < base.size(); ++i) {
+    const char c = rel[i];
+    if (c == '.' || c != base[i]) break;
+    if (c == ':') return aRelIri;
+    if (IsSeparator(c)) ++separators;
+    if (separators > 1) return aRelIri;
+  }
+
+  // Leading parent steps, in one of the two separator forms.
+  const std::string_view step = rel.rfind("..\\", 0) == 0 ? "..\\" : "../";
+  size_t parents = 0;
+  size_t restStart = 0;
+  while (std::string_view(rel).substr(restStart, 3) == step) {
+    ++parents;
+    restStart += 3;
+  }
+  const std::string_view rest = std::string_view(rel).substr(restStart);
+
+  // Walk the base back to the folder the parent steps lead to.
+  ptrdiff_t stop = static_cast<ptrdiff_t>(base.size()) - 1;
+  for (; stop >= 0; --stop) {
+    const char c = base[static_cast<size_t>(stop)];
+    if (c == ':') break;
+    if (!IsSeparator(c)) continue;
+    if (parents == 0) break;
+    --parents;
+  }
+
+  std::string joined;
+  if (stop >= 0) {
+    joined = base.substr(0, static_cast<size_t>(stop) + 1);
+  } else if (!base.empty() && base[0] == '/') {
+    joined = "/";  // parent steps past the root stay at the root
+  } else {
+    // A base without a folder part: the reference is relative to the same
+    // folder; parent steps the base could not absorb are kept.
+    for (size_t i = 0; i < parents; ++i) joined += "../";
+  }
+  joined += rest;
+  return Create(aAbsIri.FScheme, aAbsIri.FUserInfo, aAbsIri.FHost, aAbsIri.FPort, aAbsIri.FQuery, joined,
+                aRelIri.FFragment);
+}
+
+TSVGMimeType FileMimeType(std::string_view aFileName) {
+  const std::string ext = AsciiLower(Extension(aFileName));
+  if (ext == ".bmp") return mtImgBmp;
+  if (ext == ".jpg" || ext == ".jpeg") return mtImgJpeg;
+  if (ext == ".png") return mtImgPng;
+  if (ext == ".gif") return mtImgGif;
+  if (ext == ".svg") return mtImgSvg;
+  if (ext == ".ico") return mtImgIco;
+  return mtUnsupported;
+}
+
+bool ValidSVGID(std::string_view aID) { return !aID.empty(); }
+
+bool IsValidNameSpace(std::string_view aNameSpace) {
+  return aNameSpace == "http://www.w3.org/2000/svg" || aNameSpace == "http://www.w3.org/1999/xlink" ||
+         aNameSpace == "http://www.w3.org/2001/xml-events";
+}
+
+std::string MakeNodeName(std::string_view aPrefix, std::string_view aLocalName) {
+  if (aPrefix.empty()) return std::string(aLocalName);
+  if (aLocalName.empty()) return std::string(aPrefix);
+  std::string result(aPrefix);
+  result += ':';
+  result += aLocalName;
+  return result;
+}
+
+}  // namespace vekt
