@@ -1,0 +1,99 @@
+#include "Common/Core/GeomTypes.h"
+
+#include <limits>
+
+#include "Common/Core/GeomUtility.h"
+#include "platform/rtl/Format.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr double kIntMin = static_cast<double>(std::numeric_limits<int>::min());
+constexpr double kIntMax = static_cast<double>(std::numeric_limits<int>::max());
+
+int SaturateToInt(double aWhole) noexcept {
+  if (std::isnan(aWhole)) return 0;
+  if (aWhole <= kIntMin) return std::numeric_limits<int>::min();
+  if (aWhole >= kIntMax) return std::numeric_limits<int>::max();
+  return static_cast<int>(aWhole);
+}
+
+// Below this a determinant counts as zero: the matrix has no usable inverse.
+constexpr double kSingularDeterminant = 1e-40;
+
+}  // namespace
+
+int SVGRoundToInt(double aValue) noexcept { return SaturateToInt(std::nearbyint(aValue)); }
+int SVGFloorToInt(double aValue) noexcept { return SaturateToInt(std::floor(aValue)); }
+int SVGCeilToInt(double aValue) noexcept { return SaturateToInt(std::ceil(aValue)); }
+
+std::string TSVGRect::GetAsString() const {
+  using platform::rtl::FloatToStr;
+  std::string s = FloatToStr(Left);
+  s += ' ';
+  s += FloatToStr(Top);
+  s += ' ';
+  s += FloatToStr(GetWidth());
+  s += ' ';
+  s += FloatToStr(GetHeight());
+  return s;
+}
+
+TSVGRect SVGRectRound(const TSVGRect& aRect) noexcept {
+  TSVGRect r;
+  r.Left = std::floor(aRect.Left);
+  r.Top = std::floor(aRect.Top);
+  r.Right = r.Left + std::ceil(aRect.GetWidth());
+  r.Bottom = r.Top + std::ceil(aRect.GetHeight());
+  return r;
+}
+
+TSVGMatrix TSVGMatrix::CreateRotation(double aAngle, double aCx, double aCy) noexcept {
+  return Multiply(Multiply(CreateTranslation(-aCx, -aCy), CreateRotation(aAngle)), CreateTranslation(aCx, aCy));
+}
+
+TSVGMatrix TSVGMatrix::CreateTransformation(double aSx, double aSy, double aTx, double aTy, double aAngle,
+                                            double aCx, double aCy) noexcept {
+  return Multiply(CreateRotation(aAngle, aCx, aCy), Multiply(CreateTranslation(aTx, aTy), CreateScaling(aSx, aSy)));
+}
+
+TSVGMatrix TSVGMatrix::Inverse() const noexcept {
+  const double det = Determinant();
+  if (!(std::fabs(det) >= kSingularDeterminant)) return CreateIdentity();
+  return Adjoint().Scale(1.0 / det);
+}
+
+TSVGMatrix TSVGMatrix::Interpolate(double aFactor, const TSVGMatrix& aMatrixFrom, const TSVGMatrix& aMatrixTo) {
+  struct Parts {
+    TSVGPoint Translate, Scale;
+    double Angle, M11, M12, M21, M22;
+  };
+  Parts from{}, to{};
+  MatrixDecompose(aMatrixFrom, from.Translate, from.Scale, from.Angle, from.M11, from.M12, from.M21, from.M22);
+  MatrixDecompose(aMatrixTo, to.Translate, to.Scale, to.Angle, to.M11, to.M12, to.M21, to.M22);
+
+  // A flip on both axes is the same as a 180 degree turn; express it as one
+  // so that the scales interpolate without passing through zero.
+  if ((from.Scale.X < 0 && to.Scale.Y < 0) || (from.Scale.Y < 0 && to.Scale.X < 0)) {
+    from.Scale = from.Scale * -1.0;
+    from.Angle += from.Angle < 0 ? 180 : -180;
+  }
+  if (from.Angle == 0) from.Angle = 360;
+  if (to.Angle == 0) to.Angle = 360;
+  // Rotate the short way round.
+  if (std::fabs(from.Angle - to.Angle) > 180) {
+    if (from.Angle > to.Angle)
+      from.Angle -= 360;
+    else
+      to.Angle -= 360;
+  }
+
+  auto lerp = [aFactor](double a, double b) { return a + (b - a) * aFactor; };
+  return MatrixRecompose(TSVGPoint::Interpolate(aFactor, from.Translate, to.Translate),
+                         TSVGPoint::Interpolate(aFactor, from.Scale, to.Scale), lerp(from.Angle, to.Angle),
+                         lerp(from.M11, to.M11), lerp(from.M12, to.M12), lerp(from.M21, to.M21),
+                         lerp(from.M22, to.M22));
+}
+
+}  // namespace vekt
