@@ -199,6 +199,42 @@ class TAnsiEncoding final : public TEncoding {
   }
 };
 
+// Bytes past 0x7F are no ASCII: they decode to U+FFFD.
+class TAsciiEncoding final : public TEncoding {
+ public:
+  std::string GetString(const uint8_t* bytes, size_t count) const override {
+    std::string out;
+    out.reserve(count);
+    size_t pos = 0;
+    while (pos < count) {
+      const size_t run = AsciiRun(bytes + pos, count - pos);
+      out.append(reinterpret_cast<const char*>(bytes + pos), run);
+      pos += run;
+      if (pos >= count) break;
+      out.append(kUtf8Replacement, 3);
+      ++pos;
+    }
+    return out;
+  }
+
+  std::string GetBytes(std::string_view utf8) const override {
+    std::string out;
+    out.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+      const char32_t c = Utf8Decode(utf8, pos);
+      out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    return out;
+  }
+
+  std::string_view GetPreamble() const override { return {}; }
+  size_t GetMaxByteCount(size_t charCount) const override { return charCount; }
+  bool IsSingleByte() const override { return true; }
+  int CodePage() const override { return 20127; }
+  std::string_view EncodingName() const override { return "us-ascii"; }
+};
+
 bool StartsWith(const uint8_t* bytes, size_t count, std::string_view prefix) {
   return count >= prefix.size() && std::memcmp(bytes, prefix.data(), prefix.size()) == 0;
 }
@@ -222,6 +258,11 @@ const TEncoding* TEncoding::BigEndianUnicode() {
 
 const TEncoding* TEncoding::ANSI() {
   static const TAnsiEncoding instance;
+  return &instance;
+}
+
+const TEncoding* TEncoding::ASCII() {
+  static const TAsciiEncoding instance;
   return &instance;
 }
 

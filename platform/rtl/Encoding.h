@@ -33,6 +33,7 @@ class TEncoding {
   static const TEncoding* Unicode();           // UTF-16 little-endian
   static const TEncoding* BigEndianUnicode();  // UTF-16 big-endian
   static const TEncoding* ANSI();              // the ANSI code page: Windows-1252 here
+  static const TEncoding* ASCII();             // 7-bit US-ASCII
   static const TEncoding* Default() { return UTF8(); }
 
   // Byte-order-mark detection: the encoding whose preamble starts the

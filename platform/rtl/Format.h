@@ -57,7 +57,7 @@ struct FormatArg {
   FormatArg(unsigned long long v) : Value(static_cast<uint64_t>(v)) {}
   FormatArg(double v) : Value(v) {}
   FormatArg(float v) : Value(static_cast<double>(v)) {}
-  FormatArg(const char* v) : Value(std::string_view(v)) {}
+  FormatArg(const char* v) : Value(std::string_view(v ? v : "")) {}
   FormatArg(std::string_view v) : Value(v) {}
   FormatArg(const std::string& v) : Value(std::string_view(v)) {}
 };

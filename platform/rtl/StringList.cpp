@@ -101,10 +101,10 @@ void TStringList::Sort() { std::stable_sort(FStrings.begin(), FStrings.end()); }
 
 std::string TStringList::Text() const {
   size_t size = 0;
-  for (const std::string& s : FStrings) size += s.size() + LineBreak.size();
+  for (const std::string& s : FStrings) size += s.size() + FLineBreak.size();
   std::string text;
   text.reserve(size);
-  for (const std::string& s : FStrings) text.append(s).append(LineBreak);
+  for (const std::string& s : FStrings) text.append(s).append(FLineBreak);
   return text;
 }
 
@@ -133,8 +133,10 @@ void TStringList::LoadFromStream(TStream& stream, const TEncoding* encoding) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t preamble = 0;
   const TEncoding* found = TEncoding::GetBufferEncoding(data, bytes.size(), preamble);
-  if (!found) found = encoding ? encoding : TEncoding::UTF8();
-  SetText(found->GetString(data + preamble, bytes.size() - preamble));
+  if (!found) found = encoding;
+  const TEncoding* decoder = found ? found : TEncoding::UTF8();
+  SetText(decoder->GetString(data + preamble, bytes.size() - preamble));
+  FEncoding = found;
 }
 
 void TStringList::LoadFromFile(const std::string& fileName, const TEncoding* encoding) {
@@ -143,6 +145,7 @@ void TStringList::LoadFromFile(const std::string& fileName, const TEncoding* enc
 }
 
 void TStringList::SaveToStream(TStream& stream, const TEncoding* encoding) const {
+  if (!encoding) encoding = FEncoding;
   const TEncoding* enc = encoding ? encoding : TEncoding::UTF8();
   if (encoding) {
     const std::string_view preamble = enc->GetPreamble();

@@ -45,14 +45,21 @@ class TStringList {
 
   void Sort();
 
-  // The lines joined, each followed by LineBreak.
+  // The lines joined, each followed by the line break (LineBreak unless
+  // SetLineBreak chose another, e.g. CR LF for text stored in that form).
   std::string Text() const;
   // Splits text at LF, CRLF or CR; a trailing line break adds no empty line.
   void SetText(std::string_view text);
   static constexpr std::string_view LineBreak = "\n";
+  const std::string& GetLineBreak() const { return FLineBreak; }
+  void SetLineBreak(std::string lineBreak) { FLineBreak = std::move(lineBreak); }
 
   // Loading detects a byte-order mark; without one it decodes with the
-  // given encoding (UTF-8 when null). Saving writes the encoding's preamble.
+  // given encoding (UTF-8 when null). The list keeps the encoding it was
+  // loaded with: the mark's, else the given one, else none.
+  // Saving uses the given encoding, else the kept one, writing its preamble;
+  // a list with neither is written as UTF-8 without a mark.
+  const TEncoding* GetEncoding() const { return FEncoding; }
   void LoadFromStream(TStream& stream, const TEncoding* encoding = nullptr);
   void LoadFromFile(const std::string& fileName, const TEncoding* encoding = nullptr);
   void SaveToStream(TStream& stream, const TEncoding* encoding = nullptr) const;
@@ -65,6 +72,8 @@ class TStringList {
  private:
   std::vector<std::string> FStrings;
   char FSeparator = '=';
+  std::string FLineBreak{LineBreak};
+  const TEncoding* FEncoding = nullptr;
 };
 
 }  // namespace vekt::platform::rtl

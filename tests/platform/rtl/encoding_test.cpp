@@ -113,11 +113,17 @@ TEST(AnsiEncoding, Windows1252) {
   }
 }
 
+TEST(AsciiEncoding, SevenBitsOnly) {
+  EXPECT_EQ(TEncoding::ASCII()->GetString("ab\x80" "c\xFF"), "ab" + kFffd + "c" + kFffd);
+  EXPECT_EQ(TEncoding::ASCII()->GetBytes("a\xC3\xA9\xF0\x9F\x98\x80z"), "a??z");
+}
+
 TEST(EncodingProperties, PreamblesAndByteCounts) {
   EXPECT_EQ(TEncoding::UTF8()->GetPreamble(), "\xEF\xBB\xBF");
   EXPECT_EQ(TEncoding::Unicode()->GetPreamble(), "\xFF\xFE");
   EXPECT_EQ(TEncoding::BigEndianUnicode()->GetPreamble(), "\xFE\xFF");
   EXPECT_EQ(TEncoding::ANSI()->GetPreamble(), "");
+  EXPECT_EQ(TEncoding::ASCII()->GetPreamble(), "");
   EXPECT_EQ(TEncoding::Default(), TEncoding::UTF8());
   EXPECT_TRUE(TEncoding::ANSI()->IsSingleByte());
   EXPECT_FALSE(TEncoding::UTF8()->IsSingleByte());

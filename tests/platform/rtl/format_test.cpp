@@ -195,6 +195,8 @@ TEST(Format, MissingOrMismatchedArgumentsAreWrittenAsText) {
   EXPECT_EQ(Format("50%", {}), "50%");
   EXPECT_EQ(Format("%-", {1}), "%-");
   EXPECT_EQ(Format("no args", {1, 2}), "no args");
+  const char* nothing = nullptr;
+  EXPECT_EQ(Format("[%s]", {nothing}), "[]");
   EXPECT_EQ(Format("%999999999d", {1}).size(), 4096u) << "widths are bounded";
 }
 

@@ -114,16 +114,33 @@ TEST(StringList, LoadDetectsByteOrderMarkElseUsesTheGivenEncoding) {
   }
 }
 
-TEST(StringList, SaveWritesPreambleOnlyForAnExplicitEncoding) {
+TEST(StringList, SaveWritesThePreambleOfTheGivenOrLoadedEncoding) {
   TStringList list;
   list.Add("\xC3\xA9");
   TStringStream plain;
   list.SaveToStream(plain);
-  EXPECT_EQ(plain.DataString(), "\xC3\xA9\n");
+  EXPECT_EQ(plain.DataString(), "\xC3\xA9\n") << "no encoding: UTF-8 without a mark";
 
   TStringStream utf16;
   list.SaveToStream(utf16, TEncoding::Unicode());
   EXPECT_EQ(utf16.DataString(), std::string("\xFF\xFE\xE9\0\n\0", 6));
+  EXPECT_EQ(list.GetEncoding(), nullptr) << "saving does not change the kept encoding";
+
+  // The list keeps what it was loaded with and writes it back, mark included.
+  TStringList loaded;
+  TStringStream markless("a\n");
+  loaded.LoadFromStream(markless);
+  EXPECT_EQ(loaded.GetEncoding(), nullptr);
+  TStringStream withMark("\xEF\xBB\xBF" "a\r\nb");
+  loaded.LoadFromStream(withMark, TEncoding::ANSI());
+  EXPECT_EQ(loaded.GetEncoding(), TEncoding::UTF8());
+  loaded.SetLineBreak("\r\n");
+  TStringStream stored;
+  loaded.SaveToStream(stored);
+  EXPECT_EQ(stored.DataString(), "\xEF\xBB\xBF" "a\r\nb\r\n");
+  TStringStream ansi("\xE9");
+  loaded.LoadFromStream(ansi, TEncoding::ANSI());
+  EXPECT_EQ(loaded.GetEncoding(), TEncoding::ANSI());
 
   const std::string path = testing::TempDir() + "vekt_rtl_list.txt";
   list.Add("second");
