@@ -28,6 +28,15 @@ class TStream;
 class TStringList;
 }  // namespace platform::rtl
 
+// Animation and timing records read by the timing readers (Timing.h,
+// Enumerations.h).
+struct TSMILTime;
+struct TSMILTiming;
+struct TSMILRepeatCount;
+struct TSVGSpline;
+struct TCSSAnimationTimingFunction;
+enum TSVGEventType : uint8_t;
+
 // Failures of the string parsers; carries only its message.
 class ESvgParserException : public ESvgException {
  public:
@@ -119,6 +128,22 @@ class TSVGStringParser : public TBaseStringBuilder {
   // Error reporting.
   virtual void RaiseError(const std::string& aErrorText);
   virtual void RaiseExpected(const std::string& aExpected);
+
+  // ---- Animation and timing value readers (StringParserTiming.cpp) ----
+  // A SMIL clock value in milliseconds ("02:30:03", "1.5s", "250ms", "2h").
+  bool ReadClockValue(int32_t& aClockValue);
+  // "indefinite" or a clock value.
+  bool ReadTimeInstance(TSMILTime& aOutput);
+  // One begin or end value: offset, syncbase, event, repeat or wallclock.
+  bool ReadTiming(TSMILTiming& aOutput);
+  // "indefinite" or a number.
+  bool ReadRepeatCount(TSMILRepeatCount& aOutput);
+  // keySplines: groups of four numbers separated by ";".
+  bool ReadSplineList(std::vector<TSVGSpline>& aOutput);
+  bool ReadEvent(TSVGEventType& aOutput);
+  // A CSS easing function: keyword, steps() or cubic-bezier().
+  bool ReadAnimationTimingFunction(TCSSAnimationTimingFunction& aOutput);
+  // ---- end of animation and timing value readers ----
 
   bool GetCaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool aValue) { FCaseSensitive = aValue; }

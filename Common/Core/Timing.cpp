@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/Core/Globals.h"
+#include "Common/Core/StringParser.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Unicode.h"
 
@@ -109,6 +111,14 @@ TSMILTime TSMILTime::Max(TSMILTime aTime1, TSMILTime aTime2) {
 std::string TSMILTime::AsString() const {
   if (!IsDefinite()) return "indefinite";
   return IntToStr(Time) + "ms";
+}
+
+TSMILTime TSMILTime::Convert(const std::string& aValue) {
+  if (aValue == "indefinite") return MakeTime(Indefinite());
+  TSVGStringParser parser(aValue, false, false);
+  int32_t value = 0;
+  if (!parser.ReadClockValue(value)) return MakeTime(0);
+  return MakeTime(value);
 }
 
 TSMILTime operator+(TSMILTime a, TSMILTime b) {
@@ -259,6 +269,16 @@ std::string TSMILNotifyDependentsInfo::AsString() const {
   result += ' ';
   result += EndTime.AsString();
   return result;
+}
+
+int64_t DateTimeToTicks(platform::rtl::TDateTime aDateTime) {
+  const double ticks = std::nearbyint((aDateTime - BootupTime()) * 86400000.0);
+  // 2^63 as a double; anything at or beyond it (or NaN) is out of range.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (std::isnan(ticks)) return 0;
+  if (ticks >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (ticks < -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(ticks);
 }
 
 // TSVGSpline

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Common/Core/Enumerations.h"
+#include "platform/rtl/Time.h"
 
 namespace vekt {
 
@@ -77,6 +78,10 @@ struct TSMILTime {
 
   // "<n>ms" for a definite time, "indefinite" for both reserved values.
   std::string AsString() const;
+
+  // "indefinite" gives Indefinite; other text is read as a clock value and
+  // text that does not read gives 0.
+  static TSMILTime Convert(const std::string& aValue);
 };
 
 TSMILTime operator+(TSMILTime a, TSMILTime b);
@@ -182,6 +187,11 @@ struct TSMILNotifyDependentsInfo {
 
   std::string AsString() const;
 };
+
+// Millisecond tick value of a calendar date-time, comparable with the
+// system's millisecond tick counter. Non-finite or far-off date-times give
+// the nearest representable value.
+int64_t DateTimeToTicks(platform::rtl::TDateTime aDateTime);
 
 // One keySplines segment: a cubic Bézier from (0,0) to (1,1) with control
 // points P1 and P2, solved for y at a given x.
