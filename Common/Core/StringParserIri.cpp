@@ -223,6 +223,14 @@ bool TSVGStringParser::ReadIri(TSVGIri& aOutput) {
           ++FPos;
           switch (state) {
             case TIriState::Start:
+              // Text before the slashes makes this a path, not an authority.
+              if (!buffer.empty()) {
+                buffer += '/';
+                state = TIriState::Path;
+                break;
+              }
+              state = TIriState::Authority;
+              break;
             case TIriState::AfterScheme: state = TIriState::Authority; break;
             case TIriState::Authority:
             case TIriState::Host:
