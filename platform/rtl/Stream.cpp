@@ -180,8 +180,13 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0 || FPosition < 0) return 0;
   if (count > std::numeric_limits<int64_t>::max() - FPosition) RaiseOutOfMemory();
   const int64_t end = FPosition + count;
+  // The source may lie inside our own data, which growing can move.
+  const auto* src = static_cast<const uint8_t*>(buffer);
+  const bool inside = !FData.empty() && src >= FData.data() && src < FData.data() + FData.size();
+  const size_t srcOffset = inside ? static_cast<size_t>(src - FData.data()) : 0;
   if (end > GetSize()) SetSize(end);
-  std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+  if (inside) src = FData.data() + srcOffset;
+  std::memmove(FData.data() + FPosition, src, static_cast<size_t>(count));
   FPosition = end;
   return count;
 }

@@ -12,7 +12,9 @@ inline constexpr char32_t kReplacementChar = 0xFFFD;
 
 // Appends a code point as UTF-8 (surrogates and values past U+10FFFF as U+FFFD).
 void Utf8Append(std::string& out, char32_t codePoint);
-// Decodes the code point starting at text[pos] and advances pos past it.
+// Decodes the code point starting at text[pos] and advances pos past it; an
+// invalid sequence gives U+FFFD and pos moves past its longest valid-looking
+// prefix (at least one byte). At or past the end: 0, pos unchanged.
 char32_t Utf8Decode(std::string_view text, size_t& pos);
 // Number of code points in a UTF-8 string.
 size_t Utf8Length(std::string_view text);

@@ -47,6 +47,14 @@ TEST(MemoryStream, ReadWriteSeekAndSize) {
   EXPECT_EQ(s.Seek(1, TSeekOrigin::soCurrent), 6);
   s.Write("W", 1);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(s.Memory()), 11), "hello World");
+
+  // Appending the stream's own bytes survives the buffer moving as it grows.
+  for (int i = 0; i < 12; ++i) {
+    s.Seek(0, TSeekOrigin::soEnd);
+    s.WriteBuffer(s.Memory(), s.GetSize());
+  }
+  ASSERT_EQ(s.GetSize(), 11 * 4096);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(s.Memory()) + 11 * 4095, 11), "hello World");
 }
 
 TEST(MemoryStream, PositionsOutsideTheData) {
