@@ -1,6 +1,7 @@
 #include "Common/Core/Enumerations.h"
 
 #include "Common/Core/Base.h"
+#include "Common/Core/Timing.h"
 
 namespace vekt {
 
@@ -150,6 +151,17 @@ std::string ConvertWritingMode(TSVGWritingMode value) {
   return WriteKeyword(WritingModeKeywords, value);
 }
 std::string ConvertBoolean(bool value) { return value ? "true" : "false"; }
+
+std::string ConvertSMILElementState(TSMILElementState value) {
+  switch (value) {
+    case esStartup: return "Startup";
+    case esWaiting: return "Waiting";
+    case esActive: return "Active";
+    case esEnd: return "End";
+    case esPostActive: return "PostActive";
+  }
+  return "Unknown";
+}
 
 TSVGColorSpace ConvertColorSpace(int value) {
   return Clamped<TSVGColorSpace>(value, ColorSpaceKeywords);

@@ -404,6 +404,10 @@ std::string ConvertWhiteSpace(TSVGWhiteSpace value);
 std::string ConvertWritingMode(TSVGWritingMode value);
 std::string ConvertBoolean(bool value);
 
+// Timing state names for diagnostics; any other value writes "Unknown".
+enum TSMILElementState : uint8_t;  // defined with the timing values
+std::string ConvertSMILElementState(TSMILElementState value);
+
 // Integer overloads: an animated enumeration is interpolated as an integer
 // and mapped back here; below range gives the first value, beyond it the last.
 TSVGColorSpace ConvertColorSpace(int value);

@@ -7,10 +7,9 @@
 
 #include "Common/Core/Enumerations.h"
 #include "Common/Core/GeomTypes.h"
+#include "Common/Core/Iri.h"
 
 namespace vekt {
-
-enum TSVGMimeType : uint8_t;  // defined with the IRI types
 
 // A run of characters [start, start + length) carrying one attribute value.
 class TSVGIntegerRange {

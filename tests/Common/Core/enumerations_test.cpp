@@ -4,7 +4,9 @@
 #include <set>
 #include <utility>
 
+#include "Common/Core/EnumerationValue.h"
 #include "Common/Core/Enumerations.h"
+#include "Common/Core/Timing.h"
 
 using namespace vekt;
 
@@ -143,6 +145,39 @@ TEST(EnumerationsTest, WrittenTexts) {
       {ConvertBoolean(false), "false"},
   };
   for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+TEST(EnumerationsTest, SMILElementStateNames) {
+  const std::pair<TSMILElementState, std::string> cases[] = {
+      {esStartup, "Startup"}, {esWaiting, "Waiting"}, {esActive, "Active"},
+      {esEnd, "End"}, {esPostActive, "PostActive"}, {static_cast<TSMILElementState>(9), "Unknown"}};
+  for (const auto& [state, text] : cases) EXPECT_EQ(ConvertSMILElementState(state), text);
+}
+
+// Each Init overload must be the one chosen for its argument and record the
+// matching data type (bool and small enumerations must not fall into int).
+TEST(EnumerationsTest, HolderKeepsKindAndValue) {
+  TSVGEnumeration value;
+  EXPECT_EQ(value.FDataType, adtUnknown);
+  value.Init(true);
+  EXPECT_EQ(value.FDataType, adtBoolean);
+  EXPECT_TRUE(value.Boolean);
+  value.Init(-7);
+  EXPECT_EQ(value.FDataType, adtInteger);
+  EXPECT_EQ(value.Integer, -7);
+  value.Init(sfwBold);
+  EXPECT_EQ(value.FDataType, adtFontWeight);
+  EXPECT_EQ(value.FontWeight, sfwBold);
+  value.Init(ttSkewX);
+  EXPECT_EQ(value.FDataType, adtTransformType);
+  value.Init(TSVGEnableBackground::Init(ebNew, TSVGRect::Create(1, 2, 3, 4)));
+  const TSVGEnumeration copy = value;
+  EXPECT_EQ(copy.FDataType, adtEnableBackground);
+  EXPECT_EQ(copy.EnableBackground.Mode, ebNew);
+  EXPECT_EQ(copy.EnableBackground.Region.Bottom, 4);
+  value.Init(TSVGBaselineShift::Init(bsValue, TSVGDimension::Init(-3, dimPx)));
+  EXPECT_EQ(value.FDataType, adtBaselineShift);
+  EXPECT_EQ(value.BaselineShift.Value.DimValue, -3);
 }
 
 TEST(EnumerationsTest, IntegerOverloadsClamp) {
