@@ -243,6 +243,26 @@ int32_t StrToInt(std::string_view text) {
   return value;
 }
 
+int64_t StrToInt64(std::string_view text) {
+  int64_t value = 0;
+  if (!TryStrToInt64(text, value)) {
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  }
+  return value;
+}
+
+std::string QuotedStr(std::string_view text, char quote) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back(quote);
+  for (const char c : text) {
+    out.push_back(c);
+    if (c == quote) out.push_back(quote);
+  }
+  out.push_back(quote);
+  return out;
+}
+
 std::string IntToStr(int64_t value) {
   char buf[24];
   const auto res = std::to_chars(buf, buf + sizeof buf, value);

@@ -35,10 +35,14 @@ double StrToFloat(std::string_view text);
 // Decimal, or hexadecimal with a leading "$" or "0x"; optional sign.
 bool TryStrToInt(std::string_view text, int32_t& value);
 bool TryStrToInt64(std::string_view text, int64_t& value);
-// Raises EConvertError "'%s' is not a valid integer value".
+// Raise EConvertError "'%s' is not a valid integer value".
 int32_t StrToInt(std::string_view text);
+int64_t StrToInt64(std::string_view text);
 
 std::string IntToStr(int64_t value);
+// The text between two quote characters, each quote inside it doubled:
+// it's -> 'it''s'.
+std::string QuotedStr(std::string_view text, char quote = '\'');
 // Upper-case hexadecimal, at least digits wide.
 std::string IntToHex(uint64_t value, int digits);
 

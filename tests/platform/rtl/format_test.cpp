@@ -148,12 +148,20 @@ TEST(Integers, ParseDecimalAndHex) {
   EXPECT_TRUE(TryStrToInt64("-9223372036854775808", big));
   EXPECT_EQ(big, INT64_MIN);
   EXPECT_FALSE(TryStrToInt64("9223372036854775808", big));
+  EXPECT_EQ(StrToInt64("$FFAABBCC"), 0xFFAABBCC);
+  EXPECT_THROW(StrToInt64("$FFAABBCG"), EConvertError);
   try {
     StrToInt("x1");
     ADD_FAILURE();
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message(), "'x1' is not a valid integer value");
   }
+}
+
+TEST(Quoting, DoublesTheQuoteCharacter) {
+  EXPECT_EQ(QuotedStr("it's"), "'it''s'");
+  EXPECT_EQ(QuotedStr(""), "''");
+  EXPECT_EQ(QuotedStr("say \"hi\"", '"'), "\"say \"\"hi\"\"\"");
 }
 
 TEST(Integers, WriteDecimalAndHex) {
