@@ -1,0 +1,1138 @@
+#include "Common/Xml/XMLReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Unicode.h"
+
+namespace vekt {
+
+using platform::rtl::Format;
+using platform::rtl::TEncoding;
+using platform::rtl::TFileStream;
+using platform::rtl::TStream;
+using platform::rtl::TStringList;
+
+namespace {
+
+// Returned by the character readers at the end of input; distinct from any
+// character so that a NUL in the text is just a character.
+constexpr char32_t kEof = 0xFFFFFFFF;
+
+// Character classes of the fast scanners: a scanner copies a run of bytes up
+// to the first byte of its stop class. Every stop class holds the bytes its
+// caller treats specially, so a run never contains a byte that the
+// character-by-character path would have handled differently.
+constexpr uint8_t kStopText = 1;      // character data: markup and references
+constexpr uint8_t kStopDQuote = 2;    // attribute value in double quotes
+constexpr uint8_t kStopSQuote = 4;    // attribute value in apostrophes
+constexpr uint8_t kStopName = 8;      // element, attribute and end-tag names
+constexpr uint8_t kStopComment = 16;  // comment text (read raw)
+constexpr uint8_t kStopCData = 32;    // CDATA text (read raw)
+constexpr uint8_t kStopDecl = 64;     // skipped declarations (read raw)
+
+constexpr std::array<uint8_t, 256> MakeCharClasses() {
+  std::array<uint8_t, 256> t{};
+  t['<'] |= kStopText | kStopComment;
+  t['&'] |= kStopText | kStopDQuote | kStopSQuote | kStopName;
+  t['"'] |= kStopDQuote;
+  t['\''] |= kStopSQuote;
+  for (unsigned char c : {'\t', '\n', '\r', ' ', '/', '>', '=', '?'}) t[c] |= kStopName;
+  t['-'] |= kStopComment;
+  t[']'] |= kStopCData;
+  t['>'] |= kStopDecl;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kCharClass = MakeCharClasses();
+
+inline bool IsBlank(char32_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+bool IsUtf8Encoding(const TEncoding* encoding) { return encoding->CodePage() == 65001; }
+bool IsUtf16Encoding(const TEncoding* encoding) {
+  return encoding->CodePage() == 1200 || encoding->CodePage() == 1201;
+}
+
+// Whether bytes are well-formed UTF-8 (no overlongs, surrogates or values
+// past U+10FFFF), with a word-at-a-time path for ASCII.
+bool IsValidUtf8(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const uint8_t c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (size_t k = 2; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// Number of characters (code points) in a run of UTF-8.
+int64_t CountChars(const char* p, size_t n) {
+  int64_t count = 0;
+  for (size_t i = 0; i < n; ++i) count += (static_cast<uint8_t>(p[i]) & 0xC0) != 0x80;
+  return count;
+}
+
+// Byte offset of the character with index charIndex (the end when the text
+// is shorter).
+size_t ByteOffsetOfChar(const std::string& text, int64_t charIndex) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if ((static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) {
+      if (charIndex == 0) return i;
+      --charIndex;
+    }
+    ++i;
+  }
+  return text.size();
+}
+
+// Continuation bytes that the sequence at the end of a UTF-8 block still
+// lacks. The lead byte's pattern announces 1 to 5 continuation bytes.
+size_t MissingUtf8Bytes(const uint8_t* p, size_t n, bool& allContinuation) {
+  allContinuation = false;
+  if (n == 0 || p[n - 1] < 0x80) return 0;
+  size_t i = n;
+  size_t found = 0;
+  while (i > 0 && (p[i - 1] & 0xC0) == 0x80) {
+    --i;
+    ++found;
+  }
+  if (i == 0) {
+    allContinuation = true;
+    return 0;
+  }
+  const uint8_t lead = p[i - 1];
+  size_t announced = 0;
+  if ((lead & 0xE0) == 0xC0) announced = 1;
+  else if ((lead & 0xF0) == 0xE0) announced = 2;
+  else if ((lead & 0xF8) == 0xF0) announced = 3;
+  else if ((lead & 0xFC) == 0xF8) announced = 4;
+  else if ((lead & 0xFE) == 0xFC) announced = 5;
+  return announced > found ? announced - found : 0;
+}
+
+std::string CharText(char32_t c) {
+  if (c == kEof) return "EOF";
+  std::string s;
+  platform::rtl::Utf8Append(s, c);
+  return s;
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TSVGXMLBuffer
+
+void TSVGXMLBuffer::SetBuffer(std::string_view text, bool initPos) {
+  FChars.assign(text);
+  FSize = static_cast<int64_t>(FChars.size());
+  if (initPos) FPos = 0;
+}
+
+void TSVGXMLBuffer::AddBuffer(std::string_view text) {
+  FChars.append(text);
+  FSize = static_cast<int64_t>(FChars.size());
+}
+
+char32_t TSVGXMLBuffer::GetCurChar() const {
+  if (FPos < 0 || FPos >= FSize) return 0;
+  size_t pos = static_cast<size_t>(FPos);
+  return platform::rtl::Utf8Decode(FChars, pos);
+}
+
+char32_t TSVGXMLBuffer::NextChar() {
+  if (FPos < 0 || FPos >= FSize) {
+    ++FPos;
+    return 0;
+  }
+  size_t pos = static_cast<size_t>(FPos);
+  const char32_t c = platform::rtl::Utf8Decode(FChars, pos);
+  FPos = static_cast<int64_t>(pos);
+  return c;
+}
+
+bool TSVGXMLBuffer::Eval(std::string_view literal) const {
+  if (FPos < 0) return false;
+  if (FSize - FPos < static_cast<int64_t>(literal.size())) return false;
+  return std::memcmp(FChars.data() + FPos, literal.data(), literal.size()) == 0;
+}
+
+int64_t TSVGXMLBuffer::CharPos() const {
+  if (FPos <= 0) return 0;
+  return CountChars(FChars.data(), static_cast<size_t>(std::min(FPos, FSize)));
+}
+
+std::string TSVGXMLBuffer::GetSample() const {
+  const size_t size = FChars.size();
+  auto isLead = [&](size_t i) { return (static_cast<uint8_t>(FChars[i]) & 0xC0) != 0x80; };
+  // Start of the character read last.
+  size_t cur = static_cast<size_t>(std::clamp<int64_t>(FPos, 0, FSize));
+  if (cur > 0) {
+    --cur;
+    while (cur > 0 && !isLead(cur)) --cur;
+  }
+  size_t before = cur;
+  for (int n = 0; n < 30 && before > 0; ++n) {
+    --before;
+    while (before > 0 && !isLead(before)) --before;
+  }
+  size_t after = cur;
+  for (int n = 0; n < 30 && after < size; ++n) {
+    ++after;
+    while (after < size && !isLead(after)) ++after;
+  }
+  std::string sample = FChars.substr(before, cur - before);
+  sample += " ... ";
+  sample.append(FChars, cur, after - cur);
+  return sample;
+}
+
+// ---------------------------------------------------------------------------
+// TSVGXMLReader: set-up
+
+TSVGXMLReader::TSVGXMLReader() : FEncoding(TEncoding::UTF8()) { ClearEntityList(); }
+
+void TSVGXMLReader::AddEntity(const std::string& aName, const std::string& aValue) {
+  FEntityList[aName] = aValue;
+}
+
+void TSVGXMLReader::ClearEntityList() {
+  FEntityList.clear();
+  FEntityList.emplace("quot", "\"");
+  FEntityList.emplace("amp", "&");
+  FEntityList.emplace("apos", "'");
+  FEntityList.emplace("lt", "<");
+  FEntityList.emplace("gt", ">");
+}
+
+void TSVGXMLReader::Parse(const std::string& aFileName, const TEncoding* aEncoding,
+                          int aBufferSize) {
+  TFileStream stream(aFileName, platform::rtl::fmOpenRead | platform::rtl::fmShareDenyNone);
+  ParseFrom(stream, aEncoding, aBufferSize, aFileName);
+}
+
+void TSVGXMLReader::Parse(TStream& aStream, const TEncoding* aEncoding, int aBufferSize) {
+  ParseFrom(aStream, aEncoding, aBufferSize, std::string());
+}
+
+void TSVGXMLReader::ParseFrom(TStream& stream, const TEncoding* encoding, int bufferSize,
+                              const std::string& fileName) {
+  FFileName = fileName;
+  FBufferSize = bufferSize > 0 ? bufferSize : kDefaultBufferSize;
+  FBytesRead = 0;
+  FForceEncoding = encoding;
+  if (encoding != nullptr) FEncoding = encoding;
+  stream.SetPosition(0);
+  FStream = &stream;
+  struct Detach {
+    TSVGXMLReader* reader;
+    ~Detach() { reader->FStream = nullptr; }
+  } detach{this};
+  ParseStream();
+}
+
+void TSVGXMLReader::LoadToStrings(const std::string& aFileName, TStringList& aStrings) {
+  {
+    TFileStream stream(aFileName, platform::rtl::fmOpenRead | platform::rtl::fmShareDenyNone);
+    FFileName = aFileName;
+    FBufferSize = 256;
+    FBytesRead = 0;
+    FForceEncoding = nullptr;
+    FStream = &stream;
+    struct Detach {
+      TSVGXMLReader* reader;
+      ~Detach() { reader->FStream = nullptr; }
+    } detach{this};
+    BeginRead();
+    char32_t c = ReadWhiteSpace();
+    if (c == kEof) {
+      RaiseException("unexpected end of file");
+    } else if (c != '<') {
+      RaiseExpected("<", c);
+    }
+    c = ReadWhiteSpace();
+    if (c == '?' && Eval("xml")) ParseXMLDeclaration();
+  }
+  aStrings.LoadFromFile(aFileName, FEncoding);
+}
+
+void XMLLoadToStrings(const std::string& aFileName, TStringList& aStrings) {
+  TSVGXMLReader reader;
+  reader.LoadToStrings(aFileName, aStrings);
+}
+
+bool TSVGXMLReader::Eof() const { return FDepth == 0 || FTop->FPos < 0; }
+
+int64_t TSVGXMLReader::Position() const {
+  if (FDepth == 0) return FInOffSet;
+  return FInOffSet + FTop->CharPos();
+}
+
+// ---------------------------------------------------------------------------
+// Input: blocks, encodings
+
+void TSVGXMLReader::BeginRead() {
+  FInOffSet = 0;
+  FLine = 0;
+  FCol = 0;
+  FExpanded = 0;
+  FStopReading = false;
+  FByteBuffer.assign(static_cast<size_t>(FBufferSize) + 8, 0);
+  FDepth = 0;
+  FTop = nullptr;
+
+  uint8_t head[8];
+  const int64_t n = FStream->Read(head, sizeof head);
+  if (n < 8) RaiseException("invalid file");
+  size_t preamble = 0;
+  const TEncoding* marked =
+      TEncoding::GetBufferEncoding(head, static_cast<size_t>(std::max<int64_t>(n, 0)), preamble);
+  if (marked != nullptr) FEncoding = marked;
+  FStream->SetPosition(static_cast<int64_t>(preamble));
+  while (FDepth == 0 && ReadNextBlock()) {
+  }
+}
+
+bool TSVGXMLReader::StreamAtEnd() { return FStream->GetPosition() >= FStream->GetSize(); }
+
+// Reads up to count bytes at offset of the byte buffer; a short stream
+// simply yields fewer bytes.
+size_t TSVGXMLReader::ReadMore(size_t offset, size_t count) {
+  if (FByteBuffer.size() < offset + count) FByteBuffer.resize(offset + count);
+  const int64_t n = FStream->Read(FByteBuffer.data() + offset, static_cast<int64_t>(count));
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+// A full block may end inside a character. For UTF-8 the missing
+// continuation bytes are read; for UTF-16 an odd byte count and a trailing
+// high surrogate are completed, so that no character is split between two
+// blocks and decoded as two replacement characters.
+size_t TSVGXMLReader::CompleteBlock(size_t offset, size_t count) {
+  const uint8_t* p = FByteBuffer.data() + offset;
+  if (IsUtf8Encoding(FEncoding)) {
+    bool allContinuation = false;
+    const size_t missing = MissingUtf8Bytes(p, count, allContinuation);
+    if (allContinuation) {
+      RaiseException("error decoding stream");
+      return 0;
+    }
+    return missing > 0 ? ReadMore(offset + count, missing) : 0;
+  }
+  if (!IsUtf16Encoding(FEncoding)) return 0;
+  size_t extra = 0;
+  if (count % 2 != 0) extra = ReadMore(offset + count, 1);
+  const size_t total = count + extra;
+  if (total % 2 != 0 || total < 2) return extra;
+  p = FByteBuffer.data() + offset;
+  const bool bigEndian = FEncoding->CodePage() == 1201;
+  const uint16_t unit = bigEndian ? static_cast<uint16_t>(p[total - 2] << 8 | p[total - 1])
+                                  : static_cast<uint16_t>(p[total - 1] << 8 | p[total - 2]);
+  if (unit >= 0xD800 && unit <= 0xDBFF) extra += ReadMore(offset + total, 2);
+  return extra;
+}
+
+size_t TSVGXMLReader::ReadBytes(size_t offset, size_t count) {
+  if (FByteBuffer.size() < offset + count + 8) FByteBuffer.resize(offset + count + 8);
+  const int64_t n = FStream->Read(FByteBuffer.data() + offset, static_cast<int64_t>(count));
+  if (n <= 0) return 0;
+  size_t got = static_cast<size_t>(n);
+  if (got == count && !StreamAtEnd()) got += CompleteBlock(offset, got);
+  return got;
+}
+
+void TSVGXMLReader::DecodeBytes(const uint8_t* bytes, size_t count, std::string& text) const {
+  if (IsUtf8Encoding(FEncoding) && IsValidUtf8(bytes, count)) {
+    text.assign(reinterpret_cast<const char*>(bytes), count);
+    return;
+  }
+  text = FEncoding->GetString(bytes, count);
+}
+
+bool TSVGXMLReader::ReadNextBlock() {
+  const size_t n = ReadBytes(0, static_cast<size_t>(FBufferSize));
+  FBytesRead = n;
+  if (n == 0) return false;
+  DecodeBytes(FByteBuffer.data(), n, FDecoded);
+  if (FDecoded.empty()) return true;  // nothing to read in this block; try the next
+  TSVGXMLBuffer& buffer = PushBuffer();
+  buffer.FBlock = true;
+  buffer.FChars.swap(FDecoded);
+  buffer.FSize = static_cast<int64_t>(buffer.FChars.size());
+  return true;
+}
+
+// Look-ahead needs more of the stream than the block holds: the next bytes
+// are appended to the block.
+void TSVGXMLReader::ExtendBlock(size_t missingChars) {
+  const size_t want = std::max<size_t>(FEncoding->GetMaxByteCount(missingChars), 1);
+  const size_t offset = FBytesRead;
+  const size_t n = ReadBytes(offset, want);
+  if (n == 0) return;
+  FBytesRead += n;
+  DecodeBytes(FByteBuffer.data() + offset, n, FDecoded);
+  FInBufferStack[0].AddBuffer(FDecoded);
+}
+
+void TSVGXMLReader::SetEncoding(const TEncoding* aEncoding) {
+  if (aEncoding == nullptr || aEncoding == FEncoding) return;
+  FEncoding = aEncoding;
+  if (FStream == nullptr || FDepth == 0 || !FInBufferStack[0].FBlock) return;
+  // The current block is the bottom buffer; its text is decoded again from
+  // its bytes and the read position kept as a character index.
+  TSVGXMLBuffer& block = FInBufferStack[0];
+  const int64_t charPos = block.CharPos();
+  DecodeBytes(FByteBuffer.data(), FBytesRead, FDecoded);
+  block.FChars.swap(FDecoded);
+  block.FSize = static_cast<int64_t>(block.FChars.size());
+  block.FPos = static_cast<int64_t>(ByteOffsetOfChar(block.FChars, charPos));
+}
+
+// ---------------------------------------------------------------------------
+// The buffer stack
+
+TSVGXMLBuffer& TSVGXMLReader::PushBuffer() {
+  if (FDepth == FInBufferStack.size()) FInBufferStack.emplace_back();
+  TSVGXMLBuffer& buffer = FInBufferStack[FDepth++];
+  FTop = &buffer;
+  buffer.FPos = 0;
+  buffer.FSize = 0;
+  buffer.FChars.clear();
+  buffer.FEntityName.clear();
+  buffer.FReplay = false;
+  buffer.FBlock = false;
+  buffer.FId = ++FNextBufferId;
+  return buffer;
+}
+
+void TSVGXMLReader::PopBuffer() {
+  if (!FTop->FReplay) FInOffSet += CountChars(FTop->FChars.data(), FTop->FChars.size());
+  --FDepth;
+  FTop = FDepth > 0 ? &FInBufferStack[FDepth - 1] : nullptr;
+}
+
+// Discards exhausted buffers and reads the next block when the stack ran
+// empty. False at the end of input.
+bool TSVGXMLReader::PrepareTop() {
+  while (FDepth > 0 && FTop->FPos >= FTop->FSize) PopBuffer();
+  while (FDepth == 0) {
+    if (!ReadNextBlock()) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Characters
+
+inline char32_t TSVGXMLReader::ReadCharRaw() {
+  TSVGXMLBuffer* b = FTop;
+  if (b != nullptr && b->FPos < b->FSize) {
+    const auto c = static_cast<uint8_t>(b->FChars[static_cast<size_t>(b->FPos)]);
+    if (c < 0x80) {
+      ++b->FPos;
+      if (c == '\n') {
+        ++FLine;
+        FCol = 0;
+      } else {
+        ++FCol;
+      }
+      return c;
+    }
+  }
+  return ReadCharRawSlow();
+}
+
+char32_t TSVGXMLReader::ReadCharRawSlow() {
+  if (!PrepareTop()) return kEof;
+  TSVGXMLBuffer& b = *FTop;
+  size_t pos = static_cast<size_t>(b.FPos);
+  const char32_t c = platform::rtl::Utf8Decode(b.FChars, pos);
+  b.FPos = static_cast<int64_t>(pos);
+  if (c == '\n') {
+    ++FLine;
+    FCol = 0;
+  } else {
+    ++FCol;
+  }
+  return c;
+}
+
+inline char32_t TSVGXMLReader::ReadChar() {
+  FIsEntity = false;
+  FIsLtEntity = false;
+  char32_t c = ReadCharRaw();
+  while (c == '&' && FReplaceEntities) {
+    if (!ReplaceEntity(c)) break;
+  }
+  return c;
+}
+
+// One expanded character, then blanks skipped with raw reads.
+char32_t TSVGXMLReader::ReadWhiteSpace() {
+  char32_t c = ReadChar();
+  while (IsBlank(c)) c = ReadCharRaw();
+  return c;
+}
+
+void TSVGXMLReader::Skip(int count) {
+  for (int i = 0; i < count; ++i) ReadCharRaw();
+}
+
+bool TSVGXMLReader::Eval(std::string_view literal) {
+  if (FDepth == 0) return false;
+  const int64_t available = FTop->FSize - std::max<int64_t>(FTop->FPos, 0);
+  const auto needed = static_cast<int64_t>(literal.size());
+  if (available < needed) {
+    // Replacement texts end where they end; only the stream block can grow.
+    if (!FTop->FBlock || FStream == nullptr) return false;
+    ExtendBlock(static_cast<size_t>(needed - available));
+  }
+  return FTop->Eval(literal);
+}
+
+inline void TSVGXMLReader::Append(std::string& out, char32_t c) {
+  if (static_cast<int64_t>(out.size()) >= kMaxTokenSize) {
+    RaiseLimit(Format("token longer than %d bytes", {kMaxTokenSize}));
+  }
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else {
+    platform::rtl::Utf8Append(out, c);
+  }
+}
+
+// Copies (Keep) or skips the run of bytes of the top buffer up to the first
+// one of stopClass, keeping the line and column counts.
+template <bool Keep>
+void TSVGXMLReader::ScanPlain(std::string& out, uint8_t stopClass) {
+  TSVGXMLBuffer* b = FTop;
+  if (b == nullptr || b->FPos < 0 || b->FPos >= b->FSize) return;
+  const auto* data = reinterpret_cast<const uint8_t*>(b->FChars.data());
+  const int64_t start = b->FPos;
+  const int64_t end = b->FSize;
+  int64_t pos = start;
+  int64_t col = FCol;
+  int64_t line = FLine;
+  while (pos < end) {
+    const uint8_t c = data[pos];
+    if (kCharClass[c] & stopClass) break;
+    if (c == '\n') {
+      ++line;
+      col = 0;
+    } else {
+      col += (c & 0xC0) != 0x80;
+    }
+    ++pos;
+  }
+  if constexpr (Keep) {
+    if (static_cast<int64_t>(out.size()) + (pos - start) > kMaxTokenSize) {
+      RaiseLimit(Format("token longer than %d bytes", {kMaxTokenSize}));
+    }
+    out.append(reinterpret_cast<const char*>(data + start), static_cast<size_t>(pos - start));
+  }
+  b->FPos = pos;
+  FCol = col;
+  FLine = line;
+}
+
+char32_t TSVGXMLReader::ReadRefChar() {
+  const char32_t c = ReadCharRaw();
+  if (c != kEof) Append(FRefRaw, c);
+  return c;
+}
+
+// Collects the name or digits of a reference, starting with c, reading raw
+// up to a character that cannot belong to it; returns that character.
+char32_t TSVGXMLReader::CollectRefName(char32_t c, std::string& name) {
+  for (;;) {
+    switch (c) {
+      case kEof:
+      case '\t':
+      case '\n':
+      case '\r':
+      case ' ':
+      case '"':
+      case '%':
+      case '&':
+      case '\'':
+      case ';':
+      case '<':
+      case '>':
+        return c;
+      default:
+        Append(name, c);
+        c = ReadRefChar();
+    }
+  }
+}
+
+// Called after "&" was read. Expands the reference into a new buffer and
+// delivers its first character in c (true when that character may start a
+// further reference), or leaves it unexpanded, delivering the "&" itself and
+// returning the input to just after it (false).
+bool TSVGXMLReader::ReplaceEntity(char32_t& c) {
+  const size_t startDepth = FDepth;
+  const uint64_t startId = FTop->FId;
+  const int64_t startPos = FTop->FPos;
+  const int64_t startLine = FLine;
+  const int64_t startCol = FCol;
+  FRefName.clear();
+  FRefRaw.clear();
+  bool isCharRef = false;
+
+  char32_t ch = ReadRefChar();
+  if (ch == '#') {
+    ch = ReadRefChar();
+    if (ch != ';' && ch != kEof) {
+      isCharRef = true;
+      const bool hex = ch == 'x';
+      if (hex) ch = ReadRefChar();
+      ch = CollectRefName(ch, FRefName);
+      if (ch != ';') RaiseException(Format("unclosed entity %s \";\" expected", {""}));
+      int32_t code = 0;
+      const bool ok = platform::rtl::TryStrToInt(hex ? "$" + FRefName : FRefName, code);
+      // Code points outside Unicode and surrogates have no UTF-8 form.
+      if (!ok || code < 1 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        RaiseException(Format("error converting entity value %s", {FRefName}));
+        code = 0xFFFD;
+      }
+      FEntityValue.clear();
+      platform::rtl::Utf8Append(FEntityValue, static_cast<char32_t>(code));
+      FRefName.clear();
+    }
+  } else if (ch != ';' && ch != kEof) {
+    ch = CollectRefName(ch, FRefName);
+    if (ch != ';') {
+      RaiseException(Format("unclosed entity %s \";\" expected", {FRefName}));
+    }
+  }
+
+  if (!isCharRef) {
+    const auto found = FEntityList.find(FRefName);
+    if (found != FEntityList.end()) {
+      FEntityValue = found->second;
+    } else {
+      FEntityValue.clear();
+    }
+    if (OnEntityRef) OnEntityRef(*this, FRefName, FEntityValue);
+    if (FEntityValue.empty()) {
+      c = '&';
+      FLine = startLine;
+      FCol = startCol;
+      if (FDepth == startDepth && FTop != nullptr && FTop->FId == startId) {
+        FTop->FPos = startPos;
+      } else if (!FRefRaw.empty()) {
+        // The name ran across the end of its buffer: hand its text back.
+        TSVGXMLBuffer& replay = PushBuffer();
+        replay.SetBuffer(FRefRaw, true);
+        replay.FReplay = true;
+      }
+      return false;
+    }
+  }
+
+  PushExpansion(FRefName, FEntityValue);
+  c = ReadCharRaw();
+  FIsEntity = true;
+  FIsLtEntity = isCharRef || FRefName == "lt";
+  return !(FEntityValue == "&");
+}
+
+void TSVGXMLReader::PushExpansion(const std::string& name, const std::string& text) {
+  if (!name.empty()) {
+    for (size_t i = 0; i < FDepth; ++i) {
+      if (FInBufferStack[i].FEntityName == name) RaiseLimit("Recursive entity reference.");
+    }
+  }
+  if (FDepth > static_cast<size_t>(kMaxEntityDepth)) {
+    RaiseLimit(Format("entity references nested deeper than %d levels", {kMaxEntityDepth}));
+  }
+  const size_t first = platform::rtl::Utf8SequenceLength(static_cast<uint8_t>(text[0]));
+  if (text.size() > first) {
+    FExpanded += static_cast<int64_t>(text.size());
+    if (FExpanded > kMaxEntityExpansion) {
+      RaiseLimit(Format("entity expansion exceeds %d bytes", {kMaxEntityExpansion}));
+    }
+  }
+  TSVGXMLBuffer& buffer = PushBuffer();
+  if (IsValidUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
+    buffer.SetBuffer(text, true);
+  } else {
+    buffer.SetBuffer(TEncoding::UTF8()->GetString(text), true);
+  }
+  buffer.FEntityName = name;
+}
+
+// ---------------------------------------------------------------------------
+// Markup
+
+void TSVGXMLReader::ParseStream() {
+  BeginRead();
+  char32_t c = ReadWhiteSpace();
+  if (c == kEof) {
+    RaiseException("unexpected end of file");
+    return;
+  }
+  if (c != '<') RaiseExpected("<", c);
+  while (c == '<' && !FStopReading) {
+    ParseNode(0);
+    if (FStopReading) break;
+    c = ReadCharData();
+  }
+}
+
+// Reads character data up to markup or the end of input and reports it when
+// an element is open; returns the character that ended it.
+char32_t TSVGXMLReader::ReadCharData() {
+  const bool keep = FTagDepth > 0 && OnCharacters;
+  FText.clear();
+  char32_t c;
+  for (;;) {
+    if (keep) {
+      ScanPlain<true>(FText, kStopText);
+    } else {
+      ScanPlain<false>(FText, kStopText);
+    }
+    c = ReadChar();
+    if (c == kEof || (c == '<' && !FIsLtEntity)) break;
+    if (keep) Append(FText, c);
+  }
+  if (keep && !FText.empty()) OnCharacters(*this, FText);
+  return c;
+}
+
+void TSVGXMLReader::ParseNode(int docTypeDepth) {
+  const char32_t c = ReadWhiteSpace();
+  switch (c) {
+    case '!':
+      ParseDeclaration(docTypeDepth);
+      break;
+    case '/':
+      ParseEndTag();
+      break;
+    case '?':
+      if (Eval("xml ")) {
+        ParseXMLDeclaration();
+      } else {
+        ParseProcessingInstr();
+      }
+      break;
+    default:
+      ParseStartTag(c);
+  }
+}
+
+void TSVGXMLReader::PushTag(const std::string& name) {
+  if (FTagDepth >= static_cast<size_t>(kMaxElementDepth)) {
+    RaiseLimit(Format("elements nested deeper than %d levels", {kMaxElementDepth}));
+  }
+  if (FTagDepth == FTagStack.size()) {
+    FTagStack.push_back(name);
+  } else {
+    FTagStack[FTagDepth].assign(name);
+  }
+  ++FTagDepth;
+}
+
+void TSVGXMLReader::ParseStartTag(char32_t c) {
+  FName.clear();
+  for (;;) {
+    if (c == kEof) return;
+    if (IsBlank(c) || c == '/' || c == '>') break;
+    Append(FName, c);
+    ScanPlain<true>(FName, kStopName);
+    c = ReadChar();
+  }
+  FAttributes.Clear();
+  if (IsBlank(c)) {
+    c = ParseAttributes("/>");
+    if (c == kEof) return;
+  }
+  bool isEmptyTag = false;
+  if (c == '/') {
+    const char32_t next = ReadWhiteSpace();
+    if (next != '>') RaiseExpected(">", next);
+    if (OnElementStart) OnElementStart(*this, FName, FAttributes, isEmptyTag);
+    if (OnElementEnd) OnElementEnd(*this, FName);
+    return;
+  }
+  if (OnElementStart) OnElementStart(*this, FName, FAttributes, isEmptyTag);
+  if (!isEmptyTag) PushTag(FName);
+}
+
+void TSVGXMLReader::ParseEndTag() {
+  FName.clear();
+  char32_t c = ReadChar();
+  for (;;) {
+    if (c == kEof) {
+      RaiseExpected(">", c);
+      return;
+    }
+    if (c == '>') break;
+    if (!IsBlank(c)) {
+      Append(FName, c);
+      ScanPlain<true>(FName, kStopName);
+    }
+    c = ReadChar();
+  }
+  if (FTagDepth == 0) {
+    throw platform::rtl::EListError(
+        Format("Error reading %s: end tag %s has no open element at line %d, col %d, pos %d",
+               {FFileName, FName, FLine, FCol, Position()}));
+  }
+  --FTagDepth;
+  const std::string& expected = FTagStack[FTagDepth];
+  if (FName != expected) {
+    RaiseException(Format("end tag %s does not match start tag %s", {FName, expected}));
+  }
+  if (OnElementEnd) OnElementEnd(*this, FName);
+}
+
+// Reads name=value pairs into FAttributes up to one of the terminators,
+// which is returned (kEof at the end of input).
+char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators) {
+  char32_t c = ReadWhiteSpace();
+  FAttrName.clear();
+  bool afterValue = false;
+  for (;;) {
+    if (c == kEof) {
+      RaiseExpected(">", c);
+      return kEof;
+    }
+    if (c < 0x80 && terminators.find(static_cast<char>(c)) != std::string_view::npos) return c;
+    if (IsBlank(c)) {
+      afterValue = false;
+    } else if (c == '=') {
+      ParseAttrValue(FAttrValue);
+      FAttributes.AddPair(FAttrName, FAttrValue);
+      FAttrName.clear();
+      afterValue = true;
+    } else {
+      if (afterValue) {
+        RaiseException("Unexpected character");
+        afterValue = false;
+      }
+      Append(FAttrName, c);
+      ScanPlain<true>(FAttrName, kStopName);
+    }
+    c = ReadChar();
+  }
+}
+
+void TSVGXMLReader::ParseAttrValue(std::string& value) {
+  value.clear();
+  const char32_t quote = ReadWhiteSpace();
+  if (quote != '"' && quote != '\'') {
+    RaiseExpected("\"", quote);
+    if (quote == kEof) return;
+  }
+  const uint8_t stop = quote == '"' ? kStopDQuote : quote == '\'' ? kStopSQuote : 0;
+  for (;;) {
+    if (stop != 0) ScanPlain<true>(value, stop);
+    const char32_t c = ReadChar();
+    if (c == kEof) {
+      RaiseExpected("\"", c);
+      return;
+    }
+    if (c == quote && !FIsEntity) return;
+    Append(value, c);
+  }
+}
+
+void TSVGXMLReader::ParseDeclaration(int docTypeDepth) {
+  const char32_t c = ReadWhiteSpace();
+  if (c == '-') {
+    ParseComment();
+  } else if (c == 'D' || c == 'd') {
+    ParseDocType(docTypeDepth);
+  } else if (c == 'E' && Eval("NTITY")) {
+    ParseEntityDecl();
+  } else if (c == '[' && Eval("C")) {
+    ParseCData();
+  } else if (c != '>') {
+    // Other declarations (ELEMENT, ATTLIST, NOTATION...) are not needed.
+    SkipDeclaration();
+  }
+}
+
+void TSVGXMLReader::SkipDeclaration() {
+  for (;;) {
+    ScanPlain<false>(FText, kStopDecl);
+    const char32_t c = ReadCharRaw();
+    if (c == '>' || c == kEof) return;
+  }
+}
+
+void TSVGXMLReader::ParseComment() {
+  Skip(1);
+  FText.clear();
+  int64_t depth = 1;
+  for (;;) {
+    ScanPlain<true>(FText, kStopComment);
+    const char32_t c = ReadCharRaw();
+    if (c == kEof) {
+      RaiseException("unclosed comment");
+      break;
+    }
+    if (c == '<' && Eval("!--")) {
+      ++depth;
+      Skip(3);
+    } else if (c == '-' && Eval("->")) {
+      Skip(2);
+      if (--depth == 0) break;
+    }
+    Append(FText, c);
+  }
+  if (OnComment) OnComment(*this, FText);
+}
+
+void TSVGXMLReader::ParseCData() {
+  Skip(6);  // "CDATA["
+  FText.clear();
+  for (;;) {
+    ScanPlain<true>(FText, kStopCData);
+    const char32_t c = ReadCharRaw();
+    if (c == kEof) break;
+    if (c == ']' && Eval("]>")) {
+      Skip(2);
+      break;
+    }
+    Append(FText, c);
+  }
+  if (!FText.empty() && FTagDepth > 0 && OnCData) OnCData(*this, FText);
+}
+
+void TSVGXMLReader::ParseDocType(int docTypeDepth) {
+  if (docTypeDepth >= kMaxDocTypeDepth) {
+    RaiseLimit(Format("document type declarations nested deeper than %d levels",
+                      {kMaxDocTypeDepth}));
+  }
+  Skip(6);  // "OCTYPE"
+  FTags.Clear();
+  std::string token;
+  char32_t c = ReadCharRaw();
+  for (;;) {
+    if (c == kEof) {
+      RaiseExpected(">", c);
+      return;
+    }
+    if (c == '>' || c == '[') break;
+    if (IsBlank(c)) {
+      if (!token.empty()) FTags.Add(std::move(token));
+      token.clear();
+    } else if (c == '"' || c == '\'') {
+      const char32_t quote = c;
+      Append(token, quote);
+      for (c = ReadCharRaw(); c != quote && c != kEof; c = ReadCharRaw()) Append(token, c);
+      if (c == kEof) {
+        RaiseExpected(CharText(quote), c);
+        return;
+      }
+      Append(token, quote);
+    } else {
+      Append(token, c);
+    }
+    c = ReadCharRaw();
+  }
+  if (!token.empty()) FTags.Add(std::move(token));
+  if (OnDocTypeStart) OnDocTypeStart(*this, FTags);
+  if (c == '[') {
+    for (;;) {
+      c = ReadWhiteSpace();
+      if (c == ']' || c == kEof) break;
+      // The character is taken as the "<" that opens the next declaration.
+      ParseNode(docTypeDepth + 1);
+    }
+    c = ReadWhiteSpace();
+    if (c != '>') RaiseExpected(">", c);
+  }
+  if (OnDocTypeEnd) OnDocTypeEnd(*this);
+}
+
+// A quoted literal after optional blanks, read raw; false when none starts.
+bool TSVGXMLReader::ReadQuotedLiteral(std::string& literal) {
+  literal.clear();
+  const char32_t quote = ReadWhiteSpace();
+  if (quote != '"' && quote != '\'') {
+    RaiseExpected("\"", quote);
+    return false;
+  }
+  for (char32_t c = ReadCharRaw(); c != quote && c != kEof; c = ReadCharRaw()) Append(literal, c);
+  return true;
+}
+
+// The optional "NDATA name" of an external entity; returns the next
+// non-blank character.
+char32_t TSVGXMLReader::ReadNotation(std::string& notation) {
+  notation.clear();
+  char32_t c = ReadWhiteSpace();
+  if (c != 'N') return c;
+  Skip(4);  // "DATA"
+  c = ReadWhiteSpace();
+  while (c != kEof && !IsBlank(c) && c != '>') {
+    Append(notation, c);
+    c = ReadCharRaw();
+  }
+  if (IsBlank(c)) c = ReadWhiteSpace();
+  return c;
+}
+
+void TSVGXMLReader::ParseEntityDecl() {
+  Skip(5);  // "NTITY"
+  char32_t c = ReadWhiteSpace();
+  // Parameter entities share the list of general entities.
+  if (c == '%') c = ReadWhiteSpace();
+  std::string name;
+  while (c != kEof && !IsBlank(c)) {
+    Append(name, c);
+    c = ReadCharRaw();
+  }
+  c = ReadWhiteSpace();
+  std::string value, publicId, systemId, notation;
+  if (c == 'S') {
+    Skip(5);  // "YSTEM"
+    if (!ReadQuotedLiteral(systemId)) return;
+    c = ReadNotation(notation);
+    if (OnEntity) OnEntity(*this, name, value, publicId, systemId, notation);
+  } else if (c == 'P') {
+    Skip(5);  // "UBLIC"
+    if (!ReadQuotedLiteral(publicId) || !ReadQuotedLiteral(systemId)) return;
+    c = ReadNotation(notation);
+    if (OnEntity) OnEntity(*this, name, value, publicId, systemId, notation);
+  } else if (c == '"' || c == '\'') {
+    const char32_t quote = c;
+    // References in the literal stay as written until the entity is used.
+    for (c = ReadCharRaw(); c != quote && c != kEof; c = ReadCharRaw()) Append(value, c);
+    AddEntity(name, value);
+    if (OnEntity) OnEntity(*this, name, value, publicId, systemId, notation);
+    c = ReadWhiteSpace();
+  } else {
+    RaiseExpected("\"", c);
+    return;
+  }
+  if (c != '>') RaiseExpected(">", c);
+}
+
+void TSVGXMLReader::ParseProcessingInstr() {
+  FName.clear();
+  char32_t c = ReadChar();
+  while (c != kEof && !IsBlank(c) && c != '?') {
+    Append(FName, c);
+    c = ReadChar();
+  }
+  if (c == kEof) return;
+  FAttributes.Clear();
+  if (IsBlank(c)) {
+    c = ParseAttributes("?>");
+    if (c == kEof) return;
+  }
+  if (c == '?') {
+    const char32_t next = ReadWhiteSpace();
+    if (next != '>') {
+      RaiseExpected(">", next);
+      if (next == kEof) return;
+    }
+  }
+  if (OnProcessingInstr) OnProcessingInstr(*this, FName, FAttributes);
+}
+
+void TSVGXMLReader::ParseXMLDeclaration() {
+  Skip(3);  // "xml"
+  FAttributes.Clear();
+  char32_t c = ParseAttributes("?>");
+  if (c == kEof) return;
+  const int index = FAttributes.IndexOfName("encoding");
+  if (index >= 0 && FForceEncoding == nullptr) {
+    ApplyDeclaredEncoding(LowerAscii(FAttributes.ValueFromIndex(index)));
+  }
+  if (c == '?') {
+    c = ReadChar();
+    if (c != '>') RaiseExpected(">", c);
+  }
+  if (OnXMLDeclaration) OnXMLDeclaration(*this, FAttributes);
+}
+
+// A declaration can only describe the bytes the reader already decodes in a
+// compatible way: the ASCII text of the declaration itself was read with the
+// current encoding. Switching between a UTF-16 and a byte-based encoding
+// would garble every character after it, and "utf-16" names no byte order,
+// so the byte order found from the byte-order mark is kept.
+void TSVGXMLReader::ApplyDeclaredEncoding(const std::string& name) {
+  const TEncoding* target = nullptr;
+  if (name == "utf-8") {
+    target = TEncoding::UTF8();
+  } else if (name == "utf-16") {
+    target = IsUtf16Encoding(FEncoding) ? FEncoding : TEncoding::Unicode();
+  } else if (name == "iso-8859-1") {
+    target = TEncoding::ANSI();
+  }
+  if (target == nullptr) return;
+  if (IsUtf16Encoding(target) != IsUtf16Encoding(FEncoding)) return;
+  SetEncoding(target);
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+
+std::string TSVGXMLReader::Sample() const {
+  if (FDepth == 0) return std::string();
+  return FTop->GetSample();
+}
+
+void TSVGXMLReader::RaiseException(const std::string& message, bool mayContinue) {
+  bool raise = true;
+  if (OnError) {
+    const auto clampInt = [](int64_t v) {
+      return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    OnError(*this, -1, message, clampInt(FLine), clampInt(FCol), Sample(), FFileName,
+            static_cast<int32_t>(static_cast<uint32_t>(Position())), raise);
+  }
+  if (!raise && mayContinue) return;
+  throw EXmlReaderException(Format("Error reading %s: %s at line %d, col %d, pos %d",
+                                   {FFileName, message, FLine, FCol, Position()}));
+}
+
+void TSVGXMLReader::RaiseExpected(std::string_view expected, char32_t found) {
+  RaiseException(Format("\"%s\" expected \"%s\" found", {expected, CharText(found)}));
+}
+
+}  // namespace vekt

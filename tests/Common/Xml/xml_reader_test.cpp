@@ -1,0 +1,406 @@
+#include "Common/Xml/XMLReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+
+namespace vekt {
+namespace {
+
+using platform::rtl::TEncoding;
+using platform::rtl::TStringList;
+using platform::rtl::TStringStream;
+
+std::string Join(const TStringList& list) {
+  std::string s;
+  for (int i = 0; i < list.Count(); ++i) s += (i ? "," : "") + list[i];
+  return s;
+}
+
+// Records every event as one line of text.
+struct Recorder {
+  std::vector<std::string> events;
+
+  void Attach(TSVGXMLReader& r) {
+    r.OnXMLDeclaration = [this](TSVGXMLReader&, TStringList& a) {
+      events.push_back("decl[" + Join(a) + "]");
+    };
+    r.OnProcessingInstr = [this](TSVGXMLReader&, const std::string& t, TStringList& a) {
+      events.push_back("pi:" + t + "[" + Join(a) + "]");
+    };
+    r.OnDocTypeStart = [this](TSVGXMLReader&, TStringList& tags) {
+      events.push_back("doctype[" + Join(tags) + "]");
+    };
+    r.OnDocTypeEnd = [this](TSVGXMLReader&) { events.push_back("doctype-end"); };
+    r.OnEntity = [this](TSVGXMLReader&, const std::string& n, const std::string& v,
+                        const std::string& p, const std::string& s, const std::string& nd) {
+      events.push_back("entity:" + n + "|" + v + "|" + p + "|" + s + "|" + nd);
+    };
+    r.OnElementStart = [this](TSVGXMLReader&, const std::string& n, TStringList& a, bool&) {
+      events.push_back("<" + n + (a.IsEmpty() ? "" : "[" + Join(a) + "]") + ">");
+    };
+    r.OnElementEnd = [this](TSVGXMLReader&, const std::string& n) {
+      events.push_back("</" + n + ">");
+    };
+    r.OnCharacters = [this](TSVGXMLReader&, const std::string& t) {
+      events.push_back("text:" + t);
+    };
+    r.OnCData = [this](TSVGXMLReader&, const std::string& t) { events.push_back("cdata:" + t); };
+    r.OnComment = [this](TSVGXMLReader&, const std::string& t) {
+      events.push_back("comment:" + t);
+    };
+  }
+  std::string Log() const {
+    std::string s;
+    for (const auto& e : events) s += e + "\n";
+    return s;
+  }
+};
+
+std::string ParseLog(const std::string& bytes, int bufferSize = 0,
+                     const TEncoding* encoding = nullptr) {
+  TSVGXMLReader reader;
+  Recorder rec;
+  rec.Attach(reader);
+  TStringStream stream(bytes);
+  reader.Parse(stream, encoding, bufferSize);
+  return rec.Log();
+}
+
+std::string ParseError(const std::string& bytes, int bufferSize = 0) {
+  TSVGXMLReader reader;
+  TStringStream stream(bytes);
+  try {
+    reader.Parse(stream, nullptr, bufferSize);
+  } catch (const EXmlReaderException& e) {
+    return e.Message();
+  }
+  return "(no error)";
+}
+
+std::string Utf16(const std::u16string& text, bool bigEndian, bool bom = true) {
+  std::string out;
+  auto put = [&](char16_t u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  if (bom) put(0xFEFF);
+  for (char16_t u : text) put(u);
+  return out;
+}
+
+struct EventCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+class XmlReaderEvents : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(XmlReaderEvents, ReportsDocumentEvents) {
+  EXPECT_EQ(ParseLog(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlReaderEvents,
+    ::testing::Values(
+        EventCase{"Prolog",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n"
+                  "<?xml-stylesheet href=\"a.css\" type='text/css'?><?php echo 1?><svg/>",
+                  "decl[version=1.0,encoding=UTF-8]\ncomment: c \n"
+                  "pi:xml-stylesheet[href=a.css,type=text/css]\npi:php[]\n<svg>\n</svg>\n"},
+        EventCase{"AttributesAsRead",
+                  "<svg a = \"x<y\n z\" b='say \"hi\"' c=\"&quot;&amp;\" d=\"=\">t</svg>",
+                  "<svg[a=x<y\n z,b=say \"hi\",c=\"&,d==]>\ntext:t\n</svg>\n"},
+        EventCase{"AttributeWithoutValueJoinsNextName", "<svg hidden x=\"1\" />  ",
+                  "<svg[hiddenx=1]>\n</svg>\n"},
+        EventCase{"WhitespaceTextInsideRootOnly", "  \n<a> <b>x</b>\n</a>\n tail ",
+                  "<a>\ntext: \n<b>\ntext:x\n</b>\ntext:\n\n</a>\n"},
+        EventCase{"LessThanReferencesOpenNoMarkup",
+                  "<t>1&lt;2 &#60;b&#x3C;c&gt;&amp;lt;&apos;</t>",
+                  "<t>\ntext:1<2 <b<c>&lt;'\n</t>\n"},
+        EventCase{"UndeclaredEntityKeptAsWritten", "<t>a&nbsp;b&;c&#;d</t>",
+                  "<t>\ntext:a&nbsp;b&;c&#;d\n</t>\n"},
+        EventCase{"CharacterReferencesAboveBmp", "<t>&#x1F600;&#128512;&#233;</t>",
+                  "<t>\ntext:\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xC3\xA9\n</t>\n"},
+        EventCase{"CDataInsideElementOnly",
+                  "<![CDATA[outside]]><t><![CDATA[a<b>]]c&amp;]]><![CDATA[]]></t>",
+                  "<t>\ncdata:a<b>]]c&amp;\n</t>\n"},
+        EventCase{"NestedComment", "<t><!-- a <!-- b --> c --></t>",
+                  "<t>\ncomment: a < b - c \n</t>\n"},
+        EventCase{"DocTypeWithInternalSubset",
+                  "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" 'x y.dtd' [\n"
+                  "  <!ENTITY ns \"http://a?b=1&amp;c\">\n"
+                  "  <!ENTITY % pe 'p'>\n"
+                  "  <!ENTITY ext SYSTEM \"e.svg\">\n"
+                  "  <!ENTITY img PUBLIC \"-//I\" 'i.png' NDATA png>\n"
+                  "  <!ELEMENT svg ANY>\n"
+                  "  <!ATTLIST svg a CDATA #IMPLIED>\n"
+                  "  <!-- in subset -->\n"
+                  "]>\n<svg a=\"&ns;\">&pe;</svg>",
+                  "doctype[svg,PUBLIC,\"-//W3C//DTD SVG 1.1//EN\",'x y.dtd']\n"
+                  "entity:ns|http://a?b=1&amp;c|||\nentity:pe|p|||\n"
+                  "entity:ext|||e.svg|\nentity:img||-//I|i.png|png\n"
+                  "comment: in subset \ndoctype-end\n"
+                  "<svg[a=http://a?b=1&c]>\ntext:p\n</svg>\n"},
+        EventCase{"EntityWithMarkupMakesElements",
+                  "<!DOCTYPE x [<!ENTITY e \"<b>&lt;i</b>\">]><a>&e;</a>",
+                  "doctype[x]\nentity:e|<b>&lt;i</b>|||\ndoctype-end\n"
+                  "<a>\n<b>\ntext:<i\n</b>\n</a>\n"},
+        EventCase{"TruncatedInsideElement", "<a><b>text", "<a>\n<b>\ntext:text\n"},
+        EventCase{"TruncatedInsideTagName", "<a><bcdefgh", "<a>\n"},
+        EventCase{"TruncatedCData", "<a><![CDATA[abc", "<a>\ncdata:abc\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+  const char* name;
+  std::string input;
+  std::string message;
+};
+
+class XmlReaderErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(XmlReaderErrors, RaisesWithPosition) {
+  EXPECT_EQ(ParseError(GetParam().input), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlReaderErrors,
+    ::testing::Values(
+        ErrorCase{"ShortInput", "<a/>", "Error reading : invalid file at line 0, col 0, pos 0"},
+        ErrorCase{"BlanksOnly", "  \n\n    ",
+                  "Error reading : unexpected end of file at line 2, col 4, pos 8"},
+        ErrorCase{"TextFirst", "hello <a/>",
+                  "Error reading : \"<\" expected \"h\" found at line 0, col 1, pos 1"},
+        ErrorCase{"Mismatch", "<a>\n<b>\n</c></a>",
+                  "Error reading : end tag c does not match start tag b at line 2, col 4, pos 12"},
+        ErrorCase{"UnclosedComment", "<a><!-- never",
+                  "Error reading : unclosed comment at line 0, col 13, pos 13"},
+        ErrorCase{"UnclosedEntity", "<a>x &amp y</a>",
+                  "Error reading : unclosed entity amp \";\" expected at line 0, col 10, pos 10"},
+        ErrorCase{"UnclosedCharRef", "<a>&#60 </a>",
+                  "Error reading : unclosed entity  \";\" expected at line 0, col 8, pos 8"},
+        ErrorCase{"BadCharRef", "<a>&#x3G;</a>",
+                  "Error reading : error converting entity value 3G at line 0, col 9, pos 9"},
+        ErrorCase{"CharRefZero", "<a>&#0;</a>",
+                  "Error reading : error converting entity value 0 at line 0, col 7, pos 7"},
+        ErrorCase{"UnquotedValue", "<a b=c/>",
+                  "Error reading : \"\"\" expected \"c\" found at line 0, col 6, pos 6"},
+        ErrorCase{"ValueFollowedByName", "<a b=\"1\"c=\"2\"/>",
+                  "Error reading : Unexpected character at line 0, col 9, pos 9"},
+        ErrorCase{"EofInAttributes", "<svg width=\"1\"",
+                  "Error reading : \">\" expected \"EOF\" found at line 0, col 14, pos 14"},
+        ErrorCase{"EofInValue", "<svg width=\"1",
+                  "Error reading : \"\"\" expected \"EOF\" found at line 0, col 13, pos 13"},
+        ErrorCase{"EmptyTagWithoutGt", "<svg / x>",
+                  "Error reading : \">\" expected \"x\" found at line 0, col 8, pos 8"},
+        ErrorCase{"SelfRecursiveEntity", "<!DOCTYPE a [<!ENTITY e \"x&e;\">]><a>&e;</a>",
+                  "Error reading : Recursive entity reference. at line 0, col 43, pos 4"},
+        ErrorCase{"MutuallyRecursive",
+                  "<!DOCTYPE a [<!ENTITY e \"&f;\"><!ENTITY f \"&e;\">]><a>&e;</a>",
+                  "Error reading : Recursive entity reference. at line 0, col 61, pos 3"},
+        ErrorCase{"ColumnsCountCharacters", "<a>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</b>",
+                  "Error reading : end tag b does not match start tag a at line 0, col 10, pos 10"},
+        ErrorCase{"EntityInDocTypeNeedsQuote", "<!DOCTYPE a [<!ENTITY e x>]><a/>",
+                  "Error reading : \"\"\" expected \"x\" found at line 0, col 25, pos 25"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlReader, StrayEndTagRaisesListError) {
+  TSVGXMLReader reader;
+  TStringStream stream("<a></a></b>");
+  try {
+    reader.Parse(stream);
+    FAIL() << "no error";
+  } catch (const platform::rtl::EListError& e) {
+    EXPECT_EQ(e.Message(), "Error reading : end tag b has no open element at line 0, col 11, pos 11");
+  }
+}
+
+TEST(XmlReader, HostileInputHitsLimits) {
+  std::string laughs = "<!DOCTYPE l [<!ENTITY l0 \"lollollollol\">";
+  for (int i = 1; i <= 9; ++i) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]><a>&l9;</a>";
+  EXPECT_NE(ParseError(laughs).find("entity expansion exceeds 16777216 bytes"), std::string::npos);
+
+  std::string chain = "<!DOCTYPE c [<!ENTITY c0 \"end\">";
+  for (int i = 1; i <= 100; ++i) {
+    chain += "<!ENTITY c" + std::to_string(i) + " \"&c" + std::to_string(i - 1) + ";\">";
+  }
+  chain += "]><a>&c100;</a>";
+  EXPECT_NE(ParseError(chain).find("entity references nested deeper than 64 levels"),
+            std::string::npos);
+
+  std::string deep;
+  for (int i = 0; i < 2000; ++i) deep += "<g>";
+  EXPECT_NE(ParseError(deep).find("elements nested deeper than 1024 levels"), std::string::npos);
+
+  std::string doctypes;
+  for (int i = 0; i < 100; ++i) doctypes += "<!DOCTYPE a [";
+  EXPECT_NE(ParseError(doctypes).find("document type declarations nested deeper"),
+            std::string::npos);
+}
+
+TEST(XmlReader, LimitErrorsCannotBeSuppressed) {
+  TSVGXMLReader reader;
+  int errors = 0;
+  reader.OnError = [&](TSVGXMLReader&, int, const std::string&, int, int, const std::string&,
+                       const std::string&, int, bool& raise) {
+    ++errors;
+    raise = false;
+  };
+  TStringStream stream("<!DOCTYPE a [<!ENTITY e \"x&e;\">]><a>&e;</a>");
+  EXPECT_THROW(reader.Parse(stream), EXmlReaderException);
+  EXPECT_EQ(errors, 1);
+}
+
+TEST(XmlReader, OnErrorReportsAndCanContinue) {
+  TSVGXMLReader reader;
+  Recorder rec;
+  rec.Attach(reader);
+  std::vector<std::string> seen;
+  reader.OnError = [&](TSVGXMLReader&, int code, const std::string& reason, int line, int col,
+                       const std::string& src, const std::string& url, int pos, bool& raise) {
+    seen.push_back(std::to_string(code) + "|" + reason + "|" + std::to_string(line) + "|" +
+                   std::to_string(col) + "|" + src + "|" + url + "|" + std::to_string(pos));
+    raise = false;
+  };
+  TStringStream stream("<a>\n  <b>x</c>\n</a>");
+  reader.Parse(stream);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], "-1|end tag c does not match start tag b|1|10|<a>\n  <b>x</c ... >\n</a>||14");
+  EXPECT_EQ(rec.Log(), "<a>\ntext:\n  \n<b>\ntext:x\n</c>\ntext:\n\n</a>\n");
+}
+
+TEST(XmlReader, MismatchInFileNamesFileAndLine) {
+  const auto path = std::filesystem::temp_directory_path() / "vekt_xml_mismatch.svg";
+  std::ofstream(path) << "<svg>\n  <g>\n  </svg>\n</g>\n";
+  TSVGXMLReader reader;
+  try {
+    reader.Parse(path.string());
+    FAIL() << "no error";
+  } catch (const EXmlReaderException& e) {
+    const std::string prefix = "Error reading " + path.string() + ": end tag svg does not match";
+    EXPECT_EQ(e.Message().rfind(prefix, 0), 0u) << e.Message();
+    EXPECT_NE(e.Message().find(" at line 2,"), std::string::npos) << e.Message();
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(XmlReader, EncodingsAndByteOrderMarks) {
+  const std::u16string text = u"<svg a=\"\u00E9\">\u20AC\U0001F600</svg>";
+  const std::string expected = "<svg[a=\xC3\xA9]>\ntext:\xE2\x82\xAC\xF0\x9F\x98\x80\n</svg>\n";
+  EXPECT_EQ(ParseLog(Utf16(text, false)), expected);
+  EXPECT_EQ(ParseLog(Utf16(text, true)), expected);
+  // A declaration of "utf-16" keeps the byte order of the mark.
+  const std::u16string declared = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + text;
+  EXPECT_EQ(ParseLog(Utf16(declared, true)), "decl[version=1.0,encoding=UTF-16]\n" + expected);
+  // The mark wins over a forced encoding.
+  EXPECT_EQ(ParseLog("\xEF\xBB\xBF<svg a=\"\xC3\xA9\">\xE2\x82\xAC\xF0\x9F\x98\x80</svg>", 0,
+                     TEncoding::ANSI()),
+            expected);
+
+  const std::string latin = "<t>caf\xE9 \x80</t>";
+  const std::string latinText = "text:caf\xC3\xA9 \xE2\x82\xAC\n";
+  EXPECT_EQ(ParseLog("<?xml version='1.0' encoding='ISO-8859-1'?>" + latin),
+            "decl[version=1.0,encoding=ISO-8859-1]\n<t>\n" + latinText + "</t>\n");
+  EXPECT_EQ(ParseLog("<?xml version='1.0' encoding='koi8-r'?><t>caf\xC3\xA9</t>"),
+            "decl[version=1.0,encoding=koi8-r]\n<t>\ntext:caf\xC3\xA9\n</t>\n");
+  EXPECT_EQ(ParseLog(latin + "  ", 0, TEncoding::ANSI()), "<t>\n" + latinText + "</t>\n");
+}
+
+// Block boundaries must be invisible: every block size gives the events of
+// the whole document read at once, including multi-byte characters, look-ahead
+// literals and reference names split between blocks.
+TEST(XmlReader, BlockSizesGiveSameEvents) {
+  const std::string doc =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE s [<!ENTITY e \"<b>\xC3\xA9</b>\">]>"
+      "<s a=\"\xE2\x82\xAC&quot;\"><!-- x <!-- y --> --><![CDATA[c]]d]]>"
+      "\xF0\x9F\x98\x80&e;&undeclared;&#x1F600;&lt;<?pi a='1'?></s>";
+  const std::string whole = ParseLog(doc, 1 << 20);
+  for (int size : {1, 2, 3, 5, 7, 16, 64}) {
+    EXPECT_EQ(ParseLog(doc, size), whole) << "block size " << size;
+  }
+  const std::u16string wide = u"<s>\u00E9\U0001F600\U0001F601 &lt;\u20AC</s>";
+  const std::string wideWhole = ParseLog(Utf16(wide, false), 1 << 20);
+  for (int size : {1, 3, 4, 6}) {
+    EXPECT_EQ(ParseLog(Utf16(wide, false), size), wideWhole) << "block size " << size;
+    EXPECT_EQ(ParseLog(Utf16(wide, true), size), wideWhole) << "block size " << size;
+  }
+}
+
+TEST(XmlReader, CharacterAcrossDefaultBlockBoundary) {
+  std::string doc = "<t>" + std::string(16384 - 4, 'a') + "\xE2\x82\xAC" + "</t>";
+  ASSERT_EQ(static_cast<unsigned char>(doc[16383]), 0xE2);
+  std::string text;
+  TSVGXMLReader reader;
+  reader.OnCharacters = [&](TSVGXMLReader&, const std::string& t) { text = t; };
+  TStringStream stream(doc);
+  reader.Parse(stream);
+  EXPECT_EQ(text, std::string(16384 - 4, 'a') + "\xE2\x82\xAC");
+}
+
+TEST(XmlReader, ReferencesHandlersAndSwitches) {
+  // Without expansion every reference stays as written, also in values.
+  TSVGXMLReader plain;
+  Recorder rec;
+  rec.Attach(plain);
+  plain.SetReplaceEntities(false);
+  TStringStream s1("<t a=\"&quot;\">&lt;&#60;&e;</t>");
+  plain.Parse(s1);
+  EXPECT_EQ(rec.Log(), "<t[a=&quot;]>\ntext:&lt;&#60;&e;\n</t>\n");
+
+  // A handler may supply the text of an undeclared entity.
+  TSVGXMLReader supplied;
+  Recorder rec2;
+  rec2.Attach(supplied);
+  supplied.OnEntityRef = [](TSVGXMLReader&, const std::string& name, std::string& value) {
+    if (name == "nbsp") value = "\xC2\xA0";
+  };
+  TStringStream s2("<t>a&nbsp;b&other;</t>");
+  supplied.Parse(s2);
+  EXPECT_EQ(rec2.Log(), "<t>\ntext:a\xC2\xA0" "b&other;\n</t>\n");
+
+  // Entities declared by one document stay known to the next parse.
+  TStringStream s3("<!DOCTYPE a [<!ENTITY who \"world\">]><a/>");
+  supplied.Parse(s3);
+  rec2.events.clear();
+  TStringStream s4("<a>hello &who;</a>");
+  supplied.Parse(s4);
+  EXPECT_EQ(rec2.Log(), "<a>\ntext:hello world\n</a>\n");
+}
+
+TEST(XmlReader, StopReadingEndsTheDocument) {
+  TSVGXMLReader reader;
+  int starts = 0;
+  reader.OnElementStart = [&](TSVGXMLReader& r, const std::string&, TStringList&, bool&) {
+    if (++starts == 2) r.SetStopReading(true);
+  };
+  TStringStream stream("<a><b/><c/><d/></a>");
+  reader.Parse(stream);
+  EXPECT_EQ(starts, 2);
+}
+
+TEST(XmlReader, LoadToStringsUsesDeclaredEncoding) {
+  const auto path = std::filesystem::temp_directory_path() / "vekt_xml_latin.svg";
+  std::ofstream(path, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<t>caf\xE9</t>\n";
+  TStringList lines;
+  XMLLoadToStrings(path.string(), lines);
+  ASSERT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines[1], "<t>caf\xC3\xA9</t>");
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace vekt
