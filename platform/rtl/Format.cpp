@@ -112,21 +112,19 @@ size_t SkipDigits(std::string_view text, size_t pos) {
 }
 
 // Decimal magnitude of a syntactically valid number whose conversion fell out
-// of range: positive means overflow, otherwise the value underflowed.
+// of range: positive means overflow, otherwise the value underflowed. Only
+// its sign matters, so an estimate to within a digit or two is enough.
 int64_t Magnitude(std::string_view text) {
   size_t pos = (text[0] == '-' || text[0] == '+') ? 1 : 0;
   int64_t magnitude = 0;
-  bool seenNonZero = false;
+  bool significant = false;
   for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
-    seenNonZero = seenNonZero || text[pos] != '0';
-    if (seenNonZero) ++magnitude;
+    significant = significant || text[pos] != '0';
+    if (significant) ++magnitude;  // integer digits from the first non-zero one
   }
   if (pos < text.size() && text[pos] == '.') {
-    for (++pos; pos < text.size() && IsDigit(text[pos]); ++pos) {
-      if (seenNonZero) break;
-      if (text[pos] != '0') seenNonZero = true;
-      else --magnitude;
-    }
+    ++pos;
+    for (; !significant && pos < text.size() && text[pos] == '0'; ++pos) --magnitude;
     pos = SkipDigits(text, pos);
   }
   if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
@@ -134,7 +132,9 @@ int64_t Magnitude(std::string_view text) {
     const bool negative = text[pos] == '-';
     if (text[pos] == '-' || text[pos] == '+') ++pos;
     int64_t exponent = 0;
-    for (; pos < text.size(); ++pos) exponent = std::min<int64_t>(exponent * 10 + (text[pos] - '0'), 1'000'000'000);
+    for (; pos < text.size(); ++pos) {
+      exponent = std::min<int64_t>(exponent * 10 + (text[pos] - '0'), 1'000'000'000);
+    }
     magnitude += negative ? -exponent : exponent;
   }
   return magnitude;
