@@ -144,6 +144,14 @@ TEST(SVGMatrixTest, InterpolationRotatesTheShortWay) {
   const TSVGMatrix b = TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(4, 4), TSVGMatrix::CreateTranslation(30, 20));
   const TSVGMatrix mid = TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(3, 3), TSVGMatrix::CreateTranslation(20, 10));
   EXPECT_TRUE(MatrixNear(TSVGMatrix::Interpolate(0.5, a, b), mid, 1e-12));
+
+  // Flips on different axes turn through 180 degrees and keep both ends.
+  const TSVGMatrix flipX = TSVGMatrix::CreateScaling(-1, 1);
+  const TSVGMatrix flipY = TSVGMatrix::CreateScaling(1, -1);
+  EXPECT_TRUE(MatrixNear(TSVGMatrix::Interpolate(0, flipX, flipY), flipX, 1e-12));
+  EXPECT_TRUE(MatrixNear(TSVGMatrix::Interpolate(1, flipX, flipY), flipY, 1e-12));
+  EXPECT_TRUE(MatrixNear(TSVGMatrix::Interpolate(0.5, flipX, flipY),
+                         TSVGMatrix::Multiply(flipY, TSVGMatrix::CreateRotation(Rad(-90))), 1e-12));
 }
 
 TEST(SVGTransformTest, GetAsStringWritesSvgSyntax) {
