@@ -191,7 +191,7 @@ int FindInflections(const TSVGCubicBezier& c, std::array<double, 3>& ts) noexcep
   int count = 0;
   for (int i = 0; i < n; ++i)
     if (roots[i] > 1e-8 && roots[i] < 0.99999999) ts[count++] = roots[i];
-  std::sort(ts.begin(), ts.begin() + count);
+  if (count == 2 && ts[0] > ts[1]) std::swap(ts[0], ts[1]);
   return count;
 }
 
@@ -259,8 +259,6 @@ bool LineIntersectPt(const TSVGPoint& A1, const TSVGPoint& A2, const TSVGPoint& 
   return true;
 }
 
-double DistanceBetween2Pts(const TSVGPoint& A, const TSVGPoint& B) noexcept { return (B - A).Length(); }
-
 int PtInPolyCrossing(std::span<const TSVGPoint> Points, double X, double Y) noexcept {
   int crossings = 0;
   const size_t n = Points.size();
@@ -325,22 +323,6 @@ TSVGRect MinRect(const TSVGRect& R1, const TSVGRect& R2) noexcept {
           std::min(R1.Bottom, R2.Bottom)};
 }
 
-TSVGRect RectZero() noexcept { return TSVGRect::CreateZero(); }
-TSVGRect RectFUndefined() noexcept { return TSVGRect::CreateUndefined(); }
-TRect RectUndefined() noexcept { return {65535, 65535, -65535, -65535}; }
-bool RectIsUndefined(const TSVGRect& R) noexcept { return R.Left > R.Right || R.Top > R.Bottom; }
-
-TSVGMatrix CreateUnityMatrix() noexcept { return TSVGMatrix::CreateIdentity(); }
-TSVGMatrix CreateNullMatrix() noexcept { return TSVGMatrix::CreateNull(); }
-
-bool IsUnity(const TSVGMatrix& M) noexcept {
-  return M.m11 == 1 && M.m22 == 1 && M.m12 == 0 && M.m21 == 0 && M.m31 == 0 && M.m32 == 0;
-}
-
-bool IsNullMatrix(const TSVGMatrix& M) noexcept { return M.IsNull(); }
-bool IsAxisAligned(const TSVGMatrix& M) noexcept { return M.m12 == 0 && M.m21 == 0; }
-TSVGMatrix CreateTranslationMatrix(double Dx, double Dy) noexcept { return TSVGMatrix::CreateTranslation(Dx, Dy); }
-TSVGMatrix CreateScaleMatrix(double Sx, double Sy) noexcept { return TSVGMatrix::CreateScaling(Sx, Sy); }
 TSVGMatrix CreateRotationMatrix(double Cx, double Cy, double Angle) noexcept {
   return TSVGMatrix::CreateRotation(Angle, Cx, Cy);
 }
@@ -350,8 +332,6 @@ TSVGMatrix CreateTransformationMatrix(double Sx, double Sy, double Dx, double Dy
                                       double Cy) noexcept {
   return TSVGMatrix::CreateTransformation(Sx, Sy, Dx, Dy, Angle, Cx, Cy);
 }
-TSVGMatrix CreateObjectBoundsMatrix(const TSVGRect& R) noexcept { return TSVGMatrix::CreateObjectBounds(R); }
-TSVGMatrix MatrixMultiply(const TSVGMatrix& A, const TSVGMatrix& B) noexcept { return TSVGMatrix::Multiply(A, B); }
 
 TMatrix MatrixMultiply(const TMatrix& A, const TMatrix& B) noexcept {
   return {A.m11 * B.m11 + A.m12 * B.m21 + A.m13 * B.m31, A.m11 * B.m12 + A.m12 * B.m22 + A.m13 * B.m32,
@@ -361,19 +341,9 @@ TMatrix MatrixMultiply(const TMatrix& A, const TMatrix& B) noexcept {
           A.m31 * B.m13 + A.m32 * B.m23 + A.m33 * B.m33};
 }
 
-TSVGPoint MatrixMultiplyPoint(const TSVGPoint& P, const TSVGMatrix& M) noexcept { return TSVGMatrix::Multiply(P, M); }
-TSVGPoint TransformPoint(const TSVGPoint& P, const TSVGMatrix& M) noexcept { return TSVGMatrix::Multiply(P, M); }
-TSVGPoint TransformPoint(double X, double Y, const TSVGMatrix& M) noexcept {
-  return TSVGMatrix::Multiply(TSVGPoint{X, Y}, M);
-}
-
 TSVGPoint3D TransformPoint(const TSVGPoint3D& P, const TSVGMatrix& M) noexcept {
   const TSVGPoint p = TSVGMatrix::Multiply(TSVGPoint{P.X, P.Y}, M);
   return {p.X, p.Y, P.Z * std::sqrt((M.m11 * M.m11 + M.m22 * M.m22) / 2)};
-}
-
-TSVGPoint TransformDistance(double Dx, double Dy, const TSVGMatrix& M) noexcept {
-  return {Dx * M.m11 + Dy * M.m21, Dx * M.m12 + Dy * M.m22};
 }
 
 TVector VectorTransform(const TMatrix& M, const TVector& V) noexcept {
@@ -404,7 +374,6 @@ TSVGRect GetAxisAlignBoundingBoxEllipse(double Cx, double Cy, double Rx, double 
   return {c.X - ex, c.Y - ey, c.X + ex, c.Y + ey};
 }
 
-double Det(const TSVGMatrix& M) noexcept { return M.Determinant(); }
 TSVGMatrix Inv(const TSVGMatrix& M) noexcept { return M.Inverse(); }
 
 TSVGMatrix Transpose(const TSVGMatrix& M) noexcept {

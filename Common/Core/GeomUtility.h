@@ -31,7 +31,7 @@ bool Collinear(const TSVGPoint& A, const TSVGPoint& B, const TSVGPoint& C, doubl
 // or degenerate lines (P is then left unchanged).
 bool LineIntersectPt(const TSVGPoint& A1, const TSVGPoint& A2, const TSVGPoint& B1, const TSVGPoint& B2,
                      TSVGPoint& P) noexcept;
-double DistanceBetween2Pts(const TSVGPoint& A, const TSVGPoint& B) noexcept;
+inline double DistanceBetween2Pts(const TSVGPoint& A, const TSVGPoint& B) noexcept { return (B - A).Length(); }
 // Crossings of the polygon's edges left of (X, Y); odd means inside.
 int PtInPolyCrossing(std::span<const TSVGPoint> Points, double X, double Y) noexcept;
 // The winding number of the polygon around (X, Y); non-zero means inside.
@@ -55,23 +55,27 @@ TSVGRect MaxRect(const TSVGRect& R1, const TSVGRect& R2) noexcept;
 TRectF MaxRect(const TRectF& R1, const TRectF& R2) noexcept;
 // The overlap; inverted when the rectangles do not overlap.
 TSVGRect MinRect(const TSVGRect& R1, const TSVGRect& R2) noexcept;
-TSVGRect RectZero() noexcept;
-TSVGRect RectFUndefined() noexcept;
-TRect RectUndefined() noexcept;
+inline constexpr TSVGRect RectZero() noexcept { return TSVGRect::CreateZero(); }
+inline constexpr TSVGRect RectFUndefined() noexcept { return TSVGRect::CreateUndefined(); }
+inline constexpr TRect RectUndefined() noexcept { return {65535, 65535, -65535, -65535}; }
 // Any inverted rectangle counts as undefined here.
-bool RectIsUndefined(const TSVGRect& R) noexcept;
+inline constexpr bool RectIsUndefined(const TSVGRect& R) noexcept { return R.Left > R.Right || R.Top > R.Bottom; }
 
 // Matrices
 
-TSVGMatrix CreateUnityMatrix() noexcept;
-TSVGMatrix CreateNullMatrix() noexcept;
+inline constexpr TSVGMatrix CreateUnityMatrix() noexcept { return TSVGMatrix::CreateIdentity(); }
+inline constexpr TSVGMatrix CreateNullMatrix() noexcept { return TSVGMatrix::CreateNull(); }
 // The 2x2 part is the identity and there is no translation (the third
 // column is not looked at).
-bool IsUnity(const TSVGMatrix& M) noexcept;
-bool IsNullMatrix(const TSVGMatrix& M) noexcept;
-bool IsAxisAligned(const TSVGMatrix& M) noexcept;
-TSVGMatrix CreateTranslationMatrix(double Dx, double Dy) noexcept;
-TSVGMatrix CreateScaleMatrix(double Sx, double Sy) noexcept;
+inline constexpr bool IsUnity(const TSVGMatrix& M) noexcept {
+  return M.m11 == 1 && M.m22 == 1 && M.m12 == 0 && M.m21 == 0 && M.m31 == 0 && M.m32 == 0;
+}
+inline constexpr bool IsNullMatrix(const TSVGMatrix& M) noexcept { return M.IsNull(); }
+inline constexpr bool IsAxisAligned(const TSVGMatrix& M) noexcept { return M.m12 == 0 && M.m21 == 0; }
+inline constexpr TSVGMatrix CreateTranslationMatrix(double Dx, double Dy) noexcept {
+  return TSVGMatrix::CreateTranslation(Dx, Dy);
+}
+inline constexpr TSVGMatrix CreateScaleMatrix(double Sx, double Sy) noexcept { return TSVGMatrix::CreateScaling(Sx, Sy); }
 // Rotation by Angle about (Cx, Cy).
 TSVGMatrix CreateRotationMatrix(double Cx, double Cy, double Angle) noexcept;
 TSVGMatrix CreateSkewXMatrix(double A) noexcept;
@@ -79,16 +83,28 @@ TSVGMatrix CreateSkewYMatrix(double A) noexcept;
 // Rotation(Cx, Cy, Angle) * Translation(Dx, Dy) * Scale(Sx, Sy).
 TSVGMatrix CreateTransformationMatrix(double Sx, double Sy, double Dx, double Dy, double Angle, double Cx,
                                       double Cy) noexcept;
-TSVGMatrix CreateObjectBoundsMatrix(const TSVGRect& R) noexcept;
-TSVGMatrix MatrixMultiply(const TSVGMatrix& A, const TSVGMatrix& B) noexcept;
+inline constexpr TSVGMatrix CreateObjectBoundsMatrix(const TSVGRect& R) noexcept {
+  return TSVGMatrix::CreateObjectBounds(R);
+}
+inline constexpr TSVGMatrix MatrixMultiply(const TSVGMatrix& A, const TSVGMatrix& B) noexcept {
+  return TSVGMatrix::Multiply(A, B);
+}
 TMatrix MatrixMultiply(const TMatrix& A, const TMatrix& B) noexcept;
-TSVGPoint MatrixMultiplyPoint(const TSVGPoint& P, const TSVGMatrix& M) noexcept;
-TSVGPoint TransformPoint(const TSVGPoint& P, const TSVGMatrix& M) noexcept;
-TSVGPoint TransformPoint(double X, double Y, const TSVGMatrix& M) noexcept;
+inline constexpr TSVGPoint MatrixMultiplyPoint(const TSVGPoint& P, const TSVGMatrix& M) noexcept {
+  return TSVGMatrix::Multiply(P, M);
+}
+inline constexpr TSVGPoint TransformPoint(const TSVGPoint& P, const TSVGMatrix& M) noexcept {
+  return TSVGMatrix::Multiply(P, M);
+}
+inline constexpr TSVGPoint TransformPoint(double X, double Y, const TSVGMatrix& M) noexcept {
+  return TSVGMatrix::Multiply(TSVGPoint{X, Y}, M);
+}
 // x and y transformed as a point; z scaled by sqrt((m11^2 + m22^2) / 2).
 TSVGPoint3D TransformPoint(const TSVGPoint3D& P, const TSVGMatrix& M) noexcept;
 // A vector transformed without the translation.
-TSVGPoint TransformDistance(double Dx, double Dy, const TSVGMatrix& M) noexcept;
+inline constexpr TSVGPoint TransformDistance(double Dx, double Dy, const TSVGMatrix& M) noexcept {
+  return {Dx * M.m11 + Dy * M.m21, Dx * M.m12 + Dy * M.m22};
+}
 TVector VectorTransform(const TMatrix& M, const TVector& V) noexcept;
 // Length of the x-axis vector (L, 0) after the transformation.
 double TransformLength(const TSVGMatrix& M, double L) noexcept;
@@ -97,7 +113,7 @@ double TransformLength(const TSVGMatrix& M, double L) noexcept;
 TSVGRect TransformRect(const TSVGRect& R, const TSVGMatrix& M) noexcept;
 // Bounds of the transformed ellipse (Cx, Cy, Rx, Ry).
 TSVGRect GetAxisAlignBoundingBoxEllipse(double Cx, double Cy, double Rx, double Ry, const TSVGMatrix& M) noexcept;
-double Det(const TSVGMatrix& M) noexcept;
+inline constexpr double Det(const TSVGMatrix& M) noexcept { return M.Determinant(); }
 // The inverse; a singular matrix gives the identity (as TSVGMatrix::Inverse).
 TSVGMatrix Inv(const TSVGMatrix& M) noexcept;
 TSVGMatrix Transpose(const TSVGMatrix& M) noexcept;
