@@ -24,6 +24,8 @@ class TStream {
   virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
 
   virtual int64_t GetSize();
+  // Streams that can change their size override this; the base raises
+  // EStreamError.
   virtual void SetSize(int64_t newSize);
   int64_t GetPosition() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "platform/rtl/Encoding.h"
@@ -39,6 +40,25 @@ TEST(Utf8Decoding, ReplacesEachMaximalInvalidPrefix) {
     EXPECT_EQ(TEncoding::UTF8()->GetString(c.Input), c.Expected) << c.Name;
     // Encoding UTF-8 text to UTF-8 cleans it the same way.
     EXPECT_EQ(TEncoding::UTF8()->GetBytes(c.Input), c.Expected) << c.Name;
+  }
+}
+
+TEST(Decoders, AnyBytesGiveWellFormedUtf8AndValidTextRoundTrips) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(0, 40);
+  const TEncoding* all[] = {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode(),
+                            TEncoding::ANSI(), TEncoding::ASCII()};
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes(static_cast<size_t>(length(rng)), '\0');
+    for (auto& b : bytes) b = static_cast<char>(i % 2 ? byte(rng) : 0x80 | byte(rng));
+    for (const TEncoding* enc : all) {
+      const std::string text = enc->GetString(bytes);
+      ASSERT_EQ(TEncoding::UTF8()->GetString(text), text) << enc->EncodingName();
+      if (enc != TEncoding::ANSI() && enc != TEncoding::ASCII()) {
+        ASSERT_EQ(enc->GetString(enc->GetBytes(text)), text) << enc->EncodingName();
+      }
+    }
   }
 }
 
