@@ -495,28 +495,68 @@ int32_t TSVGStringParser::ReadNumberInternal(TBaseStringBuilder& aOutput) {
 }
 
 bool TSVGStringParser::ScanNumber(double& aOutput, bool* aScanned) {
-  // The number is scanned in place and converted from its span of the text;
-  // the scratch buffer is needed only when comma-whitespace between the
-  // exponent letter and its digits makes the characters non-contiguous.
+  // The number is scanned in place. Its digits are gathered as it goes, so
+  // that the common short number converts without a second pass: a
+  // mantissa of at most 2^53 times or divided by an exact power of ten up to
+  // 10^22 is exactly rounded by one floating-point operation. Longer numbers
+  // go through the general conversion. The scratch buffer is needed only
+  // when comma-whitespace between the exponent letter and its digits makes
+  // the characters non-contiguous.
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr uint64_t kMaxExactMantissa = uint64_t{1} << 53;
+  constexpr int kMaxGathered = 19;  // digits that always fit in 64 bits
+
   const int32_t start = FPos;
   const char* data = FData.data();
   int32_t p = FPos;
-  if (p < FLength && (data[p] == '+' || data[p] == '-')) ++p;
-  while (p < FLength && IsDigit(data[p])) ++p;
+  bool negative = false;
+  if (p < FLength && (data[p] == '+' || data[p] == '-')) negative = data[p++] == '-';
+  uint64_t mantissa = 0;
+  int gathered = 0;
+  int mantissaDigits = 0;
+  int64_t exponent10 = 0;
+  bool exact = true;
+  auto gather = [&](char c, bool fraction) {
+    ++mantissaDigits;
+    if (mantissa == 0 && c == '0') {
+      if (fraction) --exponent10;
+      return;
+    }
+    if (gathered == kMaxGathered) {
+      exact = false;
+      return;
+    }
+    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    ++gathered;
+    if (fraction) --exponent10;
+  };
+  while (p < FLength && IsDigit(data[p])) gather(data[p++], false);
   if (p < FLength && data[p] == '.') {
     ++p;
-    while (p < FLength && IsDigit(data[p])) ++p;
+    while (p < FLength && IsDigit(data[p])) gather(data[p++], true);
   }
   FPos = p;
   int32_t numberEnd = p;
+  bool valid = mantissaDigits > 0;
   if (p < FLength && (data[p] == 'e' || data[p] == 'E')) {
     const char next = PeekAt(p + 1);
     if (IsDigit(next) || next == '+' || next == '-') {
       FPos = p + 1;
-      if (next == '+' || next == '-') ++FPos;
+      bool expNegative = false;
+      if (next == '+' || next == '-') expNegative = data[FPos++] == '-';
       const int32_t digitsStart = FPos;
-      while (FPos < FLength && IsDigit(data[FPos])) ++FPos;
-      if (FPos == digitsStart) RaiseError("Exponent digits expected.");
+      int64_t exponent = 0;
+      while (FPos < FLength && IsDigit(data[FPos])) {
+        if (exponent < 100000000) exponent = exponent * 10 + (data[FPos] - '0');
+        ++FPos;
+      }
+      if (FPos == digitsStart) {
+        RaiseError("Exponent digits expected.");
+        valid = false;
+      }
+      exponent10 += expNegative ? -exponent : exponent;
       numberEnd = FPos;
     } else {
       FPos = p + 1;
@@ -532,7 +572,18 @@ bool TSVGStringParser::ScanNumber(double& aOutput, bool* aScanned) {
     }
   }
   if (aScanned) *aScanned = numberEnd > start;
-  if (numberEnd == start) return false;
+  if (!valid) return false;
+  if (exact && mantissa == 0) {
+    aOutput = negative ? -0.0 : 0.0;
+    return true;
+  }
+  if (exact && mantissa <= kMaxExactMantissa && exponent10 >= -22 && exponent10 <= 22) {
+    double value = static_cast<double>(mantissa);
+    if (exponent10 < 0) value /= kPow10[-exponent10];
+    else value *= kPow10[exponent10];
+    aOutput = negative ? -value : value;
+    return true;
+  }
   return SVGConvertNumber(View().substr(static_cast<size_t>(start), static_cast<size_t>(numberEnd - start)),
                           aOutput);
 }

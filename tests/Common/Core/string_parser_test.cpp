@@ -307,6 +307,38 @@ TEST(StringParser, NumberGrammar) {
   }
 }
 
+TEST(StringParser, ShortAndLongNumbersConvertExactly) {
+  // The reader converts short numbers itself; every result must equal the
+  // exactly rounded conversion of the same text.
+  uint64_t seed = 42;
+  auto next = [&seed](uint64_t range) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (seed >> 33) % range;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = next(2) ? "-" : "";
+    const uint64_t intDigits = next(22), fracDigits = next(22);
+    for (uint64_t d = 0; d < intDigits; ++d) text += static_cast<char>('0' + next(10));
+    if (fracDigits > 0 || intDigits == 0) text += '.';
+    for (uint64_t d = 0; d < fracDigits || text.back() == '.'; ++d) text += static_cast<char>('0' + next(10));
+    if (next(3) == 0) text += "e" + std::to_string(static_cast<int64_t>(next(80)) - 40);
+    double expected = 0, actual = 0;
+    ASSERT_TRUE(SVGConvertNumber(text, expected)) << text;
+    TSVGStringParser p(text, false, false);
+    ASSERT_TRUE(p.ReadNumber(actual)) << text;
+    ASSERT_EQ(actual, expected) << text;
+    ASSERT_EQ(std::signbit(actual), std::signbit(expected)) << text;
+  }
+  for (const char* text : {"0e-400", "0.000000000000000000000000000001", "1e22", "1e23", "123456789012345678901",
+                           "0.1e-30", "-0", "4503599627370497.5"}) {
+    double expected = 0, actual = 0;
+    ASSERT_TRUE(SVGConvertNumber(text, expected)) << text;
+    TSVGStringParser p(text, false, false);
+    ASSERT_TRUE(p.ReadNumber(actual)) << text;
+    EXPECT_EQ(actual, expected) << text;
+  }
+}
+
 TEST(StringParser, ReadNumberInternalAppendsTheGrammarText) {
   struct Case {
     const char* text;
