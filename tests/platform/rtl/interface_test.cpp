@@ -54,7 +54,8 @@ TEST(Interface, MovesAndSelfAssignmentKeepTheCount) {
   RefPtr<Square> b = std::move(a);
   EXPECT_FALSE(a);
   EXPECT_EQ(b->RefCount(), 1);
-  b = b;
+  RefPtr<Square>& alias = b;
+  b = alias;
   EXPECT_EQ(b->RefCount(), 1);
   b = b.get();
   EXPECT_EQ(b->RefCount(), 1);
