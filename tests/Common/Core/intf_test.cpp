@@ -29,3 +29,25 @@ TEST(Interfaces, ImplementedInterfacesAnswerQueries) {
   EXPECT_FALSE(Supports<ISVGRenderContext>(job));
   EXPECT_FALSE(Supports<ISVGBuffer>(job));
 }
+
+#include "Common/Core/IntfText.h"
+
+TEST(Interfaces, FontInterfacesShareOneCount) {
+  struct TFontCollection : TInterfacedObject, ISVGCustomFontCollection {
+    bool SelectByFamilyName(const std::string& aFamilyName,
+                            RefPtr<ISVGFontFamily>& aFontFamily) override {
+      aFontFamily = nullptr;
+      return aFamilyName == FLoaded;
+    }
+    void LoadFromFile(const std::string& aFileName) override { FLoaded = aFileName; }
+    void LoadFromStream(platform::rtl::TStream&) override {}
+    std::string FLoaded;
+  };
+  RefPtr<ISVGCustomFontCollection> custom = MakeRef<TFontCollection>();
+  RefPtr<ISVGFontCollection> plain = custom;
+  custom->LoadFromFile("Face");
+  RefPtr<ISVGFontFamily> family;
+  EXPECT_TRUE(plain->SelectByFamilyName("Face", family));
+  EXPECT_FALSE(plain->SelectByFamilyName("Other", family));
+  EXPECT_EQ(custom->RefCount(), 2);
+}
