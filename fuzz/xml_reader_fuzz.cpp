@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     touched += text.size();
   };
   reader.OnComment = reader.OnCData = reader.OnCharacters;
+  int errors = 0;
   if (mode & 0x40) {
-    int errors = 0;
     reader.OnError = [&errors](vekt::TSVGXMLReader&, int, const std::string&, int, int,
                                const std::string&, const std::string&, int, bool& raise) {
       // Go on after errors, but not forever: each error may cost a lot.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/rtl/Format.h"
@@ -97,10 +98,18 @@ bool IsValidUtf8(const uint8_t* p, size_t n) {
   return true;
 }
 
-// Number of characters (code points) in a run of UTF-8.
+// Number of characters (code points) in a run of UTF-8: the bytes that are
+// not continuation bytes (10xxxxxx), counted a word at a time.
 int64_t CountChars(const char* p, size_t n) {
   int64_t count = 0;
-  for (size_t i = 0; i < n; ++i) count += (static_cast<uint8_t>(p[i]) & 0xC0) != 0x80;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const uint64_t continuation = word & ~(word << 1) & 0x8080808080808080ULL;
+    count += 8 - std::popcount(continuation);
+  }
+  for (; i < n; ++i) count += (static_cast<uint8_t>(p[i]) & 0xC0) != 0x80;
   return count;
 }
 
@@ -826,8 +835,8 @@ void TSVGXMLReader::ParseEndTag() {
   if (OnElementEnd) OnElementEnd(*this, FName);
 }
 
-// Reads name=value pairs into FAttributes up to one of the terminators,
-// which is returned (kEof at the end of input).
+// Reads name=value pairs into FAttributes up to one of the two terminator
+// characters, which is returned (kEof at the end of input).
 char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators) {
   char32_t c = ReadWhiteSpace();
   FAttrName.clear();
@@ -837,7 +846,10 @@ char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators) {
       RaiseExpected(">", c);
       return kEof;
     }
-    if (c < 0x80 && terminators.find(static_cast<char>(c)) != std::string_view::npos) return c;
+    if (c == static_cast<unsigned char>(terminators[0]) ||
+        c == static_cast<unsigned char>(terminators[1])) {
+      return c;
+    }
     if (IsBlank(c)) {
       afterValue = false;
     } else if (c == '=') {

@@ -154,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<!DOCTYPE x [<!ENTITY e \"<b>&lt;i</b>\">]><a>&e;</a>",
                   "doctype[x]\nentity:e|<b>&lt;i</b>|||\ndoctype-end\n"
                   "<a>\n<b>\ntext:<i\n</b>\n</a>\n"},
+        EventCase{"EightBytesAreEnough", "<a/>    ", "<a>\n</a>\n"},
         EventCase{"TruncatedInsideElement", "<a><b>text", "<a>\n<b>\ntext:text\n"},
         EventCase{"TruncatedInsideTagName", "<a><bcdefgh", "<a>\n"},
         EventCase{"TruncatedCData", "<a><![CDATA[abc", "<a>\ncdata:abc\n"}),
@@ -201,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error reading : \"\"\" expected \"EOF\" found at line 0, col 13, pos 13"},
         ErrorCase{"EmptyTagWithoutGt", "<svg / x>",
                   "Error reading : \">\" expected \"x\" found at line 0, col 8, pos 8"},
+        // Inside a replacement text the position counts within that text.
         ErrorCase{"SelfRecursiveEntity", "<!DOCTYPE a [<!ENTITY e \"x&e;\">]><a>&e;</a>",
                   "Error reading : Recursive entity reference. at line 0, col 43, pos 4"},
         ErrorCase{"MutuallyRecursive",
