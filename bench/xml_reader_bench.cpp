@@ -13,29 +13,41 @@
 
 namespace {
 
-const std::string& Document() {
-  static const std::string doc = [] {
-    std::string s =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE svg [\n  <!ENTITY accent \"#e34\">\n"
-        "  <!ENTITY ns \"http://www.w3.org/2000/svg\">\n]>\n"
-        "<svg xmlns=\"&ns;\" width=\"1000\" height=\"1000\" viewBox=\"0 0 1000 1000\">\n";
-    for (int i = 0; s.size() < 20 * 1024 * 1024; ++i) {
-      const std::string n = std::to_string(i);
-      s += "  <g id=\"g" + n + "\" transform=\"translate(" + n + ",2) rotate(45)\" fill=\"&accent;\">\n";
-      s += "    <rect x=\"" + n + "\" y=\"2.5\" width=\"30\" height=\"40\" rx=\"3\" "
-           "style=\"fill:#123456;stroke:none;opacity:0.5\"/>\n";
-      s += "    <path d=\"M 10 20 L 30 40 C 1.5 2.5 3.5 4.5 5.5 6.5 Q 7 8 9 10 Z m 1 1 h 10 v 10 z\" "
-           "stroke=\"black\" stroke-width=\"1.5\"/>\n";
-      s += "    <circle cx=\"50\" cy=\"50\" r=\"" + n + "\" fill=\"url(#grad)\"/>\n";
-      s += "    <text x=\"1\" y=\"2\" font-family=\"DejaVu Sans\">Label &lt;" + n +
-           "&gt; &amp; caf&#233; \xE2\x82\xAC</text>\n";
-      s += "    <!-- group " + n + " -->\n  </g>\n";
-    }
-    s += "</svg>\n";
-    return s;
-  }();
-  return doc;
+// The document with declared entities (a DOCTYPE with an internal subset)
+// or without (only predefined entities and character references).
+std::string MakeDocument(bool declaredEntities) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  if (declaredEntities) {
+    s += "<!DOCTYPE svg [\n  <!ENTITY accent \"#e34\">\n"
+         "  <!ENTITY ns \"http://www.w3.org/2000/svg\">\n]>\n"
+         "<svg xmlns=\"&ns;\" width=\"1000\" height=\"1000\" viewBox=\"0 0 1000 1000\">\n";
+  } else {
+    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\" "
+         "viewBox=\"0 0 1000 1000\">\n";
+  }
+  const std::string fill = declaredEntities ? "&accent;" : "#e34";
+  for (int i = 0; s.size() < 20 * 1024 * 1024; ++i) {
+    const std::string n = std::to_string(i);
+    s += "  <g id=\"g" + n + "\" transform=\"translate(" + n + ",2) rotate(45)\" fill=\"" + fill +
+         "\">\n";
+    s += "    <rect x=\"" + n +
+         "\" y=\"2.5\" width=\"30\" height=\"40\" rx=\"3\" "
+         "style=\"fill:#123456;stroke:none;opacity:0.5\"/>\n";
+    s += "    <path d=\"M 10 20 L 30 40 C 1.5 2.5 3.5 4.5 5.5 6.5 Q 7 8 9 10 Z m 1 1 h 10 v 10 z\" "
+         "stroke=\"black\" stroke-width=\"1.5\"/>\n";
+    s += "    <circle cx=\"50\" cy=\"50\" r=\"" + n + "\" fill=\"url(#grad)\"/>\n";
+    s += "    <text x=\"1\" y=\"2\" font-family=\"DejaVu Sans\">Label &lt;" + n +
+         "&gt; &amp; caf&#233; \xE2\x82\xAC</text>\n";
+    s += "    <!-- group " + n + " -->\n  </g>\n";
+  }
+  s += "</svg>\n";
+  return s;
+}
+
+const std::string& Document(int64_t declaredEntities) {
+  static const std::string withEntities = MakeDocument(true);
+  static const std::string without = MakeDocument(false);
+  return declaredEntities ? withEntities : without;
 }
 
 struct Sink {
@@ -44,7 +56,7 @@ struct Sink {
 };
 
 void BM_VektXmlReader(benchmark::State& state) {
-  const std::string& doc = Document();
+  const std::string& doc = Document(state.range(0));
   vekt::platform::rtl::TStringStream stream(doc);
   Sink sink;
   vekt::TSVGXMLReader reader;
@@ -69,10 +81,10 @@ void BM_VektXmlReader(benchmark::State& state) {
                           static_cast<int64_t>(doc.size()));
   state.counters["elements"] = static_cast<double>(sink.elements) / state.iterations();
 }
-BENCHMARK(BM_VektXmlReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VektXmlReader)->ArgName("entities")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Expat(benchmark::State& state) {
-  const std::string& doc = Document();
+  const std::string& doc = Document(state.range(0));
   Sink sink;
   for (auto _ : state) {
     XML_Parser parser = XML_ParserCreate(nullptr);
@@ -106,7 +118,7 @@ void BM_Expat(benchmark::State& state) {
                           static_cast<int64_t>(doc.size()));
   state.counters["elements"] = static_cast<double>(sink.elements) / state.iterations();
 }
-BENCHMARK(BM_Expat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Expat)->ArgName("entities")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -144,11 +144,16 @@ size_t MissingUtf8Bytes(const uint8_t* p, size_t n, bool& allContinuation) {
   }
   const uint8_t lead = p[i - 1];
   size_t announced = 0;
-  if ((lead & 0xE0) == 0xC0) announced = 1;
-  else if ((lead & 0xF0) == 0xE0) announced = 2;
-  else if ((lead & 0xF8) == 0xF0) announced = 3;
-  else if ((lead & 0xFC) == 0xF8) announced = 4;
-  else if ((lead & 0xFE) == 0xFC) announced = 5;
+  if ((lead & 0xE0) == 0xC0)
+    announced = 1;
+  else if ((lead & 0xF0) == 0xE0)
+    announced = 2;
+  else if ((lead & 0xF8) == 0xF0)
+    announced = 3;
+  else if ((lead & 0xFC) == 0xF8)
+    announced = 4;
+  else if ((lead & 0xFE) == 0xFC)
+    announced = 5;
   return announced > found ? announced - found : 0;
 }
 
@@ -954,8 +959,8 @@ void TSVGXMLReader::ParseCData() {
 
 void TSVGXMLReader::ParseDocType(int docTypeDepth) {
   if (docTypeDepth >= kMaxDocTypeDepth) {
-    RaiseLimit(Format("document type declarations nested deeper than %d levels",
-                      {kMaxDocTypeDepth}));
+    RaiseLimit(
+        Format("document type declarations nested deeper than %d levels", {kMaxDocTypeDepth}));
   }
   Skip(6);  // "OCTYPE"
   FTags.Clear();

@@ -80,9 +80,8 @@ class TSVGXMLReader;
 
 using TSVGXMLDeclarationEvent =
     std::function<void(TSVGXMLReader& sender, platform::rtl::TStringList& aAttributes)>;
-using TSVGXMLProcessingInstrEvent =
-    std::function<void(TSVGXMLReader& sender, const std::string& aTarget,
-                       platform::rtl::TStringList& aAttributes)>;
+using TSVGXMLProcessingInstrEvent = std::function<void(
+    TSVGXMLReader& sender, const std::string& aTarget, platform::rtl::TStringList& aAttributes)>;
 using TSVGXMLDocTypeStartEvent =
     std::function<void(TSVGXMLReader& sender, platform::rtl::TStringList& aTags)>;
 using TSVGXMLDocTypeEndEvent = std::function<void(TSVGXMLReader& sender)>;
@@ -94,11 +93,9 @@ using TSVGXMLEntityRefEvent = std::function<void(
 using TSVGXMLElementStartEvent =
     std::function<void(TSVGXMLReader& sender, const std::string& aName,
                        platform::rtl::TStringList& aAttributes, bool& aIsEmptyTag)>;
-using TSVGXMLElementEndEvent =
-    std::function<void(TSVGXMLReader& sender, const std::string& aName)>;
+using TSVGXMLElementEndEvent = std::function<void(TSVGXMLReader& sender, const std::string& aName)>;
 using TSVGXMLTextEvent = std::function<void(TSVGXMLReader& sender, const std::string& aText)>;
-using TSVGXMLCommentEvent =
-    std::function<void(TSVGXMLReader& sender, const std::string& aComment)>;
+using TSVGXMLCommentEvent = std::function<void(TSVGXMLReader& sender, const std::string& aComment)>;
 // Clearing aException makes the reader go on as if the input had been
 // accepted; errors from the limits below are raised regardless.
 using TSVGXMLErrorEvent = std::function<void(

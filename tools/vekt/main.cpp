@@ -56,9 +56,8 @@ bool Summarize(const std::string& fileName) {
     s.attributeCount += attributes.Count();
   };
   reader.OnEntity = [&](TSVGXMLReader&, const std::string& name, const std::string&,
-                        const std::string&, const std::string&, const std::string&) {
-    s.entities.push_back(name);
-  };
+                        const std::string&, const std::string&,
+                        const std::string&) { s.entities.push_back(name); };
   reader.OnCharacters = [&](TSVGXMLReader&, const std::string& text) {
     s.textChars += vekt::platform::rtl::Utf8Length(text);
   };

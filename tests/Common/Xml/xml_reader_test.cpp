@@ -1,11 +1,10 @@
-#include "Common/Xml/XMLReader.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "Common/Xml/XMLReader.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -123,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<svg[hiddenx=1]>\n</svg>\n"},
         EventCase{"WhitespaceTextInsideRootOnly", "  \n<a> <b>x</b>\n</a>\n tail ",
                   "<a>\ntext: \n<b>\ntext:x\n</b>\ntext:\n\n</a>\n"},
-        EventCase{"LessThanReferencesOpenNoMarkup",
-                  "<t>1&lt;2 &#60;b&#x3C;c&gt;&amp;lt;&apos;</t>",
+        EventCase{"LessThanReferencesOpenNoMarkup", "<t>1&lt;2 &#60;b&#x3C;c&gt;&amp;lt;&apos;</t>",
                   "<t>\ntext:1<2 <b<c>&lt;'\n</t>\n"},
         EventCase{"UndeclaredEntityKeptAsWritten", "<t>a&nbsp;b&;c&#;d</t>",
                   "<t>\ntext:a&nbsp;b&;c&#;d\n</t>\n"},
@@ -221,7 +219,8 @@ TEST(XmlReader, StrayEndTagRaisesListError) {
     reader.Parse(stream);
     FAIL() << "no error";
   } catch (const platform::rtl::EListError& e) {
-    EXPECT_EQ(e.Message(), "Error reading : end tag b has no open element at line 0, col 11, pos 11");
+    EXPECT_EQ(e.Message(),
+              "Error reading : end tag b has no open element at line 0, col 11, pos 11");
   }
 }
 
@@ -371,7 +370,9 @@ TEST(XmlReader, ReferencesHandlersAndSwitches) {
   };
   TStringStream s2("<t>a&nbsp;b&other;</t>");
   supplied.Parse(s2);
-  EXPECT_EQ(rec2.Log(), "<t>\ntext:a\xC2\xA0" "b&other;\n</t>\n");
+  EXPECT_EQ(rec2.Log(),
+            "<t>\ntext:a\xC2\xA0"
+            "b&other;\n</t>\n");
 
   // Entities declared by one document stay known to the next parse.
   TStringStream s3("<!DOCTYPE a [<!ENTITY who \"world\">]><a/>");
