@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Common/Core/Dimensions.h"
+#include "Common/Core/Enumerations.h"
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/GeomTypes.h"
 #include "Common/Core/Iri.h"
@@ -36,6 +37,21 @@ struct TSMILRepeatCount;
 struct TSVGSpline;
 struct TCSSAnimationTimingFunction;
 enum TSVGEventType : uint8_t;
+
+// Paint and font records read by the colour and font readers (PaintRecords.h,
+// Ranges.h).
+struct TSVGPaintColor;
+struct TSVGPaint;
+struct TSVGFontSize;
+struct TSVGCharRange;
+using TSVGUnicodeRange = std::vector<TSVGCharRange>;
+
+// Keyword-bearing records read by the transform, geometry and keyword
+// readers (ValueRecords.h, EnumerationValue.h).
+struct TSVGBaselineShift;
+struct TSVGSpacing;
+struct TSVGMarkerOrient;
+struct TSVGEnumeration;
 
 // Failures of the string parsers; carries only its message.
 class ESvgParserException : public ESvgException {
@@ -144,6 +160,112 @@ class TSVGStringParser : public TBaseStringBuilder {
   // A CSS easing function: keyword, steps() or cubic-bezier().
   bool ReadAnimationTimingFunction(TCSSAnimationTimingFunction& aOutput);
   // ---- end of animation and timing value readers ----
+
+  // ---- Colour, paint and font value readers (StringParserColor.cpp,
+  // StringParserFont.cpp) ----
+  // One colour as ARGB (TAlphaColor layout): "#rgb", "#rrggbb", rgb(),
+  // rgba(), a colour keyword or a system colour name. aOpacity, clamped to
+  // 0..1, gives the alpha of every form but rgba(). A non-hexadecimal digit
+  // after "#" raises EConvertError.
+  bool ReadColor(uint32_t& aOutput, double aOpacity);
+  // "none", "currentColor", an empty text, or a colour with opacity 1.
+  bool ReadPaintColor(TSVGPaintColor& aOutput);
+  // url(...) with an optional fallback paint colour, or a paint colour.
+  bool ReadPaint(TSVGPaint& aOutput);
+  // One family name, quoted or up to "," / ";".
+  std::string ReadFontName();
+  // A comma-separated family list; the list is cleared first.
+  void ReadFontNameList(platform::rtl::TStringList& aOutput);
+  // A length (negative only for %, em and ex) or a size keyword.
+  bool ReadFontSize(TSVGFontSize& aOutput);
+  // unicode-range: "U+hex", "U+hex-hex", "U+4??" or single characters,
+  // comma-separated.
+  TSVGUnicodeRange ReadUnicodeRange();
+  // "&#65;" / "&#x41;" as the character; any other text is returned whole.
+  std::string ReadUnicodeRef();
+  // ---- end of colour, paint and font value readers ----
+
+  // ---- Transform, geometry and keyword readers (StringParserTransform.cpp,
+  // StringParserKeywords.cpp) ----
+  // A transform list; the output is emptied first. A failing argument ends
+  // the list with false, keeping the items read before it.
+  bool ReadTransformList(std::vector<TSVGTransform>& aOutput);
+  // Six numbers a b c d e f; a missing number is 0 (or raises "Number
+  // expected." when exceptions are on).
+  TSVGMatrix ReadMatrix();
+  // Keywords (left, right, top, bottom, center) and lengths, x before y.
+  bool ReadTransformOrigin(TSVGTransformOrigin& aOutput);
+  // [defer] [align] [meet | slice]; always true.
+  bool ReadPreserveAspectRatio(TSVGPreserveAspectRatio& aOutput);
+  // "auto" or rect(top, right, bottom, left): four lengths, undefined for
+  // "auto".
+  bool ReadClipRect(std::vector<TSVGDimension>& aOutput);
+  // "accumulate" or "new"; the region is left undefined.
+  bool ReadEnableBackground(TSVGEnableBackground& aOutput);
+  // "auto-start-reverse", "auto" or an angle in degrees (an angle unit is
+  // converted to degrees).
+  bool ReadMarkerOrient(TSVGMarkerOrient& aOutput);
+
+  // One keyword each, tried longest first where keywords share a prefix;
+  // nothing after the keyword is read. False leaves the output unchanged.
+  bool ReadAdditive(TSVGAdditive& aOutput);
+  bool ReadAccumulate(TSVGAccumulate& aOutput);
+  bool ReadAnimationDirection(TCSSAnimationDirection& aOutput);
+  bool ReadAnimationFillMode(TCSSAnimationFillMode& aOutput);
+  bool ReadAnimationPlayState(TCSSAnimationPlayState& aOutput);
+  bool ReadArabicForm(TSVGGlyphArabicForm& aOutput);
+  bool ReadAttributeSource(TSVGAttrSource& aOutput);
+  bool ReadBaselineShiftMode(TSVGBaseLineShiftMode& aOutput);
+  bool ReadBlendMode(TSVGBlendMode& aOutput);
+  bool ReadBoolean(bool& aOutput);
+  bool ReadCalcMode(TSVGCalcMode& aOutput);
+  bool ReadColorComponent(TSVGColorComponent& aOutput);
+  bool ReadColorSpace(TSVGColorSpace& aOutput);
+  bool ReadColorMatrixType(TSVGColorMatrixType& aOutput);
+  bool ReadCompositeOperator(TSVGCompositeOperator& aOutput);
+  bool ReadDirection(TSVGDirection& aOutput);
+  // "none", or any other word as dpOther (skipped up to whitespace or ";");
+  // always true.
+  bool ReadDisplay(TSVGDisplay& aOutput);
+  bool ReadEdgeMode(TSVGEdgeMode& aOutput);
+  bool ReadFill(TSVGFill& aOutput);
+  bool ReadFillRule(TSVGFillRule& aOutput);
+  bool ReadFilterFunctionType(TSVGFilterFunctionType& aOutput);
+  bool ReadFontSizeMode(TSVGFontSizeMode& aOutput);
+  bool ReadFontStretch(TSVGFontStretch& aOutput);
+  bool ReadFontStyle(TSVGFontStyle& aOutput);
+  bool ReadFontVariant(TSVGFontVariant& aOutput);
+  bool ReadFontWeight(TSVGFontWeight& aOutput);
+  bool ReadGlyphOrientation(TSVGGlyphOrientation& aOutput);
+  bool ReadIsolationMode(TSVGIsolationMode& aOutput);
+  bool ReadLengthAdjust(TSVGLengthAdjust& aOutput);
+  bool ReadMarkerUnits(TSVGMarkerUnits& aOutput);
+  bool ReadMorphologyOperator(TSVGMorphologyOperator& aOutput);
+  bool ReadObjectUnits(TSVGObjectUnits& aOutput);
+  bool ReadOverflow(TSVGOverflow& aOutput);
+  bool ReadPointerEvents(TSVGPointerEventsType& aOutput);
+  bool ReadRestart(TSVGRestart& aOutput);
+  bool ReadSpreadMethod(TSVGSpreadMethod& aOutput);
+  bool ReadStitchTiles(TSVGStitchTiles& aOutput);
+  bool ReadStrokeCap(TSVGStrokeCap& aOutput);
+  bool ReadStrokeJoin(TSVGStrokeJoin& aOutput);
+  bool ReadTextAnchor(TSVGTextAnchor& aOutput);
+  bool ReadTextDecoration(TSVGTextDecoration& aOutput);
+  bool ReadTransformBox(TSVGTransformBox& aOutput);
+  bool ReadTransformType(TSVGTransformType& aOutput);
+  bool ReadTurbulenceType(TSVGTurbulenceType& aOutput);
+  bool ReadUnicodeBidi(TSVGUnicodeBidi& aOutput);
+  bool ReadVisibility(TSVGVisibility& aOutput);
+  bool ReadWhiteSpace(TSVGWhiteSpace& aOutput);
+  bool ReadWritingMode(TSVGWritingMode& aOutput);
+  // A length (bsValue) or baseline, sub, super.
+  bool ReadBaselineShift(TSVGBaselineShift& aOutput);
+  // "normal" or a length.
+  bool ReadSpacing(TSVGSpacing& aOutput);
+  // Reads the member of aOutput its data type selects; false for a data type
+  // that is not read through here.
+  bool ReadEnumeration(TSVGEnumeration& aOutput);
+  // ---- end of transform, geometry and keyword readers ----
 
   bool GetCaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool aValue) { FCaseSensitive = aValue; }

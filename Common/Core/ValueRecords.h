@@ -3,6 +3,8 @@
 // word spacing, marker orientation. Their text forms are written beside the
 // other value writers.
 
+#include <string>
+
 #include "Common/Core/Dimensions.h"
 #include "Common/Core/Enumerations.h"
 
@@ -16,6 +18,8 @@ struct TSVGBaselineShift {
                                           const TSVGDimension& aValue) {
     return {aMode, aValue};
   }
+  // "baseline", "sub", "super" or the length; another mode writes "".
+  std::string GetAsString() const;
 };
 
 struct TSVGSpacing {
@@ -25,6 +29,8 @@ struct TSVGSpacing {
   static constexpr TSVGSpacing Init(bool aNormal, const TSVGDimension& aSpace) {
     return {aNormal, aSpace};
   }
+  // "normal" or the length.
+  std::string GetAsString() const;
 };
 
 struct TSVGMarkerOrient {
@@ -34,6 +40,9 @@ struct TSVGMarkerOrient {
   static constexpr TSVGMarkerOrient Init(TSVGMarkerOrientType aMarkerOrientType, double aAngle) {
     return {aMarkerOrientType, aAngle};
   }
+  // The angle in degrees, "auto" or "auto-start-reverse"; another type
+  // writes "Invalid".
+  std::string GetAsString() const;
 };
 
 }  // namespace vekt

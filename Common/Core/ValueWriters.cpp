@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Core/ValueRecords.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 
@@ -114,6 +115,27 @@ TSVGDimension TSVGFontSize::ConvertToDim() const noexcept {
 }
 
 double TSVGFontSize::CalcFontSize(double aRef) const { return ConvertToDim().CalcAsFontSize(aRef); }
+
+std::string TSVGBaselineShift::GetAsString() const {
+  switch (Mode) {
+    case bsBaseLine: return "baseline";
+    case bsSub: return "sub";
+    case bsSuper: return "super";
+    case bsValue: return Value.GetAsString();
+  }
+  return {};
+}
+
+std::string TSVGSpacing::GetAsString() const { return Normal ? "normal" : Space.GetAsString(); }
+
+std::string TSVGMarkerOrient::GetAsString() const {
+  switch (MarkerOrientType) {
+    case motAngle: return ConvertNumber(Angle);
+    case motAuto: return "auto";
+    case motAutoStartReverse: return "auto-start-reverse";
+  }
+  return "Invalid";
+}
 
 std::string TSVGRotate::AsString() const {
   switch (FMode) {
