@@ -19,7 +19,9 @@ namespace vekt {
 using TSVGPixelRecArray = std::vector<PSVGPixelRec>;
 
 // A pixel source that consumers sample through FPixelOut at real-valued
-// positions; FMatrix places the source in the consumer's space.
+// positions; FMatrix places the source in the consumer's space. FPixelOut
+// starts as Bilinear; a subclass with its own sampler stores it with
+// static_cast<TProcPixelOut>(&Subclass::Sampler).
 class TSVGPixelBufferTransform {
  public:
   using TProcPixelOut = TSVGPixelRec (TSVGPixelBufferTransform::*)(double aX, double aY) const;
