@@ -51,8 +51,8 @@ class TSVGPathData : public TInterfacedObject,
  public:
   // Flattening keeps each curve within this fraction of the flatness from
   // the true curve, with at most kMaxCurveSegments chords per curve.
-  static constexpr double kFlattenToleranceFactor = 0.04;
-  static constexpr int kMaxCurveSegments = 256;
+  static constexpr double kFlattenToleranceFactor = 0.01;
+  static constexpr int kMaxCurveSegments = 1024;
   // Once a flattening holds this many points, further curves contribute
   // only their end points, so hostile paths cannot exhaust memory.
   static constexpr size_t kMaxFlattenedPoints = size_t{1} << 22;
