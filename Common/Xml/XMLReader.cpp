@@ -178,6 +178,8 @@ std::string LowerAscii(std::string s) {
 
 void TSVGXMLBuffer::SetBuffer(std::string_view text, bool initPos) {
   FChars.assign(text);
+  FCountedPos = 0;
+  FCountedChars = 0;
   FSize = static_cast<int64_t>(FChars.size());
   if (initPos) FPos = 0;
 }
@@ -211,8 +213,18 @@ bool TSVGXMLBuffer::Eval(std::string_view literal) const {
 }
 
 int64_t TSVGXMLBuffer::CharPos() const {
-  if (FPos <= 0) return 0;
-  return CountChars(FChars.data(), static_cast<size_t>(std::min(FPos, FSize)));
+  const int64_t pos = std::clamp<int64_t>(FPos, 0, FSize);
+  if (pos < FCountedPos / 2) {
+    FCountedPos = 0;
+    FCountedChars = 0;
+  }
+  if (pos >= FCountedPos) {
+    FCountedChars += CountChars(FChars.data() + FCountedPos, static_cast<size_t>(pos - FCountedPos));
+  } else {
+    FCountedChars -= CountChars(FChars.data() + pos, static_cast<size_t>(FCountedPos - pos));
+  }
+  FCountedPos = pos;
+  return FCountedChars;
 }
 
 std::string TSVGXMLBuffer::GetSample() const {
@@ -329,6 +341,7 @@ void TSVGXMLReader::BeginRead() {
   FLine = 0;
   FCol = 0;
   FExpanded = 0;
+  FEncodingSwitches = 0;
   FStopReading = false;
   FByteBuffer.assign(static_cast<size_t>(FBufferSize) + 8, 0);
   FDepth = 0;
@@ -415,9 +428,13 @@ bool TSVGXMLReader::ReadNextBlock() {
 }
 
 // Look-ahead needs more of the stream than the block holds: the next bytes
-// are appended to the block.
+// are appended to the block. A whole block's worth is read, not just the few
+// bytes the literal needs: once extended, the block stays on the stack until
+// it is consumed, and a run of "-" or "]" at its end would otherwise cost a
+// stream read for every character.
 void TSVGXMLReader::ExtendBlock(size_t missingChars) {
-  const size_t want = std::max<size_t>(FEncoding->GetMaxByteCount(missingChars), 1);
+  const size_t want = std::max<size_t>(FEncoding->GetMaxByteCount(missingChars),
+                                       static_cast<size_t>(FBufferSize));
   const size_t offset = FBytesRead;
   const size_t n = ReadBytes(offset, want);
   if (n == 0) return;
@@ -438,6 +455,8 @@ void TSVGXMLReader::SetEncoding(const TEncoding* aEncoding) {
   block.FChars.swap(FDecoded);
   block.FSize = static_cast<int64_t>(block.FChars.size());
   block.FPos = static_cast<int64_t>(ByteOffsetOfChar(block.FChars, charPos));
+  block.FCountedPos = 0;
+  block.FCountedChars = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -453,12 +472,17 @@ TSVGXMLBuffer& TSVGXMLReader::PushBuffer() {
   buffer.FEntityName.clear();
   buffer.FReplay = false;
   buffer.FBlock = false;
+  buffer.FCountedPos = 0;
+  buffer.FCountedChars = 0;
   buffer.FId = ++FNextBufferId;
   return buffer;
 }
 
 void TSVGXMLReader::PopBuffer() {
-  if (!FTop->FReplay) FInOffSet += CountChars(FTop->FChars.data(), FTop->FChars.size());
+  if (!FTop->FReplay) {
+    FTop->FPos = FTop->FSize;
+    FInOffSet += FTop->CharPos();
+  }
   --FDepth;
   FTop = FDepth > 0 ? &FInBufferStack[FDepth - 1] : nullptr;
 }
@@ -1122,7 +1146,10 @@ void TSVGXMLReader::ApplyDeclaredEncoding(const std::string& name) {
     target = TEncoding::ANSI();
   }
   if (target == nullptr) return;
-  if (IsUtf16Encoding(target) != IsUtf16Encoding(FEncoding)) return;
+  if (target == FEncoding || IsUtf16Encoding(target) != IsUtf16Encoding(FEncoding)) return;
+  if (++FEncodingSwitches > kMaxEncodingSwitches) {
+    RaiseLimit(Format("encoding changed more than %d times", {kMaxEncodingSwitches}));
+  }
   SetEncoding(target);
 }
 

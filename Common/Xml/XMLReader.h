@@ -71,6 +71,10 @@ class TSVGXMLBuffer {
   // Set for text handed back after a reference that was not expanded: its
   // characters were already counted where they were first read.
   bool FReplay = false;
+  // Characters before byte FCountedPos, so that repeated position queries
+  // (one per reported error) only count what was read since the last one.
+  mutable int64_t FCountedPos = 0;
+  mutable int64_t FCountedChars = 0;
   // Set for a block of the stream (always the bottom of the stack).
   bool FBlock = false;
   uint64_t FId = 0;
@@ -115,6 +119,9 @@ class TSVGXMLReader {
   // recursive tree walks that consume them.
   static constexpr int kMaxElementDepth = 1024;
   static constexpr int kMaxDocTypeDepth = 16;
+  // Each switch decodes the current block again; real documents declare
+  // their encoding once.
+  static constexpr int kMaxEncodingSwitches = 16;
   static constexpr int64_t kMaxTokenSize = 256 * 1024 * 1024;
   static constexpr int kDefaultBufferSize = 16384;
 
@@ -240,6 +247,7 @@ class TSVGXMLReader {
   int64_t FLine = 0;
   int64_t FCol = 0;
   int64_t FExpanded = 0;
+  int FEncodingSwitches = 0;
   bool FIsEntity = false;
   bool FIsLtEntity = false;
   // The token scratch strings, reused so that tokens cost no allocation.

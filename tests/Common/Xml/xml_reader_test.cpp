@@ -250,6 +250,32 @@ TEST(XmlReader, HostileInputHitsLimits) {
   for (int i = 0; i < 100; ++i) doctypes += "<!DOCTYPE a [";
   EXPECT_NE(ParseError(doctypes).find("document type declarations nested deeper"),
             std::string::npos);
+
+  std::string switches = "<a>";
+  for (int i = 0; i < 20; ++i) {
+    switches += i % 2 ? "<?xml encoding='utf-8'?>" : "<?xml encoding='iso-8859-1'?>";
+  }
+  EXPECT_NE(ParseError(switches).find("encoding changed more than 16 times"), std::string::npos);
+}
+
+// Look-ahead at the end of a block must not degrade into one stream read per
+// character when a long run of look-ahead characters follows.
+TEST(XmlReader, LookAheadRunsReadWholeBlocks) {
+  struct CountingStream : TStringStream {
+    using TStringStream::TStringStream;
+    int reads = 0;
+    int64_t Read(void* buffer, int64_t count) override {
+      ++reads;
+      return TStringStream::Read(buffer, count);
+    }
+  };
+  for (const std::string& run : {"<a><!--" + std::string(1 << 20, '-') + "--></a>",
+                                 "<a><![CDATA[" + std::string(1 << 20, ']') + "]]></a>"}) {
+    CountingStream stream(run);
+    TSVGXMLReader reader;
+    reader.Parse(stream);
+    EXPECT_LT(stream.reads, 4 * (1 << 20) / TSVGXMLReader::kDefaultBufferSize);
+  }
 }
 
 TEST(XmlReader, LimitErrorsCannotBeSuppressed) {
