@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p.ReadNumber(value);
         if (p.GetPos() == before) p.IncPos();
       }
+    });
+    Run(text, exceptions, [](TSVGStringParser& p) {
+      // The reader's own conversion of short numbers must agree with the
+      // general one on the span it consumed.
+      double value = 0;
+      p.SkipWhiteSpace();
+      const int32_t start = p.GetPos();
+      const bool ok = p.ReadNumber(value);
+      std::string span = p.SubString(start, p.GetPos() - start);
+      // An exponent letter with no exponent after it stays consumed.
+      while (!span.empty() && std::string_view("eE \t\r\n,").find(span.back()) != std::string_view::npos)
+        span.pop_back();
+      double expected = 0;
+      if (ok && span.find_first_of(" \t\r\n,") == std::string::npos &&
+          (!vekt::SVGConvertNumber(span, expected) ||
+           std::memcmp(&expected, &value, sizeof value) != 0))
+        __builtin_trap();
     });
     Run(text, exceptions, [](TSVGStringParser& p) { p.ReadFloat(0); });
     Run(text, exceptions, [](TSVGStringParser& p) {
