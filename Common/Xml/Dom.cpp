@@ -1,0 +1,962 @@
+#include "Common/Xml/Dom.h"
+
+#include <mutex>
+
+#include "Common/Core/StringParser.h"
+#include "Common/Core/StringUtils.h"
+#include "Common/Xml/DomWriter.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Unicode.h"
+
+namespace vekt {
+
+using namespace platform::xml;  // node type constants
+using platform::rtl::EListError;
+using platform::rtl::TEncoding;
+using platform::rtl::TStringList;
+
+namespace {
+
+struct TParserSlot {
+  std::mutex Lock;
+  IZovDomParser* Parser = nullptr;
+};
+
+TParserSlot& ParserSlot() {
+  static TParserSlot slot;
+  return slot;
+}
+
+// Byte offset of the code point aIndex in aText; raises when aIndex lies
+// outside 0..length.
+size_t ByteOffset(std::string_view aText, int aIndex) {
+  if (aIndex < 0) throw Exception("Index cannot be negative");
+  size_t pos = 0;
+  for (int i = 0; i < aIndex; ++i) {
+    if (pos >= aText.size()) throw Exception("Index exceeds bounds");
+    pos += platform::rtl::Utf8SequenceLength(static_cast<uint8_t>(aText[pos]));
+  }
+  return pos < aText.size() ? pos : aText.size();
+}
+
+// The byte range of aCount code points from aOffset, the count clipped at
+// the end of the text.
+std::pair<size_t, size_t> ByteRange(std::string_view aText, int aOffset, int aCount) {
+  if (aCount < 0) throw Exception("Length cannot be negative");
+  size_t start = ByteOffset(aText, aOffset);
+  size_t end = start;
+  for (int i = 0; i < aCount && end < aText.size(); ++i)
+    end += platform::rtl::Utf8SequenceLength(static_cast<uint8_t>(aText[end]));
+  if (end > aText.size()) end = aText.size();
+  return {start, end - start};
+}
+
+bool IsElement(IDOMNode* aNode) { return aNode && aNode->nodeType() == ELEMENT_NODE; }
+
+// Visits the elements of the subtree under and including aRoot in document
+// order, without recursion; stops when aVisit answers false.
+template <class Visit>
+void WalkElements(IDOMNode* aRoot, Visit&& aVisit) {
+  if (!IsElement(aRoot)) return;
+  std::vector<IDOMNode*> pending{aRoot};
+  while (!pending.empty()) {
+    IDOMNode* node = pending.back();
+    pending.pop_back();
+    if (!aVisit(node)) return;
+    auto* list = dynamic_cast<TZovDomNodeList*>(node->childNodes());
+    if (!list) continue;
+    for (int i = list->length() - 1; i >= 0; --i) {
+      IDOMNode* child = list->raw_item(i);
+      if (IsElement(child)) pending.push_back(child);
+    }
+  }
+}
+
+bool NameMatches(const std::string& aPattern, const std::string& aName) {
+  return aPattern == "*" || aPattern == aName;
+}
+
+}  // namespace
+
+IZovDomParser* ZovDomSetParser(IZovDomParser* aParser) {
+  TParserSlot& slot = ParserSlot();
+  std::lock_guard<std::mutex> guard(slot.Lock);
+  return std::exchange(slot.Parser, aParser);
+}
+
+IZovDomParser* ZovDomGetParser() {
+  TParserSlot& slot = ParserSlot();
+  std::lock_guard<std::mutex> guard(slot.Lock);
+  return slot.Parser;
+}
+
+// ---------------------------------------------------------------------------
+// Vendor and implementation
+
+RefPtr<IDOMImplementation> TZovDomVendor::DOMImplementation() const {
+  return MakeRef<TZovDomImplementation>();
+}
+
+TZovDomVendor* ZovDomVendor() {
+  static TZovDomVendor vendor;
+  return &vendor;
+}
+
+TZovDomVendor* RegisterZovDomVendor() {
+  TZovDomVendor* vendor = ZovDomVendor();
+  RegisterDOMVendor(vendor);
+  return vendor;
+}
+
+void UnRegisterZovDomVendor() { UnRegisterDOMVendor(ZovDomVendor()); }
+
+bool TZovDomImplementation::hasFeature(const std::string&, const std::string&) { return false; }
+
+RefPtr<IDOMDocumentType> TZovDomImplementation::createDocumentType(const std::string&,
+                                                                   const std::string&,
+                                                                   const std::string&) {
+  throw Exception("createDocumentType not supported");
+}
+
+RefPtr<IDOMDocument> TZovDomImplementation::createDocument(const std::string&, const std::string&,
+                                                           const RefPtr<IDOMDocumentType>&) {
+  return MakeRef<TZovDomDocument>(RefPtr<IDOMImplementation>(this));
+}
+
+// ---------------------------------------------------------------------------
+// Node lists
+
+TZovDomNodeList::~TZovDomNodeList() {
+  for (auto& node : FList) Detach(node.get());
+}
+
+void TZovDomNodeList::CheckIndex(int aIndex) const {
+  if (aIndex < 0 || aIndex >= static_cast<int>(FList.size()))
+    throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+}
+
+RefPtr<IDOMNode> TZovDomNodeList::item(int index) {
+  CheckIndex(index);
+  return FList[static_cast<size_t>(index)];
+}
+
+int TZovDomNodeList::index_of(const IDOMNode* aNode) const {
+  if (!aNode) return -1;
+  for (size_t i = 0; i < FList.size(); ++i) {
+    if (FList[i].get() == aNode) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TZovDomNodeList::Attach(IDOMNode* aNode) {
+  if (!FWOwner) return;
+  if (auto* access = dynamic_cast<IDOMNodeAccess*>(aNode)) access->set_parentNode(FWOwner);
+}
+
+void TZovDomNodeList::Detach(IDOMNode* aNode) {
+  if (!FWOwner) return;
+  auto* node = dynamic_cast<TZovDomNode*>(aNode);
+  if (node && node->Parent() == FWOwner) node->set_parentNode(nullptr);
+}
+
+void TZovDomNodeList::add_item(const RefPtr<IDOMNode>& aNode) {
+  FList.push_back(aNode);
+  Attach(aNode.get());
+}
+
+void TZovDomNodeList::insert_item(int aIndex, const RefPtr<IDOMNode>& aNode) {
+  if (aIndex < 0 || aIndex > static_cast<int>(FList.size()))
+    throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+  FList.insert(FList.begin() + aIndex, aNode);
+  Attach(aNode.get());
+}
+
+void TZovDomNodeList::set_item(int aIndex, const RefPtr<IDOMNode>& aNode) {
+  CheckIndex(aIndex);
+  RefPtr<IDOMNode> old = std::exchange(FList[static_cast<size_t>(aIndex)], aNode);
+  Detach(old.get());
+  Attach(aNode.get());
+}
+
+void TZovDomNodeList::delete_item(int aIndex) {
+  CheckIndex(aIndex);
+  RefPtr<IDOMNode> old = FList[static_cast<size_t>(aIndex)];
+  FList.erase(FList.begin() + aIndex);
+  Detach(old.get());
+}
+
+void TZovDomNodeList::ReleaseItems(std::vector<RefPtr<IDOMNode>>& aReleased) {
+  for (auto& node : FList) {
+    Detach(node.get());
+    aReleased.push_back(std::move(node));
+  }
+  FList.clear();
+}
+
+int TZovDomNamedNodeMap::IndexOfName(const std::string& aName) const {
+  for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
+    if (raw_item(i)->nodeName() == aName) return i;
+  }
+  return -1;
+}
+
+int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
+                                       const std::string& aLocalName) const {
+  for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
+    IDOMNode* node = raw_item(i);
+    if (node->localName() == aLocalName && node->namespaceURI() == aNamespaceURI) return i;
+  }
+  return -1;
+}
+
+RefPtr<IDOMNode> TZovDomNamedNodeMap::getNamedItem(const std::string& name) {
+  int index = IndexOfName(name);
+  return index < 0 ? nullptr : item(index);
+}
+
+RefPtr<IDOMNode> TZovDomNamedNodeMap::getNamedItemNS(const std::string& namespaceURI,
+                                                     const std::string& localName) {
+  int index = IndexOfNameNS(namespaceURI, localName);
+  return index < 0 ? nullptr : item(index);
+}
+
+RefPtr<IDOMNode> TZovDomNamedNodeMap::removeNamedItem(const std::string& name) {
+  int index = IndexOfName(name);
+  if (index < 0) return nullptr;
+  RefPtr<IDOMNode> node = item(index);
+  delete_item(index);
+  return node;
+}
+
+RefPtr<IDOMNode> TZovDomNamedNodeMap::removeNamedItemNS(const std::string& namespaceURI,
+                                                        const std::string& localName) {
+  int index = IndexOfNameNS(namespaceURI, localName);
+  if (index < 0) return nullptr;
+  RefPtr<IDOMNode> node = item(index);
+  delete_item(index);
+  return node;
+}
+
+RefPtr<IDOMNode> TZovDomNamedNodeMap::setNamedItem(const RefPtr<IDOMNode>& arg) {
+  if (!arg) return nullptr;
+  int index = IndexOfName(arg->nodeName());
+  if (index >= 0) {
+    RefPtr<IDOMNode> existing = item(index);
+    if (existing != arg) existing->set_nodeValue(arg->nodeValue());
+    return existing;
+  }
+  add_item(arg);
+  return arg;
+}
+
+RefPtr<IDOMNode> TZovDomNamedNodeMap::setNamedItemNS(const RefPtr<IDOMNode>& arg) {
+  if (!arg) return nullptr;
+  int index = IndexOfNameNS(arg->namespaceURI(), arg->localName());
+  if (index >= 0) {
+    RefPtr<IDOMNode> existing = item(index);
+    if (existing != arg) existing->set_nodeValue(arg->nodeValue());
+    return existing;
+  }
+  add_item(arg);
+  return arg;
+}
+
+// ---------------------------------------------------------------------------
+// TZovDomNode
+
+TZovDomNode::TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType,
+                         const std::string& aNamespaceURI, const std::string& aNodeName)
+    : FWDocument(aDocument), FNamespaceURI(aNamespaceURI), FNodeName(aNodeName),
+      FNodeType(aNodeType) {
+  if (!SplitStr(aNodeName, ":", FPrefix, FLocalName)) {
+    FPrefix.clear();
+    FLocalName = aNodeName;
+  }
+  FChildren = MakeRef<TZovDomNodeList>(this);
+  FAttributes = MakeRef<TZovDomNamedNodeMap>(this);
+}
+
+TZovDomNode::~TZovDomNode() {
+  // Frees the subtree with a work list instead of recursion so that a deep
+  // tree cannot overflow the stack; nodes still held elsewhere survive
+  // without a parent.
+  std::vector<RefPtr<IDOMNode>> pending;
+  FChildren->ReleaseItems(pending);
+  FAttributes->ReleaseItems(pending);
+  while (!pending.empty()) {
+    RefPtr<IDOMNode> node = std::move(pending.back());
+    pending.pop_back();
+    auto* own = dynamic_cast<TZovDomNode*>(node.get());
+    if (!own || own->RefCount() != 1) continue;
+    own->FChildren->ReleaseItems(pending);
+    own->FAttributes->ReleaseItems(pending);
+  }
+}
+
+std::string TZovDomNode::nodeValue() { return FNodeValue ? FNodeValue->ToString() : std::string(); }
+
+std::string_view TZovDomNode::ValueView() const {
+  return FNodeValue ? FNodeValue->View() : std::string_view();
+}
+
+void TZovDomNode::set_nodeValue(const std::string& value) {
+  if (value.empty()) {
+    FNodeValue.reset();
+    return;
+  }
+  if (FNodeValue) {
+    FNodeValue->Clear();
+    FNodeValue->Append(value);
+  } else {
+    FNodeValue = std::make_unique<TBaseStringBuilder>(std::string_view(value));
+  }
+}
+
+RefPtr<IDOMNode> TZovDomNode::parentNode() { return RefPtr<IDOMNode>(FWParent); }
+
+RefPtr<IDOMNode> TZovDomNode::firstChild() {
+  return FChildren->length() > 0 ? FChildren->item(0) : nullptr;
+}
+
+RefPtr<IDOMNode> TZovDomNode::lastChild() {
+  int count = FChildren->length();
+  return count > 0 ? FChildren->item(count - 1) : nullptr;
+}
+
+RefPtr<IDOMNode> TZovDomNode::previousSibling() {
+  if (!FWParent) return nullptr;
+  int index = FWParent->FChildren->index_of(this);
+  return index > 0 ? FWParent->FChildren->item(index - 1) : nullptr;
+}
+
+RefPtr<IDOMNode> TZovDomNode::nextSibling() {
+  if (!FWParent) return nullptr;
+  TZovDomNodeList& siblings = *FWParent->FChildren;
+  int index = siblings.index_of(this);
+  return index >= 0 && index + 1 < siblings.length() ? siblings.item(index + 1) : nullptr;
+}
+
+RefPtr<IDOMDocument> TZovDomNode::ownerDocument() { return RefPtr<IDOMDocument>(FWDocument); }
+
+TZovDomNode* TZovDomNode::Own(const RefPtr<IDOMNode>& aNode) {
+  if (!aNode) throw Exception("Invalid node: nil");
+  auto* node = dynamic_cast<TZovDomNode*>(aNode.get());
+  if (!node) throw Exception("The node belongs to another DOM implementation");
+  return node;
+}
+
+void TZovDomNode::PrepareInsert(TZovDomNode* aChild) {
+  // A node below itself would make a cycle of counted references: never
+  // freed, and every walk over the tree would loop.
+  for (TZovDomNode* up = this; up; up = up->FWParent) {
+    if (up == aChild) throw Exception("A node cannot be inserted below itself");
+  }
+  TZovDomNode* oldParent = aChild->FWParent;
+  if (!oldParent) return;
+  TZovDomNodeList& list = aChild->FNodeType == ATTRIBUTE_NODE ? *oldParent->FAttributes
+                                                              : *oldParent->FChildren;
+  int index = list.index_of(aChild);
+  if (index >= 0) list.delete_item(index);
+  aChild->FWParent = nullptr;
+}
+
+RefPtr<IDOMNode> TZovDomNode::appendChild(const RefPtr<IDOMNode>& newChild) {
+  TZovDomNode* child = Own(newChild);
+  RefPtr<IDOMNode> keep = newChild;
+  PrepareInsert(child);
+  FChildren->add_item(newChild);
+  return newChild;
+}
+
+RefPtr<IDOMNode> TZovDomNode::insertBefore(const RefPtr<IDOMNode>& newChild,
+                                           const RefPtr<IDOMNode>& refChild) {
+  TZovDomNode* child = Own(newChild);
+  if (newChild == refChild && FChildren->index_of(child) >= 0) return newChild;
+  RefPtr<IDOMNode> keep = newChild;
+  PrepareInsert(child);
+  // A reference that is not a child (or none) inserts at the front.
+  int index = FChildren->index_of(refChild.get());
+  FChildren->insert_item(index < 0 ? 0 : index, newChild);
+  return newChild;
+}
+
+RefPtr<IDOMNode> TZovDomNode::removeChild(const RefPtr<IDOMNode>& oldChild) {
+  int index = FChildren->index_of(oldChild.get());
+  if (index < 0) return nullptr;
+  RefPtr<IDOMNode> keep = oldChild;
+  FChildren->delete_item(index);
+  return keep;
+}
+
+RefPtr<IDOMNode> TZovDomNode::replaceChild(const RefPtr<IDOMNode>& newChild,
+                                           const RefPtr<IDOMNode>& oldChild) {
+  if (FChildren->index_of(oldChild.get()) < 0) return nullptr;
+  TZovDomNode* child = Own(newChild);
+  if (newChild == oldChild) return oldChild;
+  RefPtr<IDOMNode> keepNew = newChild;
+  RefPtr<IDOMNode> keepOld = oldChild;
+  PrepareInsert(child);
+  FChildren->set_item(FChildren->index_of(oldChild.get()), newChild);
+  return keepOld;
+}
+
+RefPtr<IDOMNode> TZovDomNode::cloneNode(bool deep) {
+  if (!FWDocument) return nullptr;
+  return FWDocument->importNode(RefPtr<IDOMNode>(this), deep);
+}
+
+// ---------------------------------------------------------------------------
+// Attributes and character data
+
+RefPtr<IDOMElement> TZovDomAttr::ownerElement() {
+  return RefPtr<IDOMElement>(dynamic_cast<IDOMElement*>(FWParent));
+}
+
+int TZovDomCharacterData::length() {
+  return static_cast<int>(platform::rtl::Utf8Length(ValueView()));
+}
+
+std::string TZovDomCharacterData::substringData(int offset, int count) {
+  if (!FNodeValue) return {};
+  auto [start, bytes] = ByteRange(ValueView(), offset, count);
+  return std::string(ValueView().substr(start, bytes));
+}
+
+void TZovDomCharacterData::appendData(const std::string& data) {
+  if (data.empty()) return;
+  if (!FNodeValue) {
+    set_nodeValue(data);
+    return;
+  }
+  FNodeValue->Append(data);
+}
+
+void TZovDomCharacterData::insertData(int offset, const std::string& data) {
+  if (data.empty()) return;
+  if (!FNodeValue) {
+    set_nodeValue(data);
+    return;
+  }
+  FNodeValue->Insert(static_cast<int32_t>(ByteOffset(ValueView(), offset)), data);
+}
+
+void TZovDomCharacterData::deleteData(int offset, int count) {
+  if (!FNodeValue) return;
+  auto [start, bytes] = ByteRange(ValueView(), offset, count);
+  FNodeValue->Remove(static_cast<int32_t>(start), static_cast<int32_t>(bytes));
+  if (FNodeValue->GetLength() == 0) FNodeValue.reset();
+}
+
+void TZovDomCharacterData::replaceData(int offset, int count, const std::string& data) {
+  if (!FNodeValue) return;
+  auto [start, bytes] = ByteRange(ValueView(), offset, count);
+  FNodeValue->Remove(static_cast<int32_t>(start), static_cast<int32_t>(bytes));
+  FNodeValue->Insert(static_cast<int32_t>(start), data);
+  if (FNodeValue->GetLength() == 0) FNodeValue.reset();
+}
+
+RefPtr<IDOMText> TZovDomText::splitText(int offset) {
+  std::string_view value = ValueView();
+  size_t split = ByteOffset(value, offset);
+  if (!FWDocument) throw Exception("The node has no document");
+  RefPtr<IDOMText> rest = FWDocument->createTextNode(std::string(value.substr(split)));
+  set_nodeValue(std::string(value.substr(0, split)));
+  if (!FWParent) return rest;
+  RefPtr<IDOMNode> next = nextSibling();
+  if (next)
+    FWParent->insertBefore(rest, next);
+  else
+    FWParent->appendChild(rest);
+  return rest;
+}
+
+// ---------------------------------------------------------------------------
+// TZovDomElement
+
+std::string TZovDomElement::getAttribute(const std::string& name) {
+  int index = FAttributes->IndexOfName(name);
+  return index < 0 ? std::string() : FAttributes->raw_item(index)->nodeValue();
+}
+
+std::string TZovDomElement::getAttributeNS(const std::string& namespaceURI,
+                                           const std::string& localName) {
+  int index = FAttributes->IndexOfNameNS(namespaceURI, localName);
+  return index < 0 ? std::string() : FAttributes->raw_item(index)->nodeValue();
+}
+
+bool TZovDomElement::hasAttribute(const std::string& name) {
+  return FAttributes->IndexOfName(name) >= 0;
+}
+
+bool TZovDomElement::hasAttributeNS(const std::string& namespaceURI,
+                                    const std::string& localName) {
+  return FAttributes->IndexOfNameNS(namespaceURI, localName) >= 0;
+}
+
+void TZovDomElement::AppendAttribute(const RefPtr<IDOMAttr>& aAttr) {
+  TZovDomNode* attr = Own(aAttr);
+  RefPtr<IDOMAttr> keep = aAttr;
+  PrepareInsert(attr);
+  FAttributes->add_item(aAttr);
+}
+
+void TZovDomElement::setAttribute(const std::string& name, const std::string& value) {
+  int index = FAttributes->IndexOfName(name);
+  if (index >= 0) {
+    FAttributes->raw_item(index)->set_nodeValue(value);
+    return;
+  }
+  if (!FWDocument) throw Exception("The node has no document");
+  RefPtr<IDOMAttr> attr = FWDocument->createAttribute(name);
+  AppendAttribute(attr);
+  attr->set_nodeValue(value);
+}
+
+void TZovDomElement::setAttributeNS(const std::string& namespaceURI,
+                                    const std::string& qualifiedName, const std::string& value) {
+  std::string prefix, localName;
+  if (!SplitStr(qualifiedName, ":", prefix, localName)) localName = qualifiedName;
+  int index = FAttributes->IndexOfNameNS(namespaceURI, localName);
+  if (index >= 0) {
+    FAttributes->raw_item(index)->set_nodeValue(value);
+    return;
+  }
+  if (!FWDocument) throw Exception("The node has no document");
+  RefPtr<IDOMAttr> attr = FWDocument->createAttributeNS(namespaceURI, qualifiedName);
+  AppendAttribute(attr);
+  attr->set_nodeValue(value);
+}
+
+void TZovDomElement::removeAttribute(const std::string& name) {
+  int index = FAttributes->IndexOfName(name);
+  if (index >= 0) FAttributes->delete_item(index);
+}
+
+void TZovDomElement::removeAttributeNS(const std::string& namespaceURI,
+                                       const std::string& localName) {
+  int index = FAttributes->IndexOfNameNS(namespaceURI, localName);
+  if (index >= 0) FAttributes->delete_item(index);
+}
+
+RefPtr<IDOMAttr> TZovDomElement::getAttributeNode(const std::string& name) {
+  int index = FAttributes->IndexOfName(name);
+  return index < 0 ? nullptr
+                   : RefPtr<IDOMAttr>(dynamic_cast<IDOMAttr*>(FAttributes->raw_item(index)));
+}
+
+RefPtr<IDOMAttr> TZovDomElement::getAttributeNodeNS(const std::string& namespaceURI,
+                                                    const std::string& localName) {
+  int index = FAttributes->IndexOfNameNS(namespaceURI, localName);
+  return index < 0 ? nullptr
+                   : RefPtr<IDOMAttr>(dynamic_cast<IDOMAttr*>(FAttributes->raw_item(index)));
+}
+
+RefPtr<IDOMAttr> TZovDomElement::PutAttributeNode(const RefPtr<IDOMAttr>& aNewAttr, int aIndex) {
+  TZovDomNode* attr = Own(aNewAttr);
+  if (aIndex < 0) {
+    AppendAttribute(aNewAttr);
+    return nullptr;
+  }
+  RefPtr<IDOMAttr> old(dynamic_cast<IDOMAttr*>(FAttributes->raw_item(aIndex)));
+  if (old == aNewAttr) return old;
+  RefPtr<IDOMAttr> keep = aNewAttr;
+  PrepareInsert(attr);
+  // Detaching from this very element may have moved the entry.
+  FAttributes->set_item(FAttributes->index_of(old.get()), aNewAttr);
+  return old;
+}
+
+RefPtr<IDOMAttr> TZovDomElement::setAttributeNode(const RefPtr<IDOMAttr>& newAttr) {
+  if (!newAttr) return nullptr;
+  return PutAttributeNode(newAttr, FAttributes->IndexOfName(newAttr->nodeName()));
+}
+
+RefPtr<IDOMAttr> TZovDomElement::setAttributeNodeNS(const RefPtr<IDOMAttr>& newAttr) {
+  if (!newAttr) return nullptr;
+  return PutAttributeNode(newAttr,
+                          FAttributes->IndexOfNameNS(newAttr->namespaceURI(), newAttr->localName()));
+}
+
+RefPtr<IDOMAttr> TZovDomElement::removeAttributeNode(const RefPtr<IDOMAttr>& oldAttr) {
+  int index = FAttributes->index_of(oldAttr.get());
+  if (index < 0) return nullptr;
+  RefPtr<IDOMAttr> keep = oldAttr;
+  FAttributes->delete_item(index);
+  return keep;
+}
+
+RefPtr<IDOMNodeList> TZovDomElement::getElementsByTagName(const std::string& name) {
+  auto result = MakeRef<TZovDomNodeList>();
+  for (int i = 0; i < FChildren->length(); ++i) {
+    IDOMNode* child = FChildren->raw_item(i);
+    if (IsElement(child) && child->nodeName() == name) result->add_item(RefPtr<IDOMNode>(child));
+  }
+  return result;
+}
+
+RefPtr<IDOMNodeList> TZovDomElement::getElementsByTagNameNS(const std::string& namespaceURI,
+                                                            const std::string& localName) {
+  auto result = MakeRef<TZovDomNodeList>();
+  for (int i = 0; i < FChildren->length(); ++i) {
+    IDOMNode* child = FChildren->raw_item(i);
+    if (IsElement(child) && child->localName() == localName &&
+        child->namespaceURI() == namespaceURI)
+      result->add_item(RefPtr<IDOMNode>(child));
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// TZovDomDocument
+
+TZovDomDocument::TZovDomDocument(const RefPtr<IDOMImplementation>& aDOMImplementation)
+    : TZovDomNode(nullptr, DOCUMENT_NODE, "", "#document"),
+      FDOMImplementation(aDOMImplementation) {
+  FWDocument = this;
+}
+
+RefPtr<IDOMDocumentType> TZovDomDocument::doctype() {
+  for (int i = 0; i < FChildren->length(); ++i) {
+    IDOMNode* child = FChildren->raw_item(i);
+    if (child->nodeType() == DOCUMENT_TYPE_NODE)
+      return RefPtr<IDOMDocumentType>(dynamic_cast<IDOMDocumentType*>(child));
+  }
+  return nullptr;
+}
+
+RefPtr<IDOMElement> TZovDomDocument::documentElement() {
+  for (int i = 0; i < FChildren->length(); ++i) {
+    IDOMNode* child = FChildren->raw_item(i);
+    if (IsElement(child)) return RefPtr<IDOMElement>(dynamic_cast<IDOMElement*>(child));
+  }
+  return nullptr;
+}
+
+void TZovDomDocument::set_documentElement(const RefPtr<IDOMElement>& element) {
+  RefPtr<IDOMElement> old = documentElement();
+  if (!element) {
+    if (old) removeChild(old);
+    return;
+  }
+  if (old)
+    replaceChild(element, old);
+  else
+    appendChild(element);
+}
+
+RefPtr<IDOMElement> TZovDomDocument::createElement(const std::string& tagName) {
+  return MakeRef<TZovDomElement>(this, "", tagName);
+}
+
+RefPtr<IDOMElement> TZovDomDocument::createElementNS(const std::string& namespaceURI,
+                                                     const std::string& qualifiedName) {
+  return MakeRef<TZovDomElement>(this, namespaceURI, qualifiedName);
+}
+
+RefPtr<IDOMDocumentFragment> TZovDomDocument::createDocumentFragment() {
+  return MakeRef<TZovDomDocumentFragment>(this);
+}
+
+RefPtr<IDOMText> TZovDomDocument::createTextNode(const std::string& data) {
+  auto node = MakeRef<TZovDomText>(this);
+  node->set_nodeValue(data);
+  return node;
+}
+
+RefPtr<IDOMComment> TZovDomDocument::createComment(const std::string& data) {
+  auto node = MakeRef<TZovDomComment>(this);
+  node->set_nodeValue(data);
+  return node;
+}
+
+RefPtr<IDOMCDATASection> TZovDomDocument::createCDATASection(const std::string& data) {
+  auto node = MakeRef<TZovDomCDATASection>(this);
+  node->set_nodeValue(data);
+  return node;
+}
+
+RefPtr<IDOMProcessingInstruction> TZovDomDocument::createProcessingInstruction(
+    const std::string& target, const std::string& data) {
+  auto node = MakeRef<TZovDomProcessingInstruction>(this, target);
+  node->set_nodeValue(data);
+  return node;
+}
+
+RefPtr<IDOMAttr> TZovDomDocument::createAttribute(const std::string& name) {
+  return MakeRef<TZovDomAttr>(this, "", name);
+}
+
+RefPtr<IDOMAttr> TZovDomDocument::createAttributeNS(const std::string& namespaceURI,
+                                                    const std::string& qualifiedName) {
+  return MakeRef<TZovDomAttr>(this, namespaceURI, qualifiedName);
+}
+
+RefPtr<IDOMEntityReference> TZovDomDocument::createEntityReference(const std::string& name) {
+  return MakeRef<TZovDomEntityReference>(this, name);
+}
+
+RefPtr<TZovDomDocumentType> TZovDomDocument::createDocumentTypeNode() {
+  return MakeRef<TZovDomDocumentType>(this);
+}
+
+RefPtr<TZovDomEntity> TZovDomDocument::createEntity(const std::string& aName,
+                                                    const std::string& aPublicId,
+                                                    const std::string& aSystemId,
+                                                    const std::string& aNotationName) {
+  return MakeRef<TZovDomEntity>(this, aName, aPublicId, aSystemId, aNotationName);
+}
+
+RefPtr<IDOMNodeList> TZovDomDocument::getElementsByTagName(const std::string& tagName) {
+  auto result = MakeRef<TZovDomNodeList>();
+  WalkElements(documentElement().get(), [&](IDOMNode* node) {
+    if (NameMatches(tagName, node->nodeName())) result->add_item(RefPtr<IDOMNode>(node));
+    return true;
+  });
+  return result;
+}
+
+RefPtr<IDOMNodeList> TZovDomDocument::getElementsByTagNameNS(const std::string& namespaceURI,
+                                                             const std::string& localName) {
+  auto result = MakeRef<TZovDomNodeList>();
+  WalkElements(documentElement().get(), [&](IDOMNode* node) {
+    if (NameMatches(namespaceURI, node->namespaceURI()) &&
+        NameMatches(localName, node->localName()))
+      result->add_item(RefPtr<IDOMNode>(node));
+    return true;
+  });
+  return result;
+}
+
+RefPtr<IDOMElement> TZovDomDocument::getElementById(const std::string& elementId) {
+  IDOMNode* found = nullptr;
+  WalkElements(documentElement().get(), [&](IDOMNode* node) {
+    auto* element = dynamic_cast<TZovDomElement*>(node);
+    if (!element) return true;
+    int index = element->AttributeMap().IndexOfName("id");
+    if (index < 0 || element->AttributeMap().raw_item(index)->nodeValue() != elementId) return true;
+    found = node;
+    return false;
+  });
+  return RefPtr<IDOMElement>(dynamic_cast<IDOMElement*>(found));
+}
+
+RefPtr<IDOMNode> TZovDomDocument::ImportOne(IDOMNode& aNode) {
+  switch (aNode.nodeType()) {
+    case ELEMENT_NODE: {
+      RefPtr<IDOMElement> element = createElementNS(aNode.namespaceURI(), aNode.nodeName());
+      IDOMNamedNodeMap* attributes = aNode.attributes();
+      int count = attributes ? attributes->length() : 0;
+      for (int i = 0; i < count; ++i) {
+        RefPtr<IDOMNode> attr = attributes->item(i);
+        element->setAttributeNS(attr->namespaceURI(), attr->nodeName(), attr->nodeValue());
+      }
+      return element;
+    }
+    case ATTRIBUTE_NODE: {
+      RefPtr<IDOMAttr> attr = createAttributeNS(aNode.namespaceURI(), aNode.nodeName());
+      attr->set_nodeValue(aNode.nodeValue());
+      return attr;
+    }
+    case TEXT_NODE: return createTextNode(aNode.nodeValue());
+    case CDATA_SECTION_NODE: return createCDATASection(aNode.nodeValue());
+    case COMMENT_NODE: return createComment(aNode.nodeValue());
+    case ENTITY_REFERENCE_NODE: return createEntityReference(aNode.nodeName());
+    case PROCESSING_INSTRUCTION_NODE:
+      return createProcessingInstruction(aNode.nodeName(), aNode.nodeValue());
+    case DOCUMENT_FRAGMENT_NODE: return createDocumentFragment();
+    case ENTITY_NODE:
+    case DOCUMENT_NODE:
+    case DOCUMENT_TYPE_NODE:
+    case NOTATION_NODE: throw Exception("Invalid node type.");
+    default: return nullptr;
+  }
+}
+
+RefPtr<IDOMNode> TZovDomDocument::importNode(const RefPtr<IDOMNode>& importedNode, bool deep) {
+  if (!importedNode) return nullptr;
+  RefPtr<IDOMNode> result = ImportOne(*importedNode);
+  if (!result || !deep) return result;
+  // Copies the subtree with a work list of (source, new parent) pairs so a
+  // deep tree cannot overflow the stack; children are pushed in reverse so
+  // they are appended in order.
+  struct TPending {
+    RefPtr<IDOMNode> Source;
+    RefPtr<IDOMNode> Target;
+  };
+  std::vector<TPending> pending;
+  auto pushChildren = [&pending](IDOMNode& source, const RefPtr<IDOMNode>& target) {
+    IDOMNodeList* children = source.childNodes();
+    for (int i = children ? children->length() - 1 : -1; i >= 0; --i)
+      pending.push_back({children->item(i), target});
+  };
+  pushChildren(*importedNode, result);
+  while (!pending.empty()) {
+    TPending item = std::move(pending.back());
+    pending.pop_back();
+    RefPtr<IDOMNode> copy = ImportOne(*item.Source);
+    if (!copy) continue;
+    item.Target->appendChild(copy);
+    pushChildren(*item.Source, copy);
+  }
+  return result;
+}
+
+// Persistence ---------------------------------------------------------------
+
+template <class Proc>
+bool TZovDomDocument::RunParser(Proc&& aProc) {
+  FParseError = TZovDomParseErrorRecord();
+  IZovDomParser* parser = ZovDomGetParser();
+  if (!parser) throw EDOMError("No XML parser is installed for the DOM documents");
+  TZovDomParseErrorRecord record;
+  try {
+    aProc(*parser, record);
+  } catch (const Exception& e) {
+    FParseError = record;
+    // A failure must never read as an empty reason.
+    if (FParseError.Reason.empty()) {
+      FParseError.Reason = e.Message();
+      if (FParseError.Code == 0) FParseError.Code = -1;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool TZovDomDocument::load(const std::string& fileName) {
+  return RunParser([&](IZovDomParser& parser, TZovDomParseErrorRecord& record) {
+    parser.ParseFile(fileName, *this, record);
+  });
+}
+
+bool TZovDomDocument::loadFromStream(platform::rtl::TStream& stream) {
+  return RunParser([&](IZovDomParser& parser, TZovDomParseErrorRecord& record) {
+    parser.ParseStream(stream, *this, record);
+  });
+}
+
+bool TZovDomDocument::loadxml(const std::string& value) {
+  return RunParser([&](IZovDomParser& parser, TZovDomParseErrorRecord& record) {
+    TStringList lines;
+    lines.SetText(value);
+    parser.ParseLines(lines, *this, record);
+  });
+}
+
+std::string TZovDomDocument::xml() {
+  TSVGXmlFormatter formatter(TSVGXmlFormatOptions{foIndented});
+  formatter.WriteNode(RefPtr<IDOMNode>(this));
+  return formatter.ToString();
+}
+
+void TZovDomDocument::save(const std::string& fileName) {
+  TStringList lines;
+  lines.SetText(xml());
+  lines.SaveToFile(fileName, GetEncoding());
+}
+
+void TZovDomDocument::saveToStream(platform::rtl::TStream& stream) {
+  TStringList lines;
+  lines.SetText(xml());
+  lines.SaveToStream(stream, GetEncoding());
+}
+
+void TZovDomDocument::set_OnAsyncLoad(IInterface*, TAsyncEventHandler) {
+  DOMVendorNotSupported("set_OnAsyncLoad", SZovDomVendorDescription);
+}
+
+const TEncoding* TZovDomDocument::GetEncoding() const {
+  std::string name = FXMLPrologEncoding;
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (name == "ISO-8859-1") return TEncoding::ANSI();
+  if (name == "US-ASCII") return TEncoding::ASCII();
+  if (name == "UTF-16" || name == "UCS-2" || name == "UNICODE") return TEncoding::Unicode();
+  return TEncoding::UTF8();
+}
+
+// Prolog ------------------------------------------------------------------
+
+TZovDomNode* TZovDomDocument::PrologNode() {
+  for (int i = 0; i < FChildren->length(); ++i) {
+    IDOMNode* child = FChildren->raw_item(i);
+    if (child->nodeType() == PROCESSING_INSTRUCTION_NODE && child->nodeName() == "xml")
+      return static_cast<TZovDomNode*>(dynamic_cast<TZovDomProcessingInstruction*>(child));
+  }
+  return nullptr;
+}
+
+void TZovDomDocument::ReadProlog() {
+  TZovDomNode* prolog = PrologNode();
+  if (!prolog) return;
+  FXMLPrologVersion.clear();
+  FXMLPrologEncoding.clear();
+  FXMLPrologStandalone.clear();
+  TSVGStringParser parser(prolog->ValueView(), true, false);
+  parser.SkipWhiteSpace();
+  std::string name, value;
+  while (!parser.AtEnd() && parser.ReadAttribute(name, value)) {
+    if (!parser.AtEnd()) parser.IncPos();  // the closing quote
+    if (name == "version")
+      FXMLPrologVersion = value;
+    else if (name == "encoding")
+      FXMLPrologEncoding = value;
+    else if (name == "standalone")
+      FXMLPrologStandalone = value;
+    parser.SkipWhiteSpace();
+  }
+}
+
+void TZovDomDocument::WriteProlog() {
+  std::string data;
+  auto add = [&data](const char* name, const std::string& value) {
+    if (value.empty()) return;
+    if (!data.empty()) data += ' ';
+    data += name;
+    data += "=\"";
+    data += value;
+    data += '"';
+  };
+  add("version", FXMLPrologVersion);
+  add("encoding", FXMLPrologEncoding);
+  add("standalone", FXMLPrologStandalone);
+  if (data.empty()) return;
+  if (TZovDomNode* prolog = PrologNode()) {
+    prolog->set_nodeValue(data);
+    return;
+  }
+  insertBefore(createProcessingInstruction("xml", data), firstChild());
+}
+
+std::string TZovDomDocument::get_Encoding() {
+  ReadProlog();
+  return FXMLPrologEncoding;
+}
+
+std::string TZovDomDocument::get_Standalone() {
+  ReadProlog();
+  return FXMLPrologStandalone;
+}
+
+std::string TZovDomDocument::get_Version() {
+  ReadProlog();
+  return FXMLPrologVersion;
+}
+
+void TZovDomDocument::set_Encoding(const std::string& value) {
+  FXMLPrologEncoding = value;
+  WriteProlog();
+}
+
+void TZovDomDocument::set_Standalone(const std::string& value) {
+  FXMLPrologStandalone = value;
+  WriteProlog();
+}
+
+void TZovDomDocument::set_Version(const std::string& value) {
+  FXMLPrologVersion = value;
+  WriteProlog();
+}
+
+}  // namespace vekt

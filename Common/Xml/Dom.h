@@ -1,0 +1,468 @@
+#pragma once
+// A light, in-memory DOM and the DOM vendor that supplies it.
+//
+// Every node is a reference-counted object that owns its children and its
+// attributes (counted) and points back to its parent and its owner document
+// without counting: a node must not be used after its document and all its
+// ancestors are gone. Node values are kept only while they are non-empty.
+// Lookups are linear scans; nothing is validated beyond keeping the tree a
+// tree (a node is never inserted below itself, and a node that already has a
+// parent leaves it before it is inserted elsewhere).
+//
+// Documents load through the SAX parser, which installs itself with
+// ZovDomSetParser, and save through TSVGXmlFormatter (DomWriter.h).
+//
+// Start-up: call RegisterZovDomVendor() once before the first XML document
+// is opened (it is idempotent and thread-safe); it registers the vendor
+// "Korvane DOM" with the XML library's vendor registry. The vendor is a
+// function-local static, so no static-initialisation order is involved.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/Core/Base.h"
+#include "Common/Core/StringBuilder.h"
+#include "platform/rtl/StringList.h"
+#include "platform/xml/DOM.h"
+
+namespace vekt::platform::rtl {
+class TEncoding;
+class TStream;
+}  // namespace vekt::platform::rtl
+
+namespace vekt {
+
+using platform::xml::IDOMAttr;
+using platform::xml::IDOMCDATASection;
+using platform::xml::IDOMCharacterData;
+using platform::xml::IDOMComment;
+using platform::xml::IDOMDocument;
+using platform::xml::IDOMDocumentFragment;
+using platform::xml::IDOMDocumentType;
+using platform::xml::IDOMElement;
+using platform::xml::IDOMEntity;
+using platform::xml::IDOMEntityReference;
+using platform::xml::IDOMImplementation;
+using platform::xml::IDOMNamedNodeMap;
+using platform::xml::IDOMNode;
+using platform::xml::IDOMNodeList;
+using platform::xml::IDOMParseError;
+using platform::xml::IDOMParseOptions;
+using platform::xml::IDOMPersist;
+using platform::xml::IDOMProcessingInstruction;
+using platform::xml::IDOMText;
+using platform::xml::IDOMXMLProlog;
+using platform::xml::TAsyncEventHandler;
+using platform::xml::TDOMVendor;
+
+inline constexpr const char* SZovDomVendorDescription = "Korvane DOM";
+inline constexpr const char* IID_IDOMNodeAccess = "{C4008AC9-E7D6-4708-9638-7CC5CEAA26C6}";
+
+class TZovDomNode;
+class TZovDomDocument;
+
+// Lets a node list tell a node who its parent is.
+class IDOMNodeAccess : public virtual IInterface {
+ public:
+  virtual void set_parentNode(TZovDomNode* aParent) = 0;
+};
+
+// The parse-error record of a document (and of the parser that fills it).
+struct TZovDomParseErrorRecord {
+  int Code = 0;
+  std::string Url;
+  std::string Reason;
+  std::string SrcText;
+  int Line = 0;
+  int LinePos = 0;
+  int FilePos = 0;
+};
+
+// What a document loads through: the SAX parser's entry points into a DOM
+// document. Each call parses with a fresh parser; when it raises an
+// exception of the general class, aError holds the parser's error record.
+class IZovDomParser {
+ public:
+  virtual ~IZovDomParser() = default;
+  virtual void ParseFile(const std::string& aFileName, IDOMDocument& aDoc,
+                         TZovDomParseErrorRecord& aError) = 0;
+  // No encoding is given: it is found from the text.
+  virtual void ParseStream(platform::rtl::TStream& aStream, IDOMDocument& aDoc,
+                           TZovDomParseErrorRecord& aError) = 0;
+  // The lines as UTF-8.
+  virtual void ParseLines(const platform::rtl::TStringList& aLines, IDOMDocument& aDoc,
+                          TZovDomParseErrorRecord& aError) = 0;
+};
+
+// Installs the parser the documents load through (an object with static
+// lifetime); answers the one installed before. Guarded by a lock.
+IZovDomParser* ZovDomSetParser(IZovDomParser* aParser);
+IZovDomParser* ZovDomGetParser();
+
+class TZovDomVendor : public TDOMVendor {
+ public:
+  std::string Description() const override { return SZovDomVendorDescription; }
+  // A new implementation on every call.
+  RefPtr<IDOMImplementation> DOMImplementation() const override;
+};
+
+// The vendor object (not registered by this call).
+TZovDomVendor* ZovDomVendor();
+// Registers the vendor with the XML library; idempotent. Answers it.
+TZovDomVendor* RegisterZovDomVendor();
+void UnRegisterZovDomVendor();
+
+class TZovDomImplementation : public TInterfacedObject, public virtual IDOMImplementation {
+ public:
+  bool hasFeature(const std::string& feature, const std::string& version) override;
+  RefPtr<IDOMDocumentType> createDocumentType(const std::string& qualifiedName,
+                                              const std::string& publicId,
+                                              const std::string& systemId) override;
+  RefPtr<IDOMDocument> createDocument(const std::string& namespaceURI,
+                                      const std::string& qualifiedName,
+                                      const RefPtr<IDOMDocumentType>& doctype) override;
+};
+
+// The list of a node's children (or the result of a search). A list with an
+// owner sets the parent of every node added and clears it on removal.
+class TZovDomNodeList : public TInterfacedObject, public virtual IDOMNodeList {
+ public:
+  explicit TZovDomNodeList(TZovDomNode* aOwner = nullptr) : FWOwner(aOwner) {}
+  ~TZovDomNodeList() override;
+
+  RefPtr<IDOMNode> item(int index) override;
+  int length() override { return static_cast<int>(FList.size()); }
+
+  // -1 when the node is not in the list (object identity).
+  int index_of(const IDOMNode* aNode) const;
+  void add_item(const RefPtr<IDOMNode>& aNode);
+  void insert_item(int aIndex, const RefPtr<IDOMNode>& aNode);
+  void set_item(int aIndex, const RefPtr<IDOMNode>& aNode);
+  void delete_item(int aIndex);
+  IDOMNode* raw_item(int aIndex) const { return FList[static_cast<size_t>(aIndex)].get(); }
+
+ private:
+  friend class TZovDomNode;
+  void CheckIndex(int aIndex) const;
+  void Attach(IDOMNode* aNode);
+  void Detach(IDOMNode* aNode);
+  // The owner goes: the entries are handed over and lose their parent.
+  void ReleaseItems(std::vector<RefPtr<IDOMNode>>& aReleased);
+
+  TZovDomNode* FWOwner;
+
+ protected:
+  std::vector<RefPtr<IDOMNode>> FList;
+};
+
+class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNodeMap {
+ public:
+  using TZovDomNodeList::TZovDomNodeList;
+
+  RefPtr<IDOMNode> item(int index) override { return TZovDomNodeList::item(index); }
+  int length() override { return TZovDomNodeList::length(); }
+  RefPtr<IDOMNode> getNamedItem(const std::string& name) override;
+  RefPtr<IDOMNode> setNamedItem(const RefPtr<IDOMNode>& arg) override;
+  RefPtr<IDOMNode> removeNamedItem(const std::string& name) override;
+  RefPtr<IDOMNode> getNamedItemNS(const std::string& namespaceURI,
+                                  const std::string& localName) override;
+  RefPtr<IDOMNode> setNamedItemNS(const RefPtr<IDOMNode>& arg) override;
+  RefPtr<IDOMNode> removeNamedItemNS(const std::string& namespaceURI,
+                                     const std::string& localName) override;
+
+  int IndexOfName(const std::string& aName) const;
+  int IndexOfNameNS(const std::string& aNamespaceURI, const std::string& aLocalName) const;
+};
+
+class TZovDomNode : public TInterfacedObject,
+                    public virtual IDOMNode,
+                    public virtual IDOMNodeAccess {
+ public:
+  TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType, const std::string& aNamespaceURI,
+              const std::string& aNodeName);
+  ~TZovDomNode() override;
+  TZovDomNode(const TZovDomNode&) = delete;
+  TZovDomNode& operator=(const TZovDomNode&) = delete;
+
+  std::string nodeName() override { return FNodeName; }
+  std::string nodeValue() override;
+  void set_nodeValue(const std::string& value) override;
+  uint16_t nodeType() override { return FNodeType; }
+  RefPtr<IDOMNode> parentNode() override;
+  IDOMNodeList* childNodes() override { return FChildren.get(); }
+  RefPtr<IDOMNode> firstChild() override;
+  RefPtr<IDOMNode> lastChild() override;
+  RefPtr<IDOMNode> previousSibling() override;
+  RefPtr<IDOMNode> nextSibling() override;
+  IDOMNamedNodeMap* attributes() override { return FAttributes.get(); }
+  RefPtr<IDOMDocument> ownerDocument() override;
+  RefPtr<IDOMNode> insertBefore(const RefPtr<IDOMNode>& newChild,
+                                const RefPtr<IDOMNode>& refChild) override;
+  RefPtr<IDOMNode> replaceChild(const RefPtr<IDOMNode>& newChild,
+                                const RefPtr<IDOMNode>& oldChild) override;
+  RefPtr<IDOMNode> removeChild(const RefPtr<IDOMNode>& oldChild) override;
+  RefPtr<IDOMNode> appendChild(const RefPtr<IDOMNode>& newChild) override;
+  bool hasChildNodes() override { return FChildren->length() > 0; }
+  RefPtr<IDOMNode> cloneNode(bool deep) override;
+  void normalize() override {}
+  bool supports(const std::string&, const std::string&) override { return false; }
+  std::string namespaceURI() override { return FNamespaceURI; }
+  std::string prefix() override { return FPrefix; }
+  std::string localName() override { return FLocalName; }
+
+  void set_parentNode(TZovDomNode* aParent) override { FWParent = aParent; }
+
+  TZovDomNode* Parent() const { return FWParent; }
+  IDOMDocument* Document() const { return FWDocument; }
+  TZovDomNodeList& Children() { return *FChildren; }
+  TZovDomNamedNodeMap& AttributeMap() { return *FAttributes; }
+  // The value without a copy; empty without value.
+  std::string_view ValueView() const;
+
+ protected:
+  // The node as a DOM node of this implementation, or an error.
+  static TZovDomNode* Own(const RefPtr<IDOMNode>& aNode);
+  // Takes aChild out of its parent's children, when it has a parent; raises
+  // when aChild is this node or one of its ancestors.
+  void PrepareInsert(TZovDomNode* aChild);
+
+  IDOMDocument* FWDocument;  // uncounted; a document points at itself
+  std::string FLocalName;
+  std::string FNamespaceURI;
+  std::string FNodeName;
+  uint16_t FNodeType;
+  std::unique_ptr<TBaseStringBuilder> FNodeValue;
+  std::string FPrefix;
+  TZovDomNode* FWParent = nullptr;  // uncounted
+  RefPtr<TZovDomNodeList> FChildren;
+  RefPtr<TZovDomNamedNodeMap> FAttributes;
+
+ private:
+  friend class TZovDomNodeList;
+};
+
+class TZovDomAttr : public TZovDomNode, public virtual IDOMAttr {
+ public:
+  TZovDomAttr(IDOMDocument* aDocument, const std::string& aNamespaceURI, const std::string& aName)
+      : TZovDomNode(aDocument, platform::xml::ATTRIBUTE_NODE, aNamespaceURI, aName) {}
+  std::string name() override { return FNodeName; }
+  bool specified() override { return true; }
+  std::string value() override { return nodeValue(); }
+  void set_value(const std::string& value) override { set_nodeValue(value); }
+  RefPtr<IDOMElement> ownerElement() override;
+};
+
+class TZovDomCharacterData : public TZovDomNode, public virtual IDOMCharacterData {
+ public:
+  using TZovDomNode::TZovDomNode;
+  std::string data() override { return nodeValue(); }
+  void set_data(const std::string& data) override { set_nodeValue(data); }
+  int length() override;
+  std::string substringData(int offset, int count) override;
+  void appendData(const std::string& data) override;
+  void insertData(int offset, const std::string& data) override;
+  void deleteData(int offset, int count) override;
+  void replaceData(int offset, int count, const std::string& data) override;
+};
+
+class TZovDomText : public TZovDomCharacterData, public virtual IDOMText {
+ public:
+  explicit TZovDomText(IDOMDocument* aDocument)
+      : TZovDomCharacterData(aDocument, platform::xml::TEXT_NODE, "", "#text") {}
+  RefPtr<IDOMText> splitText(int offset) override;
+
+ protected:
+  TZovDomText(IDOMDocument* aDocument, uint16_t aNodeType, const std::string& aNodeName)
+      : TZovDomCharacterData(aDocument, aNodeType, "", aNodeName) {}
+};
+
+class TZovDomComment : public TZovDomCharacterData, public virtual IDOMComment {
+ public:
+  explicit TZovDomComment(IDOMDocument* aDocument)
+      : TZovDomCharacterData(aDocument, platform::xml::COMMENT_NODE, "", "#comment") {}
+};
+
+class TZovDomCDATASection : public TZovDomText, public virtual IDOMCDATASection {
+ public:
+  explicit TZovDomCDATASection(IDOMDocument* aDocument)
+      : TZovDomText(aDocument, platform::xml::CDATA_SECTION_NODE, "#cdata-section") {}
+};
+
+class TZovDomDocumentType : public TZovDomNode, public virtual IDOMDocumentType {
+ public:
+  explicit TZovDomDocumentType(IDOMDocument* aDocument)
+      : TZovDomNode(aDocument, platform::xml::DOCUMENT_TYPE_NODE, "", "") {}
+  std::string name() override { return {}; }
+  IDOMNamedNodeMap* entities() override { return nullptr; }
+  IDOMNamedNodeMap* notations() override { return nullptr; }
+  std::string publicId() override { return {}; }
+  std::string systemId() override { return {}; }
+  std::string internalSubset() override { return {}; }
+};
+
+class TZovDomEntity : public TZovDomNode, public virtual IDOMEntity {
+ public:
+  TZovDomEntity(IDOMDocument* aDocument, const std::string& aName, std::string aPublicId,
+                std::string aSystemId, std::string aNotationName)
+      : TZovDomNode(aDocument, platform::xml::ENTITY_NODE, "", aName),
+        FPublicId(std::move(aPublicId)), FSystemId(std::move(aSystemId)),
+        FNotationName(std::move(aNotationName)) {}
+  std::string publicId() override { return FPublicId; }
+  std::string systemId() override { return FSystemId; }
+  std::string notationName() override { return FNotationName; }
+
+ private:
+  std::string FPublicId;
+  std::string FSystemId;
+  std::string FNotationName;
+};
+
+class TZovDomDocumentFragment : public TZovDomNode, public virtual IDOMDocumentFragment {
+ public:
+  explicit TZovDomDocumentFragment(IDOMDocument* aDocument)
+      : TZovDomNode(aDocument, platform::xml::DOCUMENT_FRAGMENT_NODE, "", "#document-fragment") {}
+};
+
+class TZovDomEntityReference : public TZovDomNode, public virtual IDOMEntityReference {
+ public:
+  TZovDomEntityReference(IDOMDocument* aDocument, const std::string& aName)
+      : TZovDomNode(aDocument, platform::xml::ENTITY_REFERENCE_NODE, "", aName) {}
+};
+
+class TZovDomProcessingInstruction : public TZovDomNode, public virtual IDOMProcessingInstruction {
+ public:
+  TZovDomProcessingInstruction(IDOMDocument* aDocument, const std::string& aTarget)
+      : TZovDomNode(aDocument, platform::xml::PROCESSING_INSTRUCTION_NODE, "", aTarget) {}
+  std::string target() override { return FNodeName; }
+  std::string data() override { return nodeValue(); }
+  void set_data(const std::string& value) override { set_nodeValue(value); }
+};
+
+class TZovDomElement : public TZovDomNode, public virtual IDOMElement {
+ public:
+  TZovDomElement(IDOMDocument* aDocument, const std::string& aNamespaceURI,
+                 const std::string& aTagName)
+      : TZovDomNode(aDocument, platform::xml::ELEMENT_NODE, aNamespaceURI, aTagName) {}
+  std::string tagName() override { return FNodeName; }
+  std::string getAttribute(const std::string& name) override;
+  void setAttribute(const std::string& name, const std::string& value) override;
+  void removeAttribute(const std::string& name) override;
+  RefPtr<IDOMAttr> getAttributeNode(const std::string& name) override;
+  RefPtr<IDOMAttr> setAttributeNode(const RefPtr<IDOMAttr>& newAttr) override;
+  RefPtr<IDOMAttr> removeAttributeNode(const RefPtr<IDOMAttr>& oldAttr) override;
+  RefPtr<IDOMNodeList> getElementsByTagName(const std::string& name) override;
+  std::string getAttributeNS(const std::string& namespaceURI,
+                             const std::string& localName) override;
+  void setAttributeNS(const std::string& namespaceURI, const std::string& qualifiedName,
+                      const std::string& value) override;
+  void removeAttributeNS(const std::string& namespaceURI, const std::string& localName) override;
+  RefPtr<IDOMAttr> getAttributeNodeNS(const std::string& namespaceURI,
+                                      const std::string& localName) override;
+  RefPtr<IDOMAttr> setAttributeNodeNS(const RefPtr<IDOMAttr>& newAttr) override;
+  RefPtr<IDOMNodeList> getElementsByTagNameNS(const std::string& namespaceURI,
+                                              const std::string& localName) override;
+  bool hasAttribute(const std::string& name) override;
+  bool hasAttributeNS(const std::string& namespaceURI, const std::string& localName) override;
+
+ private:
+  RefPtr<IDOMAttr> PutAttributeNode(const RefPtr<IDOMAttr>& aNewAttr, int aIndex);
+  void AppendAttribute(const RefPtr<IDOMAttr>& aAttr);
+};
+
+class TZovDomDocument : public TZovDomNode,
+                        public virtual IDOMDocument,
+                        public virtual IDOMParseOptions,
+                        public virtual IDOMPersist,
+                        public virtual IDOMParseError,
+                        public virtual IDOMXMLProlog {
+ public:
+  explicit TZovDomDocument(const RefPtr<IDOMImplementation>& aDOMImplementation);
+
+  // IDOMDocument
+  RefPtr<IDOMDocumentType> doctype() override;
+  RefPtr<IDOMImplementation> domImplementation() override { return FDOMImplementation; }
+  RefPtr<IDOMElement> documentElement() override;
+  void set_documentElement(const RefPtr<IDOMElement>& element) override;
+  RefPtr<IDOMElement> createElement(const std::string& tagName) override;
+  RefPtr<IDOMDocumentFragment> createDocumentFragment() override;
+  RefPtr<IDOMText> createTextNode(const std::string& data) override;
+  RefPtr<IDOMComment> createComment(const std::string& data) override;
+  RefPtr<IDOMCDATASection> createCDATASection(const std::string& data) override;
+  RefPtr<IDOMProcessingInstruction> createProcessingInstruction(const std::string& target,
+                                                                const std::string& data) override;
+  RefPtr<IDOMAttr> createAttribute(const std::string& name) override;
+  RefPtr<IDOMEntityReference> createEntityReference(const std::string& name) override;
+  RefPtr<IDOMNodeList> getElementsByTagName(const std::string& tagName) override;
+  RefPtr<IDOMNode> importNode(const RefPtr<IDOMNode>& importedNode, bool deep) override;
+  RefPtr<IDOMElement> createElementNS(const std::string& namespaceURI,
+                                      const std::string& qualifiedName) override;
+  RefPtr<IDOMAttr> createAttributeNS(const std::string& namespaceURI,
+                                     const std::string& qualifiedName) override;
+  RefPtr<IDOMNodeList> getElementsByTagNameNS(const std::string& namespaceURI,
+                                              const std::string& localName) override;
+  RefPtr<IDOMElement> getElementById(const std::string& elementId) override;
+
+  // Nodes the SAX parser builds the document type from.
+  RefPtr<TZovDomDocumentType> createDocumentTypeNode();
+  RefPtr<TZovDomEntity> createEntity(const std::string& aName, const std::string& aPublicId,
+                                     const std::string& aSystemId,
+                                     const std::string& aNotationName);
+
+  // IDOMParseOptions: fixed answers; writes are ignored.
+  bool async() override { return false; }
+  bool preserveWhiteSpace() override { return true; }
+  bool resolveExternals() override { return true; }
+  bool validate() override { return false; }
+  void set_async(bool) override {}
+  void set_preserveWhiteSpace(bool) override {}
+  void set_resolveExternals(bool) override {}
+  void set_validate(bool) override {}
+
+  // IDOMPersist
+  std::string xml() override;
+  int asyncLoadState() override { return 0; }
+  bool load(const std::string& fileName) override;
+  bool loadFromStream(platform::rtl::TStream& stream) override;
+  bool loadxml(const std::string& value) override;
+  void save(const std::string& fileName) override;
+  void saveToStream(platform::rtl::TStream& stream) override;
+  void set_OnAsyncLoad(IInterface* sender, TAsyncEventHandler handler) override;
+
+  // IDOMParseError
+  int errorCode() override { return FParseError.Code; }
+  std::string url() override { return FParseError.Url; }
+  std::string reason() override { return FParseError.Reason; }
+  std::string srcText() override { return FParseError.SrcText; }
+  int line() override { return FParseError.Line; }
+  int linepos() override { return FParseError.LinePos; }
+  int filepos() override { return FParseError.FilePos; }
+
+  // IDOMXMLProlog
+  std::string get_Encoding() override;
+  std::string get_Standalone() override;
+  std::string get_Version() override;
+  void set_Encoding(const std::string& value) override;
+  void set_Standalone(const std::string& value) override;
+  void set_Version(const std::string& value) override;
+
+  // The text encoding the document is saved with, from the prolog encoding.
+  const platform::rtl::TEncoding* GetEncoding() const;
+
+ private:
+  template <class Proc>
+  bool RunParser(Proc&& aProc);
+  RefPtr<IDOMNode> ImportOne(IDOMNode& aNode);
+  TZovDomNode* PrologNode();
+  void ReadProlog();
+  void WriteProlog();
+
+  RefPtr<IDOMImplementation> FDOMImplementation;
+  std::string FXMLPrologEncoding;
+  std::string FXMLPrologStandalone;
+  std::string FXMLPrologVersion;
+  TZovDomParseErrorRecord FParseError;
+};
+
+}  // namespace vekt
