@@ -53,9 +53,6 @@ struct ISVGFontDescriptor : virtual IInterface {
   virtual std::string GetUnicodeRange() = 0;
 };
 
-// A font face of a family; its operations belong to the font engines.
-struct ISVGFontFace : virtual IInterface {};
-
 struct ISVGFontFamily : virtual IInterface {
   virtual std::string GetFamilyName() = 0;
   virtual int32_t GetFontCount() = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Common/Core/Intf.h"
 #include "Common/Core/IntfPathData.h"
 #include "Common/Core/IntfRender.h"
 
