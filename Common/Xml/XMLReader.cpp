@@ -280,8 +280,15 @@ void TSVGXMLReader::Parse(TStream& aStream, const TEncoding* aEncoding, int aBuf
   ParseFrom(aStream, aEncoding, aBufferSize, std::string());
 }
 
+// A handler that starts another parse on its own reader would pull the
+// buffers from under the parse that called it.
+void TSVGXMLReader::CheckNotReading() const {
+  if (FStream != nullptr) throw EXmlReaderException("the reader is already reading a document");
+}
+
 void TSVGXMLReader::ParseFrom(TStream& stream, const TEncoding* encoding, int bufferSize,
                               const std::string& fileName) {
+  CheckNotReading();
   FFileName = fileName;
   FBufferSize = bufferSize > 0 ? bufferSize : kDefaultBufferSize;
   FBytesRead = 0;
@@ -297,6 +304,7 @@ void TSVGXMLReader::ParseFrom(TStream& stream, const TEncoding* encoding, int bu
 }
 
 void TSVGXMLReader::LoadToStrings(const std::string& aFileName, TStringList& aStrings) {
+  CheckNotReading();
   {
     TFileStream stream(aFileName, platform::rtl::fmOpenRead | platform::rtl::fmShareDenyNone);
     FFileName = aFileName;

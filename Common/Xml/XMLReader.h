@@ -175,6 +175,7 @@ class TSVGXMLReader {
   // Input.
   void ParseFrom(platform::rtl::TStream& stream, const platform::rtl::TEncoding* encoding,
                  int bufferSize, const std::string& fileName);
+  void CheckNotReading() const;
   void ParseStream();
   void BeginRead();
   bool StreamAtEnd();

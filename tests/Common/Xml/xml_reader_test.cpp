@@ -420,6 +420,19 @@ TEST(XmlReader, StopReadingEndsTheDocument) {
   EXPECT_EQ(starts, 2);
 }
 
+TEST(XmlReader, HandlerCannotRestartItsReader) {
+  TSVGXMLReader reader;
+  reader.OnElementStart = [](TSVGXMLReader& r, const std::string&, TStringList&, bool&) {
+    TStringStream other("<b>inner</b>");
+    r.Parse(other);
+  };
+  TStringStream stream("<a>outer</a>");
+  EXPECT_THROW(reader.Parse(stream), EXmlReaderException);
+  reader.OnElementStart = nullptr;
+  TStringStream again("<a>again</a>");
+  EXPECT_NO_THROW(reader.Parse(again));
+}
+
 TEST(XmlReader, LoadToStringsUsesDeclaredEncoding) {
   const auto path = std::filesystem::temp_directory_path() / "vekt_xml_latin.svg";
   std::ofstream(path, std::ios::binary)
