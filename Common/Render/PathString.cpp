@@ -112,6 +112,9 @@ bool TSVGPathStringParser::ParsePath(ISVGPathDataSink& aSink, TSVGPoint& aLastPo
   SkipWhiteSpace();
   if (AtEnd() || FPos < 0) return false;
   TSVGPoint start;
+  // Put-back returns to this position: stepping back over text that is not
+  // valid UTF-8 could land before it.
+  const int32_t charStart = FPos;
   const char32_t c = ReadChar();
   if (c == U'M' || c == U'm') {
     const bool relative = c == U'm';
@@ -129,7 +132,7 @@ bool TSVGPathStringParser::ParsePath(ISVGPathDataSink& aSink, TSVGPoint& aLastPo
   } else if (FPrevClosed) {
     start = aLastPoint;
     SendMoveTo(start);
-    DecPos();
+    FPos = charStart;
   } else {
     // Text outside a subpath is skipped up to the next moveto.
     return false;
@@ -150,12 +153,13 @@ bool TSVGPathStringParser::ReadDrawTo(TSVGPoint& aLastPoint) {
       FSink->ClosePath(false);
       return false;
     }
+    const int32_t charStart = FPos;
     const char32_t c = ReadChar();
     const bool relative = c >= U'a' && c <= U'z';
     switch (c) {
       case U'M':
       case U'm':
-        DecPos();
+        FPos = charStart;
         FSink->ClosePath(false);
         return false;
       case U'Z':

@@ -64,6 +64,8 @@ TEST(PathReader, CommandsReachTheSink) {
       {"M1,1 a5,6 30 1 0 10,0", "B M1,1 A1,1 5,6 30 10 11,1 O E"},
       {"L10,10 M0,0 L5,5", "B M0,0 L5,5 O E"},
       {"M0,0 L1,1 x L2,2 M3,3", "B M0,0 L1,1 O M3,3 O E"},
+      // A broken UTF-8 byte after a closepath is stepped over, not re-read.
+      {"M0,0 L1,1 z\x86 L2,2", "B M0,0 L1,1 Z M0,0 O E"},
       {"  ", "B E"},
       {"", "B E"},
   };
