@@ -35,6 +35,7 @@ struct TSMILTime;
 struct TSMILTiming;
 struct TSMILRepeatCount;
 struct TSVGSpline;
+struct TSVGRotate;
 struct TCSSAnimationTimingFunction;
 enum TSVGEventType : uint8_t;
 
@@ -159,6 +160,8 @@ class TSVGStringParser : public TBaseStringBuilder {
   bool ReadEvent(TSVGEventType& aOutput);
   // A CSS easing function: keyword, steps() or cubic-bezier().
   bool ReadAnimationTimingFunction(TCSSAnimationTimingFunction& aOutput);
+  // The animateMotion rotate value: "auto-reverse", "auto" or an angle.
+  bool ReadRotate(TSVGRotate& aOutput);
   // ---- end of animation and timing value readers ----
 
   // ---- Colour, paint and font value readers (StringParserColor.cpp,

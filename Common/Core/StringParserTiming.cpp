@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Common/Core/Enumerations.h"
+#include "Common/Core/PaintRecords.h"
 #include "Common/Core/StringParser.h"
 #include "Common/Core/Timing.h"
 #include "platform/rtl/Exception.h"
@@ -511,6 +512,22 @@ bool TSVGStringParser::ReadAnimationTimingFunction(TCSSAnimationTimingFunction& 
     return expect(')');
   }
   return false;
+}
+
+bool TSVGStringParser::ReadRotate(TSVGRotate& aOutput) {
+  // "auto-reverse" first: "auto" is its prefix.
+  if (ReadValue("auto-reverse")) {
+    aOutput = TSVGRotate::Init(rmAutoReverse, 0);
+    return true;
+  }
+  if (ReadValue("auto")) {
+    aOutput = TSVGRotate::Init(rmAuto, 0);
+    return true;
+  }
+  double angle = 0;
+  if (!ReadNumber(angle)) return false;
+  aOutput = TSVGRotate::Init(rmValue, angle);
+  return true;
 }
 
 }  // namespace vekt

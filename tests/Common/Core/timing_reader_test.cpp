@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Core/PaintRecords.h"
 #include "Common/Core/StringParser.h"
 #include "Common/Core/Timing.h"
 #include "platform/rtl/Exception.h"
@@ -354,6 +355,29 @@ TEST(TimingReader, AnimationTimingFunctionErrors) {
     } catch (const ESvgParserException& e) {
       EXPECT_STREQ(e.what(), c.message) << c.text;
     }
+  }
+}
+
+TEST(TimingReader, RotateValues) {
+  struct Case {
+    const char* Text;
+    bool Ok;
+    TSVGRotationMode Mode;
+    double Angle;
+  };
+  const Case cases[] = {
+      {"auto-reverse", true, rmAutoReverse, 0}, {"auto", true, rmAuto, 0},
+      {"45", true, rmValue, 45},                {"-12.5e1", true, rmValue, -125},
+      {"autox", true, rmAuto, 0},               {"reverse", false, rmValue, 0},
+      {"", false, rmValue, 0},
+  };
+  for (const Case& c : cases) {
+    TSVGStringParser parser(c.Text, true, false);
+    TSVGRotate rotate;
+    EXPECT_EQ(parser.ReadRotate(rotate), c.Ok) << c.Text;
+    if (!c.Ok) continue;
+    EXPECT_EQ(rotate.FMode, c.Mode) << c.Text;
+    EXPECT_DOUBLE_EQ(rotate.FValue, c.Angle) << c.Text;
   }
 }
 
