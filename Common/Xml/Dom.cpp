@@ -347,9 +347,13 @@ TZovDomNode* TZovDomNode::Own(const RefPtr<IDOMNode>& aNode) {
 
 void TZovDomNode::PrepareInsert(TZovDomNode* aChild) {
   // A node below itself would make a cycle of counted references: never
-  // freed, and every walk over the tree would loop.
-  for (TZovDomNode* up = this; up; up = up->FWParent) {
-    if (up == aChild) throw Exception("A node cannot be inserted below itself");
+  // freed, and every walk over the tree would loop. Only a node with
+  // children can be an ancestor, which keeps building a tree top-down cheap.
+  if (aChild == this) throw Exception("A node cannot be inserted below itself");
+  if (aChild->FChildren->length() > 0) {
+    for (TZovDomNode* up = FWParent; up; up = up->FWParent) {
+      if (up == aChild) throw Exception("A node cannot be inserted below itself");
+    }
   }
   TZovDomNode* oldParent = aChild->FWParent;
   if (!oldParent) return;

@@ -1,0 +1,483 @@
+#include "Common/Xml/Dom.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Stream.h"
+
+namespace vekt {
+namespace {
+
+using platform::xml::EDOMError;
+
+RefPtr<TZovDomDocument> NewDocument() {
+  RefPtr<IDOMDocument> doc = ZovDomVendor()->DOMImplementation()->createDocument("", "", nullptr);
+  return RefPtr<TZovDomDocument>(dynamic_cast<TZovDomDocument*>(doc.get()));
+}
+
+std::vector<std::string> ChildNames(IDOMNode& node) {
+  std::vector<std::string> names;
+  for (int i = 0; i < node.childNodes()->length(); ++i) {
+    RefPtr<IDOMNode> child = node.childNodes()->item(i);
+    names.push_back(child->nodeType() == platform::xml::TEXT_NODE ? child->nodeValue()
+                                                                  : child->nodeName());
+  }
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(ZovDom, VendorRegistersOnceUnderItsDescription) {
+  TZovDomVendor* vendor = RegisterZovDomVendor();
+  EXPECT_EQ(RegisterZovDomVendor(), vendor);
+  EXPECT_EQ(platform::xml::GetDOMVendor("Korvane DOM"), vendor);
+  EXPECT_EQ(vendor->Description(), "Korvane DOM");
+  EXPECT_THROW(platform::xml::GetDOMVendor("No such DOM"), EDOMError);
+  RefPtr<IDOMImplementation> impl = vendor->DOMImplementation();
+  EXPECT_FALSE(impl->hasFeature("XML", "1.0"));
+  try {
+    impl->createDocumentType("svg", "", "");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "createDocumentType not supported");
+  }
+}
+
+TEST(ZovDom, NodeNamesAndPrefixes) {
+  auto doc = NewDocument();
+  auto element = doc->createElementNS("http://www.w3.org/2000/svg", "svg:rect");
+  EXPECT_EQ(element->nodeName(), "svg:rect");
+  EXPECT_EQ(element->prefix(), "svg");
+  EXPECT_EQ(element->localName(), "rect");
+  EXPECT_EQ(element->namespaceURI(), "http://www.w3.org/2000/svg");
+  EXPECT_EQ(doc->createTextNode("x")->nodeName(), "#text");
+  EXPECT_EQ(doc->createCDATASection("x")->nodeType(), platform::xml::CDATA_SECTION_NODE);
+  EXPECT_EQ(doc->createComment("x")->nodeName(), "#comment");
+  EXPECT_EQ(doc->nodeName(), "#document");
+  EXPECT_EQ(element->ownerDocument().get(), static_cast<IDOMDocument*>(doc.get()));
+}
+
+TEST(ZovDom, ParentAndSiblingLinks) {
+  auto doc = NewDocument();
+  auto parent = doc->createElement("g");
+  auto a = doc->createElement("a");
+  auto b = doc->createElement("b");
+  parent->appendChild(a);
+  parent->appendChild(b);
+  EXPECT_EQ(a->parentNode(), RefPtr<IDOMNode>(parent.get()));
+  EXPECT_EQ(a->nextSibling(), RefPtr<IDOMNode>(b.get()));
+  EXPECT_EQ(b->previousSibling(), RefPtr<IDOMNode>(a.get()));
+  EXPECT_EQ(b->nextSibling(), nullptr);
+  EXPECT_EQ(a->previousSibling(), nullptr);
+  EXPECT_EQ(parent->firstChild(), RefPtr<IDOMNode>(a.get()));
+  EXPECT_EQ(parent->lastChild(), RefPtr<IDOMNode>(b.get()));
+
+  EXPECT_EQ(parent->removeChild(a), RefPtr<IDOMNode>(a.get()));
+  EXPECT_EQ(a->parentNode(), nullptr);
+  EXPECT_EQ(a->nextSibling(), nullptr);
+  EXPECT_EQ(parent->removeChild(a), nullptr);  // no longer a child: no change
+  EXPECT_EQ(ChildNames(*parent), (Names{"b"}));
+  EXPECT_THROW(parent->childNodes()->item(5), platform::rtl::EListError);
+}
+
+TEST(ZovDom, InsertBeforeAndReplaceChild) {
+  auto doc = NewDocument();
+  auto parent = doc->createElement("g");
+  auto a = doc->createElement("a");
+  auto b = doc->createElement("b");
+  auto c = doc->createElement("c");
+  auto stranger = doc->createElement("x");
+  parent->appendChild(a);
+  parent->insertBefore(b, a);
+  EXPECT_EQ(ChildNames(*parent), (Names{"b", "a"}));
+  // A reference that is not a child inserts at the front.
+  parent->insertBefore(c, stranger);
+  EXPECT_EQ(ChildNames(*parent), (Names{"c", "b", "a"}));
+  parent->insertBefore(a, nullptr);
+  EXPECT_EQ(ChildNames(*parent), (Names{"a", "c", "b"}));
+
+  EXPECT_EQ(parent->replaceChild(stranger, c), RefPtr<IDOMNode>(c.get()));
+  EXPECT_EQ(ChildNames(*parent), (Names{"a", "x", "b"}));
+  EXPECT_EQ(c->parentNode(), nullptr);
+  EXPECT_EQ(stranger->parentNode(), RefPtr<IDOMNode>(parent.get()));
+  // Replacing with a node that is already a child moves it.
+  parent->replaceChild(b, a);
+  EXPECT_EQ(ChildNames(*parent), (Names{"b", "x"}));
+  EXPECT_EQ(parent->replaceChild(a, c), nullptr);
+  EXPECT_EQ(ChildNames(*parent), (Names{"b", "x"}));
+}
+
+TEST(ZovDom, InsertingANodeThatHasAParentMovesIt) {
+  auto doc = NewDocument();
+  auto first = doc->createElement("first");
+  auto second = doc->createElement("second");
+  auto child = doc->createElement("child");
+  first->appendChild(child);
+  second->appendChild(child);
+  EXPECT_FALSE(first->hasChildNodes());
+  EXPECT_EQ(child->parentNode(), RefPtr<IDOMNode>(second.get()));
+  first->insertBefore(child, nullptr);
+  EXPECT_FALSE(second->hasChildNodes());
+  EXPECT_EQ(ChildNames(*first), (Names{"child"}));
+}
+
+TEST(ZovDom, ANodeCannotBeInsertedBelowItself) {
+  auto doc = NewDocument();
+  auto outer = doc->createElement("outer");
+  auto inner = doc->createElement("inner");
+  outer->appendChild(inner);
+  EXPECT_THROW(inner->appendChild(outer), Exception);
+  EXPECT_THROW(outer->appendChild(outer), Exception);
+  EXPECT_THROW(inner->insertBefore(outer, nullptr), Exception);
+  EXPECT_EQ(ChildNames(*outer), (Names{"inner"}));
+  EXPECT_EQ(outer->parentNode(), nullptr);
+}
+
+TEST(ZovDom, NamedNodeMap) {
+  auto doc = NewDocument();
+  auto element = doc->createElement("rect");
+  element->setAttribute("x", "1");
+  element->setAttribute("y", "2");
+  IDOMNamedNodeMap* map = element->attributes();
+  ASSERT_EQ(map->length(), 2);
+
+  auto replacement = doc->createAttribute("x");
+  replacement->set_value("5");
+  RefPtr<IDOMNode> result = map->setNamedItem(replacement);
+  EXPECT_NE(result, RefPtr<IDOMNode>(replacement.get()));
+  EXPECT_EQ(result, map->getNamedItem("x"));
+  EXPECT_EQ(result->nodeValue(), "5");
+  EXPECT_EQ(map->length(), 2);
+
+  auto fresh = doc->createAttribute("width");
+  EXPECT_EQ(map->setNamedItem(fresh), RefPtr<IDOMNode>(fresh.get()));
+  EXPECT_EQ(map->length(), 3);
+  EXPECT_EQ(fresh->ownerElement(), element);  // attributes have their element as parent
+
+  RefPtr<IDOMNode> removed = map->removeNamedItem("y");
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->parentNode(), nullptr);
+  EXPECT_EQ(map->removeNamedItem("y"), nullptr);
+  EXPECT_EQ(map->getNamedItemNS("", "x"), map->getNamedItem("x"));
+}
+
+TEST(ZovDom, ElementAttributes) {
+  const std::string xlink = "http://www.w3.org/1999/xlink";
+  auto doc = NewDocument();
+  auto element = doc->createElement("use");
+  element->setAttributeNS(xlink, "xlink:href", "#a");
+  element->setAttributeNS(xlink, "xlink:href", "#b");
+  element->setAttributeNS("", "x", "1");
+  element->setAttributeNS("", "x", "2");
+  EXPECT_EQ(element->attributes()->length(), 2);
+  EXPECT_EQ(element->getAttributeNS(xlink, "href"), "#b");
+  EXPECT_EQ(element->getAttribute("xlink:href"), "#b");
+  EXPECT_EQ(element->getAttribute("x"), "2");
+  EXPECT_EQ(element->getAttribute("missing"), "");
+  EXPECT_TRUE(element->hasAttributeNS(xlink, "href"));
+  EXPECT_FALSE(element->hasAttribute("href"));
+
+  // setAttributeNode replaces in place and answers the old node.
+  auto old = element->getAttributeNode("x");
+  auto newer = doc->createAttribute("x");
+  newer->set_value("3");
+  EXPECT_EQ(element->setAttributeNode(newer), old);
+  EXPECT_EQ(element->attributes()->item(1), RefPtr<IDOMNode>(newer.get()));
+  EXPECT_EQ(old->ownerElement(), nullptr);
+  EXPECT_EQ(element->setAttributeNode(doc->createAttribute("y")), nullptr);
+  EXPECT_EQ(element->attributes()->length(), 3);
+
+  EXPECT_EQ(element->removeAttributeNode(old), nullptr);  // not an attribute of element
+  EXPECT_EQ(element->removeAttributeNode(newer), newer);
+  element->removeAttributeNS(xlink, "href");
+  element->removeAttribute("y");
+  EXPECT_EQ(element->attributes()->length(), 0);
+}
+
+TEST(ZovDom, CharacterData) {
+  auto doc = NewDocument();
+  auto text = doc->createTextNode("h\xC3\xA9llo");  // "héllo": offsets count characters
+  EXPECT_EQ(text->length(), 5);
+  EXPECT_EQ(text->substringData(1, 2), "\xC3\xA9l");
+  EXPECT_EQ(text->substringData(3, 10), "lo");
+  text->insertData(5, "!");
+  text->replaceData(0, 2, "J");
+  EXPECT_EQ(text->data(), "Jllo!");
+  text->deleteData(1, 100);
+  EXPECT_EQ(text->data(), "J");
+  EXPECT_THROW(text->substringData(9, 1), Exception);
+  EXPECT_THROW(text->insertData(-1, "x"), Exception);
+
+  // An empty value frees it; the edits then start from nothing.
+  text->set_nodeValue("");
+  EXPECT_EQ(text->length(), 0);
+  EXPECT_EQ(text->data(), "");
+  text->deleteData(0, 1);
+  text->insertData(7, "abc");  // without value the offset does not matter
+  EXPECT_EQ(text->data(), "abc");
+  text->deleteData(0, 3);
+  EXPECT_EQ(text->length(), 0);
+}
+
+TEST(ZovDom, SplitText) {
+  auto doc = NewDocument();
+  auto parent = doc->createElement("text");
+  auto text = doc->createTextNode("abcdef");
+  auto tail = doc->createComment("tail");
+  parent->appendChild(text);
+  parent->appendChild(tail);
+  RefPtr<IDOMText> rest = text->splitText(3);
+  EXPECT_EQ(text->data(), "abc");
+  EXPECT_EQ(rest->data(), "def");
+  EXPECT_EQ(ChildNames(*parent), (Names{"abc", "def", "#comment"}));
+
+  RefPtr<IDOMText> last = rest->splitText(1);  // no next sibling of rest but the comment
+  EXPECT_EQ(ChildNames(*parent), (Names{"abc", "d", "ef", "#comment"}));
+  auto lone = doc->createTextNode("xy");
+  EXPECT_EQ(lone->splitText(1)->data(), "y");
+  EXPECT_THROW(lone->splitText(5), Exception);
+}
+
+TEST(ZovDom, DocumentElementSkipsOtherChildren) {
+  auto doc = NewDocument();
+  EXPECT_EQ(doc->documentElement(), nullptr);
+  doc->appendChild(doc->createComment("note"));
+  auto svg = doc->createElement("svg");
+  doc->appendChild(svg);
+  EXPECT_EQ(doc->documentElement(), svg);
+  auto other = doc->createElement("other");
+  doc->set_documentElement(other);
+  EXPECT_EQ(ChildNames(*doc), (Names{"#comment", "other"}));
+  EXPECT_EQ(svg->parentNode(), nullptr);
+}
+
+TEST(ZovDom, SearchesInDocumentOrder) {
+  const std::string svgNS = "http://www.w3.org/2000/svg";
+  auto doc = NewDocument();
+  auto root = doc->createElementNS(svgNS, "svg");
+  doc->appendChild(root);
+  auto g = doc->createElementNS(svgNS, "g");
+  auto r1 = doc->createElementNS(svgNS, "rect");
+  auto r2 = doc->createElementNS(svgNS, "rect");
+  auto r3 = doc->createElement("rect");
+  root->appendChild(g);
+  g->appendChild(r1);
+  root->appendChild(r2);
+  root->appendChild(r3);
+  r1->setAttribute("id", "one");
+  r2->setAttribute("id", "one");
+
+  EXPECT_EQ(doc->getElementById("one"), r1);
+  EXPECT_EQ(doc->getElementById("none"), nullptr);
+  EXPECT_EQ(doc->getElementsByTagName("rect")->length(), 3);
+  EXPECT_EQ(doc->getElementsByTagName("*")->length(), 5);
+  RefPtr<IDOMNodeList> inNS = doc->getElementsByTagNameNS(svgNS, "rect");
+  ASSERT_EQ(inNS->length(), 2);
+  EXPECT_EQ(inNS->item(0), RefPtr<IDOMNode>(r1.get()));
+  EXPECT_EQ(doc->getElementsByTagNameNS("*", "rect")->length(), 3);
+  // Elements search their direct children only.
+  EXPECT_EQ(root->getElementsByTagName("rect")->length(), 2);
+  EXPECT_EQ(root->getElementsByTagNameNS(svgNS, "rect")->length(), 1);
+}
+
+TEST(ZovDom, ImportNode) {
+  auto source = NewDocument();
+  auto element = source->createElementNS("urn:a", "p:item");
+  element->setAttribute("x", "1");
+  element->setAttributeNS("urn:b", "q:y", "2");
+  element->appendChild(source->createTextNode("body"));
+  auto target = NewDocument();
+
+  struct TCase {
+    bool Deep;
+    int Children;
+  };
+  for (TCase c : {TCase{true, 1}, TCase{false, 0}}) {
+    SCOPED_TRACE(c.Deep);
+    RefPtr<IDOMNode> copy = target->importNode(element, c.Deep);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->ownerDocument(), RefPtr<IDOMDocument>(target.get()));
+    EXPECT_EQ(copy->nodeName(), "p:item");
+    EXPECT_EQ(copy->namespaceURI(), "urn:a");
+    EXPECT_EQ(copy->parentNode(), nullptr);
+    auto copied = Supports<IDOMElement>(copy);
+    EXPECT_EQ(copied->getAttribute("x"), "1");
+    EXPECT_EQ(copied->getAttributeNS("urn:b", "y"), "2");
+    ASSERT_EQ(copy->childNodes()->length(), c.Children);
+    if (c.Deep) {
+      EXPECT_EQ(copy->firstChild()->nodeValue(), "body");
+    }
+  }
+  auto pi = target->importNode(source->createProcessingInstruction("xml-stylesheet", "a"), false);
+  EXPECT_EQ(pi->nodeName(), "xml-stylesheet");
+  EXPECT_EQ(pi->nodeValue(), "a");
+  EXPECT_EQ(element->cloneNode(true)->childNodes()->length(), 1);
+  try {
+    target->importNode(source, true);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Invalid node type.");
+  }
+}
+
+TEST(ZovDom, DeepTreesAreCopiedAndFreedWithoutRecursion) {
+  auto doc = NewDocument();
+  RefPtr<IDOMElement> root = doc->createElement("g");
+  RefPtr<IDOMNode> leaf = root;
+  for (int i = 0; i < 100000; ++i) leaf = leaf->appendChild(doc->createElement("g"));
+  RefPtr<IDOMNode> copy = doc->importNode(root, true);
+  EXPECT_TRUE(copy->hasChildNodes());
+  leaf = nullptr;
+  copy = nullptr;
+  root = nullptr;  // would overflow the stack if freed recursively
+}
+
+TEST(ZovDom, Prolog) {
+  auto doc = NewDocument();
+  auto svg = doc->createElement("svg");
+  doc->appendChild(svg);
+  doc->set_Version("1.0");
+  ASSERT_EQ(doc->firstChild()->nodeType(), platform::xml::PROCESSING_INSTRUCTION_NODE);
+  EXPECT_EQ(doc->firstChild()->nodeName(), "xml");
+  EXPECT_EQ(doc->firstChild()->nodeValue(), "version=\"1.0\"");
+  doc->set_Encoding("UTF-8");
+  EXPECT_EQ(doc->firstChild()->nodeValue(), "version=\"1.0\" encoding=\"UTF-8\"");
+  EXPECT_EQ(doc->childNodes()->length(), 2);
+
+  // Reading parses the prolog node's data; unknown names are skipped.
+  doc->firstChild()->set_nodeValue("version='1.1' other=\"x\" standalone=\"no\"");
+  EXPECT_EQ(doc->get_Version(), "1.1");
+  EXPECT_EQ(doc->get_Encoding(), "");
+  EXPECT_EQ(doc->get_Standalone(), "no");
+}
+
+TEST(ZovDom, SaveEncodingFollowsTheProlog) {
+  struct TCase {
+    const char* Name;
+    const platform::rtl::TEncoding* Encoding;
+  };
+  using platform::rtl::TEncoding;
+  for (TCase c : {TCase{"", TEncoding::UTF8()}, TCase{"utf-8", TEncoding::UTF8()},
+                  TCase{"ISO-8859-1", TEncoding::ANSI()}, TCase{"us-ascii", TEncoding::ASCII()},
+                  TCase{"UTF-16", TEncoding::Unicode()}, TCase{"ucs-2", TEncoding::Unicode()},
+                  TCase{"Unicode", TEncoding::Unicode()}, TCase{"koi8-r", TEncoding::UTF8()}}) {
+    auto doc = NewDocument();
+    if (*c.Name) doc->set_Encoding(c.Name);
+    EXPECT_EQ(doc->GetEncoding(), c.Encoding) << c.Name;
+  }
+}
+
+TEST(ZovDom, ParseOptionsAreFixed) {
+  auto doc = NewDocument();
+  doc->set_async(true);
+  doc->set_validate(true);
+  doc->set_preserveWhiteSpace(false);
+  doc->set_resolveExternals(false);
+  EXPECT_FALSE(doc->async());
+  EXPECT_FALSE(doc->validate());
+  EXPECT_TRUE(doc->preserveWhiteSpace());
+  EXPECT_TRUE(doc->resolveExternals());
+  EXPECT_EQ(doc->asyncLoadState(), 0);
+  EXPECT_THROW(doc->set_OnAsyncLoad(nullptr, nullptr), EDOMError);
+}
+
+// A parser standing in for the SAX parser: "<name/>" makes an element; any
+// other text fails like a reader error, after building one comment.
+class TStubParser : public IZovDomParser {
+ public:
+  std::string LastFile;
+  void ParseFile(const std::string& aFileName, IDOMDocument& aDoc,
+                 TZovDomParseErrorRecord& aError) override {
+    LastFile = aFileName;
+    Build(aFileName == "good.svg" ? "<svg/>" : "bad", aDoc, aError);
+  }
+  void ParseStream(platform::rtl::TStream& aStream, IDOMDocument& aDoc,
+                   TZovDomParseErrorRecord& aError) override {
+    std::string text(static_cast<size_t>(aStream.GetSize()), '\0');
+    aStream.Read(text.data(), aStream.GetSize());
+    Build(text, aDoc, aError);
+  }
+  void ParseLines(const platform::rtl::TStringList& aLines, IDOMDocument& aDoc,
+                  TZovDomParseErrorRecord& aError) override {
+    Build(aLines.Text(), aDoc, aError);
+  }
+
+ private:
+  static void Build(std::string text, IDOMDocument& aDoc, TZovDomParseErrorRecord& aError) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.size() > 3 && text.front() == '<' && text.substr(text.size() - 2) == "/>") {
+      aDoc.appendChild(aDoc.createElement(text.substr(1, text.size() - 3)));
+      return;
+    }
+    aDoc.appendChild(aDoc.createComment("partial"));
+    aError = {7, "file:x.svg", "Error reading : unexpected text", text, 3, 4, 42};
+    throw Exception(aError.Reason);
+  }
+};
+
+class ZovDomPersist : public ::testing::Test {
+ protected:
+  void SetUp() override { FPrevious = ZovDomSetParser(&FParser); }
+  void TearDown() override { ZovDomSetParser(FPrevious); }
+  TStubParser FParser;
+  IZovDomParser* FPrevious = nullptr;
+};
+
+TEST_F(ZovDomPersist, LoadsThroughTheInstalledParser) {
+  auto doc = NewDocument();
+  EXPECT_TRUE(doc->loadxml("<svg/>"));
+  EXPECT_EQ(doc->documentElement()->nodeName(), "svg");
+  EXPECT_EQ(doc->reason(), "");
+
+  auto fromFile = NewDocument();
+  EXPECT_TRUE(fromFile->load("good.svg"));
+  EXPECT_EQ(FParser.LastFile, "good.svg");
+
+  platform::rtl::TStringStream stream("<g/>");
+  auto fromStream = NewDocument();
+  EXPECT_TRUE(fromStream->loadFromStream(stream));
+  EXPECT_EQ(fromStream->documentElement()->nodeName(), "g");
+}
+
+TEST_F(ZovDomPersist, SyntaxErrorAnswersFalseWithTheParserRecord) {
+  auto doc = NewDocument();
+  EXPECT_FALSE(doc->loadxml("<svg"));
+  EXPECT_EQ(doc->errorCode(), 7);
+  EXPECT_EQ(doc->reason(), "Error reading : unexpected text");
+  EXPECT_EQ(doc->url(), "file:x.svg");
+  EXPECT_EQ(doc->srcText(), "<svg");
+  EXPECT_EQ(doc->line(), 3);
+  EXPECT_EQ(doc->linepos(), 4);
+  EXPECT_EQ(doc->filepos(), 42);
+  EXPECT_EQ(doc->childNodes()->length(), 1);  // what was built stays
+
+  // The next load starts with a clean record.
+  EXPECT_TRUE(doc->loadxml("<svg/>"));
+  EXPECT_EQ(doc->errorCode(), 0);
+  EXPECT_EQ(doc->reason(), "");
+}
+
+TEST_F(ZovDomPersist, SavesTheWrittenText) {
+  auto doc = NewDocument();
+  doc->set_Version("1.0");
+  doc->set_Encoding("UTF-16");
+  doc->appendChild(doc->createElement("svg"));
+  EXPECT_EQ(doc->xml(), "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<svg />");
+  platform::rtl::TMemoryStream stream;
+  doc->saveToStream(stream);
+  std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
+  stream.Seek(0, platform::rtl::TSeekOrigin::soBeginning);
+  stream.Read(bytes.data(), stream.GetSize());
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE<\0", 4));  // UTF-16 LE with its mark
+}
+
+TEST(ZovDomNoParser, LoadingWithoutParserIsAnError) {
+  IZovDomParser* previous = ZovDomSetParser(nullptr);
+  auto doc = NewDocument();
+  EXPECT_THROW(doc->loadxml("<svg/>"), EDOMError);
+  ZovDomSetParser(previous);
+}
+
+}  // namespace
+}  // namespace vekt
