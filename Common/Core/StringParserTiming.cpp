@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -131,66 +130,32 @@ struct TWallclock {
   int32_t ZoneHour = 0, ZoneMinute = 0;
 };
 
-bool IsLeapYear(int64_t aYear) { return (aYear % 4 == 0 && aYear % 100 != 0) || aYear % 400 == 0; }
-
-int32_t DaysInMonth(int64_t aYear, int32_t aMonth) {
-  static constexpr int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return aMonth == 2 && IsLeapYear(aYear) ? 29 : kDays[aMonth - 1];
-}
-
-// Days from 1970-01-01 to a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t aYear, int64_t aMonth, int64_t aDay) {
-  aYear -= aMonth <= 2;
-  const int64_t era = (aYear >= 0 ? aYear : aYear - 399) / 400;
-  const int64_t yoe = aYear - era * 400;
-  const int64_t doy = (153 * (aMonth + (aMonth > 2 ? -3 : 9)) + 2) / 5 + aDay - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-// Days from the date-time epoch (1899-12-30) to 1970-01-01.
-constexpr double kUnixEpochDays = 25569.0;
-
 bool ValidWallclock(const TWallclock& w) {
-  if (w.Year < 1 || w.Year > 9999 || w.Month < 1 || w.Month > 12) return false;
-  if (w.Day < 1 || w.Day > DaysInMonth(w.Year, w.Month)) return false;
-  if (w.Hour < 0 || w.Hour > 23 || w.Minute < 0 || w.Minute > 59) return false;
-  if (w.Second < 0 || w.Second > 59 || w.Millisecond < 0 || w.Millisecond > 999) return false;
+  platform::rtl::TDateTime unused = 0;
+  if (!platform::rtl::TryEncodeDate(w.Year, w.Month, w.Day, unused)) return false;
+  if (!platform::rtl::TryEncodeTime(w.Hour, w.Minute, w.Second, w.Millisecond, unused)) {
+    return false;
+  }
   return w.ZoneHour >= 0 && w.ZoneHour <= 23 && w.ZoneMinute >= 0 && w.ZoneMinute <= 59;
-}
-
-// Offset of local time from UTC, in days, at the given UTC date-time.
-double LocalOffsetDays(double aUtcDateTime) {
-  const auto seconds = static_cast<time_t>(std::floor((aUtcDateTime - kUnixEpochDays) * 86400.0));
-  std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) return 0;
-  return static_cast<double>(local.tm_gmtoff) / 86400.0;
 }
 
 // Fills in today's date where a wallclock value gives a time only: the
 // local date for a local time, the UTC date for a time with a zone.
 void ApplyToday(TWallclock& w) {
-  double now = platform::rtl::Now();
-  if (w.HasZone) now -= LocalOffsetDays(now);
-  const auto seconds = static_cast<time_t>(std::floor((now - kUnixEpochDays) * 86400.0));
-  std::tm date{};
-  if (gmtime_r(&seconds, &date) == nullptr) return;
-  w.Year = date.tm_year + 1900;
-  w.Month = date.tm_mon + 1;
-  w.Day = date.tm_mday;
+  const platform::rtl::TDateTime now = w.HasZone ? platform::rtl::NowUTC() : platform::rtl::Now();
+  int hour, minute, second, msec;
+  platform::rtl::DecodeDateTime(now, w.Year, w.Month, w.Day, hour, minute, second, msec);
 }
 
 // The local date-time a wallclock value denotes.
 double WallclockToLocalDateTime(const TWallclock& w) {
-  const double dayFraction =
-      (((w.Hour * 60.0 + w.Minute) * 60.0 + w.Second) * 1000.0 + w.Millisecond) / 86400000.0;
-  const double dateTime =
-      static_cast<double>(DaysFromCivil(w.Year, w.Month, w.Day)) + kUnixEpochDays + dayFraction;
+  const double dateTime = platform::rtl::EncodeDateTime(w.Year, w.Month, w.Day, w.Hour, w.Minute,
+                                                        w.Second, w.Millisecond);
   if (!w.HasZone) return dateTime;
   // A zone that moves the time past midnight moves the date with it.
   const double zoneDays = (w.ZoneHour * 60.0 + w.ZoneMinute) / 1440.0;
   const double utc = w.ZoneEast ? dateTime - zoneDays : dateTime + zoneDays;
-  return utc + LocalOffsetDays(utc);
+  return platform::rtl::UniversalTimeToLocal(utc);
 }
 
 }  // namespace

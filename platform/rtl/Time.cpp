@@ -62,14 +62,18 @@ void SplitDateTime(TDateTime value, int64_t& days, int64_t& ms) {
   }
 }
 
-TDateTime FromUnix(time_t seconds, int msec) {
-  tm local{};
-  localtime_r(&seconds, &local);
+TDateTime FromBrokenDown(const tm& local, int msec) {
   const int64_t days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
                                      static_cast<unsigned>(local.tm_mday)) +
                        kUnixEpochDays;
   const int64_t dayMs = ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000 + msec;
   return Combine(static_cast<double>(days), static_cast<double>(dayMs) / kMsPerDay);
+}
+
+TDateTime FromUnix(time_t seconds, int msec) {
+  tm local{};
+  localtime_r(&seconds, &local);
+  return FromBrokenDown(local, msec);
 }
 
 }  // namespace
@@ -86,6 +90,14 @@ TDateTime Now() {
   timeval tv{};
   gettimeofday(&tv, nullptr);
   return FromUnix(tv.tv_sec, static_cast<int>(tv.tv_usec / 1000));
+}
+
+TDateTime NowUTC() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  tm utc{};
+  gmtime_r(&tv.tv_sec, &utc);
+  return FromBrokenDown(utc, static_cast<int>(tv.tv_usec / 1000));
 }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& value) {

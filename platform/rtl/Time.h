@@ -16,6 +16,8 @@ uint64_t GetTickCount64();
 // forward from midnight (-1.25 is 1899-12-29 06:00).
 using TDateTime = double;
 TDateTime Now();
+// The current date-time in UTC.
+TDateTime NowUTC();
 
 // Years 1..9999, the month's days, 0..23 h, 0..59 min and s, 0..999 ms.
 bool TryEncodeDate(int year, int month, int day, TDateTime& value);
