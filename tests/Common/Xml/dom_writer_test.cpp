@@ -1,0 +1,184 @@
+#include "Common/Xml/DomWriter.h"
+
+#include <gtest/gtest.h>
+
+#include "Common/Xml/Dom.h"
+
+namespace vekt {
+namespace {
+
+namespace xml = platform::xml;
+const std::string kSvgNS = "http://www.w3.org/2000/svg";
+
+RefPtr<IDOMDocument> NewDocument() {
+  return ZovDomVendor()->DOMImplementation()->createDocument("", "", nullptr);
+}
+
+std::string Write(const RefPtr<IDOMNode>& node, bool indented = true) {
+  TSVGXmlFormatter formatter(indented ? TSVGXmlFormatOptions{foIndented} : TSVGXmlFormatOptions{});
+  formatter.WriteNode(node);
+  return formatter.ToString();
+}
+
+// <?xml version="1.0"?> <svg><g><rect/></g><text>Hello <tspan>World</tspan></text></svg>
+RefPtr<IDOMDocument> SampleDocument() {
+  RefPtr<IDOMDocument> doc = NewDocument();
+  Supports<IDOMXMLProlog>(doc)->set_Version("1.0");
+  auto svg = doc->createElementNS(kSvgNS, "svg");
+  doc->appendChild(svg);
+  auto g = doc->createElementNS(kSvgNS, "g");
+  svg->appendChild(svg->ownerDocument()->createTextNode("\n  "));
+  svg->appendChild(g);
+  g->appendChild(doc->createElementNS(kSvgNS, "rect"));
+  auto text = doc->createElementNS(kSvgNS, "text");
+  svg->appendChild(text);
+  text->appendChild(doc->createTextNode("Hello "));
+  auto tspan = doc->createElementNS(kSvgNS, "tspan");
+  text->appendChild(tspan);
+  tspan->appendChild(doc->createTextNode("World"));
+  return doc;
+}
+
+TEST(SvgXmlFormatter, IndentsElementsAndKeepsTextElementsAsRead) {
+  RefPtr<IDOMDocument> doc = SampleDocument();
+  EXPECT_EQ(Write(doc),
+            "<?xml version=\"1.0\"?>\r\n"
+            "<svg>\r\n"
+            "  <g>\r\n"
+            "    <rect />\r\n"
+            "  </g>\r\n"
+            "  <text>Hello <tspan>World</tspan></text>\r\n"
+            "</svg>");
+  EXPECT_EQ(Write(doc, false),
+            "<?xml version=\"1.0\"?><svg><g><rect/></g><text>Hello <tspan>World</tspan></text></svg>");
+}
+
+TEST(SvgXmlFormatter, EscapesValuesSoTheOutputIsWellFormed) {
+  RefPtr<IDOMDocument> doc = NewDocument();
+  auto g = doc->createElement("g");
+  g->setAttribute("title", "a\"b&c<d>e");
+  g->setAttribute("d", "M0 0\nL1\t1\r");
+  g->appendChild(doc->createTextNode("  x & y ]]> <z>  "));
+  g->appendChild(doc->createComment("a--b-"));
+  g->appendChild(doc->createCDATASection("p]]>q<&"));
+  g->appendChild(doc->createProcessingInstruction("pi", "x?>y"));
+  EXPECT_EQ(Write(g, false),
+            "<g title=\"a&quot;b&amp;c&lt;d>e\" d=\"M0 0&#10;L1&#9;1&#13;\">"
+            "x &amp; y ]]&gt; &lt;z>"
+            "<!--a- -b- -->"
+            "<![CDATA[p]]]]><![CDATA[>q<&]]>"
+            "<?pi x? >y?>"
+            "</g>");
+}
+
+TEST(SvgXmlFormatter, TrimsOrDropsTextOutsideTextElements) {
+  RefPtr<IDOMDocument> doc = NewDocument();
+  auto style = doc->createElement("style");
+  style->appendChild(doc->createTextNode(" \t\r\n"));
+  auto desc = doc->createElement("desc");
+  desc->appendChild(doc->createTextNode("\n  words  \n"));
+  style->appendChild(desc);
+  EXPECT_EQ(Write(style), "<style>\r\n  <desc>\r\n    words\r\n  </desc>\r\n</style>");
+}
+
+TEST(SvgXmlFormatter, DocumentTypeAndIndentHelpers) {
+  RefPtr<IDOMDocument> doc = NewDocument();
+  auto zov = RefPtr<TZovDomDocument>(dynamic_cast<TZovDomDocument*>(doc.get()));
+  doc->appendChild(zov->createDocumentTypeNode());
+  doc->appendChild(doc->createElement("svg"));
+  // The unnamed document type takes the root element's name.
+  EXPECT_EQ(Write(doc), "<!DOCTYPE svg >\r\n<svg />");
+
+  TSVGXmlFormatter formatter(TSVGXmlFormatOptions{foIndented}, 64);
+  formatter.WriteIndent(true);  // nothing written yet: no line break
+  formatter.IndentInc();
+  formatter.WriteString("a");
+  formatter.WriteIndent(true);
+  formatter.IndentDec();
+  formatter.IndentDec();
+  formatter.WriteIndent(false);  // negative depth: no spaces
+  EXPECT_EQ(formatter.ToString(), "a\r\n  ");
+  EXPECT_TRUE(TSVGXmlFormatter::IsTextElement(doc->createElementNS(kSvgNS, "svg:flowPara").get()));
+  EXPECT_FALSE(TSVGXmlFormatter::IsTextElement(doc->createElement("Text").get()));
+  EXPECT_FALSE(TSVGXmlFormatter::IsTextElement(nullptr));
+}
+
+TEST(SvgXmlFormatter, WritesDeepTreesWithoutRecursion) {
+  RefPtr<IDOMDocument> doc = NewDocument();
+  RefPtr<IDOMNode> root = doc->createElement("g");
+  RefPtr<IDOMNode> leaf = root;
+  const int depth = 100000;
+  for (int i = 0; i < depth; ++i) leaf = leaf->appendChild(doc->createElement("g"));
+  std::string text = Write(root, false);
+  EXPECT_EQ(text.size(), static_cast<size_t>(depth) * 7 + 4);
+  EXPECT_EQ(text.substr(static_cast<size_t>(depth) * 3, 8), "<g/></g>");
+}
+
+// --- XMLImportNode -----------------------------------------------------------
+
+class TRectNode : public xml::TXMLNode {
+ public:
+  using TXMLNode::TXMLNode;
+};
+
+class XmlImportNode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDoc = MakeRef<xml::TXMLDocument>();
+    FDoc->SetDOMVendor(ZovDomVendor());
+    FDoc->RegisterDocBinding("rect", xml::XMLNodeClassOf<TRectNode>, kSvgNS);
+    FDoc->SetActive(true);
+    FDoc->SetDocumentElement(FDoc->CreateElement("svg", kSvgNS));
+    FRoot = FDoc->GetDocumentElement();
+    FRoot->AddChild("desc", kSvgNS);
+  }
+  RefPtr<xml::TXMLDocument> FDoc;
+  RefPtr<xml::IXMLNode> FRoot;
+};
+
+TEST_F(XmlImportNode, DeepCopyUsesTheDocumentNodeClasses) {
+  RefPtr<IDOMDocument> source = NewDocument();
+  auto g = source->createElementNS(kSvgNS, "g");
+  g->setAttribute("id", "group");
+  auto rect = source->createElementNS(kSvgNS, "rect");
+  rect->setAttributeNS("http://www.w3.org/1999/xlink", "xlink:href", "#a");
+  g->appendChild(rect);
+  g->appendChild(source->createTextNode("tail"));
+  g->appendChild(source->createProcessingInstruction("skip", "me"));
+
+  std::vector<std::string> seen;
+  XMLImportNode(g, FRoot.get(), true, 0,
+                [&seen](xml::IXMLNode& element) { seen.push_back(element.GetLocalName()); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"g", "rect"}));
+  xml::IXMLNodeList* children = FRoot->GetChildNodes();
+  ASSERT_EQ(children->GetCount(), 2);
+  RefPtr<xml::IXMLNode> copy = children->Get(0);  // index 0: before desc
+  EXPECT_EQ(copy->GetNodeName(), "g");
+  EXPECT_EQ(copy->GetAttribute("id"), "group");
+  EXPECT_EQ(copy->GetParentNode(), FRoot.get());
+  ASSERT_EQ(copy->GetChildNodes()->GetCount(), 2);
+  RefPtr<xml::IXMLNode> copiedRect = copy->GetChildNodes()->Get(0);
+  EXPECT_NE(dynamic_cast<TRectNode*>(copiedRect.get()), nullptr);
+  EXPECT_EQ(copiedRect->GetAttributeNS("href", "http://www.w3.org/1999/xlink"), "#a");
+  EXPECT_EQ(copy->GetChildNodes()->Get(1)->GetText(), "tail");
+  // The DOM of the target document holds the copy too.
+  EXPECT_EQ(FRoot->GetDOMNode()->firstChild(), copy->GetDOMNode());
+}
+
+TEST_F(XmlImportNode, ShallowCopiesAndSkippedKinds) {
+  RefPtr<IDOMDocument> source = NewDocument();
+  auto rect = source->createElementNS(kSvgNS, "rect");
+  rect->appendChild(source->createElementNS(kSvgNS, "title"));
+  XMLImportNode(rect, FRoot.get(), false, -1);
+  XMLImportNode(source->createProcessingInstruction("xml-stylesheet", "href='a'"), FRoot.get(),
+                true, -1);
+  XMLImportNode(source->createComment("note"), FRoot.get(), true, -1);
+  xml::IXMLNodeList* children = FRoot->GetChildNodes();
+  ASSERT_EQ(children->GetCount(), 3);
+  EXPECT_EQ(children->Get(1)->GetNodeName(), "rect");
+  EXPECT_FALSE(children->Get(1)->GetHasChildNodes());
+  EXPECT_EQ(children->Get(2)->GetNodeType(), xml::ntComment);
+}
+
+}  // namespace
+}  // namespace vekt
