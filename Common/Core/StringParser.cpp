@@ -315,7 +315,7 @@ void TSVGStringParser::SkipDelimited(std::string_view aDelimiters) {
 }
 
 int32_t TSVGStringParser::ReadDelimited(TBaseStringBuilder& aOutput, std::string_view aDelimiters) {
-  if (FPos < 0) return 0;
+  if (FPos < 0 || FPos >= FLength) return 0;
   const int32_t start = FPos;
   SkipDelimited(aDelimiters);
   const std::string_view read = View().substr(static_cast<size_t>(start), static_cast<size_t>(FPos - start));
@@ -454,7 +454,7 @@ int32_t TSVGStringParser::ReadSign(TBaseStringBuilder& aOutput) {
 }
 
 int32_t TSVGStringParser::ReadDigitSequence(TBaseStringBuilder& aOutput) {
-  if (FPos < 0) return 0;
+  if (FPos < 0 || FPos >= FLength) return 0;
   const int32_t start = FPos;
   const char* data = FData.data();
   while (FPos < FLength && IsDigit(data[FPos])) ++FPos;

@@ -286,9 +286,9 @@ class TSVGStringParser : public TBaseStringBuilder {
   static bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
 
  protected:
-  // The byte at the position, or NUL at the end (the text may hold NULs;
-  // callers test AtEnd where that matters).
-  char Peek() const { return FPos < FLength ? FData[static_cast<size_t>(FPos)] : '\0'; }
+  // The byte at the position, or NUL outside the text (the text may hold
+  // NULs; callers test AtEnd where that matters).
+  char Peek() const { return PeekAt(FPos); }
   char PeekAt(int32_t aPos) const {
     return aPos >= 0 && aPos < FLength ? FData[static_cast<size_t>(aPos)] : '\0';
   }

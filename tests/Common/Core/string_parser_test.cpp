@@ -482,6 +482,25 @@ TEST(StringParser, NumberAndLengthLists) {
   EXPECT_EQ(out[2].DimType, dimDefault);
 }
 
+TEST(StringParser, ReadersNeverLeaveTheText) {
+  // A position set outside the text (or stepped before its start) reads as
+  // nothing there; it never touches memory outside the buffer.
+  for (int32_t pos : {-1, -5, 3, 100}) {
+    TSVGStringParser p("1 2", false, false);
+    p.SetPos(pos);
+    double value = 0;
+    int32_t integer = 0;
+    std::vector<double> numbers;
+    TBaseStringBuilder out;
+    EXPECT_FALSE(p.ReadNumber(value)) << pos;
+    EXPECT_EQ(p.ReadFloat(9), 9) << pos;
+    EXPECT_FALSE(p.ReadInteger(integer)) << pos;
+    EXPECT_EQ(p.ReadNumberInternal(out), 0) << pos;
+    EXPECT_FALSE(p.IsBidiControlChar()) << pos;
+    EXPECT_EQ(p.ReadDelimited(";"), "") << pos;
+  }
+}
+
 TEST(StringParser, ConvertNumberRejectsWhatTheGrammarDoesNot) {
   for (const char* text : {"", "+", ".", "e5", "1e", "1e+", "0x10", "1 ", " 1", "inf", "nan", "1,5"}) {
     double value = 0;
