@@ -150,12 +150,12 @@ TThread::~TThread() {
 
 void TThread::Start() {
   if (FStarted) throw EThread("Cannot call Start on a running or terminated thread");
-  FStarted = true;
-  // Run waits for this lock, so the thread cannot reach its end (and detach
+  // Run waits for this lock, so the thread cannot reach its end (and free
   // itself) before FThread is assigned.
   std::lock_guard<std::mutex> lock(FStartMutex);
   FThread = std::thread(&TThread::Run, this);
   FThreadID = FThread.get_id();
+  FStarted = true;
 }
 
 void TThread::Run(TThread* self) {
