@@ -40,32 +40,110 @@ int CubicSegmentCount(const TSVGPoint& aP0, const TSVGPoint& aC1, const TSVGPoin
 }
 
 // Builds the polygons of a flattening; points that coincide with the last
-// point within 0.001 are dropped.
+// point within 0.001 are dropped. Without a list it only counts the points
+// of each polygon (an upper bound, without dropping), so that the building
+// pass can allocate every polygon once.
 class TPolygonBuilder {
  public:
-  explicit TPolygonBuilder(TSVGPolygonList& aList) : FList(aList) {}
+  TPolygonBuilder() = default;
+  TPolygonBuilder(TSVGPolygonList& aList, const std::vector<size_t>& aSizes) : FList(&aList), FSizes(aSizes) {}
 
+  bool Counting() const { return FList == nullptr; }
   void Append(const TSVGPoint& aP) {
+    if (Counting()) {
+      ++FCount;
+      ++FTotal;
+      return;
+    }
     if (!FCurrent.empty()) {
       const TSVGPoint& last = FCurrent.back();
       if (std::fabs(aP.X - last.X) <= 0.001 && std::fabs(aP.Y - last.Y) <= 0.001) return;
+    } else if (FIndex < FSizes.size()) {
+      FCurrent.reserve(FSizes[FIndex]);
     }
     FCurrent.push_back(aP);
+    ++FCount;
     ++FTotal;
   }
-  void Finish() {
-    if (FCurrent.empty()) return;
-    FList.push_back(std::move(FCurrent));
-    FCurrent = TSVGPolygon();
+  // Counting only: aCount points that Append would be given.
+  void Skip(size_t aCount) {
+    FCount += aCount;
+    FTotal += aCount;
   }
-  bool IsEmpty() const { return FCurrent.empty(); }
+  void Finish() {
+    if (FCount == 0) return;
+    if (Counting()) {
+      FSizes.push_back(FCount);
+    } else {
+      FList->push_back(std::move(FCurrent));
+      FCurrent = TSVGPolygon();
+    }
+    ++FIndex;
+    FCount = 0;
+  }
+  bool IsEmpty() const { return FCount == 0; }
   size_t Total() const { return FTotal; }
+  const std::vector<size_t>& Sizes() const { return FSizes; }
 
  private:
-  TSVGPolygonList& FList;
+  TSVGPolygonList* FList = nullptr;
+  std::vector<size_t> FSizes;
   TSVGPolygon FCurrent;
+  size_t FIndex = 0;
+  size_t FCount = 0;
   size_t FTotal = 0;
 };
+
+// One pass of the flattening over the entries into aBuilder.
+void FlattenEntries(std::span<const TSVGPathPoint> aEntries, double aTolerance, TPolygonBuilder& aBuilder) {
+  TSVGPoint current;
+  TSVGPoint figureStart;
+  bool afterClose = false;
+  const size_t n = aEntries.size();
+  for (size_t i = 0; i < n; ++i) {
+    const TSVGPathPoint& e = aEntries[i];
+    // A segment straight after a close starts where the closed figure
+    // started, as the next subpath of SVG path data does.
+    if (afterClose && (e.Kind == ppLineTo || e.Kind == ppCurveTo) && aBuilder.IsEmpty()) aBuilder.Append(current);
+    afterClose = false;
+    switch (e.Kind) {
+      case ppMoveTo:
+        aBuilder.Finish();
+        aBuilder.Append(e.Point);
+        current = figureStart = e.Point;
+        break;
+      case ppLineTo:
+        aBuilder.Append(e.Point);
+        current = e.Point;
+        break;
+      case ppClose:
+        aBuilder.Finish();
+        current = figureStart;
+        afterClose = true;
+        break;
+      case ppCurveTo: {
+        if (i + 2 >= n) return;  // an incomplete curve ends the flattening
+        const TSVGCubicBezier c = {current, e.Point, aEntries[i + 1].Point, aEntries[i + 2].Point};
+        i += 2;
+        current = c.P2;
+        const int segments = aBuilder.Total() >= TSVGPathData::kMaxFlattenedPoints
+                                 ? 1
+                                 : CubicSegmentCount(c.P1, c.C1, c.C2, c.P2, aTolerance);
+        if (aBuilder.Counting()) {
+          aBuilder.Skip(static_cast<size_t>(segments) + 1);
+          break;
+        }
+        TSVGPoint a, b, cc;
+        CalculateBezierCoefficients(c, a, b, cc);
+        aBuilder.Append(c.P1);
+        const double step = 1.0 / segments;
+        for (int s = 1; s < segments; ++s) aBuilder.Append(PointOnBezier(a, b, cc, c.P1, s * step));
+        aBuilder.Append(c.P2);
+        break;
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -434,51 +512,14 @@ void TSVGPathData::Flatten(double Flatness) {
 
   std::vector<TSVGPathPoint> buffer;
   const std::span<const TSVGPathPoint> entries = EntriesOrCopy(buffer);
-  TPolygonBuilder builder(*FPolygonList);
-  TSVGPoint current;
-  TSVGPoint figureStart;
-  bool afterClose = false;
-  const size_t n = entries.size();
-  for (size_t i = 0; i < n; ++i) {
-    const TSVGPathPoint& e = entries[i];
-    // A segment straight after a close starts where the closed figure
-    // started, as the next subpath of SVG path data does.
-    if (afterClose && (e.Kind == ppLineTo || e.Kind == ppCurveTo) && builder.IsEmpty()) builder.Append(current);
-    afterClose = false;
-    switch (e.Kind) {
-      case ppMoveTo:
-        builder.Finish();
-        builder.Append(e.Point);
-        current = figureStart = e.Point;
-        break;
-      case ppLineTo:
-        builder.Append(e.Point);
-        current = e.Point;
-        break;
-      case ppClose:
-        builder.Finish();
-        current = figureStart;
-        afterClose = true;
-        break;
-      case ppCurveTo: {
-        if (i + 2 >= n) {
-          i = n;  // an incomplete curve ends the flattening
-          break;
-        }
-        const TSVGCubicBezier c = {current, e.Point, entries[i + 1].Point, entries[i + 2].Point};
-        i += 2;
-        const int segments =
-            builder.Total() >= kMaxFlattenedPoints ? 1 : CubicSegmentCount(c.P1, c.C1, c.C2, c.P2, tolerance);
-        TSVGPoint a, b, cc;
-        CalculateBezierCoefficients(c, a, b, cc);
-        builder.Append(c.P1);
-        for (int s = 1; s < segments; ++s) builder.Append(PointOnBezier(a, b, cc, c.P1, double(s) / segments));
-        builder.Append(c.P2);
-        current = c.P2;
-        break;
-      }
-    }
-  }
+  // Counting first lets every polygon be allocated once: long polygons
+  // would otherwise be copied on each regrowth.
+  TPolygonBuilder counter;
+  FlattenEntries(entries, tolerance, counter);
+  counter.Finish();
+  FPolygonList->reserve(counter.Sizes().size());
+  TPolygonBuilder builder(*FPolygonList, counter.Sizes());
+  FlattenEntries(entries, tolerance, builder);
   builder.Finish();
 }
 
