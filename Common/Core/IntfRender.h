@@ -273,7 +273,8 @@ struct ISVGBuffer : virtual ISVGBitmap {
   virtual TSVGRect GetAbsRect() = 0;
   virtual RefPtr<ISVGBitmap> GetBitmap() = 0;
   virtual double GetBufferScaleX() = 0;
-  virtual TSVGPoint GetBufferScaleXY() = 0;
+  // One scale for both directions: sqrt((sx^2 + sy^2) / 2).
+  virtual double GetBufferScaleXY() = 0;
   virtual double GetBufferScaleY() = 0;
   virtual TSVGRect GetDestRect() = 0;
   virtual bool GetIsEmpty() = 0;
