@@ -212,6 +212,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error reading : \"\"\" expected \"x\" found at line 0, col 25, pos 25"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(XmlBuffer, ReadsLooksAheadAndSamples) {
+  TSVGXMLBuffer b;
+  EXPECT_EQ(b.Pos(), -1);
+  b.SetBuffer("a\xC3\xA9" "b", true);
+  EXPECT_EQ(b.Remaining(), b.Size() - 1);
+  EXPECT_TRUE(b.Eval("a\xC3\xA9"));
+  EXPECT_FALSE(b.Eval("a\xC3\xA9" "bc"));
+  EXPECT_EQ(b.NextChar(), U'a');
+  EXPECT_EQ(b.NextChar(), U'\u00E9');
+  EXPECT_EQ(b.CharPos(), 2);
+  EXPECT_EQ(b.GetSample(), "a ... \xC3\xA9" "b");
+  EXPECT_EQ(b.NextChar(), U'b');
+  EXPECT_TRUE(b.Eof());
+  EXPECT_EQ(b.NextChar(), 0u);
+  EXPECT_EQ(b.Pos(), b.Size() + 1);
+  b.AddBuffer("c");
+  EXPECT_EQ(b.GetCurChar(), 0u);  // the read position stays past the old end
+}
+
 TEST(XmlReader, StrayEndTagRaisesListError) {
   TSVGXMLReader reader;
   TStringStream stream("<a></a></b>");
