@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "Common/Core/Base.h"
@@ -35,8 +36,19 @@ void TBaseStringBuilder::Grow(size_t extra) {
   SetLength(static_cast<int32_t>(newLength));
 }
 
+bool TBaseStringBuilder::Overlaps(std::string_view aValue) const {
+  const std::less<const char*> before;
+  return !aValue.empty() && !before(aValue.data(), FData.data()) &&
+         before(aValue.data(), FData.data() + FData.size());
+}
+
 TBaseStringBuilder& TBaseStringBuilder::Append(std::string_view aValue) {
   if (aValue.empty()) return *this;
+  // Text taken from this builder would move when the buffer grows.
+  if (Overlaps(aValue)) {
+    const std::string copy(aValue);
+    return Append(std::string_view(copy));
+  }
   const int32_t at = FLength;
   Grow(aValue.size());
   std::memcpy(FData.data() + at, aValue.data(), aValue.size());
@@ -44,10 +56,6 @@ TBaseStringBuilder& TBaseStringBuilder::Append(std::string_view aValue) {
 }
 
 TBaseStringBuilder& TBaseStringBuilder::Append(const TBaseStringBuilder& aValue) {
-  if (&aValue == this) {
-    const std::string copy(View());
-    return Append(std::string_view(copy));
-  }
   return Append(aValue.View());
 }
 
@@ -109,6 +117,10 @@ void TBaseStringBuilder::Remove(int32_t StartIndex, int32_t RemLength) {
 }
 
 bool TBaseStringBuilder::Replace(int32_t Index, int32_t Count, std::string_view New) {
+  if (Overlaps(New)) {
+    const std::string copy(New);
+    return Replace(Index, Count, std::string_view(copy));
+  }
   const int32_t oldCapacity = GetCapacity();
   const int32_t tail = FLength - Index - Count;
   const int64_t delta = static_cast<int64_t>(New.size()) - Count;

@@ -70,6 +70,8 @@ class TBaseStringBuilder {
   bool Replace(int32_t Index, int32_t Count, std::string_view New);
   void ExpandCapacity();
   void ReduceCapacity();
+  // Whether the text lies in this builder's own buffer.
+  bool Overlaps(std::string_view aValue) const;
   // Makes room for extra more bytes; raises when the maximum would be passed.
   void Grow(size_t extra);
 

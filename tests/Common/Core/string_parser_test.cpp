@@ -99,6 +99,14 @@ TEST(StringBuilder, CapacityGrowsByDoublingAndShrinksWhenMostlyEmpty) {
   EXPECT_EQ(copy.GetCapacity(), b.GetCapacity());
 }
 
+TEST(StringBuilder, TextFromItsOwnBufferSurvivesGrowth) {
+  TBaseStringBuilder b("0123456789abcdef");  // exactly the initial capacity
+  b.Append(b.View());
+  b.Insert(0, b.View().substr(30));
+  b.Append(b);
+  EXPECT_EQ(b.ToString(), "ef0123456789abcdef0123456789abcdefef0123456789abcdef0123456789abcdef");
+}
+
 TEST(StringBuilder, AppendsPointsAndNumbersAsText) {
   TBaseStringBuilder b;
   b.Append(TSVGPoint::Create(1.5, -2)).Append(" ").Append(uint16_t{65});
