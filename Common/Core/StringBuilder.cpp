@@ -139,6 +139,10 @@ void TBaseStringBuilder::Replace(std::string_view OldValue, std::string_view New
   if (Count < 0) Fail("Count cannot be negative.");
   if (static_cast<int64_t>(StartIndex) + Count > FLength) Fail("StartIndex + Count exceeds buffer.");
   if (OldValue.empty()) return;
+  if (Overlaps(OldValue) || Overlaps(NewValue)) {
+    const std::string oldCopy(OldValue), newCopy(NewValue);
+    return Replace(std::string_view(oldCopy), std::string_view(newCopy), StartIndex, Count);
+  }
   const int64_t delta = static_cast<int64_t>(NewValue.size()) - static_cast<int64_t>(OldValue.size());
   int64_t end = static_cast<int64_t>(StartIndex) + Count;
   int64_t pos = StartIndex;
