@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Core/StringParser.h"
 #include "Common/Core/ValueRecords.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
@@ -390,6 +391,12 @@ std::string SVGFamilyNameStripped(std::string_view aName) {
     if (pos != std::string_view::npos) result.erase(pos, word.size());
   }
   return std::string(Trimmed(result));
+}
+
+std::vector<TSVGCharRange> SVGInitUnicodeRange(std::string_view aValue) {
+  // "U+" is accepted in either case, as CSS does.
+  TSVGStringParser parser(aValue, false, false);
+  return parser.ReadUnicodeRange();
 }
 
 bool SVGInUnicodeRange(char16_t aChar, std::span<const TSVGCharRange> aRanges) {

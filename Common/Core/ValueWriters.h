@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Common/Core/Dimensions.h"
 #include "Common/Core/Enumerations.h"
@@ -119,6 +120,8 @@ void SVGFontsAppendFallback(platform::rtl::TStringList& aList);
 // also inside a longer word), trimmed.
 std::string SVGFamilyNameStripped(std::string_view aName);
 
+// The character ranges of a unicode-range value ("U+0041-005A, U+4??").
+std::vector<TSVGCharRange> SVGInitUnicodeRange(std::string_view aValue);
 // True when aRanges is empty or one of them contains aChar.
 bool SVGInUnicodeRange(char16_t aChar, std::span<const TSVGCharRange> aRanges);
 

@@ -292,6 +292,12 @@ TEST(ValueWriters, UnicodeRangeMembership) {
   EXPECT_TRUE(SVGInUnicodeRange(0x4FF, ranges));
   EXPECT_FALSE(SVGInUnicodeRange(u'g', ranges));
   EXPECT_FALSE(SVGInUnicodeRange(0x3FF, ranges));
+
+  const std::vector<TSVGCharRange> parsed = SVGInitUnicodeRange("u+0041-005A, U+4??");
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_TRUE(SVGInUnicodeRange(u'M', parsed));
+  EXPECT_TRUE(SVGInUnicodeRange(0x4AB, parsed));
+  EXPECT_FALSE(SVGInUnicodeRange(u'a', parsed));
 }
 
 TEST(ValueWriters, RightToLeftCharacters) {
