@@ -139,6 +139,7 @@ void SVGSaveMapDataToPNG(const TSVGMapData& aMap, TStream& aStream) {
   const int width = aMap.GetWidth();
   const int height = aMap.GetHeight();
   if (width <= 0 || height <= 0) throw ESvgRcException("Cannot save an empty bitmap.");
+  SVGCheckBitmapSize(width, height);
 
   // A packed copy of the logical area, converted to what PNG stores.
   const int stride = width * 4;

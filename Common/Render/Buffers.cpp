@@ -225,6 +225,8 @@ RefPtr<ISVGBitmap> TSVGBitmapBuffer::GetBitmap() {
   const int width = SVGRoundToInt(FSrceRect.GetWidth());
   const int height = SVGRoundToInt(FSrceRect.GetHeight());
   if (width > 0 && height > 0) {
+    // The source rectangle may have been replaced since placement.
+    SVGCheckBitmapSize(width, height);
     FBitmap = FDestContext->CreateBitmap(width, height, FColorSpace, FPremultiplied);
   }
   return FBitmap;
@@ -261,6 +263,7 @@ RefPtr<ISVGRenderContext> TSVGRenderBuffer::GetRC() {
   const int width = SVGRoundToInt(FSrceRect.GetWidth());
   const int height = SVGRoundToInt(FSrceRect.GetHeight());
   if (width < 1 || height < 1) return FRC;
+  SVGCheckBitmapSize(width, height);
   FRC = FDestContext->CreateRenderContext(width, height, FColorSpace, FPremultiplied);
   if (FRC) {
     FRC->SetMatrix(TSVGMatrix::Multiply(FDestContext->GetMatrix(),

@@ -102,6 +102,11 @@ TEST_F(BufferTest, HostileGeometryIsRefusedOrEmptyNeverAllocated) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_TRUE(Push(Bottom.get(), {nan, 0, 5, 5}, false)->GetIsEmpty());
   EXPECT_EQ(Target->CreatedContexts, 1);
+  // A source rectangle replaced after placement is checked before pixels
+  // are created.
+  auto filterBuffer = Bottom->CreateBitmapBuffer({0, 0, 2, 2}, true);
+  filterBuffer->SetSrceRect({0, 0, 1e9, 2});
+  EXPECT_THROW(filterBuffer->GetBitmap(), ESvgRcException);
 }
 
 TEST(BitmapLimits, SizeAndCallerBufferChecks) {
