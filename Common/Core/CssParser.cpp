@@ -15,7 +15,7 @@ namespace vekt {
 
 namespace {
 
-constexpr size_t kErrorContextChars = 256;
+constexpr int64_t kErrorContextChars = 256;
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
@@ -491,6 +491,15 @@ void TSVGCssParser::ReadCSSShorthandFont(std::vector<TCSSProperty>& aOutput) {
       const size_t slash = word.find('/');
       add("font-size", word.substr(0, slash));
       lineHeightNext = slash != std::string_view::npos && slash + 1 == word.size();
+      return;
+    }
+    // A size keyword with a line height ("large/1.5").
+    const size_t slash = word.find('/');
+    if (slash != std::string_view::npos && !hasSize &&
+        ReadWholeWord(scratch, word.substr(0, slash), &TSVGStringParser::ReadFontSizeMode, sizeMode)) {
+      hasSizeMode = hasSize = true;
+      add("font-size", word.substr(0, slash));
+      lineHeightNext = slash + 1 == word.size();
       return;
     }
     if (!hasStyle && ReadWholeWord(scratch, word, &TSVGStringParser::ReadFontStyle, style)) {

@@ -109,6 +109,7 @@ TEST(CssParser, FontShorthand) {
       {"font: 12px / 1.5 'Open Sans', sans-serif", {{"font-size", "12px"}, {"font-family", "'Open Sans', sans-serif"}}},
       {"font: 12px/ 2 serif", {{"font-size", "12px"}, {"font-family", "serif"}}},
       {"font: 12px 14px serif", {{"font-size", "12px"}, {"font-family", "serif"}}},
+      {"font: bold large/1.2 serif", {{"font-weight", "bold"}, {"font-size", "large"}, {"font-family", "serif"}}},
       {"font: normal normal large Smallville", {{"font-size", "large"}, {"font-family", "Smallville"}}},
       {"font: Oblique 10pt Arial !important; fill: red",
        {{"font-style", "Oblique"}, {"font-size", "10pt"}, {"font-family", "Arial"}, {"fill", "red"}}},
