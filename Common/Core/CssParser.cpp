@@ -251,7 +251,10 @@ void TSVGCssParser::ReadCSSPropertyList(std::vector<TCSSProperty>& aOutput) {
     if (ReadValue("-webkit-") || ReadValue("-moz-") || ReadValue("-ms-") || ReadValue("-o-")) {
       while (!AtEnd()) {
         const char d = Peek();
-        if (d == '/' && ReadCSSComment()) continue;
+        if (d == '/' && ReadCSSComment()) {
+          if (LineCommentEndedDeclaration(FData, FPos)) break;
+          continue;
+        }
         if (d == '}') break;
         ++FPos;
         if (d == ';') break;

@@ -78,6 +78,7 @@ TEST(CssParser, Comments) {
       {"fill:/* c */red; /* x */stroke: blue", {{"fill", "red"}, {"stroke", "blue"}}},
       {"fi/**/ll: red", {{"fill", "red"}}},
       {"fill: red // to the end of the declaration; stroke: blue", {{"fill", "red"}, {"stroke", "blue"}}},
+      {"-ms-x: 1 // c; fill: red", {{"fill", "red"}}},
       {"// a whole { block: 1; }\nfill: red", {{"fill", "red"}}},
       {"fill: red /* never closed; stroke: blue", {{"fill", "red"}}},
   });
