@@ -247,11 +247,17 @@ void TXMLNode::SetNodeValue(const std::string& value) {
   TXMLNode* element = GetNodeType() == ntAttribute ? FParentNode : nullptr;
   int index = element && element->FAttributeNodes ? element->FAttributeNodes->IndexOf(this) : -1;
   if (index < 0) element = nullptr;
+  // The text of an element is held by its text and CDATA children, so their
+  // value changes are changes of the parent too.
+  uint16_t type = GetNodeType();
+  TXMLNode* textParent = type == ntText || type == ntCData ? FParentNode : nullptr;
   RefPtr<TXMLNode> keep(this);
   if (element) element->AttributeListNotify(TNodeListOperation::nlChange, this, index, true);
+  if (textParent) textParent->DoNodeChange(TNodeChange::ncUpdateValue, true);
   DoNodeChange(TNodeChange::ncUpdateValue, true);
   FDOMNode->set_nodeValue(value);
   DoNodeChange(TNodeChange::ncUpdateValue, false);
+  if (textParent) textParent->DoNodeChange(TNodeChange::ncUpdateValue, false);
   if (element) element->AttributeListNotify(TNodeListOperation::nlChange, this, index, false);
 }
 

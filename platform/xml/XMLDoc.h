@@ -14,7 +14,12 @@
 //                   change (an existing attribute's value): before and after
 //
 // so "attribute removed" can be handled before the operation (the node is
-// still in the list) and "attribute/child added" after it.
+// still in the list) and "attribute/child added" after it. DoNodeChange
+// reports every change of a node: its value, its children, its attributes,
+// and the value of its text and CDATA children.
+//
+// Once a node's lists exist, change the tree through the nodes: changes
+// made on the DOM behind them are not seen by the lists.
 //
 // Ownership: a node owns its two lists and the lists own their nodes
 // (counted). Parent and owner document are uncounted back links: the owner
@@ -346,7 +351,8 @@ class TXMLNode : public virtual IXMLNode {
                                bool beforeOperation);
   virtual void AttributeListNotify(TNodeListOperation operation, TXMLNode* node, int index,
                                    bool beforeOperation);
-  // Every change of this node: its value, its children, its attributes.
+  // Every change of this node: its value, its children, its attributes, the
+  // values of its text and CDATA children.
   virtual void DoNodeChange(TNodeChange change, bool beforeChange);
   void SetChildNodes(const RefPtr<TXMLNodeList>& value);
   void SetAttributeNodes(const RefPtr<TXMLNodeList>& value);

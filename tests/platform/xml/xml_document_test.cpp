@@ -16,8 +16,12 @@ class TRecordingNode : public TXMLNode {
  public:
   using TXMLNode::TXMLNode;
   std::vector<std::string> Log;
+  std::vector<TNodeChange> Changes;  // after each change
 
  protected:
+  void DoNodeChange(TNodeChange change, bool beforeChange) override {
+    if (!beforeChange) Changes.push_back(change);
+  }
   void ChildListNotify(TNodeListOperation operation, TXMLNode* node, int index,
                        bool beforeOperation) override {
     TXMLNode::ChildListNotify(operation, node, index, beforeOperation);
@@ -158,6 +162,19 @@ TEST_F(XmlDocument, NamespacedAttributesAndText) {
   g->SetText("");
   EXPECT_FALSE(g->GetHasChildNodes());
   EXPECT_EQ(text->GetParentNode(), nullptr);
+}
+
+TEST_F(XmlDocument, NodeChangesIncludeTheTextOfChildren) {
+  BuildFromDOM();
+  auto& g = dynamic_cast<TRecordingNode&>(*Root().GetChildNodes()->Get(0));
+  g.SetText("a{}");
+  g.GetChildNodes()->Get(0)->SetNodeValue("b{}");
+  g.SetAttribute("id", std::string("x"));
+  g.SetAttribute("id", std::string("y"));
+  g.SetAttribute("id", std::nullopt);
+  using enum TNodeChange;
+  EXPECT_EQ(g.Changes, (std::vector<TNodeChange>{ncInsertChild, ncUpdateValue, ncAddAttribute,
+                                                 ncChangeAttribute, ncRemoveAttribute}));
 }
 
 TEST_F(XmlDocument, MovingNodesKeepsListsAndDOMInStep) {
