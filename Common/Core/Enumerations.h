@@ -138,12 +138,28 @@ inline constexpr TKeyword ArabicFormKeywordList[] = {
     {"isolated", gafIsolated}};
 inline constexpr TKeyword AttributeSourceKeywordList[] = {
     {"XML", asXML}, {"CSS", asCSS}, {"auto", asAuto}};
+// Blend modes read and write their CSS spelling; the camel-case forms are
+// still read, so older documents keep their modes.
 inline constexpr TKeyword BlendModeKeywordList[] = {
-    {"normal", bmNormal},         {"multiply", bmMultiply},     {"screen", bmScreen},
-    {"overlay", bmOverlay},       {"darken", bmDarken},         {"lighten", bmLighten},
-    {"colorDodge", bmColorDodge}, {"colorBurn", bmColorBurn},   {"hardLight", bmHardLight},
-    {"softLight", bmSoftLight},   {"difference", bmDifference}, {"exclusion", bmExclusion},
-    {"hue", bmHue},               {"saturation", bmSaturation}, {"color", bmColor},
+    {"normal", bmNormal},
+    {"multiply", bmMultiply},
+    {"screen", bmScreen},
+    {"overlay", bmOverlay},
+    {"darken", bmDarken},
+    {"lighten", bmLighten},
+    {"color-dodge", bmColorDodge},
+    {"color-burn", bmColorBurn},
+    {"hard-light", bmHardLight},
+    {"soft-light", bmSoftLight},
+    {"colorDodge", bmColorDodge, kuRead},
+    {"colorBurn", bmColorBurn, kuRead},
+    {"hardLight", bmHardLight, kuRead},
+    {"softLight", bmSoftLight, kuRead},
+    {"difference", bmDifference},
+    {"exclusion", bmExclusion},
+    {"hue", bmHue},
+    {"saturation", bmSaturation},
+    {"color", bmColor},
     {"luminosity", bmLuminosity}};
 inline constexpr TKeyword DirectionKeywordList[] = {{"ltr", drLtr}, {"rtl", drRtl}};
 inline constexpr TKeyword CalcModeKeywordList[] = {

@@ -249,7 +249,9 @@ TEST(EnumerationsTest, MatchKeywordPrefixAndCase) {
       {WhiteSpaceKeywords, "preserve", true, wsPre},
       {ColorSpaceKeywords, "auto", true, csLinear},
       {TextDecorationKeywords, "blink", true, -1},
-      {BlendModeKeywords, "color-burn", true, bmColor},
+      {BlendModeKeywords, "color-burn", true, bmColorBurn},
+      {BlendModeKeywords, "colorDodge", true, bmColorDodge},
+      {BlendModeKeywords, "color", true, bmColor},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
