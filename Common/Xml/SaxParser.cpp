@@ -331,30 +331,30 @@ void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
   }
 
   SplitName(aName, prefix, local);
-  std::string uri;
+  // Points into a scope (no copy per element); null for no namespace.
+  const std::string* uri = nullptr;
   if (prefix != "xmlns" && local != "xmlns") {
-    if (const std::string* found = LookupNamespace(prefix)) uri = *found;
+    uri = LookupNamespace(prefix);
+    if (uri && uri->empty()) uri = nullptr;
   }
 
   RefPtr<IDOMElement> element;
   if (FHasDocumentElement) {
-    element = uri.empty() ? FCurrentDoc->createElement(aName)
-                          : FCurrentDoc->createElementNS(uri, aName);
+    element = uri ? FCurrentDoc->createElementNS(*uri, aName) : FCurrentDoc->createElement(aName);
     AppendNode(element);
   } else {
-    if (uri.empty() && aName == "svg") {
+    if (!uri && aName == "svg") {
       // A bare svg root is an SVG document: put it in the SVG namespace and
       // say so in its attributes.
-      uri = SSVGNamespaceURI;
       const int index = aAttributes.IndexOfName("xmlns");
       if (index >= 0)
         aAttributes.Put(index, std::string("xmlns=") + SSVGNamespaceURI);
       else
         aAttributes.AddPair("xmlns", SSVGNamespaceURI);
       scope.AddOrSetValue("", SSVGNamespaceURI);
+      uri = scope.Find("");
     }
-    element = uri.empty() ? FCurrentDoc->createElement(aName)
-                          : FCurrentDoc->createElementNS(uri, aName);
+    element = uri ? FCurrentDoc->createElementNS(*uri, aName) : FCurrentDoc->createElement(aName);
     CountNode();
     FCurrentDoc->set_documentElement(element);
     FHasDocumentElement = true;

@@ -48,11 +48,9 @@ void Post(TSyncEntry entry) {
 }
 
 void Finish(TSyncWait& wait, std::exception_ptr error) {
-  {
-    std::lock_guard<std::mutex> lock(wait.Mutex);
-    wait.Error = std::move(error);
-    wait.Finished = true;
-  }
+  std::lock_guard<std::mutex> lock(wait.Mutex);
+  wait.Error = std::move(error);
+  wait.Finished = true;
   wait.Done.notify_all();
 }
 
@@ -196,10 +194,10 @@ int TThread::WaitFor() {
 }
 
 void TEvent::SetEvent() {
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    FSignaled = true;
-  }
+  // Notified under the lock: a waiter that wakes may destroy the event at
+  // once, so the setter must not touch it after the lock is released.
+  std::lock_guard<std::mutex> lock(FMutex);
+  FSignaled = true;
   if (FManualReset)
     FCondition.notify_all();
   else

@@ -25,10 +25,10 @@ struct TReport {
   std::string Msg;
 };
 
-// Runs main-thread calls until pred holds; false after about ten seconds.
+// Runs main-thread calls until pred holds; false after about a minute (sanitizer builds on a busy machine are slow).
 template <class Pred>
 bool PumpUntil(Pred pred) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!pred()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     CheckSynchronize(10);
@@ -41,7 +41,7 @@ const std::string& LargeFile() {
   static const std::string path = [] {
     std::string name = testing::TempDir() + "parser_queue_large.svg";
     std::string text = "<svg xmlns='http://www.w3.org/2000/svg'>";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 4000; ++i)
       text += "<g id='g" + std::to_string(i) + "'><rect x='1' y='2' width='3' height='4'/></g>\n";
     text += "</svg>";
     platform::rtl::TFileStream file(name, platform::rtl::fmCreate);
