@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Xml/Dom.h"
+#include "Common/Xml/SaxParser.h"
 
 namespace vekt {
 namespace {
@@ -112,6 +113,38 @@ TEST(SvgXmlFormatter, WritesDeepTreesWithoutRecursion) {
   std::string text = Write(root, false);
   EXPECT_EQ(text.size(), static_cast<size_t>(depth) * 7 + 4);
   EXPECT_EQ(text.substr(static_cast<size_t>(depth) * 3, 8), "<g/></g>");
+}
+
+TEST(SvgXmlFormatter, WrittenTextParsesBackToTheSameTree) {
+  RegisterSaxParser();
+  const std::string source =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\">\n"
+      "  <!-- note -->\n"
+      "  <g id=\"a&amp;b\" title=\"say &quot;hi&quot; &lt;now&gt;&#10;twice\">\n"
+      "    <rect width=\"10\"/>\n"
+      "    <desc>  x &amp; y &lt; z ]]&gt;  </desc>\n"
+      "  </g>\n"
+      "  <text x=\"1\">  A &amp; <tspan> B </tspan>C</text>\n"
+      "  <style><![CDATA[rect { fill: red }]]></style>\n"
+      "</svg>\n";
+  auto first = NewDocument();
+  ASSERT_TRUE(Supports<IDOMPersist>(first)->loadxml(source)) << Supports<IDOMParseError>(first)->reason();
+  const std::string written = Supports<IDOMPersist>(first)->xml();
+  auto second = NewDocument();
+  ASSERT_TRUE(Supports<IDOMPersist>(second)->loadxml(written))
+      << Supports<IDOMParseError>(second)->reason() << "\n" << written;
+  EXPECT_EQ(Supports<IDOMPersist>(second)->xml(), written);
+
+  auto g = Supports<IDOMElement>(second->getElementsByTagName("g")->item(0));
+  EXPECT_EQ(g->getAttribute("id"), "a&b");
+  EXPECT_EQ(g->getAttribute("title"), "say \"hi\" <now>\ntwice");
+  // Outside text elements the text moves to its own indented line.
+  const std::string desc = second->getElementsByTagName("desc")->item(0)->firstChild()->nodeValue();
+  EXPECT_NE(desc.find("\n      x & y < z ]]>"), std::string::npos) << desc;
+  RefPtr<IDOMNode> text = second->getElementsByTagName("text")->item(0);
+  EXPECT_EQ(text->firstChild()->nodeValue(), "  A & ");
+  EXPECT_EQ(Supports<IDOMXMLProlog>(second)->get_Encoding(), "UTF-8");
 }
 
 // --- XMLImportNode -----------------------------------------------------------
