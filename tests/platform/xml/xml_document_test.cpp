@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Xml/Dom.h"
+#include "Common/Xml/SaxParser.h"
 #include "platform/rtl/Stream.h"
 
 namespace vekt::platform::xml {
@@ -296,6 +297,26 @@ TEST_F(XmlDocumentLoad, FailedLoadRaisesTheParserReason) {
   }
   EXPECT_FALSE(FDoc->GetActive());
   EXPECT_EQ(FDoc->GetDOMDocument(), nullptr);
+}
+
+TEST_F(XmlDocument, ParsedDocumentGetsItsNodeClasses) {
+  RegisterSaxParser();
+  FDoc->LoadFromXML(
+      "<svg><g/><other:g xmlns:other=\"urn:other\"/><g xmlns=\"\"/>text</svg>");
+  IXMLNodeList* children = Root().GetChildNodes();
+  ASSERT_EQ(children->GetCount(), 4);
+  EXPECT_NE(dynamic_cast<TRecordingNode*>(children->Get(0).get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TRecordingNode*>(children->Get(1).get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TRecordingNode*>(children->Get(2).get()), nullptr);
+  EXPECT_EQ(children->Get(3)->GetNodeType(), ntText);
+
+  try {
+    FDoc->LoadFromXML("<svg><g></svg>");
+    FAIL();
+  } catch (const EDOMParseError& e) {
+    EXPECT_FALSE(std::string(e.what()).empty());
+  }
+  EXPECT_FALSE(FDoc->GetActive());
 }
 
 TEST(DOMVendorRegistry, LookUpByDescription) {
