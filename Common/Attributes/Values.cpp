@@ -1,0 +1,149 @@
+#include "Common/Attributes/Values.h"
+
+#include "Common/Attributes/ValuesList.h"
+
+namespace vekt {
+
+TSVGValue::TSVGValue(bool aCaseSensitive) : FErrorMsg("Not parsed"), FCaseSensitive(aCaseSensitive) {}
+
+TSVGValue::~TSVGValue() = default;
+
+RefPtr<ISVGValue> TSVGValue::CreateValue(TSVGAttrDataType aDataType, bool aCaseSensitive) {
+  if (SVGIsListDataType(aDataType)) return SVGCreateListValue(aDataType, aCaseSensitive);
+  switch (aDataType) {
+    case adtColor: return MakeRef<TSVGValueColor>(aCaseSensitive);
+    case adtDimension: return MakeRef<TSVGValueDimension>(aCaseSensitive);
+    case adtFontSize: return MakeRef<TSVGValueFontSize>(aCaseSensitive);
+    case adtIri: return MakeRef<TSVGValueIri>(aCaseSensitive);
+    case adtNumber: return MakeRef<TSVGValueNumber>(aCaseSensitive);
+    case adtPaint: return MakeRef<TSVGValuePaint>(aCaseSensitive);
+    case adtPaintColor: return MakeRef<TSVGValuePaintColor>(aCaseSensitive);
+    case adtRepeatCount: return MakeRef<TSVGValueRepeatCount>(aCaseSensitive);
+    case adtRotate: return MakeRef<TSVGValueRotate>(aCaseSensitive);
+    case adtString: return MakeRef<TSVGValue>(aCaseSensitive);
+    case adtTime: return MakeRef<TSVGValueTime>(aCaseSensitive);
+    case adtTimingList: return MakeRef<TSVGValueTimingList>(aCaseSensitive);
+    default: return MakeRef<TSVGValueEnumeration>(aDataType, aCaseSensitive);
+  }
+}
+
+void TSVGValue::InvalidCast() { throw Exception("Invalid cast"); }
+
+TAlphaColor TSVGValue::GetAsColor() { InvalidCast(); }
+TSVGDimArray TSVGValue::GetAsDimArray() { InvalidCast(); }
+TSVGDimension TSVGValue::GetAsDimension() { InvalidCast(); }
+TSVGDimRect TSVGValue::GetAsDimRect() { InvalidCast(); }
+TSVGEnumeration TSVGValue::GetAsEnumeration() { InvalidCast(); }
+TSVGFontSize TSVGValue::GetAsFontSize() { InvalidCast(); }
+TSVGIri TSVGValue::GetAsIri() { InvalidCast(); }
+double TSVGValue::GetAsNumber() { InvalidCast(); }
+TSVGNumberArray TSVGValue::GetAsNumberArray() { InvalidCast(); }
+TSVGPaint TSVGValue::GetAsPaint() { InvalidCast(); }
+TSVGPaintColor TSVGValue::GetAsPaintColor() { InvalidCast(); }
+RefPtr<ISVGPathDataList> TSVGValue::GetAsPathData() { InvalidCast(); }
+TSVGRect TSVGValue::GetAsRect() { InvalidCast(); }
+TSMILRepeatCount TSVGValue::GetAsRepeatCount() { InvalidCast(); }
+TSVGRotate TSVGValue::GetAsRotate() { InvalidCast(); }
+TSMILTime TSVGValue::GetAsTime() { InvalidCast(); }
+std::vector<TSMILTiming> TSVGValue::GetAsTimingList() { InvalidCast(); }
+TSVGTransform TSVGValue::GetAsTransform() { InvalidCast(); }
+TSVGTransformList TSVGValue::GetAsTransformList() { InvalidCast(); }
+TSVGTransformOrigin TSVGValue::GetAsTransformOrigin() { InvalidCast(); }
+
+void TSVGValue::SetAsColor(uint32_t) { InvalidCast(); }
+void TSVGValue::SetAsDimArray(const TSVGDimArray&) { InvalidCast(); }
+void TSVGValue::SetAsDimension(const TSVGDimension&) { InvalidCast(); }
+void TSVGValue::SetAsDimRect(const TSVGDimRect&) { InvalidCast(); }
+void TSVGValue::SetAsEnumeration(const TSVGEnumeration&) { InvalidCast(); }
+void TSVGValue::SetAsFontSize(const TSVGFontSize&) { InvalidCast(); }
+void TSVGValue::SetAsIri(const TSVGIri&) { InvalidCast(); }
+void TSVGValue::SetAsNumber(double) { InvalidCast(); }
+void TSVGValue::SetAsNumberArray(const TSVGNumberArray&) { InvalidCast(); }
+void TSVGValue::SetAsPaint(const TSVGPaint&) { InvalidCast(); }
+void TSVGValue::SetAsPaintColor(const TSVGPaintColor&) { InvalidCast(); }
+void TSVGValue::SetAsPathData(ISVGPathDataList*) { InvalidCast(); }
+void TSVGValue::SetAsRect(const TSVGRect&) { InvalidCast(); }
+void TSVGValue::SetAsRepeatCount(const TSMILRepeatCount&) { InvalidCast(); }
+void TSVGValue::SetAsRotate(const TSVGRotate&) { InvalidCast(); }
+void TSVGValue::SetAsTime(const TSMILTime&) { InvalidCast(); }
+void TSVGValue::SetAsTimingList(const std::vector<TSMILTiming>&) { InvalidCast(); }
+void TSVGValue::SetAsTransform(const TSVGTransform&) { InvalidCast(); }
+void TSVGValue::SetAsTransformList(const TSVGTransformList&) { InvalidCast(); }
+void TSVGValue::SetAsTransformOrigin(const TSVGTransformOrigin&) { InvalidCast(); }
+
+TSVGCssParser& TSVGValue::GetParser() {
+  if (!FParser) {
+    FParser = std::make_unique<TSVGCssParser>(FText, FCaseSensitive, false);
+  }
+  FParser->SetPos(0);
+  return *FParser;
+}
+
+void TSVGValue::SetText(const std::string& aText) {
+  FText = aText;
+  if (!FParser) return;
+  FParser->Clear();
+  FParser->Append(FText);
+}
+
+void TSVGValue::SetAsString(const std::string& aValue) {
+  SetText(aValue);
+  ParseText();
+}
+
+bool TSVGValue::Parse(const std::string& aValue) {
+  SetAsString(aValue);
+  return FValid;
+}
+
+bool TSVGValue::Parse(ISVGRoot*, const std::string& aValue) { return Parse(aValue); }
+
+void TSVGValue::ParseText() {
+  FValid = true;
+  FErrorMsg.clear();
+  FInherit = false;
+  // Values are read once per attribute of every element, so the text is
+  // read through a parser on the stack; only callers of GetParser pay for
+  // one that lives as long as the value.
+  TSVGCssParser parser(FText, FCaseSensitive, false);
+  try {
+    if (parser.ReadValue("inherit")) {
+      FInherit = true;
+      return;
+    }
+    parser.SetPos(0);
+    FValid = ReadPayload(parser);
+  } catch (const Exception& e) {
+    FValid = false;
+    FErrorMsg = e.Message();
+  }
+}
+
+bool TSVGValue::ReadPayload(TSVGCssParser&) { return true; }
+
+void TSVGValue::Clear() { SetText(std::string()); }
+
+RefPtr<TSVGValue> TSVGValue::NewInstance() { return MakeRef<TSVGValue>(FCaseSensitive); }
+
+RefPtr<ISVGValue> TSVGValue::Clone() {
+  RefPtr<TSVGValue> copy = NewInstance();
+  copy->Assign(this);
+  return copy;
+}
+
+void TSVGValue::Assign(ISVGValue* aValue) {
+  if (!aValue || aValue == this) return;
+  SetText(aValue->GetAsString());
+  FValid = aValue->GetValid();
+  AssignPayload(aValue);
+}
+
+void TSVGValue::AssignPayload(ISVGValue*) {}
+
+void TSVGValue::Add(ISVGValue*, ISVGValue*, int32_t, ISVGRefDimensions*) {}
+
+double TSVGValue::Distance(ISVGValue*, ISVGRefDimensions*) { return -1; }
+
+void TSVGValue::Interpolate(ISVGValue*, ISVGValue*, double, ISVGRefDimensions*) {}
+
+}  // namespace vekt

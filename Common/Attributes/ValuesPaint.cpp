@@ -1,0 +1,141 @@
+// Colours, paint colours, paints and IRIs.
+
+#include "Common/Attributes/Values.h"
+#include "Common/Render/PixelMath.h"
+
+namespace vekt {
+
+// ---- colours ----
+
+void TSVGValueColor::SetAsColor(uint32_t aValue) {
+  FColor = aValue;
+  FValid = true;
+}
+
+bool TSVGValueColor::ReadPayload(TSVGCssParser& aParser) { return aParser.ReadColor(FColor, 1.0); }
+
+RefPtr<TSVGValue> TSVGValueColor::NewInstance() { return MakeRef<TSVGValueColor>(FCaseSensitive); }
+
+void TSVGValueColor::AssignPayload(ISVGValue* aValue) { FColor = aValue->GetAsColor(); }
+
+void TSVGValueColor::Add(ISVGValue* aValue1, ISVGValue* aValue2, int32_t aRepeatCount, ISVGRefDimensions*) {
+  if (!aValue1 || !aValue2) return;
+  const TAlphaColor a = aValue1->GetAsColor();
+  const TAlphaColor b = aValue2->GetAsColor();
+  FColor = SVGColorAdd(a, SVGColorMultiply(b, aRepeatCount));
+  FValid = true;
+}
+
+double TSVGValueColor::Distance(ISVGValue* aToValue, ISVGRefDimensions*) {
+  if (!aToValue) return -1;
+  return static_cast<double>(SVGColorDistance(FColor, aToValue->GetAsColor()));
+}
+
+void TSVGValueColor::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double aX, ISVGRefDimensions*) {
+  if (!aValue1 || !aValue2) return;
+  FColor = SVGColorInterpolateLinear(aValue1->GetAsColor(), aValue2->GetAsColor(), aX);
+  FValid = true;
+}
+
+// ---- paint colours ----
+
+TSVGPaintColor TSVGValuePaintColor::GetAsPaintColor() { return TSVGPaintColor{FKind, FColor}; }
+
+void TSVGValuePaintColor::SetAsPaintColor(const TSVGPaintColor& aValue) {
+  SetAsColor(aValue.Color);
+  FKind = aValue.Kind;
+}
+
+void TSVGValuePaintColor::Clear() {
+  TSVGValueColor::Clear();
+  FKind = pkSolid;
+}
+
+void TSVGValuePaintColor::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double aX,
+                                      ISVGRefDimensions* aRef) {
+  if (!aValue1 || !aValue2) return;
+  // A kind cannot blend: it switches half way.
+  const TSVGPaintKind kind = (aX < 0.5 ? aValue1 : aValue2)->GetAsPaintColor().Kind;
+  TSVGValueColor::Interpolate(aValue1, aValue2, aX, aRef);
+  FKind = kind;
+}
+
+bool TSVGValuePaintColor::ReadPayload(TSVGCssParser& aParser) {
+  TSVGPaintColor paintColor;
+  if (!aParser.ReadPaintColor(paintColor)) return false;
+  SetAsPaintColor(paintColor);
+  return true;
+}
+
+RefPtr<TSVGValue> TSVGValuePaintColor::NewInstance() { return MakeRef<TSVGValuePaintColor>(FCaseSensitive); }
+
+void TSVGValuePaintColor::AssignPayload(ISVGValue* aValue) {
+  // The kind travels with the colour when the source has one: a copy of
+  // "none" must not paint black.
+  if (auto* source = dynamic_cast<TSVGValuePaintColor*>(aValue)) {
+    FColor = source->FColor;
+    FKind = source->FKind;
+    return;
+  }
+  TSVGValueColor::AssignPayload(aValue);
+}
+
+// ---- paints ----
+
+TSVGPaint TSVGValuePaint::GetAsPaint() { return TSVGPaint{GetAsPaintColor(), FIri}; }
+
+void TSVGValuePaint::SetAsPaint(const TSVGPaint& aValue) {
+  SetAsPaintColor(aValue.Paint);
+  FIri = aValue.HRef;
+}
+
+void TSVGValuePaint::Clear() {
+  TSVGValuePaintColor::Clear();
+  FIri = TSVGIri::Empty();
+}
+
+void TSVGValuePaint::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double aX, ISVGRefDimensions* aRef) {
+  if (!aValue1 || !aValue2) return;
+  TSVGIri iri = (aX < 0.5 ? aValue1 : aValue2)->GetAsPaint().HRef;
+  TSVGValuePaintColor::Interpolate(aValue1, aValue2, aX, aRef);
+  FIri = std::move(iri);
+}
+
+bool TSVGValuePaint::ReadPayload(TSVGCssParser& aParser) {
+  TSVGPaint paint;
+  if (!aParser.ReadPaint(paint)) return false;
+  SetAsPaint(paint);
+  return true;
+}
+
+RefPtr<TSVGValue> TSVGValuePaint::NewInstance() { return MakeRef<TSVGValuePaint>(FCaseSensitive); }
+
+void TSVGValuePaint::AssignPayload(ISVGValue* aValue) {
+  TSVGValuePaintColor::AssignPayload(aValue);
+  if (auto* source = dynamic_cast<TSVGValuePaint*>(aValue)) FIri = source->FIri;
+}
+
+// ---- IRIs ----
+
+void TSVGValueIri::SetAsIri(const TSVGIri& aValue) {
+  FIri = aValue;
+  FValid = true;
+}
+
+bool TSVGValueIri::ReadPayload(TSVGCssParser& aParser) {
+  const int32_t start = aParser.GetPos();
+  std::string url;
+  if (aParser.ReadUrl(url)) {
+    if (!aParser.ReadValue(")")) return false;
+    FIri = TSVGIri::Create(url);
+    return true;
+  }
+  aParser.SetPos(start);
+  return aParser.ReadIri(FIri);
+}
+
+RefPtr<TSVGValue> TSVGValueIri::NewInstance() { return MakeRef<TSVGValueIri>(FCaseSensitive); }
+
+void TSVGValueIri::AssignPayload(ISVGValue* aValue) { FIri = aValue->GetAsIri(); }
+
+}  // namespace vekt
