@@ -60,7 +60,11 @@ struct TOneInput {
 // and serves as both.
 struct TTwoInputs {
   TTwoInputs(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut)
-      : Same(aIn1 == aIn2), In1(aIn1), In2(Same ? nullptr : aIn2), Out(aOut), FOut(aOut) {}
+      : Same(aIn1 == aIn2),
+        In1(aIn1),
+        In2(Same ? nullptr : static_cast<ISVGBitmap*>(aIn2)),
+        Out(aOut),
+        FOut(aOut) {}
 
   bool Map(TSVGMapAccess aOutAccess) {
     const TSVGColorSpace colorSpace = FOut->GetColorSpace();

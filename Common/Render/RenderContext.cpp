@@ -31,6 +31,7 @@ int TSVGBaseRenderContext::DoEndScene() {
 }
 
 void TSVGBaseRenderContext::AlphaMask(ISVGBuffer* aMask) {
+  if (aMask == nullptr) return;
   TSVGMapGuard mask(aMask);
   if (!mask.Map(maRead)) return;
   TSVGMapGuard self(this);
