@@ -1,0 +1,56 @@
+// Feeds arbitrary bytes to the SAX parser building a light-DOM document, as
+// a whole document or as a fragment below an element; the document is then
+// written out again. The first byte picks the mode: bit 0 fragment, bit 1 an
+// entity handler that supplies values for undeclared references, bit 2 a
+// low node bound, bit 3 the formatter on the same text. Parse errors are
+// exceptions of the general class; anything else (a crash, a sanitizer
+// report, a hang, another exception type) is a bug.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Common/Xml/Dom.h"
+#include "Common/Xml/DomWriter.h"
+#include "Common/Xml/Formatter.h"
+#include "Common/Xml/SaxParser.h"
+#include "platform/rtl/Stream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t mode = data[0];
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  auto doc = vekt::ZovDomVendor()->DOMImplementation()->createDocument("", "", nullptr);
+  vekt::TSVGSaxParser parser;
+  if (mode & 2) {
+    parser.SetOnEntityRef([](const std::string& name, std::string& value) {
+      if (value.empty()) value = name.size() % 2 ? "<g>&" + name + ";</g>" : "x";
+    });
+  }
+  if (mode & 4) parser.SetMaxNodeCount(50);
+  try {
+    if (mode & 1) {
+      auto root = doc->createElementNS(vekt::SSVGNamespaceURI, "svg");
+      doc->set_documentElement(root);
+      parser.ParseFragment(text, *doc, *root);
+    } else {
+      vekt::platform::rtl::TStringStream stream(text);
+      parser.Parse(stream, *doc, nullptr);
+    }
+  } catch (const vekt::Exception&) {
+  }
+  vekt::TSVGXmlFormatter writer(vekt::TSVGXmlFormatOptions{vekt::foIndented});
+  writer.WriteNode(doc);
+
+  if (mode & 8) {
+    vekt::TSVGFormatter formatter;
+    vekt::platform::rtl::TStringList lines;
+    lines.SetText(text);
+    vekt::platform::rtl::TStringStream out;
+    try {
+      formatter.Format(lines, out, (mode & 16) != 0);
+    } catch (const vekt::Exception&) {
+    }
+  }
+  return 0;
+}
