@@ -1,0 +1,70 @@
+#include "Common/Css/CssText.h"
+
+namespace vekt::css {
+
+namespace {
+
+// From aPos, the position after the string that starts with the quote there.
+size_t SkipString(std::string_view aText, size_t aPos) {
+  const char quote = aText[aPos++];
+  while (aPos < aText.size() && aText[aPos] != quote) {
+    if (aText[aPos] == '\\') ++aPos;
+    ++aPos;
+  }
+  return std::min(aPos + 1, aText.size());
+}
+
+size_t SkipComment(std::string_view aText, size_t aPos) {
+  const size_t close = aText.find("*/", aPos + 2);
+  return close == std::string_view::npos ? aText.size() : close + 2;
+}
+
+// Scans from the parser's position; stops before a "}" at depth 0, after a
+// ";" at depth 0 when aStopAtSemicolon, or after the block that a "{" at
+// depth 0 opened when aStopAfterBlock.
+void Scan(TSVGCssParser& aParser, bool aStopAtSemicolon, bool aStopAfterBlock) {
+  const std::string_view text = aParser.View();
+  size_t pos = static_cast<size_t>(std::max(aParser.GetPos(), 0));
+  int depth = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == '"' || c == '\'') {
+      pos = SkipString(text, pos);
+      continue;
+    }
+    if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '*') {
+      pos = SkipComment(text, pos);
+      continue;
+    }
+    if (c == '\\') {
+      pos = std::min(pos + 2, text.size());
+      continue;
+    }
+    if (c == '{' || c == '(' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ')' || c == ']') {
+      if (depth == 0) {
+        if (c == '}') break;
+      } else {
+        --depth;
+        if (depth == 0 && c == '}' && aStopAfterBlock) {
+          ++pos;
+          break;
+        }
+      }
+    } else if (c == ';' && depth == 0 && aStopAtSemicolon) {
+      ++pos;
+      break;
+    }
+    ++pos;
+  }
+  aParser.SetPos(static_cast<int32_t>(pos));
+}
+
+}  // namespace
+
+void SkipDeclaration(TSVGCssParser& aParser) { Scan(aParser, true, false); }
+
+void SkipRule(TSVGCssParser& aParser, bool aStatement) { Scan(aParser, aStatement, true); }
+
+}  // namespace vekt::css

@@ -1,0 +1,654 @@
+#include "Common/Css/Selectors.h"
+
+#include <unordered_map>
+#include <utility>
+
+#include "platform/rtl/Exception.h"
+
+namespace vekt {
+
+using platform::xml::IXMLNode;
+
+namespace {
+
+bool IsWhiteSpace(char aChar) { return TSVGStringParser::IsWhiteSpace(aChar); }
+
+bool IsNameChar(char aChar) {
+  const auto c = static_cast<unsigned char>(aChar);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '-' || c == '_' || c >= 0x80;
+}
+
+std::string AsciiLower(std::string_view aText) {
+  std::string result(aText);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+std::string_view Trim(std::string_view aText) {
+  while (!aText.empty() && IsWhiteSpace(aText.front())) aText.remove_prefix(1);
+  while (!aText.empty() && IsWhiteSpace(aText.back())) aText.remove_suffix(1);
+  return aText;
+}
+
+// Whether the white-space separated list aList holds aWord.
+bool ContainsWord(std::string_view aList, std::string_view aWord) {
+  size_t i = 0;
+  while (i < aList.size()) {
+    while (i < aList.size() && IsWhiteSpace(aList[i])) ++i;
+    const size_t start = i;
+    while (i < aList.size() && !IsWhiteSpace(aList[i])) ++i;
+    if (i > start && aList.substr(start, i - start) == aWord) return true;
+  }
+  return false;
+}
+
+// Reads an an+b argument ("odd", "even", "3", "-n+2", "2n - 1"...); false
+// when the text is none of these.
+bool ReadNth(std::string_view aText, TCSSPseudoClass& aOutput) {
+  const std::string text = AsciiLower(Trim(aText));
+  if (text == "even") {
+    aOutput.A = 2;
+    aOutput.B = 0;
+    return true;
+  }
+  if (text == "odd") {
+    aOutput.A = 2;
+    aOutput.B = 1;
+    return true;
+  }
+  // Coefficients beyond a billion cannot select any real position; capping
+  // them keeps the arithmetic in range.
+  constexpr int64_t kLimit = 1000000000;
+  size_t i = 0;
+  auto readDigits = [&](int64_t& aValue) {
+    const size_t start = i;
+    aValue = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      aValue = std::min(aValue * 10 + (text[i] - '0'), kLimit);
+      ++i;
+    }
+    return i > start;
+  };
+  auto skipSpace = [&] {
+    while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+  };
+  int64_t sign = 1;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) sign = text[i++] == '-' ? -1 : 1;
+  int64_t number = 0;
+  const bool hasDigits = readDigits(number);
+  if (i < text.size() && text[i] == 'n') {
+    ++i;
+    aOutput.A = static_cast<int>(sign * (hasDigits ? number : 1));
+    aOutput.B = 0;
+    skipSpace();
+    if (i == text.size()) return true;
+    if (text[i] != '+' && text[i] != '-') return false;
+    const int64_t bSign = text[i++] == '-' ? -1 : 1;
+    skipSpace();
+    int64_t b = 0;
+    if (!readDigits(b) || i != text.size()) return false;
+    aOutput.B = static_cast<int>(bSign * b);
+    return true;
+  }
+  if (!hasDigits || i != text.size()) return false;
+  aOutput.A = 0;
+  aOutput.B = static_cast<int>(sign * number);
+  return true;
+}
+
+constexpr size_t kMaxCompounds = 256;
+
+// Reads one selector from the text of a CSS parser. Works on the text view
+// and hands the position back to the parser at the end, so helpers of the
+// parser (comments, escapes, error messages) see the right place.
+class TSelectorReader {
+ public:
+  TSelectorReader(TSVGCssParser& aParser, std::vector<TCSSCompoundSelector>& aOutput)
+      : FParser(aParser), FText(aParser.View()), FPos(aParser.GetPos()), FOutput(aOutput) {}
+
+  // Returns whether the text was a well-formed selector.
+  bool Read(bool& aEndedAtComma);
+
+ private:
+  bool AtEnd() const { return FPos >= static_cast<int32_t>(FText.size()); }
+  char Peek() const { return AtEnd() ? '\0' : FText[static_cast<size_t>(FPos)]; }
+  bool ReadCompound(TCSSCombinator aCombinator, TCSSCompoundSelector& aOutput);
+  std::string ReadName();
+  void ReadAttribute(TCSSCompoundSelector& aOutput);
+  void ReadPseudoClass(TCSSCompoundSelector& aOutput);
+  // The text of a parenthesised argument after its "(", up to the matching
+  // ")" (consumed); raises the parser's "expected" error without one.
+  std::string ReadArgument();
+  bool SkipComment();
+
+  TSVGCssParser& FParser;
+  std::string_view FText;
+  int32_t FPos;
+  std::vector<TCSSCompoundSelector>& FOutput;
+  bool FValid = true;
+};
+
+bool TSelectorReader::SkipComment() {
+  FParser.SetPos(FPos);
+  if (!FParser.ReadCSSComment()) return false;
+  FPos = FParser.GetPos();
+  return true;
+}
+
+bool TSelectorReader::Read(bool& aEndedAtComma) {
+  aEndedAtComma = false;
+  TCSSCombinator combinator = cssoNone;
+  bool explicitCombinator = false;
+  while (!AtEnd()) {
+    const char c = Peek();
+    if (IsWhiteSpace(c)) {
+      ++FPos;
+      continue;
+    }
+    if (c == '>' || c == '+' || c == '~') {
+      // A combinator needs a compound on its left and at most one per gap.
+      if (FOutput.empty() || explicitCombinator) FValid = false;
+      combinator = c == '>' ? csscDirectDescendant : c == '+' ? csscAdjacent : csscPreceding;
+      explicitCombinator = true;
+      ++FPos;
+      continue;
+    }
+    if (c == ',' || c == ';') {
+      ++FPos;
+      if (c == ';') FValid = false;
+      aEndedAtComma = c == ',';
+      break;
+    }
+    if (c == '{') break;
+    if (c == '/') {
+      if (SkipComment()) continue;
+      FValid = false;
+      ++FPos;
+      continue;
+    }
+    TCSSCompoundSelector compound;
+    if (!ReadCompound(combinator, compound)) break;  // ran into the end
+    // Matching recurses once per compound; a bound keeps hostile selectors
+    // from exhausting the stack.
+    if (FOutput.size() >= kMaxCompounds) {
+      FValid = false;
+      continue;
+    }
+    FOutput.push_back(std::move(compound));
+    combinator = csscDescendant;
+    explicitCombinator = false;
+  }
+  if (explicitCombinator) FValid = false;
+  if (FOutput.empty()) FValid = false;
+  FParser.SetPos(FPos);
+  return FValid;
+}
+
+bool TSelectorReader::ReadCompound(TCSSCombinator aCombinator, TCSSCompoundSelector& aOutput) {
+  TCSSSimpleSelector& simple = aOutput.Simple;
+  simple.Combinator = aCombinator;
+  simple.CSSType = csstAll;
+  const char first = Peek();
+  if (first == '*') {
+    ++FPos;
+  } else if (IsNameChar(first) || first == '\\') {
+    simple.CSSType = csstElement;
+    simple.ElementName = ReadName();
+  }
+  while (!AtEnd()) {
+    const char c = Peek();
+    if (IsWhiteSpace(c) || c == '+' || c == ',' || c == '>' || c == '{' || c == '~' ||
+        c == ';' || c == '/') {
+      return true;
+    }
+    ++FPos;
+    if (c == '#' || c == '.') {
+      std::string name = ReadName();
+      if (name.empty()) FValid = false;
+      if (c == '#') {
+        simple.ElementID = name;
+        aOutput.IDs.push_back(std::move(name));
+      } else {
+        simple.ElementClass = name;
+        aOutput.Classes.push_back(std::move(name));
+      }
+    } else if (c == '[') {
+      ReadAttribute(aOutput);
+    } else if (c == ':') {
+      ReadPseudoClass(aOutput);
+    } else {
+      // A type name after "*" or other stray characters.
+      FValid = false;
+    }
+  }
+  // A compound that runs into the end of the text belongs to a rule without
+  // a body; it is dropped.
+  return false;
+}
+
+std::string TSelectorReader::ReadName() {
+  std::string name;
+  while (!AtEnd()) {
+    const char c = Peek();
+    if (c == '\\') {
+      FParser.SetPos(FPos);
+      TBaseStringBuilder escaped;
+      if (!FParser.ReadCSSEscape(escaped)) break;
+      FPos = FParser.GetPos();
+      name += escaped.View();
+      continue;
+    }
+    if (!IsNameChar(c)) break;
+    name += c;
+    ++FPos;
+  }
+  return name;
+}
+
+void TSelectorReader::ReadAttribute(TCSSCompoundSelector& aOutput) {
+  const int32_t start = FPos;
+  char quote = '\0';
+  while (!AtEnd()) {
+    const char c = Peek();
+    if (quote != '\0') {
+      if (c == quote) quote = '\0';
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ']') {
+      break;
+    }
+    ++FPos;
+  }
+  if (AtEnd()) {
+    FParser.SetPos(FPos);
+    FParser.RaiseExpected("]");
+  }
+  std::string text(FText.substr(static_cast<size_t>(start), static_cast<size_t>(FPos - start)));
+  ++FPos;
+  std::string name;
+  std::string value;
+  ParseNameValue(text, name, value);
+  if (name.empty()) FValid = false;
+  aOutput.Simple.Attribute = text;
+  aOutput.Attributes.push_back(std::move(text));
+}
+
+std::string TSelectorReader::ReadArgument() {
+  const int32_t start = FPos;
+  int depth = 1;
+  while (!AtEnd()) {
+    const char c = Peek();
+    if (c == '(') ++depth;
+    if (c == ')' && --depth == 0) break;
+    ++FPos;
+  }
+  if (AtEnd()) {
+    FParser.SetPos(FPos);
+    FParser.RaiseExpected(")");
+  }
+  std::string argument(FText.substr(static_cast<size_t>(start), static_cast<size_t>(FPos - start)));
+  ++FPos;
+  return argument;
+}
+
+void TSelectorReader::ReadPseudoClass(TCSSCompoundSelector& aOutput) {
+  // "::" introduces a pseudo-element, which is never an element of the tree.
+  const bool pseudoElement = Peek() == ':';
+  if (pseudoElement) ++FPos;
+  const std::string name = AsciiLower(ReadName());
+  if (name.empty()) FValid = false;
+  TCSSPseudoClass pseudo;
+  if (Peek() == '(') {
+    ++FPos;
+    const std::string argument = ReadArgument();
+    if (!pseudoElement && (name == "nth-child" || name == "nth-of-type")) {
+      pseudo.Name = name == "nth-child" ? csspcNthChild : csspcNthOfType;
+      if (!ReadNth(argument, pseudo)) FValid = false;
+    } else if (!pseudoElement && name == "lang") {
+      pseudo.Name = csspcLanguage;
+      pseudo.Data = std::string(Trim(argument));
+      if (pseudo.Data.empty()) FValid = false;
+    } else {
+      aOutput.NeverMatches = true;
+    }
+  } else if (pseudoElement) {
+    aOutput.NeverMatches = true;
+  } else if (name == "first-child") {
+    pseudo.Name = csspcFirstChild;
+  } else if (name == "last-child") {
+    pseudo.Name = csspcLastChild;
+  } else if (name == "first-of-type") {
+    pseudo.Name = csspcFirstOfType;
+  } else if (name == "last-of-type") {
+    pseudo.Name = csspcLastOfType;
+  } else {
+    // :hover, :active, :focus, :visited and names this matcher does not know
+    // describe states a static document is never in.
+    aOutput.NeverMatches = true;
+  }
+  if (pseudo.Name == csspcNone) return;
+  aOutput.Simple.PseudoClass = pseudo;
+  aOutput.PseudoClasses.push_back(std::move(pseudo));
+}
+
+// ---- matching ----
+
+bool IsElement(IXMLNode* aNode) {
+  return aNode != nullptr && aNode->GetNodeType() == platform::xml::ELEMENT_NODE;
+}
+
+RefPtr<IXMLNode> PreviousElement(IXMLNode* aNode) {
+  RefPtr<IXMLNode> sibling = aNode->PreviousSibling();
+  while (sibling && !IsElement(sibling.get())) sibling = sibling->PreviousSibling();
+  return sibling;
+}
+
+RefPtr<IXMLNode> NextElement(IXMLNode* aNode) {
+  RefPtr<IXMLNode> sibling = aNode->NextSibling();
+  while (sibling && !IsElement(sibling.get())) sibling = sibling->NextSibling();
+  return sibling;
+}
+
+IXMLNode* ParentElement(IXMLNode* aNode) {
+  IXMLNode* parent = aNode->GetParentNode();
+  return IsElement(parent) ? parent : nullptr;
+}
+
+bool MatchAttribute(IXMLNode* aNode, const std::string& aText) {
+  std::string name;
+  std::string expected;
+  const TValueOperator op = ParseNameValue(aText, name, expected);
+  if (!aNode->HasAttribute(name)) return false;
+  if (op == voNameOnly) return true;
+  const std::string actual = aNode->GetAttribute(name);
+  const std::string_view value(actual);
+  switch (op) {
+    case voEqual:
+      return value == expected;
+    case voContainsWord:
+      return !expected.empty() && expected.find_first_of(" \t\r\n") == std::string::npos &&
+             ContainsWord(value, expected);
+    case voBeginsWithWord:
+      return value == expected ||
+             (value.size() > expected.size() && value.substr(0, expected.size()) == expected &&
+              value[expected.size()] == '-');
+    case voBeginsWith:
+      return !expected.empty() && value.substr(0, expected.size()) == expected;
+    case voEndsWith:
+      return !expected.empty() && value.size() >= expected.size() &&
+             value.substr(value.size() - expected.size()) == expected;
+    case voContains:
+      return !expected.empty() && value.find(expected) != std::string_view::npos;
+    case voNameOnly:
+      break;
+  }
+  return true;
+}
+
+// The 1-based position of aNode among its element siblings; with aSameName
+// only among those of its node name.
+int64_t ChildPosition(IXMLNode* aNode, bool aSameName) {
+  const std::string name = aSameName ? aNode->GetNodeName() : std::string();
+  int64_t position = 1;
+  for (RefPtr<IXMLNode> sibling = PreviousElement(aNode); sibling;
+       sibling = PreviousElement(sibling.get())) {
+    if (!aSameName || sibling->GetNodeName() == name) ++position;
+  }
+  return position;
+}
+
+bool HasSiblingNamed(IXMLNode* aNode, bool aForward) {
+  const std::string name = aNode->GetNodeName();
+  RefPtr<IXMLNode> sibling = aForward ? NextElement(aNode) : PreviousElement(aNode);
+  while (sibling) {
+    if (sibling->GetNodeName() == name) return true;
+    sibling = aForward ? NextElement(sibling.get()) : PreviousElement(sibling.get());
+  }
+  return false;
+}
+
+bool NthMatches(const TCSSPseudoClass& aPseudo, int64_t aPosition) {
+  const int64_t offset = aPosition - aPseudo.B;
+  if (aPseudo.A == 0) return offset == 0;
+  return offset % aPseudo.A == 0 && offset / aPseudo.A >= 0;
+}
+
+// The language of an element is its own lang (or xml:lang) or the nearest
+// ancestor's; "en" matches "en" and "en-US".
+bool LanguageMatches(IXMLNode* aNode, const std::string& aRange) {
+  for (IXMLNode* node = aNode; node != nullptr; node = ParentElement(node)) {
+    std::string lang;
+    if (node->HasAttribute("xml:lang")) {
+      lang = node->GetAttribute("xml:lang");
+    } else if (node->HasAttribute("lang")) {
+      lang = node->GetAttribute("lang");
+    } else {
+      continue;
+    }
+    if (lang.empty()) return false;
+    const std::string value = AsciiLower(lang);
+    const std::string range = AsciiLower(aRange);
+    return value == range ||
+           (value.size() > range.size() && value.compare(0, range.size(), range) == 0 &&
+            value[range.size()] == '-');
+  }
+  return false;
+}
+
+bool MatchPseudoClass(IXMLNode* aNode, const TCSSPseudoClass& aPseudo) {
+  switch (aPseudo.Name) {
+    case csspcNone:
+      return true;
+    case csspcFirstChild:
+      return !PreviousElement(aNode);
+    case csspcLastChild:
+      return !NextElement(aNode);
+    case csspcFirstOfType:
+      return !HasSiblingNamed(aNode, false);
+    case csspcLastOfType:
+      return !HasSiblingNamed(aNode, true);
+    case csspcNthChild:
+      return NthMatches(aPseudo, ChildPosition(aNode, false));
+    case csspcNthOfType:
+      return NthMatches(aPseudo, ChildPosition(aNode, true));
+    case csspcLanguage:
+      return LanguageMatches(aNode, aPseudo.Data);
+  }
+  return false;
+}
+
+bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound) {
+  if (aCompound.NeverMatches || !IsElement(aNode)) return false;
+  const TCSSSimpleSelector& simple = aCompound.Simple;
+  if (simple.CSSType == csstElement && aNode->GetLocalName() != simple.ElementName) return false;
+  if (!aCompound.IDs.empty()) {
+    const std::string id = aNode->GetAttribute("id");
+    for (const std::string& wanted : aCompound.IDs) {
+      if (id != wanted) return false;
+    }
+  }
+  if (!aCompound.Classes.empty()) {
+    const std::string classes = aNode->GetAttribute("class");
+    for (const std::string& wanted : aCompound.Classes) {
+      if (!ContainsWord(classes, wanted)) return false;
+    }
+  }
+  for (const std::string& attribute : aCompound.Attributes) {
+    if (!MatchAttribute(aNode, attribute)) return false;
+  }
+  for (const TCSSPseudoClass& pseudo : aCompound.PseudoClasses) {
+    if (!MatchPseudoClass(aNode, pseudo)) return false;
+  }
+  return true;
+}
+
+struct TMatchKey {
+  IXMLNode* Node;
+  int32_t Index;
+  bool operator==(const TMatchKey&) const = default;
+};
+
+struct TMatchKeyHash {
+  size_t operator()(const TMatchKey& aKey) const {
+    return std::hash<const void*>()(aKey.Node) ^ (static_cast<size_t>(aKey.Index) * 0x9e3779b97f4a7c15ull);
+  }
+};
+
+// Matches a chain with backtracking over ancestors and siblings. Results of
+// (node, index) pairs reached through a descendant or sibling walk are
+// remembered, so a chain of k compounds costs at most k walks per node
+// instead of growing exponentially with k.
+class TChainMatcher {
+ public:
+  explicit TChainMatcher(const std::vector<TCSSCompoundSelector>& aCompounds)
+      : FCompounds(aCompounds) {}
+
+  bool Match(IXMLNode* aNode, int32_t aIndex) {
+    const TCSSCompoundSelector& compound = FCompounds[static_cast<size_t>(aIndex)];
+    if (!MatchCompound(aNode, compound)) return false;
+    if (aIndex == 0) return true;
+    switch (compound.Simple.Combinator) {
+      case cssoNone:
+        return true;
+      case csscDescendant:
+        for (IXMLNode* parent = ParentElement(aNode); parent; parent = ParentElement(parent)) {
+          if (Remembered(parent, aIndex - 1)) return true;
+        }
+        return false;
+      case csscDirectDescendant: {
+        IXMLNode* parent = ParentElement(aNode);
+        return parent != nullptr && Remembered(parent, aIndex - 1);
+      }
+      case csscAdjacent: {
+        RefPtr<IXMLNode> sibling = PreviousElement(aNode);
+        return sibling && Remembered(sibling.get(), aIndex - 1);
+      }
+      case csscPreceding:
+        for (RefPtr<IXMLNode> sibling = PreviousElement(aNode); sibling;
+             sibling = PreviousElement(sibling.get())) {
+          if (Remembered(sibling.get(), aIndex - 1)) return true;
+        }
+        return false;
+    }
+    return false;
+  }
+
+ private:
+  bool Remembered(IXMLNode* aNode, int32_t aIndex) {
+    const TMatchKey key{aNode, aIndex};
+    if (auto found = FMemo.find(key); found != FMemo.end()) return found->second;
+    const bool result = Match(aNode, aIndex);
+    FMemo.emplace(key, result);
+    return result;
+  }
+
+  const std::vector<TCSSCompoundSelector>& FCompounds;
+  std::unordered_map<TMatchKey, bool, TMatchKeyHash> FMemo;
+};
+
+void AddSpecificity(TCSSSpecificity& aTarget, const TCSSSpecificity& aAdded) {
+  if (!aTarget.Qualifies()) aTarget = TCSSSpecificity::Init();
+  aTarget.IDCount += aAdded.IDCount;
+  aTarget.ClassCount += aAdded.ClassCount;
+  aTarget.ElementCount += aAdded.ElementCount;
+}
+
+}  // namespace
+
+TValueOperator ParseNameValue(std::string_view aText, std::string& aName, std::string& aValue) {
+  const size_t equals = aText.find('=');
+  if (equals == std::string_view::npos) {
+    aName = std::string(Trim(aText));
+    aValue.clear();
+    return voNameOnly;
+  }
+  TValueOperator result = voEqual;
+  size_t nameEnd = equals;
+  if (equals > 0) {
+    switch (aText[equals - 1]) {
+      case '~': result = voContainsWord; break;
+      case '|': result = voBeginsWithWord; break;
+      case '^': result = voBeginsWith; break;
+      case '$': result = voEndsWith; break;
+      case '*': result = voContains; break;
+      default: break;
+    }
+    if (result != voEqual) --nameEnd;
+  }
+  aName = std::string(Trim(aText.substr(0, nameEnd)));
+  std::string_view value = Trim(aText.substr(equals + 1));
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  aValue = std::string(value);
+  return result;
+}
+
+TCSSSpecificity TCSSCompoundSelector::Specificity() const {
+  TCSSSpecificity result = TCSSSpecificity::Init();
+  result.IDCount = static_cast<int>(IDs.size());
+  result.ClassCount = static_cast<int>(Classes.size() + Attributes.size() + PseudoClasses.size());
+  result.ElementCount = Simple.CSSType == csstElement ? 1 : 0;
+  return result;
+}
+
+RefPtr<TCSSSelectorList> TCSSSelectorList::Create() { return MakeRef<TCSSSelectorList>(); }
+
+RefPtr<TCSSSelectorList> TCSSSelectorList::CreateCopy() const {
+  RefPtr<TCSSSelectorList> copy = Create();
+  copy->Assign(*this);
+  return copy;
+}
+
+void TCSSSelectorList::Assign(const TCSSSelectorList& aSource) {
+  FSimpleSelectorList = aSource.FSimpleSelectorList;
+  FValid = aSource.FValid;
+  FEndedAtComma = aSource.FEndedAtComma;
+}
+
+int32_t TCSSSelectorList::GetCount() { return static_cast<int32_t>(FSimpleSelectorList.size()); }
+
+TCSSSimpleSelector TCSSSelectorList::GetItem(int32_t aIndex) {
+  if (aIndex < 0 || aIndex >= GetCount()) {
+    throw platform::rtl::EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+  }
+  return FSimpleSelectorList[static_cast<size_t>(aIndex)].Simple;
+}
+
+void TCSSSelectorList::ParseCSS(TSVGCssParser& aParser) {
+  FSimpleSelectorList.clear();
+  TSelectorReader reader(aParser, FSimpleSelectorList);
+  FValid = reader.Read(FEndedAtComma);
+}
+
+TCSSSpecificity TCSSSelectorList::GetSpecificity() const {
+  TCSSSpecificity result = TCSSSpecificity::Init();
+  for (const TCSSCompoundSelector& compound : FSimpleSelectorList) {
+    AddSpecificity(result, compound.Specificity());
+  }
+  return result;
+}
+
+void EvaluateSelector(IXMLNode* aNode, const TCSSSelectorList& aList, int32_t aIndex,
+                      TCSSSpecificity& aSpecificity) {
+  const auto& compounds = aList.GetCompounds();
+  if (aIndex < 0 || aNode == nullptr) return;
+  if (aIndex >= static_cast<int32_t>(compounds.size())) {
+    aSpecificity = TCSSSpecificity::NotQualify();
+    return;
+  }
+  TChainMatcher matcher(compounds);
+  if (!matcher.Match(aNode, aIndex)) {
+    aSpecificity = TCSSSpecificity::NotQualify();
+    return;
+  }
+  for (int32_t i = 0; i <= aIndex; ++i) {
+    AddSpecificity(aSpecificity, compounds[static_cast<size_t>(i)].Specificity());
+  }
+}
+
+}  // namespace vekt

@@ -1,0 +1,88 @@
+#pragma once
+// Selectors of the style sheet: reading one selector of a group into a chain
+// of compound selectors joined by combinators, and matching such a chain
+// against a node of the XML layer.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Common/Core/Base.h"
+#include "Common/Core/CssParser.h"
+#include "Common/Core/CssRecords.h"
+#include "Common/Core/IntfAttributes.h"
+#include "platform/xml/XMLDoc.h"
+
+namespace vekt {
+
+// Operators of an attribute selector.
+enum TValueOperator : uint8_t {
+  voNameOnly,        // [x]
+  voEqual,           // [x=v]
+  voContainsWord,    // [x~=v]
+  voBeginsWithWord,  // [x|=v]
+  voBeginsWith,      // [x^=v]
+  voEndsWith,        // [x$=v]
+  voContains         // [x*=v]
+};
+
+// Splits the text between "[" and "]" at its operator. The name and the
+// value are trimmed; quotes around the value are removed. Without an
+// operator the name is the whole text and the result voNameOnly.
+TValueOperator ParseNameValue(std::string_view aText, std::string& aName, std::string& aValue);
+
+// One compound selector: everything that must hold for one element. Simple
+// holds the record callers see (type, name, combinator and the last id,
+// class, attribute and pseudo-class written); the lists hold all of them,
+// since a compound such as ".a.b" requires every part.
+struct TCSSCompoundSelector {
+  TCSSSimpleSelector Simple;
+  std::vector<std::string> IDs;
+  std::vector<std::string> Classes;
+  std::vector<std::string> Attributes;
+  std::vector<TCSSPseudoClass> PseudoClasses;
+  // Set by a pseudo-class a static document never satisfies (:hover and the
+  // other user-action states) and by pseudo-classes and pseudo-elements the
+  // matcher does not know.
+  bool NeverMatches = false;
+
+  // The weight this compound adds when it matches.
+  TCSSSpecificity Specificity() const;
+};
+
+class TCSSSelectorList : public virtual ICSSSelectorList {
+ public:
+  static RefPtr<TCSSSelectorList> Create();
+  RefPtr<TCSSSelectorList> CreateCopy() const;
+  void Assign(const TCSSSelectorList& aSource);
+
+  int32_t GetCount() override;
+  // Raises EListError for an index outside the list.
+  TCSSSimpleSelector GetItem(int32_t aIndex) override;
+  // Reads one selector from the parser's position up to "," or ";"
+  // (consumed), "{" (not consumed) or the end.
+  void ParseCSS(TSVGCssParser& aParser) override;
+
+  // False when the text read was not a well-formed selector; a rule with
+  // such a selector is dropped.
+  bool GetValid() const { return FValid; }
+  // True when the selector ended at a "," (another selector follows).
+  bool GetEndedAtComma() const { return FEndedAtComma; }
+  const std::vector<TCSSCompoundSelector>& GetCompounds() const { return FSimpleSelectorList; }
+  // The weight of the whole chain.
+  TCSSSpecificity GetSpecificity() const;
+
+ private:
+  std::vector<TCSSCompoundSelector> FSimpleSelectorList;
+  bool FValid = true;
+  bool FEndedAtComma = false;
+};
+
+// Matches the chain ending at compound aIndex against aNode. On a match the
+// weight of compounds 0..aIndex is added to aSpecificity (a not-qualifying
+// one starts afresh); otherwise aSpecificity becomes not-qualifying.
+void EvaluateSelector(platform::xml::IXMLNode* aNode, const TCSSSelectorList& aList,
+                      int32_t aIndex, TCSSSpecificity& aSpecificity);
+
+}  // namespace vekt

@@ -1,0 +1,436 @@
+#include "Common/Css/StyleSheet.h"
+
+#include <tuple>
+
+#include "Common/Attributes/Attributes.h"
+#include "Common/Core/IntfRoot.h"
+#include "Common/Core/IntfText.h"
+#include "Common/Css/CssText.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+
+namespace vekt {
+
+using namespace css;
+using platform::xml::IXMLNode;
+
+namespace {
+
+// Nesting of @media blocks read; deeper blocks are skipped unread.
+constexpr int kMaxMediaDepth = 16;
+// Chained @import rules followed; deeper imports are ignored.
+constexpr int kMaxImportDepth = 8;
+
+bool IsNameChar(char aChar) {
+  const auto c = static_cast<unsigned char>(aChar);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '-' || c == '_' || c >= 0x80;
+}
+
+std::string_view TrimSpace(std::string_view aText) {
+  while (!aText.empty() && TSVGStringParser::IsWhiteSpace(aText.front())) aText.remove_prefix(1);
+  while (!aText.empty() && TSVGStringParser::IsWhiteSpace(aText.back())) aText.remove_suffix(1);
+  return aText;
+}
+
+// The position of the "!" of a trailing "!important" marker, or npos.
+size_t ImportantMarker(std::string_view aValue) {
+  const size_t bang = aValue.rfind('!');
+  if (bang == std::string_view::npos) return bang;
+  return AsciiLower(TrimSpace(aValue.substr(bang + 1))) == "important" ? bang
+                                                                      : std::string_view::npos;
+}
+
+// A static document is shown on a screen: a media query list applies when
+// it is empty or one of its queries is plainly "all" or "screen". Queries
+// with conditions cannot be evaluated here and do not apply.
+bool MediaApplies(std::string_view aPrelude) {
+  const std::string prelude = AsciiLower(TrimSpace(aPrelude));
+  if (prelude.empty()) return true;
+  size_t start = 0;
+  while (start <= prelude.size()) {
+    size_t end = prelude.find(',', start);
+    if (end == std::string::npos) end = prelude.size();
+    std::string_view query = TrimSpace(std::string_view(prelude).substr(start, end - start));
+    if (query.substr(0, 5) == "only ") query = TrimSpace(query.substr(5));
+    if (query == "all" || query == "screen") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The text of a stream, decoded by its byte-order mark (UTF-8 without one).
+std::string ReadStreamText(platform::rtl::TStream& aStream) {
+  std::string bytes;
+  char buffer[8192];
+  for (;;) {
+    const int64_t count = aStream.Read(buffer, sizeof buffer);
+    if (count <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(count));
+  }
+  size_t preamble = 0;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const platform::rtl::TEncoding* encoding =
+      platform::rtl::TEncoding::GetBufferEncoding(data, bytes.size(), preamble);
+  if (encoding == nullptr) encoding = platform::rtl::TEncoding::UTF8();
+  return encoding->GetString(data + preamble, bytes.size() - preamble);
+}
+
+// Whether specificity aNew weighs at least as much as aOld, comparing ids,
+// then classes, then elements, so that no number of classes outweighs an id.
+bool NotLighter(const TCSSSpecificity& aNew, const TCSSSpecificity& aOld) {
+  return std::tie(aNew.IDCount, aNew.ClassCount, aNew.ElementCount) >=
+         std::tie(aOld.IDCount, aOld.ClassCount, aOld.ElementCount);
+}
+
+bool ShouldReplace(const TCSSEvaluatedProperty& aOld, const std::string& aNewValue,
+                   const TCSSSpecificity& aNewSpecificity) {
+  const bool newImportant = CSSValueIsImportant(aNewValue);
+  const bool oldImportant = CSSValueIsImportant(aOld.Value);
+  if (newImportant != oldImportant) return newImportant;
+  return NotLighter(aNewSpecificity, aOld.Specificity);
+}
+
+}  // namespace
+
+bool CSSValueIsImportant(std::string_view aValue) {
+  return ImportantMarker(aValue) != std::string_view::npos;
+}
+
+// ---- TCSSDeclaration ----
+
+TCSSDeclaration::TCSSDeclaration(ICSSStyleSheet* aStyleSheet,
+                                 TCSSNotificationProc aNotificationProc)
+    : FWStyleSheet(aStyleSheet), FNotificationProc(std::move(aNotificationProc)) {}
+
+TCSSDeclaration::~TCSSDeclaration() { ClearAttributes(); }
+
+RefPtr<TCSSDeclaration> TCSSDeclaration::Create(ICSSStyleSheet* aStyleSheet,
+                                                TCSSNotificationProc aNotificationProc) {
+  return MakeRef<TCSSDeclaration>(aStyleSheet, std::move(aNotificationProc));
+}
+
+void TCSSDeclaration::ParseCSS(TSVGCssParser& aParser) {
+  bool endedAtComma = false;
+  aParser.SkipWhiteSpace();
+  while (!AtEnd(aParser) && Current(aParser) != '{') {
+    const char c = Current(aParser);
+    if (TSVGStringParser::IsWhiteSpace(c)) {
+      Step(aParser);
+      continue;
+    }
+    if (c == '/' && aParser.ReadCSSComment()) continue;
+    const int32_t start = aParser.GetPos();
+    RefPtr<TCSSSelectorList> selector = TCSSSelectorList::Create();
+    selector->ParseCSS(aParser);
+    if (!selector->GetValid()) FValid = false;
+    if (selector->GetCount() > 0) FSelectorListList.push_back(selector);
+    endedAtComma = selector->GetEndedAtComma();
+    if (aParser.GetPos() == start) Step(aParser);
+  }
+  // A group that ends in a comma lacks a selector; a rule without a body
+  // is no rule.
+  if (endedAtComma || AtEnd(aParser)) FValid = false;
+  if (!Accept(aParser, '{')) return;
+  ParseDeclarationItems(aParser);
+  // A block left open at the end of the text ends there.
+  Accept(aParser, '}');
+}
+
+void TCSSDeclaration::ParseDeclarationItems(TSVGCssParser& aParser) {
+  for (;;) {
+    SkipSpaceAndComments(aParser);
+    if (AtEnd(aParser) || Current(aParser) == '}') return;
+    if (Accept(aParser, ';')) continue;
+    const int32_t start = aParser.GetPos();
+    const bool vendor = LooksAt(aParser, "-webkit-") || LooksAt(aParser, "-moz-") ||
+                        LooksAt(aParser, "-ms-") || LooksAt(aParser, "-o-");
+    if (!vendor && ParseDeclarationItem(aParser)) continue;
+    aParser.SetPos(start);
+    SkipDeclaration(aParser);
+    if (aParser.GetPos() == start) Step(aParser);
+  }
+}
+
+bool TCSSDeclaration::ParseDeclarationItem(TSVGCssParser& aParser) {
+  // The name must reach its ":" before the declaration or block ends;
+  // otherwise the name reader would run on into the next declaration.
+  const std::string_view text = aParser.View();
+  size_t pos = static_cast<size_t>(aParser.GetPos());
+  while (pos < text.size() && text[pos] != ':') {
+    if (text[pos] == ';' || text[pos] == '{' || text[pos] == '}') return false;
+    if (text[pos] == '/' && pos + 1 < text.size() && text[pos + 1] == '*') {
+      const size_t close = text.find("*/", pos + 2);
+      if (close == std::string_view::npos) return false;
+      pos = close + 2;
+      continue;
+    }
+    ++pos;
+  }
+  if (pos >= text.size()) return false;
+
+  const bool custom = LooksAt(aParser, "--");
+  const std::string name = aParser.ReadCSSPropertyName();
+  if (name.empty() || !Accept(aParser, ':')) return false;
+  for (char c : name) {
+    if (!IsNameChar(c) && c != '\\') return false;
+  }
+  if (custom) {
+    FVariableList.push_back({name, aParser.ReadCSSPropertyValue()});
+    return true;
+  }
+  const std::string lower = AsciiLower(name);
+  if (lower == "font" || lower == "animation") {
+    // A shorthand that does not read adds none of its longhands.
+    const size_t count = FPropertyList.size();
+    try {
+      if (lower == "font") {
+        aParser.ReadCSSShorthandFont(FPropertyList);
+      } else {
+        aParser.ReadCSSShorthandAnimation(FPropertyList);
+      }
+    } catch (const Exception&) {
+      FPropertyList.resize(count);
+      return false;
+    }
+    return true;
+  }
+  FPropertyList.push_back({name, aParser.ReadCSSPropertyValue()});
+  return true;
+}
+
+void TCSSDeclaration::ClearAttributes() {
+  TSVGAttributeDict removed;
+  removed.swap(FStyleAttributeList);
+  if (!FNotificationProc) return;
+  for (auto& [name, attribute] : removed) {
+    FNotificationProc(attribute.get(), TCollectionNotification::cnRemoved);
+  }
+}
+
+void TCSSDeclaration::CreateAttributeList() {
+  ClearAttributes();
+  for (const TCSSProperty& property : FPropertyList) {
+    std::string_view text = property.Value;
+    const size_t marker = ImportantMarker(text);
+    if (marker != std::string_view::npos) text = TrimSpace(text.substr(0, marker));
+    RefPtr<ISVGAttribute> attribute = MakeRef<TSVGAttribute>(property.Name);
+    auto [slot, added] = FStyleAttributeList.try_emplace(property.Name, attribute);
+    if (!added) {
+      RefPtr<ISVGAttribute> previous = std::move(slot->second);
+      slot->second = attribute;
+      if (FNotificationProc) FNotificationProc(previous.get(), TCollectionNotification::cnRemoved);
+    }
+    if (FNotificationProc) FNotificationProc(attribute.get(), TCollectionNotification::cnAdded);
+    attribute->SetNodeValue(std::string(text));
+  }
+}
+
+// ---- TCSSStyleSheet ----
+
+TCSSStyleSheet::TCSSStyleSheet(platform::xml::IXMLDocument* aOwnerDocument,
+                               TCSSNotificationProc aNotificationProc)
+    : FWXMLDocument(aOwnerDocument), FNotificationProc(std::move(aNotificationProc)) {}
+
+RefPtr<TCSSStyleSheet> TCSSStyleSheet::Create(platform::xml::IXMLDocument* aOwnerDocument,
+                                              TCSSNotificationProc aNotificationProc) {
+  return MakeRef<TCSSStyleSheet>(aOwnerDocument, std::move(aNotificationProc));
+}
+
+TSVGAttributeDict& TCSSStyleSheet::GetStyleAttributes(int32_t aIndex) {
+  if (aIndex < 0 || aIndex >= static_cast<int32_t>(FDeclarationList.size())) {
+    throw platform::rtl::EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+  }
+  return FDeclarationList[static_cast<size_t>(aIndex)]->GetStyleAttributeList();
+}
+
+void TCSSStyleSheet::CreateAttributeLists() {
+  for (const auto& declaration : FDeclarationList) {
+    if (auto* own = dynamic_cast<TCSSDeclaration*>(declaration.get())) own->CreateAttributeList();
+  }
+}
+
+void TCSSStyleSheet::Clear() {
+  FDeclarationList.clear();
+  FFontFaceList.clear();
+  FKeyframesList.clear();
+}
+
+void TCSSStyleSheet::ParseCSS(TSVGCssParser& aParser) { ParseRules(aParser, 0); }
+
+void TCSSStyleSheet::ParseRules(TSVGCssParser& aParser, int aDepth) {
+  while (!AtEnd(aParser)) {
+    aParser.SkipWhiteSpace();
+    if (AtEnd(aParser)) return;
+    const char c = Current(aParser);
+    if (c == '/' && aParser.ReadCSSComment()) continue;
+    if (c == '}') {
+      // Closes the @media block being read; at the top level it is stray.
+      Step(aParser);
+      if (aDepth > 0) return;
+      continue;
+    }
+    const int32_t start = aParser.GetPos();
+    try {
+      if (c == '@') {
+        ParseAtRule(aParser, aDepth);
+      } else {
+        ParseRule(aParser);
+      }
+    } catch (const Exception&) {
+      // The rule is dropped and reading goes on after it, as CSS recovers.
+      aParser.SetPos(start);
+      SkipRule(aParser, c == '@');
+      if (aParser.GetPos() == start) Step(aParser);
+    }
+    aParser.SetErrorState(0);
+  }
+}
+
+void TCSSStyleSheet::ParseRule(TSVGCssParser& aParser) {
+  RefPtr<TCSSDeclaration> declaration = TCSSDeclaration::Create(this, FNotificationProc);
+  declaration->ParseCSS(aParser);
+  if (declaration->GetValid() && !declaration->GetSelectorListList().empty() &&
+      aParser.GetErrorState() == 0) {
+    FDeclarationList.push_back(declaration);
+  }
+}
+
+void TCSSStyleSheet::ParseAtRule(TSVGCssParser& aParser, int aDepth) {
+  Step(aParser);  // the at sign
+  const std::string_view text = aParser.View();
+  size_t end = static_cast<size_t>(aParser.GetPos());
+  while (end < text.size() && IsNameChar(text[end])) ++end;
+  const std::string name = AsciiLower(text.substr(static_cast<size_t>(aParser.GetPos()),
+                                                  end - static_cast<size_t>(aParser.GetPos())));
+  aParser.SetPos(static_cast<int32_t>(end));
+  if (name == "import") return ParseImport(aParser);
+  if (name == "font-face") return ParseFontFace(aParser);
+  if (name == "keyframes") return ParseKeyframes(aParser);
+  if (name == "media") return ParseMedia(aParser, aDepth);
+  // Vendor-prefixed and unknown at-rules are skipped whole.
+  SkipRule(aParser, true);
+}
+
+void TCSSStyleSheet::ParseImport(TSVGCssParser& aParser) {
+  std::string url;
+  if (!aParser.ReadUrl(url)) {
+    SkipRule(aParser, true);
+    return;
+  }
+  aParser.SkipWhiteSpace();
+  Expect(aParser, ')');
+  auto* document = dynamic_cast<ISVGXMLDocument*>(FWXMLDocument);
+  if (document != nullptr && aParser.GetErrorState() == 0 && FImportDepth < kMaxImportDepth) {
+    ++FImportDepth;
+    try {
+      document->FindResource(
+          url,
+          [document](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
+            document->StyleSheetAdd(ReadStreamText(aStream));
+          },
+          nullptr);
+    } catch (...) {
+      --FImportDepth;
+      throw;
+    }
+    --FImportDepth;
+  }
+  aParser.SkipWhiteSpace();
+  if (!AtEnd(aParser)) Expect(aParser, ';');
+}
+
+void TCSSStyleSheet::ParseFontFace(TSVGCssParser& aParser) {
+  SkipSpaceAndComments(aParser);
+  Expect(aParser, '{');
+  RefPtr<TCSSFontFace> fontFace = TCSSFontFace::Create();
+  fontFace->ParseCSS(aParser);
+  if (aParser.GetErrorState() != 0) return;
+  FFontFaceList.push_back(fontFace);
+  LoadFontFace(*fontFace);
+}
+
+void TCSSStyleSheet::LoadFontFace(TCSSFontFace& aFontFace) {
+  auto* document = dynamic_cast<ISVGXMLDocument*>(FWXMLDocument);
+  if (document == nullptr) return;
+  auto* fontSource = dynamic_cast<ISVGFontSource*>(FWXMLDocument);
+  for (const TCssFontFaceSrc& source : aFontFace.GetSrc()) {
+    if (source.Url.empty()) continue;
+    try {
+      const bool found = document->FindResource(
+          source.Url,
+          [fontSource](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
+            if (fontSource != nullptr) fontSource->FontCollectionAddCustomFont(aStream);
+          },
+          nullptr);
+      if (found) return;
+    } catch (const Exception&) {
+      // A source that cannot be loaded gives way to the next one.
+    }
+  }
+}
+
+void TCSSStyleSheet::ParseKeyframes(TSVGCssParser& aParser) {
+  aParser.SkipWhiteSpace();
+  std::string name;
+  if (!aParser.ReadCSSIdent(name)) throw Exception("Identifier expected.");
+  SkipSpaceAndComments(aParser);
+  Expect(aParser, '{');
+  RefPtr<TCSSKeyFrames> keyframes = TCSSKeyFrames::Create();
+  keyframes->SetKeyframesName(name);
+  keyframes->ParseCSS(aParser);
+  if (aParser.GetErrorState() == 0) FKeyframesList[name] = keyframes;
+  if (!AtEnd(aParser)) Expect(aParser, '}');
+}
+
+void TCSSStyleSheet::ParseMedia(TSVGCssParser& aParser, int aDepth) {
+  const std::string_view text = aParser.View();
+  const size_t start = static_cast<size_t>(aParser.GetPos());
+  const size_t brace = text.find_first_of("{;", start);
+  if (brace == std::string_view::npos || text[brace] == ';') {
+    SkipRule(aParser, true);
+    return;
+  }
+  aParser.SetPos(static_cast<int32_t>(brace));
+  if (aDepth + 1 > kMaxMediaDepth || !MediaApplies(text.substr(start, brace - start))) {
+    SkipRule(aParser, false);
+    return;
+  }
+  Step(aParser);
+  ParseRules(aParser, aDepth + 1);
+}
+
+void TCSSStyleSheet::SelectFontFaceSrc(const std::string& aFontFamily,
+                                       std::vector<TCssFontFaceSrc>& aList) {
+  const std::string family = AsciiLower(aFontFamily);
+  for (const auto& fontFace : FFontFaceList) {
+    if (AsciiLower(fontFace->GetFontFamily()) != family) continue;
+    const auto& sources = fontFace->GetSrc();
+    aList.insert(aList.end(), sources.begin(), sources.end());
+  }
+}
+
+void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList) {
+  for (size_t d = 0; d < FDeclarationList.size(); ++d) {
+    ICSSDeclaration* declaration = FDeclarationList[d].get();
+    for (const auto& item : declaration->GetSelectorListList()) {
+      const auto* selector = dynamic_cast<const TCSSSelectorList*>(item.get());
+      if (selector == nullptr) continue;
+      TCSSSpecificity specificity = TCSSSpecificity::NotQualify();
+      EvaluateSelector(aNode, *selector, static_cast<int32_t>(selector->GetCompounds().size()) - 1,
+                       specificity);
+      if (!specificity.Qualifies()) continue;
+      for (const TCSSProperty& property : declaration->GetPropertyList()) {
+        auto found = aList.find(property.Name);
+        if (found != aList.end() && !ShouldReplace(found->second, property.Value, specificity)) {
+          continue;
+        }
+        aList[property.Name] = TCSSEvaluatedProperty{property.Name, property.Value, specificity,
+                                                     FSheetIndex, static_cast<int>(d)};
+      }
+    }
+  }
+}
+
+}  // namespace vekt

@@ -1,0 +1,120 @@
+#pragma once
+// The style sheet of a document: rules (a group of selectors with their
+// declarations) in source order, @font-face and @keyframes rules, and the
+// evaluation that tells which declarations apply to one element.
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Common/Core/Base.h"
+#include "Common/Core/CssParser.h"
+#include "Common/Core/CssRecords.h"
+#include "Common/Core/IntfAttributes.h"
+#include "Common/Css/FontFaceRules.h"
+#include "Common/Css/KeyframesRules.h"
+#include "Common/Css/Selectors.h"
+#include "platform/xml/XMLDoc.h"
+
+namespace vekt {
+
+enum class TCollectionNotification : uint8_t { cnAdded, cnRemoved };
+
+// Told of every attribute a rule's attribute dictionary gains or loses.
+using TCSSNotificationProc =
+    std::function<void(ISVGAttribute* aAttribute, TCollectionNotification aAction)>;
+
+// Whether a declared value carries the "!important" marker.
+bool CSSValueIsImportant(std::string_view aValue);
+
+class TCSSDeclaration : public virtual ICSSDeclaration {
+ public:
+  TCSSDeclaration(ICSSStyleSheet* aStyleSheet, TCSSNotificationProc aNotificationProc);
+  ~TCSSDeclaration() override;
+  static RefPtr<TCSSDeclaration> Create(ICSSStyleSheet* aStyleSheet,
+                                        TCSSNotificationProc aNotificationProc);
+
+  const std::vector<TCSSProperty>& GetPropertyList() override { return FPropertyList; }
+  const std::vector<RefPtr<ICSSSelectorList>>& GetSelectorListList() override {
+    return FSelectorListList;
+  }
+  TSVGAttributeDict& GetStyleAttributeList() override { return FStyleAttributeList; }
+  const std::vector<TCSSVariable>& GetVariableList() override { return FVariableList; }
+  // Reads the selectors up to "{" and the declarations of the block. A
+  // malformed declaration is dropped up to its ";" as CSS recovers; a
+  // selector that is not well formed makes the rule invalid (GetValid).
+  void ParseCSS(TSVGCssParser& aParser) override;
+
+  bool GetValid() const { return FValid; }
+  // Rebuilds the attribute dictionary from the properties.
+  void CreateAttributeList();
+
+ private:
+  void ParseDeclarationItems(TSVGCssParser& aParser);
+  // Reads one "name: value" item; false when it is malformed.
+  bool ParseDeclarationItem(TSVGCssParser& aParser);
+  void ClearAttributes();
+
+  ICSSStyleSheet* FWStyleSheet;
+  std::vector<RefPtr<ICSSSelectorList>> FSelectorListList;
+  std::vector<TCSSProperty> FPropertyList;
+  std::vector<TCSSVariable> FVariableList;
+  TSVGAttributeDict FStyleAttributeList;
+  TCSSNotificationProc FNotificationProc;
+  bool FValid = true;
+};
+
+class TCSSStyleSheet : public virtual ICSSStyleSheet {
+ public:
+  TCSSStyleSheet(platform::xml::IXMLDocument* aOwnerDocument,
+                 TCSSNotificationProc aNotificationProc);
+  static RefPtr<TCSSStyleSheet> Create(platform::xml::IXMLDocument* aOwnerDocument,
+                                       TCSSNotificationProc aNotificationProc = nullptr);
+
+  const std::vector<RefPtr<ICSSDeclaration>>& GetDeclarationList() override {
+    return FDeclarationList;
+  }
+  int32_t GetKeyframeCount() override { return static_cast<int32_t>(FKeyframesList.size()); }
+  // Raises EListError for an index outside the rule list.
+  TSVGAttributeDict& GetStyleAttributes(int32_t aIndex) override;
+  const std::unordered_map<std::string, RefPtr<ICSSKeyFrames>>& GetKeyframeList() override {
+    return FKeyframesList;
+  }
+  platform::xml::IXMLDocument* GetOwnerDocument() override { return FWXMLDocument; }
+  const std::vector<RefPtr<ICSSFontFace>>& GetFontFaceList() { return FFontFaceList; }
+  void CreateAttributeLists() override;
+  // Reads style text and appends its rules. A rule that does not read is
+  // dropped and reading goes on after it.
+  void ParseCSS(TSVGCssParser& aParser) override;
+  void SelectFontFaceSrc(const std::string& aFontFamily,
+                         std::vector<TCssFontFaceSrc>& aList) override;
+  void Evaluate(platform::xml::IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList) override;
+
+  // Removes every rule.
+  void Clear();
+
+ private:
+  // Reads rules up to the end, or, inside an @media block (aDepth > 0), up
+  // to its "}" (consumed).
+  void ParseRules(TSVGCssParser& aParser, int aDepth);
+  void ParseRule(TSVGCssParser& aParser);
+  void ParseAtRule(TSVGCssParser& aParser, int aDepth);
+  void ParseImport(TSVGCssParser& aParser);
+  void ParseFontFace(TSVGCssParser& aParser);
+  void ParseKeyframes(TSVGCssParser& aParser);
+  void ParseMedia(TSVGCssParser& aParser, int aDepth);
+  void LoadFontFace(TCSSFontFace& aFontFace);
+
+  platform::xml::IXMLDocument* FWXMLDocument;
+  std::vector<RefPtr<ICSSDeclaration>> FDeclarationList;
+  int32_t FSheetIndex = 0;
+  std::vector<RefPtr<ICSSFontFace>> FFontFaceList;
+  std::unordered_map<std::string, RefPtr<ICSSKeyFrames>> FKeyframesList;
+  TCSSNotificationProc FNotificationProc;
+  // Style text imported while this sheet reads an @import; bounds imports
+  // that (directly or not) import themselves.
+  int FImportDepth = 0;
+};
+
+}  // namespace vekt
