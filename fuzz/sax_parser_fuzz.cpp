@@ -2,11 +2,14 @@
 // a whole document or as a fragment below an element; the document is then
 // written out again. The first byte picks the mode: bit 0 fragment, bit 1 an
 // entity handler that supplies values for undeclared references, bit 2 a
-// low node bound, bit 3 the formatter on the same text. Parse errors are
+// low node bound, bit 3 the formatter on the same text (bit 4: DTD only),
+// whose output must read back without error. Parse errors are
 // exceptions of the general class; anything else (a crash, a sanitizer
 // report, a hang, another exception type) is a bug.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Common/Xml/Dom.h"
@@ -47,9 +50,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vekt::platform::rtl::TStringList lines;
     lines.SetText(text);
     vekt::platform::rtl::TStringStream out;
+    bool formatted = false;
     try {
       formatter.Format(lines, out, (mode & 16) != 0);
+      formatted = true;
     } catch (const vekt::Exception&) {
+    }
+    // The rewritten text must read back: escaped values, a declaration
+    // subset that parses. References stay unexpanded, as when it was read.
+    if (formatted && out.GetSize() > 0) {
+      vekt::TSVGXMLReader reader;
+      reader.SetReplaceEntities(false);
+      std::string padded = out.DataString();
+      if (padded.size() < 8) padded.resize(8, ' ');
+      vekt::platform::rtl::TStringStream again(padded);
+      try {
+        reader.Parse(again, nullptr, 0);
+      } catch (const vekt::Exception& e) {
+        fprintf(stderr, "formatter output does not read back: %s\n%s\n", e.what(), padded.c_str());
+        abort();
+      }
     }
   }
   return 0;

@@ -250,6 +250,9 @@ void TSVGFormatter::DoElementStart(TSVGXMLReader& aSender, const std::string& aN
 }
 
 void TSVGFormatter::DoElementEnd(TSVGXMLReader&, const std::string& aName) {
+  // In DTD-only mode no start tag was written: the end an empty-element tag
+  // reports before reading stops must not be either.
+  if (FDTDOnly) return;
   WriteOutput(*FOutput, "</");
   WriteOutput(*FOutput, aName);
   WriteOutput(*FOutput, ">");

@@ -60,6 +60,10 @@ TEST(Formatter, DtdOnlyReportsDeclarationsAndWritesNothing) {
   EXPECT_EQ(Rewrite(formatter, kStyled, true), "");
   EXPECT_EQ(seen, (std::vector<std::string>{"fg", "bg"}));
   EXPECT_EQ(formatter.EntityList().Count(), 2);
+
+  // Without a document type reading stops at the first start tag; what came
+  // before it is the body, and an empty-element tag leaves no end tag.
+  EXPECT_EQ(Rewrite(formatter, "<!--a--><rect/><g/>", true), "<!--a-->");
 }
 
 TEST(Formatter, InnerSvgReplacesThePlaceholder) {
