@@ -75,7 +75,6 @@ TSVGCssParser& TSVGValue::GetParser() {
   if (!FParser) {
     FParser = std::make_unique<TSVGCssParser>(FText, FCaseSensitive, false);
   }
-  FParser->SetPos(0);
   return *FParser;
 }
 

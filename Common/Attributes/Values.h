@@ -53,9 +53,10 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
   std::string GetErrorMsg() override { return FErrorMsg; }
   bool GetInherit() override { return FInherit; }
   bool GetIsInterpolatable() override { return false; }
-  // The value's text in a parser positioned at its start, for callers that
-  // re-read it with the string readers. Created on first request and kept in
-  // step with the text from then on.
+  // The value's text in a parser, for callers that re-read it with the
+  // string readers. Created on first request and kept in step with the text
+  // from then on; a new text puts its position back to the start, otherwise
+  // the position is the caller's.
   TSVGCssParser& GetParser() override;
   bool GetValid() override { return FValid; }
 

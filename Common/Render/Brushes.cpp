@@ -11,14 +11,14 @@ RefPtr<ISVGBrush> TSVGBaseBrush::CreateCopy() {
 }
 
 void TSVGBaseBrush::Assign(IInterface* Source) {
-  if (auto* source = dynamic_cast<TSVGBaseBrush*>(Source)) FKind = source->FKind;
+  if (auto* source = dynamic_cast<ISVGBrush*>(Source)) FKind = source->GetKind();
 }
 
 TSVGSolidBrush::TSVGSolidBrush(TAlphaColor aColor) : FColor(aColor) { FKind = bkSolid; }
 
 void TSVGSolidBrush::Assign(IInterface* Source) {
   TSVGBaseBrush::Assign(Source);
-  if (auto* source = dynamic_cast<TSVGSolidBrush*>(Source)) FColor = source->FColor;
+  if (auto* source = dynamic_cast<ISVGSolidBrush*>(Source)) FColor = source->GetColor();
 }
 
 TSVGGradientBrush::TSVGGradientBrush()
@@ -72,35 +72,35 @@ TAlphaColor TSVGGradientBrush::InterpolateColor(double aOffset, TSVGColorSpace a
 
 void TSVGGradientBrush::Assign(IInterface* Source) {
   TSVGBaseBrush::Assign(Source);
-  auto* source = dynamic_cast<TSVGGradientBrush*>(Source);
-  if (!source || source == this) return;
+  auto* source = dynamic_cast<ISVGGradientBrush*>(Source);
+  if (!source) return;
   // The stops are replaced, not appended to: assigning twice must not
   // duplicate them.
-  FPoints = source->FPoints;
-  FTransform = source->FTransform;
-  FUnits = source->FUnits;
-  FSpreadMethod = source->FSpreadMethod;
+  FPoints = source->GetPoints();
+  FTransform = source->GetTransform();
+  FUnits = source->GetUnits();
+  FSpreadMethod = source->GetSpreadMethod();
 }
 
 void TSVGLinGradBrush::Assign(IInterface* Source) {
   TSVGGradientBrush::Assign(Source);
-  auto* source = dynamic_cast<TSVGLinGradBrush*>(Source);
+  auto* source = dynamic_cast<ISVGLinGradBrush*>(Source);
   if (!source) return;
-  FX1 = source->FX1;
-  FY1 = source->FY1;
-  FX2 = source->FX2;
-  FY2 = source->FY2;
+  FX1 = source->GetX1();
+  FY1 = source->GetY1();
+  FX2 = source->GetX2();
+  FY2 = source->GetY2();
 }
 
 void TSVGRadGradBrush::Assign(IInterface* Source) {
   TSVGGradientBrush::Assign(Source);
-  auto* source = dynamic_cast<TSVGRadGradBrush*>(Source);
+  auto* source = dynamic_cast<ISVGRadGradBrush*>(Source);
   if (!source) return;
-  FCx = source->FCx;
-  FCy = source->FCy;
-  FR = source->FR;
-  FFx = source->FFx;
-  FFy = source->FFy;
+  FCx = source->GetCx();
+  FCy = source->GetCy();
+  FR = source->GetR();
+  FFx = source->GetFx();
+  FFy = source->GetFy();
 }
 
 TSVGBitmapBrush::TSVGBitmapBrush(ISVGBitmap* aBitmap)
@@ -111,10 +111,10 @@ TSVGBitmapBrush::TSVGBitmapBrush(ISVGBitmap* aBitmap, const TSVGMatrix& aTransfo
 
 void TSVGBitmapBrush::Assign(IInterface* Source) {
   TSVGBaseBrush::Assign(Source);
-  auto* source = dynamic_cast<TSVGBitmapBrush*>(Source);
+  auto* source = dynamic_cast<ISVGBitmapBrush*>(Source);
   if (!source) return;
-  FTransform = source->FTransform;
-  FBitmap = source->FBitmap;
+  FTransform = source->GetTransform();
+  FBitmap = source->GetBitmap();
 }
 
 }  // namespace vekt

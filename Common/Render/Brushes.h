@@ -19,8 +19,9 @@ class TSVGBaseBrush : public TInterfacedObject, public virtual ISVGBrush {
   void SetKind(TSVGBrushKind aKind) override { FKind = aKind; }
   // A new brush of this brush's class holding a copy of its settings.
   RefPtr<ISVGBrush> CreateCopy() override;
-  // Copies what this brush's class shares with the source's class; a source
-  // of an unrelated class contributes at least the kind.
+  // Copies what this brush's class shares with the source, read through the
+  // brush interfaces the source supports (so a back end's own brushes can
+  // be copied too); any brush contributes at least the kind.
   void Assign(IInterface* Source) override;
 
  protected:
