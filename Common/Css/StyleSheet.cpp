@@ -34,12 +34,16 @@ std::string_view TrimSpace(std::string_view aText) {
   return aText;
 }
 
-// The position of the "!" of a trailing "!important" marker, or npos.
-size_t ImportantMarker(std::string_view aValue) {
-  const size_t bang = aValue.rfind('!');
-  if (bang == std::string_view::npos) return bang;
-  return AsciiLower(TrimSpace(aValue.substr(bang + 1))) == "important" ? bang
-                                                                      : std::string_view::npos;
+// Whether the raw text of a declaration's value ends in an "!important"
+// marker (before its ";").
+bool RawValueIsImportant(std::string_view aRaw) {
+  aRaw = TrimSpace(aRaw);
+  if (!aRaw.empty() && aRaw.back() == ';') aRaw = TrimSpace(aRaw.substr(0, aRaw.size() - 1));
+  constexpr std::string_view kImportant = "important";
+  if (aRaw.size() < kImportant.size() + 1) return false;
+  if (AsciiLower(aRaw.substr(aRaw.size() - kImportant.size())) != kImportant) return false;
+  aRaw = TrimSpace(aRaw.substr(0, aRaw.size() - kImportant.size()));
+  return !aRaw.empty() && aRaw.back() == '!';
 }
 
 // A static document is shown on a screen: a media query list applies when
@@ -84,19 +88,7 @@ bool NotLighter(const TCSSSpecificity& aNew, const TCSSSpecificity& aOld) {
          std::tie(aOld.IDCount, aOld.ClassCount, aOld.ElementCount);
 }
 
-bool ShouldReplace(const TCSSEvaluatedProperty& aOld, const std::string& aNewValue,
-                   const TCSSSpecificity& aNewSpecificity) {
-  const bool newImportant = CSSValueIsImportant(aNewValue);
-  const bool oldImportant = CSSValueIsImportant(aOld.Value);
-  if (newImportant != oldImportant) return newImportant;
-  return NotLighter(aNewSpecificity, aOld.Specificity);
-}
-
 }  // namespace
-
-bool CSSValueIsImportant(std::string_view aValue) {
-  return ImportantMarker(aValue) != std::string_view::npos;
-}
 
 // ---- TCSSDeclaration ----
 
@@ -181,23 +173,49 @@ bool TCSSDeclaration::ParseDeclarationItem(TSVGCssParser& aParser) {
     return true;
   }
   const std::string lower = AsciiLower(name);
+  const int32_t valueStart = aParser.GetPos();
+  auto rawValue = [&] {
+    return text.substr(static_cast<size_t>(valueStart),
+                       static_cast<size_t>(aParser.GetPos() - valueStart));
+  };
   if (lower == "font" || lower == "animation") {
     // A shorthand that does not read adds none of its longhands.
-    const size_t count = FPropertyList.size();
+    std::vector<TCSSProperty> longhands;
     try {
       if (lower == "font") {
-        aParser.ReadCSSShorthandFont(FPropertyList);
+        aParser.ReadCSSShorthandFont(longhands);
       } else {
-        aParser.ReadCSSShorthandAnimation(FPropertyList);
+        aParser.ReadCSSShorthandAnimation(longhands);
       }
     } catch (const Exception&) {
-      FPropertyList.resize(count);
       return false;
+    }
+    const bool important = RawValueIsImportant(rawValue());
+    for (TCSSProperty& longhand : longhands) {
+      AddProperty(std::move(longhand.Name), std::move(longhand.Value), important);
     }
     return true;
   }
-  FPropertyList.push_back({name, aParser.ReadCSSPropertyValue()});
+  std::string value = aParser.ReadCSSPropertyValue();
+  AddProperty(name, std::move(value), RawValueIsImportant(rawValue()));
   return true;
+}
+
+void TCSSDeclaration::AddProperty(std::string aName, std::string aValue, bool aImportant) {
+  FPropertyList.push_back({std::move(aName), std::move(aValue)});
+  FImportant.push_back(aImportant);
+}
+
+bool TCSSDeclaration::GetImportant(int32_t aIndex) const {
+  return aIndex >= 0 && static_cast<size_t>(aIndex) < FImportant.size() &&
+         FImportant[static_cast<size_t>(aIndex)];
+}
+
+bool TCSSDeclaration::IsImportant(const std::string& aName) const {
+  for (size_t i = 0; i < FPropertyList.size(); ++i) {
+    if (FImportant[i] && FPropertyList[i].Name == aName) return true;
+  }
+  return false;
 }
 
 void TCSSDeclaration::ClearAttributes() {
@@ -212,9 +230,6 @@ void TCSSDeclaration::ClearAttributes() {
 void TCSSDeclaration::CreateAttributeList() {
   ClearAttributes();
   for (const TCSSProperty& property : FPropertyList) {
-    std::string_view text = property.Value;
-    const size_t marker = ImportantMarker(text);
-    if (marker != std::string_view::npos) text = TrimSpace(text.substr(0, marker));
     RefPtr<ISVGAttribute> attribute = MakeRef<TSVGAttribute>(property.Name);
     auto [slot, added] = FStyleAttributeList.try_emplace(property.Name, attribute);
     if (!added) {
@@ -223,7 +238,7 @@ void TCSSDeclaration::CreateAttributeList() {
       if (FNotificationProc) FNotificationProc(previous.get(), TCollectionNotification::cnRemoved);
     }
     if (FNotificationProc) FNotificationProc(attribute.get(), TCollectionNotification::cnAdded);
-    attribute->SetNodeValue(std::string(text));
+    attribute->SetNodeValue(property.Value);
   }
 }
 
@@ -411,9 +426,20 @@ void TCSSStyleSheet::SelectFontFaceSrc(const std::string& aFontFamily,
   }
 }
 
+bool TCSSStyleSheet::EntryIsImportant(const TCSSEvaluatedProperty& aEntry) {
+  if (aEntry.StyleSheetIndex != FSheetIndex || aEntry.DeclarationIndex < 0 ||
+      static_cast<size_t>(aEntry.DeclarationIndex) >= FDeclarationList.size()) {
+    return false;
+  }
+  const auto* declaration = dynamic_cast<const TCSSDeclaration*>(
+      FDeclarationList[static_cast<size_t>(aEntry.DeclarationIndex)].get());
+  return declaration != nullptr && declaration->IsImportant(aEntry.Name);
+}
+
 void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList) {
   for (size_t d = 0; d < FDeclarationList.size(); ++d) {
-    ICSSDeclaration* declaration = FDeclarationList[d].get();
+    auto* declaration = dynamic_cast<TCSSDeclaration*>(FDeclarationList[d].get());
+    if (declaration == nullptr) continue;
     for (const auto& item : declaration->GetSelectorListList()) {
       const auto* selector = dynamic_cast<const TCSSSelectorList*>(item.get());
       if (selector == nullptr) continue;
@@ -421,10 +447,19 @@ void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList)
       EvaluateSelector(aNode, *selector, static_cast<int32_t>(selector->GetCompounds().size()) - 1,
                        specificity);
       if (!specificity.Qualifies()) continue;
-      for (const TCSSProperty& property : declaration->GetPropertyList()) {
+      const auto& properties = declaration->GetPropertyList();
+      for (size_t p = 0; p < properties.size(); ++p) {
+        const TCSSProperty& property = properties[p];
         auto found = aList.find(property.Name);
-        if (found != aList.end() && !ShouldReplace(found->second, property.Value, specificity)) {
-          continue;
+        if (found != aList.end()) {
+          // Important declarations win over normal ones; among equals the
+          // heavier selector, then the later declaration wins.
+          const bool important = declaration->GetImportant(static_cast<int32_t>(p));
+          const bool oldImportant = EntryIsImportant(found->second);
+          if (important != oldImportant ? !important
+                                        : !NotLighter(specificity, found->second.Specificity)) {
+            continue;
+          }
         }
         aList[property.Name] = TCSSEvaluatedProperty{property.Name, property.Value, specificity,
                                                      FSheetIndex, static_cast<int>(d)};

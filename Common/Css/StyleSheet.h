@@ -25,9 +25,6 @@ enum class TCollectionNotification : uint8_t { cnAdded, cnRemoved };
 using TCSSNotificationProc =
     std::function<void(ISVGAttribute* aAttribute, TCollectionNotification aAction)>;
 
-// Whether a declared value carries the "!important" marker.
-bool CSSValueIsImportant(std::string_view aValue);
-
 class TCSSDeclaration : public virtual ICSSDeclaration {
  public:
   TCSSDeclaration(ICSSStyleSheet* aStyleSheet, TCSSNotificationProc aNotificationProc);
@@ -47,6 +44,11 @@ class TCSSDeclaration : public virtual ICSSDeclaration {
   void ParseCSS(TSVGCssParser& aParser) override;
 
   bool GetValid() const { return FValid; }
+  // Whether property aIndex was declared "!important" (the value reader
+  // drops the marker from the value itself).
+  bool GetImportant(int32_t aIndex) const;
+  // Whether some property of that name was declared "!important".
+  bool IsImportant(const std::string& aName) const;
   // Rebuilds the attribute dictionary from the properties.
   void CreateAttributeList();
 
@@ -55,10 +57,12 @@ class TCSSDeclaration : public virtual ICSSDeclaration {
   // Reads one "name: value" item; false when it is malformed.
   bool ParseDeclarationItem(TSVGCssParser& aParser);
   void ClearAttributes();
+  void AddProperty(std::string aName, std::string aValue, bool aImportant);
 
   ICSSStyleSheet* FWStyleSheet;
   std::vector<RefPtr<ICSSSelectorList>> FSelectorListList;
   std::vector<TCSSProperty> FPropertyList;
+  std::vector<bool> FImportant;  // one per property
   std::vector<TCSSVariable> FVariableList;
   TSVGAttributeDict FStyleAttributeList;
   TCSSNotificationProc FNotificationProc;
@@ -95,6 +99,9 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   void Clear();
 
  private:
+  // Whether an evaluated entry came from an "!important" declaration of
+  // this sheet.
+  bool EntryIsImportant(const TCSSEvaluatedProperty& aEntry);
   // Reads rules up to the end, or, inside an @media block (aDepth > 0), up
   // to its "}" (consumed).
   void ParseRules(TSVGCssParser& aParser, int aDepth);

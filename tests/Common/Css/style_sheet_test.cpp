@@ -1,0 +1,170 @@
+#include "Common/Css/StyleSheet.h"
+
+#include <gtest/gtest.h>
+
+#include "css_fixture.h"
+
+namespace vekt::csstest {
+namespace {
+
+TEST(CssStyleSheet, GroupOfSelectorsAppliesToEach) {
+  const TCssFixture fixture;
+  auto sheet = ParseSheet("rect , circle{fill:red}");
+  ASSERT_EQ(sheet->GetDeclarationList().size(), 1u);
+  EXPECT_EQ(sheet->GetDeclarationList()[0]->GetSelectorListList().size(), 2u);
+  EXPECT_EQ(Winner(*sheet, fixture.ById("r1"), "fill"), "red");
+  EXPECT_EQ(Winner(*sheet, fixture.ById("c1"), "fill"), "red");
+  EXPECT_EQ(Winner(*sheet, fixture.ById("g1"), "fill"), "-");
+}
+
+TEST(CssStyleSheet, CascadeOrder) {
+  const TCssFixture fixture;
+  const struct {
+    const char* Sheet;
+    const char* Expected;  // fill of r1
+  } cases[] = {
+      {"#r1{fill:red} rect{fill:blue}", "red"},
+      {"rect{fill:blue} rect{fill:green}", "green"},
+      {"rect{fill:blue; fill:green}", "green"},
+      {".a{fill:red} rect{fill:blue}", "red"},
+      // No number of classes outweighs an id.
+      {"#r1{fill:red} .a.b.a.b.a.b.a.b.a.b.a{fill:blue}", "red"},
+      // Important declarations win over normal ones, then by specificity
+      // and order among themselves.
+      {"#r1{fill:red} rect{fill:blue !important}", "blue"},
+      {"rect{fill:blue !important; fill:red}", "blue"},
+      {"#r1{fill:red ! IMPORTANT} rect{fill:blue !important}", "red"},
+      {"rect{fill:blue !important} #r1{fill:red}", "blue"},
+  };
+  for (const auto& c : cases) {
+    auto sheet = ParseSheet(c.Sheet);
+    EXPECT_EQ(Winner(*sheet, fixture.ById("r1"), "fill"), c.Expected) << c.Sheet;
+  }
+}
+
+TEST(CssStyleSheet, EvaluatedPropertyRecordsItsRule) {
+  const TCssFixture fixture;
+  auto sheet = ParseSheet("circle{stroke:red} g rect.a{fill:red}");
+  TCSSEvaluatedPropertyDict properties;
+  sheet->Evaluate(fixture.ById("r2"), properties);
+  ASSERT_EQ(properties.count("fill"), 1u);
+  const TCSSEvaluatedProperty& fill = properties["fill"];
+  EXPECT_EQ(fill.Specificity.Value(), 12);
+  EXPECT_EQ(fill.DeclarationIndex, 1);
+  EXPECT_EQ(fill.StyleSheetIndex, 0);
+  EXPECT_EQ(properties.count("stroke"), 0u);
+}
+
+TEST(CssStyleSheet, MediaBlocksApplyOnlyForScreen) {
+  const TCssFixture fixture;
+  auto sheet = ParseSheet(
+      "@media print { rect { fill: red } }\n"
+      "@media screen, print { rect { stroke: blue } }\n"
+      "@MEDIA all { @media only screen { rect { opacity: 0.5 } } }\n"
+      "@media screen and (min-width: 100px) { rect { color: red } }\n"
+      "@media not screen { rect { display: none } }\n"
+      "rect { stroke-width: 2 }");
+  IXMLNode* rect = fixture.ById("r1");
+  EXPECT_EQ(Winner(*sheet, rect, "fill"), "-");
+  EXPECT_EQ(Winner(*sheet, rect, "stroke"), "blue");
+  EXPECT_EQ(Winner(*sheet, rect, "opacity"), "0.5");
+  EXPECT_EQ(Winner(*sheet, rect, "color"), "-");
+  EXPECT_EQ(Winner(*sheet, rect, "display"), "-");
+  EXPECT_EQ(Winner(*sheet, rect, "stroke-width"), "2");
+}
+
+// Each sheet holds broken pieces between good rules; every good rule and
+// declaration survives, as CSS error recovery keeps them.
+TEST(CssStyleSheet, RecoversFromErrors) {
+  const TCssFixture fixture;
+  const struct {
+    const char* Sheet;
+    const char* Property;
+    const char* Expected;
+  } cases[] = {
+      {"/* c */ rect /* c */ { /* c */ fill /* c */ : red /* c */ }", "fill", "red"},
+      {"@charset \"utf-8\"; @namespace svg url(x); rect{fill:red}", "fill", "red"},
+      {"@page { margin: 1cm } @supports (display:grid) { rect { fill: blue } } rect{fill:red}",
+       "fill", "red"},
+      {"@-webkit-keyframes k { from { x: 1 } } rect{fill:red}", "fill", "red"},
+      {"rect{fill red; stroke:blue}", "stroke", "blue"},
+      {"rect{fill red; stroke:blue}", "fill", "-"},
+      {"rect{: x; {a:b}; stroke:blue}", "stroke", "blue"},
+      {"rect{-webkit-transition: all 1s}", "-webkit-transition", "-"},
+      {"rect{stroke:blue; -moz-x: y}", "stroke", "blue"},
+      {"rect{animation: a 1s 2s 3s; stroke:blue}", "stroke", "blue"},
+      {"rect{animation: a 1s 2s 3s; stroke:blue}", "animation-duration", "-"},
+      {"rect{fill:red", "fill", "red"},
+      {"rect;circle{fill:red} rect{stroke:blue}", "fill", "-"},
+      {", rect{fill:red} rect{stroke:blue}", "fill", "-"},
+      {"rect,{fill:red} rect{stroke:blue}", "stroke", "blue"},
+      {"rect:nth-child(2{fill:red}} rect{stroke:blue}", "stroke", "blue"},
+      {"} rect{stroke:blue}", "stroke", "blue"},
+      {"rect/x{fill:red} rect{stroke:blue}", "fill", "-"},
+      {"@keyframes k { 50 { x: 1 } } rect{stroke:blue}", "stroke", "blue"},
+      {"@keyframes { from { x: 1 } } rect{stroke:blue}", "stroke", "blue"},
+      {"@import url(a.css) rect{fill:red} rect{stroke:blue}", "stroke", "blue"},
+      {"@font-face { src: url(a.woff) x } rect{stroke:blue}", "stroke", "blue"},
+  };
+  for (const auto& c : cases) {
+    auto sheet = ParseSheet(c.Sheet);
+    EXPECT_EQ(Winner(*sheet, fixture.ById("r1"), c.Property), c.Expected) << c.Sheet;
+  }
+}
+
+TEST(CssStyleSheet, CustomPropertiesAndShorthands) {
+  auto sheet = ParseSheet("rect{--main-color: red; font: italic bold 12px serif; fill: var(--main-color)}");
+  ASSERT_EQ(sheet->GetDeclarationList().size(), 1u);
+  ICSSDeclaration& rule = *sheet->GetDeclarationList()[0];
+  ASSERT_EQ(rule.GetVariableList().size(), 1u);
+  EXPECT_EQ(rule.GetVariableList()[0].Name, "--main-color");
+  EXPECT_EQ(rule.GetVariableList()[0].Value, "red");
+  std::vector<std::string> names;
+  for (const auto& property : rule.GetPropertyList()) names.push_back(property.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"font-style", "font-weight", "font-size",
+                                             "font-family", "fill"}));
+}
+
+TEST(CssStyleSheet, AttributeListsDropTheImportanceMarker) {
+  std::vector<std::string> added;
+  int removed = 0;
+  auto sheet = TCSSStyleSheet::Create(nullptr, [&](ISVGAttribute* aAttribute,
+                                                   TCollectionNotification aAction) {
+    if (aAction == TCollectionNotification::cnAdded) {
+      added.push_back(aAttribute->GetLocalName());
+    } else {
+      ++removed;
+    }
+  });
+  TSVGCssParser parser("rect{fill:red !important; stroke: nonsense; fill: blue !important}");
+  sheet->ParseCSS(parser);
+  sheet->CreateAttributeLists();
+  TSVGAttributeDict& attributes = sheet->GetStyleAttributes(0);
+  ASSERT_EQ(attributes.size(), 2u);
+  EXPECT_EQ(attributes["fill"]->GetNodeValue(), "blue");
+  // A value that does not parse is still stored.
+  EXPECT_EQ(attributes["stroke"]->GetNodeValue(), "nonsense");
+  EXPECT_EQ(added, (std::vector<std::string>{"fill", "stroke", "fill"}));
+  EXPECT_EQ(removed, 1);  // the first fill, replaced
+  sheet->CreateAttributeLists();
+  EXPECT_EQ(removed, 4);  // both attributes cleared, fill replaced again
+  EXPECT_THROW(sheet->GetStyleAttributes(1), platform::rtl::EListError);
+}
+
+TEST(CssStyleSheet, HostileNestingAndOpenBlocks) {
+  std::string nested;
+  for (int i = 0; i < 20000; ++i) nested += "@media screen {";
+  nested += "rect{fill:red}";
+  auto sheet = ParseSheet(nested);
+  EXPECT_TRUE(sheet->GetDeclarationList().empty());
+
+  auto open = ParseSheet(std::string(50000, '{') + "rect{fill:red}" + std::string(50000, '('));
+  EXPECT_TRUE(open->GetDeclarationList().empty());
+
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "/* */ rect{fill:red} @x; ";
+  EXPECT_EQ(ParseSheet(many)->GetDeclarationList().size(), 5000u);
+}
+
+}  // namespace
+}  // namespace vekt::csstest
