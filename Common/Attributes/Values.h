@@ -247,7 +247,9 @@ class TSVGValuePaintColor : public TSVGValueColor {
   TSVGPaintKind FKind = pkSolid;
 };
 
-// A paint: a paint colour plus an optional paint-server reference.
+// A paint: a paint colour plus an optional paint-server reference. Most
+// paints are plain colours, so the reference is only allocated when there
+// is one (fill and stroke values exist on nearly every element).
 class TSVGValuePaint : public TSVGValuePaintColor {
  public:
   using TSVGValuePaintColor::TSVGValuePaintColor;
@@ -261,8 +263,9 @@ class TSVGValuePaint : public TSVGValuePaintColor {
   bool ReadPayload(TSVGCssParser& aParser) override;
   RefPtr<TSVGValue> NewInstance() override;
   void AssignPayload(ISVGValue* aValue) override;
+  void SetIri(const TSVGIri& aIri);
 
-  TSVGIri FIri;
+  std::unique_ptr<TSVGIri> FIri;
 };
 
 class TSVGValueIri : public TSVGValue {

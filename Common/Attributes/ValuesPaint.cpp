@@ -82,23 +82,34 @@ void TSVGValuePaintColor::AssignPayload(ISVGValue* aValue) {
 
 // ---- paints ----
 
-TSVGPaint TSVGValuePaint::GetAsPaint() { return TSVGPaint{GetAsPaintColor(), FIri}; }
+void TSVGValuePaint::SetIri(const TSVGIri& aIri) {
+  const bool blank = aIri == TSVGIri::Empty() && aIri.GetMimeType() == mtUnknown;
+  if (blank) {
+    FIri.reset();
+  } else if (FIri) {
+    *FIri = aIri;
+  } else {
+    FIri = std::make_unique<TSVGIri>(aIri);
+  }
+}
+
+TSVGPaint TSVGValuePaint::GetAsPaint() { return TSVGPaint{GetAsPaintColor(), FIri ? *FIri : TSVGIri::Empty()}; }
 
 void TSVGValuePaint::SetAsPaint(const TSVGPaint& aValue) {
   SetAsPaintColor(aValue.Paint);
-  FIri = aValue.HRef;
+  SetIri(aValue.HRef);
 }
 
 void TSVGValuePaint::Clear() {
   TSVGValuePaintColor::Clear();
-  FIri = TSVGIri::Empty();
+  FIri.reset();
 }
 
 void TSVGValuePaint::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double aX, ISVGRefDimensions* aRef) {
   if (!aValue1 || !aValue2) return;
-  TSVGIri iri = (aX < 0.5 ? aValue1 : aValue2)->GetAsPaint().HRef;
+  const TSVGIri iri = (aX < 0.5 ? aValue1 : aValue2)->GetAsPaint().HRef;
   TSVGValuePaintColor::Interpolate(aValue1, aValue2, aX, aRef);
-  FIri = std::move(iri);
+  SetIri(iri);
 }
 
 bool TSVGValuePaint::ReadPayload(TSVGCssParser& aParser) {
@@ -112,7 +123,13 @@ RefPtr<TSVGValue> TSVGValuePaint::NewInstance() { return MakeRef<TSVGValuePaint>
 
 void TSVGValuePaint::AssignPayload(ISVGValue* aValue) {
   TSVGValuePaintColor::AssignPayload(aValue);
-  if (auto* source = dynamic_cast<TSVGValuePaint*>(aValue)) FIri = source->FIri;
+  if (auto* source = dynamic_cast<TSVGValuePaint*>(aValue)) {
+    if (source->FIri) {
+      SetIri(*source->FIri);
+    } else {
+      FIri.reset();
+    }
+  }
 }
 
 // ---- IRIs ----
