@@ -222,9 +222,17 @@ void TSVGFormatter::DoCData(TSVGXMLReader&, const std::string& aText) {
 }
 
 void TSVGFormatter::DoComment(TSVGXMLReader&, const std::string& aComment) {
-  WriteOutput(*FOutput, "<!--");
-  WriteOutput(*FOutput, aComment);
-  WriteOutput(*FOutput, "-->");
+  // Comments read with nesting may hold "--" or even "-->", which cannot
+  // stand inside a comment: a blank goes between hyphens and after a final
+  // one. Comments carry no meaning, so nothing of value changes.
+  FScratch.assign("<!--");
+  for (size_t i = 0; i < aComment.size(); ++i) {
+    FScratch += aComment[i];
+    if (aComment[i] == '-' && (i + 1 == aComment.size() || aComment[i + 1] == '-'))
+      FScratch += ' ';
+  }
+  FScratch += "-->";
+  WriteOutput(*FOutput, FScratch);
 }
 
 void TSVGFormatter::DoElementStart(TSVGXMLReader& aSender, const std::string& aName,

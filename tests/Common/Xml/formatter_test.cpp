@@ -93,6 +93,8 @@ TEST(Formatter, OutputIsWellFormedXml) {
        "<svg><g title=\"say &quot;hi&quot; &amp; &lt;bye&gt;\"></g></svg>"},
       {"<svg><text>&lt;a&gt; &amp; &#65;</text></svg>",
        "<svg><text>&lt;a&gt; &amp; &#65;</text></svg>"},
+      // A nested comment leaves "-" where it closed; "--" cannot stay.
+      {"<svg><!-- a <!-- b --> -- c- --></svg>", "<svg><!-- a < b - - - c- --></svg>"},
       {"<!DOCTYPE svg [<!ENTITY q '\"50%\" & more'>]><svg>&q;</svg>",
        kDocType + "<!ENTITY q \"&#34;50&#37;&#34; &amp; more\">]><svg>&q;</svg>"},
   };
