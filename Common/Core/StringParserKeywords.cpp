@@ -281,7 +281,24 @@ bool TSVGStringParser::ReadEnumeration(TSVGEnumeration& aOutput) {
     case adtSpreadMethod: return ReadSpreadMethod(e.SpreadMethod);
     case adtStitchTiles: return ReadStitchTiles(e.StitchTiles);
     case adtStrokeCap: return ReadStrokeCap(e.StrokeCap);
-    case adtString: return true;
+    // Free text: every string is a valid value.
+    case adtString:
+    case adtStringList:
+    case adtUnicodeString: return true;
+    // The CSS animation keywords are checked but kept as text: the style
+    // record hands them on as strings, so the holder needs no slot for them.
+    case adtAnimationDirection: {
+      TCSSAnimationDirection direction;
+      return ReadAnimationDirection(direction);
+    }
+    case adtAnimationFillMode: {
+      TCSSAnimationFillMode fillMode;
+      return ReadAnimationFillMode(fillMode);
+    }
+    case adtAnimationPlayState: {
+      TCSSAnimationPlayState playState;
+      return ReadAnimationPlayState(playState);
+    }
     case adtStrokeJoin: return ReadStrokeJoin(e.StrokeJoin);
     case adtTextAnchor: return ReadTextAnchor(e.TextAnchor);
     case adtTextDecoration: return ReadTextDecoration(e.TextDecoration);

@@ -355,4 +355,13 @@ TEST(KeywordReaders, DispatcherReadsRecordsAndSpecialTypes) {
   }
   EXPECT_FALSE(read(adtInteger, "x", e));
   EXPECT_FALSE(read(adtFillRule, "winding", e));
+
+  // Free text and the CSS animation keywords are valid values, so a valid
+  // style declaration such as "animation-direction: alternate" is kept.
+  EXPECT_TRUE(read(adtStringList, "a b c", e));
+  EXPECT_TRUE(read(adtUnicodeString, "\xE2\x82\xAC", e));
+  EXPECT_TRUE(read(adtAnimationDirection, "alternate-reverse", e));
+  EXPECT_TRUE(read(adtAnimationFillMode, "both", e));
+  EXPECT_TRUE(read(adtAnimationPlayState, "paused", e));
+  EXPECT_FALSE(read(adtAnimationPlayState, "sideways", e));
 }
