@@ -44,6 +44,7 @@ class TCSSDeclaration : public virtual ICSSDeclaration {
   void ParseCSS(TSVGCssParser& aParser) override;
 
   bool GetValid() const { return FValid; }
+  ICSSStyleSheet* GetStyleSheet() const { return FWStyleSheet; }
   // Whether property aIndex was declared "!important" (the value reader
   // drops the marker from the value itself).
   bool GetImportant(int32_t aIndex) const;
