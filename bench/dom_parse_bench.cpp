@@ -66,6 +66,25 @@ void BM_VektSaxParserDom(benchmark::State& state) {
 }
 BENCHMARK(BM_VektSaxParserDom)->Unit(benchmark::kMillisecond);
 
+// The same without freeing the tree inside the timing, to show how the time
+// splits between building and tearing down.
+void BM_VektSaxParserDomBuildOnly(benchmark::State& state) {
+  const std::string& text = Document();
+  vekt::platform::rtl::TStringStream stream(text);
+  auto implementation = vekt::ZovDomVendor()->DOMImplementation();
+  for (auto _ : state) {
+    auto doc = implementation->createDocument("", "", nullptr);
+    vekt::TSVGSaxParser parser;
+    parser.Parse(stream, *doc, nullptr);
+    benchmark::DoNotOptimize(doc->documentElement().get());
+    state.PauseTiming();
+    doc = nullptr;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_VektSaxParserDomBuildOnly)->Unit(benchmark::kMillisecond);
+
 void BM_LibXml2ReadMemory(benchmark::State& state) {
   const std::string& text = Document();
   for (auto _ : state) {
