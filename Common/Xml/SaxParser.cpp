@@ -605,4 +605,11 @@ void RegisterSaxParser() {
   ZovDomSetParser(&parser);
 }
 
+namespace {
+// Any program that links the parser has its documents load through it;
+// start-up code should still call RegisterSaxParser, which also covers
+// programs that reach the parser only through the DOM.
+[[maybe_unused]] const bool kSaxParserRegistered = (RegisterSaxParser(), true);
+}  // namespace
+
 }  // namespace vekt
