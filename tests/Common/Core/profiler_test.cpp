@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -80,7 +82,7 @@ TEST_F(ProfilerFixture, SaveToFileWritesTheReport) {
   Profiler.Start("x");
   Now += 3;
   Profiler.Stop("x");
-  const auto path = std::filesystem::temp_directory_path() / "vekt_profiler_test.txt";
+  const auto path = std::filesystem::path(vekt::testing_support::UniqueTempPath("profiler_test.txt"));
   Profiler.SaveToFile(path.string());
   TStringList lines;
   lines.LoadFromFile(path.string());

@@ -1,6 +1,8 @@
 #include "Common/Render/RenderContext.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/TestPaths.h"
 #include <png.h>
 
 #include <cstdio>
@@ -142,7 +144,7 @@ std::vector<uint8_t> ReadPngRGBA(const std::string& aFilename, int& aWidth, int&
 }
 
 TEST(BaseRenderContext, SaveToFileWritesStraightAlphaPngOrNothingWithoutBitmap) {
-  const std::string path = testing::TempDir() + "vekt_render_context_save.png";
+  const std::string path = vekt::testing_support::UniqueTempPath("render_context_save.png");
   std::filesystem::remove(path);
 
   auto window = MakeRef<TTestRenderContext>(2, 2, csSRGB, true, false);

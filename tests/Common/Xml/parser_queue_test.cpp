@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
+
 #include <chrono>
 
 #include "platform/rtl/Stream.h"
@@ -39,7 +41,7 @@ bool PumpUntil(Pred pred) {
 // A drawing big enough that parsing it takes a while.
 const std::string& LargeFile() {
   static const std::string path = [] {
-    std::string name = testing::TempDir() + "parser_queue_large.svg";
+    std::string name = vekt::testing_support::UniqueTempPath("parser_queue_large.svg");
     std::string text = "<svg xmlns='http://www.w3.org/2000/svg'>";
     for (int i = 0; i < 4000; ++i)
       text += "<g id='g" + std::to_string(i) + "'><rect x='1' y='2' width='3' height='4'/></g>\n";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
+
 #include "Common/Xml/DomWriter.h"
 #include "platform/rtl/ModuleResources.h"
 
@@ -312,7 +314,7 @@ TEST(SaxParser, IriSchemes) {
   platform::rtl::UnregisterResource("SAX_TEST_DOC", platform::rtl::RT_RCDATA);
 
   // A file name with characters that mean something in an IRI.
-  const std::string odd = testing::TempDir() + "odd #1 %20.svg";
+  const std::string odd = vekt::testing_support::UniqueTempPath("odd #1 %20.svg");
   {
     platform::rtl::TFileStream file(odd, platform::rtl::fmCreate);
     file.WriteBuffer("<svg><g/></svg>", 15);

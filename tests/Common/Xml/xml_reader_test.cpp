@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -329,7 +331,7 @@ TEST(XmlReader, OnErrorReportsAndCanContinue) {
 }
 
 TEST(XmlReader, MismatchInFileNamesFileAndLine) {
-  const auto path = std::filesystem::temp_directory_path() / "vekt_xml_mismatch.svg";
+  const auto path = std::filesystem::path(vekt::testing_support::UniqueTempPath("xml_mismatch.svg"));
   std::ofstream(path) << "<svg>\n  <g>\n  </svg>\n</g>\n";
   TSVGXMLReader reader;
   try {
@@ -453,7 +455,7 @@ TEST(XmlReader, HandlerCannotRestartItsReader) {
 }
 
 TEST(XmlReader, LoadToStringsUsesDeclaredEncoding) {
-  const auto path = std::filesystem::temp_directory_path() / "vekt_xml_latin.svg";
+  const auto path = std::filesystem::path(vekt::testing_support::UniqueTempPath("xml_latin.svg"));
   std::ofstream(path, std::ios::binary)
       << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<t>caf\xE9</t>\n";
   TStringList lines;

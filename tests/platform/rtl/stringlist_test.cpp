@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -142,7 +144,7 @@ TEST(StringList, SaveWritesThePreambleOfTheGivenOrLoadedEncoding) {
   loaded.LoadFromStream(ansi, TEncoding::ANSI());
   EXPECT_EQ(loaded.GetEncoding(), TEncoding::ANSI());
 
-  const std::string path = testing::TempDir() + "vekt_rtl_list.txt";
+  const std::string path = vekt::testing_support::UniqueTempPath("rtl_list.txt");
   list.Add("second");
   list.SaveToFile(path, TEncoding::BigEndianUnicode());
   TStringList back;
