@@ -38,6 +38,13 @@ std::string WriteKeyword(const TKeywordTable& table, int value) {
   return std::string(keyword->Text);
 }
 
+const TKeyword* FindKeywordText(const TKeywordTable& table, std::string_view text) {
+  for (const TKeyword& keyword : table.Keywords) {
+    if ((keyword.Usage & kuRead) != 0 && keyword.Text == text) return &keyword;
+  }
+  return nullptr;
+}
+
 const TKeyword* MatchKeyword(const TKeywordTable& table, std::string_view text,
                              bool caseSensitive) {
   for (const TKeyword& keyword : table.Keywords) {

@@ -51,6 +51,9 @@ std::string WriteKeyword(const TKeywordTable& table, int value);
 // keyword is examined.
 const TKeyword* MatchKeyword(const TKeywordTable& table, std::string_view text,
                              bool caseSensitive);
+// The readable entry whose text equals text exactly (case-sensitive), or
+// nullptr: for callers that convert a whole word rather than scan a prefix.
+const TKeyword* FindKeywordText(const TKeywordTable& table, std::string_view text);
 // Clamps an interpolated ordinal into 0..count-1.
 constexpr int ClampOrdinal(int value, int count) {
   if (value < 0) return 0;

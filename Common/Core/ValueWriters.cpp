@@ -210,43 +210,32 @@ TSVGFontFileType ConvertFontFileType(std::string_view aText) {
   return fftUnsupported;
 }
 
+namespace {
+
+// A whole-word keyword of the table, or the fallback when the word is none.
+template <typename E>
+E KeywordOrDefault(const TKeywordTable& aTable, std::string_view aText, E aDefault) {
+  const TKeyword* keyword = FindKeywordText(aTable, aText);
+  return keyword ? static_cast<E>(keyword->Value) : aDefault;
+}
+
+}  // namespace
+
 TSVGFontStyle ConvertFontStyle(std::string_view aText) {
-  if (aText == "all") return sfsAll;
-  if (aText == "italic") return sfsItalic;
-  if (aText == "oblique") return sfsOblique;
-  return sfsNormal;
+  return KeywordOrDefault(FontStyleKeywords, aText, sfsNormal);
 }
 
 TSVGFontVariant ConvertFontVariant(std::string_view aText) {
-  return aText == "small-caps" ? sfvSmallCaps : sfvNormal;
+  return KeywordOrDefault(FontVariantKeywords, aText, sfvNormal);
 }
 
+// The weight table's "all" is write-only, so it converts to normal here.
 TSVGFontWeight ConvertFontWeight(std::string_view aText) {
-  static constexpr std::pair<std::string_view, TSVGFontWeight> kWeights[] = {
-      {"bold", sfwBold}, {"100", sfw100}, {"200", sfw200}, {"300", sfw300},       {"400", sfw400},
-      {"500", sfw500},   {"600", sfw600}, {"700", sfw700}, {"800", sfw800},       {"900", sfw900},
-      {"bolder", sfwBolder}, {"lighter", sfwLighter}};
-  for (const auto& [text, weight] : kWeights)
-    if (aText == text) return weight;
-  return sfwNormal;
+  return KeywordOrDefault(FontWeightKeywords, aText, sfwNormal);
 }
 
 TSVGFontStretch ConvertFontStretch(std::string_view aText) {
-  static constexpr std::pair<std::string_view, TSVGFontStretch> kStretches[] = {
-      {"all", sfstAll},
-      {"ultra-condensed", sfstUltraCondensed},
-      {"extra-condensed", sfstExtraCondensed},
-      {"condensed", sfstCondensed},
-      {"semi-condensed", sfstSemiCondensed},
-      {"semi-expanded", sfstSemiExpanded},
-      {"expanded", sfstExpanded},
-      {"extra-expanded", sfstExtraExpanded},
-      {"ultra-expanded", sfstUltraExpanded},
-      {"wider", sfstWider},
-      {"narrower", sfstNarrower}};
-  for (const auto& [text, stretch] : kStretches)
-    if (aText == text) return stretch;
-  return sfstNormal;
+  return KeywordOrDefault(FontStretchKeywords, aText, sfstNormal);
 }
 
 // ---------------------------------------------------------------------------

@@ -393,3 +393,20 @@ TEST(ValueWriters, EffectTemplateNumbersStayReadable) {
   EXPECT_NE(CreateOuterSVGOpacity(NAN).find("opacity=\"0.00\""), std::string::npos);
   EXPECT_NE(CreateOuterSVGGlow(INFINITY).find("stdDeviation=\"0.000\""), std::string::npos);
 }
+
+TEST(ValueWriters, FontKeywordsFromWholeWords) {
+  EXPECT_EQ(ConvertFontWeight("bold"), sfwBold);
+  EXPECT_EQ(ConvertFontWeight("bolder"), sfwBolder);
+  EXPECT_EQ(ConvertFontWeight("700"), sfw700);
+  EXPECT_EQ(ConvertFontWeight("all"), sfwNormal);  // written for matching, never read
+  EXPECT_EQ(ConvertFontWeight("Bold"), sfwNormal);  // case-sensitive
+  EXPECT_EQ(ConvertFontWeight("boldx"), sfwNormal);  // whole words only
+  EXPECT_EQ(ConvertFontStyle("all"), sfsAll);
+  EXPECT_EQ(ConvertFontStyle("oblique"), sfsOblique);
+  EXPECT_EQ(ConvertFontStyle("slanted"), sfsNormal);
+  EXPECT_EQ(ConvertFontVariant("small-caps"), sfvSmallCaps);
+  EXPECT_EQ(ConvertFontVariant("small"), sfvNormal);
+  EXPECT_EQ(ConvertFontStretch("semi-condensed"), sfstSemiCondensed);
+  EXPECT_EQ(ConvertFontStretch("all"), sfstAll);
+  EXPECT_EQ(ConvertFontStretch("condensedx"), sfstNormal);
+}
