@@ -1,0 +1,658 @@
+// The factory, stroke styles, brushes, bitmaps and the render target that
+// draws with cairo into the pixels of an imaging bitmap.
+
+#include "platform/d2d/D2D1.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/d2d/D2D1Internal.h"
+
+namespace vekt::platform::d2d {
+
+namespace {
+
+cairo_matrix_t ToCairo(const D2D_MATRIX_3X2_F& m) {
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, m._11, m._12, m._21, m._22, m._31, m._32);
+  return c;
+}
+
+bool Invertible(const D2D_MATRIX_3X2_F& m) {
+  const double det = static_cast<double>(m._11) * m._22 - static_cast<double>(m._12) * m._21;
+  return std::isfinite(det) && det != 0;
+}
+
+// Patterns are defined in brush space; cairo wants the map from user space
+// to pattern space.
+void SetPatternTransform(cairo_pattern_t* aPattern, const D2D_MATRIX_3X2_F& aTransform,
+                         const cairo_matrix_t* aInner = nullptr) {
+  cairo_matrix_t m = ToCairo(aTransform);
+  if (aInner) cairo_matrix_multiply(&m, aInner, &m);
+  if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(aPattern, &m);
+}
+
+cairo_extend_t ToCairo(D2D1_EXTEND_MODE aMode) {
+  switch (aMode) {
+    case D2D1_EXTEND_MODE_WRAP: return CAIRO_EXTEND_REPEAT;
+    case D2D1_EXTEND_MODE_MIRROR: return CAIRO_EXTEND_REFLECT;
+    default: return CAIRO_EXTEND_PAD;
+  }
+}
+
+class TStrokeStyle : public ID2D1StrokeStyle {
+ public:
+  TStrokeStyle(const D2D1_STROKE_STYLE_PROPERTIES& aProperties, std::vector<float> aDashes)
+      : FProperties(aProperties), FDashes(std::move(aDashes)) {}
+  const D2D1_STROKE_STYLE_PROPERTIES& GetProperties() override { return FProperties; }
+  const std::vector<float>& GetDashes() override { return FDashes; }
+
+ private:
+  D2D1_STROKE_STYLE_PROPERTIES FProperties;
+  std::vector<float> FDashes;
+};
+
+class TBrushBase : public virtual ID2D1Brush {
+ public:
+  explicit TBrushBase(const D2D1_BRUSH_PROPERTIES* aProperties) {
+    if (aProperties) FProperties = *aProperties;
+  }
+  float GetOpacity() override { return FProperties.opacity; }
+  D2D_MATRIX_3X2_F GetTransform() override { return FProperties.transform; }
+
+ protected:
+  D2D1_BRUSH_PROPERTIES FProperties;
+};
+
+class TSolidColorBrush : public TBrushBase, public ID2D1SolidColorBrush {
+ public:
+  TSolidColorBrush(const D2D1_COLOR_F& aColor, const D2D1_BRUSH_PROPERTIES* aProperties)
+      : TBrushBase(aProperties), FColor(aColor) {}
+  D2D1_COLOR_F GetColor() override { return FColor; }
+  cairo_pattern_t* CreatePattern() override {
+    return cairo_pattern_create_rgba(FColor.r, FColor.g, FColor.b, FColor.a * FProperties.opacity);
+  }
+
+ private:
+  D2D1_COLOR_F FColor;
+};
+
+class TGradientStopCollection : public ID2D1GradientStopCollection {
+ public:
+  TGradientStopCollection(std::vector<D2D1_GRADIENT_STOP> aStops, D2D1_EXTEND_MODE aExtendMode)
+      : FStops(std::move(aStops)), FExtendMode(aExtendMode) {}
+  const std::vector<D2D1_GRADIENT_STOP>& GetStops() override { return FStops; }
+  D2D1_EXTEND_MODE GetExtendMode() override { return FExtendMode; }
+
+ private:
+  std::vector<D2D1_GRADIENT_STOP> FStops;
+  D2D1_EXTEND_MODE FExtendMode;
+};
+
+void AddStops(cairo_pattern_t* aPattern, ID2D1GradientStopCollection* aStops, float aOpacity) {
+  for (const D2D1_GRADIENT_STOP& s : aStops->GetStops())
+    cairo_pattern_add_color_stop_rgba(aPattern, s.position, s.color.r, s.color.g, s.color.b, s.color.a * aOpacity);
+  cairo_pattern_set_extend(aPattern, ToCairo(aStops->GetExtendMode()));
+}
+
+class TLinearGradientBrush : public TBrushBase, public ID2D1LinearGradientBrush {
+ public:
+  TLinearGradientBrush(const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES& aGradient, const D2D1_BRUSH_PROPERTIES* aProperties,
+                       ID2D1GradientStopCollection* aStops)
+      : TBrushBase(aProperties), FGradient(aGradient), FStops(aStops) {}
+  cairo_pattern_t* CreatePattern() override {
+    cairo_pattern_t* p = cairo_pattern_create_linear(FGradient.startPoint.x, FGradient.startPoint.y,
+                                                     FGradient.endPoint.x, FGradient.endPoint.y);
+    AddStops(p, FStops.get(), FProperties.opacity);
+    SetPatternTransform(p, FProperties.transform);
+    return p;
+  }
+
+ private:
+  D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES FGradient;
+  RefPtr<ID2D1GradientStopCollection> FStops;
+};
+
+// An elliptical gradient is a circular cairo gradient of radius radiusX in a
+// space stretched vertically by radiusY / radiusX around the centre.
+class TRadialGradientBrush : public TBrushBase, public ID2D1RadialGradientBrush {
+ public:
+  TRadialGradientBrush(const D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES& aGradient, const D2D1_BRUSH_PROPERTIES* aProperties,
+                       ID2D1GradientStopCollection* aStops)
+      : TBrushBase(aProperties), FGradient(aGradient), FStops(aStops) {}
+  cairo_pattern_t* CreatePattern() override {
+    const auto& g = FGradient;
+    const auto& stops = FStops->GetStops();
+    if (!(g.radiusX > 0) || !(g.radiusY > 0)) {
+      // A degenerate ellipse shows the colour of its outer edge.
+      if (stops.empty()) return cairo_pattern_create_rgba(0, 0, 0, 0);
+      const D2D1_COLOR_F& c = stops.back().color;
+      return cairo_pattern_create_rgba(c.r, c.g, c.b, c.a * FProperties.opacity);
+    }
+    const double cx = g.center.x, cy = g.center.y;
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx + g.gradientOriginOffset.x, cy + g.gradientOriginOffset.y * g.radiusX / g.radiusY, 0,
+                                                     cx, cy, g.radiusX);
+    AddStops(p, FStops.get(), FProperties.opacity);
+    cairo_matrix_t stretch;
+    cairo_matrix_init(&stretch, 1, 0, 0, g.radiusY / g.radiusX, 0, cy - cy * g.radiusY / g.radiusX);
+    SetPatternTransform(p, FProperties.transform, &stretch);
+    return p;
+  }
+
+ private:
+  D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES FGradient;
+  RefPtr<ID2D1GradientStopCollection> FStops;
+};
+
+class TBitmap : public ID2D1Bitmap {
+ public:
+  TBitmap(uint32_t aWidth, uint32_t aHeight) : FWidth(aWidth), FHeight(aHeight) {
+    FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(aWidth), static_cast<int>(aHeight));
+  }
+  ~TBitmap() override { cairo_surface_destroy(FSurface); }
+  bool Valid() const { return cairo_surface_status(FSurface) == CAIRO_STATUS_SUCCESS; }
+  D2D1_SIZE_U GetPixelSize() override { return {FWidth, FHeight}; }
+  cairo_surface_t* GetSurface() override { return FSurface; }
+  HRESULT CopyFromBitmap(const D2D1_POINT_2U* aDestPoint, ID2D1Bitmap* aBitmap, const D2D1_RECT_U* aSrcRect) override {
+    if (!aBitmap) return E_INVALIDARG;
+    const D2D1_SIZE_U srcSize = aBitmap->GetPixelSize();
+    const D2D1_RECT_U r = aSrcRect ? *aSrcRect : D2D1_RECT_U{0, 0, srcSize.width, srcSize.height};
+    const D2D1_POINT_2U d = aDestPoint ? *aDestPoint : D2D1_POINT_2U{0, 0};
+    if (r.right < r.left || r.bottom < r.top || r.right > srcSize.width || r.bottom > srcSize.height ||
+        static_cast<uint64_t>(d.x) + (r.right - r.left) > FWidth || static_cast<uint64_t>(d.y) + (r.bottom - r.top) > FHeight)
+      return E_INVALIDARG;
+    cairo_surface_t* src = aBitmap->GetSurface();
+    cairo_surface_flush(src);
+    cairo_surface_flush(FSurface);
+    const int srcStride = cairo_image_surface_get_stride(src), dstStride = cairo_image_surface_get_stride(FSurface);
+    const uint8_t* s = cairo_image_surface_get_data(src);
+    uint8_t* t = cairo_image_surface_get_data(FSurface);
+    for (uint32_t y = r.top; y < r.bottom; ++y)
+      std::memmove(t + static_cast<size_t>(d.y + y - r.top) * dstStride + d.x * 4u,
+                   s + static_cast<size_t>(y) * srcStride + r.left * 4u, (r.right - r.left) * 4u);
+    cairo_surface_mark_dirty(FSurface);
+    return S_OK;
+  }
+
+ private:
+  uint32_t FWidth, FHeight;
+  cairo_surface_t* FSurface;
+};
+
+class TBitmapBrush : public TBrushBase, public ID2D1BitmapBrush {
+ public:
+  TBitmapBrush(ID2D1Bitmap* aBitmap, const D2D1_BITMAP_BRUSH_PROPERTIES& aBitmapProperties,
+               const D2D1_BRUSH_PROPERTIES* aProperties)
+      : TBrushBase(aProperties), FBitmap(aBitmap), FBitmapProperties(aBitmapProperties) {}
+  cairo_pattern_t* CreatePattern() override {
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(FBitmap->GetSurface());
+    // cairo has one extend mode for both directions; wrap wins.
+    const bool wrap = FBitmapProperties.extendModeX == D2D1_EXTEND_MODE_WRAP || FBitmapProperties.extendModeY == D2D1_EXTEND_MODE_WRAP;
+    const bool mirror = FBitmapProperties.extendModeX == D2D1_EXTEND_MODE_MIRROR;
+    cairo_pattern_set_extend(p, wrap ? CAIRO_EXTEND_REPEAT : mirror ? CAIRO_EXTEND_REFLECT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(p, FBitmapProperties.interpolationMode == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR
+                                    ? CAIRO_FILTER_NEAREST
+                                    : CAIRO_FILTER_BILINEAR);
+    SetPatternTransform(p, FProperties.transform);
+    return p;
+  }
+  float GetPaintOpacity() override { return FProperties.opacity; }
+
+ private:
+  RefPtr<ID2D1Bitmap> FBitmap;
+  D2D1_BITMAP_BRUSH_PROPERTIES FBitmapProperties;
+};
+
+// Draws into the pixels of an imaging bitmap: the bitmap is locked from
+// BeginDraw to EndDraw, so its owner can map it between scenes.
+class TWicRenderTarget : public ID2D1RenderTarget {
+ public:
+  TWicRenderTarget(IWICBitmap* aBitmap, float aDpiX, float aDpiY) : FBitmap(aBitmap), FDpiX(aDpiX), FDpiY(aDpiY) {
+    aBitmap->GetSize(FWidth, FHeight);
+  }
+  ~TWicRenderTarget() override { Release(); }
+
+  void BeginDraw() override {
+    if (FDrawing) {
+      FError = D2DERR_WRONG_STATE;
+      return;
+    }
+    FDrawing = true;
+    FError = S_OK;
+    FClipDepth = 0;
+    uint32_t size = 0, stride = 0;
+    uint8_t* data = nullptr;
+    if (FAILED(FBitmap->Lock(nullptr, WICBitmapLockRead | WICBitmapLockWrite, FLock)) ||
+        FAILED(FLock->GetStride(stride)) || FAILED(FLock->GetDataPointer(size, data))) {
+      FLock = nullptr;
+      FError = E_FAIL;
+      return;
+    }
+    FSurface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, static_cast<int>(FWidth),
+                                                   static_cast<int>(FHeight), static_cast<int>(stride));
+    FCairo = cairo_create(FSurface);
+    if (cairo_status(FCairo) != CAIRO_STATUS_SUCCESS) FError = E_OUTOFMEMORY;
+  }
+
+  HRESULT EndDraw() override {
+    if (!FDrawing) return D2DERR_WRONG_STATE;
+    if (FClipDepth != 0 && SUCCEEDED(FError)) FError = D2DERR_POP_CALL_DID_NOT_MATCH_PUSH;
+    Release();
+    FDrawing = false;
+    return FError;
+  }
+
+  HRESULT Flush() override {
+    if (FSurface) cairo_surface_flush(FSurface);
+    return FError;
+  }
+
+  void Clear(const D2D1_COLOR_F& aColor) override {
+    if (!Ready()) return;
+    cairo_save(FCairo);
+    cairo_identity_matrix(FCairo);
+    cairo_set_operator(FCairo, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(FCairo, aColor.r, aColor.g, aColor.b, aColor.a);
+    cairo_paint(FCairo);
+    cairo_restore(FCairo);
+  }
+
+  void SetTransform(const D2D_MATRIX_3X2_F& aTransform) override { FTransform = aTransform; }
+  D2D_MATRIX_3X2_F GetTransform() override { return FTransform; }
+  void SetAntialiasMode(D2D1_ANTIALIAS_MODE aMode) override { FAntialias = aMode; }
+  D2D1_ANTIALIAS_MODE GetAntialiasMode() override { return FAntialias; }
+  void SetDpi(float aDpiX, float aDpiY) override {
+    if (aDpiX > 0 && aDpiY > 0) FDpiX = aDpiX, FDpiY = aDpiY;
+  }
+  void GetDpi(float& aDpiX, float& aDpiY) override {
+    aDpiX = FDpiX;
+    aDpiY = FDpiY;
+  }
+  D2D1_SIZE_U GetPixelSize() override { return {FWidth, FHeight}; }
+
+  void PushAxisAlignedClip(const D2D1_RECT_F& aRect, D2D1_ANTIALIAS_MODE) override {
+    if (!Ready()) return;
+    cairo_save(FCairo);
+    if (Prepare())
+      cairo_rectangle(FCairo, aRect.left, aRect.top, aRect.right - aRect.left, aRect.bottom - aRect.top);
+    cairo_clip(FCairo);
+    ++FClipDepth;
+  }
+  void PopAxisAlignedClip() override {
+    if (!Ready()) return;
+    if (FClipDepth == 0) {
+      FError = D2DERR_POP_CALL_DID_NOT_MATCH_PUSH;
+      return;
+    }
+    cairo_restore(FCairo);
+    --FClipDepth;
+  }
+
+  HRESULT CreateSolidColorBrush(const D2D1_COLOR_F& aColor, const D2D1_BRUSH_PROPERTIES* aProperties,
+                                RefPtr<ID2D1SolidColorBrush>& aBrush) override {
+    aBrush = RefPtr<ID2D1SolidColorBrush>(new TSolidColorBrush(aColor, aProperties));
+    return S_OK;
+  }
+  HRESULT CreateGradientStopCollection(const D2D1_GRADIENT_STOP* aStops, uint32_t aCount, D2D1_GAMMA,
+                                       D2D1_EXTEND_MODE aExtendMode,
+                                       RefPtr<ID2D1GradientStopCollection>& aCollection) override {
+    if (!aStops || aCount == 0) return E_INVALIDARG;
+    aCollection = RefPtr<ID2D1GradientStopCollection>(
+        new TGradientStopCollection(std::vector<D2D1_GRADIENT_STOP>(aStops, aStops + aCount), aExtendMode));
+    return S_OK;
+  }
+  HRESULT CreateLinearGradientBrush(const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES& aGradient,
+                                    const D2D1_BRUSH_PROPERTIES* aProperties, ID2D1GradientStopCollection* aStops,
+                                    RefPtr<ID2D1LinearGradientBrush>& aBrush) override {
+    if (!aStops) return E_INVALIDARG;
+    aBrush = RefPtr<ID2D1LinearGradientBrush>(new TLinearGradientBrush(aGradient, aProperties, aStops));
+    return S_OK;
+  }
+  HRESULT CreateRadialGradientBrush(const D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES& aGradient,
+                                    const D2D1_BRUSH_PROPERTIES* aProperties, ID2D1GradientStopCollection* aStops,
+                                    RefPtr<ID2D1RadialGradientBrush>& aBrush) override {
+    if (!aStops) return E_INVALIDARG;
+    aBrush = RefPtr<ID2D1RadialGradientBrush>(new TRadialGradientBrush(aGradient, aProperties, aStops));
+    return S_OK;
+  }
+  HRESULT CreateBitmapBrush(ID2D1Bitmap* aBitmap, const D2D1_BITMAP_BRUSH_PROPERTIES* aBitmapProperties,
+                            const D2D1_BRUSH_PROPERTIES* aProperties, RefPtr<ID2D1BitmapBrush>& aBrush) override {
+    if (!aBitmap) return E_INVALIDARG;
+    aBrush = RefPtr<ID2D1BitmapBrush>(
+        new TBitmapBrush(aBitmap, aBitmapProperties ? *aBitmapProperties : D2D1_BITMAP_BRUSH_PROPERTIES{}, aProperties));
+    return S_OK;
+  }
+  // Copies the source's pixels as premultiplied BGRA.
+  HRESULT CreateBitmapFromWicBitmap(IWICBitmapSource* aSource, const D2D1_BITMAP_PROPERTIES*,
+                                    RefPtr<ID2D1Bitmap>& aBitmap) override {
+    if (!aSource) return E_INVALIDARG;
+    uint32_t w = 0, h = 0;
+    WICPixelFormat format;
+    aSource->GetSize(w, h);
+    aSource->GetPixelFormat(format);
+    if (format != GUID_WICPixelFormat32bppPBGRA) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    if (w == 0 || h == 0 || w > 32767 || h > 32767) return E_INVALIDARG;
+    if (FSurface) cairo_surface_flush(FSurface);
+    auto bitmap = RefPtr<TBitmap>(new TBitmap(w, h));
+    if (!bitmap->Valid()) return E_OUTOFMEMORY;
+    cairo_surface_t* s = bitmap->GetSurface();
+    cairo_surface_flush(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    HRESULT hr = aSource->CopyPixels(nullptr, static_cast<uint32_t>(stride), static_cast<uint32_t>(stride) * h,
+                                     cairo_image_surface_get_data(s));
+    if (FAILED(hr)) return hr;
+    cairo_surface_mark_dirty(s);
+    aBitmap = bitmap;
+    return S_OK;
+  }
+
+  void DrawLine(D2D1_POINT_2F aP0, D2D1_POINT_2F aP1, ID2D1Brush* aBrush, float aStrokeWidth,
+                ID2D1StrokeStyle* aStrokeStyle) override {
+    if (!Ready() || !aBrush) return;
+    if (!Prepare()) return;
+    cairo_move_to(FCairo, aP0.x, aP0.y);
+    cairo_line_to(FCairo, aP1.x, aP1.y);
+    Stroke(aBrush, aStrokeWidth, aStrokeStyle);
+  }
+  void DrawRectangle(const D2D1_RECT_F& aRect, ID2D1Brush* aBrush, float aStrokeWidth,
+                     ID2D1StrokeStyle* aStrokeStyle) override {
+    if (!Ready() || !aBrush) return;
+    if (!Prepare()) return;
+    Rectangle(aRect);
+    Stroke(aBrush, aStrokeWidth, aStrokeStyle);
+  }
+  void FillRectangle(const D2D1_RECT_F& aRect, ID2D1Brush* aBrush) override {
+    if (!Ready() || !aBrush) return;
+    if (!Prepare()) return;
+    Rectangle(aRect);
+    Fill(aBrush, CAIRO_FILL_RULE_WINDING);
+  }
+  void DrawRoundedRectangle(const D2D1_ROUNDED_RECT& aRect, ID2D1Brush* aBrush, float aStrokeWidth,
+                            ID2D1StrokeStyle* aStrokeStyle) override {
+    if (!Ready() || !aBrush) return;
+    if (!Prepare()) return;
+    RoundedRectangle(aRect);
+    Stroke(aBrush, aStrokeWidth, aStrokeStyle);
+  }
+  void FillRoundedRectangle(const D2D1_ROUNDED_RECT& aRect, ID2D1Brush* aBrush) override {
+    if (!Ready() || !aBrush) return;
+    if (!Prepare()) return;
+    RoundedRectangle(aRect);
+    Fill(aBrush, CAIRO_FILL_RULE_WINDING);
+  }
+  void DrawEllipse(const D2D1_ELLIPSE& aEllipse, ID2D1Brush* aBrush, float aStrokeWidth,
+                   ID2D1StrokeStyle* aStrokeStyle) override {
+    if (!Ready() || !aBrush) return;
+    if (!Prepare()) return;
+    Ellipse(aEllipse);
+    Stroke(aBrush, aStrokeWidth, aStrokeStyle);
+  }
+  void FillEllipse(const D2D1_ELLIPSE& aEllipse, ID2D1Brush* aBrush) override {
+    if (!Ready() || !aBrush) return;
+    if (!Prepare()) return;
+    Ellipse(aEllipse);
+    Fill(aBrush, CAIRO_FILL_RULE_WINDING);
+  }
+  void DrawGeometry(ID2D1Geometry* aGeometry, ID2D1Brush* aBrush, float aStrokeWidth,
+                    ID2D1StrokeStyle* aStrokeStyle) override {
+    if (!Ready() || !aBrush || !aGeometry) return;
+    if (!Prepare()) return;
+    GeometryPath(aGeometry, false);
+    Stroke(aBrush, aStrokeWidth, aStrokeStyle);
+  }
+  void FillGeometry(ID2D1Geometry* aGeometry, ID2D1Brush* aBrush, ID2D1Brush* aOpacityBrush) override {
+    if (!Ready() || !aBrush || !aGeometry) return;
+    // Opacity brushes are not used by the contexts; refuse rather than
+    // draw something else.
+    if (aOpacityBrush) {
+      FError = D2DERR_UNSUPPORTED_OPERATION;
+      return;
+    }
+    if (!Prepare()) return;
+    GeometryPath(aGeometry, true);
+    Fill(aBrush, aGeometry->GetFillMode() == D2D1_FILL_MODE_WINDING ? CAIRO_FILL_RULE_WINDING
+                                                                    : CAIRO_FILL_RULE_EVEN_ODD);
+  }
+  // The brush painted through the mask's alpha, the mask's source rectangle
+  // stretched over the destination rectangle.
+  void FillOpacityMask(ID2D1Bitmap* aMask, ID2D1Brush* aBrush, D2D1_OPACITY_MASK_CONTENT, const D2D1_RECT_F* aDestRect,
+                       const D2D1_RECT_F* aSrcRect) override {
+    if (!Ready() || !aMask || !aBrush) return;
+    // Like the platform this call needs aliased drawing.
+    if (FAntialias != D2D1_ANTIALIAS_MODE_ALIASED) {
+      FError = D2DERR_WRONG_STATE;
+      return;
+    }
+    const D2D1_SIZE_U size = aMask->GetPixelSize();
+    const D2D1_RECT_F src = aSrcRect ? *aSrcRect : D2D1_RECT_F{0, 0, float(size.width), float(size.height)};
+    const D2D1_RECT_F dst = aDestRect ? *aDestRect : src;
+    if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left || dst.bottom <= dst.top) return;
+    if (!Prepare()) return;
+    cairo_pattern_t* source = aBrush->CreatePattern();
+    cairo_pattern_t* mask = cairo_pattern_create_for_surface(aMask->GetSurface());
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, src.left, src.top);
+    cairo_matrix_scale(&m, (src.right - src.left) / (dst.right - dst.left), (src.bottom - src.top) / (dst.bottom - dst.top));
+    cairo_matrix_translate(&m, -dst.left, -dst.top);
+    cairo_pattern_set_matrix(mask, &m);
+    cairo_save(FCairo);
+    cairo_rectangle(FCairo, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top);
+    cairo_clip(FCairo);
+    cairo_set_source(FCairo, source);
+    cairo_mask(FCairo, mask);
+    cairo_restore(FCairo);
+    cairo_pattern_destroy(mask);
+    cairo_pattern_destroy(source);
+  }
+  void DrawBitmap(ID2D1Bitmap* aBitmap, const D2D1_RECT_F* aDestRect, float aOpacity,
+                  D2D1_BITMAP_INTERPOLATION_MODE aMode, const D2D1_RECT_F* aSrcRect) override {
+    if (!Ready() || !aBitmap) return;
+    const D2D1_SIZE_U size = aBitmap->GetPixelSize();
+    const D2D1_RECT_F src = aSrcRect ? *aSrcRect : D2D1_RECT_F{0, 0, float(size.width), float(size.height)};
+    const D2D1_RECT_F dst = aDestRect ? *aDestRect : src;
+    if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left || dst.bottom <= dst.top) return;
+    if (!Prepare()) return;
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(aBitmap->GetSurface());
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, src.left, src.top);
+    cairo_matrix_scale(&m, (src.right - src.left) / (dst.right - dst.left), (src.bottom - src.top) / (dst.bottom - dst.top));
+    cairo_matrix_translate(&m, -dst.left, -dst.top);
+    cairo_pattern_set_matrix(p, &m);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(p, aMode == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR ? CAIRO_FILTER_NEAREST
+                                                                                       : CAIRO_FILTER_BILINEAR);
+    cairo_save(FCairo);
+    cairo_rectangle(FCairo, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top);
+    cairo_clip(FCairo);
+    cairo_set_source(FCairo, p);
+    cairo_paint_with_alpha(FCairo, std::clamp(aOpacity, 0.0f, 1.0f));
+    cairo_restore(FCairo);
+    cairo_pattern_destroy(p);
+  }
+
+ private:
+  bool Ready() const { return FDrawing && FCairo && SUCCEEDED(FError); }
+
+  // Current transform and antialiasing for the next path.
+  // A singular transform collapses everything to nothing: draw nothing.
+  bool Prepare() {
+    cairo_new_path(FCairo);
+    if (!Invertible(FTransform)) return false;
+    cairo_matrix_t m = ToCairo(FTransform);
+    cairo_set_matrix(FCairo, &m);
+    cairo_set_antialias(FCairo, FAntialias == D2D1_ANTIALIAS_MODE_ALIASED ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    return true;
+  }
+
+  void Rectangle(const D2D1_RECT_F& r) { cairo_rectangle(FCairo, r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+  void Ellipse(const D2D1_ELLIPSE& e) {
+    if (!(e.radiusX > 0) || !(e.radiusY > 0)) return;
+    cairo_save(FCairo);
+    cairo_translate(FCairo, e.point.x, e.point.y);
+    cairo_scale(FCairo, e.radiusX, e.radiusY);
+    cairo_arc(FCairo, 0, 0, 1, 0, 2 * M_PI);
+    cairo_close_path(FCairo);
+    cairo_restore(FCairo);
+  }
+
+  void RoundedRectangle(const D2D1_ROUNDED_RECT& rr) {
+    const D2D1_RECT_F& r = rr.rect;
+    const double w = r.right - r.left, h = r.bottom - r.top;
+    const double rx = std::min<double>(std::abs(rr.radiusX), w / 2), ry = std::min<double>(std::abs(rr.radiusY), h / 2);
+    if (rx <= 0 || ry <= 0) return Rectangle(r);
+    auto corner = [&](double cx, double cy, double a0) {
+      cairo_save(FCairo);
+      cairo_translate(FCairo, cx, cy);
+      cairo_scale(FCairo, rx, ry);
+      cairo_arc(FCairo, 0, 0, 1, a0, a0 + M_PI / 2);
+      cairo_restore(FCairo);
+    };
+    cairo_new_sub_path(FCairo);
+    corner(r.right - rx, r.top + ry, -M_PI / 2);
+    corner(r.right - rx, r.bottom - ry, 0);
+    corner(r.left + rx, r.bottom - ry, M_PI / 2);
+    corner(r.left + rx, r.top + ry, M_PI);
+    cairo_close_path(FCairo);
+  }
+
+  void GeometryPath(ID2D1Geometry* aGeometry, bool aFill) {
+    std::vector<TD2DFigure> figures;
+    aGeometry->GetFigures(nullptr, figures);
+    for (const TD2DFigure& f : figures) {
+      if (aFill && !f.Filled) continue;
+      cairo_move_to(FCairo, f.Start.x, f.Start.y);
+      for (const TD2DSegment& s : f.Segments) {
+        if (s.IsLine)
+          cairo_line_to(FCairo, s.P3.x, s.P3.y);
+        else
+          cairo_curve_to(FCairo, s.P1.x, s.P1.y, s.P2.x, s.P2.y, s.P3.x, s.P3.y);
+      }
+      if (f.Closed) cairo_close_path(FCairo);
+    }
+  }
+
+  void Paint(ID2D1Brush* aBrush, bool aStroke, cairo_fill_rule_t aRule) {
+    cairo_pattern_t* p = aBrush->CreatePattern();
+    const float opacity = aBrush->GetPaintOpacity();
+    cairo_set_fill_rule(FCairo, aRule);
+    if (opacity < 1) {
+      cairo_push_group(FCairo);
+      cairo_set_source(FCairo, p);
+      aStroke ? cairo_stroke(FCairo) : cairo_fill(FCairo);
+      cairo_pop_group_to_source(FCairo);
+      cairo_paint_with_alpha(FCairo, std::max(0.0f, opacity));
+    } else {
+      cairo_set_source(FCairo, p);
+      aStroke ? cairo_stroke(FCairo) : cairo_fill(FCairo);
+    }
+    cairo_pattern_destroy(p);
+  }
+
+  void Fill(ID2D1Brush* aBrush, cairo_fill_rule_t aRule) { Paint(aBrush, false, aRule); }
+
+  // Dash lengths and offset are multiples of the stroke width.
+  void Stroke(ID2D1Brush* aBrush, float aWidth, ID2D1StrokeStyle* aStyle) {
+    if (!(aWidth > 0)) {
+      cairo_new_path(FCairo);
+      return;
+    }
+    cairo_set_line_width(FCairo, aWidth);
+    D2D1_STROKE_STYLE_PROPERTIES props;
+    if (aStyle) props = aStyle->GetProperties();
+    static const cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_CAP_ROUND,
+                                             CAIRO_LINE_CAP_BUTT};
+    cairo_set_line_cap(FCairo, kCaps[std::min<uint32_t>(props.startCap, 3)]);
+    cairo_set_line_join(FCairo, props.lineJoin == D2D1_LINE_JOIN_ROUND   ? CAIRO_LINE_JOIN_ROUND
+                                : props.lineJoin == D2D1_LINE_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL
+                                                                         : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(FCairo, std::max(1.0f, props.miterLimit));
+    std::vector<double> dashes;
+    if (aStyle && props.dashStyle == D2D1_DASH_STYLE_CUSTOM) {
+      double total = 0;
+      for (float d : aStyle->GetDashes()) {
+        dashes.push_back(std::max(0.0f, d) * aWidth);
+        total += dashes.back();
+      }
+      // All-zero dashes would draw nothing forever: stroke solid.
+      if (total <= 0) dashes.clear();
+    }
+    cairo_set_dash(FCairo, dashes.data(), static_cast<int>(dashes.size()), props.dashOffset * aWidth);
+    Paint(aBrush, true, CAIRO_FILL_RULE_WINDING);
+  }
+
+  void Release() {
+    if (FCairo) {
+      cairo_surface_flush(FSurface);
+      cairo_destroy(FCairo);
+      FCairo = nullptr;
+    }
+    if (FSurface) {
+      cairo_surface_destroy(FSurface);
+      FSurface = nullptr;
+    }
+    FLock = nullptr;
+  }
+
+  RefPtr<IWICBitmap> FBitmap;
+  RefPtr<IWICBitmapLock> FLock;
+  uint32_t FWidth = 0, FHeight = 0;
+  float FDpiX, FDpiY;
+  cairo_surface_t* FSurface = nullptr;
+  cairo_t* FCairo = nullptr;
+  D2D_MATRIX_3X2_F FTransform;
+  D2D1_ANTIALIAS_MODE FAntialias = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
+  bool FDrawing = false;
+  int FClipDepth = 0;
+  HRESULT FError = S_OK;
+};
+
+class TFactory : public ID2D1Factory {
+ public:
+  void GetDesktopDpi(float& aDpiX, float& aDpiY) override {
+    aDpiX = 96;
+    aDpiY = 96;
+  }
+  HRESULT CreatePathGeometry(RefPtr<ID2D1PathGeometry>& aGeometry) override { return CreatePathGeometryObject(aGeometry); }
+  HRESULT CreateTransformedGeometry(ID2D1Geometry* aSource, const D2D_MATRIX_3X2_F& aTransform,
+                                    RefPtr<ID2D1TransformedGeometry>& aGeometry) override {
+    return CreateTransformedGeometryObject(aSource, aTransform, aGeometry);
+  }
+  HRESULT CreateGeometryGroup(D2D1_FILL_MODE aFillMode, ID2D1Geometry* const* aGeometries, uint32_t aCount,
+                              RefPtr<ID2D1GeometryGroup>& aGroup) override {
+    return CreateGeometryGroupObject(aFillMode, aGeometries, aCount, aGroup);
+  }
+  HRESULT CreateStrokeStyle(const D2D1_STROKE_STYLE_PROPERTIES& aProperties, const float* aDashes, uint32_t aDashCount,
+                            RefPtr<ID2D1StrokeStyle>& aStrokeStyle) override {
+    if (aProperties.dashStyle == D2D1_DASH_STYLE_CUSTOM && (!aDashes || aDashCount == 0)) return E_INVALIDARG;
+    std::vector<float> dashes;
+    if (aProperties.dashStyle == D2D1_DASH_STYLE_CUSTOM) dashes.assign(aDashes, aDashes + aDashCount);
+    aStrokeStyle = RefPtr<ID2D1StrokeStyle>(new TStrokeStyle(aProperties, std::move(dashes)));
+    return S_OK;
+  }
+  HRESULT CreateWicBitmapRenderTarget(IWICBitmap* aTarget, const D2D1_RENDER_TARGET_PROPERTIES& aProperties,
+                                      RefPtr<ID2D1RenderTarget>& aRenderTarget) override {
+    if (!aTarget) return E_INVALIDARG;
+    WICPixelFormat format;
+    uint32_t w = 0, h = 0;
+    aTarget->GetPixelFormat(format);
+    aTarget->GetSize(w, h);
+    if (format != GUID_WICPixelFormat32bppPBGRA) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    if (w == 0 || h == 0 || w > 32767 || h > 32767) return E_INVALIDARG;
+    aRenderTarget = RefPtr<ID2D1RenderTarget>(new TWicRenderTarget(aTarget, aProperties.dpiX, aProperties.dpiY));
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+HRESULT D2D1CreateFactory(RefPtr<ID2D1Factory>& aFactory) {
+  aFactory = RefPtr<ID2D1Factory>(new TFactory);
+  return S_OK;
+}
+
+}  // namespace vekt::platform::d2d

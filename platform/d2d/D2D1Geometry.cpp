@@ -1,0 +1,392 @@
+// Geometries as figure records: path geometries written through a sink,
+// transformed geometries and groups, with bounds, length, point at length
+// and simplification computed on the flattened figures.
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "platform/d2d/D2D1.h"
+#include "platform/d2d/D2D1Internal.h"
+
+namespace vekt::platform::d2d {
+
+namespace {
+
+D2D1_POINT_2F Apply(const D2D_MATRIX_3X2_F* m, D2D1_POINT_2F p) {
+  if (!m) return p;
+  return {p.x * m->_11 + p.y * m->_21 + m->_31, p.x * m->_12 + p.y * m->_22 + m->_32};
+}
+
+D2D1_POINT_2F Lerp(D2D1_POINT_2F a, D2D1_POINT_2F b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+// Chords per cubic so that the deviation stays within the tolerance,
+// bounded so a hostile curve cannot make the flattening explode.
+int ChordCount(D2D1_POINT_2F p0, const TD2DSegment& s, float aTolerance) {
+  if (s.IsLine) return 1;
+  const double dx = std::abs(p0.x - 2 * s.P1.x + s.P2.x) + std::abs(s.P1.x - 2 * s.P2.x + s.P3.x);
+  const double dy = std::abs(p0.y - 2 * s.P1.y + s.P2.y) + std::abs(s.P1.y - 2 * s.P2.y + s.P3.y);
+  const double d = std::hypot(dx, dy);
+  const double tol = aTolerance > 0 ? aTolerance : 0.25;
+  const double n = std::ceil(std::sqrt(0.75 * d / tol));
+  if (!(n >= 1)) return 1;
+  return static_cast<int>(std::min(n, 256.0));
+}
+
+D2D1_POINT_2F CubicAt(D2D1_POINT_2F p0, const TD2DSegment& s, float t) {
+  const float u = 1 - t;
+  const float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return {a * p0.x + b * s.P1.x + c * s.P2.x + d * s.P3.x, a * p0.y + b * s.P1.y + c * s.P2.y + d * s.P3.y};
+}
+
+}  // namespace
+
+void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, std::vector<D2D1_POINT_2F>& aPoints) {
+  aPoints.clear();
+  aPoints.push_back(aFigure.Start);
+  D2D1_POINT_2F current = aFigure.Start;
+  for (const TD2DSegment& s : aFigure.Segments) {
+    const int n = ChordCount(current, s, aTolerance);
+    for (int i = 1; i <= n; ++i) aPoints.push_back(s.IsLine ? s.P3 : CubicAt(current, s, static_cast<float>(i) / n));
+    current = s.P3;
+  }
+  if (aFigure.Closed && (current.x != aFigure.Start.x || current.y != aFigure.Start.y)) aPoints.push_back(aFigure.Start);
+}
+
+void TransformFigures(const D2D_MATRIX_3X2_F* aTransform, std::vector<TD2DFigure>& aFigures) {
+  if (!aTransform) return;
+  for (TD2DFigure& f : aFigures) {
+    f.Start = Apply(aTransform, f.Start);
+    for (TD2DSegment& s : f.Segments) {
+      s.P1 = Apply(aTransform, s.P1);
+      s.P2 = Apply(aTransform, s.P2);
+      s.P3 = Apply(aTransform, s.P3);
+    }
+  }
+}
+
+void ArcToCubics(D2D1_POINT_2F aFrom, const D2D1_ARC_SEGMENT& aArc, std::vector<TD2DSegment>& aOut) {
+  const double x1 = aFrom.x, y1 = aFrom.y, x2 = aArc.point.x, y2 = aArc.point.y;
+  if (x1 == x2 && y1 == y2) return;
+  double rx = std::abs(aArc.size.width), ry = std::abs(aArc.size.height);
+  if (rx == 0 || ry == 0 || !std::isfinite(rx) || !std::isfinite(ry)) {
+    aOut.push_back({true, aArc.point, aArc.point, aArc.point});
+    return;
+  }
+  const double phi = aArc.rotationAngle * M_PI / 180, cphi = std::cos(phi), sphi = std::sin(phi);
+  const double dx = (x1 - x2) / 2, dy = (y1 - y2) / 2;
+  const double xp = cphi * dx + sphi * dy, yp = -sphi * dx + cphi * dy;
+  const double lambda = xp * xp / (rx * rx) + yp * yp / (ry * ry);
+  if (lambda > 1) rx *= std::sqrt(lambda), ry *= std::sqrt(lambda);
+  const double num = rx * rx * ry * ry - rx * rx * yp * yp - ry * ry * xp * xp;
+  const double den = rx * rx * yp * yp + ry * ry * xp * xp;
+  double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
+  const bool large = aArc.arcSize == D2D1_ARC_SIZE_LARGE;
+  const bool sweep = aArc.sweepDirection == D2D1_SWEEP_DIRECTION_CLOCKWISE;
+  if (large == sweep) coef = -coef;
+  const double cxp = coef * rx * yp / ry, cyp = -coef * ry * xp / rx;
+  const double cx = cphi * cxp - sphi * cyp + (x1 + x2) / 2, cy = sphi * cxp + cphi * cyp + (y1 + y2) / 2;
+  auto angle = [](double ux, double uy, double vx, double vy) {
+    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+  };
+  const double theta = angle(1, 0, (xp - cxp) / rx, (yp - cyp) / ry);
+  double delta = angle((xp - cxp) / rx, (yp - cyp) / ry, (-xp - cxp) / rx, (-yp - cyp) / ry);
+  if (!sweep && delta > 0) delta -= 2 * M_PI;
+  if (sweep && delta < 0) delta += 2 * M_PI;
+  if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy)) {
+    aOut.push_back({true, aArc.point, aArc.point, aArc.point});
+    return;
+  }
+  const int n = std::max(1, static_cast<int>(std::ceil(std::abs(delta) / (M_PI / 2) - 1e-9)));
+  const double step = delta / n, k = 4.0 / 3.0 * std::tan(step / 4);
+  double t = theta;
+  for (int i = 0; i < n; ++i, t += step) {
+    const double t2 = t + step;
+    TD2DSegment s;
+    s.IsLine = false;
+    // Control points: start/end plus k times the tangent, in the ellipse frame.
+    const double sx = rx * std::cos(t), sy = ry * std::sin(t);
+    const double ex = rx * std::cos(t2), ey = ry * std::sin(t2);
+    auto frame = [&](double px, double py) {
+      return D2D1_POINT_2F{static_cast<float>(cphi * px - sphi * py + cx), static_cast<float>(sphi * px + cphi * py + cy)};
+    };
+    s.P1 = frame(sx - k * rx * std::sin(t), sy + k * ry * std::cos(t));
+    s.P2 = frame(ex + k * rx * std::sin(t2), ey - k * ry * std::cos(t2));
+    s.P3 = i == n - 1 ? aArc.point : frame(ex, ey);
+    aOut.push_back(s);
+  }
+}
+
+HRESULT ID2D1Geometry::GetBounds(const D2D_MATRIX_3X2_F* aWorldTransform, D2D1_RECT_F& aBounds) {
+  std::vector<TD2DFigure> figures;
+  GetFigures(aWorldTransform, figures);
+  std::vector<D2D1_POINT_2F> points;
+  float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+  for (const TD2DFigure& f : figures) {
+    FlattenFigure(f, 0.05f, points);
+    for (const D2D1_POINT_2F& p : points) l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+  }
+  // An empty geometry reports an inverted rectangle.
+  aBounds = {l, t, r, b};
+  return S_OK;
+}
+
+HRESULT ID2D1Geometry::ComputeLength(const D2D_MATRIX_3X2_F* aWorldTransform, float aFlatteningTolerance,
+                                     float& aLength) {
+  std::vector<TD2DFigure> figures;
+  GetFigures(aWorldTransform, figures);
+  std::vector<D2D1_POINT_2F> points;
+  double length = 0;
+  for (const TD2DFigure& f : figures) {
+    FlattenFigure(f, aFlatteningTolerance, points);
+    for (size_t i = 1; i < points.size(); ++i) length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+  }
+  aLength = static_cast<float>(length);
+  return S_OK;
+}
+
+HRESULT ID2D1Geometry::ComputePointAtLength(float aLength, const D2D_MATRIX_3X2_F* aWorldTransform,
+                                            float aFlatteningTolerance, D2D1_POINT_2F* aPoint,
+                                            D2D1_POINT_2F* aUnitTangentVector) {
+  std::vector<TD2DFigure> figures;
+  GetFigures(aWorldTransform, figures);
+  std::vector<D2D1_POINT_2F> points;
+  double remaining = std::max(0.0f, aLength);
+  D2D1_POINT_2F last{}, tangent{1, 0};
+  bool any = false;
+  for (const TD2DFigure& f : figures) {
+    FlattenFigure(f, aFlatteningTolerance, points);
+    for (size_t i = 1; i < points.size(); ++i) {
+      const double dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y, d = std::hypot(dx, dy);
+      if (d == 0) continue;
+      any = true;
+      tangent = {static_cast<float>(dx / d), static_cast<float>(dy / d)};
+      if (remaining <= d) {
+        if (aPoint) *aPoint = Lerp(points[i - 1], points[i], static_cast<float>(remaining / d));
+        if (aUnitTangentVector) *aUnitTangentVector = tangent;
+        return S_OK;
+      }
+      remaining -= d;
+      last = points[i];
+    }
+    if (!any && !points.empty()) last = points.front();
+  }
+  // Past the end: the end point with the last direction.
+  if (aPoint) *aPoint = last;
+  if (aUnitTangentVector) *aUnitTangentVector = tangent;
+  return S_OK;
+}
+
+HRESULT ID2D1Geometry::Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION aOption, const D2D_MATRIX_3X2_F* aWorldTransform,
+                                float aFlatteningTolerance, ID2D1SimplifiedGeometrySink* aSink) {
+  if (!aSink) return E_INVALIDARG;
+  std::vector<TD2DFigure> figures;
+  GetFigures(aWorldTransform, figures);
+  aSink->SetFillMode(GetFillMode());
+  std::vector<D2D1_POINT_2F> points;
+  for (const TD2DFigure& f : figures) {
+    aSink->BeginFigure(f.Start, f.Filled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW);
+    if (aOption == D2D1_GEOMETRY_SIMPLIFICATION_OPTION_LINES) {
+      FlattenFigure(f, aFlatteningTolerance, points);
+      if (f.Closed && points.size() > 1) points.pop_back();
+      if (points.size() > 1) aSink->AddLines(points.data() + 1, static_cast<uint32_t>(points.size() - 1));
+    } else {
+      for (const TD2DSegment& s : f.Segments) {
+        if (s.IsLine) {
+          aSink->AddLines(&s.P3, 1);
+        } else {
+          D2D1_BEZIER_SEGMENT b{s.P1, s.P2, s.P3};
+          aSink->AddBeziers(&b, 1);
+        }
+      }
+    }
+    aSink->EndFigure(f.Closed ? D2D1_FIGURE_END_CLOSED : D2D1_FIGURE_END_OPEN);
+  }
+  return S_OK;
+}
+
+namespace {
+
+class TPathGeometry;
+
+class TGeometrySink : public ID2D1GeometrySink {
+ public:
+  explicit TGeometrySink(TPathGeometry* aOwner);
+  void SetFillMode(D2D1_FILL_MODE aFillMode) override;
+  void BeginFigure(D2D1_POINT_2F aStartPoint, D2D1_FIGURE_BEGIN aFigureBegin) override {
+    if (FInFigure || FClosed) return Fail();
+    FFigures.push_back({});
+    FFigures.back().Start = aStartPoint;
+    FFigures.back().Filled = aFigureBegin == D2D1_FIGURE_BEGIN_FILLED;
+    FCurrent = aStartPoint;
+    FInFigure = true;
+  }
+  void AddLines(const D2D1_POINT_2F* aPoints, uint32_t aCount) override {
+    for (uint32_t i = 0; i < aCount; ++i) AddLine(aPoints[i]);
+  }
+  void AddBeziers(const D2D1_BEZIER_SEGMENT* aBeziers, uint32_t aCount) override {
+    for (uint32_t i = 0; i < aCount; ++i) AddBezier(aBeziers[i]);
+  }
+  void EndFigure(D2D1_FIGURE_END aFigureEnd) override {
+    if (!FInFigure) return Fail();
+    FFigures.back().Closed = aFigureEnd == D2D1_FIGURE_END_CLOSED;
+    FInFigure = false;
+  }
+  HRESULT Close() override;
+  void AddLine(D2D1_POINT_2F aPoint) override {
+    if (!Segment()) return;
+    FFigures.back().Segments.push_back({true, aPoint, aPoint, aPoint});
+    FCurrent = aPoint;
+  }
+  void AddBezier(const D2D1_BEZIER_SEGMENT& aBezier) override {
+    if (!Segment()) return;
+    FFigures.back().Segments.push_back({false, aBezier.point1, aBezier.point2, aBezier.point3});
+    FCurrent = aBezier.point3;
+  }
+  void AddQuadraticBezier(const D2D1_QUADRATIC_BEZIER_SEGMENT& aBezier) override {
+    if (!Segment()) return;
+    const D2D1_POINT_2F c1 = Lerp(FCurrent, aBezier.point1, 2.0f / 3), c2 = Lerp(aBezier.point2, aBezier.point1, 2.0f / 3);
+    FFigures.back().Segments.push_back({false, c1, c2, aBezier.point2});
+    FCurrent = aBezier.point2;
+  }
+  void AddQuadraticBeziers(const D2D1_QUADRATIC_BEZIER_SEGMENT* aBeziers, uint32_t aCount) override {
+    for (uint32_t i = 0; i < aCount; ++i) AddQuadraticBezier(aBeziers[i]);
+  }
+  void AddArc(const D2D1_ARC_SEGMENT& aArc) override {
+    if (!Segment()) return;
+    ArcToCubics(FCurrent, aArc, FFigures.back().Segments);
+    FCurrent = aArc.point;
+  }
+
+ private:
+  // Segments outside a figure put the sink in error; Close reports it.
+  bool Segment() {
+    if (FInFigure && !FClosed) return true;
+    Fail();
+    return false;
+  }
+  void Fail() { FError = D2DERR_WRONG_STATE; }
+
+  RefPtr<TPathGeometry> FOwner;
+  std::vector<TD2DFigure> FFigures;
+  D2D1_POINT_2F FCurrent;
+  D2D1_FILL_MODE FFillMode = D2D1_FILL_MODE_ALTERNATE;
+  bool FInFigure = false;
+  bool FClosed = false;
+  HRESULT FError = S_OK;
+};
+
+class TPathGeometry : public ID2D1PathGeometry {
+ public:
+  HRESULT Open(RefPtr<ID2D1GeometrySink>& aSink) override {
+    if (FState != 0) return D2DERR_WRONG_STATE;
+    FState = 1;
+    aSink = RefPtr<ID2D1GeometrySink>(new TGeometrySink(this));
+    return S_OK;
+  }
+  HRESULT GetSegmentCount(uint32_t& aCount) override {
+    if (FState != 2) return D2DERR_WRONG_STATE;
+    aCount = 0;
+    for (const TD2DFigure& f : FFigures) aCount += static_cast<uint32_t>(f.Segments.size());
+    return S_OK;
+  }
+  HRESULT GetFigureCount(uint32_t& aCount) override {
+    if (FState != 2) return D2DERR_WRONG_STATE;
+    aCount = static_cast<uint32_t>(FFigures.size());
+    return S_OK;
+  }
+  void GetFigures(const D2D_MATRIX_3X2_F* aTransform, std::vector<TD2DFigure>& aFigures) override {
+    aFigures = FFigures;
+    TransformFigures(aTransform, aFigures);
+  }
+  D2D1_FILL_MODE GetFillMode() override { return FFillMode; }
+
+  void Closed(std::vector<TD2DFigure>&& aFigures, D2D1_FILL_MODE aFillMode) {
+    FFigures = std::move(aFigures);
+    FFillMode = aFillMode;
+    FState = 2;
+  }
+
+ private:
+  std::vector<TD2DFigure> FFigures;
+  D2D1_FILL_MODE FFillMode = D2D1_FILL_MODE_ALTERNATE;
+  int FState = 0;  // 0 new, 1 open, 2 closed
+};
+
+TGeometrySink::TGeometrySink(TPathGeometry* aOwner) : FOwner(aOwner) {}
+void TGeometrySink::SetFillMode(D2D1_FILL_MODE aFillMode) { FFillMode = aFillMode; }
+HRESULT TGeometrySink::Close() {
+  if (FClosed) return D2DERR_WRONG_STATE;
+  FClosed = true;
+  if (FInFigure) FError = D2DERR_WRONG_STATE;
+  if (FAILED(FError)) return FError;
+  FOwner->Closed(std::move(FFigures), FFillMode);
+  return S_OK;
+}
+
+D2D_MATRIX_3X2_F Multiply(const D2D_MATRIX_3X2_F& a, const D2D_MATRIX_3X2_F& b) {
+  return {a._11 * b._11 + a._12 * b._21, a._11 * b._12 + a._12 * b._22, a._21 * b._11 + a._22 * b._21,
+          a._21 * b._12 + a._22 * b._22, a._31 * b._11 + a._32 * b._21 + b._31, a._31 * b._12 + a._32 * b._22 + b._32};
+}
+
+class TTransformedGeometry : public ID2D1TransformedGeometry {
+ public:
+  TTransformedGeometry(ID2D1Geometry* aSource, const D2D_MATRIX_3X2_F& aTransform)
+      : FSource(aSource), FTransform(aTransform) {}
+  void GetFigures(const D2D_MATRIX_3X2_F* aTransform, std::vector<TD2DFigure>& aFigures) override {
+    const D2D_MATRIX_3X2_F m = aTransform ? Multiply(FTransform, *aTransform) : FTransform;
+    FSource->GetFigures(&m, aFigures);
+  }
+  D2D1_FILL_MODE GetFillMode() override { return FSource->GetFillMode(); }
+
+ private:
+  RefPtr<ID2D1Geometry> FSource;
+  D2D_MATRIX_3X2_F FTransform;
+};
+
+class TGeometryGroup : public ID2D1GeometryGroup {
+ public:
+  explicit TGeometryGroup(D2D1_FILL_MODE aFillMode) : FFillMode(aFillMode) {}
+  void GetFigures(const D2D_MATRIX_3X2_F* aTransform, std::vector<TD2DFigure>& aFigures) override {
+    aFigures.clear();
+    std::vector<TD2DFigure> part;
+    for (const auto& g : FMembers) {
+      g->GetFigures(aTransform, part);
+      aFigures.insert(aFigures.end(), part.begin(), part.end());
+    }
+  }
+  D2D1_FILL_MODE GetFillMode() override { return FFillMode; }
+
+  std::vector<RefPtr<ID2D1Geometry>> FMembers;
+
+ private:
+  D2D1_FILL_MODE FFillMode;
+};
+
+}  // namespace
+
+HRESULT CreatePathGeometryObject(RefPtr<ID2D1PathGeometry>& aGeometry) {
+  aGeometry = RefPtr<ID2D1PathGeometry>(new TPathGeometry);
+  return S_OK;
+}
+
+HRESULT CreateTransformedGeometryObject(ID2D1Geometry* aSource, const D2D_MATRIX_3X2_F& aTransform,
+                                        RefPtr<ID2D1TransformedGeometry>& aGeometry) {
+  if (!aSource) return E_INVALIDARG;
+  aGeometry = RefPtr<ID2D1TransformedGeometry>(new TTransformedGeometry(aSource, aTransform));
+  return S_OK;
+}
+
+HRESULT CreateGeometryGroupObject(D2D1_FILL_MODE aFillMode, ID2D1Geometry* const* aGeometries, uint32_t aCount,
+                                  RefPtr<ID2D1GeometryGroup>& aGroup) {
+  if (aCount && !aGeometries) return E_INVALIDARG;
+  auto group = RefPtr<TGeometryGroup>(new TGeometryGroup(aFillMode));
+  for (uint32_t i = 0; i < aCount; ++i) {
+    // An empty slot is a member without figures.
+    if (aGeometries[i]) group->FMembers.emplace_back(aGeometries[i]);
+  }
+  aGroup = group;
+  return S_OK;
+}
+
+}  // namespace vekt::platform::d2d

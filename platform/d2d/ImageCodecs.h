@@ -1,0 +1,43 @@
+#pragma once
+// Raw image codecs behind the imaging stand-in: decoders for PNG, JPEG, GIF
+// (first frame) and BMP into straight-alpha BGRA rows, and encoders for
+// PNG, JPEG, BMP and ICO from straight-alpha BGRA rows. Decoders check the
+// declared size against the bounds below before allocating anything.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vekt::platform::d2d {
+
+// Largest image a decoder accepts: per side and in all.
+inline constexpr uint32_t kMaxImageSide = 32768;
+inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
+
+enum class TImageFormat : uint8_t { ifUnknown, ifBmp, ifPng, ifJpeg, ifGif, ifIco };
+
+// Straight (not premultiplied) B, G, R, A bytes, rows top down, no padding.
+struct TRawImage {
+  uint32_t Width = 0;
+  uint32_t Height = 0;
+  double DpiX = 96;
+  double DpiY = 96;
+  std::vector<uint8_t> Pixels;
+};
+
+// The container the leading bytes announce.
+TImageFormat SniffImageFormat(const uint8_t* aData, size_t aSize);
+
+// True when a decoder may allocate an image of this size.
+bool ImageSizeAllowed(uint64_t aWidth, uint64_t aHeight);
+
+// Each returns false and sets aError on bad, truncated or oversized data.
+bool DecodeImage(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError);
+bool DecodePng(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError);
+bool DecodeJpeg(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError);
+bool DecodeGif(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError);
+bool DecodeBmp(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError);
+
+bool EncodeImage(TImageFormat aFormat, const TRawImage& aImage, std::vector<uint8_t>& aOut, std::string& aError);
+
+}  // namespace vekt::platform::d2d

@@ -1,0 +1,388 @@
+#include "platform/d2d/WinCodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/d2d/ImageCodecs.h"
+
+namespace vekt::platform::d2d {
+
+namespace {
+
+// A block of 32-bit pixels shared by bitmaps, frames and converters.
+struct TPixels {
+  uint32_t Width = 0;
+  uint32_t Height = 0;
+  WICPixelFormat Format = GUID_WICPixelFormat32bppPBGRA;
+  double DpiX = 96, DpiY = 96;
+  std::vector<uint8_t> Data;
+
+  uint32_t Stride() const { return Width * 4; }
+
+  HRESULT Allocate(uint32_t aWidth, uint32_t aHeight) {
+    if (!ImageSizeAllowed(aWidth, aHeight)) return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    try {
+      Data.assign(static_cast<size_t>(aWidth) * aHeight * 4, 0);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    Width = aWidth;
+    Height = aHeight;
+    return S_OK;
+  }
+
+  HRESULT CopyTo(const WICRect* aRect, uint32_t aStride, uint32_t aBufferSize, uint8_t* aBuffer) const {
+    WICRect r = aRect ? *aRect : WICRect{0, 0, static_cast<int32_t>(Width), static_cast<int32_t>(Height)};
+    if (!aBuffer) return E_POINTER;
+    if (r.X < 0 || r.Y < 0 || r.Width < 0 || r.Height < 0 || static_cast<uint64_t>(r.X) + r.Width > Width ||
+        static_cast<uint64_t>(r.Y) + r.Height > Height)
+      return E_INVALIDARG;
+    if (r.Width == 0 || r.Height == 0) return S_OK;
+    const uint64_t rowBytes = static_cast<uint64_t>(r.Width) * 4;
+    if (aStride < rowBytes || static_cast<uint64_t>(aStride) * (r.Height - 1) + rowBytes > aBufferSize)
+      return E_INVALIDARG;
+    for (int32_t y = 0; y < r.Height; ++y)
+      std::memcpy(aBuffer + static_cast<size_t>(y) * aStride,
+                  Data.data() + (static_cast<size_t>(r.Y + y) * Width + r.X) * 4, rowBytes);
+    return S_OK;
+  }
+};
+
+class TWICBitmapSourceBase : public virtual IWICBitmapSource {
+ public:
+  HRESULT GetSize(uint32_t& aWidth, uint32_t& aHeight) override {
+    aWidth = FPixels.Width;
+    aHeight = FPixels.Height;
+    return S_OK;
+  }
+  HRESULT GetPixelFormat(WICPixelFormat& aFormat) override {
+    aFormat = FPixels.Format;
+    return S_OK;
+  }
+  HRESULT GetResolution(double& aDpiX, double& aDpiY) override {
+    aDpiX = FPixels.DpiX;
+    aDpiY = FPixels.DpiY;
+    return S_OK;
+  }
+  HRESULT CopyPixels(const WICRect* aRect, uint32_t aStride, uint32_t aBufferSize, uint8_t* aBuffer) override {
+    return FPixels.CopyTo(aRect, aStride, aBufferSize, aBuffer);
+  }
+
+  TPixels FPixels;
+};
+
+class TWICBitmap;
+
+class TWICBitmapLock : public IWICBitmapLock {
+ public:
+  TWICBitmapLock(TWICBitmap* aOwner, TPixels& aPixels);
+  ~TWICBitmapLock() override;
+  HRESULT GetSize(uint32_t& aWidth, uint32_t& aHeight) override {
+    aWidth = FPixels.Width;
+    aHeight = FPixels.Height;
+    return S_OK;
+  }
+  HRESULT GetStride(uint32_t& aStride) override {
+    aStride = FPixels.Stride();
+    return S_OK;
+  }
+  HRESULT GetDataPointer(uint32_t& aSize, uint8_t*& aData) override {
+    aSize = static_cast<uint32_t>(FPixels.Data.size());
+    aData = FPixels.Data.data();
+    return S_OK;
+  }
+
+ private:
+  RefPtr<IWICBitmap> FOwnerRef;
+  TWICBitmap* FOwner;
+  TPixels& FPixels;
+};
+
+class TWICBitmap : public TWICBitmapSourceBase, public IWICBitmap {
+ public:
+  HRESULT Lock(const WICRect* aRect, uint32_t aFlags, RefPtr<IWICBitmapLock>& aLock) override {
+    if (FLocked) return WINCODEC_ERR_ALREADYLOCKED;
+    if (!(aFlags & (WICBitmapLockRead | WICBitmapLockWrite))) return E_INVALIDARG;
+    // Only whole-bitmap locks are handed out; a partial rectangle would need
+    // a stride into the middle of the block.
+    if (aRect && (aRect->X != 0 || aRect->Y != 0 || static_cast<uint32_t>(aRect->Width) != FPixels.Width ||
+                  static_cast<uint32_t>(aRect->Height) != FPixels.Height))
+      return E_INVALIDARG;
+    aLock = RefPtr<IWICBitmapLock>(new TWICBitmapLock(this, FPixels));
+    return S_OK;
+  }
+  HRESULT SetResolution(double aDpiX, double aDpiY) override {
+    if (!(aDpiX > 0) || !(aDpiY > 0)) return E_INVALIDARG;
+    FPixels.DpiX = aDpiX;
+    FPixels.DpiY = aDpiY;
+    return S_OK;
+  }
+
+  bool FLocked = false;
+};
+
+TWICBitmapLock::TWICBitmapLock(TWICBitmap* aOwner, TPixels& aPixels)
+    : FOwnerRef(aOwner), FOwner(aOwner), FPixels(aPixels) {
+  FOwner->FLocked = true;
+}
+TWICBitmapLock::~TWICBitmapLock() { FOwner->FLocked = false; }
+
+class TWICStream : public IWICStream {
+ public:
+  HRESULT InitializeFromMemory(const uint8_t* aData, uint32_t aSize) override {
+    if (!aData && aSize) return E_INVALIDARG;
+    FMemory = aData;
+    FMemorySize = aSize;
+    return S_OK;
+  }
+  HRESULT InitializeFromFilename(const std::string& aFileName, uint32_t aAccess) override {
+    if (!(aAccess & GENERIC_WRITE)) return E_INVALIDARG;
+    try {
+      FOwnedFile = std::make_unique<rtl::TFileStream>(aFileName, rtl::fmCreate);
+    } catch (const std::exception&) {
+      return E_ACCESSDENIED;
+    }
+    FOut = FOwnedFile.get();
+    return S_OK;
+  }
+  HRESULT InitializeFromIStream(rtl::TStream* aStream) override {
+    if (!aStream) return E_POINTER;
+    FOut = aStream;
+    return S_OK;
+  }
+  HRESULT Write(const uint8_t* aData, uint32_t aSize) override {
+    if (!FOut) return WINCODEC_ERR_NOTINITIALIZED;
+    try {
+      if (FOut->Write(aData, aSize) != aSize) return WINCODEC_ERR_STREAMWRITE;
+    } catch (const std::exception&) {
+      return WINCODEC_ERR_STREAMWRITE;
+    }
+    return S_OK;
+  }
+  const uint8_t* GetMemory(uint32_t& aSize) override {
+    aSize = FMemorySize;
+    return FMemory;
+  }
+
+ private:
+  const uint8_t* FMemory = nullptr;
+  uint32_t FMemorySize = 0;
+  std::unique_ptr<rtl::TFileStream> FOwnedFile;
+  rtl::TStream* FOut = nullptr;
+};
+
+class TWICFrameDecode : public TWICBitmapSourceBase, public IWICBitmapFrameDecode {};
+
+// Decodes when created: the container is known from the leading bytes and
+// the first frame is read in full, so later calls cannot fail on data.
+class TWICDecoder : public IWICBitmapDecoder {
+ public:
+  HRESULT GetFrame(uint32_t aIndex, RefPtr<IWICBitmapFrameDecode>& aFrame) override {
+    if (aIndex != 0) return E_INVALIDARG;
+    aFrame = FFrame;
+    return S_OK;
+  }
+  RefPtr<TWICFrameDecode> FFrame;
+};
+
+class TWICFormatConverter : public TWICBitmapSourceBase, public IWICFormatConverter {
+ public:
+  HRESULT Initialize(IWICBitmapSource* aSource, WICPixelFormat aDestFormat, WICBitmapDitherType, void*, double,
+                     WICBitmapPaletteType) override {
+    if (!aSource) return E_INVALIDARG;
+    uint32_t w = 0, h = 0;
+    WICPixelFormat format;
+    aSource->GetSize(w, h);
+    aSource->GetPixelFormat(format);
+    HRESULT hr = FPixels.Allocate(w, h);
+    if (FAILED(hr)) return hr;
+    aSource->GetResolution(FPixels.DpiX, FPixels.DpiY);
+    hr = aSource->CopyPixels(nullptr, FPixels.Stride(), static_cast<uint32_t>(FPixels.Data.size()),
+                             FPixels.Data.data());
+    if (FAILED(hr)) return hr;
+    if (format != aDestFormat) {
+      const bool toPremultiplied = aDestFormat == GUID_WICPixelFormat32bppPBGRA;
+      for (size_t i = 0; i < FPixels.Data.size(); i += 4) {
+        uint8_t* p = &FPixels.Data[i];
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) {
+          if (toPremultiplied)
+            p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+          else
+            p[c] = a ? static_cast<uint8_t>(std::min(255u, (std::min<unsigned>(p[c], a) * 255 + a / 2) / a)) : 0;
+        }
+      }
+    }
+    FPixels.Format = aDestFormat;
+    return S_OK;
+  }
+};
+
+class TWICFrameEncode;
+
+class TWICEncoder : public IWICBitmapEncoder {
+ public:
+  explicit TWICEncoder(WICContainerFormat aContainer) : FContainer(aContainer) {}
+  HRESULT Initialize(IWICStream* aStream, WICBitmapCreateCacheOption) override {
+    if (!aStream) return E_INVALIDARG;
+    if (FStream) return WINCODEC_ERR_WRONGSTATE;
+    FStream = aStream;
+    return S_OK;
+  }
+  HRESULT CreateNewFrame(RefPtr<IWICBitmapFrameEncode>& aFrame) override;
+  // Writes the committed frame in the container format.
+  HRESULT Commit() override {
+    if (!FStream || !FFrameReady) return WINCODEC_ERR_WRONGSTATE;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    static const TImageFormat kFormats[] = {TImageFormat::ifBmp, TImageFormat::ifPng, TImageFormat::ifJpeg,
+                                            TImageFormat::ifGif, TImageFormat::ifIco};
+    if (!EncodeImage(kFormats[FContainer], FImage, bytes, error)) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    return FStream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
+
+  WICContainerFormat FContainer;
+  RefPtr<IWICStream> FStream;
+  TRawImage FImage;
+  bool FFrameCreated = false;
+  bool FFrameReady = false;
+};
+
+class TWICFrameEncode : public IWICBitmapFrameEncode {
+ public:
+  explicit TWICFrameEncode(TWICEncoder* aEncoder) : FEncoder(aEncoder) {}
+  HRESULT Initialize() override {
+    FInitialized = true;
+    return S_OK;
+  }
+  // Takes the pixels as straight alpha, the form every container stores.
+  HRESULT WriteSource(IWICBitmapSource* aSource, const WICRect* aRect) override {
+    if (!FInitialized) return WINCODEC_ERR_WRONGSTATE;
+    if (!aSource || aRect) return E_INVALIDARG;
+    auto converter = RefPtr<TWICFormatConverter>(new TWICFormatConverter);
+    HRESULT hr = converter->Initialize(aSource, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                       WICBitmapPaletteTypeCustom);
+    if (FAILED(hr)) return hr;
+    TRawImage& image = FEncoder->FImage;
+    image.Width = converter->FPixels.Width;
+    image.Height = converter->FPixels.Height;
+    image.DpiX = converter->FPixels.DpiX;
+    image.DpiY = converter->FPixels.DpiY;
+    image.Pixels = std::move(converter->FPixels.Data);
+    FWritten = true;
+    return S_OK;
+  }
+  HRESULT Commit() override {
+    if (!FWritten) return WINCODEC_ERR_WRONGSTATE;
+    FEncoder->FFrameReady = true;
+    return S_OK;
+  }
+
+ private:
+  RefPtr<TWICEncoder> FEncoder;
+  bool FInitialized = false;
+  bool FWritten = false;
+};
+
+HRESULT TWICEncoder::CreateNewFrame(RefPtr<IWICBitmapFrameEncode>& aFrame) {
+  if (!FStream) return WINCODEC_ERR_NOTINITIALIZED;
+  // Every container written here holds a single image.
+  if (FFrameCreated) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+  FFrameCreated = true;
+  aFrame = RefPtr<IWICBitmapFrameEncode>(new TWICFrameEncode(this));
+  return S_OK;
+}
+
+class TWICImagingFactory : public IWICImagingFactory {
+ public:
+  HRESULT CreateStream(RefPtr<IWICStream>& aStream) override {
+    aStream = RefPtr<IWICStream>(new TWICStream);
+    return S_OK;
+  }
+  HRESULT CreateDecoderFromStream(IWICStream* aStream, const void*, WICDecodeOptions,
+                                  RefPtr<IWICBitmapDecoder>& aDecoder) override {
+    if (!aStream) return E_INVALIDARG;
+    uint32_t size = 0;
+    const uint8_t* data = aStream->GetMemory(size);
+    if (!data || SniffImageFormat(data, size) == TImageFormat::ifUnknown) return WINCODEC_ERR_COMPONENTNOTFOUND;
+    TRawImage image;
+    std::string error;
+    try {
+      if (!DecodeImage(data, size, image, error)) return WINCODEC_ERR_BADIMAGE;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    auto frame = RefPtr<TWICFrameDecode>(new TWICFrameDecode);
+    frame->FPixels.Width = image.Width;
+    frame->FPixels.Height = image.Height;
+    frame->FPixels.DpiX = image.DpiX;
+    frame->FPixels.DpiY = image.DpiY;
+    frame->FPixels.Format = GUID_WICPixelFormat32bppBGRA;
+    frame->FPixels.Data = std::move(image.Pixels);
+    auto decoder = RefPtr<TWICDecoder>(new TWICDecoder);
+    decoder->FFrame = frame;
+    aDecoder = decoder;
+    return S_OK;
+  }
+  HRESULT CreateFormatConverter(RefPtr<IWICFormatConverter>& aConverter) override {
+    aConverter = RefPtr<IWICFormatConverter>(new TWICFormatConverter);
+    return S_OK;
+  }
+  HRESULT CreateBitmap(uint32_t aWidth, uint32_t aHeight, WICPixelFormat aFormat, WICBitmapCreateCacheOption,
+                       RefPtr<IWICBitmap>& aBitmap) override {
+    auto bitmap = RefPtr<TWICBitmap>(new TWICBitmap);
+    HRESULT hr = bitmap->FPixels.Allocate(aWidth, aHeight);
+    if (FAILED(hr)) return hr;
+    bitmap->FPixels.Format = aFormat;
+    aBitmap = bitmap;
+    return S_OK;
+  }
+  HRESULT CreateBitmapFromMemory(uint32_t aWidth, uint32_t aHeight, WICPixelFormat aFormat, uint32_t aStride,
+                                 uint32_t aBufferSize, const uint8_t* aBuffer, RefPtr<IWICBitmap>& aBitmap) override {
+    if (!aBuffer) return E_INVALIDARG;
+    const uint64_t rowBytes = static_cast<uint64_t>(aWidth) * 4;
+    if (aStride < rowBytes || (aHeight && static_cast<uint64_t>(aStride) * (aHeight - 1) + rowBytes > aBufferSize))
+      return E_INVALIDARG;
+    auto bitmap = RefPtr<TWICBitmap>(new TWICBitmap);
+    HRESULT hr = bitmap->FPixels.Allocate(aWidth, aHeight);
+    if (FAILED(hr)) return hr;
+    bitmap->FPixels.Format = aFormat;
+    for (uint32_t y = 0; y < aHeight; ++y)
+      std::memcpy(bitmap->FPixels.Data.data() + y * rowBytes, aBuffer + static_cast<size_t>(y) * aStride, rowBytes);
+    aBitmap = bitmap;
+    return S_OK;
+  }
+  HRESULT CreateBitmapFromSource(IWICBitmapSource* aSource, WICBitmapCreateCacheOption,
+                                 RefPtr<IWICBitmap>& aBitmap) override {
+    if (!aSource) return E_INVALIDARG;
+    uint32_t w = 0, h = 0;
+    aSource->GetSize(w, h);
+    auto bitmap = RefPtr<TWICBitmap>(new TWICBitmap);
+    HRESULT hr = bitmap->FPixels.Allocate(w, h);
+    if (FAILED(hr)) return hr;
+    aSource->GetPixelFormat(bitmap->FPixels.Format);
+    aSource->GetResolution(bitmap->FPixels.DpiX, bitmap->FPixels.DpiY);
+    hr = aSource->CopyPixels(nullptr, bitmap->FPixels.Stride(), static_cast<uint32_t>(bitmap->FPixels.Data.size()),
+                             bitmap->FPixels.Data.data());
+    if (FAILED(hr)) return hr;
+    aBitmap = bitmap;
+    return S_OK;
+  }
+  HRESULT CreateEncoder(WICContainerFormat aContainer, const void*, RefPtr<IWICBitmapEncoder>& aEncoder) override {
+    // Only the containers with an encoder here; GIF is read-only.
+    if (aContainer == GUID_ContainerFormatGif) return WINCODEC_ERR_COMPONENTNOTFOUND;
+    aEncoder = RefPtr<IWICBitmapEncoder>(new TWICEncoder(aContainer));
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+HRESULT WICCreateImagingFactory(RefPtr<IWICImagingFactory>& aFactory) {
+  aFactory = RefPtr<IWICImagingFactory>(new TWICImagingFactory);
+  return S_OK;
+}
+
+}  // namespace vekt::platform::d2d

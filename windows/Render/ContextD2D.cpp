@@ -1,0 +1,549 @@
+#include "windows/Render/ContextD2D.h"
+
+#include <cmath>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Core/PaintRecords.h"
+#include "Common/Render/PixelMath.h"
+#include "platform/rtl/Stream.h"
+
+namespace vekt {
+
+namespace {
+
+struct TSharedResources {
+  std::mutex Lock;
+  RefPtr<d2d::ID2D1Factory> Factory;
+  RefPtr<d2d::IWICImagingFactory> WICFactory;
+  TSVGPoint DesktopDPI{96, 96};
+};
+
+TSharedResources& Shared() {
+  static TSharedResources shared;
+  return shared;
+}
+
+d2d::D2D1_RECT_F ToD2D(const TSVGRect& r) {
+  return {static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Right),
+          static_cast<float>(r.Bottom)};
+}
+
+d2d::D2D1_POINT_2F ToD2D(double x, double y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+
+d2d::D2D1_CAP_STYLE ToD2D(TSVGStrokeCap aCap) {
+  switch (aCap) {
+    case scRound: return d2d::D2D1_CAP_STYLE_ROUND;
+    case scSquare: return d2d::D2D1_CAP_STYLE_SQUARE;
+    default: return d2d::D2D1_CAP_STYLE_FLAT;
+  }
+}
+
+d2d::D2D1_LINE_JOIN ToD2D(TSVGStrokeJoin aJoin) {
+  switch (aJoin) {
+    case sjRound: return d2d::D2D1_LINE_JOIN_ROUND;
+    case sjBevel: return d2d::D2D1_LINE_JOIN_BEVEL;
+    default: return d2d::D2D1_LINE_JOIN_MITER;
+  }
+}
+
+}  // namespace
+
+TSVGContextD2D::TSVGContextD2D(int aWidth, int aHeight, double aDPIX, double aDPIY, TSVGBufferQuality aQuality,
+                               TSVGTextFormattingOptions aTextFormattingOptions)
+    : FDPIX(static_cast<float>(aDPIX)),
+      FDPIY(static_cast<float>(aDPIY)),
+      FQuality(aQuality),
+      FWidth(aWidth),
+      FHeight(aHeight),
+      FTextFormattingOptions(aTextFormattingOptions) {}
+
+TSVGContextD2D::~TSVGContextD2D() { TSVGContextD2D::DisposeResources(); }
+
+void TSVGContextD2D::CreateSharedFactories() {
+  TSharedResources& shared = Shared();
+  std::lock_guard<std::mutex> guard(shared.Lock);
+  if (!shared.Factory) {
+    shared.DesktopDPI = {96, 96};
+    RefPtr<d2d::ID2D1Factory> factory;
+    CheckD2dResult(d2d::D2D1CreateFactory(factory), "Cannot create D2D Factory.", true);
+    float dpiX = 96, dpiY = 96;
+    factory->GetDesktopDpi(dpiX, dpiY);
+    shared.DesktopDPI = {dpiX, dpiY};
+    shared.Factory = factory;
+  }
+  if (!shared.WICFactory) {
+    RefPtr<d2d::IWICImagingFactory> factory;
+    CheckD2dResult(d2d::WICCreateImagingFactory(factory), "Cannot create WIC Factory.", true);
+    shared.WICFactory = factory;
+  }
+}
+
+void TSVGContextD2D::DestroySharedFactories() {
+  TSharedResources& shared = Shared();
+  std::lock_guard<std::mutex> guard(shared.Lock);
+  shared.Factory = nullptr;
+  shared.WICFactory = nullptr;
+}
+
+RefPtr<d2d::ID2D1Factory> TSVGContextD2D::GetSharedFactory() {
+  {
+    std::lock_guard<std::mutex> guard(Shared().Lock);
+    if (Shared().Factory) return Shared().Factory;
+  }
+  CreateSharedFactories();
+  std::lock_guard<std::mutex> guard(Shared().Lock);
+  return Shared().Factory;
+}
+
+RefPtr<d2d::IWICImagingFactory> TSVGContextD2D::GetSharedWICFactory() {
+  {
+    std::lock_guard<std::mutex> guard(Shared().Lock);
+    if (Shared().WICFactory) return Shared().WICFactory;
+  }
+  CreateSharedFactories();
+  std::lock_guard<std::mutex> guard(Shared().Lock);
+  return Shared().WICFactory;
+}
+
+TSVGPoint TSVGContextD2D::GetDesktopDPI() {
+  std::lock_guard<std::mutex> guard(Shared().Lock);
+  return Shared().DesktopDPI;
+}
+
+RefPtr<TSVGPathData> TSVGContextD2D::CreatePathData() { return RefPtr<TSVGPathData>(new TSVGPathDataD2D); }
+
+RefPtr<ISVGPathDataList> TSVGContextD2D::CreatePathDataList() {
+  return RefPtr<ISVGPathDataList>(new TSVGPathDataListD2D);
+}
+
+void TSVGContextD2D::CreateResources() {
+  FMatrix = TSVGMatrix::CreateIdentity();
+  FGeometryMatrix = TSVGMatrix::CreateIdentity();
+  FBrush = nullptr;
+  FStrokeBrush = nullptr;
+  FStrokeStyle = nullptr;
+  FStrokeWidth = 1.0;
+  FOpacity = 1.0;
+}
+
+void TSVGContextD2D::DisposeResources() {
+  FTarget = nullptr;
+  FBrush = nullptr;
+  FStrokeBrush = nullptr;
+  FStrokeStyle = nullptr;
+}
+
+void TSVGContextD2D::HandleDeviceRemoved() { DisposeResources(); }
+
+RefPtr<d2d::ID2D1RenderTarget> TSVGContextD2D::GetTarget() {
+  if (!FTarget) CreateResources();
+  return FTarget;
+}
+
+bool TSVGContextD2D::CheckValid() { return static_cast<bool>(GetTarget()); }
+
+bool TSVGContextD2D::BeginScene() {
+  if (FBeginSceneCount == 0 && !(FWidth > 0 && FHeight > 0 && DoBeginScene())) return false;
+  ++FBeginSceneCount;
+  return true;
+}
+
+void TSVGContextD2D::EndScene() {
+  if (FBeginSceneCount == 1) DoEndScene();
+  if (FBeginSceneCount > 0) --FBeginSceneCount;
+}
+
+bool TSVGContextD2D::DoBeginScene() {
+  TSVGBaseRenderContext::DoBeginScene();
+  CreateResources();
+  if (!FTarget) return false;
+  FTarget->BeginDraw();
+  return true;
+}
+
+int TSVGContextD2D::DoEndScene() {
+  TSVGBaseRenderContext::DoEndScene();
+  if (!FTarget) return 0;
+  FTarget->Flush();
+  const d2d::HRESULT hr = FTarget->EndDraw();
+  if (hr == d2d::D2DERR_RECREATE_TARGET)
+    HandleDeviceRemoved();
+  else
+    CheckD2dResult(hr, "EndScene error", false);
+  return hr;
+}
+
+void TSVGContextD2D::Clear(TAlphaColor aColor) {
+  if (FTarget) FTarget->Clear(SVGColorToD2DColor(aColor, 1));
+}
+
+void TSVGContextD2D::SetMatrix(const TSVGMatrix& aMatrix) {
+  if (!FTarget) return;
+  FMatrix = aMatrix;
+  FTarget->SetTransform(SVGMatrixToD2DMatrix(aMatrix));
+}
+
+void TSVGContextD2D::MultiplyMatrix(const TSVGMatrix& aMatrix) { SetMatrix(MatrixMultiply(aMatrix, FMatrix)); }
+
+TSVGPoint TSVGContextD2D::GetAbsoluteScale() { return ScaleFromTransform(FMatrix); }
+
+TSVGPoint TSVGContextD2D::GetAbsoluteTrans() { return {FMatrix.m31, FMatrix.m32}; }
+
+TSVGBufferQuality TSVGContextD2D::GetBufferQuality() {
+  RefPtr<d2d::ID2D1RenderTarget> target = GetTarget();
+  if (target && target->GetAntialiasMode() == d2d::D2D1_ANTIALIAS_MODE_ALIASED) return bqHighPerformance;
+  return bqHighQuality;
+}
+
+void TSVGContextD2D::SetBufferQuality(TSVGBufferQuality aQuality) {
+  if (!FTarget) return;
+  FTarget->SetAntialiasMode(aQuality == bqHighPerformance ? d2d::D2D1_ANTIALIAS_MODE_ALIASED
+                                                          : d2d::D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+}
+
+void TSVGContextD2D::PushClipRect(const TSVGRect& aRect) {
+  if (FTarget) FTarget->PushAxisAlignedClip(ToD2D(aRect), d2d::D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+}
+
+void TSVGContextD2D::PopClipRect() {
+  if (FTarget) FTarget->PopAxisAlignedClip();
+}
+
+void TSVGContextD2D::ApplyFill(ISVGBrush* aBrush, double aFillOpacity, double aOpacity, TSVGFillRule aFillRule) {
+  if (!FTarget) return;
+  FBrush = nullptr;
+  FOpacity = aOpacity;
+  FFillMode = aFillRule == frEvenOdd ? d2d::D2D1_FILL_MODE_ALTERNATE : d2d::D2D1_FILL_MODE_WINDING;
+  const double opacity = aFillOpacity * FOpacity;
+  if (auto* solid = dynamic_cast<ISVGSolidBrush*>(aBrush)) {
+    RefPtr<d2d::ID2D1SolidColorBrush> brush;
+    if (CheckD2dResult(FTarget->CreateSolidColorBrush(SVGColorToD2DColor(solid->GetColor(), opacity), nullptr, brush),
+                       "CreateSolidColorBrush failed in ApplyFill", false))
+      FBrush = brush;
+  } else if (auto* gradient = dynamic_cast<ISVGGradientBrush*>(aBrush)) {
+    FBrush = CreateD2DGradientBrush(gradient, opacity);
+  } else if (auto* bitmap = dynamic_cast<ISVGBitmapBrush*>(aBrush)) {
+    FBrush = CreateD2DBitmapBrush(bitmap, wmTile, static_cast<float>(opacity));
+  } else {
+    RefPtr<d2d::ID2D1SolidColorBrush> brush;
+    if (CheckD2dResult(FTarget->CreateSolidColorBrush({0, 0, 0, 0}, nullptr, brush),
+                       "CreateSolidColorBrush failed in ApplyFill", false))
+      FBrush = brush;
+  }
+}
+
+void TSVGContextD2D::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, double aStrokeOpacity, double aOpacity,
+                                 TSVGStrokeCap aStrokeCap, TSVGStrokeJoin aStrokeJoin, double aStrokeMiterLimit,
+                                 const TSVGDimArray& aDashArray, double aDashOffset) {
+  if (!FTarget) return;
+  FStrokeBrush = nullptr;
+  FStrokeStyle = nullptr;
+  FOpacity = aOpacity;
+  const double opacity = aStrokeOpacity * FOpacity;
+  if (auto* solid = dynamic_cast<ISVGSolidBrush*>(aStroke)) {
+    RefPtr<d2d::ID2D1SolidColorBrush> brush;
+    if (CheckD2dResult(FTarget->CreateSolidColorBrush(SVGColorToD2DColor(solid->GetColor(), opacity), nullptr, brush),
+                       "CreateSolidColorBrush failed in ApplyStroke", false))
+      FStrokeBrush = brush;
+  } else if (auto* gradient = dynamic_cast<ISVGGradientBrush*>(aStroke)) {
+    FStrokeBrush = CreateD2DGradientBrush(gradient, opacity);
+  } else if (auto* bitmap = dynamic_cast<ISVGBitmapBrush*>(aStroke)) {
+    // A pattern stroke paints with the pattern, as the same paint fills.
+    FStrokeBrush = CreateD2DBitmapBrush(bitmap, wmTile, static_cast<float>(opacity));
+  } else {
+    RefPtr<d2d::ID2D1SolidColorBrush> brush;
+    if (CheckD2dResult(FTarget->CreateSolidColorBrush({0, 0, 0, 0}, nullptr, brush),
+                       "CreateSolidColorBrush failed in ApplyStroke", false))
+      FStrokeBrush = brush;
+  }
+  FStrokeWidth = aStrokeThickness;
+
+  d2d::D2D1_STROKE_STYLE_PROPERTIES props;
+  props.startCap = props.endCap = props.dashCap = ToD2D(aStrokeCap);
+  props.lineJoin = ToD2D(aStrokeJoin);
+  props.miterLimit = static_cast<float>(aStrokeMiterLimit);
+  std::vector<float> dashes;
+  if (!aDashArray.empty() && aStrokeThickness != 0) {
+    props.dashStyle = d2d::D2D1_DASH_STYLE_CUSTOM;
+    props.dashOffset = static_cast<float>(aDashOffset / aStrokeThickness);
+    // Platform dash lengths are multiples of the stroke width; an odd list
+    // is written twice.
+    const size_t n = aDashArray.size();
+    const size_t count = n % 2 == 0 ? n : 2 * n;
+    for (size_t k = 0; k < count; ++k)
+      dashes.push_back(static_cast<float>(aDashArray[k % n].Convert() / aStrokeThickness));
+  } else {
+    props.dashStyle = d2d::D2D1_DASH_STYLE_SOLID;
+    props.dashOffset = 0;
+  }
+  GetSharedFactory()->CreateStrokeStyle(props, dashes.empty() ? nullptr : dashes.data(),
+                                        static_cast<uint32_t>(dashes.size()), FStrokeStyle);
+}
+
+RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DGradientBrush(ISVGGradientBrush* aBrush, double aOpacity) {
+  if (!FTarget || !aBrush) return nullptr;
+  aBrush->PreparePoints();
+  const std::vector<TSVGGradientPoint>& points = aBrush->GetPoints();
+  if (points.size() < 2) {
+    const d2d::D2D1_COLOR_F color = points.empty()
+                                        ? d2d::D2D1_COLOR_F{0, 0, 0, 0}
+                                        : SVGColorToD2DColor(SVGMakeColor(points[0].Color, points[0].Opacity), aOpacity);
+    RefPtr<d2d::ID2D1SolidColorBrush> brush;
+    if (!CheckD2dResult(FTarget->CreateSolidColorBrush(color, nullptr, brush),
+                        "CreateSolidColorBrush failed in CreateD2DGradientBrush", false))
+      return nullptr;
+    return brush;
+  }
+  std::vector<d2d::D2D1_GRADIENT_STOP> stops;
+  stops.reserve(points.size() + 2);
+  if (points.front().CorrOffset > 0)
+    stops.push_back({0, SVGColorToD2DColor(points.front().Color, points.front().Opacity)});
+  for (const TSVGGradientPoint& p : points)
+    stops.push_back({static_cast<float>(p.CorrOffset), SVGColorToD2DColor(p.Color, p.Opacity)});
+  if (points.back().CorrOffset < 1) stops.push_back({1, SVGColorToD2DColor(points.back().Color, points.back().Opacity)});
+
+  d2d::D2D1_EXTEND_MODE extend = d2d::D2D1_EXTEND_MODE_CLAMP;
+  if (aBrush->GetSpreadMethod() == smReflect) extend = d2d::D2D1_EXTEND_MODE_MIRROR;
+  if (aBrush->GetSpreadMethod() == smRepeat) extend = d2d::D2D1_EXTEND_MODE_WRAP;
+  RefPtr<d2d::ID2D1GradientStopCollection> collection;
+  if (!CheckD2dResult(FTarget->CreateGradientStopCollection(stops.data(), static_cast<uint32_t>(stops.size()),
+                                                            d2d::D2D1_GAMMA_2_2, extend, collection),
+                      "CreateGradientStopCollection failed in CreateD2DGradientBrush", false))
+    return nullptr;
+
+  const TSVGRect bounds = aBrush->GetBounds();
+  const bool boundingBox = aBrush->GetUnits() == ouObjectBoundingBox;
+  // In bounding-box units the gradient transform acts inside the unit box,
+  // which is then placed on the painted object.
+  TSVGMatrix transform = aBrush->GetTransform();
+  if (boundingBox)
+    transform = MatrixMultiply(MatrixMultiply(transform, TSVGMatrix::CreateScaling(bounds.GetWidth(), bounds.GetHeight())),
+                               TSVGMatrix::CreateTranslation(bounds.Left, bounds.Top));
+  d2d::D2D1_BRUSH_PROPERTIES props{static_cast<float>(aOpacity), SVGMatrixToD2DMatrix(transform)};
+
+  if (auto* linear = dynamic_cast<ISVGLinGradBrush*>(aBrush)) {
+    d2d::D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES gradient{ToD2D(linear->GetX1(), linear->GetY1()),
+                                                        ToD2D(linear->GetX2(), linear->GetY2())};
+    RefPtr<d2d::ID2D1LinearGradientBrush> brush;
+    if (!CheckD2dResult(FTarget->CreateLinearGradientBrush(gradient, &props, collection.get(), brush),
+                        "CreateLinearGradientBrush failed in CreateD2DGradientBrush", false))
+      return nullptr;
+    return brush;
+  }
+  if (auto* radial = dynamic_cast<ISVGRadGradBrush*>(aBrush)) {
+    // Centre, focus and radius stay in the brush's own units; the brush
+    // transform maps them, so the focus is moved inside the circle there.
+    const double cx = radial->GetCx(), cy = radial->GetCy(), r = radial->GetR();
+    double fx = radial->GetFx(), fy = radial->GetFy();
+    const double dx = fx - cx, dy = fy - cy;
+    if (r != 0 && (dx * dx + dy * dy) / (r * r) > 1) {
+      const double len = std::sqrt(dx * dx + dy * dy);
+      fx = cx + dx * r / len;
+      fy = cy + dy * r / len;
+    }
+    d2d::D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES gradient{ToD2D(cx, cy), ToD2D(fx - cx, fy - cy), static_cast<float>(r),
+                                                        static_cast<float>(r)};
+    RefPtr<d2d::ID2D1RadialGradientBrush> brush;
+    if (!CheckD2dResult(FTarget->CreateRadialGradientBrush(gradient, &props, collection.get(), brush),
+                        "CreateRadialGradientBrush failed in CreateD2DGradientBrush", false))
+      return nullptr;
+    return brush;
+  }
+  return nullptr;
+}
+
+RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DBitmapBrush(ISVGBitmapBrush* aBrush, TWrapMode, float aOpacity) {
+  if (!FTarget || !aBrush) return nullptr;
+  RefPtr<ISVGBitmap> bitmap = aBrush->GetBitmap();
+  auto* wic = dynamic_cast<ISVGBitmapD2dWic*>(bitmap.get());
+  if (!wic) return nullptr;
+  RefPtr<d2d::ID2D1Bitmap> d2dBitmap;
+  d2d::D2D1_BITMAP_PROPERTIES bitmapProps{FDPIX, FDPIY};
+  CheckD2dResult(FTarget->CreateBitmapFromWicBitmap(wic->GetWICBitmap().get(), &bitmapProps, d2dBitmap),
+                 "CreateBitmapFromWicBitmap failed in TSVGContextD2D_Wic.Draw", true);
+  const d2d::D2D1_SIZE_U size = d2dBitmap->GetPixelSize();
+  if (size.width == 0 || size.height == 0) return nullptr;
+  d2d::D2D1_BITMAP_BRUSH_PROPERTIES props{d2d::D2D1_EXTEND_MODE_WRAP, d2d::D2D1_EXTEND_MODE_WRAP,
+                                         d2d::D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR};
+  d2d::D2D1_BRUSH_PROPERTIES brushProps{aOpacity, SVGMatrixToD2DMatrix(aBrush->GetTransform())};
+  RefPtr<d2d::ID2D1BitmapBrush> brush;
+  if (!CheckD2dResult(FTarget->CreateBitmapBrush(d2dBitmap.get(), &props, &brushProps, brush),
+                      "CreateBitmapBrush failed in CreateD2DBitmapBrush", false))
+    return nullptr;
+  return brush;
+}
+
+void TSVGContextD2D::DrawRect(const TSVGRect& aRect) {
+  if (GetTarget()) FTarget->DrawRectangle(ToD2D(aRect), FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
+}
+
+void TSVGContextD2D::DrawRect(const TSVGRect& aRect, double XRadius, double YRadius) {
+  if (XRadius == 0 && YRadius == 0) return DrawRect(aRect);
+  if (GetTarget())
+    FTarget->DrawRoundedRectangle({ToD2D(aRect), static_cast<float>(XRadius), static_cast<float>(YRadius)},
+                                  FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
+}
+
+void TSVGContextD2D::FillRect(const TSVGRect& aRect) {
+  if (GetTarget()) FTarget->FillRectangle(ToD2D(aRect), FBrush.get());
+}
+
+void TSVGContextD2D::FillRect(const TSVGRect& aRect, double XRadius, double YRadius) {
+  if (XRadius == 0 && YRadius == 0) return FillRect(aRect);
+  if (GetTarget())
+    FTarget->FillRoundedRectangle({ToD2D(aRect), static_cast<float>(XRadius), static_cast<float>(YRadius)}, FBrush.get());
+}
+
+void TSVGContextD2D::DrawCircle(double aCX, double aCY, double aR) { DrawEllipse(aCX, aCY, aR, aR); }
+
+void TSVGContextD2D::FillCircle(double aCX, double aCY, double aR) { FillEllipse(aCX, aCY, aR, aR); }
+
+void TSVGContextD2D::DrawEllipse(double aCX, double aCY, double aRX, double aRY) {
+  if (GetTarget())
+    FTarget->DrawEllipse({ToD2D(aCX, aCY), static_cast<float>(aRX), static_cast<float>(aRY)}, FStrokeBrush.get(),
+                         static_cast<float>(FStrokeWidth), FStrokeStyle.get());
+}
+
+void TSVGContextD2D::FillEllipse(double aCX, double aCY, double aRX, double aRY) {
+  if (GetTarget())
+    FTarget->FillEllipse({ToD2D(aCX, aCY), static_cast<float>(aRX), static_cast<float>(aRY)}, FBrush.get());
+}
+
+void TSVGContextD2D::DrawLine(double aX1, double aY1, double aX2, double aY2) {
+  if (GetTarget())
+    FTarget->DrawLine(ToD2D(aX1, aY1), ToD2D(aX2, aY2), FStrokeBrush.get(), static_cast<float>(FStrokeWidth),
+                      FStrokeStyle.get());
+}
+
+void TSVGContextD2D::DrawPath(ISVGPathData* aSVGPathData) {
+  auto* path = dynamic_cast<ISVGPathDataD2D*>(aSVGPathData);
+  if (!GetTarget() || !path || aSVGPathData->GetCount() == 0) return;
+  FTarget->DrawGeometry(path->GetData().get(), FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
+}
+
+// A single path is filled through a one-member group so that the fill
+// rule of the last fill set-up applies, as it does for path lists.
+void TSVGContextD2D::FillPath(ISVGPathData* aSVGPathData) {
+  auto* path = dynamic_cast<ISVGPathDataD2D*>(aSVGPathData);
+  if (!GetTarget() || !path || aSVGPathData->GetCount() == 0) return;
+  RefPtr<d2d::ID2D1Geometry> geometry = path->GetData();
+  d2d::ID2D1Geometry* members[] = {geometry.get()};
+  RefPtr<d2d::ID2D1GeometryGroup> group;
+  if (!CheckD2dResult(GetSharedFactory()->CreateGeometryGroup(FFillMode, members, 1, group),
+                      "CreateGeometryGroup failed in DrawRenderContext", false))
+    return;
+  FTarget->FillGeometry(group.get(), FBrush.get(), nullptr);
+}
+
+void TSVGContextD2D::FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_MODE aFillMode, bool aFill) {
+  if (!GetTarget() || !aList || aList->GetCount() < 1) return;
+  TSVGGeometryArray geometries(static_cast<size_t>(aList->GetCount()));
+  std::vector<d2d::ID2D1Geometry*> members(geometries.size(), nullptr);
+  for (int i = 0; i < aList->GetCount(); ++i) {
+    RefPtr<ISVGPathData> item = aList->GetItem(i);
+    if (auto* path = dynamic_cast<ISVGPathDataD2D*>(item.get())) {
+      geometries[static_cast<size_t>(i)] = path->GetData();
+      members[static_cast<size_t>(i)] = geometries[static_cast<size_t>(i)].get();
+    }
+  }
+  RefPtr<d2d::ID2D1GeometryGroup> group;
+  if (!CheckD2dResult(GetSharedFactory()->CreateGeometryGroup(aFillMode, members.data(),
+                                                              static_cast<uint32_t>(members.size()), group),
+                      "CreateGeometryGroup failed in DrawRenderContext", false))
+    return;
+  if (aFill)
+    FTarget->FillGeometry(group.get(), FBrush.get(), nullptr);
+  else
+    FTarget->DrawGeometry(group.get(), FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
+}
+
+void TSVGContextD2D::DrawPath(ISVGPathDataList* aSVGPathDataList) {
+  FillGeometryGroup(aSVGPathDataList, d2d::D2D1_FILL_MODE_WINDING, false);
+}
+
+void TSVGContextD2D::FillPath(ISVGPathDataList* aSVGPathDataList) {
+  FillGeometryGroup(aSVGPathDataList, FFillMode, true);
+}
+
+void TSVGContextD2D::DrawCmdList(ISVGRenderContextCmdList* aCmdList, const TSVGRect&) {
+  if (!dynamic_cast<ISVGCmdListD2D1*>(aCmdList))
+    throw ESvgRcD2dException("Commandlist is not compatible with rendercontext.");
+  // No command list of this back end exists yet, so none reaches here.
+}
+
+void TSVGContextD2D::DrawBitmap(d2d::ID2D1Bitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
+                                double aOpacity) {
+  if (!FTarget || !aBitmap) return;
+  const d2d::D2D1_RECT_F dest = ToD2D(aDestRect), src = ToD2D(aSrceRect);
+  FTarget->DrawBitmap(aBitmap, &dest, static_cast<float>(aOpacity), d2d::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, &src);
+}
+
+void TSVGContextD2D::DrawBitmap(d2d::IWICBitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
+                                double aOpacity) {
+  if (!FTarget || !aBitmap) return;
+  RefPtr<d2d::ID2D1Bitmap> bitmap;
+  d2d::D2D1_BITMAP_PROPERTIES props{FDPIX, FDPIY};
+  CheckD2dResult(FTarget->CreateBitmapFromWicBitmap(aBitmap, &props, bitmap),
+                 "CreateBitmapFromWicBitmap failed in TSVGContextD2D_Wic.Draw", true);
+  DrawBitmap(bitmap.get(), aSrceRect, aDestRect, aOpacity);
+}
+
+bool TSVGContextD2D::CopyBitmap(d2d::ID2D1Bitmap* aSrce, const TSVGPoint& aDestPoint, const TSVGRect& aSrceRect,
+                                d2d::ID2D1Bitmap* aDest) {
+  if (!aSrce || !aDest) return false;
+  auto clampU = [](double v) { return static_cast<uint32_t>(std::max(0.0, std::round(v))); };
+  const d2d::D2D1_POINT_2U point{clampU(aDestPoint.X), clampU(aDestPoint.Y)};
+  const d2d::D2D1_RECT_U rect{clampU(aSrceRect.Left), clampU(aSrceRect.Top), clampU(aSrceRect.Right),
+                              clampU(aSrceRect.Bottom)};
+  return CheckD2dResult(aDest->CopyFromBitmap(&point, aSrce, &rect), "CopyFromBitmap failed in AlphaMask", false);
+}
+
+namespace {
+
+// The decoding chain shared by both stream loaders; aWhere names the
+// caller in failure messages.
+RefPtr<d2d::IWICFormatConverter> DecodeStream(TStream& aStream, platform::rtl::TMemoryStream& aMemory,
+                                              const std::string& aWhere) {
+  aMemory.LoadFromStream(aStream);
+  RefPtr<d2d::IWICImagingFactory> factory = TSVGContextD2D::GetSharedWICFactory();
+  RefPtr<d2d::IWICStream> stream;
+  CheckD2dResult(factory->CreateStream(stream), "CreateStream failed in " + aWhere, true);
+  CheckD2dResult(stream->InitializeFromMemory(aMemory.Memory(), static_cast<uint32_t>(aMemory.GetSize())),
+                 "InitializeFromMemory failed in " + aWhere, true);
+  RefPtr<d2d::IWICBitmapDecoder> decoder;
+  CheckD2dResult(factory->CreateDecoderFromStream(stream.get(), nullptr, d2d::WICDecodeMetadataCacheOnLoad, decoder),
+                 "CreateDecoderFromStream failed in " + aWhere, true);
+  RefPtr<d2d::IWICBitmapFrameDecode> frame;
+  CheckD2dResult(decoder->GetFrame(0, frame), "GetFrame failed in " + aWhere, true);
+  RefPtr<d2d::IWICFormatConverter> converter;
+  CheckD2dResult(factory->CreateFormatConverter(converter), "CreateFormatConverter failed in " + aWhere, true);
+  CheckD2dResult(converter->Initialize(frame.get(), d2d::GUID_WICPixelFormat32bppPBGRA, d2d::WICBitmapDitherTypeNone,
+                                       nullptr, 0, d2d::WICBitmapPaletteTypeCustom),
+                 "WicFormatConverter.Initialize failed in " + aWhere, true);
+  return converter;
+}
+
+}  // namespace
+
+RefPtr<d2d::ID2D1Bitmap> TSVGContextD2D::CreateD2D1BitmapfromStream(TStream& aStream) {
+  platform::rtl::TMemoryStream memory;
+  RefPtr<d2d::IWICFormatConverter> converter = DecodeStream(aStream, memory, "CreateD2D1BitmapfromStream");
+  CreateResources();
+  if (!FTarget) throw ESvgRcD2dException("CreateBitmapFromWicBitmap failed in CreateD2D1BitmapfromStream");
+  RefPtr<d2d::ID2D1Bitmap> bitmap;
+  CheckD2dResult(FTarget->CreateBitmapFromWicBitmap(converter.get(), nullptr, bitmap),
+                 "CreateBitmapFromWicBitmap failed in CreateD2D1BitmapfromStream", true);
+  return bitmap;
+}
+
+RefPtr<d2d::IWICBitmap> TSVGContextD2D::CreateWICBitmapFromStream(TStream& aStream) {
+  CreateResources();
+  platform::rtl::TMemoryStream memory;
+  RefPtr<d2d::IWICFormatConverter> converter = DecodeStream(aStream, memory, "CreateWICBitmapFromStream");
+  RefPtr<d2d::IWICBitmap> bitmap;
+  CheckD2dResult(GetSharedWICFactory()->CreateBitmapFromSource(converter.get(), d2d::WICBitmapCacheOnLoad, bitmap),
+                 "CreateBitmapFromSource failed in CreateWICBitmapFromStream", true);
+  return bitmap;
+}
+
+}  // namespace vekt

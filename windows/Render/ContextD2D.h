@@ -1,0 +1,165 @@
+#pragma once
+// The abstract base of the Direct2D render contexts: scene nesting, the
+// current transform, clip rectangles, fill and stroke set-up (solid,
+// gradient and bitmap brushes, dashed stroke styles), shapes, paths and
+// bitmaps on a render target that a subclass makes in CreateResources.
+// It owns the process-wide 2D and imaging factories.
+//
+// Text has no platform side yet: the context offers an empty set of text
+// formatting options, so text elements draw every glyph as a path.
+
+#include <mutex>
+#include <string>
+
+#include "Common/Render/RenderContext.h"
+#include "windows/Render/ContextD2DSupport.h"
+#include "windows/Render/PathDataD2D.h"
+
+namespace vekt {
+
+// Interface identifiers of the Direct2D family.
+inline constexpr char IID_ISVGContextD2d[] = "{F14D25A2-11A0-4C42-A1A6-9B2D64954575}";
+inline constexpr char IID_ISVGPathDataD2D[] = "{6FDAC44A-F890-45B0-9893-BAC63A943E6F}";
+inline constexpr char IID_ISVGBitmapD2dWic[] = "{B4B72D08-4069-4DCC-8035-CFBF2077B0D8}";
+inline constexpr char IID_ISVGCmdListD2D1[] = "{6A19E53B-9FEA-4270-BDF6-37892EF6706E}";
+
+struct ISVGContextD2d : virtual IInterface {
+  virtual void DrawBitmap(d2d::ID2D1Bitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
+                          double aOpacity) = 0;
+  virtual void DrawBitmap(d2d::IWICBitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
+                          double aOpacity) = 0;
+};
+
+struct ISVGBitmapD2dWic : virtual ISVGBitmap {
+  virtual RefPtr<d2d::IWICBitmap> GetWICBitmap() = 0;
+};
+
+// A command list of this back end (none is made yet; drawing another kind
+// raises).
+struct ISVGCmdListD2D1 : virtual ISVGRenderContextCmdList {
+  virtual RefPtr<d2d::ID2D1Image> GetD2dCmdList() = 0;
+};
+
+class TSVGContextD2D : public TSVGBaseRenderContext, public virtual ISVGTextRendering, public virtual ISVGContextD2d {
+ public:
+  TSVGContextD2D(int aWidth, int aHeight, double aDPIX, double aDPIY, TSVGBufferQuality aQuality,
+                 TSVGTextFormattingOptions aTextFormattingOptions);
+  ~TSVGContextD2D() override;
+
+  // Process-wide factories, made on first use.
+  static RefPtr<d2d::ID2D1Factory> GetSharedFactory();
+  static RefPtr<d2d::IWICImagingFactory> GetSharedWICFactory();
+  // The factories are shared by every context of the family, so the
+  // instance hooks of the base class reach the same class-wide objects.
+  static void CreateSharedFactories();
+  static void DestroySharedFactories();
+  static TSVGPoint GetDesktopDPI();
+
+  RefPtr<TSVGPathData> CreatePathData();
+  RefPtr<ISVGPathDataList> CreatePathDataList();
+
+  virtual void CreateResources();
+  virtual void DisposeResources();
+  void HandleDeviceRemoved();
+  RefPtr<d2d::ID2D1RenderTarget> GetTarget();
+  bool CheckValid() override;
+
+  bool BeginScene() override;
+  void EndScene() override;
+  int GetBeginSceneCount() override { return FBeginSceneCount; }
+  void Clear(TAlphaColor aColor) override;
+  TSVGMatrix GetMatrix() override { return FMatrix; }
+  void SetMatrix(const TSVGMatrix& aMatrix) override;
+  void MultiplyMatrix(const TSVGMatrix& aMatrix) override;
+  TSVGMatrix GetGeometryMatrix() override { return FGeometryMatrix; }
+  void SetGeometryMatrix(const TSVGMatrix& aMatrix) override { FGeometryMatrix = aMatrix; }
+  TSVGPoint GetAbsoluteScale() override;
+  TSVGPoint GetAbsoluteTrans() override;
+  double GetDPI() override { return FDPIX; }
+  TSVGPoint GetDPIPair() const { return {FDPIX, FDPIY}; }
+  virtual double GetSceneScale() { return 1.0; }
+  TSVGRenderContextType GetRenderContextType() override { return rcDirect2D; }
+  bool GetSupportsClipRect() override { return true; }
+  bool GetSupportsBitmapBrush() override { return false; }
+  int GetWidth() override { return FWidth; }
+  int GetHeight() override { return FHeight; }
+  TSVGBufferQuality GetBufferQuality() override;
+  void SetBufferQuality(TSVGBufferQuality aQuality) override;
+  TSVGTextFormattingOptions GetTextFormattingOptions() override { return FTextFormattingOptions; }
+  void SetTextFormattingOptions(TSVGTextFormattingOptions aOptions) override { FTextFormattingOptions = aOptions; }
+
+  bool Map(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) override { return DoMap(Data, aAccess); }
+  void Unmap(std::unique_ptr<TSVGMapData>& Data) override { DoUnmap(Data); }
+
+  void PushClipRect(const TSVGRect& aRect) override;
+  void PopClipRect() override;
+
+  void ApplyFill(ISVGBrush* aBrush, double aFillOpacity, double aOpacity, TSVGFillRule aFillRule) override;
+  using TSVGBaseRenderContext::ApplyStroke;
+  void ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, double aStrokeOpacity, double aOpacity,
+                   TSVGStrokeCap aStrokeCap, TSVGStrokeJoin aStrokeJoin, double aStrokeMiterLimit,
+                   const TSVGDimArray& aDashArray, double aDashOffset) override;
+  RefPtr<d2d::ID2D1Brush> CreateD2DGradientBrush(ISVGGradientBrush* aBrush, double aOpacity);
+  RefPtr<d2d::ID2D1Brush> CreateD2DBitmapBrush(ISVGBitmapBrush* aBrush, TWrapMode aWrapMode, float aOpacity);
+
+  void DrawRect(const TSVGRect& aRect) override;
+  void DrawRect(const TSVGRect& aRect, double XRadius, double YRadius) override;
+  void FillRect(const TSVGRect& aRect) override;
+  void FillRect(const TSVGRect& aRect, double XRadius, double YRadius) override;
+  void DrawCircle(double aCX, double aCY, double aR) override;
+  void FillCircle(double aCX, double aCY, double aR) override;
+  void DrawEllipse(double aCX, double aCY, double aRX, double aRY) override;
+  void FillEllipse(double aCX, double aCY, double aRX, double aRY) override;
+  void DrawLine(double aX1, double aY1, double aX2, double aY2) override;
+  void DrawPath(ISVGPathData* aSVGPathData) override;
+  void DrawPath(ISVGPathDataList* aSVGPathDataList) override;
+  void FillPath(ISVGPathData* aSVGPathData) override;
+  void FillPath(ISVGPathDataList* aSVGPathDataList) override;
+  void DrawCmdList(ISVGRenderContextCmdList* aCmdList, const TSVGRect& aDestRect) override;
+
+  void DrawBitmap(d2d::ID2D1Bitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
+                  double aOpacity) override;
+  void DrawBitmap(d2d::IWICBitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
+                  double aOpacity) override;
+  bool CopyBitmap(d2d::ID2D1Bitmap* aSrce, const TSVGPoint& aDestPoint, const TSVGRect& aSrceRect,
+                  d2d::ID2D1Bitmap* aDest);
+
+  // Decoded image data as a platform bitmap (premultiplied BGRA); raises
+  // ESvgRcD2dException naming the failed step.
+  RefPtr<d2d::ID2D1Bitmap> CreateD2D1BitmapfromStream(TStream& aStream);
+  RefPtr<d2d::IWICBitmap> CreateWICBitmapFromStream(TStream& aStream);
+
+  // State visible to tests and subclasses.
+  const RefPtr<d2d::ID2D1Brush>& GetFillBrush() const { return FBrush; }
+  const RefPtr<d2d::ID2D1Brush>& GetStrokeBrush() const { return FStrokeBrush; }
+  const RefPtr<d2d::ID2D1StrokeStyle>& GetStrokeStyle() const { return FStrokeStyle; }
+  d2d::D2D1_FILL_MODE GetFillMode() const { return FFillMode; }
+
+ protected:
+  void SharedResourcesCreate() override { CreateSharedFactories(); }
+  void SharedResourcesDestroy() override { DestroySharedFactories(); }
+  bool DoBeginScene() override;
+  int DoEndScene() override;
+  virtual bool DoMap(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) = 0;
+  virtual void DoUnmap(std::unique_ptr<TSVGMapData>& Data) = 0;
+  void FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_MODE aFillMode, bool aFill);
+
+  RefPtr<d2d::ID2D1RenderTarget> FTarget;
+  float FDPIX;
+  float FDPIY;
+  TSVGBufferQuality FQuality;
+  int FBeginSceneCount = 0;
+  TSVGMatrix FMatrix = TSVGMatrix::CreateIdentity();
+  TSVGMatrix FGeometryMatrix = TSVGMatrix::CreateIdentity();
+  int FWidth;
+  int FHeight;
+  RefPtr<d2d::ID2D1Brush> FBrush;
+  d2d::D2D1_FILL_MODE FFillMode = d2d::D2D1_FILL_MODE_WINDING;
+  RefPtr<d2d::ID2D1Brush> FStrokeBrush;
+  RefPtr<d2d::ID2D1StrokeStyle> FStrokeStyle;
+  double FStrokeWidth = 1;
+  double FOpacity = 1;
+  TSVGTextFormattingOptions FTextFormattingOptions;
+};
+
+}  // namespace vekt
