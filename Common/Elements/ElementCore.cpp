@@ -1,0 +1,557 @@
+#include "Common/Elements/ElementCore.h"
+
+#include "Common/Core/AttrTypes.h"
+#include "Common/Core/CssParser.h"
+#include "Common/Core/Exceptions.h"
+#include "Common/Core/StringParser.h"
+#include "Common/Attributes/Attributes.h"
+#include "Common/Xml/SaxParser.h"
+#include "platform/rtl/Format.h"
+
+namespace vekt {
+
+namespace {
+
+using platform::xml::IDOMNode;
+using platform::xml::ntAttribute;
+using platform::xml::ntDocument;
+using platform::xml::ntElement;
+
+std::string LocalNameOf(IXMLNode* node) {
+  std::string name = node->GetLocalName();
+  if (!name.empty()) return name;
+  name = node->GetNodeName();
+  size_t colon = name.find(':');
+  return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+bool EventTypeOf(TSVGAttrType attrType, TSVGEventType& eventType) {
+  switch (attrType) {
+    case atOnClick: eventType = etClick; return true;
+    case atOnMouseDown: eventType = etMouseDown; return true;
+    case atOnMouseUp: eventType = etMouseUp; return true;
+    case atOnMouseMove: eventType = etMouseMove; return true;
+    case atOnMouseOver: eventType = etMouseOver; return true;
+    case atOnMouseOut: eventType = etMouseOut; return true;
+    default: return false;
+  }
+}
+
+void DetachAttributes(std::unique_ptr<TSVGAttributeDict>& dict) {
+  if (!dict) return;
+  for (auto& [key, attr] : *dict) {
+    if (attr) attr->SetOnChange(nullptr);
+  }
+}
+
+// Restores a flag when the scope ends, also on an exception.
+class TFlagGuard {
+ public:
+  explicit TFlagGuard(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
+  ~TFlagGuard() { FFlag = FOld; }
+  TFlagGuard(const TFlagGuard&) = delete;
+  TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FOld;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TSVGXmlNode
+
+bool TSVGXmlNode::GetIsConnected() { return OwnerDocument() != nullptr; }
+
+TSVGIri TSVGXmlNode::FindBaseUrl() {
+  for (TXMLNode* node = this; node; node = node->ParentNode()) {
+    if (node->GetNodeType() != ntElement) continue;
+    std::string base = node->GetAttribute("xml:base");
+    if (base.empty()) base = node->GetAttributeNS("base", platform::xml::SXMLNamespaceURI);
+    if (!base.empty()) return TSVGIri::Create(base);
+  }
+  return TSVGIri();
+}
+
+RefPtr<TXMLNodeList> TSVGXmlNode::CreateChildList() {
+  RefPtr<TXMLNodeList> list = TXMLNode::CreateChildList();
+  for (int i = 0; i < list->GetCount(); ++i) ChildAdded(list->NodeAt(i));
+  return list;
+}
+
+RefPtr<TXMLNode> TSVGXmlNode::CreateAttributeNode(const RefPtr<IDOMNode>& domNode) {
+  return MakeRef<TSVGXmlNode>(domNode, this, OwnerDocument());
+}
+
+void TSVGXmlNode::ChildListNotify(TNodeListOperation operation, TXMLNode* node, int index,
+                                  bool beforeOperation) {
+  TXMLNode::ChildListNotify(operation, node, index, beforeOperation);
+  if (beforeOperation) return;
+  if (operation == TNodeListOperation::nlInsert) {
+    ChildAdded(node);
+    // A subtree inserted into the document tree (new, moved or put back
+    // after a removal) must be findable by id again.
+    ISVGXMLDocument* doc = SVGDocument();
+    auto* element = dynamic_cast<ISVGElement*>(node);
+    if (doc && element && InDocumentTree()) doc->ElementRegister(element, true);
+  } else if (operation == TNodeListOperation::nlRemove) {
+    ChildRemoved(node);
+  }
+}
+
+void TSVGXmlNode::AttributeListNotify(TNodeListOperation operation, TXMLNode* node, int index,
+                                      bool beforeOperation) {
+  TXMLNode::AttributeListNotify(operation, node, index, beforeOperation);
+  switch (operation) {
+    case TNodeListOperation::nlInsert:
+      if (!beforeOperation) AttributeNodeAdded(node);
+      break;
+    case TNodeListOperation::nlRemove:
+      if (beforeOperation) AttributeNodeRemoved(node);
+      break;
+    case TNodeListOperation::nlChange:
+      if (!beforeOperation) AttributeNodeChanged(node);
+      break;
+  }
+}
+
+void TSVGXmlNode::AttributeNodeAdded(TXMLNode* node) { AttributeNodeChanged(node); }
+void TSVGXmlNode::AttributeNodeRemoved(TXMLNode*) {}
+void TSVGXmlNode::AttributeNodeChanged(TXMLNode*) {}
+void TSVGXmlNode::ChildAdded(TXMLNode*) {}
+
+void TSVGXmlNode::ChildRemoved(TXMLNode* node) {
+  ISVGXMLDocument* doc = SVGDocument();
+  auto* element = dynamic_cast<ISVGElement*>(node);
+  if (doc && element) doc->ElementUnregister(element, true);
+}
+
+ISVGXMLDocument* TSVGXmlNode::SVGDocument() {
+  return dynamic_cast<ISVGXMLDocument*>(OwnerDocument());
+}
+
+bool TSVGXmlNode::InDocumentTree() {
+  TXMLNode* node = this;
+  while (node->ParentNode()) node = node->ParentNode();
+  return node->GetNodeType() == ntDocument;
+}
+
+// ---------------------------------------------------------------------------
+// TSVGElement
+
+TSVGElement::~TSVGElement() {
+  FDestroying = true;
+  FListenerList.clear();
+  // The attributes may outlive the element; their callbacks must not.
+  DetachAttributes(FAttributeList);
+  DetachAttributes(FInlineStyle);
+  DetachAttributes(FAnimatedAttrList);
+}
+
+void TSVGElement::AfterConstruction() {
+  TSVGXmlNode::AfterConstruction();
+  FID = TXMLNode::GetAttribute("id");
+  FIsAnimated = false;
+  FDestroying = false;
+  FAnimatedMatrix = TSVGMatrix::CreateIdentity();
+  FSavedStyle = nullptr;
+  FStyleSheetStyle = nullptr;
+  FData = nullptr;
+}
+
+RefPtr<ISVGXMLDocument> TSVGElement::GetDoc() { return RefPtr<ISVGXMLDocument>(SVGDocument()); }
+
+TSVGAttributeDict& TSVGElement::GetAttributeList() {
+  if (FAttributeList) return *FAttributeList;
+  FAttributeList = std::make_unique<TSVGAttributeDict>();
+  platform::xml::IDOMNamedNodeMap* attributes = GetDOMNode()->attributes();
+  int count = attributes ? attributes->length() : 0;
+  for (int i = 0; i < count; ++i) {
+    RefPtr<IDOMNode> attr = attributes->item(i);
+    std::string key = attr->localName();
+    if (key.empty()) {
+      key = attr->nodeName();
+      size_t colon = key.find(':');
+      if (colon != std::string::npos) key.erase(0, colon + 1);
+    }
+    if (FAttributeList->count(key)) continue;
+    AttributeCreateFromText(key, key, attr->nodeValue());
+  }
+  return *FAttributeList;
+}
+
+TSVGAttributeDict& TSVGElement::GetInlineStyle() {
+  if (!FInlineStyle) FInlineStyle = std::make_unique<TSVGAttributeDict>();
+  return *FInlineStyle;
+}
+
+TSVGAttributeDict& TSVGElement::GetAnimatedAttrList() {
+  if (!FAnimatedAttrList) FAnimatedAttrList = std::make_unique<TSVGAttributeDict>();
+  return *FAnimatedAttrList;
+}
+
+void TSVGElement::AttributeListAdd(const std::string& aKey, const RefPtr<ISVGAttribute>& aAttr) {
+  TSVGAttributeDict& list = GetAttributeList();
+  auto [it, added] = list.emplace(aKey, aAttr);
+  if (!added) return;
+  AttributeAdded(aAttr.get());
+}
+
+void TSVGElement::AttributeListRemove(const std::string& aKey) {
+  if (!FAttributeList) return;
+  auto it = FAttributeList->find(aKey);
+  if (it == FAttributeList->end()) return;
+  RefPtr<ISVGAttribute> attr = it->second;
+  FAttributeList->erase(it);
+  AttributeRemoved(attr.get());
+}
+
+void TSVGElement::AttributeCreateFromText(const std::string& aKey, const std::string& aLogName,
+                                          const std::string& aValue) {
+  RefPtr<ISVGAttribute> attr;
+  if (!TryCreateAttribute(aKey, asXML, attr)) return;
+  attr->SetNodeValue(aValue);
+  if (attr->GetValid())
+    AttributeListAdd(aKey, attr);
+  else
+    LogInvalidValue(aLogName, aValue);
+}
+
+void TSVGElement::AttributeUpdateFromText(const std::string& aKey, const std::string& aLogName,
+                                          const std::string& aValue) {
+  auto it = FAttributeList->find(aKey);
+  if (it == FAttributeList->end()) return;
+  RefPtr<ISVGAttribute> attr = it->second;
+  attr->SetNodeValue(aValue);
+  if (attr->GetValid()) return;
+  AttributeListRemove(aKey);
+  LogInvalidValue(aLogName, aValue);
+}
+
+void TSVGElement::LogInvalidValue(const std::string& aName, const std::string& aValue) {
+  LogMsg(platform::rtl::Format("Invalid attribute value %s = %s", {aName, aValue}));
+}
+
+bool TSVGElement::TryCreateAttribute(const std::string& aName, TSVGAttrSource aSource,
+                                     RefPtr<ISVGAttribute>& aAttribute) {
+  aAttribute = nullptr;
+  TSVGAttrDataType dataType = AttributeDataType(aName);
+  if (dataType == adtUnknown) return false;
+  aAttribute = MakeRef<TSVGAttribute>(this, aName, aSource, dataType);
+  return true;
+}
+
+bool TSVGElement::TryGetAttribute(const std::string& aName, RefPtr<ISVGAttribute>& aAttribute) {
+  aAttribute = nullptr;
+  if (FAnimatedAttrList) {
+    auto it = FAnimatedAttrList->find(aName);
+    if (it != FAnimatedAttrList->end() && it->second && it->second->GetValid()) {
+      aAttribute = it->second;
+      return true;
+    }
+  }
+  TSVGAttributeDict& list = GetAttributeList();
+  auto it = list.find(aName);
+  if (it == list.end() || !it->second || !it->second->GetValid()) return false;
+  aAttribute = it->second;
+  return true;
+}
+
+TSVGAttrDataType TSVGElement::AttributeDataType(const std::string& aAttributeName) {
+  static constexpr const char* kStringNames[] = {"id", "class", "style", "requiredFeatures",
+                                                 "requiredExtensions", "systemLanguage"};
+  for (const char* name : kStringNames) {
+    if (aAttributeName == name) return adtString;
+  }
+  TSVGAttrDataType dataType = adtUnknown;
+  if (TryConvertAttrDataType(aAttributeName, true, dataType)) return dataType;
+  return adtUnknown;
+}
+
+void TSVGElement::AnimatedAttributeClear(const std::string& aName) {
+  if (FAnimatedAttrList) FAnimatedAttrList->erase(aName);
+}
+
+void TSVGElement::SetAttribute(const std::string& name, const std::optional<std::string>& value) {
+  // Build the dictionary from the DOM as it was, so the new value is read
+  // once, below.
+  TSVGAttributeDict& list = GetAttributeList();
+  {
+    TFlagGuard guard(FSettingAttribute);
+    TXMLNode::SetAttribute(name, value);
+  }
+  size_t colon = name.find(':');
+  std::string key = colon == std::string::npos ? name : name.substr(colon + 1);
+  if (!value) {
+    AttributeListRemove(key);
+    return;
+  }
+  if (list.count(key))
+    AttributeUpdateFromText(key, name, *value);
+  else
+    AttributeCreateFromText(key, name, *value);
+}
+
+void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
+  TSVGXmlNode::AttributeNodeAdded(node);
+  if (FSettingAttribute) return;
+  std::string key = LocalNameOf(node);
+  TSVGAttributeDict& list = GetAttributeList();
+  if (list.count(key)) return;
+  AttributeCreateFromText(key, key, node->GetNodeValue());
+}
+
+void TSVGElement::AttributeNodeRemoved(TXMLNode* node) {
+  TSVGXmlNode::AttributeNodeRemoved(node);
+  if (FSettingAttribute || FDestroying) return;
+  AttributeListRemove(LocalNameOf(node));
+}
+
+void TSVGElement::AttributeNodeChanged(TXMLNode* node) {
+  TSVGXmlNode::AttributeNodeChanged(node);
+  // A DOM attribute whose value was set directly: its typed attribute
+  // follows, so ids and styles never go stale.
+  if (FSettingAttribute || !FAttributeList) return;
+  std::string key = LocalNameOf(node);
+  AttributeUpdateFromText(key, key, node->GetNodeValue());
+}
+
+void TSVGElement::AttributeAdded(ISVGAttribute* aAttr) {
+  AttributeChanged(aAttr);
+  aAttr->SetOnChange([this](ISVGAttribute* attr) { AttributeChanged(attr); });
+  TSVGEventType eventType;
+  if (EventTypeOf(aAttr->GetAttrType(), eventType))
+    EventListenerAdd(eventType, nullptr, aAttr->GetAsString());
+}
+
+void TSVGElement::AttributeRemoved(ISVGAttribute* aAttr) {
+  TSVGEventType eventType;
+  if (EventTypeOf(aAttr->GetAttrType(), eventType))
+    EventListenerRemove(eventType, nullptr, aAttr->GetAsString());
+  aAttr->SetOnChange(nullptr);
+}
+
+void TSVGElement::AttributeChanged(ISVGAttribute* aAttr) {
+  std::string name = aAttr->GetLocalName();
+  if (name == "id")
+    IdChanged(aAttr->GetAsString());
+  else if (name == "style")
+    InlineStyleRebuild(aAttr);
+  else if (name == "class")
+    ClassChanged();
+}
+
+void TSVGElement::IdChanged(const std::string& aNewID) {
+  ISVGXMLDocument* doc = SVGDocument();
+  if (!doc) {
+    FID = aNewID;
+    return;
+  }
+  // Registering again under the same id keeps the element's place among
+  // elements that share the id.
+  if (aNewID != FID) {
+    doc->ElementUnregister(this, false);
+    FID = aNewID;
+  }
+  doc->ElementRegister(this, false);
+}
+
+void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
+  TSVGAttributeDict& style = GetInlineStyle();
+  style.clear();
+  std::string text = aAttr->GetAsString();
+  std::vector<TCSSProperty> properties;
+  TSVGCssParser parser(text);
+  try {
+    parser.ReadCSSPropertyList(properties);
+  } catch (const ESvgParserException&) {
+    // The declarations read before the error still apply.
+    LogInvalidValue("style", text);
+  }
+  for (const TCSSProperty& property : properties) {
+    auto it = style.find(property.Name);
+    if (it != style.end()) {
+      it->second->SetNodeValue(property.Value);
+      if (it->second->GetValid()) continue;
+      style.erase(it);
+      LogInvalidValue(property.Name, property.Value);
+      continue;
+    }
+    RefPtr<ISVGAttribute> attr;
+    if (!TryCreateAttribute(property.Name, asCSS, attr)) continue;
+    attr->SetNodeValue(property.Value);
+    if (attr->GetValid())
+      style.emplace(property.Name, attr);
+    else
+      LogInvalidValue(property.Name, property.Value);
+  }
+}
+
+void TSVGElement::ClassChanged() {
+  SVGStyleSheetStylesClear(this);
+  for (RefPtr<IXMLNode> sibling = NextSibling(); sibling; sibling = sibling->NextSibling())
+    SVGStyleSheetStylesClear(sibling.get());
+}
+
+void TSVGElement::SetParentNode(TXMLNode* value) {
+  TSVGXmlNode::SetParentNode(value);
+  FSavedStyle = nullptr;
+  FStyleSheetStyle = nullptr;
+}
+
+void TSVGElement::AttributesClear() {
+  DetachAttributes(FInlineStyle);
+  DetachAttributes(FAttributeList);
+  DetachAttributes(FAnimatedAttrList);
+  FInlineStyle.reset();
+  FAttributeList.reset();
+  FAnimatedAttrList.reset();
+  FListenerList.clear();
+}
+
+void TSVGElement::Clear() {
+  FSMILAnimationList.clear();
+  ChildList()->Clear();
+  AttributesClear();
+}
+
+bool TSVGElement::IsEmpty(ISVGRoot* aRoot) {
+  TXMLNodeList* children = ChildList();
+  for (int i = 0; i < children->GetCount(); ++i) {
+    auto* element = dynamic_cast<ISVGElement*>(children->NodeAt(i));
+    if (element && !element->IsEmpty(aRoot)) return false;
+  }
+  return true;
+}
+
+bool TSVGElement::HasChildElements() {
+  TXMLNodeList* children = ChildList();
+  for (int i = 0; i < children->GetCount(); ++i) {
+    if (children->NodeAt(i)->GetNodeType() == ntElement) return true;
+  }
+  return false;
+}
+
+bool TSVGElement::GetHasAnimatedChildren() {
+  std::vector<TXMLNode*> pending{this};
+  while (!pending.empty()) {
+    TXMLNode* node = pending.back();
+    pending.pop_back();
+    auto* element = dynamic_cast<ISVGElement*>(node);
+    if (!element) continue;
+    if (element->GetIsAnimated()) return true;
+    TXMLNodeList* children = node->ChildList();
+    for (int i = 0; i < children->GetCount(); ++i) pending.push_back(children->NodeAt(i));
+  }
+  return false;
+}
+
+TSVGIri TSVGElement::GetIri() {
+  ISVGXMLDocument* doc = SVGDocument();
+  if (ParentNode() && doc) return TSVGIri::Merge(doc->GetIri(), FID);
+  return TSVGIri::Merge(TSVGIri(), FID);
+}
+
+bool TSVGElement::GetIsDocumentElement() {
+  TXMLDocument* doc = OwnerDocument();
+  if (!doc) return false;
+  RefPtr<IXMLNode> documentElement = doc->GetDocumentElement();
+  return documentElement.get() == static_cast<IXMLNode*>(this);
+}
+
+void TSVGElement::LogMsg(const std::string& aText) {
+  if (ISVGXMLDocument* doc = SVGDocument()) doc->LogMsg(aText);
+}
+
+void TSVGElement::RootVersionInc() {
+  if (ISVGXMLDocument* doc = SVGDocument()) doc->RootVersionInc();
+}
+
+void TSVGElement::AddFragment(const std::string& aValue) {
+  TSVGSaxParser parser;
+  parser.ParseFragment(aValue, *this);
+}
+
+const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot*) {
+  if (!FSavedStyle) throw ESvgException("The element has no saved style");
+  return FSavedStyle->GetStyleAttrRec();
+}
+
+void TSVGElement::SaveStyle(ISVGRoot*) {
+  throw ESvgException("Saving the computed style is not available");
+}
+
+void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet*) {
+  throw ESvgException("Style-sheet evaluation is not available");
+}
+
+void TSVGElement::EventListenerAdd(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
+                                   const std::string& aValue) {
+  FListenerList.push_back({aEventType, aHandler, aValue});
+}
+
+void TSVGElement::EventListenerRemove(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
+                                      const std::string& aValue) {
+  // Handlers cannot be compared: listeners without a handler match by type
+  // alone; those with one match by type and value.
+  std::erase_if(FListenerList, [&](const TSVGListenerItem& item) {
+    if (item.EventType != aEventType) return false;
+    if (!item.Handler && !aHandler) return true;
+    return item.Handler && aHandler && item.Value == aValue;
+  });
+}
+
+TSVGEventTypeSet TSVGElement::CheckEventTypes() {
+  TSVGEventTypeSet result;
+  for (const TSVGListenerItem& item : FListenerList) result.Include(item.EventType);
+  return result;
+}
+
+void TSVGElement::ProcessEvent(ISVGRoot*, ISVGEvent* aEvent) {
+  if (!aEvent) return;
+  TSVGEventType eventType = aEvent->GetEventType();
+  // A handler may change the list: run over a copy.
+  std::vector<TSVGListenerItem> listeners = FListenerList;
+  for (const TSVGListenerItem& item : listeners) {
+    if (item.EventType == eventType && item.Handler) item.Handler(aEvent, item.Value);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// title, desc, style
+
+void TSVGTitle::AfterConstruction() {
+  TSVGElement::AfterConstruction();
+  SetElementType(elTitle);
+}
+
+void TSVGDesc::AfterConstruction() {
+  TSVGElement::AfterConstruction();
+  SetElementType(elDesc);
+}
+
+void TSVGStyle::AfterConstruction() {
+  TSVGElement::AfterConstruction();
+  SetElementType(elStyle);
+}
+
+void TSVGStyle::DoNodeChange(TNodeChange change, bool beforeChange) {
+  TSVGElement::DoNodeChange(change, beforeChange);
+  if (beforeChange || GetDestroying()) return;
+  if (ISVGXMLDocument* doc = SVGDocument()) doc->StyleSheetClear();
+}
+
+void SVGStyleSheetStylesClear(IXMLNode* aNode) {
+  std::vector<IXMLNode*> pending{aNode};
+  while (!pending.empty()) {
+    IXMLNode* node = pending.back();
+    pending.pop_back();
+    if (!node || node->GetNodeType() != ntElement) continue;
+    if (auto* element = dynamic_cast<TSVGElement*>(node)) element->StyleSheetStyleClear();
+    platform::xml::IXMLNodeList* children = node->GetChildNodes();
+    for (int i = 0; i < children->GetCount(); ++i) pending.push_back(children->Get(i).get());
+  }
+}
+
+}  // namespace vekt

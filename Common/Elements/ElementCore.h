@@ -1,0 +1,214 @@
+#pragma once
+// The node base of every node of a parsed SVG document and the element core:
+// identity, element type, the three attribute dictionaries (typed
+// attributes, inline style, animated values), typed attributes made from
+// the DOM attributes and kept in step with them, fragments and clearing.
+// Also the three elements that never render: title, desc and style.
+
+#include <cstdint>
+#include <string>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Common/Core/Base.h"
+#include "Common/Core/IntfElements.h"
+#include "Common/Core/IntfSmil.h"
+#include "platform/xml/XMLDoc.h"
+
+namespace vekt {
+
+using platform::xml::TNodeChange;
+using platform::xml::TNodeListOperation;
+using platform::xml::TXMLDocument;
+using platform::xml::TXMLNode;
+using platform::xml::TXMLNodeList;
+
+class TSVGXmlNode : public TXMLNode, public virtual ISVGXMLNode {
+ public:
+  using TXMLNode::TXMLNode;
+
+  // True while the node belongs to a document.
+  bool GetIsConnected() override;
+  // The first non-empty "xml:base" of this node or an ancestor; empty when
+  // there is none.
+  TSVGIri FindBaseUrl() override;
+
+ protected:
+  RefPtr<TXMLNodeList> CreateChildList() override;
+  RefPtr<TXMLNode> CreateAttributeNode(const RefPtr<platform::xml::IDOMNode>& domNode) override;
+  void ChildListNotify(TNodeListOperation operation, TXMLNode* node, int index,
+                       bool beforeOperation) override;
+  void AttributeListNotify(TNodeListOperation operation, TXMLNode* node, int index,
+                           bool beforeOperation) override;
+
+  virtual void AttributeNodeAdded(TXMLNode* node);
+  virtual void AttributeNodeRemoved(TXMLNode* node);
+  virtual void AttributeNodeChanged(TXMLNode* node);
+  virtual void ChildAdded(TXMLNode* node);
+  virtual void ChildRemoved(TXMLNode* node);
+
+  // The owner document as an SVG document; null for another kind.
+  ISVGXMLDocument* SVGDocument();
+  // True when the parent chain reaches the document node.
+  bool InDocumentTree();
+};
+
+// One event listener of an element.
+struct TSVGListenerItem {
+  TSVGEventType EventType = etNone;
+  TProcSVGEvent Handler;
+  std::string Value;
+};
+
+class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtual ISVGElement {
+ public:
+  using TSVGXmlNode::TSVGXmlNode;
+  ~TSVGElement() override;
+
+  void AfterConstruction() override;
+
+  // ISVGReferer
+  TSVGIri GetBaseIri() override { return FindBaseUrl(); }
+  RefPtr<ISVGXMLDocument> GetDoc() override;
+
+  // Sets the DOM attribute and keeps the typed attribute in step: no value
+  // removes both. The typed attribute's key is the name without its prefix.
+  void SetAttribute(const std::string& name, const std::optional<std::string>& value) override;
+
+  TSVGAttributeDict& GetAnimatedAttrList() override;
+  TSVGMatrix GetAnimatedTransform() override { return FAnimatedMatrix; }
+  TSVGAttributeDict& GetAttributeList() override;
+  void* GetData() override { return FData; }
+  TSVGElementType GetElementType() override { return FElementType; }
+  bool GetHasAnimatedChildren() override;
+  bool GetHasEvents() override { return !FListenerList.empty(); }
+  std::string GetID() override { return FID; }
+  TSVGAttributeDict& GetInlineStyle() override;
+  bool GetIsAnimated() override { return FIsAnimated; }
+  ISVGElement* GetPtr() override { return this; }
+  const TSVGStyleAttributeRec& GetSavedStyle(ISVGRoot* aRoot) override;
+  const std::vector<RefPtr<ISVGAnimation>>& GetSMILAnimationList() override {
+    return FSMILAnimationList;
+  }
+  RefPtr<ICSSEvaluatedStyleSheet> GetStyleSheetStyle() override { return FStyleSheetStyle; }
+  void SetAnimatedTransform(const TSVGMatrix& aValue) override { FAnimatedMatrix = aValue; }
+  void SetData(void* aValue) override { FData = aValue; }
+  void SetIsAnimated(bool aValue) override { FIsAnimated = aValue; }
+  void SetID(const std::string& aValue) override { SetAttribute("id", aValue); }
+  void Clear() override;
+  bool IsEmpty(ISVGRoot* aRoot) override;
+  void EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) override;
+  void ApplyStyle() override {}
+  void SaveStyle(ISVGRoot* aRoot) override;
+  void AddFragment(const std::string& aValue) override;
+  void EventListenerAdd(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
+                        const std::string& aValue) override;
+  void EventListenerRemove(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
+                           const std::string& aValue) override;
+  TSVGEventTypeSet CheckEventTypes() override;
+  void ProcessEvent(ISVGRoot* aRoot, ISVGEvent* aEvent) override;
+  bool EvaluateRequiredFeatures() override { return true; }
+  bool EvaluateRequiredExtensions() override { return true; }
+  bool EvaluateSystemLanguage() override { return true; }
+  bool TryCreateAttribute(const std::string& aName, TSVGAttrSource aSource,
+                          RefPtr<ISVGAttribute>& aAttribute) override;
+  bool TryGetAttribute(const std::string& aName, RefPtr<ISVGAttribute>& aAttribute) override;
+  TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
+  void AnimatedAttributeClear(const std::string& aName) override;
+  void SMILAnimationReset() override {}
+  void SMILAnimationPrepare() override {}
+  void SMILAnimationsApply(ISVGRoot*, const TSMILTime&) override {}
+  void IsAnimatedInc() override {}
+  void IsAnimatedDec() override {}
+
+  // The document's IRI with the element id as fragment.
+  virtual TSVGIri GetIri();
+  bool GetIsDocumentElement();
+  bool HasChildElements();
+  void LogMsg(const std::string& aText);
+  void RootVersionInc();
+  // Drops the evaluated style-sheet style so that the next request
+  // evaluates the sheet again.
+  void StyleSheetStyleClear() { FStyleSheetStyle = nullptr; }
+  bool GetDestroying() const { return FDestroying; }
+
+ protected:
+  void SetElementType(TSVGElementType aValue) { FElementType = aValue; }
+  void SetParentNode(TXMLNode* value) override;
+  void AttributeNodeAdded(TXMLNode* node) override;
+  void AttributeNodeRemoved(TXMLNode* node) override;
+  void AttributeNodeChanged(TXMLNode* node) override;
+
+  virtual void AttributeAdded(ISVGAttribute* aAttr);
+  virtual void AttributeRemoved(ISVGAttribute* aAttr);
+  virtual void AttributeChanged(ISVGAttribute* aAttr);
+
+  // Adds or removes a typed attribute with the added/removed hooks.
+  void AttributeListAdd(const std::string& aKey, const RefPtr<ISVGAttribute>& aAttr);
+  void AttributeListRemove(const std::string& aKey);
+  // Frees the inline-style, attribute and animated dictionaries and the
+  // listeners.
+  void AttributesClear();
+
+ private:
+  // Parses aValue into a new typed attribute of aKey and adds it when it
+  // reads; otherwise logs the invalid value under aLogName.
+  void AttributeCreateFromText(const std::string& aKey, const std::string& aLogName,
+                               const std::string& aValue);
+  // Gives an existing typed attribute a new text; removes it when the text
+  // does not read.
+  void AttributeUpdateFromText(const std::string& aKey, const std::string& aLogName,
+                               const std::string& aValue);
+  void LogInvalidValue(const std::string& aName, const std::string& aValue);
+  void IdChanged(const std::string& aNewID);
+  void InlineStyleRebuild(ISVGAttribute* aAttr);
+  // A class change can change which rules match this element, its
+  // descendants and its later siblings (sibling combinators).
+  void ClassChanged();
+
+  TSVGElementType FElementType = elNone;
+  std::string FID;
+  void* FData = nullptr;
+  bool FIsAnimated = false;
+  bool FDestroying = false;
+  // Set while SetAttribute updates the typed attribute itself, so that the
+  // DOM notifications it causes do not update it a second time.
+  bool FSettingAttribute = false;
+  std::unique_ptr<TSVGAttributeDict> FAttributeList;
+  RefPtr<ISVGStyleAttributes> FSavedStyle;
+  std::unique_ptr<TSVGAttributeDict> FAnimatedAttrList;
+  TSVGMatrix FAnimatedMatrix = TSVGMatrix::CreateIdentity();
+  RefPtr<ICSSEvaluatedStyleSheet> FStyleSheetStyle;
+  std::unique_ptr<TSVGAttributeDict> FInlineStyle;
+  std::vector<RefPtr<ISVGAnimation>> FSMILAnimationList;
+  std::vector<TSVGListenerItem> FListenerList;
+};
+
+class TSVGTitle : public TSVGElement, public virtual ISVGTitle {
+ public:
+  using TSVGElement::TSVGElement;
+  void AfterConstruction() override;
+};
+
+class TSVGDesc : public TSVGElement, public virtual ISVGDesc {
+ public:
+  using TSVGElement::TSVGElement;
+  void AfterConstruction() override;
+};
+
+// A style element: any change of its text makes the document rebuild its
+// style sheet.
+class TSVGStyle : public TSVGElement, public virtual ISVGStyle {
+ public:
+  using TSVGElement::TSVGElement;
+  void AfterConstruction() override;
+
+ protected:
+  void DoNodeChange(TNodeChange change, bool beforeChange) override;
+};
+
+// Drops the evaluated style-sheet style of aNode and every element below it.
+void SVGStyleSheetStylesClear(IXMLNode* aNode);
+
+}  // namespace vekt

@@ -1,0 +1,578 @@
+#include "Common/Elements/XmlDocument.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "Common/Core/CssParser.h"
+#include "Common/Core/Exceptions.h"
+#include "Common/Core/StringParser.h"
+#include "Common/Core/ValueWriters.h"
+#include "Common/Css/StyleSheet.h"
+#include "Common/Elements/ElementCore.h"
+#include "Common/Xml/SaxParser.h"
+
+namespace vekt {
+
+namespace {
+
+using platform::xml::IXMLNodeList;
+using platform::xml::TNodeClassInfo;
+using platform::xml::TXMLNodeClass;
+using platform::xml::XMLNodeClassOf;
+
+struct TTagEntry {
+  const char* Tag;
+  TXMLNodeClass NodeClass;
+};
+
+// The SVG tags in registration order. Tags whose element class belongs to a
+// later part of the engine take the plain element class until that class
+// registers itself: such elements keep their attributes and draw nothing.
+std::vector<TNodeClassInfo> InitialBindings() {
+  const TXMLNodeClass plain = XMLNodeClassOf<TSVGElement>;
+  const TTagEntry entries[] = {
+      {"animate", plain}, {"animateColor", plain}, {"animateMotion", plain},
+      {"animateTransform", plain}, {"title", XMLNodeClassOf<TSVGTitle>},
+      {"desc", XMLNodeClassOf<TSVGDesc>}, {"style", XMLNodeClassOf<TSVGStyle>},
+      {"linearGradient", plain}, {"radialGradient", plain}, {"stop", plain}, {"pattern", plain},
+      {"filter", plain}, {"feBlend", plain}, {"feColorMatrix", plain},
+      {"feComponentTransfer", plain}, {"feDisplacementMap", plain}, {"feFuncR", plain},
+      {"feFuncG", plain}, {"feFuncB", plain}, {"feFuncA", plain}, {"feComposite", plain},
+      {"feConvolveMatrix", plain}, {"feDiffuseLighting", plain}, {"feSpecularLighting", plain},
+      {"feFlood", plain}, {"feDistantLight", plain}, {"fePointLight", plain},
+      {"feSpotLight", plain}, {"feGaussianBlur", plain}, {"feImage", plain}, {"feMerge", plain},
+      {"feMergeNode", plain}, {"feMorphology", plain}, {"feOffset", plain}, {"feTile", plain},
+      {"feTurbulence", plain}, {"font", plain}, {"font-face", plain}, {"font-face-uri", plain},
+      {"font-face-format", plain}, {"font-face-name", plain}, {"font-face-src", plain},
+      {"glyph", plain}, {"missing-glyph", plain}, {"hkern", plain}, {"vkern", plain},
+      {"path", plain}, {"polygon", plain}, {"polyline", plain}, {"rect", plain},
+      {"circle", plain}, {"ellipse", plain}, {"line", plain}, {"use", plain}, {"image", plain},
+      {"text", plain}, {"tspan", plain}, {"tref", plain}, {"textPath", plain}, {"defs", plain},
+      {"g", plain}, {"a", plain}, {"switch", plain}, {"clipPath", plain}, {"mask", plain},
+      {"mpath", plain}, {"set", plain}, {"symbol", plain}, {"marker", plain}, {"svg", plain},
+  };
+  std::vector<TNodeClassInfo> bindings;
+  bindings.reserve(std::size(entries));
+  for (const TTagEntry& entry : entries)
+    bindings.push_back({entry.Tag, SSVGNamespaceURI, entry.NodeClass});
+  return bindings;
+}
+
+struct TRegistry {
+  std::mutex Lock;
+  std::vector<TNodeClassInfo> Bindings = InitialBindings();
+};
+
+TRegistry& Registry() {
+  static TRegistry registry;
+  return registry;
+}
+
+// The children of a node in document order, for depth-first walks with an
+// explicit stack (pushed in reverse so the first child is visited first).
+void PushChildren(IXMLNode* aNode, std::vector<IXMLNode*>& aPending) {
+  IXMLNodeList* children = aNode->GetChildNodes();
+  for (int i = children->GetCount() - 1; i >= 0; --i) aPending.push_back(children->Get(i).get());
+}
+
+// ASCII case-insensitive equality, as font family names are compared.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+template <class T>
+void AddUnique(std::vector<RefPtr<T>>& aList, T* aItem) {
+  for (const auto& item : aList) {
+    if (item.get() == aItem) return;
+  }
+  aList.emplace_back(aItem);
+}
+
+template <class T>
+bool RemoveItem(std::vector<RefPtr<T>>& aList, T* aItem) {
+  auto it = std::find_if(aList.begin(), aList.end(),
+                         [aItem](const RefPtr<T>& item) { return item.get() == aItem; });
+  if (it == aList.end()) return false;
+  aList.erase(it);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Registry
+
+void TSVGXMLDocument::ClassRegisterDocBinding(const std::string& aTagName,
+                                              TXMLNodeClass aNodeClass,
+                                              const std::string& aNamespaceURI) {
+  TRegistry& registry = Registry();
+  std::lock_guard<std::mutex> lock(registry.Lock);
+  auto& bindings = registry.Bindings;
+  for (auto it = bindings.begin(); it != bindings.end(); ++it) {
+    if (it->NodeName != aTagName || it->NamespaceURI != aNamespaceURI) continue;
+    if (aNodeClass)
+      it->NodeClass = aNodeClass;
+    else
+      bindings.erase(it);
+    return;
+  }
+  if (aNodeClass) bindings.push_back({aTagName, aNamespaceURI, aNodeClass});
+}
+
+std::vector<TNodeClassInfo> TSVGXMLDocument::ClassDocBindings() {
+  TRegistry& registry = Registry();
+  std::lock_guard<std::mutex> lock(registry.Lock);
+  return registry.Bindings;
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+TSVGXMLDocument::TSVGXMLDocument() = default;
+
+TSVGXMLDocument::~TSVGXMLDocument() {
+  Clear();
+  FFontCollectionList.clear();
+  FWSVGRoot = nullptr;
+}
+
+RefPtr<TSVGXMLDocument> TSVGXMLDocument::Create() {
+  RefPtr<TSVGXMLDocument> doc = MakeRef<TSVGXMLDocument>();
+  doc->AfterConstruction();
+  return doc;
+}
+
+void TSVGXMLDocument::AfterConstruction() {
+  TXMLDocument::AfterConstruction();
+  SetParseOptions(0);
+  for (const TNodeClassInfo& binding : ClassDocBindings())
+    RegisterDocBinding(binding.NodeName, binding.NodeClass, binding.NamespaceURI);
+  Clear();
+}
+
+void TSVGXMLDocument::Clear() {
+  FElementIndex.clear();
+  FElementIndexList.Clear();
+  StyleSheetDrop();
+  FStyleList.clear();
+  FStyleSheetExList.Clear();
+  FPrivateFontCollection = nullptr;
+  FFontFaceList.clear();
+  FTimeContainer = nullptr;
+  FAnimationSampleTime = 0;
+}
+
+void TSVGXMLDocument::SetSVGRoot(ISVGRoot* aValue) {
+  if (FWSVGRoot != aValue) FWSVGRoot = aValue;
+}
+
+void TSVGXMLDocument::DoBeforeOpen() {
+  Clear();
+  TXMLDocument::DoBeforeOpen();
+}
+
+void TSVGXMLDocument::DoAfterOpen() {
+  TXMLDocument::DoAfterOpen();
+  RefPtr<IXMLNode> documentElement = GetDocumentElement();
+  if (auto* element = dynamic_cast<ISVGElement*>(documentElement.get()))
+    ElementRegister(element, true);
+  if (!FWSVGRoot) return;
+  RefPtr<ISVGXMLDocument> current = FWSVGRoot->GetDoc();
+  if (current.get() == static_cast<ISVGXMLDocument*>(this))
+    FWSVGRoot->ObserversNotify(reFrameUpdate, nullptr);
+}
+
+void TSVGXMLDocument::DoAfterClose() {
+  TXMLDocument::DoAfterClose();
+  Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Id index
+
+void TSVGXMLDocument::ElementRegister(ISVGElement* aElement, bool aDeep) {
+  if (!aElement) return;
+  if (!aDeep) {
+    RegisterOne(aElement);
+    return;
+  }
+  std::vector<IXMLNode*> pending{aElement};
+  while (!pending.empty()) {
+    IXMLNode* node = pending.back();
+    pending.pop_back();
+    if (auto* element = dynamic_cast<ISVGElement*>(node)) RegisterOne(element);
+    PushChildren(node, pending);
+  }
+}
+
+void TSVGXMLDocument::ElementUnregister(ISVGElement* aElement, bool aDeep) {
+  if (!aElement) return;
+  if (!aDeep) {
+    UnregisterOne(aElement);
+    return;
+  }
+  std::vector<IXMLNode*> pending{aElement};
+  while (!pending.empty()) {
+    IXMLNode* node = pending.back();
+    pending.pop_back();
+    if (auto* element = dynamic_cast<ISVGElement*>(node)) UnregisterOne(element);
+    PushChildren(node, pending);
+  }
+}
+
+void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
+  std::string id = aElement->GetID();
+  if (!id.empty()) AddUnique(FElementIndex[id], aElement);
+  if (auto* fontFace = dynamic_cast<ISVGFontFaceSVG*>(aElement)) AddUnique(FFontFaceList, fontFace);
+  if (auto* fontFaceUri = dynamic_cast<ISVGFontFaceUri*>(aElement); fontFaceUri && FWSVGRoot) {
+    // A font that does not load leaves the text to other fonts; the
+    // document itself stays usable.
+    try {
+      fontFaceUri->LoadFont(FWSVGRoot);
+    } catch (const Exception& e) {
+      LogMsg(e.Message());
+    }
+  }
+  if (auto* style = dynamic_cast<ISVGStyle*>(aElement)) {
+    AddUnique(FStyleList, style);
+    StyleSheetClear();
+  }
+}
+
+void TSVGXMLDocument::UnregisterOne(ISVGElement* aElement) {
+  auto entry = FElementIndex.find(aElement->GetID());
+  if (entry != FElementIndex.end() && RemoveItem(entry->second, aElement) &&
+      entry->second.empty())
+    FElementIndex.erase(entry);
+  if (auto* fontFace = dynamic_cast<ISVGFontFaceSVG*>(aElement)) RemoveItem(FFontFaceList, fontFace);
+  if (auto* style = dynamic_cast<ISVGStyle*>(aElement)) {
+    if (RemoveItem(FStyleList, style)) StyleSheetClear();
+  }
+}
+
+bool TSVGXMLDocument::ElementTryFind(const std::string& aID, RefPtr<ISVGElement>& aElement) {
+  aElement = nullptr;
+  auto entry = FElementIndex.find(aID);
+  if (entry == FElementIndex.end() || entry->second.empty()) return false;
+  aElement = entry->second.front();
+  return true;
+}
+
+const platform::rtl::TStringList& TSVGXMLDocument::GetElementIndex() {
+  FElementIndexList.Clear();
+  for (const auto& [id, elements] : FElementIndex) FElementIndexList.Add(id);
+  return FElementIndexList;
+}
+
+// ---------------------------------------------------------------------------
+// Style sheet
+
+void TSVGXMLDocument::StyleSheetClear() {
+  if (!FStyleSheet) return;
+  FStyleSheet = nullptr;
+  // Evaluated styles exist only while a sheet does: drop them with it.
+  RefPtr<IXMLNode> documentElement = GetActive() ? GetDocumentElement() : nullptr;
+  if (documentElement) SVGStyleSheetStylesClear(documentElement.get());
+}
+
+void TSVGXMLDocument::StyleSheetCreate() {
+  StyleSheetClear();
+  RefPtr<TCSSStyleSheet> sheet = TCSSStyleSheet::Create(this);
+  auto parse = [&](const std::string& text) {
+    TSVGCssParser parser(text);
+    try {
+      sheet->ParseCSS(parser);
+    } catch (const Exception& e) {
+      LogMsg(e.Message());
+    }
+  };
+  for (const RefPtr<ISVGStyle>& style : FStyleList) parse(style->GetText());
+  for (const std::string& text : FStyleSheetExList) parse(text);
+  sheet->CreateAttributeLists();
+  FStyleSheet = sheet;
+}
+
+RefPtr<ICSSStyleSheet> TSVGXMLDocument::GetStyleSheet() {
+  if (!FStyleSheet) StyleSheetCreate();
+  return FStyleSheet;
+}
+
+void TSVGXMLDocument::StyleSheetAdd(const std::string& aValue) { FStyleSheetExList.Add(aValue); }
+
+bool TSVGXMLDocument::HasCSSAnimation() { return GetStyleSheet()->GetKeyframeCount() > 0; }
+
+bool TSVGXMLDocument::HasSMILAnimation() {
+  RefPtr<IXMLNode> documentElement = GetActive() ? GetDocumentElement() : nullptr;
+  if (!documentElement) return false;
+  std::vector<IXMLNode*> pending{documentElement.get()};
+  while (!pending.empty()) {
+    IXMLNode* node = pending.back();
+    pending.pop_back();
+    if (dynamic_cast<ISVGAnimation*>(node)) return true;
+    PushChildren(node, pending);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+bool TSVGXMLDocument::SelectByFamilyName(const std::string& aFamilyName,
+                                         RefPtr<ISVGFontFamily>& aFontFamily) {
+  aFontFamily = nullptr;
+  std::vector<RefPtr<ISVGFontDescriptor>> faces;
+  if (FWSVGRoot) {
+    for (const RefPtr<ISVGFontFaceSVG>& face : FFontFaceList) {
+      if (!SameText(face->GetFontFamily(), aFamilyName)) continue;
+      if (RefPtr<ISVGFontDescriptor> referenced = face->GetReferencedFontFace(FWSVGRoot))
+        faces.push_back(referenced);
+    }
+  }
+  if (FStyleSheet && FWSVGRoot) {
+    std::vector<TCssFontFaceSrc> sources;
+    FStyleSheet->SelectFontFaceSrc(aFamilyName, sources);
+    RefPtr<IXMLNode> documentElement = GetActive() ? GetDocumentElement() : nullptr;
+    auto* referer = dynamic_cast<ISVGReferer*>(documentElement.get());
+    for (const TCssFontFaceSrc& source : sources) {
+      if (source.Url.empty() || ConvertFontFileType(source.Format) == fftTrueType) continue;
+      RefPtr<ISVGElement> element;
+      if (!referer || !FWSVGRoot->TryFindElement(referer, TSVGIri::Create(source.Url), element))
+        continue;
+      auto* font = dynamic_cast<ISVGFont*>(element.get());
+      if (!font) continue;
+      if (RefPtr<ISVGFontFaceSVG> face = font->GetFontFace()) faces.emplace_back(face.get());
+    }
+  }
+  if (faces.empty()) return false;
+  aFontFamily = CreateFontFamily(faces.front()->GetFontFamily(), faces);
+  return aFontFamily != nullptr;
+}
+
+bool TSVGXMLDocument::SelectBestMatch(const std::string& aFamilyNames, TSVGFontStyle aFontStyle,
+                                      TSVGFontVariant aFontVariant, TSVGFontWeight aFontWeight,
+                                      TSVGFontStretch aFontStretch, double aFontSize,
+                                      RefPtr<ISVGFontDescriptor>& aFontDescriptor) {
+  platform::rtl::TStringList names;
+  TSVGStringParser parser(aFamilyNames, false, false);
+  parser.ReadFontNameList(names);
+  SVGFontsAppendFallback(names);
+  return SelectBestMatch(names, aFontStyle, aFontVariant, aFontWeight, aFontStretch, aFontSize,
+                         aFontDescriptor);
+}
+
+bool TSVGXMLDocument::SelectBestMatch(const platform::rtl::TStringList& aFamilyNames,
+                                      TSVGFontStyle aFontStyle, TSVGFontVariant aFontVariant,
+                                      TSVGFontWeight aFontWeight, TSVGFontStretch aFontStretch,
+                                      double /*aFontSize*/,
+                                      RefPtr<ISVGFontDescriptor>& aFontDescriptor) {
+  aFontDescriptor = nullptr;
+  auto tryCollection = [&](ISVGFontCollection* collection, const std::string& name) {
+    RefPtr<ISVGFontFamily> family;
+    if (!collection->SelectByFamilyName(name, family) || !family) return false;
+    return family->SelectBestMatch(aFontStyle, aFontVariant, aFontWeight, aFontStretch,
+                                   aFontDescriptor) &&
+           aFontDescriptor;
+  };
+  for (const std::string& name : aFamilyNames) {
+    if (tryCollection(this, name)) return true;
+    for (const RefPtr<ISVGFontCollection>& collection : FFontCollectionList) {
+      if (tryCollection(collection.get(), name)) return true;
+    }
+  }
+  aFontDescriptor = nullptr;
+  return false;
+}
+
+void TSVGXMLDocument::FontCollectionRegister(ISVGFontCollection* aFontCollection) {
+  if (!aFontCollection) return;
+  for (const auto& item : FFontCollectionList) {
+    if (item.get() == aFontCollection) return;
+  }
+  FFontCollectionList.insert(FFontCollectionList.begin(), RefPtr<ISVGFontCollection>(aFontCollection));
+}
+
+void TSVGXMLDocument::FontCollectionUnRegister(ISVGFontCollection* aFontCollection) {
+  RemoveItem(FFontCollectionList, aFontCollection);
+}
+
+void TSVGXMLDocument::GetFontCollectionList(std::vector<RefPtr<ISVGFontCollection>>& aList) {
+  aList.emplace_back(static_cast<ISVGFontCollection*>(this));
+  for (const auto& collection : FFontCollectionList) aList.push_back(collection);
+}
+
+void TSVGXMLDocument::FontCollectionAddCustomFont(platform::rtl::TStream& aStream) {
+  if (!FPrivateFontCollection && FWSVGRoot) {
+    try {
+      FPrivateFontCollection = FWSVGRoot->CreateCustomFontCollection();
+      if (FPrivateFontCollection) FontCollectionRegister(FPrivateFontCollection.get());
+    } catch (const Exception& e) {
+      FPrivateFontCollection = nullptr;
+      LogMsg(e.Message());
+    }
+  }
+  if (FPrivateFontCollection) FPrivateFontCollection->LoadFromStream(aStream);
+}
+
+void TSVGXMLDocument::ClearCollectionList() {
+  FPrivateFontCollection = nullptr;
+  FFontCollectionList.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Time container
+
+void TSVGXMLDocument::TimeContainerInit(ISVGRoot* aRoot) {
+  FTimeContainer = nullptr;
+  FSchedulingState = ssIdle;
+  RefPtr<IXMLNode> documentElement = GetActive() ? GetDocumentElement() : nullptr;
+  auto* svg = dynamic_cast<ISVG*>(documentElement.get());
+  if (!svg || !aRoot) return;
+  FTimeContainer = CreateTimeContainer();
+  if (!FTimeContainer) return;
+  if (auto* target = dynamic_cast<ISMILAnimationTarget*>(svg))
+    target->TimeContainerCreate(aRoot, FTimeContainer.get());
+  std::vector<IXMLNode*> pending;
+  PushChildren(svg, pending);
+  while (!pending.empty()) {
+    IXMLNode* node = pending.back();
+    pending.pop_back();
+    if (auto* element = dynamic_cast<ISVGElement*>(node)) {
+      RefPtr<ICSSEvaluatedStyleSheet> style = element->GetStyleSheetStyle();
+      if (auto* target = dynamic_cast<ISMILAnimationTarget*>(style.get()))
+        target->TimeContainerCreate(aRoot, FTimeContainer.get());
+    }
+    PushChildren(node, pending);
+  }
+  if (FTimeContainer->GetChildren().empty()) return;
+  // One pass that computes caches and draws nothing, so that animated
+  // elements know they are animated.
+  TSVGRenderMode mode = aRoot->GetRenderMode();
+  mode.Include(rsCalcCache);
+  aRoot->SetRenderMode(mode);
+  try {
+    svg->Paint(aRoot, false, nullptr);
+  } catch (...) {
+    mode.Exclude(rsCalcCache);
+    aRoot->SetRenderMode(mode);
+    throw;
+  }
+  mode.Exclude(rsCalcCache);
+  aRoot->SetRenderMode(mode);
+  pending.clear();
+  pending.push_back(svg);
+  while (!pending.empty()) {
+    IXMLNode* node = pending.back();
+    pending.pop_back();
+    auto* element = dynamic_cast<ISVGElement*>(node);
+    if (element && element->GetIsAnimated()) element->IsAnimatedInc();
+    PushChildren(node, pending);
+  }
+  FSchedulingState = ssFrame;
+}
+
+void TSVGXMLDocument::TimeContainerEnsure() {
+  if (!FTimeContainer) TimeContainerInit(FWSVGRoot);
+}
+
+void TSVGXMLDocument::TimeContainerRebuild(bool aKeepPaused) {
+  bool paused = aKeepPaused && FTimeContainer && FTimeContainer->GetIsPaused();
+  TimeContainerInit(FWSVGRoot);
+  if (!FTimeContainer) return;
+  if (FSchedulingState == ssFrame) FTimeContainer->SetIsStarted(true);
+  if (paused) FTimeContainer->SetIsPaused(true);
+}
+
+void TSVGXMLDocument::SetTimeContainerIsStarted(bool aValue) {
+  if (!FWSVGRoot) return;
+  FAnimationSampleTime = FWSVGRoot->GetAnimationSampleTime();
+  if (aValue) {
+    TimeContainerEnsure();
+    if (FTimeContainer && FSchedulingState == ssFrame) FTimeContainer->SetIsStarted(true);
+    return;
+  }
+  if (!FTimeContainer) return;
+  TimeContainerInit(FWSVGRoot);
+  if (FTimeContainer) FTimeContainer->SetIsStarted(false);
+}
+
+void TSVGXMLDocument::SetTimeContainerIsPaused(bool aValue) {
+  if (!FWSVGRoot) return;
+  FAnimationSampleTime = FWSVGRoot->GetAnimationSampleTime();
+  if (aValue) TimeContainerEnsure();
+  if (FTimeContainer) FTimeContainer->SetIsPaused(aValue);
+}
+
+void TSVGXMLDocument::SetTimeContainerTime(const TSMILTime& aValue) {
+  if (!FWSVGRoot) return;
+  FAnimationSampleTime = FWSVGRoot->GetAnimationSampleTime();
+  if (!FTimeContainer || !FTimeContainer->GetIsStarted()) return;
+  if (aValue < FTimeContainer->GetCurrentTime()) TimeContainerRebuild(true);
+  if (!FTimeContainer) return;
+  FTimeContainer->Seek(FWSVGRoot, aValue);
+  FSchedulingState = FTimeContainer->GetSchedulingState();
+}
+
+void TSVGXMLDocument::TimeContainerUpdate(ISVGRoot* aRoot) {
+  if (!FWSVGRoot) return;
+  FAnimationSampleTime = FWSVGRoot->GetAnimationSampleTime();
+  if (!FTimeContainer) SetTimeContainerIsStarted(true);
+  if (!FTimeContainer || !FTimeContainer->GetIsStarted() || FTimeContainer->GetIsPaused()) return;
+  FTimeContainer->Update(aRoot);
+  FSchedulingState = FTimeContainer->GetSchedulingState();
+}
+
+void TSVGXMLDocument::TimeContainerAdvanceFrame(uint32_t aDeltaTime) {
+  if (!FWSVGRoot) return;
+  FAnimationSampleTime = FWSVGRoot->GetAnimationSampleTime();
+  if (!FTimeContainer) return;
+  // The time saturates instead of wrapping into the reserved values.
+  int64_t target = static_cast<int64_t>(FTimeContainer->GetCurrentTime().Time) + aDeltaTime;
+  TSMILTime time;
+  time.Init(static_cast<int32_t>(std::min<int64_t>(target, TSMILTime::Latest().Time)));
+  FTimeContainer->Seek(FWSVGRoot, time);
+  FSchedulingState = FTimeContainer->GetSchedulingState();
+}
+
+bool TSVGXMLDocument::GetTimeContainerIsPaused() {
+  return FTimeContainer && FTimeContainer->GetIsPaused();
+}
+
+bool TSVGXMLDocument::GetTimeContainerIsStarted() {
+  return FTimeContainer && FTimeContainer->GetIsStarted();
+}
+
+TSMILTime TSVGXMLDocument::GetTimeContainerTime() {
+  return FTimeContainer ? FTimeContainer->GetCurrentTime() : TSMILTime{};
+}
+
+void TSVGXMLDocument::SyncbaseClientsNotify(ISMILTimedElement* aSender,
+                                            const TSMILNotifyDependentsInfo& aInfo) {
+  if (FTimeContainer) FTimeContainer->Notify(aSender, aInfo);
+}
+
+// ---------------------------------------------------------------------------
+// Forwarders to the root
+
+bool TSVGXMLDocument::FindResource(const std::string& aUrl,
+                                   const TProcLoadResource& aProcLoadResource,
+                                   const TProcFindElement& aProcFindElement) {
+  if (!FWSVGRoot) return false;
+  return FWSVGRoot->FindResource(this, aUrl, aProcLoadResource, aProcFindElement);
+}
+
+void TSVGXMLDocument::RootVersionInc() {
+  if (FWSVGRoot) FWSVGRoot->VersionInc();
+}
+
+void TSVGXMLDocument::LogMsg(const std::string& aMsg) {
+  if (FWSVGRoot) FWSVGRoot->LogMsg(this, aMsg);
+}
+
+}  // namespace vekt
