@@ -127,7 +127,11 @@ RefPtr<IDOMDocument> TZovDomImplementation::createDocument(const std::string&, c
 // Node lists
 
 TZovDomNodeList::~TZovDomNodeList() {
-  for (auto& node : FList) Detach(node.get());
+  for (const TEntry& entry : FList) Detach(entry);
+}
+
+TZovDomNodeList::TEntry TZovDomNodeList::MakeEntry(const RefPtr<IDOMNode>& aNode) {
+  return TEntry{aNode, dynamic_cast<TZovDomNode*>(aNode.get())};
 }
 
 void TZovDomNodeList::CheckIndex(int aIndex) const {
@@ -137,65 +141,67 @@ void TZovDomNodeList::CheckIndex(int aIndex) const {
 
 RefPtr<IDOMNode> TZovDomNodeList::item(int index) {
   CheckIndex(index);
-  return FList[static_cast<size_t>(index)];
+  return FList[static_cast<size_t>(index)].Node;
 }
 
 int TZovDomNodeList::index_of(const IDOMNode* aNode) const {
   if (!aNode) return -1;
   for (size_t i = 0; i < FList.size(); ++i) {
-    if (FList[i].get() == aNode) return static_cast<int>(i);
+    if (FList[i].Node.get() == aNode) return static_cast<int>(i);
   }
   return -1;
 }
 
-void TZovDomNodeList::Attach(IDOMNode* aNode) {
+void TZovDomNodeList::Attach(const TEntry& aEntry) {
   if (!FWOwner) return;
-  if (auto* access = dynamic_cast<IDOMNodeAccess*>(aNode)) access->set_parentNode(FWOwner);
+  if (aEntry.Own) {
+    aEntry.Own->set_parentNode(FWOwner);
+    return;
+  }
+  if (auto* access = dynamic_cast<IDOMNodeAccess*>(aEntry.Node.get()))
+    access->set_parentNode(FWOwner);
 }
 
-void TZovDomNodeList::Detach(IDOMNode* aNode) {
+void TZovDomNodeList::Detach(const TEntry& aEntry) {
   if (!FWOwner) return;
-  auto* node = dynamic_cast<TZovDomNode*>(aNode);
-  if (node && node->Parent() == FWOwner) node->set_parentNode(nullptr);
+  if (aEntry.Own && aEntry.Own->Parent() == FWOwner) aEntry.Own->set_parentNode(nullptr);
 }
 
 void TZovDomNodeList::add_item(const RefPtr<IDOMNode>& aNode) {
-  FList.push_back(aNode);
-  Attach(aNode.get());
+  FList.push_back(MakeEntry(aNode));
+  Attach(FList.back());
+}
+
+void TZovDomNodeList::add_own(const RefPtr<IDOMNode>& aNode, TZovDomNode* aOwn) {
+  FList.push_back(TEntry{aNode, aOwn});
+  Attach(FList.back());
 }
 
 void TZovDomNodeList::insert_item(int aIndex, const RefPtr<IDOMNode>& aNode) {
   if (aIndex < 0 || aIndex > static_cast<int>(FList.size()))
     throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
-  FList.insert(FList.begin() + aIndex, aNode);
-  Attach(aNode.get());
+  auto at = FList.insert(FList.begin() + aIndex, MakeEntry(aNode));
+  Attach(*at);
 }
 
 void TZovDomNodeList::set_item(int aIndex, const RefPtr<IDOMNode>& aNode) {
   CheckIndex(aIndex);
-  RefPtr<IDOMNode> old = std::exchange(FList[static_cast<size_t>(aIndex)], aNode);
-  Detach(old.get());
-  Attach(aNode.get());
+  TEntry old = std::exchange(FList[static_cast<size_t>(aIndex)], MakeEntry(aNode));
+  Detach(old);
+  Attach(FList[static_cast<size_t>(aIndex)]);
 }
 
 void TZovDomNodeList::delete_item(int aIndex) {
   CheckIndex(aIndex);
-  RefPtr<IDOMNode> old = FList[static_cast<size_t>(aIndex)];
+  TEntry old = std::move(FList[static_cast<size_t>(aIndex)]);
   FList.erase(FList.begin() + aIndex);
-  Detach(old.get());
-}
-
-void TZovDomNodeList::ReleaseItems(std::vector<RefPtr<IDOMNode>>& aReleased) {
-  for (auto& node : FList) {
-    Detach(node.get());
-    aReleased.push_back(std::move(node));
-  }
-  FList.clear();
+  Detach(old);
 }
 
 int TZovDomNamedNodeMap::IndexOfName(const std::string& aName) const {
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
-    if (raw_item(i)->nodeName() == aName) return i;
+    const TEntry& entry = FList[static_cast<size_t>(i)];
+    if (entry.Own ? entry.Own->FNodeName == aName : entry.Node->nodeName() == aName) return i;
   }
   return -1;
 }
@@ -203,7 +209,13 @@ int TZovDomNamedNodeMap::IndexOfName(const std::string& aName) const {
 int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
                                        const std::string& aLocalName) const {
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
-    IDOMNode* node = raw_item(i);
+    const TEntry& entry = FList[static_cast<size_t>(i)];
+    if (entry.Own) {
+      if (entry.Own->FLocalName == aLocalName && entry.Own->FNamespaceURI == aNamespaceURI)
+        return i;
+      continue;
+    }
+    IDOMNode* node = entry.Node.get();
     if (node->localName() == aLocalName && node->namespaceURI() == aNamespaceURI) return i;
   }
   return -1;
@@ -272,25 +284,59 @@ TZovDomNode::TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType,
     FPrefix.clear();
     FLocalName = aNodeName;
   }
-  FChildren = MakeRef<TZovDomNodeList>(this);
-  FAttributes = MakeRef<TZovDomNamedNodeMap>(this);
 }
 
 TZovDomNode::~TZovDomNode() {
   // Frees the subtree with a work list instead of recursion so that a deep
-  // tree cannot overflow the stack; nodes still held elsewhere survive
-  // without a parent.
-  std::vector<RefPtr<IDOMNode>> pending;
-  FChildren->ReleaseItems(pending);
-  FAttributes->ReleaseItems(pending);
+  // tree cannot overflow the stack. Only nodes that this tree alone holds
+  // and that have children or attributes of their own go on the list; the
+  // others are released on the spot, which frees a leaf without going
+  // deeper. Nodes still held elsewhere survive without a parent.
+  std::vector<TZovDomNode*> pending;
+  ReleaseLists(pending);
   while (!pending.empty()) {
-    RefPtr<IDOMNode> node = std::move(pending.back());
+    TZovDomNode* node = pending.back();
     pending.pop_back();
-    auto* own = dynamic_cast<TZovDomNode*>(node.get());
-    if (!own || own->RefCount() != 1) continue;
-    own->FChildren->ReleaseItems(pending);
-    own->FAttributes->ReleaseItems(pending);
+    node->ReleaseLists(pending);
+    node->Release();
   }
+}
+
+void TZovDomNode::ReleaseLists(std::vector<TZovDomNode*>& aPending) {
+  if (FChildren) ReleaseList(*FChildren, aPending);
+  if (FAttributes) ReleaseList(*FAttributes, aPending);
+}
+
+void TZovDomNode::ReleaseList(TZovDomNodeList& aList, std::vector<TZovDomNode*>& aPending) {
+  for (TZovDomNodeList::TEntry& entry : aList.FList) {
+    aList.Detach(entry);
+    TZovDomNode* own = entry.Own;
+    if (own && own->RefCount() == 1 && (own->ChildCount() > 0 || own->AttributeCount() > 0)) {
+      // The list's reference moves to the work list.
+      entry.Node.Detach();
+      aPending.push_back(own);
+    }
+  }
+  aList.FList.clear();
+}
+
+TZovDomNodeList& TZovDomNode::Children() {
+  if (!FChildren) FChildren = MakeRef<TZovDomNodeList>(this);
+  return *FChildren;
+}
+
+TZovDomNamedNodeMap& TZovDomNode::AttributeMap() {
+  if (!FAttributes) FAttributes = MakeRef<TZovDomNamedNodeMap>(this);
+  return *FAttributes;
+}
+
+int TZovDomNode::AttributeIndexOfName(const std::string& aName) const {
+  return FAttributes ? FAttributes->IndexOfName(aName) : -1;
+}
+
+int TZovDomNode::AttributeIndexOfNameNS(const std::string& aNamespaceURI,
+                                        const std::string& aLocalName) const {
+  return FAttributes ? FAttributes->IndexOfNameNS(aNamespaceURI, aLocalName) : -1;
 }
 
 std::string TZovDomNode::nodeValue() { return FNodeValue ? FNodeValue->ToString() : std::string(); }
@@ -315,23 +361,23 @@ void TZovDomNode::set_nodeValue(const std::string& value) {
 RefPtr<IDOMNode> TZovDomNode::parentNode() { return RefPtr<IDOMNode>(FWParent); }
 
 RefPtr<IDOMNode> TZovDomNode::firstChild() {
-  return FChildren->length() > 0 ? FChildren->item(0) : nullptr;
+  return ChildCount() > 0 ? FChildren->item(0) : nullptr;
 }
 
 RefPtr<IDOMNode> TZovDomNode::lastChild() {
-  int count = FChildren->length();
+  int count = ChildCount();
   return count > 0 ? FChildren->item(count - 1) : nullptr;
 }
 
 RefPtr<IDOMNode> TZovDomNode::previousSibling() {
   if (!FWParent) return nullptr;
-  int index = FWParent->FChildren->index_of(this);
+  int index = FWParent->ChildIndex(this);
   return index > 0 ? FWParent->FChildren->item(index - 1) : nullptr;
 }
 
 RefPtr<IDOMNode> TZovDomNode::nextSibling() {
   if (!FWParent) return nullptr;
-  TZovDomNodeList& siblings = *FWParent->FChildren;
+  TZovDomNodeList& siblings = FWParent->Children();
   int index = siblings.index_of(this);
   return index >= 0 && index + 1 < siblings.length() ? siblings.item(index + 1) : nullptr;
 }
@@ -350,15 +396,15 @@ void TZovDomNode::PrepareInsert(TZovDomNode* aChild) {
   // freed, and every walk over the tree would loop. Only a node with
   // children can be an ancestor, which keeps building a tree top-down cheap.
   if (aChild == this) throw Exception("A node cannot be inserted below itself");
-  if (aChild->FChildren->length() > 0) {
+  if (aChild->ChildCount() > 0) {
     for (TZovDomNode* up = FWParent; up; up = up->FWParent) {
       if (up == aChild) throw Exception("A node cannot be inserted below itself");
     }
   }
   TZovDomNode* oldParent = aChild->FWParent;
   if (!oldParent) return;
-  TZovDomNodeList& list = aChild->FNodeType == ATTRIBUTE_NODE ? *oldParent->FAttributes
-                                                              : *oldParent->FChildren;
+  TZovDomNodeList& list = aChild->FNodeType == ATTRIBUTE_NODE ? oldParent->AttributeMap()
+                                                              : oldParent->Children();
   int index = list.index_of(aChild);
   if (index >= 0) list.delete_item(index);
   aChild->FWParent = nullptr;
@@ -368,24 +414,24 @@ RefPtr<IDOMNode> TZovDomNode::appendChild(const RefPtr<IDOMNode>& newChild) {
   TZovDomNode* child = Own(newChild);
   RefPtr<IDOMNode> keep = newChild;
   PrepareInsert(child);
-  FChildren->add_item(newChild);
+  Children().add_own(newChild, child);
   return newChild;
 }
 
 RefPtr<IDOMNode> TZovDomNode::insertBefore(const RefPtr<IDOMNode>& newChild,
                                            const RefPtr<IDOMNode>& refChild) {
   TZovDomNode* child = Own(newChild);
-  if (newChild == refChild && FChildren->index_of(child) >= 0) return newChild;
+  if (newChild == refChild && ChildIndex(child) >= 0) return newChild;
   RefPtr<IDOMNode> keep = newChild;
   PrepareInsert(child);
   // A reference that is not a child (or none) inserts at the front.
-  int index = FChildren->index_of(refChild.get());
-  FChildren->insert_item(index < 0 ? 0 : index, newChild);
+  int index = ChildIndex(refChild.get());
+  Children().insert_item(index < 0 ? 0 : index, newChild);
   return newChild;
 }
 
 RefPtr<IDOMNode> TZovDomNode::removeChild(const RefPtr<IDOMNode>& oldChild) {
-  int index = FChildren->index_of(oldChild.get());
+  int index = ChildIndex(oldChild.get());
   if (index < 0) return nullptr;
   RefPtr<IDOMNode> keep = oldChild;
   FChildren->delete_item(index);
@@ -394,7 +440,7 @@ RefPtr<IDOMNode> TZovDomNode::removeChild(const RefPtr<IDOMNode>& oldChild) {
 
 RefPtr<IDOMNode> TZovDomNode::replaceChild(const RefPtr<IDOMNode>& newChild,
                                            const RefPtr<IDOMNode>& oldChild) {
-  if (FChildren->index_of(oldChild.get()) < 0) return nullptr;
+  if (ChildIndex(oldChild.get()) < 0) return nullptr;
   TZovDomNode* child = Own(newChild);
   if (newChild == oldChild) return oldChild;
   RefPtr<IDOMNode> keepNew = newChild;
@@ -478,34 +524,34 @@ RefPtr<IDOMText> TZovDomText::splitText(int offset) {
 // TZovDomElement
 
 std::string TZovDomElement::getAttribute(const std::string& name) {
-  int index = FAttributes->IndexOfName(name);
+  int index = AttributeIndexOfName(name);
   return index < 0 ? std::string() : FAttributes->raw_item(index)->nodeValue();
 }
 
 std::string TZovDomElement::getAttributeNS(const std::string& namespaceURI,
                                            const std::string& localName) {
-  int index = FAttributes->IndexOfNameNS(namespaceURI, localName);
+  int index = AttributeIndexOfNameNS(namespaceURI, localName);
   return index < 0 ? std::string() : FAttributes->raw_item(index)->nodeValue();
 }
 
 bool TZovDomElement::hasAttribute(const std::string& name) {
-  return FAttributes->IndexOfName(name) >= 0;
+  return AttributeIndexOfName(name) >= 0;
 }
 
 bool TZovDomElement::hasAttributeNS(const std::string& namespaceURI,
                                     const std::string& localName) {
-  return FAttributes->IndexOfNameNS(namespaceURI, localName) >= 0;
+  return AttributeIndexOfNameNS(namespaceURI, localName) >= 0;
 }
 
 void TZovDomElement::AppendAttribute(const RefPtr<IDOMAttr>& aAttr) {
   TZovDomNode* attr = Own(aAttr);
   RefPtr<IDOMAttr> keep = aAttr;
   PrepareInsert(attr);
-  FAttributes->add_item(aAttr);
+  AttributeMap().add_own(aAttr, attr);
 }
 
 void TZovDomElement::setAttribute(const std::string& name, const std::string& value) {
-  int index = FAttributes->IndexOfName(name);
+  int index = AttributeIndexOfName(name);
   if (index >= 0) {
     FAttributes->raw_item(index)->set_nodeValue(value);
     return;
@@ -520,7 +566,7 @@ void TZovDomElement::setAttributeNS(const std::string& namespaceURI,
                                     const std::string& qualifiedName, const std::string& value) {
   std::string prefix, localName;
   if (!SplitStr(qualifiedName, ":", prefix, localName)) localName = qualifiedName;
-  int index = FAttributes->IndexOfNameNS(namespaceURI, localName);
+  int index = AttributeIndexOfNameNS(namespaceURI, localName);
   if (index >= 0) {
     FAttributes->raw_item(index)->set_nodeValue(value);
     return;
@@ -532,25 +578,25 @@ void TZovDomElement::setAttributeNS(const std::string& namespaceURI,
 }
 
 void TZovDomElement::removeAttribute(const std::string& name) {
-  int index = FAttributes->IndexOfName(name);
+  int index = AttributeIndexOfName(name);
   if (index >= 0) FAttributes->delete_item(index);
 }
 
 void TZovDomElement::removeAttributeNS(const std::string& namespaceURI,
                                        const std::string& localName) {
-  int index = FAttributes->IndexOfNameNS(namespaceURI, localName);
+  int index = AttributeIndexOfNameNS(namespaceURI, localName);
   if (index >= 0) FAttributes->delete_item(index);
 }
 
 RefPtr<IDOMAttr> TZovDomElement::getAttributeNode(const std::string& name) {
-  int index = FAttributes->IndexOfName(name);
+  int index = AttributeIndexOfName(name);
   return index < 0 ? nullptr
                    : RefPtr<IDOMAttr>(dynamic_cast<IDOMAttr*>(FAttributes->raw_item(index)));
 }
 
 RefPtr<IDOMAttr> TZovDomElement::getAttributeNodeNS(const std::string& namespaceURI,
                                                     const std::string& localName) {
-  int index = FAttributes->IndexOfNameNS(namespaceURI, localName);
+  int index = AttributeIndexOfNameNS(namespaceURI, localName);
   return index < 0 ? nullptr
                    : RefPtr<IDOMAttr>(dynamic_cast<IDOMAttr*>(FAttributes->raw_item(index)));
 }
@@ -572,17 +618,17 @@ RefPtr<IDOMAttr> TZovDomElement::PutAttributeNode(const RefPtr<IDOMAttr>& aNewAt
 
 RefPtr<IDOMAttr> TZovDomElement::setAttributeNode(const RefPtr<IDOMAttr>& newAttr) {
   if (!newAttr) return nullptr;
-  return PutAttributeNode(newAttr, FAttributes->IndexOfName(newAttr->nodeName()));
+  return PutAttributeNode(newAttr, AttributeIndexOfName(newAttr->nodeName()));
 }
 
 RefPtr<IDOMAttr> TZovDomElement::setAttributeNodeNS(const RefPtr<IDOMAttr>& newAttr) {
   if (!newAttr) return nullptr;
   return PutAttributeNode(newAttr,
-                          FAttributes->IndexOfNameNS(newAttr->namespaceURI(), newAttr->localName()));
+                          AttributeIndexOfNameNS(newAttr->namespaceURI(), newAttr->localName()));
 }
 
 RefPtr<IDOMAttr> TZovDomElement::removeAttributeNode(const RefPtr<IDOMAttr>& oldAttr) {
-  int index = FAttributes->index_of(oldAttr.get());
+  int index = AttributeIndex(oldAttr.get());
   if (index < 0) return nullptr;
   RefPtr<IDOMAttr> keep = oldAttr;
   FAttributes->delete_item(index);
@@ -591,7 +637,7 @@ RefPtr<IDOMAttr> TZovDomElement::removeAttributeNode(const RefPtr<IDOMAttr>& old
 
 RefPtr<IDOMNodeList> TZovDomElement::getElementsByTagName(const std::string& name) {
   auto result = MakeRef<TZovDomNodeList>();
-  for (int i = 0; i < FChildren->length(); ++i) {
+  for (int i = 0; i < ChildCount(); ++i) {
     IDOMNode* child = FChildren->raw_item(i);
     if (IsElement(child) && child->nodeName() == name) result->add_item(RefPtr<IDOMNode>(child));
   }
@@ -601,7 +647,7 @@ RefPtr<IDOMNodeList> TZovDomElement::getElementsByTagName(const std::string& nam
 RefPtr<IDOMNodeList> TZovDomElement::getElementsByTagNameNS(const std::string& namespaceURI,
                                                             const std::string& localName) {
   auto result = MakeRef<TZovDomNodeList>();
-  for (int i = 0; i < FChildren->length(); ++i) {
+  for (int i = 0; i < ChildCount(); ++i) {
     IDOMNode* child = FChildren->raw_item(i);
     if (IsElement(child) && child->localName() == localName &&
         child->namespaceURI() == namespaceURI)
@@ -620,7 +666,7 @@ TZovDomDocument::TZovDomDocument(const RefPtr<IDOMImplementation>& aDOMImplement
 }
 
 RefPtr<IDOMDocumentType> TZovDomDocument::doctype() {
-  for (int i = 0; i < FChildren->length(); ++i) {
+  for (int i = 0; i < ChildCount(); ++i) {
     IDOMNode* child = FChildren->raw_item(i);
     if (child->nodeType() == DOCUMENT_TYPE_NODE)
       return RefPtr<IDOMDocumentType>(dynamic_cast<IDOMDocumentType*>(child));
@@ -629,7 +675,7 @@ RefPtr<IDOMDocumentType> TZovDomDocument::doctype() {
 }
 
 RefPtr<IDOMElement> TZovDomDocument::documentElement() {
-  for (int i = 0; i < FChildren->length(); ++i) {
+  for (int i = 0; i < ChildCount(); ++i) {
     IDOMNode* child = FChildren->raw_item(i);
     if (IsElement(child)) return RefPtr<IDOMElement>(dynamic_cast<IDOMElement*>(child));
   }
@@ -883,7 +929,7 @@ const TEncoding* TZovDomDocument::GetEncoding() const {
 // Prolog ------------------------------------------------------------------
 
 TZovDomNode* TZovDomDocument::PrologNode() {
-  for (int i = 0; i < FChildren->length(); ++i) {
+  for (int i = 0; i < ChildCount(); ++i) {
     IDOMNode* child = FChildren->raw_item(i);
     if (child->nodeType() == PROCESSING_INSTRUCTION_NODE && child->nodeName() == "xml")
       return static_cast<TZovDomNode*>(dynamic_cast<TZovDomProcessingInstruction*>(child));

@@ -128,6 +128,15 @@ class TZovDomImplementation : public TInterfacedObject, public virtual IDOMImple
 // The list of a node's children (or the result of a search). A list with an
 // owner sets the parent of every node added and clears it on removal.
 class TZovDomNodeList : public TInterfacedObject, public virtual IDOMNodeList {
+ protected:
+  // Each entry keeps the node's own class beside the interface, found once
+  // when it is added, so lookups and teardown need no type queries.
+  struct TEntry {
+    RefPtr<IDOMNode> Node;
+    TZovDomNode* Own = nullptr;
+  };
+  static TEntry MakeEntry(const RefPtr<IDOMNode>& aNode);
+
  public:
   explicit TZovDomNodeList(TZovDomNode* aOwner = nullptr) : FWOwner(aOwner) {}
   ~TZovDomNodeList() override;
@@ -141,20 +150,22 @@ class TZovDomNodeList : public TInterfacedObject, public virtual IDOMNodeList {
   void insert_item(int aIndex, const RefPtr<IDOMNode>& aNode);
   void set_item(int aIndex, const RefPtr<IDOMNode>& aNode);
   void delete_item(int aIndex);
-  IDOMNode* raw_item(int aIndex) const { return FList[static_cast<size_t>(aIndex)].get(); }
+  // Adds a node already known to be of this DOM, without a type query.
+  void add_own(const RefPtr<IDOMNode>& aNode, TZovDomNode* aOwn);
+  IDOMNode* raw_item(int aIndex) const { return FList[static_cast<size_t>(aIndex)].Node.get(); }
+  // The entry as a node of this DOM; null for a node of another DOM.
+  TZovDomNode* own_item(int aIndex) const { return FList[static_cast<size_t>(aIndex)].Own; }
 
  private:
   friend class TZovDomNode;
   void CheckIndex(int aIndex) const;
-  void Attach(IDOMNode* aNode);
-  void Detach(IDOMNode* aNode);
-  // The owner goes: the entries are handed over and lose their parent.
-  void ReleaseItems(std::vector<RefPtr<IDOMNode>>& aReleased);
+  void Attach(const TEntry& aEntry);
+  void Detach(const TEntry& aEntry);
 
   TZovDomNode* FWOwner;
 
  protected:
-  std::vector<RefPtr<IDOMNode>> FList;
+  std::vector<TEntry> FList;
 };
 
 class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNodeMap {
@@ -191,12 +202,12 @@ class TZovDomNode : public TInterfacedObject,
   void set_nodeValue(const std::string& value) override;
   uint16_t nodeType() override { return FNodeType; }
   RefPtr<IDOMNode> parentNode() override;
-  IDOMNodeList* childNodes() override { return FChildren.get(); }
+  IDOMNodeList* childNodes() override { return &Children(); }
   RefPtr<IDOMNode> firstChild() override;
   RefPtr<IDOMNode> lastChild() override;
   RefPtr<IDOMNode> previousSibling() override;
   RefPtr<IDOMNode> nextSibling() override;
-  IDOMNamedNodeMap* attributes() override { return FAttributes.get(); }
+  IDOMNamedNodeMap* attributes() override { return &AttributeMap(); }
   RefPtr<IDOMDocument> ownerDocument() override;
   RefPtr<IDOMNode> insertBefore(const RefPtr<IDOMNode>& newChild,
                                 const RefPtr<IDOMNode>& refChild) override;
@@ -204,7 +215,7 @@ class TZovDomNode : public TInterfacedObject,
                                 const RefPtr<IDOMNode>& oldChild) override;
   RefPtr<IDOMNode> removeChild(const RefPtr<IDOMNode>& oldChild) override;
   RefPtr<IDOMNode> appendChild(const RefPtr<IDOMNode>& newChild) override;
-  bool hasChildNodes() override { return FChildren->length() > 0; }
+  bool hasChildNodes() override { return ChildCount() > 0; }
   RefPtr<IDOMNode> cloneNode(bool deep) override;
   void normalize() override {}
   bool supports(const std::string&, const std::string&) override { return false; }
@@ -216,8 +227,14 @@ class TZovDomNode : public TInterfacedObject,
 
   TZovDomNode* Parent() const { return FWParent; }
   IDOMDocument* Document() const { return FWDocument; }
-  TZovDomNodeList& Children() { return *FChildren; }
-  TZovDomNamedNodeMap& AttributeMap() { return *FAttributes; }
+  // The lists are made on first use: most nodes (attributes, text) never
+  // have children, and only elements have attributes.
+  TZovDomNodeList& Children();
+  TZovDomNamedNodeMap& AttributeMap();
+  int ChildCount() const { return FChildren ? static_cast<int>(FChildren->FList.size()) : 0; }
+  int AttributeCount() const {
+    return FAttributes ? static_cast<int>(FAttributes->FList.size()) : 0;
+  }
   // The value without a copy; empty without value.
   std::string_view ValueView() const;
 
@@ -227,6 +244,17 @@ class TZovDomNode : public TInterfacedObject,
   // Takes aChild out of its parent's children, when it has a parent; raises
   // when aChild is this node or one of its ancestors.
   void PrepareInsert(TZovDomNode* aChild);
+  // Index of aNode among the children or attributes; -1 without the list.
+  int ChildIndex(const IDOMNode* aNode) const { return FChildren ? FChildren->index_of(aNode) : -1; }
+  int AttributeIndex(const IDOMNode* aNode) const {
+    return FAttributes ? FAttributes->index_of(aNode) : -1;
+  }
+  int AttributeIndexOfName(const std::string& aName) const;
+  // Teardown: empties the lists, moving the nodes whose subtree still has
+  // to be freed to aPending with the lists' references.
+  void ReleaseLists(std::vector<TZovDomNode*>& aPending);
+  static void ReleaseList(TZovDomNodeList& aList, std::vector<TZovDomNode*>& aPending);
+  int AttributeIndexOfNameNS(const std::string& aNamespaceURI, const std::string& aLocalName) const;
 
   IDOMDocument* FWDocument;  // uncounted; a document points at itself
   std::string FLocalName;
@@ -241,6 +269,7 @@ class TZovDomNode : public TInterfacedObject,
 
  private:
   friend class TZovDomNodeList;
+  friend class TZovDomNamedNodeMap;
 };
 
 class TZovDomAttr : public TZovDomNode, public virtual IDOMAttr {
