@@ -339,23 +339,17 @@ int TZovDomNode::AttributeIndexOfNameNS(const std::string& aNamespaceURI,
   return FAttributes ? FAttributes->IndexOfNameNS(aNamespaceURI, aLocalName) : -1;
 }
 
-std::string TZovDomNode::nodeValue() { return FNodeValue ? FNodeValue->ToString() : std::string(); }
+std::string TZovDomNode::nodeValue() { return FNodeValue; }
 
-std::string_view TZovDomNode::ValueView() const {
-  return FNodeValue ? FNodeValue->View() : std::string_view();
-}
+std::string_view TZovDomNode::ValueView() const { return FNodeValue; }
 
 void TZovDomNode::set_nodeValue(const std::string& value) {
   if (value.empty()) {
-    FNodeValue.reset();
+    // Gives the memory back, as freeing the value did.
+    std::string().swap(FNodeValue);
     return;
   }
-  if (FNodeValue) {
-    FNodeValue->Clear();
-    FNodeValue->Append(value);
-  } else {
-    FNodeValue = std::make_unique<TBaseStringBuilder>(std::string_view(value));
-  }
+  FNodeValue = value;
 }
 
 RefPtr<IDOMNode> TZovDomNode::parentNode() { return RefPtr<IDOMNode>(FWParent); }
@@ -467,42 +461,37 @@ int TZovDomCharacterData::length() {
 }
 
 std::string TZovDomCharacterData::substringData(int offset, int count) {
-  if (!FNodeValue) return {};
+  if (FNodeValue.empty()) return {};
   auto [start, bytes] = ByteRange(ValueView(), offset, count);
-  return std::string(ValueView().substr(start, bytes));
+  return FNodeValue.substr(start, bytes);
 }
 
 void TZovDomCharacterData::appendData(const std::string& data) {
   if (data.empty()) return;
-  if (!FNodeValue) {
-    set_nodeValue(data);
-    return;
-  }
-  FNodeValue->Append(data);
+  FNodeValue += data;
 }
 
 void TZovDomCharacterData::insertData(int offset, const std::string& data) {
   if (data.empty()) return;
-  if (!FNodeValue) {
+  if (FNodeValue.empty()) {
     set_nodeValue(data);
     return;
   }
-  FNodeValue->Insert(static_cast<int32_t>(ByteOffset(ValueView(), offset)), data);
+  FNodeValue.insert(ByteOffset(ValueView(), offset), data);
 }
 
 void TZovDomCharacterData::deleteData(int offset, int count) {
-  if (!FNodeValue) return;
+  if (FNodeValue.empty()) return;
   auto [start, bytes] = ByteRange(ValueView(), offset, count);
-  FNodeValue->Remove(static_cast<int32_t>(start), static_cast<int32_t>(bytes));
-  if (FNodeValue->GetLength() == 0) FNodeValue.reset();
+  FNodeValue.erase(start, bytes);
+  if (FNodeValue.empty()) set_nodeValue({});
 }
 
 void TZovDomCharacterData::replaceData(int offset, int count, const std::string& data) {
-  if (!FNodeValue) return;
+  if (FNodeValue.empty()) return;
   auto [start, bytes] = ByteRange(ValueView(), offset, count);
-  FNodeValue->Remove(static_cast<int32_t>(start), static_cast<int32_t>(bytes));
-  FNodeValue->Insert(static_cast<int32_t>(start), data);
-  if (FNodeValue->GetLength() == 0) FNodeValue.reset();
+  FNodeValue.replace(start, bytes, data);
+  if (FNodeValue.empty()) set_nodeValue({});
 }
 
 RefPtr<IDOMText> TZovDomText::splitText(int offset) {

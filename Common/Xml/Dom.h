@@ -261,7 +261,10 @@ class TZovDomNode : public TInterfacedObject,
   std::string FNamespaceURI;
   std::string FNodeName;
   uint16_t FNodeType;
-  std::unique_ptr<TBaseStringBuilder> FNodeValue;
+  // The value; empty means the node has none. A plain string: the edits of
+  // character data are checked against the text before they are made, and
+  // most values are set once, so a builder per node only cost allocations.
+  std::string FNodeValue;
   std::string FPrefix;
   TZovDomNode* FWParent = nullptr;  // uncounted
   RefPtr<TZovDomNodeList> FChildren;
