@@ -19,8 +19,8 @@ namespace {
 
 // Nesting of @media blocks read; deeper blocks are skipped unread.
 constexpr int kMaxMediaDepth = 16;
-// Chained @import rules followed; deeper imports are ignored.
-constexpr int kMaxImportDepth = 8;
+// @import rules followed per sheet; later ones are ignored.
+constexpr int kMaxImports = 32;
 
 bool IsNameChar(char aChar) {
   const auto c = static_cast<unsigned char>(aChar);
@@ -337,20 +337,14 @@ void TCSSStyleSheet::ParseImport(TSVGCssParser& aParser) {
   aParser.SkipWhiteSpace();
   Expect(aParser, ')');
   auto* document = dynamic_cast<ISVGXMLDocument*>(FWXMLDocument);
-  if (document != nullptr && aParser.GetErrorState() == 0 && FImportDepth < kMaxImportDepth) {
-    ++FImportDepth;
-    try {
-      document->FindResource(
-          url,
-          [document](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
-            document->StyleSheetAdd(ReadStreamText(aStream));
-          },
-          nullptr);
-    } catch (...) {
-      --FImportDepth;
-      throw;
-    }
-    --FImportDepth;
+  if (document != nullptr && aParser.GetErrorState() == 0 && FImportCount < kMaxImports) {
+    ++FImportCount;
+    document->FindResource(
+        url,
+        [document](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
+          document->StyleSheetAdd(ReadStreamText(aStream));
+        },
+        nullptr);
   }
   aParser.SkipWhiteSpace();
   if (!AtEnd(aParser)) Expect(aParser, ';');

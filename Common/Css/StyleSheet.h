@@ -120,9 +120,10 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   std::vector<RefPtr<ICSSFontFace>> FFontFaceList;
   std::unordered_map<std::string, RefPtr<ICSSKeyFrames>> FKeyframesList;
   TCSSNotificationProc FNotificationProc;
-  // Style text imported while this sheet reads an @import; bounds imports
-  // that (directly or not) import themselves.
-  int FImportDepth = 0;
+  // @import rules followed so far. The document may parse imported text
+  // into this sheet later or at once; a total bound stops sheets that
+  // (directly or not) import themselves either way.
+  int FImportCount = 0;
 };
 
 }  // namespace vekt
