@@ -1,0 +1,182 @@
+#include "Common/Animation/TimeContainer.h"
+
+#include <algorithm>
+
+namespace vekt {
+
+namespace {
+
+TSMILTime MakeTime(int64_t aMs) {
+  TSMILTime result;
+  result.Init(static_cast<int32_t>(std::clamp<int64_t>(aMs, TSMILTime::Earliest().Time,
+                                                       TSMILTime::Latest().Time)));
+  return result;
+}
+
+struct TPendingEvent {
+  ISMILTimedElement* Element;
+  TSMILTime Time;
+};
+
+}  // namespace
+
+TSMILTimeContainer::TSMILTimeContainer(ISVGXMLDocument* aOwnerDocument)
+    : TSMILTimedElement(aOwnerDocument) {}
+
+TSMILTimeContainer::~TSMILTimeContainer() {
+  // The children may outlive this container through other owners; their
+  // back links must not dangle.
+  for (const RefPtr<ISMILTimedElement>& child : FChildren) {
+    if (auto* timed = dynamic_cast<TSMILTimedElement*>(child.get());
+        timed && timed->FWParent == this)
+      timed->FWParent = nullptr;
+  }
+}
+
+void TSMILTimeContainer::Add(ISMILTimedElement* aElement) {
+  if (aElement) FChildren.emplace_back(aElement);
+}
+
+void TSMILTimeContainer::Remove(ISMILTimedElement* aElement) {
+  auto it = std::find(FChildren.begin(), FChildren.end(), aElement);
+  if (it == FChildren.end()) return;
+  // Move the reference out first: erasing may free the element, and the
+  // list must be consistent before that happens.
+  RefPtr<ISMILTimedElement> removed = std::move(*it);
+  FChildren.erase(it);
+}
+
+// --- Clock ------------------------------------------------------------------------
+
+TSMILTime TSMILTimeContainer::GetParentTime() {
+  if (ISMILTimeContainer* parent = GetParent()) return parent->GetCurrentTime();
+  if (ISVGXMLDocument* doc = GetDocument()) return MakeTime(doc->GetAnimationSampleTime());
+  return MakeTime(0);
+}
+
+void TSMILTimeContainer::UpdateCurrentTime() {
+  FCurrentTime = (FIsPaused ? FPauseStart : GetParentTime()) - FParentOffset;
+}
+
+void TSMILTimeContainer::SetIsStarted(bool aValue) {
+  if (!aValue) {
+    FIsStarted = false;
+    return;
+  }
+  if (FIsStarted) return;
+  if (FIsPaused) {
+    FParentOffset = MakeTime(0);
+    FPauseStart = MakeTime(0);
+  } else {
+    FParentOffset = GetParentTime();
+  }
+  FIsStarted = true;
+}
+
+void TSMILTimeContainer::SetIsPaused(bool aValue) {
+  if (aValue == FIsPaused) return;
+  if (aValue) {
+    FPauseStart = FIsStarted ? GetParentTime() : MakeTime(0);
+    FIsPaused = true;
+    return;
+  }
+  FIsPaused = false;
+  if (FIsStarted) FParentOffset = FParentOffset + (GetParentTime() - FPauseStart);
+}
+
+void TSMILTimeContainer::SetSchedulingState(TSMILSchedulingState aValue) {
+  if (aValue == FSchedulingState) return;
+  FSchedulingState = aValue;
+  if (ISMILTimeContainer* parent = GetParent()) parent->SetSchedulingState(aValue);
+}
+
+void TSMILTimeContainer::Update(ISVGRoot* aRoot) {
+  const TSMILTime from = FCurrentTime;
+  UpdateCurrentTime();
+  BehaviourFunction(aRoot, from, FCurrentTime);
+}
+
+void TSMILTimeContainer::Seek(ISVGRoot* aRoot, const TSMILTime& aTargetTime) {
+  const TSMILTime target = TSMILTime::Max(aTargetTime, MakeTime(0));
+  const TSMILTime parentTime = GetParentTime();
+  FParentOffset = parentTime - target;
+  if (FIsPaused) FPauseStart = parentTime;
+  if (!FIsStarted) return;
+  const TSMILTime from = FCurrentTime;
+  UpdateCurrentTime();
+  BehaviourFunction(aRoot, FCurrentTime < from ? MakeTime(0) : from, FCurrentTime);
+}
+
+void TSMILTimeContainer::Reset() {
+  TSMILTimedElement::Reset();
+  FCurrentTime = MakeTime(0);
+  FParentOffset = MakeTime(0);
+  FPauseStart = MakeTime(0);
+  FSchedulingState = ssIdle;
+  FIsStarted = false;
+  FIsPaused = false;
+}
+
+void TSMILTimeContainer::Notify(ISMILTimedElement* aSender, const TSMILNotifyDependentsInfo& aInfo) {
+  // A snapshot: a child's reaction must not invalidate the walk.
+  const std::vector<RefPtr<ISMILTimedElement>> children = FChildren;
+  for (const RefPtr<ISMILTimedElement>& child : children) child->Notify(aSender, aInfo);
+}
+
+// --- Event loop ---------------------------------------------------------------------
+
+TSMILEventKind TSMILTimeContainer::BehaviourFunction(ISVGRoot* aRoot, const TSMILTime& aFrom,
+                                                     const TSMILTime& aTo) {
+  SetSchedulingState(ssIdle);
+  if (!aFrom.IsDefinite() || !aTo.IsDefinite() || !(aFrom < aTo)) return ekNone;
+  // A long step (a seek far ahead, a clock that jumped) runs as a series of
+  // bounded stretches, each with its own pass budget.
+  for (TSMILTime from = aFrom; from < aTo;) {
+    const TSMILTime to = TSMILTime::Min(aTo, MakeTime(int64_t{from.Time} + kMaxTimeStep));
+    RunEvents(aRoot, from, to);
+    from = to;
+  }
+  FCurrentTime = aTo;
+  if (FWAnimationTarget && FWAnimationTarget->CalcAnimations(aRoot, this))
+    SetSchedulingState(ssFrame);
+  return ekNone;
+}
+
+void TSMILTimeContainer::RunEvents(ISVGRoot* aRoot, TSMILTime aFrom, TSMILTime aTo) {
+  // Every pass applies at least one change; a document whose elements keep
+  // producing changes without time advancing is cut off here. The children
+  // then catch up on later updates, so the document stays usable.
+  const int64_t span = int64_t{aTo.Time} - aFrom.Time;
+  const int64_t maxPasses = (span / 1000 + 10) * (static_cast<int64_t>(FChildren.size()) + 1);
+  std::vector<TPendingEvent> events;
+  for (int64_t pass = 0;; ++pass) {
+    if (pass > maxPasses) {
+      LogMsg("Max iteration count reached.");
+      break;
+    }
+    events.clear();
+    // A snapshot keeps the children alive and the walk valid while their
+    // changes are made.
+    const std::vector<RefPtr<ISMILTimedElement>> children = FChildren;
+    if (TSMILTimedElement::BehaviourFunction(aRoot, aFrom, aTo) != ekNone) {
+      events.push_back({this, GetEventTime()});
+    } else {
+      for (const RefPtr<ISMILTimedElement>& child : children) {
+        if (child->BehaviourFunction(aRoot, aFrom, aTo) == ekNone) continue;
+        if (auto* event = dynamic_cast<ISMILEvent*>(child.get()))
+          events.push_back({child.get(), event->GetEventTime()});
+      }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TPendingEvent& a, const TPendingEvent& b) { return a.Time < b.Time; });
+    if (events.empty() || events.front().Time > aTo) break;
+    FCurrentTime = events.front().Time;
+    for (const TPendingEvent& event : events) {
+      if (event.Time > FCurrentTime) break;
+      event.Element->InterpolateFunction(FCurrentTime);
+    }
+  }
+  FCurrentTime = aTo;
+}
+
+}  // namespace vekt
