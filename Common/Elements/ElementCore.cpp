@@ -469,8 +469,26 @@ void TSVGElement::RootVersionInc() {
 }
 
 void TSVGElement::AddFragment(const std::string& aValue) {
+  TXMLNodeList* children = ChildList();
+  int first = children->GetCount();
   TSVGSaxParser parser;
   parser.ParseFragment(aValue, *this);
+  // The import gives the new elements their attributes on the DOM after
+  // they were inserted: read their ids now and index them.
+  ISVGXMLDocument* doc = SVGDocument();
+  for (int i = first; i < children->GetCount(); ++i) {
+    std::vector<TXMLNode*> pending{children->NodeAt(i)};
+    while (!pending.empty()) {
+      TXMLNode* node = pending.back();
+      pending.pop_back();
+      if (auto* element = dynamic_cast<TSVGElement*>(node); element && !element->FAttributeList)
+        element->FID = element->TXMLNode::GetAttribute("id");
+      TXMLNodeList* list = node->ChildList();
+      for (int j = 0; j < list->GetCount(); ++j) pending.push_back(list->NodeAt(j));
+    }
+    auto* element = dynamic_cast<ISVGElement*>(children->NodeAt(i));
+    if (doc && element && InDocumentTree()) doc->ElementRegister(element, true);
+  }
 }
 
 const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot*) {

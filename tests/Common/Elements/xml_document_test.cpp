@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/Common/Elements/elements_fixture.h"
+
+namespace vekt::test {
+namespace {
+
+using platform::xml::TNodeClassInfo;
+using platform::xml::XMLNodeClassOf;
+
+constexpr const char* kSvgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+
+class RecordingElement : public TSVGElement {
+ public:
+  using TSVGElement::TSVGElement;
+};
+
+TEST(TagRegistry, ListsEverySvgTagOnceInTheSvgNamespace) {
+  std::vector<TNodeClassInfo> bindings = TSVGXMLDocument::ClassDocBindings();
+  ASSERT_EQ(bindings.size(), 70u);
+  std::set<std::string> tags;
+  for (const TNodeClassInfo& binding : bindings) {
+    EXPECT_EQ(binding.NamespaceURI, SSVGNamespaceURI) << binding.NodeName;
+    EXPECT_TRUE(tags.insert(binding.NodeName).second) << binding.NodeName;
+  }
+  EXPECT_EQ(bindings.front().NodeName, "animate");
+  EXPECT_EQ(bindings.back().NodeName, "svg");
+  for (const char* tag : {"feFuncR", "feFuncA", "missing-glyph", "a", "font-face-uri", "tref"})
+    EXPECT_TRUE(tags.count(tag)) << tag;
+}
+
+TEST_F(ElementsTest, TagsPickTheirElementClass) {
+  Load(std::string(kSvgOpen) +
+       "<title id='t'/><desc id='d'/><style id='s'/><rect id='r' fill='red'/><a id='a'/>"
+       "<unknown id='u'/><c:circle xmlns:c='urn:other' id='c'/></svg>");
+  struct Case {
+    const char* ID;
+    TSVGElementType Type;
+  };
+  for (const Case& c : {Case{"t", elTitle}, Case{"d", elDesc}, Case{"s", elStyle}}) {
+    RefPtr<ISVGElement> element = Find(c.ID);
+    ASSERT_TRUE(element) << c.ID;
+    EXPECT_EQ(element->GetElementType(), c.Type) << c.ID;
+  }
+  EXPECT_TRUE(dynamic_cast<ISVGTitle*>(Find("t").get()));
+  EXPECT_TRUE(dynamic_cast<ISVGStyle*>(Find("s").get()));
+  // Tags whose classes come later are plain elements that keep their
+  // attributes.
+  ASSERT_TRUE(Find("r"));
+  EXPECT_EQ(Find("r")->GetElementType(), elNone);
+  EXPECT_TRUE(Find("r")->GetAttributeList().count("fill"));
+  ASSERT_TRUE(Find("a"));
+  // Unknown tags and other namespaces stay plain XML nodes.
+  EXPECT_FALSE(Find("u"));
+  EXPECT_FALSE(Find("c"));
+  IXMLNode* svg = Doc->GetDocumentElement().get();
+  EXPECT_FALSE(dynamic_cast<ISVGElement*>(svg->GetChildNodes()->Get(6).get()));
+}
+
+TEST_F(ElementsTest, RegisteringATagReachesOnlyLaterDocuments) {
+  TSVGXMLDocument::ClassRegisterDocBinding("rect", XMLNodeClassOf<RecordingElement>,
+                                           SSVGNamespaceURI);
+  Load(std::string(kSvgOpen) + "<rect id='r'/></svg>");
+  RefPtr<TSVGXMLDocument> later = TSVGXMLDocument::Create();
+  TSVGXMLDocument::ClassRegisterDocBinding("rect", nullptr, SSVGNamespaceURI);
+  RefPtr<TSVGXMLDocument> removed = TSVGXMLDocument::Create();
+  TSVGXMLDocument::ClassRegisterDocBinding("rect", XMLNodeClassOf<TSVGElement>,
+                                           SSVGNamespaceURI);
+
+  EXPECT_FALSE(dynamic_cast<RecordingElement*>(Find("r").get()));  // made before
+  later->LoadFromXML(std::string(kSvgOpen) + "<rect id='r'/></svg>");
+  RefPtr<ISVGElement> element;
+  ASSERT_TRUE(later->ElementTryFind("r", element));
+  EXPECT_TRUE(dynamic_cast<RecordingElement*>(element.get()));
+  removed->LoadFromXML(std::string(kSvgOpen) + "<rect id='r'/></svg>");
+  EXPECT_FALSE(removed->ElementTryFind("r", element));
+  EXPECT_EQ(TSVGXMLDocument::ClassDocBindings().size(), 70u);
+}
+
+TEST_F(ElementsTest, DuplicateIdsResolveToTheFirstStillRegistered) {
+  Load(std::string(kSvgOpen) + "<g id='x' class='one'/><g id='x' class='two'/></svg>");
+  TSVGElement& first = Get("x");
+  EXPECT_EQ(first.GetAttribute("class"), "one");
+  // Building the second element's typed attributes registers it again; it
+  // must not overtake the first.
+  IXMLNode* svg = Doc->GetDocumentElement().get();
+  dynamic_cast<ISVGElement*>(svg->GetChildNodes()->Get(1).get())->GetAttributeList();
+  first.GetAttributeList();
+  EXPECT_EQ(Get("x").GetAttribute("class"), "one");
+
+  svg->GetChildNodes()->Remove(RefPtr<IXMLNode>(&first));
+  ASSERT_TRUE(Find("x"));
+  EXPECT_EQ(Get("x").GetAttribute("class"), "two");
+  EXPECT_EQ(Doc->GetElementIndex().Count(), 1);
+}
+
+TEST_F(ElementsTest, IdIndexFollowsDomEdits) {
+  Load(std::string(kSvgOpen) + "<g id='outer'><rect id='inner'/></g><g id='b'/></svg>");
+  IXMLNode* svg = Doc->GetDocumentElement().get();
+  RefPtr<IXMLNode> outer(&Get("outer"));
+
+  // Removing a subtree drops all its ids; putting it back restores them.
+  svg->GetChildNodes()->Remove(outer);
+  EXPECT_FALSE(Find("outer"));
+  EXPECT_FALSE(Find("inner"));
+  svg->GetChildNodes()->Add(outer);
+  EXPECT_TRUE(Find("outer"));
+  EXPECT_TRUE(Find("inner"));
+
+  // Changing an id moves the entry, through the element or the DOM node.
+  Get("b").SetID("c");
+  EXPECT_FALSE(Find("b"));
+  EXPECT_TRUE(Find("c"));
+  Get("c").FindAttributeNode("id")->SetNodeValue("d");
+  EXPECT_FALSE(Find("c"));
+  EXPECT_TRUE(Find("d"));
+
+  // A new element gets into the index when it gets an id.
+  RefPtr<IXMLNode> added = svg->AddChild("circle", SSVGNamespaceURI);
+  dynamic_cast<ISVGElement*>(added.get())->SetID("new");
+  EXPECT_EQ(Find("new").get(), dynamic_cast<ISVGElement*>(added.get()));
+
+  const platform::rtl::TStringList& index = Doc->GetElementIndex();
+  EXPECT_EQ(index.Strings(), (std::vector<std::string>{"d", "inner", "new", "outer"}));
+}
+
+TEST_F(ElementsTest, FragmentsAddElementsThatAreFoundById) {
+  Load(std::string(kSvgOpen) + "<g id='g'/></svg>");
+  Get("g").AddFragment("<rect id='r1'/><circle id='c1'><desc id='d1'/></circle>");
+  EXPECT_TRUE(Find("r1"));
+  EXPECT_TRUE(Find("d1"));
+  EXPECT_EQ(Find("d1")->GetElementType(), elDesc);
+  EXPECT_EQ(Get("g").GetChildNodes()->GetCount(), 2);
+
+  EXPECT_THROW(Get("g").AddFragment("<rect id='r2'"), Exception);
+  EXPECT_FALSE(Find("r2"));
+  EXPECT_EQ(Get("g").GetChildNodes()->GetCount(), 2);
+}
+
+TEST_F(ElementsTest, StyleElementsFeedTheStyleSheet) {
+  Load(std::string(kSvgOpen) + "<style id='s'>.a{fill:red}</style>"
+                               "<style><![CDATA[.b{fill:blue} .c{fill:green}]]></style></svg>");
+  EXPECT_EQ(Doc->GetStyleSheet()->GetDeclarationList().size(), 3u);
+  EXPECT_FALSE(Doc->HasCSSAnimation());
+
+  // Changing a style element's text rebuilds the sheet on next use.
+  Get("s").SetText(".a{fill:red} .d{fill:red} @keyframes k{from{opacity:0}to{opacity:1}}");
+  EXPECT_EQ(Doc->GetStyleSheet()->GetDeclarationList().size(), 4u);
+  EXPECT_TRUE(Doc->HasCSSAnimation());
+
+  // Extra text counts from the next rebuild; a removed style element leaves.
+  Doc->StyleSheetAdd(".e{fill:red}");
+  EXPECT_EQ(Doc->GetStyleSheet()->GetDeclarationList().size(), 4u);
+  IXMLNode* svg = Doc->GetDocumentElement().get();
+  svg->GetChildNodes()->Remove(RefPtr<IXMLNode>(&Get("s")));
+  EXPECT_EQ(Doc->GetStyleSheet()->GetDeclarationList().size(), 3u);
+}
+
+TEST_F(ElementsTest, ClosingClearsTheDocument) {
+  Load(std::string(kSvgOpen) + "<g id='g'/><style>.a{fill:red}</style></svg>");
+  Doc->GetStyleSheet();
+  Doc->SetActive(false);
+  EXPECT_FALSE(Find("g"));
+  EXPECT_EQ(Doc->GetElementIndex().Count(), 0);
+  EXPECT_EQ(Doc->GetStyleSheet()->GetDeclarationList().size(), 0u);
+}
+
+TEST_F(ElementsTest, OpeningTheCurrentDocumentNotifiesTheRoot) {
+  Load(std::string(kSvgOpen) + "</svg>");
+  EXPECT_EQ(Root->FrameUpdates, 1);
+  RefPtr<TSVGXMLDocument> other = TSVGXMLDocument::Create();
+  other->SetSVGRoot(Root.get());
+  other->LoadFromXML(std::string(kSvgOpen) + "</svg>");
+  other->SetSVGRoot(nullptr);
+  EXPECT_EQ(Root->FrameUpdates, 1);
+}
+
+TEST_F(ElementsTest, WithoutATimingModelNoFramesAreScheduled) {
+  Load(std::string(kSvgOpen) + "<rect/></svg>");
+  Doc->SetTimeContainerIsStarted(true);
+  Doc->TimeContainerUpdate(Root.get());
+  Doc->TimeContainerAdvanceFrame(100);
+  EXPECT_EQ(Doc->GetSchedulingState(), ssIdle);
+  EXPECT_FALSE(Doc->GetTimeContainerIsStarted());
+  EXPECT_EQ(Doc->GetTimeContainerTime().Time, 0);
+  EXPECT_FALSE(Doc->HasSMILAnimation());
+}
+
+class StubCollection : public TInterfacedObject, public virtual ISVGFontCollection {
+ public:
+  bool SelectByFamilyName(const std::string&, RefPtr<ISVGFontFamily>& aFamily) override {
+    aFamily = nullptr;
+    return false;
+  }
+};
+
+TEST_F(ElementsTest, FontCollectionsAreListedNewestFirstAfterTheDocument) {
+  RefPtr<ISVGFontCollection> a = MakeRef<StubCollection>();
+  RefPtr<ISVGFontCollection> b = MakeRef<StubCollection>();
+  Doc->FontCollectionRegister(a.get());
+  Doc->FontCollectionRegister(b.get());
+  Doc->FontCollectionRegister(a.get());
+  std::vector<RefPtr<ISVGFontCollection>> list;
+  Doc->GetFontCollectionList(list);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].get(), static_cast<ISVGFontCollection*>(Doc.get()));
+  EXPECT_EQ(list[1], b);
+  EXPECT_EQ(list[2], a);
+  RefPtr<ISVGFontDescriptor> descriptor;
+  EXPECT_FALSE(Doc->SelectBestMatch("Foo, 'Bar Baz'", sfsNormal, sfvNormal, sfwNormal, sfstNormal,
+                                    12, descriptor));
+
+  Root->FailCustomFontCollection = true;
+  platform::rtl::TMemoryStream stream;
+  Doc->FontCollectionAddCustomFont(stream);
+  EXPECT_EQ(Root->Log, (std::vector<std::string>{"No font engine"}));
+  Doc->FontCollectionUnRegister(b.get());
+  Doc->ClearCollectionList();
+  list.clear();
+  Doc->GetFontCollectionList(list);
+  EXPECT_EQ(list.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vekt::test
