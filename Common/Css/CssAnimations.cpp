@@ -1,0 +1,221 @@
+#include "Common/Css/CssAnimations.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Common/Core/CssParser.h"
+#include "Common/Core/IntfSmil.h"
+#include "Common/Css/CssText.h"
+
+namespace vekt {
+
+using namespace css;
+
+namespace {
+
+// Whole milliseconds, rounded and kept within the 32-bit range.
+int32_t ToMilliseconds(double aValue) {
+  if (!std::isfinite(aValue)) return 0;
+  constexpr double kMax = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::llround(std::clamp(aValue, -kMax, kMax)));
+}
+
+// Reads the items of one comma-separated animation-* list in turn; once the
+// list has run out it keeps giving the item it gave last.
+template <class T>
+class TListReader {
+ public:
+  TListReader(const TCSSEvaluatedPropertyDict& aProperties, const char* aName,
+              const char* aDefault, T aInitial)
+      : FParser(ValueOf(aProperties, aName, aDefault)), FLast(aInitial) {
+    FParser.SkipWhiteSpace();
+  }
+
+  template <class ReadItem>
+  T Next(ReadItem&& aReadItem) {
+    if (AtEnd(FParser)) return FLast;
+    const int32_t start = FParser.GetPos();
+    T value = FLast;
+    bool read = false;
+    try {
+      read = aReadItem(FParser, value);
+    } catch (const Exception&) {
+      read = false;
+    }
+    if (read) FLast = value;
+    // An item that did not read is passed over up to its comma, so the
+    // lists stay aligned.
+    if (!read || FParser.GetPos() == start) {
+      FParser.SetPos(start);
+      SkipItem();
+    }
+    FParser.SkipWhiteSpaceAndComma();
+    return FLast;
+  }
+
+ private:
+  static std::string ValueOf(const TCSSEvaluatedPropertyDict& aProperties, const char* aName,
+                             const char* aDefault) {
+    auto found = aProperties.find(aName);
+    return found == aProperties.end() ? aDefault : found->second.Value;
+  }
+
+  void SkipItem() {
+    const std::string_view text = FParser.View();
+    size_t pos = static_cast<size_t>(FParser.GetPos());
+    int depth = 0;
+    for (; pos < text.size(); ++pos) {
+      if (text[pos] == '(') ++depth;
+      if (text[pos] == ')' && depth > 0) --depth;
+      if (text[pos] == ',' && depth == 0) break;
+    }
+    FParser.SetPos(static_cast<int32_t>(pos));
+  }
+
+  TSVGCssParser FParser;
+  T FLast;
+};
+
+// A number with the unit s or ms; any other unit, or none, gives 0.
+bool ReadTime(TSVGCssParser& aParser, int32_t& aOutput) {
+  const double number = aParser.ReadFloat(0);
+  const std::string_view text = aParser.View();
+  const size_t start = static_cast<size_t>(aParser.GetPos());
+  size_t end = text.find_first_of(" \t\r\n,", start);
+  if (end == std::string_view::npos) end = text.size();
+  const std::string unit = AsciiLower(text.substr(start, end - start));
+  aParser.SetPos(static_cast<int32_t>(end));
+  aOutput = unit == "s" ? ToMilliseconds(number * 1000) : unit == "ms" ? ToMilliseconds(number) : 0;
+  return true;
+}
+
+bool ReadIterationCount(TSVGCssParser& aParser, int32_t& aOutput) {
+  if (aParser.ReadValue("infinite")) {
+    aOutput = -1;
+    return true;
+  }
+  int32_t count = 0;
+  aOutput = aParser.ReadInteger(count) ? count : 0;
+  return true;
+}
+
+// The animation names: words between white space and commas.
+std::vector<std::string> SplitNames(std::string_view aText) {
+  std::vector<std::string> names;
+  size_t i = 0;
+  while (i < aText.size()) {
+    while (i < aText.size() && TSVGStringParser::IsWhiteSpaceOrComma(aText[i])) ++i;
+    const size_t start = i;
+    while (i < aText.size() && !TSVGStringParser::IsWhiteSpaceOrComma(aText[i])) ++i;
+    if (i > start) names.emplace_back(aText.substr(start, i - start));
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<TCSSAnimationSpec> ReadCSSAnimations(const TCSSEvaluatedPropertyDict& aProperties) {
+  std::vector<TCSSAnimationSpec> result;
+  auto names = aProperties.find("animation-name");
+  if (names == aProperties.end()) return result;
+
+  TListReader<int32_t> durations(aProperties, "animation-duration", "0s", 0);
+  TListReader<int32_t> delays(aProperties, "animation-delay", "0s", 0);
+  TListReader<TCSSAnimationDirection> directions(aProperties, "animation-direction", "normal",
+                                                 adNormal);
+  TListReader<int32_t> counts(aProperties, "animation-iteration-count", "1", 1);
+  TListReader<TCSSAnimationFillMode> fillModes(aProperties, "animation-fill-mode", "none",
+                                               afmNone);
+  TListReader<TCSSAnimationTimingFunction> timings(aProperties, "animation-timing-function",
+                                                   "ease", TCSSAnimationTimingFunction{});
+  TListReader<TCSSAnimationPlayState> playStates(aProperties, "animation-play-state", "running",
+                                                 apsRunning);
+
+  for (std::string& name : SplitNames(names->second.Value)) {
+    TCSSAnimationSpec spec;
+    spec.Name = std::move(name);
+    spec.Duration = durations.Next(ReadTime);
+    spec.Delay = delays.Next(ReadTime);
+    spec.Direction = directions.Next(
+        [](TSVGCssParser& p, TCSSAnimationDirection& v) { return p.ReadAnimationDirection(v); });
+    spec.IterationCount = counts.Next(ReadIterationCount);
+    spec.FillMode = fillModes.Next(
+        [](TSVGCssParser& p, TCSSAnimationFillMode& v) { return p.ReadAnimationFillMode(v); });
+    spec.TimingFunction = timings.Next([](TSVGCssParser& p, TCSSAnimationTimingFunction& v) {
+      return p.ReadAnimationTimingFunction(v);
+    });
+    spec.PlayState = playStates.Next(
+        [](TSVGCssParser& p, TCSSAnimationPlayState& v) { return p.ReadAnimationPlayState(v); });
+    result.push_back(std::move(spec));
+  }
+  return result;
+}
+
+std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
+    ICSSKeyFrames& aKeyframes, const TCSSAnimationTimingFunction& aTimingFunction) {
+  std::vector<TCSSKeyframeSegment> segments;
+  // Last value per property, in the order the properties first appear.
+  std::vector<std::pair<std::string, std::string>> last;
+  auto findLast = [&](const std::string& aName) {
+    for (auto& entry : last) {
+      if (entry.first == aName) return &entry.second;
+    }
+    return static_cast<std::string*>(nullptr);
+  };
+  double previous = 0;
+  TCSSAnimationTimingFunction current = aTimingFunction;
+  for (const auto& step : aKeyframes.GetRuleList()) {
+    for (double offset : step->GetTimeSelectorList()) {
+      current = aTimingFunction;
+      for (const TCSSProperty& property : step->GetPropertyList()) {
+        if (AsciiLower(property.Name) == "animation-timing-function") {
+          TSVGCssParser parser(property.Value);
+          TCSSAnimationTimingFunction timing;
+          try {
+            if (parser.ReadAnimationTimingFunction(timing)) current = timing;
+          } catch (const Exception&) {
+            // A timing function that does not read leaves the current one.
+          }
+          continue;
+        }
+        if (std::string* value = findLast(property.Name)) {
+          segments.push_back({property.Name, previous, offset, *value, property.Value, current});
+          *value = property.Value;
+          continue;
+        }
+        if (offset != 0) segments.push_back({property.Name, 0, offset, "", property.Value, current});
+        last.emplace_back(property.Name, property.Value);
+      }
+      previous = offset;
+    }
+  }
+  if (previous != 1) {
+    for (const auto& [name, value] : last) segments.push_back({name, previous, 1, value, "", current});
+  }
+  return segments;
+}
+
+RefPtr<TCSSEvaluatedStyleSheet> TCSSEvaluatedStyleSheet::Create(
+    platform::xml::IXMLDocument* aOwnerDocument) {
+  return MakeRef<TCSSEvaluatedStyleSheet>(aOwnerDocument);
+}
+
+void TCSSEvaluatedStyleSheet::CreateKeyframesInstances(ICSSStyleSheet* aStyleSheet) {
+  FKeyframesInstanceList.clear();
+  FAnimations.clear();
+  if (aStyleSheet == nullptr) return;
+  const auto& rules = aStyleSheet->GetKeyframeList();
+  for (TCSSAnimationSpec& spec : ReadCSSAnimations(FProperties)) {
+    if (AsciiLower(spec.Name) == "none") continue;
+    auto rule = rules.find(spec.Name);
+    if (rule == rules.end()) continue;
+    std::erase_if(FAnimations, [&](const TCSSAnimationSetup& aSetup) {
+      return aSetup.Spec.Name == spec.Name;
+    });
+    std::vector<TCSSKeyframeSegment> segments =
+        BuildKeyframeSegments(*rule->second, spec.TimingFunction);
+    FAnimations.push_back({std::move(spec), std::move(segments)});
+  }
+}
+
+}  // namespace vekt

@@ -1,0 +1,95 @@
+#pragma once
+// CSS animations of one element: the animation-* properties read into one
+// set-up per animation name, the keyframes rule of each name turned into
+// property segments, and the evaluated style sheet that holds both.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Common/Core/Base.h"
+#include "Common/Core/CssRecords.h"
+#include "Common/Core/Enumerations.h"
+#include "Common/Core/IntfAttributes.h"
+#include "Common/Core/IntfSmil.h"
+#include "Common/Core/Timing.h"
+#include "platform/xml/XMLDoc.h"
+
+namespace vekt {
+
+// One entry of an element's animation-name list with the matching items of
+// the other animation-* lists. Times are whole milliseconds.
+struct TCSSAnimationSpec {
+  std::string Name;
+  int32_t Delay = 0;
+  int32_t Duration = 0;
+  TCSSAnimationDirection Direction = adNormal;
+  int32_t IterationCount = 1;  // -1 for infinite
+  TCSSAnimationFillMode FillMode = afmNone;
+  TCSSAnimationPlayState PlayState = apsRunning;
+  TCSSAnimationTimingFunction TimingFunction;
+};
+
+// One property's change between two offsets (0 to 1) of a keyframes rule;
+// an empty text means that end has no value of its own.
+struct TCSSKeyframeSegment {
+  std::string Name;
+  double PointFrom = 0;
+  double PointTo = 0;
+  std::string ValueFrom;
+  std::string ValueTo;
+  TCSSAnimationTimingFunction TimingFunction;
+};
+
+// Reads the animation-* properties: one set-up per name of animation-name
+// (names "none" included, so the other lists stay aligned); a list shorter
+// than the names repeats its last item. Empty without animation-name.
+std::vector<TCSSAnimationSpec> ReadCSSAnimations(const TCSSEvaluatedPropertyDict& aProperties);
+
+// The segments of a keyframes rule, steps in source order: each property
+// runs from its previous offset to the next one it is given at, from
+// offset 0 when first given later, and holds its last value to offset 1.
+// An animation-timing-function inside a step sets the timing of the
+// segments after it in that step.
+std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
+    ICSSKeyFrames& aKeyframes, const TCSSAnimationTimingFunction& aTimingFunction);
+
+// An animation of an element with the segments of its keyframes rule.
+struct TCSSAnimationSetup {
+  TCSSAnimationSpec Spec;
+  std::vector<TCSSKeyframeSegment> Segments;
+};
+
+// The result of evaluating the style sheet for one element: the winning
+// declaration per property and the CSS animations those declarations name.
+class TCSSEvaluatedStyleSheet : public virtual ICSSEvaluatedStyleSheet {
+ public:
+  explicit TCSSEvaluatedStyleSheet(platform::xml::IXMLDocument* aOwnerDocument)
+      : FWXMLDocument(aOwnerDocument) {}
+  static RefPtr<TCSSEvaluatedStyleSheet> Create(platform::xml::IXMLDocument* aOwnerDocument);
+
+  std::unordered_map<std::string, RefPtr<ICSSKeyframesInstance>>& GetKeyframesInstanceList()
+      override {
+    return FKeyframesInstanceList;
+  }
+  TCSSEvaluatedPropertyDict& GetProperties() override { return FProperties; }
+  // Rebuilds the animation set-ups from the evaluated properties: one per
+  // name that is not "none" (any letter case) and names a keyframes rule of
+  // aStyleSheet. A name listed twice keeps its last set-up, as the later
+  // animation wins in CSS.
+  void CreateKeyframesInstances(ICSSStyleSheet* aStyleSheet) override;
+
+  // The set-ups in the order of animation-name, from which the animation
+  // layer creates the running keyframes instances.
+  const std::vector<TCSSAnimationSetup>& GetAnimations() const { return FAnimations; }
+  platform::xml::IXMLDocument* GetOwnerDocument() const { return FWXMLDocument; }
+
+ private:
+  platform::xml::IXMLDocument* FWXMLDocument;
+  TCSSEvaluatedPropertyDict FProperties;
+  std::unordered_map<std::string, RefPtr<ICSSKeyframesInstance>> FKeyframesInstanceList;
+  std::vector<TCSSAnimationSetup> FAnimations;
+};
+
+}  // namespace vekt

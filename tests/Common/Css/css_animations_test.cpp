@@ -1,0 +1,99 @@
+#include "Common/Css/CssAnimations.h"
+
+#include <gtest/gtest.h>
+
+#include "css_fixture.h"
+
+namespace vekt::csstest {
+namespace {
+
+TCSSEvaluatedPropertyDict Properties(std::initializer_list<std::pair<const char*, const char*>> aItems) {
+  TCSSEvaluatedPropertyDict result;
+  for (const auto& [name, value] : aItems) result[name] = TCSSEvaluatedProperty{name, value, {}, 0, 0};
+  return result;
+}
+
+TEST(CssAnimations, ListsAlignByPositionAndRepeatTheirLastItem) {
+  auto specs = ReadCSSAnimations(Properties({{"animation-name", "a, b ,c"},
+                                             {"animation-duration", "1s, 250ms"},
+                                             {"animation-delay", "2"},
+                                             {"animation-iteration-count", "infinite, 3, x"},
+                                             {"animation-direction", "alternate"},
+                                             {"animation-fill-mode", "forwards, both"},
+                                             {"animation-timing-function",
+                                              "cubic-bezier(0.1, 0.2, 0.3, 0.4), linear"}}));
+  ASSERT_EQ(specs.size(), 3u);
+  EXPECT_EQ(specs[0].Name, "a");
+  EXPECT_EQ(specs[0].Duration, 1000);
+  EXPECT_EQ(specs[1].Duration, 250);
+  EXPECT_EQ(specs[2].Duration, 250);
+  EXPECT_EQ(specs[0].Delay, 0);  // a bare number has no unit
+  EXPECT_EQ(specs[0].IterationCount, -1);
+  EXPECT_EQ(specs[1].IterationCount, 3);
+  EXPECT_EQ(specs[2].IterationCount, 0);
+  EXPECT_EQ(specs[2].Direction, adAlternate);
+  EXPECT_EQ(specs[0].FillMode, afmForwards);
+  EXPECT_EQ(specs[2].FillMode, afmBoth);
+  EXPECT_EQ(specs[0].TimingFunction.Kind, atfCubicBezier);
+  EXPECT_DOUBLE_EQ(specs[0].TimingFunction.n3, 0.4);
+  EXPECT_EQ(specs[1].TimingFunction.Kind, atfLinear);
+
+  auto defaults = ReadCSSAnimations(Properties({{"animation-name", "a"}}));
+  ASSERT_EQ(defaults.size(), 1u);
+  EXPECT_EQ(defaults[0].Duration, 0);
+  EXPECT_EQ(defaults[0].IterationCount, 1);
+  EXPECT_EQ(defaults[0].TimingFunction.Kind, atfEase);
+  EXPECT_TRUE(ReadCSSAnimations(Properties({{"animation-duration", "1s"}})).empty());
+}
+
+TEST(CssAnimations, SegmentsOfAKeyframesRule) {
+  auto sheet = ParseSheet(
+      "@keyframes k { from { opacity: 0; fill: red } "
+      "50% { opacity: 1; animation-timing-function: linear; fill: blue; stroke: green } }");
+  ICSSKeyFrames& rule = *sheet->GetKeyframeList().at("k");
+  const auto segments = BuildKeyframeSegments(rule, TCSSAnimationTimingFunction{});
+  // name, from, to, value from, value to, timing kind
+  const struct {
+    const char* Name;
+    double From, To;
+    const char* ValueFrom;
+    const char* ValueTo;
+    TCSSAnimationTimingFunctionKind Kind;
+  } expected[] = {
+      {"opacity", 0, 0.5, "0", "1", atfEase},   {"fill", 0, 0.5, "red", "blue", atfLinear},
+      {"stroke", 0, 0.5, "", "green", atfLinear}, {"opacity", 0.5, 1, "1", "", atfLinear},
+      {"fill", 0.5, 1, "blue", "", atfLinear},   {"stroke", 0.5, 1, "green", "", atfLinear},
+  };
+  ASSERT_EQ(segments.size(), std::size(expected));
+  for (size_t i = 0; i < segments.size(); ++i) {
+    EXPECT_EQ(segments[i].Name, expected[i].Name) << i;
+    EXPECT_DOUBLE_EQ(segments[i].PointFrom, expected[i].From) << i;
+    EXPECT_DOUBLE_EQ(segments[i].PointTo, expected[i].To) << i;
+    EXPECT_EQ(segments[i].ValueFrom, expected[i].ValueFrom) << i;
+    EXPECT_EQ(segments[i].ValueTo, expected[i].ValueTo) << i;
+    EXPECT_EQ(segments[i].TimingFunction.Kind, expected[i].Kind) << i;
+  }
+}
+
+TEST(CssAnimations, EvaluatedSheetSetsUpNamedRulesOnly) {
+  auto sheet = ParseSheet("@keyframes a { to { opacity: 1 } } @keyframes b { to { x: 1 } }");
+  auto evaluated = TCSSEvaluatedStyleSheet::Create(nullptr);
+  evaluated->GetProperties() = Properties(
+      {{"animation-name", "a, missing, NONE, b, a"}, {"animation-duration", "1s, 2s, 3s, 4s, 5s"}});
+  evaluated->CreateKeyframesInstances(sheet.get());
+  const auto& animations = evaluated->GetAnimations();
+  ASSERT_EQ(animations.size(), 2u);
+  EXPECT_EQ(animations[0].Spec.Name, "b");
+  // A name listed twice keeps its last set-up.
+  EXPECT_EQ(animations[1].Spec.Name, "a");
+  EXPECT_EQ(animations[1].Spec.Duration, 5000);
+  ASSERT_EQ(animations[1].Segments.size(), 1u);
+  EXPECT_EQ(animations[1].Segments[0].ValueTo, "1");
+
+  evaluated->GetProperties().clear();
+  evaluated->CreateKeyframesInstances(sheet.get());
+  EXPECT_TRUE(evaluated->GetAnimations().empty());
+}
+
+}  // namespace
+}  // namespace vekt::csstest
