@@ -211,7 +211,7 @@ int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
     if (entry.Own) {
-      if (entry.Own->FLocalName == aLocalName && entry.Own->FNamespaceURI == aNamespaceURI)
+      if (entry.Own->FLocalName == aLocalName && entry.Own->NamespaceRef() == aNamespaceURI)
         return i;
       continue;
     }
@@ -278,8 +278,17 @@ RefPtr<IDOMNode> TZovDomNamedNodeMap::setNamedItemNS(const RefPtr<IDOMNode>& arg
 
 TZovDomNode::TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType,
                          const std::string& aNamespaceURI, const std::string& aNodeName)
-    : FWDocument(aDocument), FNamespaceURI(aNamespaceURI), FNodeName(aNodeName),
+    : TZovDomNode(aDocument, aNodeType,
+                  aNamespaceURI.empty() ? nullptr
+                                        : std::make_shared<const std::string>(aNamespaceURI),
+                  aNodeName) {}
+
+TZovDomNode::TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType,
+                         std::shared_ptr<const std::string> aNamespaceURI,
+                         const std::string& aNodeName)
+    : FWDocument(aDocument), FNamespaceURI(std::move(aNamespaceURI)), FNodeName(aNodeName),
       FNodeType(aNodeType) {
+  if (FNamespaceURI && FNamespaceURI->empty()) FNamespaceURI = nullptr;
   if (!SplitStr(aNodeName, ":", FPrefix, FLocalName)) {
     FPrefix.clear();
     FLocalName = aNodeName;
@@ -318,6 +327,11 @@ void TZovDomNode::ReleaseList(TZovDomNodeList& aList, std::vector<TZovDomNode*>&
     }
   }
   aList.FList.clear();
+}
+
+const std::string& TZovDomNode::NamespaceRef() const {
+  static const std::string empty;
+  return FNamespaceURI ? *FNamespaceURI : empty;
 }
 
 TZovDomNodeList& TZovDomNode::Children() {
@@ -689,7 +703,21 @@ RefPtr<IDOMElement> TZovDomDocument::createElement(const std::string& tagName) {
 
 RefPtr<IDOMElement> TZovDomDocument::createElementNS(const std::string& namespaceURI,
                                                      const std::string& qualifiedName) {
-  return MakeRef<TZovDomElement>(this, namespaceURI, qualifiedName);
+  return MakeRef<TZovDomElement>(this, ShareNamespace(namespaceURI), qualifiedName);
+}
+
+std::shared_ptr<const std::string> TZovDomDocument::ShareNamespace(
+    const std::string& aNamespaceURI) {
+  if (aNamespaceURI.empty()) return nullptr;
+  for (const auto& shared : FNamespaces) {
+    if (*shared == aNamespaceURI) return shared;
+  }
+  auto shared = std::make_shared<const std::string>(aNamespaceURI);
+  // Bounded so a document with endless namespaces does not make every
+  // lookup slow; URIs beyond the bound get a copy of their own.
+  constexpr size_t kMaxShared = 32;
+  if (FNamespaces.size() < kMaxShared) FNamespaces.push_back(shared);
+  return shared;
 }
 
 RefPtr<IDOMDocumentFragment> TZovDomDocument::createDocumentFragment() {
@@ -727,7 +755,7 @@ RefPtr<IDOMAttr> TZovDomDocument::createAttribute(const std::string& name) {
 
 RefPtr<IDOMAttr> TZovDomDocument::createAttributeNS(const std::string& namespaceURI,
                                                     const std::string& qualifiedName) {
-  return MakeRef<TZovDomAttr>(this, namespaceURI, qualifiedName);
+  return MakeRef<TZovDomAttr>(this, ShareNamespace(namespaceURI), qualifiedName);
 }
 
 RefPtr<IDOMEntityReference> TZovDomDocument::createEntityReference(const std::string& name) {

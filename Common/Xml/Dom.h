@@ -193,6 +193,9 @@ class TZovDomNode : public TInterfacedObject,
  public:
   TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType, const std::string& aNamespaceURI,
               const std::string& aNodeName);
+  // The namespace URI shared with other nodes (null for none).
+  TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType,
+              std::shared_ptr<const std::string> aNamespaceURI, const std::string& aNodeName);
   ~TZovDomNode() override;
   TZovDomNode(const TZovDomNode&) = delete;
   TZovDomNode& operator=(const TZovDomNode&) = delete;
@@ -219,7 +222,7 @@ class TZovDomNode : public TInterfacedObject,
   RefPtr<IDOMNode> cloneNode(bool deep) override;
   void normalize() override {}
   bool supports(const std::string&, const std::string&) override { return false; }
-  std::string namespaceURI() override { return FNamespaceURI; }
+  std::string namespaceURI() override { return NamespaceRef(); }
   std::string prefix() override { return FPrefix; }
   std::string localName() override { return FLocalName; }
 
@@ -244,6 +247,7 @@ class TZovDomNode : public TInterfacedObject,
   // Takes aChild out of its parent's children, when it has a parent; raises
   // when aChild is this node or one of its ancestors.
   void PrepareInsert(TZovDomNode* aChild);
+  const std::string& NamespaceRef() const;
   // Index of aNode among the children or attributes; -1 without the list.
   int ChildIndex(const IDOMNode* aNode) const { return FChildren ? FChildren->index_of(aNode) : -1; }
   int AttributeIndex(const IDOMNode* aNode) const {
@@ -258,7 +262,9 @@ class TZovDomNode : public TInterfacedObject,
 
   IDOMDocument* FWDocument;  // uncounted; a document points at itself
   std::string FLocalName;
-  std::string FNamespaceURI;
+  // Null for no namespace. Shared: a document hands the same URI to all the
+  // nodes it makes in that namespace instead of a copy each.
+  std::shared_ptr<const std::string> FNamespaceURI;
   std::string FNodeName;
   uint16_t FNodeType;
   // The value; empty means the node has none. A plain string: the edits of
@@ -279,6 +285,9 @@ class TZovDomAttr : public TZovDomNode, public virtual IDOMAttr {
  public:
   TZovDomAttr(IDOMDocument* aDocument, const std::string& aNamespaceURI, const std::string& aName)
       : TZovDomNode(aDocument, platform::xml::ATTRIBUTE_NODE, aNamespaceURI, aName) {}
+  TZovDomAttr(IDOMDocument* aDocument, std::shared_ptr<const std::string> aNamespaceURI,
+              const std::string& aName)
+      : TZovDomNode(aDocument, platform::xml::ATTRIBUTE_NODE, std::move(aNamespaceURI), aName) {}
   std::string name() override { return FNodeName; }
   bool specified() override { return true; }
   std::string value() override { return nodeValue(); }
@@ -377,6 +386,9 @@ class TZovDomElement : public TZovDomNode, public virtual IDOMElement {
   TZovDomElement(IDOMDocument* aDocument, const std::string& aNamespaceURI,
                  const std::string& aTagName)
       : TZovDomNode(aDocument, platform::xml::ELEMENT_NODE, aNamespaceURI, aTagName) {}
+  TZovDomElement(IDOMDocument* aDocument, std::shared_ptr<const std::string> aNamespaceURI,
+                 const std::string& aTagName)
+      : TZovDomNode(aDocument, platform::xml::ELEMENT_NODE, std::move(aNamespaceURI), aTagName) {}
   std::string tagName() override { return FNodeName; }
   std::string getAttribute(const std::string& name) override;
   void setAttribute(const std::string& name, const std::string& value) override;
@@ -486,6 +498,8 @@ class TZovDomDocument : public TZovDomNode,
   template <class Proc>
   bool RunParser(Proc&& aProc);
   RefPtr<IDOMNode> ImportOne(IDOMNode& aNode);
+  // The shared copy of aNamespaceURI (null when empty).
+  std::shared_ptr<const std::string> ShareNamespace(const std::string& aNamespaceURI);
   TZovDomNode* PrologNode();
   void ReadProlog();
   void WriteProlog();
@@ -495,6 +509,8 @@ class TZovDomDocument : public TZovDomNode,
   std::string FXMLPrologStandalone;
   std::string FXMLPrologVersion;
   TZovDomParseErrorRecord FParseError;
+  // The namespace URIs handed to nodes so far; a drawing uses a handful.
+  std::vector<std::shared_ptr<const std::string>> FNamespaces;
 };
 
 }  // namespace vekt
