@@ -177,8 +177,10 @@ void TSVGContextD2D::Clear(TAlphaColor aColor) {
   if (FTarget) FTarget->Clear(SVGColorToD2DColor(aColor, 1));
 }
 
+// The target is made on demand: offscreen buffers set the matrix of a new
+// context before its first scene, and that matrix must hold.
 void TSVGContextD2D::SetMatrix(const TSVGMatrix& aMatrix) {
-  if (!FTarget) return;
+  if (!GetTarget()) return;
   FMatrix = aMatrix;
   FTarget->SetTransform(SVGMatrixToD2DMatrix(aMatrix));
 }
