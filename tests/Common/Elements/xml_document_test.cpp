@@ -62,21 +62,30 @@ TEST_F(ElementsTest, TagsPickTheirElementClass) {
 TEST_F(ElementsTest, RegisteringATagReachesOnlyLaterDocuments) {
   TSVGXMLDocument::ClassRegisterDocBinding("rect", XMLNodeClassOf<RecordingElement>,
                                            SSVGNamespaceURI);
-  Load(std::string(kSvgOpen) + "<rect id='r'/></svg>");
+  TSVGXMLDocument::ClassRegisterDocBinding("extra", XMLNodeClassOf<TSVGElement>,
+                                           SSVGNamespaceURI);
+  Load(std::string(kSvgOpen) + "<rect id='r'/><extra id='e'/></svg>");
   RefPtr<TSVGXMLDocument> later = TSVGXMLDocument::Create();
-  TSVGXMLDocument::ClassRegisterDocBinding("rect", nullptr, SSVGNamespaceURI);
-  RefPtr<TSVGXMLDocument> removed = TSVGXMLDocument::Create();
   TSVGXMLDocument::ClassRegisterDocBinding("rect", XMLNodeClassOf<TSVGElement>,
                                            SSVGNamespaceURI);
+  TSVGXMLDocument::ClassRegisterDocBinding("extra", nullptr, SSVGNamespaceURI);
+  RefPtr<TSVGXMLDocument> removed = TSVGXMLDocument::Create();
 
-  EXPECT_FALSE(dynamic_cast<RecordingElement*>(Find("r").get()));  // made before
-  later->LoadFromXML(std::string(kSvgOpen) + "<rect id='r'/></svg>");
+  // The fixture's document was constructed before both registrations.
+  EXPECT_FALSE(dynamic_cast<RecordingElement*>(Find("r").get()));
+  EXPECT_FALSE(Find("e"));
+  later->LoadFromXML(std::string(kSvgOpen) + "<rect id='r'/><extra id='e'/></svg>");
   RefPtr<ISVGElement> element;
   ASSERT_TRUE(later->ElementTryFind("r", element));
   EXPECT_TRUE(dynamic_cast<RecordingElement*>(element.get()));
-  removed->LoadFromXML(std::string(kSvgOpen) + "<rect id='r'/></svg>");
-  EXPECT_FALSE(removed->ElementTryFind("r", element));
-  EXPECT_EQ(TSVGXMLDocument::ClassDocBindings().size(), 70u);
+  removed->LoadFromXML(std::string(kSvgOpen) + "<rect id='r'/><extra id='e'/></svg>");
+  EXPECT_FALSE(removed->ElementTryFind("e", element));
+  ASSERT_TRUE(removed->ElementTryFind("r", element));
+  EXPECT_FALSE(dynamic_cast<RecordingElement*>(element.get()));
+  // A replaced class keeps the tag's place in the registry.
+  std::vector<TNodeClassInfo> bindings = TSVGXMLDocument::ClassDocBindings();
+  ASSERT_EQ(bindings.size(), 70u);
+  EXPECT_EQ(bindings[49].NodeName, "rect");
 }
 
 TEST_F(ElementsTest, DuplicateIdsResolveToTheFirstStillRegistered) {
