@@ -127,16 +127,20 @@ void TSMILTimeContainer::Notify(ISMILTimedElement* aSender, const TSMILNotifyDep
 
 TSMILEventKind TSMILTimeContainer::BehaviourFunction(ISVGRoot* aRoot, const TSMILTime& aFrom,
                                                      const TSMILTime& aTo) {
+  // Copies: callers pass this container's own current time, which the loop
+  // moves.
+  const TSMILTime first = aFrom;
+  const TSMILTime last = aTo;
   SetSchedulingState(ssIdle);
-  if (!aFrom.IsDefinite() || !aTo.IsDefinite() || !(aFrom < aTo)) return ekNone;
+  if (!first.IsDefinite() || !last.IsDefinite() || !(first < last)) return ekNone;
   // A long step (a seek far ahead, a clock that jumped) runs as a series of
   // bounded stretches, each with its own pass budget.
-  for (TSMILTime from = aFrom; from < aTo;) {
-    const TSMILTime to = TSMILTime::Min(aTo, MakeTime(int64_t{from.Time} + kMaxTimeStep));
+  for (TSMILTime from = first; from < last;) {
+    const TSMILTime to = TSMILTime::Min(last, MakeTime(int64_t{from.Time} + kMaxTimeStep));
     RunEvents(aRoot, from, to);
     from = to;
   }
-  FCurrentTime = aTo;
+  FCurrentTime = last;
   if (FWAnimationTarget && FWAnimationTarget->CalcAnimations(aRoot, this))
     SetSchedulingState(ssFrame);
   return ekNone;
