@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+
+#include "Common/Core/PaintRecords.h"
+#include "Common/Render/Brushes.h"
+#include "platform/d2d/ImageCodecs.h"
+#include "windows/Render/ContextD2DWic.h"
+
+namespace vekt {
+namespace {
+
+RefPtr<TSVGContextD2dWic> MakeContext(int aWidth, int aHeight) {
+  return RefPtr<TSVGContextD2dWic>(new TSVGContextD2dWic(aWidth, aHeight, csSRGB, true, bqHighQuality));
+}
+
+uint32_t PixelAt(ISVGBitmap* aBitmap, int aX, int aY) {
+  TSVGMapGuard map(aBitmap);
+  if (!map.Map(maRead)) return 0xDEADBEEF;
+  return *reinterpret_cast<const uint32_t*>(map->GetData() + aY * map->GetStride() + aX * 4);
+}
+
+TEST(D2dContext, SceneNestingAndEmptySize) {
+  auto rc = MakeContext(4, 4);
+  int begins = 0, ends = 0;
+  rc->SetOnBeginScene([&](IInterface*) { ++begins; });
+  rc->SetOnEndScene([&](IInterface*) { ++ends; });
+  EXPECT_TRUE(rc->BeginScene());
+  EXPECT_TRUE(rc->BeginScene());
+  EXPECT_EQ(rc->GetBeginSceneCount(), 2);
+  rc->EndScene();
+  rc->EndScene();
+  rc->EndScene();
+  EXPECT_EQ(rc->GetBeginSceneCount(), 0);
+  EXPECT_EQ(begins, 1);
+  EXPECT_EQ(ends, 1);
+
+  auto empty = MakeContext(0, 4);
+  EXPECT_FALSE(empty->BeginScene());
+  EXPECT_FALSE(empty->CheckValid());
+  empty->SetMatrix(TSVGMatrix::CreateTranslation(5, 5));
+  EXPECT_EQ(empty->GetMatrix().m31, 0);
+  empty->FillRect(TSVGRect::Create(0, 0, 4, 4));  // no target: nothing happens
+  empty->EndScene();
+}
+
+TEST(D2dContext, StrokeStyleDashes) {
+  auto rc = MakeContext(4, 4);
+  ASSERT_TRUE(rc->BeginScene());
+  auto black = MakeRef<TSVGSolidBrush>(0xFF000000);
+  rc->ApplyStroke(black.get(), 2, 1, 1, scRound, sjBevel, 4, TSVGDimArray{SVGDim(5)}, 3);
+  ASSERT_TRUE(rc->GetStrokeStyle());
+  EXPECT_EQ(rc->GetStrokeStyle()->GetDashes(), (std::vector<float>{2.5f, 2.5f}));
+  EXPECT_FLOAT_EQ(rc->GetStrokeStyle()->GetProperties().dashOffset, 1.5f);
+  EXPECT_EQ(rc->GetStrokeStyle()->GetProperties().lineJoin, d2d::D2D1_LINE_JOIN_BEVEL);
+  EXPECT_EQ(rc->GetStrokeStyle()->GetProperties().endCap, d2d::D2D1_CAP_STYLE_ROUND);
+
+  rc->ApplyStroke(black.get(), 0, 1, 1, scButt, sjMiter, 4, TSVGDimArray{SVGDim(5), SVGDim(1, dimMm)}, 0);
+  EXPECT_EQ(rc->GetStrokeStyle()->GetProperties().dashStyle, d2d::D2D1_DASH_STYLE_SOLID);
+  rc->ApplyStroke(black.get(), 1, 1, 1, scButt, sjMiter, 4, TSVGDimArray{SVGDim(1, dimIn), SVGDim(0)}, 0);
+  EXPECT_EQ(rc->GetStrokeStyle()->GetDashes(), (std::vector<float>{96, 0}));
+  rc->EndScene();
+}
+
+// Gradients with fewer than two stops paint one colour or nothing.
+TEST(D2dContext, GradientWithOneOrNoStop) {
+  auto rc = MakeContext(4, 4);
+  ASSERT_TRUE(rc->BeginScene());
+  rc->Clear(0xFFFFFFFF);
+  auto none = MakeRef<TSVGLinGradBrush>();
+  none->SetUnits(ouUserSpaceOnUse);
+  rc->ApplyFill(none.get(), 1, 1, frNonZero);
+  rc->FillRect(TSVGRect::Create(0, 0, 2, 4));
+  auto one = MakeRef<TSVGLinGradBrush>();
+  one->Points().push_back(TSVGGradientPoint::Init(0xFF00FF00, 1, 0.5));
+  rc->ApplyFill(one.get(), 1, 1, frNonZero);
+  rc->FillRect(TSVGRect::Create(2, 0, 4, 4));
+  rc->EndScene();
+  EXPECT_EQ(PixelAt(rc.get(), 0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(PixelAt(rc.get(), 3, 3), 0xFF00FF00u);
+}
+
+TEST(D2dContext, CommandListOfAnotherKindRaises) {
+  struct TForeignCmdList : TInterfacedObject, ISVGRenderContextCmdList {};
+  auto rc = MakeContext(4, 4);
+  auto list = MakeRef<TForeignCmdList>();
+  try {
+    rc->DrawCmdList(list.get(), TSVGRect::Create(0, 0, 4, 4));
+    FAIL() << "no exception";
+  } catch (const ESvgRcD2dException& e) {
+    EXPECT_EQ(std::string(e.what()), "Commandlist is not compatible with rendercontext.");
+  }
+}
+
+TEST(D2dWicBitmap, SizesMapsAndCopies) {
+  auto rc = MakeContext(4, 4);
+  RefPtr<ISVGBitmap> odd = rc->CreateBitmap(5, 4, csSRGB, true);
+  EXPECT_EQ(odd->GetWidth(), 6);
+  EXPECT_EQ(odd->GetHeight(), 4);
+  EXPECT_FALSE(rc->CreateBitmap(0, 4));
+
+  std::vector<uint32_t> pixels(5 * 4, 0xFF112233);
+  try {
+    rc->CreateBitmap(5, 4, 20, 80, pixels.data());
+    FAIL() << "no exception";
+  } catch (const ESvgRcD2dException& e) {
+    EXPECT_EQ(std::string(e.what()), "Width must be divisible by two.");
+  }
+  EXPECT_THROW(rc->CreateBitmap(4, 4, 16, 40, pixels.data()), ESvgRcException);  // buffer too small
+  RefPtr<ISVGBitmap> fromMemory = rc->CreateBitmap(4, 4, 16, 64, pixels.data());
+  EXPECT_EQ(PixelAt(fromMemory.get(), 3, 3), 0xFF112233u);
+
+  std::unique_ptr<TSVGMapData> first, second;
+  ASSERT_TRUE(fromMemory->Map(first, maRead));
+  EXPECT_FALSE(fromMemory->Map(second, maRead));
+  fromMemory->Unmap(first);
+  EXPECT_FALSE(first);
+
+  RefPtr<ISVGBitmap> target = rc->CreateBitmap(4, 4);
+  try {
+    target->CopyFrom(fromMemory.get(), {1, 0}, TSVGRect::Create(0, 0, 4, 4));
+    FAIL() << "no exception";
+  } catch (const ESvgRcD2dException& e) {
+    EXPECT_EQ(std::string(e.what()), "CopyFrom aDestpoint not supported.");
+  }
+  target->CopyFrom(fromMemory.get(), {0, 0}, TSVGRect::Create(1, 1, 3, 9));
+  EXPECT_EQ(PixelAt(target.get(), 0, 0), 0xFF112233u);
+  EXPECT_EQ(PixelAt(target.get(), 1, 2), 0xFF112233u);
+  EXPECT_EQ(PixelAt(target.get(), 2, 0), 0u);  // outside the copied area
+}
+
+// Encodes a small image in every writable format and reads it back through
+// a render context.
+TEST(D2dWicBitmap, SaveAndDecodeRoundTrips) {
+  auto rc = MakeContext(6, 4);
+  ASSERT_TRUE(rc->BeginScene());
+  rc->Clear(0xFF2040C0);
+  rc->EndScene();
+  auto* bitmap = dynamic_cast<TSVGBitmapD2dWic*>(rc->GetBitmap().get());
+  ASSERT_TRUE(bitmap);
+  const std::string dir = testing::TempDir();
+  for (const char* ext : {".png", ".bmp", ".jpg"}) {
+    const std::string name = dir + "vekt_d2d_" + std::to_string(::getpid()) + ext;
+    bitmap->SaveToFile(name);
+    platform::rtl::TFileStream file(name, platform::rtl::fmOpenRead);
+    RefPtr<ISVGRenderContext> decoded = rc->CreateRenderContext(&file, FileMimeType(name));
+    ASSERT_TRUE(decoded) << ext;
+    EXPECT_EQ(decoded->GetWidth(), 6);
+    EXPECT_EQ(decoded->GetHeight(), 4);
+    const uint32_t p = PixelAt(decoded.get(), 2, 2);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 0x20, 4) << ext;
+    EXPECT_NEAR(static_cast<int>(p & 0xFF), 0xC0, 4) << ext;
+    std::filesystem::remove(name);
+  }
+  RefPtr<d2d::IWICStream> stream;
+  TSVGContextD2D::GetSharedWICFactory()->CreateStream(stream);
+  platform::rtl::TMemoryStream memory;
+  stream->InitializeFromIStream(&memory);
+  bitmap->SaveToIStream(stream.get(), mtImgIco);
+  EXPECT_GT(memory.GetSize(), 22);
+  for (TSVGMimeType type : {mtImgGif, mtImgSvg}) {
+    try {
+      bitmap->SaveToIStream(stream.get(), type);
+      FAIL() << "no exception";
+    } catch (const ESvgRcD2dException& e) {
+      EXPECT_EQ(std::string(e.what()), "Unsupported format");
+    }
+  }
+}
+
+TEST(D2dWicBitmap, UndecodableDataRaisesNamingTheStep) {
+  auto rc = MakeContext(2, 2);
+  platform::rtl::TStringStream junk("not an image at all");
+  try {
+    rc->CreateRenderContext(&junk, mtImgPng);
+    FAIL() << "no exception";
+  } catch (const ESvgRcD2dException& e) {
+    EXPECT_NE(std::string(e.what()).find("CreateDecoderFromStream failed in CreateWICBitmapFromStream"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vekt
