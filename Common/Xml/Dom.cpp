@@ -207,7 +207,7 @@ int TZovDomNamedNodeMap::IndexOfName(const std::string& aName) const {
 }
 
 int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
-                                       const std::string& aLocalName) const {
+                                       std::string_view aLocalName) const {
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
     if (entry.Own) {
@@ -335,7 +335,10 @@ const std::string& TZovDomNode::NamespaceRef() const {
 }
 
 TZovDomNodeList& TZovDomNode::Children() {
-  if (!FChildren) FChildren = MakeRef<TZovDomNodeList>(this);
+  if (FChildren) return *FChildren;
+  FChildren = MakeRef<TZovDomNodeList>(this);
+  // A node that gets one child usually gets a few: skips the first regrowths.
+  FChildren->FList.reserve(4);
   return *FChildren;
 }
 
@@ -349,7 +352,7 @@ int TZovDomNode::AttributeIndexOfName(const std::string& aName) const {
 }
 
 int TZovDomNode::AttributeIndexOfNameNS(const std::string& aNamespaceURI,
-                                        const std::string& aLocalName) const {
+                                        std::string_view aLocalName) const {
   return FAttributes ? FAttributes->IndexOfNameNS(aNamespaceURI, aLocalName) : -1;
 }
 
@@ -419,11 +422,18 @@ void TZovDomNode::PrepareInsert(TZovDomNode* aChild) {
 }
 
 RefPtr<IDOMNode> TZovDomNode::appendChild(const RefPtr<IDOMNode>& newChild) {
-  TZovDomNode* child = Own(newChild);
-  RefPtr<IDOMNode> keep = newChild;
-  PrepareInsert(child);
-  Children().add_own(newChild, child);
+  AppendOwnChild(newChild, Own(newChild));
   return newChild;
+}
+
+void TZovDomNode::AppendOwnChild(const RefPtr<IDOMNode>& aNode, TZovDomNode* aChild) {
+  RefPtr<IDOMNode> keep = aNode;
+  PrepareInsert(aChild);
+  Children().add_own(aNode, aChild);
+}
+
+void TZovDomNode::ReserveAttributes(int aCount) {
+  if (aCount > 0) AttributeMap().FList.reserve(static_cast<size_t>(aCount));
 }
 
 RefPtr<IDOMNode> TZovDomNode::insertBefore(const RefPtr<IDOMNode>& newChild,
@@ -551,6 +561,28 @@ void TZovDomElement::AppendAttribute(const RefPtr<IDOMAttr>& aAttr) {
   RefPtr<IDOMAttr> keep = aAttr;
   PrepareInsert(attr);
   AttributeMap().add_own(aAttr, attr);
+}
+
+void TZovDomElement::PutAttribute(TZovDomDocument& aDoc, const std::string& aNamespaceURI,
+                                  const std::string& aName, const std::string& aValue) {
+  int index;
+  if (aNamespaceURI.empty()) {
+    index = AttributeIndexOfName(aName);
+  } else {
+    // The local name is what follows the first colon, as the node splits it.
+    const size_t colon = aName.find(':');
+    index = AttributeIndexOfNameNS(
+        aNamespaceURI, std::string_view(aName).substr(colon == std::string::npos ? 0 : colon + 1));
+  }
+  if (index >= 0) {
+    FAttributes->raw_item(index)->set_nodeValue(aValue);
+    return;
+  }
+  RefPtr<TZovDomAttr> attr = aDoc.NewAttribute(aNamespaceURI, aName);
+  TZovDomNode* node = attr.get();
+  PrepareInsert(node);
+  AttributeMap().add_own(RefPtr<IDOMNode>(std::move(attr)), node);
+  node->set_nodeValue(aValue);
 }
 
 void TZovDomElement::setAttribute(const std::string& name, const std::string& value) {
@@ -698,12 +730,28 @@ void TZovDomDocument::set_documentElement(const RefPtr<IDOMElement>& element) {
 }
 
 RefPtr<IDOMElement> TZovDomDocument::createElement(const std::string& tagName) {
-  return MakeRef<TZovDomElement>(this, "", tagName);
+  return NewElement("", tagName);
 }
 
 RefPtr<IDOMElement> TZovDomDocument::createElementNS(const std::string& namespaceURI,
                                                      const std::string& qualifiedName) {
-  return MakeRef<TZovDomElement>(this, ShareNamespace(namespaceURI), qualifiedName);
+  return NewElement(namespaceURI, qualifiedName);
+}
+
+RefPtr<TZovDomElement> TZovDomDocument::NewElement(const std::string& aNamespaceURI,
+                                                   const std::string& aQualifiedName) {
+  return MakeRef<TZovDomElement>(this, ShareNamespace(aNamespaceURI), aQualifiedName);
+}
+
+RefPtr<TZovDomAttr> TZovDomDocument::NewAttribute(const std::string& aNamespaceURI,
+                                                  const std::string& aQualifiedName) {
+  return MakeRef<TZovDomAttr>(this, ShareNamespace(aNamespaceURI), aQualifiedName);
+}
+
+RefPtr<TZovDomText> TZovDomDocument::NewText(const std::string& aData) {
+  auto node = MakeRef<TZovDomText>(this);
+  node->set_nodeValue(aData);
+  return node;
 }
 
 std::shared_ptr<const std::string> TZovDomDocument::ShareNamespace(
@@ -725,9 +773,7 @@ RefPtr<IDOMDocumentFragment> TZovDomDocument::createDocumentFragment() {
 }
 
 RefPtr<IDOMText> TZovDomDocument::createTextNode(const std::string& data) {
-  auto node = MakeRef<TZovDomText>(this);
-  node->set_nodeValue(data);
-  return node;
+  return NewText(data);
 }
 
 RefPtr<IDOMComment> TZovDomDocument::createComment(const std::string& data) {
@@ -750,12 +796,12 @@ RefPtr<IDOMProcessingInstruction> TZovDomDocument::createProcessingInstruction(
 }
 
 RefPtr<IDOMAttr> TZovDomDocument::createAttribute(const std::string& name) {
-  return MakeRef<TZovDomAttr>(this, "", name);
+  return NewAttribute("", name);
 }
 
 RefPtr<IDOMAttr> TZovDomDocument::createAttributeNS(const std::string& namespaceURI,
                                                     const std::string& qualifiedName) {
-  return MakeRef<TZovDomAttr>(this, ShareNamespace(namespaceURI), qualifiedName);
+  return NewAttribute(namespaceURI, qualifiedName);
 }
 
 RefPtr<IDOMEntityReference> TZovDomDocument::createEntityReference(const std::string& name) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Common/Core/Base.h"
@@ -184,7 +185,7 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
                                      const std::string& localName) override;
 
   int IndexOfName(const std::string& aName) const;
-  int IndexOfNameNS(const std::string& aNamespaceURI, const std::string& aLocalName) const;
+  int IndexOfNameNS(const std::string& aNamespaceURI, std::string_view aLocalName) const;
 };
 
 class TZovDomNode : public TInterfacedObject,
@@ -240,6 +241,11 @@ class TZovDomNode : public TInterfacedObject,
   }
   // The value without a copy; empty without value.
   std::string_view ValueView() const;
+  // appendChild for a node already known to be of this DOM (aChild is
+  // aNode's own class): the same checks, without the type query.
+  void AppendOwnChild(const RefPtr<IDOMNode>& aNode, TZovDomNode* aChild);
+  // Room for aCount attributes, for a builder that knows how many follow.
+  void ReserveAttributes(int aCount);
 
  protected:
   // The node as a DOM node of this implementation, or an error.
@@ -258,7 +264,8 @@ class TZovDomNode : public TInterfacedObject,
   // to be freed to aPending with the lists' references.
   void ReleaseLists(std::vector<TZovDomNode*>& aPending);
   static void ReleaseList(TZovDomNodeList& aList, std::vector<TZovDomNode*>& aPending);
-  int AttributeIndexOfNameNS(const std::string& aNamespaceURI, const std::string& aLocalName) const;
+  int AttributeIndexOfNameNS(const std::string& aNamespaceURI,
+                             std::string_view aLocalName) const;
 
   IDOMDocument* FWDocument;  // uncounted; a document points at itself
   std::string FLocalName;
@@ -410,6 +417,11 @@ class TZovDomElement : public TZovDomNode, public virtual IDOMElement {
   bool hasAttribute(const std::string& name) override;
   bool hasAttributeNS(const std::string& namespaceURI, const std::string& localName) override;
 
+  // setAttribute (empty aNamespaceURI) or setAttributeNS, with the new
+  // attribute made by aDoc, this element's document, without type queries.
+  void PutAttribute(TZovDomDocument& aDoc, const std::string& aNamespaceURI,
+                    const std::string& aName, const std::string& aValue);
+
  private:
   RefPtr<IDOMAttr> PutAttributeNode(const RefPtr<IDOMAttr>& aNewAttr, int aIndex);
   void AppendAttribute(const RefPtr<IDOMAttr>& aAttr);
@@ -447,6 +459,14 @@ class TZovDomDocument : public TZovDomNode,
   RefPtr<IDOMNodeList> getElementsByTagNameNS(const std::string& namespaceURI,
                                               const std::string& localName) override;
   RefPtr<IDOMElement> getElementById(const std::string& elementId) override;
+
+  // The node factory with the nodes' own classes, for builders that go on
+  // working with the nodes (the create* methods answer the same nodes).
+  RefPtr<TZovDomElement> NewElement(const std::string& aNamespaceURI,
+                                    const std::string& aQualifiedName);
+  RefPtr<TZovDomAttr> NewAttribute(const std::string& aNamespaceURI,
+                                   const std::string& aQualifiedName);
+  RefPtr<TZovDomText> NewText(const std::string& aData);
 
   // Nodes the SAX parser builds the document type from.
   RefPtr<TZovDomDocumentType> createDocumentTypeNode();

@@ -102,7 +102,8 @@ void TSVGSaxParser::Init(TSVGXMLReader& aReader, IDOMDocument& aDoc, const TSVGI
   FEncoding = aEncoding;
   FCurrentIri = aIri;
   FCurrentDoc = &aDoc;
-  FCurrentParent = &aDoc;
+  FOwnDoc = dynamic_cast<TZovDomDocument*>(&aDoc);
+  SetParent(&aDoc);
   FHasDocumentElement = static_cast<bool>(aDoc.documentElement());
   FNodeCount = 0;
   ResetScopes();
@@ -154,7 +155,8 @@ void TSVGSaxParser::Guarded(const std::string& aUrl, Body&& aBody) {
 // failed or truncated text left open must not leak into the next parse.
 void TSVGSaxParser::Finish() {
   FCurrentDoc = nullptr;
-  FCurrentParent = nullptr;
+  FOwnDoc = nullptr;
+  SetOwnParent(nullptr);
   ResetScopes();
 }
 
@@ -226,7 +228,7 @@ void TSVGSaxParser::ParseFragment(const std::string& aValue, IDOMDocument& aDoc,
                                   IDOMNode& aParent) {
   TSVGXMLReader reader;
   Init(reader, aDoc, TSVGIri::Empty(), FEncoding);
-  FCurrentParent = &aParent;
+  SetParent(&aParent);
   // The reader refuses input under 8 bytes; blanks after the last element
   // are dropped, so padding lets a short fragment such as "<g/>" parse.
   std::string text = aValue;
@@ -316,6 +318,24 @@ void TSVGSaxParser::AppendNode(const RefPtr<IDOMNode>& aNode) {
   FCurrentParent->appendChild(aNode);
 }
 
+void TSVGSaxParser::AppendOwnNode(const RefPtr<IDOMNode>& aNode, TZovDomNode* aOwn) {
+  CountNode();
+  if (FOwnParent)
+    FOwnParent->AppendOwnChild(aNode, aOwn);
+  else
+    FCurrentParent->appendChild(aNode);
+}
+
+void TSVGSaxParser::SetParent(IDOMNode* aParent) {
+  FCurrentParent = aParent;
+  FOwnParent = FOwnDoc ? dynamic_cast<TZovDomNode*>(aParent) : nullptr;
+}
+
+void TSVGSaxParser::SetOwnParent(TZovDomNode* aParent) {
+  FCurrentParent = aParent;
+  FOwnParent = aParent;
+}
+
 void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
                                    TStringList& aAttributes, bool& aIsEmptyTag) {
   aIsEmptyTag = false;
@@ -338,26 +358,38 @@ void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
     if (uri && uri->empty()) uri = nullptr;
   }
 
+  const bool isRoot = !FHasDocumentElement;
+  if (isRoot && !uri && aName == "svg") {
+    // A bare svg root is an SVG document: put it in the SVG namespace and
+    // say so in its attributes.
+    const int index = aAttributes.IndexOfName("xmlns");
+    if (index >= 0)
+      aAttributes.Put(index, std::string("xmlns=") + SSVGNamespaceURI);
+    else
+      aAttributes.AddPair("xmlns", SSVGNamespaceURI);
+    scope.AddOrSetValue("", SSVGNamespaceURI);
+    uri = scope.Find("");
+  }
+
+  static const std::string noNamespace;
+  // With a light DOM document the element is built through its own class.
+  RefPtr<TZovDomElement> own;
   RefPtr<IDOMElement> element;
-  if (FHasDocumentElement) {
-    element = uri ? FCurrentDoc->createElementNS(*uri, aName) : FCurrentDoc->createElement(aName);
-    AppendNode(element);
+  if (FOwnDoc) {
+    own = FOwnDoc->NewElement(uri ? *uri : noNamespace, aName);
+    own->ReserveAttributes(aAttributes.Count());
+    element = own;
   } else {
-    if (!uri && aName == "svg") {
-      // A bare svg root is an SVG document: put it in the SVG namespace and
-      // say so in its attributes.
-      const int index = aAttributes.IndexOfName("xmlns");
-      if (index >= 0)
-        aAttributes.Put(index, std::string("xmlns=") + SSVGNamespaceURI);
-      else
-        aAttributes.AddPair("xmlns", SSVGNamespaceURI);
-      scope.AddOrSetValue("", SSVGNamespaceURI);
-      uri = scope.Find("");
-    }
     element = uri ? FCurrentDoc->createElementNS(*uri, aName) : FCurrentDoc->createElement(aName);
+  }
+  if (isRoot) {
     CountNode();
     FCurrentDoc->set_documentElement(element);
     FHasDocumentElement = true;
+  } else if (own) {
+    AppendOwnNode(element, own.get());
+  } else {
+    AppendNode(element);
   }
   CountElement(local);
 
@@ -376,20 +408,34 @@ void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
     CountNode();
     attrName.assign(name);
     attrValue.assign(value);
-    if (ns && !ns->empty())
+    const bool hasNamespace = ns && !ns->empty();
+    if (own)
+      own->PutAttribute(*FOwnDoc, hasNamespace ? *ns : noNamespace, attrName, attrValue);
+    else if (hasNamespace)
       element->setAttributeNS(*ns, attrName, attrValue);
     else
       element->setAttribute(attrName, attrValue);
   }
-  FCurrentParent = element.get();
+  if (own)
+    SetOwnParent(own.get());
+  else
+    SetParent(element.get());
 }
 
 void TSVGSaxParser::DoElementEnd(TSVGXMLReader&, const std::string&) {
-  if (FCurrentParent) FCurrentParent = FCurrentParent->parentNode().get();
+  if (FOwnParent)
+    SetOwnParent(FOwnParent->Parent());
+  else if (FCurrentParent)
+    SetParent(FCurrentParent->parentNode().get());
   PopScope();
 }
 
 void TSVGSaxParser::DoText(TSVGXMLReader&, const std::string& aText) {
+  if (FOwnDoc) {
+    RefPtr<TZovDomText> text = FOwnDoc->NewText(aText);
+    AppendOwnNode(RefPtr<IDOMNode>(text), text.get());
+    return;
+  }
   AppendNode(FCurrentDoc->createTextNode(aText));
 }
 
@@ -436,12 +482,12 @@ void TSVGSaxParser::DoDocTypeStart(TSVGXMLReader&, TStringList&) {
   if (!doc) return;
   RefPtr<IDOMNode> docType = doc->createDocumentTypeNode();
   AppendNode(docType);
-  FCurrentParent = docType.get();
+  SetParent(docType.get());
 }
 
 void TSVGSaxParser::DoDocTypeEnd(TSVGXMLReader&) {
   if (!FCurrentParent || FCurrentParent->nodeType() != platform::xml::DOCUMENT_TYPE_NODE) return;
-  FCurrentParent = FCurrentParent->parentNode().get();
+  SetParent(FCurrentParent->parentNode().get());
 }
 
 void TSVGSaxParser::DoEntity(TSVGXMLReader&, const std::string& aEntityName,

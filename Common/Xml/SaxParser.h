@@ -168,6 +168,13 @@ class TSVGSaxParser {
   // unbound.
   const std::string* LookupNamespace(std::string_view aPrefix) const;
   void AppendNode(const RefPtr<IDOMNode>& aNode);
+  // AppendNode for a node of the light DOM (aOwn is aNode's own class).
+  void AppendOwnNode(const RefPtr<IDOMNode>& aNode, TZovDomNode* aOwn);
+  // Moves the current parent; the light DOM's own class of it is kept
+  // beside it so that building into a light DOM document needs no type
+  // queries per node.
+  void SetParent(IDOMNode* aParent);
+  void SetOwnParent(TZovDomNode* aParent);
   void CountNode();
   void CountElement(std::string_view aLocalName);
 
@@ -177,6 +184,9 @@ class TSVGSaxParser {
   // holds the parent); cleared when it ends.
   IDOMDocument* FCurrentDoc = nullptr;
   IDOMNode* FCurrentParent = nullptr;
+  // The same two as light DOM classes; null when they are of another DOM.
+  TZovDomDocument* FOwnDoc = nullptr;
+  TZovDomNode* FOwnParent = nullptr;
   // Scopes above FScopeDepth are kept so their storage is reused.
   std::vector<TNameSpaceList> FNamespaceStack;
   size_t FScopeDepth = 0;
