@@ -1,5 +1,6 @@
 // Reads arbitrary text as a style sheet and evaluates it against a small
-// fixed tree; also runs the @font-face and @keyframes body readers on it.
+// fixed tree; also runs the @font-face and @keyframes body readers and the
+// CSS animation set-up on it.
 // The style sheet recovers from bad rules itself, so nothing may escape it.
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Common/Core/CssParser.h"
+#include "Common/Css/CssAnimations.h"
 #include "Common/Css/StyleSheet.h"
 #include "Common/Xml/Dom.h"
 #include "Common/Xml/SaxParser.h"
@@ -64,6 +66,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vekt::TCSSEvaluatedPropertyDict properties;
     sheet->Evaluate(element.get(), properties);
   }
+  // The same text as every animation-* list, against the sheet's own
+  // keyframes rules.
+  auto evaluated = vekt::TCSSEvaluatedStyleSheet::Create(nullptr);
+  for (const char* name : {"animation-name", "animation-duration", "animation-delay",
+                           "animation-direction", "animation-iteration-count",
+                           "animation-fill-mode", "animation-timing-function",
+                           "animation-play-state"}) {
+    evaluated->GetProperties()[name] = vekt::TCSSEvaluatedProperty{name, text, {}, 0, 0};
+  }
+  evaluated->CreateKeyframesInstances(sheet.get());
+  for (const auto& [name, keyframes] : sheet->GetKeyframeList()) {
+    vekt::BuildKeyframeSegments(*keyframes, vekt::TCSSAnimationTimingFunction{});
+  }
+
   std::vector<vekt::TCssFontFaceSrc> sources;
   sheet->SelectFontFaceSrc("a", sources);
 
