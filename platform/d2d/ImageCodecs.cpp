@@ -355,9 +355,11 @@ bool DecodeBmp(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
         argb = 0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
       } else {
         const uint32_t v = bpp == 16 ? Le16(src + x * 2) : Le32(src + x * 4);
-        const uint8_t alpha = bpp == 32 && compression == 0 ? static_cast<uint8_t>(v >> 24) : a.Get(v);
-        argb = (static_cast<uint32_t>(alpha) << 24) | (r.Get(v) << 16) | (g.Get(v) << 8) | b.Get(v);
-        if (bpp == 32 && compression == 0) argb = (v & 0xFF000000u) | (v & 0x00FFFFFF);
+        // Plain 32-bit rows are B, G, R and a fourth byte read as alpha.
+        if (bpp == 32 && compression == 0)
+          argb = v;
+        else
+          argb = (static_cast<uint32_t>(a.Get(v)) << 24) | (r.Get(v) << 16) | (g.Get(v) << 8) | b.Get(v);
       }
       anyAlpha |= (argb >> 24) != 0;
       dst[0] = static_cast<uint8_t>(argb);
