@@ -1,0 +1,220 @@
+#include "Common/Animation/KeyframesInstance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Common/Attributes/Attributes.h"
+#include "Common/Attributes/Values.h"
+#include "Common/Core/AttrTypes.h"
+
+namespace vekt {
+
+// --- TCSSAttributeKeyframe ------------------------------------------------------
+
+TCSSAttributeKeyframe::TCSSAttributeKeyframe(ISVGAttribute* aAttribute,
+                                             const TCSSAnimationTimingFunction& aTimingFunction,
+                                             const std::string& aValueTo,
+                                             const std::string& aValueFrom, double aPointTo,
+                                             double aPointFrom)
+    : FAttribute(aAttribute),
+      FPointFrom(aPointFrom),
+      FPointTo(aPointTo),
+      FTimingFunction(aTimingFunction),
+      FValueFromDefined(!aValueFrom.empty()),
+      FValueToDefined(!aValueTo.empty()) {
+  const TSVGAttrDataType dataType = FAttribute ? FAttribute->GetDataType() : adtUnknown;
+  FValueFrom = TSVGValue::CreateValue(dataType, false);
+  FValueTo = TSVGValue::CreateValue(dataType, false);
+  FValueFrom->SetAsString(aValueFrom);
+  FValueTo->SetAsString(aValueTo);
+  FValid = FValueFrom->GetValid() && FValueTo->GetValid();
+}
+
+void TCSSAttributeKeyframe::SetValueFrom(const std::string& aValue) {
+  const bool fromValid = FValueFrom->Parse(aValue);
+  FValid = fromValid && FValueTo->Parse(FValueTo->GetAsString());
+}
+
+void TCSSAttributeKeyframe::SetValueTo(const std::string& aValue) {
+  const bool toValid = FValueTo->Parse(aValue);
+  FValid = toValid && FValueFrom->Parse(FValueFrom->GetAsString());
+}
+
+double TCSSAttributeKeyframe::CalcPosition(double aX) const {
+  const double width = FPointTo - FPointFrom;
+  // A segment without width jumps at its offset.
+  if (!(width > 0)) return aX >= FPointTo ? 1.0 : 0.0;
+  return FTimingFunction.Calc((aX - FPointFrom) / width);
+}
+
+bool TCSSAttributeKeyframe::FillUndefined(ISVGValue* aValue, bool aDefined,
+                                          ISVGStyleAttributes* aCurrentStyle) {
+  if (aDefined) return aValue->GetValid();
+  const TSVGAttrType attrType = FAttribute->GetAttrType();
+  if (aCurrentStyle) {
+    RefPtr<ISVGAttribute> computed = aCurrentStyle->GetAttribute(attrType);
+    if (computed && computed->GetValid()) {
+      aValue->Assign(computed->GetValue().get());
+      if (aValue->GetValid()) return true;
+    }
+  }
+  std::string initial;
+  if (!TryGetAttrDefault(attrType, initial)) return false;
+  return aValue->Parse(initial);
+}
+
+void TCSSAttributeKeyframe::CalcValue(double aX, ISVGStyleAttributes* aCurrentStyle,
+                                      ISVGRefDimensions* aRef) {
+  FComputed = false;
+  if (!FAttribute) return;
+  const bool fromReady = FillUndefined(FValueFrom.get(), FValueFromDefined, aCurrentStyle);
+  const bool toReady = FillUndefined(FValueTo.get(), FValueToDefined, aCurrentStyle);
+  if (!fromReady || !toReady) return;
+  RefPtr<ISVGValue> value = FAttribute->GetValue();
+  if (!value) return;
+  const double position = CalcPosition(aX);
+  if (value->GetIsInterpolatable()) {
+    value->Interpolate(FValueFrom.get(), FValueTo.get(), position, aRef);
+  } else {
+    // Values without arithmetic (keywords, strings) switch half way.
+    value->Assign(position < 0.5 ? FValueFrom.get() : FValueTo.get());
+  }
+  FComputed = true;
+}
+
+int TCSSAttributeKeyframeComparer::Compare(ICSSAttributeKeyframe* aLeft,
+                                           ICSSAttributeKeyframe* aRight) const {
+  const double a = aLeft->GetPointFrom();
+  const double b = aRight->GetPointFrom();
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// --- TCSSKeyframesInstance ------------------------------------------------------
+
+double TCSSKeyframesInstance::GetTimeEnd() {
+  if (FIterationCount < 0) return std::numeric_limits<double>::infinity();
+  return static_cast<double>(FDuration) * FIterationCount + FDelay;
+}
+
+void TCSSKeyframesInstance::AddAttributeKeyFrame(const std::string& aName,
+                                                 const std::string& aValueFrom,
+                                                 const TCSSAnimationTimingFunction& aTimingFunction,
+                                                 const std::string& aValueTo, double aPointTo,
+                                                 double aPointFrom) {
+  auto attribute = MakeRef<TSVGAttribute>(aName);
+  FKeyFrameList.push_back(MakeRef<TCSSAttributeKeyframe>(attribute.get(), aTimingFunction, aValueTo,
+                                                         aValueFrom, aPointTo, aPointFrom));
+}
+
+void TCSSKeyframesInstance::SortKeyFrames() {
+  const TCSSAttributeKeyframeComparer comparer;
+  std::stable_sort(FKeyFrameList.begin(), FKeyFrameList.end(),
+                   [&comparer](const RefPtr<TCSSAttributeKeyframe>& a,
+                               const RefPtr<TCSSAttributeKeyframe>& b) {
+                     return comparer.Compare(a.get(), b.get()) < 0;
+                   });
+}
+
+void TCSSKeyframesInstance::SetTimedElement(ISMILTimedElement* aValue) {
+  FTimedElement = aValue;
+  if (!aValue) return;
+  TSMILTime time;
+  aValue->SetID("");
+  time.Init(FDuration);
+  aValue->SetDur(time);
+  aValue->SetFill(FFillMode == afmNone ? flRemove : flFreeze);
+  time.InitUnresolved();
+  aValue->SetMax(time);
+  time.Init(0);
+  aValue->SetMin(time);
+  TSMILRepeatCount count;
+  if (FIterationCount == -1)
+    count.InitIndefinite();
+  else
+    count.Init(FIterationCount);
+  aValue->SetRepeatCount(count);
+  time.InitUnresolved();
+  aValue->SetRepeatDur(time);
+  aValue->SetRestart(rsAlways);
+  UpdateBeginTimes(aValue);
+  UpdateEndTimes(aValue);
+}
+
+void TCSSKeyframesInstance::UpdateBeginTimes(ISMILTimedElement* aTimedElement) {
+  if (!aTimedElement) return;
+  TSMILTiming begin;
+  TSMILTime delay;
+  delay.Init(FDelay);
+  begin.Init(delay, true);
+  aTimedElement->InstanceListInit({begin}, true);
+}
+
+void TCSSKeyframesInstance::UpdateEndTimes(ISMILTimedElement* aTimedElement) {
+  if (aTimedElement) aTimedElement->InstanceListInit({}, false);
+}
+
+bool TCSSKeyframesInstance::IsContributing(const TSMILTime& aTime) {
+  return FTimedElement && FTimedElement->IsContributing(aTime);
+}
+
+void TCSSKeyframesInstance::UpdateProgressState(const TSMILTime& aTime) {
+  if (FTimedElement) FTimedElement->UpdateProgressState(aTime);
+}
+
+void TCSSKeyframesInstance::AddValues(double aX, bool aInclusiveEnd,
+                                      ISVGStyleAttributes* aCurrentStyle, ISVGRefDimensions* aRef) {
+  for (const RefPtr<TCSSAttributeKeyframe>& keyframe : FKeyFrameList) {
+    const double from = keyframe->GetPointFrom();
+    const double to = keyframe->GetPointTo();
+    const bool holds = from <= aX && (aX < to || ((aInclusiveEnd || aX >= 1) && aX <= to));
+    if (!holds) continue;
+    keyframe->CalcValue(aX, aCurrentStyle, aRef);
+    if (keyframe->GetComputed()) FAttributeList.push_back(keyframe->GetAttribute());
+  }
+}
+
+const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
+    ISVGRoot* aRoot, ISVGStyleAttributes* aCurrentStyle) {
+  FAttributeList.clear();
+  // No iterations (a count of 0 or below, other than the infinite -1) means
+  // the animation never shows.
+  if (FDuration <= 0 || !FTimedElement || FIterationCount == 0 || FIterationCount < -1)
+    return FAttributeList;
+  ISVGRefDimensions* ref = dynamic_cast<ISVGRefDimensions*>(aRoot);
+  // The stored progress changes only while the element contributes; bring
+  // it to the container's time so an ended run is seen as ended.
+  if (ISMILTimeContainer* parent = FTimedElement->GetParent())
+    FTimedElement->UpdateProgressState(parent->GetCurrentTime());
+  const TSMILProgressState state = FTimedElement->GetProgressState();
+  const bool infinite = FIterationCount == -1;
+  const bool reversed = FDirection == adReverse || FDirection == adAlternateReverse;
+
+  if (state.State == esActive || (infinite && state.State > esWaiting)) {
+    double p = state.Progress;
+    const bool odd = (state.RepeatCount % 2) != 0;
+    if (FDirection == adReverse || (FDirection == adAlternate && odd) ||
+        (FDirection == adAlternateReverse && !odd))
+      p = 1 - p;
+    // A reversed iteration starts at offset 1: the segments ending there
+    // hold it, so the start does not flash the values of offset 0.
+    if (!(p >= 0) || p > 1) p = 0;
+    AddValues(p, false, aCurrentStyle, ref);
+    return FAttributeList;
+  }
+  if (state.State == esEnd || state.State == esPostActive) {
+    // The held values are those where the last iteration stopped; with
+    // alternating directions that depends on whether it ran backwards.
+    const bool lastOdd = ((FIterationCount - 1) % 2) != 0;
+    const bool lastReversed = FDirection == adReverse || (FDirection == adAlternate && lastOdd) ||
+                              (FDirection == adAlternateReverse && !lastOdd);
+    if (FFillMode == afmForwards || FFillMode == afmBoth)
+      AddValues(lastReversed ? 0 : 1, true, aCurrentStyle, ref);
+    return FAttributeList;
+  }
+  if (FFillMode == afmBackwards || FFillMode == afmBoth)
+    AddValues(reversed ? 1 : 0, true, aCurrentStyle, ref);
+  return FAttributeList;
+}
+
+}  // namespace vekt
