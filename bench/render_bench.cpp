@@ -1,0 +1,85 @@
+// Direct2D back end on imaging bitmaps: filling many small antialiased
+// paths, and one full-target gradient fill.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "Common/Core/PaintRecords.h"
+#include "Common/Render/Brushes.h"
+#include "windows/Render/ContextD2DWic.h"
+
+namespace {
+
+using namespace vekt;
+
+constexpr int kSize = 1000;
+
+// 10,000 closed paths of 20 segments (lines and cubics mixed), each inside
+// a 60-pixel cell somewhere on the target.
+std::vector<RefPtr<TSVGPathData>> MakePaths() {
+  std::mt19937 random(12345);
+  std::uniform_real_distribution<double> cell(0, kSize - 60), offset(0, 60);
+  std::vector<RefPtr<TSVGPathData>> paths;
+  paths.reserve(10000);
+  for (int i = 0; i < 10000; ++i) {
+    auto path = MakeRef<TSVGPathDataD2D>();
+    const double x = cell(random), y = cell(random);
+    auto point = [&] { return TSVGPoint{x + offset(random), y + offset(random)}; };
+    path->BeginFigure();
+    path->MoveTo(point());
+    for (int s = 0; s < 20; ++s) {
+      if (s % 2 == 0)
+        path->LineTo(point());
+      else
+        path->CurveTo(point(), point(), point());
+    }
+    path->ClosePath(true);
+    path->EndFigure();
+    paths.emplace_back(path.get());
+  }
+  return paths;
+}
+
+void BM_FillRandomPaths(benchmark::State& state) {
+  const std::vector<RefPtr<TSVGPathData>> paths = MakePaths();
+  RefPtr<TSVGContextD2dWic> rc(new TSVGContextD2dWic(kSize, kSize, csSRGB, true, bqHighQuality));
+  auto brush = MakeRef<TSVGSolidBrush>(0x803060C0);
+  for (auto _ : state) {
+    rc->BeginScene();
+    rc->Clear(0xFFFFFFFF);
+    rc->ApplyFill(brush.get(), 1, 1, frNonZero);
+    for (const auto& path : paths) rc->FillPath(path.get());
+    rc->EndScene();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(paths.size()));
+}
+BENCHMARK(BM_FillRandomPaths)->Unit(benchmark::kMillisecond);
+
+void BM_GradientFill(benchmark::State& state) {
+  RefPtr<TSVGContextD2dWic> rc(new TSVGContextD2dWic(kSize, kSize, csSRGB, true, bqHighQuality));
+  auto gradient = MakeRef<TSVGRadGradBrush>();
+  gradient->Points().push_back(TSVGGradientPoint::Init(0xFFFF0000, 1, 0));
+  gradient->Points().push_back(TSVGGradientPoint::Init(0xFF00FF00, 0.5, 0.5));
+  gradient->Points().push_back(TSVGGradientPoint::Init(0xFF0000FF, 1, 1));
+  gradient->SetCx(0.5);
+  gradient->SetCy(0.5);
+  gradient->SetR(0.5);
+  gradient->SetFx(0.3);
+  gradient->SetFy(0.3);
+  gradient->SetSpreadMethod(smReflect);
+  gradient->SetBounds(TSVGRect::Create(0, 0, kSize, kSize));
+  for (auto _ : state) {
+    rc->BeginScene();
+    rc->ApplyFill(gradient.get(), 1, 1, frNonZero);
+    rc->FillRect(TSVGRect::Create(0, 0, kSize, kSize));
+    rc->EndScene();
+  }
+  state.SetItemsProcessed(state.iterations() * kSize * kSize);
+}
+BENCHMARK(BM_GradientFill)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
