@@ -55,6 +55,7 @@ struct ISVGReferer;
 struct ISVGEvent;
 struct ISVGControl;
 struct TSVGStyleAttributeRec;
+struct ISVGStyleAttributes;
 
 using TSVGEventTypeSet = TSet<TSVGEventType>;
 
@@ -89,6 +90,8 @@ using TProcLoadResource =
     std::function<void(ISVGRoot* aRoot, TSVGMimeType aMimeType, platform::rtl::TStream& aStream)>;
 using TProcFindElement = std::function<void(ISVGRoot* aRoot, ISVGElement* aElement)>;
 using TProcSVGElement = std::function<void(ISVGElement* aElement)>;
+// Draws a shape's geometry into the context the paint server prepared.
+using TProcDrawGeometry = std::function<void(ISVGRenderContext* aRenderContext)>;
 using TProcSVGEvent = std::function<void(ISVGEvent* aEvent, const std::string& aValue)>;
 using TProcRenderSVGObject = std::function<void(ISVGObject* aSVGObject,
                                                 ISVGObjectCache* aParentCache,
@@ -249,7 +252,8 @@ struct ISVGRoot : virtual IInterface {
   virtual RefPtr<ISVGRenderBuffer> GetCBB() = 0;
   virtual RefPtr<ISVGRenderBuffer> GetCGB() = 0;
   virtual TSVGMatrix GetCTM() = 0;
-  virtual const TSVGStyleAttributeRec& GetCSA() = 0;
+  // The current computed style, one object reused for the whole walk.
+  virtual RefPtr<ISVGStyleAttributes> GetCSA() = 0;
   virtual TSVGViewPortSettings GetCVPS() = 0;
   virtual TSVGRect GetCVP() = 0;
   virtual RefPtr<ISVGEventManager> GetEventManager() = 0;
@@ -312,7 +316,9 @@ struct ISVGRoot : virtual IInterface {
   virtual RefPtr<ISVGRoot> CreateCopy() = 0;
   virtual void Assign(IInterface* Source) = 0;
   virtual RefPtr<ISVGBrush> CreateBrush(const TSVGPaintColor& aPaintColor) = 0;
-  virtual RefPtr<ISVGXMLDocument> CreateSVGXMLDocument() = 0;
+  // A new document of this root, not yet in its list; with a root element
+  // it is active and holds an empty svg element.
+  virtual RefPtr<ISVGXMLDocument> CreateSVGXMLDocument(bool aWithRootElement) = 0;
   virtual RefPtr<ISVGTextLayout> CreateTextLayout() = 0;
   virtual RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection() = 0;
   virtual RefPtr<ISVGPathData> CreatePathData() = 0;
@@ -400,8 +406,12 @@ struct ISVGRoot : virtual IInterface {
                              double aScreenX, double aScreenY) = 0;
   virtual void InitMouseUp(TMouseButton aButton, TShiftState aShift, double aClientX,
                            double aClientY, double aScreenX, double aScreenY) = 0;
-  virtual void PaintServerFill() = 0;
-  virtual void PaintServerStroke() = 0;
+  // Set up the current style's fill or stroke for aObject (aBounds in user
+  // space) and call aDraw with the context to draw into.
+  virtual void PaintServerFill(ISVGObject* aObject, const TSVGRect& aBounds,
+                               const TProcDrawGeometry& aDraw) = 0;
+  virtual void PaintServerStroke(ISVGObject* aObject, const TSVGRect& aBounds,
+                                 const TProcDrawGeometry& aDraw) = 0;
   virtual void PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPath* aClipPath,
                            ISVGMask* aMask) = 0;
   virtual bool ProcessEvents() = 0;

@@ -79,7 +79,7 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
   RefPtr<ISVGRenderBuffer> GetCBB() override { Unused(); }
   RefPtr<ISVGRenderBuffer> GetCGB() override { Unused(); }
   TSVGMatrix GetCTM() override { Unused(); }
-  const TSVGStyleAttributeRec& GetCSA() override { Unused(); }
+  RefPtr<ISVGStyleAttributes> GetCSA() override { Unused(); }
   TSVGViewPortSettings GetCVPS() override { Unused(); }
   TSVGRect GetCVP() override { Unused(); }
   RefPtr<ISVGEventManager> GetEventManager() override { Unused(); }
@@ -130,7 +130,7 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
   RefPtr<ISVGRoot> CreateCopy() override { Unused(); }
   void Assign(IInterface* Source) override { Unused(); }
   RefPtr<ISVGBrush> CreateBrush(const TSVGPaintColor& aPaintColor) override { Unused(); }
-  RefPtr<ISVGXMLDocument> CreateSVGXMLDocument() override { Unused(); }
+  RefPtr<ISVGXMLDocument> CreateSVGXMLDocument(bool aWithRootElement) override { Unused(); }
   RefPtr<ISVGTextLayout> CreateTextLayout() override { Unused(); }
   RefPtr<ISVGPathData> CreatePathData() override { Unused(); }
   RefPtr<ISVGPathDataList> CreatePathDataList() override { Unused(); }
@@ -188,8 +188,8 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
   void InitMouseDown(TMouseButton aButton, TShiftState aShift, double aClientX, double aClientY, double aScreenX, double aScreenY) override { Unused(); }
   bool InitMouseMove(TShiftState aShift, double aClientX, double aClientY, double aScreenX, double aScreenY) override { Unused(); }
   void InitMouseUp(TMouseButton aButton, TShiftState aShift, double aClientX, double aClientY, double aScreenX, double aScreenY) override { Unused(); }
-  void PaintServerFill() override { Unused(); }
-  void PaintServerStroke() override { Unused(); }
+  void PaintServerFill(ISVGObject* aObject, const TSVGRect& aBounds, const TProcDrawGeometry& aDraw) override { Unused(); }
+  void PaintServerStroke(ISVGObject* aObject, const TSVGRect& aBounds, const TProcDrawGeometry& aDraw) override { Unused(); }
   void PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPath* aClipPath, ISVGMask* aMask) override { Unused(); }
   bool ProcessEvents() override { Unused(); }
   void ObserverRegister(ISVGRootObserver* aObserver) override { Unused(); }
