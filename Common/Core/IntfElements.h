@@ -43,6 +43,7 @@ struct ISVGElement : virtual ISVGXMLNode {
   virtual bool IsEmpty(ISVGRoot* aRoot) = 0;
   virtual void EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) = 0;
   virtual void ApplyStyle() = 0;
+  virtual void ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) = 0;
   virtual void SaveStyle(ISVGRoot* aRoot) = 0;
   virtual void AddFragment(const std::string& aValue) = 0;
   virtual void EventListenerAdd(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
@@ -61,7 +62,9 @@ struct ISVGElement : virtual ISVGXMLNode {
   virtual void AnimatedAttributeClear(const std::string& aName) = 0;
   virtual void SMILAnimationReset() = 0;
   virtual void SMILAnimationPrepare() = 0;
-  virtual void SMILAnimationsApply(ISVGRoot* aRoot, const TSMILTime& aTime) = 0;
+  virtual bool SMILAnimationsApply(ISVGRoot* aRoot, const TSMILTime& aTime) = 0;
+  virtual void SMILAnimationAdd(ISVGAnimation* aAnimation) = 0;
+  virtual void SMILAnimationRemove(ISVGAnimation* aAnimation) = 0;
   virtual void IsAnimatedInc() = 0;
   virtual void IsAnimatedDec() = 0;
 };

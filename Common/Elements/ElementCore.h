@@ -100,6 +100,7 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   bool IsEmpty(ISVGRoot* aRoot) override;
   void EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) override;
   void ApplyStyle() override {}
+  void ApplyStyle(ISVGRoot*, const TSVGStyleAttributeRec&) override {}
   void SaveStyle(ISVGRoot* aRoot) override;
   void AddFragment(const std::string& aValue) override;
   void EventListenerAdd(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
@@ -118,7 +119,9 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   void AnimatedAttributeClear(const std::string& aName) override;
   void SMILAnimationReset() override {}
   void SMILAnimationPrepare() override {}
-  void SMILAnimationsApply(ISVGRoot*, const TSMILTime&) override {}
+  bool SMILAnimationsApply(ISVGRoot*, const TSMILTime&) override { return false; }
+  void SMILAnimationAdd(ISVGAnimation*) override {}
+  void SMILAnimationRemove(ISVGAnimation*) override {}
   void IsAnimatedInc() override {}
   void IsAnimatedDec() override {}
 
