@@ -95,18 +95,25 @@ TSVGSchemaWriter::TSchemaNode* TSVGSchemaWriter::TSchemaNode::AddChild(
   return FChildren.back().get();
 }
 
-void TSVGSchemaWriter::Clear() { FRoot.reset(); }
+void TSVGSchemaWriter::Clear() {
+  FNodes.clear();
+  FRoot.reset();
+}
 
 void TSVGSchemaWriter::AddNode(ISVGObjectCache* aParentCache, ISVGObjectCache* aCache,
                                const std::string& aCaption, const std::string& aInfo) {
   if (!FRoot) FRoot = std::make_unique<TSchemaNode>(nullptr, nullptr, "Root", "");
   TSchemaNode* parent = FindParent(aParentCache);
   if (!parent) parent = FRoot.get();
-  parent->AddChild(aCache, aCaption, aInfo);
+  TSchemaNode* node = parent->AddChild(aCache, aCaption, aInfo);
+  if (aCache) FNodes.try_emplace(aCache, node);
 }
 
 TSVGSchemaWriter::TSchemaNode* TSVGSchemaWriter::FindParent(ISVGObjectCache* aParentCache) {
-  return FRoot ? FRoot->Find(aParentCache) : nullptr;
+  if (!FRoot) return nullptr;
+  if (!aParentCache) return FRoot.get();
+  auto it = FNodes.find(aParentCache);
+  return it == FNodes.end() ? nullptr : it->second;
 }
 
 std::string TSVGSchemaWriter::AsString() {

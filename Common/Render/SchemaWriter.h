@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vekt {
@@ -67,7 +68,10 @@ class TSVGSchemaWriter {
   // created by the first call.
   void AddNode(ISVGObjectCache* aParentCache, ISVGObjectCache* aCache,
                const std::string& aCaption, const std::string& aInfo);
-  // The node whose cache is aParentCache; null without a root node.
+  // The node whose cache is aParentCache (the root node for a null cache);
+  // null without a root node or when no node has that cache. A cache added
+  // more than once answers with its first node. Looked up by index, so a
+  // paint of many elements does not search the tree once per element.
   TSchemaNode* FindParent(ISVGObjectCache* aParentCache);
   TSchemaNode* GetRoot() const { return FRoot.get(); }
   // The diagram as SVG text; empty when no node was added. Captions and
@@ -76,6 +80,7 @@ class TSVGSchemaWriter {
 
  private:
   std::unique_ptr<TSchemaNode> FRoot;
+  std::unordered_map<const ISVGObjectCache*, TSchemaNode*> FNodes;
 };
 
 }  // namespace vekt
