@@ -8,13 +8,13 @@
 // reported. A job's document must not be used elsewhere until OnFinished was
 // called for it.
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Common/Xml/Dom.h"
+#include "platform/rtl/ThreadQueue.h"
 #include "platform/rtl/Threads.h"
 
 namespace vekt {
@@ -51,36 +51,24 @@ class TSVGParserQueue {
   // reported. Off the main thread it cannot wait (the jobs need the main
   // thread to end): the running jobs are then left to finish on their own
   // and are not reported either.
-  ~TSVGParserQueue();
+  ~TSVGParserQueue() = default;
   TSVGParserQueue(const TSVGParserQueue&) = delete;
   TSVGParserQueue& operator=(const TSVGParserQueue&) = delete;
 
   void Add(int aID, const std::string& aFilename, RefPtr<IDOMDocument> aDoc);
   // Starts the oldest waiting job when fewer than the maximum run.
-  void ParseNext();
+  void ParseNext() { FJobs.StartNext(); }
 
-  int WaitingCount() const { return static_cast<int>(FQueue.size()); }
-  int RunningCount() const { return static_cast<int>(FThreadList.size()); }
+  int WaitingCount() const { return FJobs.WaitingCount(); }
+  int RunningCount() const { return FJobs.RunningCount(); }
 
   TSVGParserFinishedEvent OnFinished;
 
  private:
-  struct TEntry {
-    int ID;
-    std::string Filename;
-    RefPtr<IDOMDocument> Doc;
-  };
-  // What the jobs' termination handlers reach the queue through; it
-  // outlives the queue, so a handler never touches a queue that is gone.
-  struct TLink;
+  void ThreadDone(platform::rtl::TThread& aThread);
 
-  void ThreadTerminate(platform::rtl::TThread& aSender, const std::shared_ptr<TLink>& aLink);
-
-  std::deque<TEntry> FQueue;
-  std::vector<TSVGParserThread*> FThreadList;  // not owned: threads free themselves
-  int FMaxThreadCount;
-  bool FDestroying = false;
-  std::shared_ptr<TLink> FLink;
+  // Last member: destroyed first, while OnFinished still exists.
+  platform::rtl::TThreadQueue FJobs;
 };
 
 }  // namespace vekt
