@@ -143,6 +143,8 @@ bool TSVGXmlNode::InDocumentTree() {
 TSVGElement::~TSVGElement() {
   FDestroying = true;
   FListenerList.clear();
+  // The animations keep an uncounted link to their target.
+  for (const RefPtr<ISVGAnimation>& animation : FSMILAnimationList) animation->SetTargetElement(nullptr);
   // The attributes may outlive the element; their callbacks must not.
   DetachAttributes(FAttributeList);
   DetachAttributes(FInlineStyle);
@@ -165,6 +167,9 @@ RefPtr<ISVGXMLDocument> TSVGElement::GetDoc() { return RefPtr<ISVGXMLDocument>(S
 TSVGAttributeDict& TSVGElement::GetAttributeList() {
   if (FAttributeList) return *FAttributeList;
   FAttributeList = std::make_unique<TSVGAttributeDict>();
+  // Typed attributes made from the DOM as it is change nothing that style
+  // sheets could already have seen.
+  TFlagGuard building(FBuildingAttributes);
   platform::xml::IDOMNamedNodeMap* attributes = GetDOMNode()->attributes();
   int count = attributes ? attributes->length() : 0;
   for (int i = 0; i < count; ++i) {
@@ -338,7 +343,7 @@ void TSVGElement::AttributeChanged(ISVGAttribute* aAttr) {
     IdChanged(aAttr->GetAsString());
   else if (name == "style")
     InlineStyleRebuild(aAttr);
-  else if (name == "class")
+  else if (name == "class" && !FBuildingAttributes)
     ClassChanged();
 }
 
@@ -397,7 +402,18 @@ void TSVGElement::ClassChanged() {
 void TSVGElement::SetParentNode(TXMLNode* value) {
   TSVGXmlNode::SetParentNode(value);
   FSavedStyle = nullptr;
-  FStyleSheetStyle = nullptr;
+  StyleSheetStyleClear();
+}
+
+std::string TSVGElement::GetAttribute(const std::string& name) {
+  // Selectors read the class through here: an animated class takes part
+  // in matching.
+  if (FAnimatedAttrList && name == "class") {
+    auto it = FAnimatedAttrList->find(name);
+    if (it != FAnimatedAttrList->end() && it->second && it->second->GetValid())
+      return it->second->GetAsString();
+  }
+  return TSVGXmlNode::GetAttribute(name);
 }
 
 void TSVGElement::AttributesClear() {
@@ -411,7 +427,7 @@ void TSVGElement::AttributesClear() {
 }
 
 void TSVGElement::Clear() {
-  FSMILAnimationList.clear();
+  SMILAnimationListClear();
   ChildList()->Clear();
   AttributesClear();
 }
@@ -429,20 +445,6 @@ bool TSVGElement::HasChildElements() {
   TXMLNodeList* children = ChildList();
   for (int i = 0; i < children->GetCount(); ++i) {
     if (children->NodeAt(i)->GetNodeType() == ntElement) return true;
-  }
-  return false;
-}
-
-bool TSVGElement::GetHasAnimatedChildren() {
-  std::vector<TXMLNode*> pending{this};
-  while (!pending.empty()) {
-    TXMLNode* node = pending.back();
-    pending.pop_back();
-    auto* element = dynamic_cast<ISVGElement*>(node);
-    if (!element) continue;
-    if (element->GetIsAnimated()) return true;
-    TXMLNodeList* children = node->ChildList();
-    for (int i = 0; i < children->GetCount(); ++i) pending.push_back(children->NodeAt(i));
   }
   return false;
 }
@@ -488,51 +490,6 @@ void TSVGElement::AddFragment(const std::string& aValue) {
     }
     auto* element = dynamic_cast<ISVGElement*>(children->NodeAt(i));
     if (doc && element && InDocumentTree()) doc->ElementRegister(element, true);
-  }
-}
-
-const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot*) {
-  if (!FSavedStyle) throw ESvgException("The element has no saved style");
-  return FSavedStyle->GetStyleAttrRec();
-}
-
-void TSVGElement::SaveStyle(ISVGRoot*) {
-  throw ESvgException("Saving the computed style is not available");
-}
-
-void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet*) {
-  throw ESvgException("Style-sheet evaluation is not available");
-}
-
-void TSVGElement::EventListenerAdd(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
-                                   const std::string& aValue) {
-  FListenerList.push_back({aEventType, aHandler, aValue});
-}
-
-void TSVGElement::EventListenerRemove(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
-                                      const std::string& aValue) {
-  // Handlers cannot be compared: listeners without a handler match by type
-  // alone; those with one match by type and value.
-  std::erase_if(FListenerList, [&](const TSVGListenerItem& item) {
-    if (item.EventType != aEventType) return false;
-    if (!item.Handler && !aHandler) return true;
-    return item.Handler && aHandler && item.Value == aValue;
-  });
-}
-
-TSVGEventTypeSet TSVGElement::CheckEventTypes() {
-  TSVGEventTypeSet result;
-  for (const TSVGListenerItem& item : FListenerList) result.Include(item.EventType);
-  return result;
-}
-
-void TSVGElement::ProcessEvent(ISVGRoot*, ISVGEvent* aEvent) {
-  if (!aEvent) return;
-  TSVGEventType eventType = aEvent->GetEventType();
-  // A handler may change the list: run over a copy.
-  std::vector<TSVGListenerItem> listeners = FListenerList;
-  for (const TSVGListenerItem& item : listeners) {
-    if (item.EventType == eventType && item.Handler) item.Handler(aEvent, item.Value);
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -75,6 +77,9 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   // Sets the DOM attribute and keeps the typed attribute in step: no value
   // removes both. The typed attribute's key is the name without its prefix.
   void SetAttribute(const std::string& name, const std::optional<std::string>& value) override;
+  // The DOM attribute text; for "class", the animated value while there
+  // is one.
+  std::string GetAttribute(const std::string& name) override;
 
   TSVGAttributeDict& GetAnimatedAttrList() override;
   TSVGMatrix GetAnimatedTransform() override { return FAnimatedMatrix; }
@@ -91,16 +96,26 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   const std::vector<RefPtr<ISVGAnimation>>& GetSMILAnimationList() override {
     return FSMILAnimationList;
   }
-  RefPtr<ICSSEvaluatedStyleSheet> GetStyleSheetStyle() override { return FStyleSheetStyle; }
+  // The evaluated style-sheet properties of this element, evaluated on
+  // first use and again after the document's sheet was rebuilt; null
+  // without an SVG document.
+  RefPtr<ICSSEvaluatedStyleSheet> GetStyleSheetStyle() override;
   void SetAnimatedTransform(const TSVGMatrix& aValue) override { FAnimatedMatrix = aValue; }
   void SetData(void* aValue) override { FData = aValue; }
   void SetIsAnimated(bool aValue) override { FIsAnimated = aValue; }
   void SetID(const std::string& aValue) override { SetAttribute("id", aValue); }
   void Clear() override;
   bool IsEmpty(ISVGRoot* aRoot) override;
+  // Evaluates aStyleSheet for this element: the winning declaration per
+  // property and a keyframes run per matched animation name.
   void EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) override;
-  void ApplyStyle() override {}
-  void ApplyStyle(ISVGRoot*, const TSVGStyleAttributeRec&) override {}
+  // The cascade with the document root's current style as the parent's
+  // computed style; nothing without a root.
+  void ApplyStyle() override;
+  // The cascade: builds this element's computed style into the root's
+  // current style, starting from the parent's computed record.
+  void ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) override;
+  // Copies the root's current style into the saved style.
   void SaveStyle(ISVGRoot* aRoot) override;
   void AddFragment(const std::string& aValue) override;
   void EventListenerAdd(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
@@ -109,19 +124,30 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
                            const std::string& aValue) override;
   TSVGEventTypeSet CheckEventTypes() override;
   void ProcessEvent(ISVGRoot* aRoot, ISVGEvent* aEvent) override;
-  bool EvaluateRequiredFeatures() override { return true; }
-  bool EvaluateRequiredExtensions() override { return true; }
-  bool EvaluateSystemLanguage() override { return true; }
+  // Conditional processing: True without the attribute; False for an
+  // empty list; otherwise every feature (extension) must be supported, or
+  // one of the languages must match the system language.
+  bool EvaluateRequiredFeatures() override;
+  bool EvaluateRequiredExtensions() override;
+  bool EvaluateSystemLanguage() override;
   bool TryCreateAttribute(const std::string& aName, TSVGAttrSource aSource,
                           RefPtr<ISVGAttribute>& aAttribute) override;
   bool TryGetAttribute(const std::string& aName, RefPtr<ISVGAttribute>& aAttribute) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
   void AnimatedAttributeClear(const std::string& aName) override;
-  void SMILAnimationReset() override {}
-  void SMILAnimationPrepare() override {}
-  bool SMILAnimationsApply(ISVGRoot*, const TSMILTime&) override { return false; }
-  void SMILAnimationAdd(ISVGAnimation*) override {}
-  void SMILAnimationRemove(ISVGAnimation*) override {}
+  // Detaches every animation, drops the sandwiches and the animated
+  // values.
+  void SMILAnimationReset() override;
+  // Drops the saved style so that it is rebuilt with the animated values.
+  void SMILAnimationPrepare() override;
+  // Brings every sandwich to aTime and lets it write its values; True when
+  // some value was written.
+  bool SMILAnimationsApply(ISVGRoot* aRoot, const TSMILTime& aTime) override;
+  // Attaches an animation that targets this element: it joins the sandwich
+  // of its attribute. Adding one that is already attached does nothing.
+  void SMILAnimationAdd(ISVGAnimation* aAnimation) override;
+  // Detaches an animation; its sandwich goes when it becomes empty.
+  void SMILAnimationRemove(ISVGAnimation* aAnimation) override;
   void IsAnimatedInc() override {}
   void IsAnimatedDec() override {}
 
@@ -133,7 +159,15 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   void RootVersionInc();
   // Drops the evaluated style-sheet style so that the next request
   // evaluates the sheet again.
-  void StyleSheetStyleClear() { FStyleSheetStyle = nullptr; }
+  void StyleSheetStyleClear();
+  // Makes the saved style the root's current style.
+  void ApplySavedStyle(ISVGRoot* aRoot);
+  // The document's style sheet; False without an SVG document.
+  bool TryGetStyleSheet(RefPtr<ICSSStyleSheet>& aStyleSheet);
+  const std::vector<std::pair<std::string, RefPtr<ISMILAnimationSandwich>>>&
+  GetSMILSandwichList() const {
+    return FSMILSandwichList;
+  }
   bool GetDestroying() const { return FDestroying; }
 
  protected:
@@ -164,6 +198,13 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   void AttributeUpdateFromText(const std::string& aKey, const std::string& aLogName,
                                const std::string& aValue);
   void LogInvalidValue(const std::string& aName, const std::string& aValue);
+  // The cascade behind ApplyStyle, also used to build the saved style.
+  void CascadeStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec);
+  // Reads a conditional-processing attribute: no valid attribute gives
+  // nullopt.
+  std::optional<std::string> ConditionalText(const std::string& aName);
+  // Detaches every animation and drops the sandwiches.
+  void SMILAnimationListClear();
   void IdChanged(const std::string& aNewID);
   void InlineStyleRebuild(ISVGAttribute* aAttr);
   // A class change can change which rules match this element, its
@@ -178,13 +219,22 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   // Set while SetAttribute updates the typed attribute itself, so that the
   // DOM notifications it causes do not update it a second time.
   bool FSettingAttribute = false;
+  // Set while the attribute dictionary is first filled from the DOM.
+  bool FBuildingAttributes = false;
   std::unique_ptr<TSVGAttributeDict> FAttributeList;
   RefPtr<ISVGStyleAttributes> FSavedStyle;
   std::unique_ptr<TSVGAttributeDict> FAnimatedAttrList;
   TSVGMatrix FAnimatedMatrix = TSVGMatrix::CreateIdentity();
   RefPtr<ICSSEvaluatedStyleSheet> FStyleSheetStyle;
+  // The sheet FStyleSheetStyle was evaluated from: a rebuilt sheet makes
+  // the evaluation stale even if nobody dropped it.
+  RefPtr<ICSSStyleSheet> FStyleSheetStyleSource;
+  // The class text the evaluation matched with.
+  std::string FStyleSheetClass;
   std::unique_ptr<TSVGAttributeDict> FInlineStyle;
   std::vector<RefPtr<ISVGAnimation>> FSMILAnimationList;
+  // One sandwich per animated attribute, in the order they were created.
+  std::vector<std::pair<std::string, RefPtr<ISMILAnimationSandwich>>> FSMILSandwichList;
   std::vector<TSVGListenerItem> FListenerList;
 };
 
@@ -213,5 +263,23 @@ class TSVGStyle : public TSVGElement, public virtual ISVGStyle {
 
 // Drops the evaluated style-sheet style of aNode and every element below it.
 void SVGStyleSheetStylesClear(IXMLNode* aNode);
+
+// The user's language as a language tag ("en-US"), which systemLanguage
+// tests match. Read on first use from the locale environment (LC_ALL,
+// LC_MESSAGES, LANG, the first that is set); the C and POSIX locales and
+// an unset environment count as English. Safe to call from any thread.
+std::string SVGGetSystemLanguage();
+// Replaces the system language for the whole process. Takes a language tag
+// or a locale name ("de_CH.UTF-8"); an empty text means no language is
+// known, and every systemLanguage test then fails.
+void SVGSetSystemLanguage(const std::string& aLanguage);
+// The language tag of a locale name: "en_US.UTF-8" gives "en-US", "C" and
+// "POSIX" give "en", the codeset and modifier are dropped.
+std::string SVGLanguageFromLocale(std::string_view aLocale);
+// Whether a systemLanguage value (a comma-separated list of language tags)
+// matches aLanguage: a tag matches when it equals the language or one is a
+// prefix of the other followed by "-" ("en" matches "en-US"), ignoring
+// letter case. An empty language or list matches nothing.
+bool SVGSystemLanguageMatches(std::string_view aValue, std::string_view aLanguage);
 
 }  // namespace vekt

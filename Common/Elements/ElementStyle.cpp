@@ -1,0 +1,360 @@
+// The style cascade of an element: presentation attributes, style-sheet
+// declarations, CSS keyframe runs, the style attribute and animated values
+// written over the parent's computed style, then the font size, baseline
+// shift and font weight resolved against the parent. Also the evaluated
+// style-sheet cache and the saved style.
+
+#include "Common/Elements/ElementCore.h"
+
+#include "Common/Animation/KeyframesInstance.h"
+#include "Common/Attributes/StyleRecord.h"
+#include "Common/Core/Exceptions.h"
+#include "Common/Css/CssAnimations.h"
+#include "Common/Css/StyleSheet.h"
+
+namespace vekt {
+
+namespace {
+
+bool IsAnimationProperty(TSVGAttrType aType) {
+  return aType >= atAnimationName && aType <= atAnimationPlayState;
+}
+
+TSVGFontWeight BolderThan(TSVGFontWeight aParent, TSVGFontWeight aCurrent) {
+  switch (aParent) {
+    case sfwNormal: case sfw400: case sfw500: return sfw700;
+    case sfw100: case sfw200: case sfw300: return sfw400;
+    case sfwBold: case sfw600: case sfw700: case sfw800: case sfw900: return sfw900;
+    default: return aCurrent;
+  }
+}
+
+TSVGFontWeight LighterThan(TSVGFontWeight aParent, TSVGFontWeight aCurrent) {
+  switch (aParent) {
+    case sfwNormal: case sfw100: case sfw200: case sfw300: case sfw400: case sfw500: return sfw100;
+    case sfwBold: case sfw600: case sfw700: return sfw400;
+    case sfw800: case sfw900: return sfw700;
+    default: return aCurrent;
+  }
+}
+
+TSVGFontWeight ResolveFontWeight(TSVGFontWeight aValue, TSVGFontWeight aParent,
+                                 TSVGFontWeight aCurrent) {
+  switch (aValue) {
+    case sfwNormal: return sfw400;
+    case sfwBold: return sfw700;
+    case sfwBolder: return BolderThan(aParent, aCurrent);
+    case sfwLighter: return LighterThan(aParent, aCurrent);
+    case sfw100: case sfw200: case sfw300: case sfw400: case sfw500:
+    case sfw600: case sfw700: case sfw800: case sfw900: return aValue;
+    default: return aCurrent;
+  }
+}
+
+// Whether the winning declaration of an evaluated property was marked
+// important in the sheet.
+bool IsImportant(ICSSStyleSheet& aSheet, const TCSSEvaluatedProperty& aProperty) {
+  const auto& declarations = aSheet.GetDeclarationList();
+  const auto* declaration = dynamic_cast<const TCSSDeclaration*>(
+      declarations[static_cast<size_t>(aProperty.DeclarationIndex)].get());
+  return declaration && declaration->IsImportant(aProperty.Name);
+}
+
+// Builds the running keyframes instances of the animation set-ups the
+// evaluation found, unless the instances exist already.
+void CreateRunningInstances(TCSSEvaluatedStyleSheet& aEvaluated) {
+  auto& instances = aEvaluated.GetKeyframesInstanceList();
+  if (!instances.empty()) return;
+  for (const TCSSAnimationSetup& setup : aEvaluated.GetAnimations()) {
+    auto instance = MakeRef<TCSSKeyframesInstance>();
+    instance->SetName(setup.Spec.Name);
+    instance->SetDelay(setup.Spec.Delay);
+    instance->SetDuration(setup.Spec.Duration);
+    instance->SetIterationCount(setup.Spec.IterationCount);
+    instance->SetDirection(setup.Spec.Direction);
+    instance->SetFillMode(setup.Spec.FillMode);
+    for (const TCSSKeyframeSegment& segment : setup.Segments) {
+      instance->AddAttributeKeyFrame(segment.Name, segment.ValueFrom, segment.TimingFunction,
+                                     segment.ValueTo, segment.PointTo, segment.PointFrom);
+    }
+    instance->SortKeyFrames();
+    instances[setup.Spec.Name] = instance;
+  }
+}
+
+// The running keyframes instances of an element in the order of its
+// animation-name list, so that a later animation overrides an earlier one.
+std::vector<RefPtr<ICSSKeyframesInstance>> RunningInstances(ICSSEvaluatedStyleSheet& aEvaluated) {
+  std::vector<RefPtr<ICSSKeyframesInstance>> result;
+  auto& instances = aEvaluated.GetKeyframesInstanceList();
+  if (instances.empty()) return result;
+  if (auto* evaluated = dynamic_cast<TCSSEvaluatedStyleSheet*>(&aEvaluated)) {
+    for (const TCSSAnimationSetup& setup : evaluated->GetAnimations()) {
+      auto it = instances.find(setup.Spec.Name);
+      if (it != instances.end() && it->second) result.push_back(it->second);
+    }
+    if (result.size() == instances.size()) return result;
+    result.clear();
+  }
+  for (const auto& [name, instance] : instances) {
+    if (instance) result.push_back(instance);
+  }
+  return result;
+}
+
+// Writes attributes into the current style. Font size, baseline shift and
+// font weight are resolved against the parent only when the element itself
+// gives a value: the record keeps the baseline-shift and font-weight slots
+// of an ancestor, and a relative value (sub, bolder, 2em...) must not apply
+// again at every level below the element that set it.
+class TCascadeWriter {
+ public:
+  TCascadeWriter(ISVGStyleAttributes& aCSA, const TSVGStyleAttributeRec& aParent)
+      : FCSA(aCSA), FParent(aParent) {}
+
+  void Apply(ISVGAttribute* aAttr) {
+    if (!aAttr) return;
+    TSVGAttrType type = aAttr->GetAttrType();
+    if (type == atUnknown || type >= SVGAttrTypeCount) return;
+    // inherit takes the parent's slot, also when that is empty.
+    bool inherit = aAttr->GetInherit();
+    FCSA.SetAttribute(type, inherit ? FParent.AttrArray[type].get() : aAttr);
+    switch (type) {
+      case atFontSize: FOwnFontSize = !inherit; break;
+      case atBaselineShift: FOwnBaselineShift = !inherit; break;
+      case atFontWeight: FOwnFontWeight = !inherit; break;
+      default: break;
+    }
+  }
+
+  void Resolve(ISVGRoot* aRoot) {
+    if (FOwnFontSize) ResolveFontSize();
+    if (FOwnBaselineShift) ResolveBaselineShift(aRoot);
+    if (FOwnFontWeight) ResolveFontWeight();
+  }
+
+ private:
+  ISVGAttribute* Slot(TSVGAttrType aType) { return FCSA.GetAttribute(aType).get(); }
+
+  void ResolveFontSize() {
+    ISVGAttribute* attr = Slot(atFontSize);
+    if (!attr) return;
+    try {
+      FCSA.SetCurFontSize(attr->GetAsFontSize().CalcFontSize(FParent.CurFontSize));
+    } catch (const ESvgException&) {
+      // A size that cannot be resolved keeps the parent's.
+    }
+  }
+
+  void ResolveBaselineShift(ISVGRoot* aRoot) {
+    ISVGAttribute* attr = Slot(atBaselineShift);
+    if (!attr) return;
+    const TSVGBaselineShift shift = attr->GetAsBaselineShift();
+    const double base = FParent.CurBaselineShift;
+    const double fontSize = FParent.CurFontSize;
+    switch (shift.Mode) {
+      // The element sits on its parent's (possibly shifted) baseline.
+      case bsBaseLine: FCSA.SetCurBaselineShift(base); break;
+      case bsSub: FCSA.SetCurBaselineShift(base + 0.5 * fontSize); break;
+      case bsSuper: FCSA.SetCurBaselineShift(base - 0.5 * fontSize); break;
+      case bsValue: ResolveShiftLength(aRoot, shift.Value, base, fontSize); break;
+    }
+  }
+
+  void ResolveShiftLength(ISVGRoot* aRoot, const TSVGDimension& aValue, double aBase,
+                          double aFontSize) {
+    switch (aValue.DimType) {
+      case dimUndefined: return;
+      // Relative lengths refer to the parent's font, not the element's new
+      // size.
+      case dimPerc: FCSA.SetCurBaselineShift(aBase - aFontSize * aValue.DimValue / 100); return;
+      case dimEm: FCSA.SetCurBaselineShift(aBase - aFontSize * aValue.DimValue); return;
+      case dimEx: FCSA.SetCurBaselineShift(aBase - aFontSize * aValue.DimValue * 0.5); return;
+      default: break;
+    }
+    if (!aRoot) return;
+    try {
+      FCSA.SetCurBaselineShift(aBase - aRoot->CalcDimAsLength(aValue));
+    } catch (const ESvgException&) {
+      // A length that cannot be resolved leaves the shift unchanged.
+    }
+  }
+
+  void ResolveFontWeight() {
+    ISVGAttribute* attr = Slot(atFontWeight);
+    if (!attr) return;
+    FCSA.SetCurFontWeight(
+        vekt::ResolveFontWeight(attr->GetAsFontWeight(), FParent.CurFontWeight, FCSA.GetCurFontWeight()));
+  }
+
+  ISVGStyleAttributes& FCSA;
+  const TSVGStyleAttributeRec& FParent;
+  bool FOwnFontSize = false;
+  bool FOwnBaselineShift = false;
+  bool FOwnFontWeight = false;
+};
+
+// Restores the root's current style when the scope ends, also on an
+// exception.
+class TCSAGuard {
+ public:
+  explicit TCSAGuard(ISVGRoot* aRoot) : FRoot(aRoot), FSaved(aRoot->CSASave()) {}
+  ~TCSAGuard() { FRoot->CSARestore(FSaved); }
+  TCSAGuard(const TCSAGuard&) = delete;
+  TCSAGuard& operator=(const TCSAGuard&) = delete;
+
+ private:
+  ISVGRoot* FRoot;
+  TSVGStyleAttributeRec FSaved;
+};
+
+}  // namespace
+
+void TSVGElement::ApplyStyle() {
+  ISVGXMLDocument* doc = SVGDocument();
+  ISVGRoot* root = doc ? doc->GetSVGRoot() : nullptr;
+  if (!root) return;
+  RefPtr<ISVGStyleAttributes> csa = root->GetCSA();
+  if (csa) CascadeStyle(root, csa->GetStyleAttrRec());
+}
+
+void TSVGElement::ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) {
+  CascadeStyle(aRoot, aParentRec);
+}
+
+void TSVGElement::CascadeStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) {
+  if (!aRoot) return;
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  if (!csa) return;
+  // The parent's record is often the current style itself, which the
+  // cascade overwrites: then work from a copy.
+  std::optional<TSVGStyleAttributeRec> parentCopy;
+  const TSVGStyleAttributeRec* parent = &aParentRec;
+  if (parent == &csa->GetStyleAttrRec()) parent = &parentCopy.emplace(aParentRec);
+
+  TCascadeWriter writer(*csa, *parent);
+  csa->ResetNonInherited();
+
+  for (const auto& [name, attr] : GetAttributeList()) writer.Apply(attr.get());
+
+  // Important sheet declarations go over the style attribute.
+  std::vector<ISVGAttribute*> important;
+  RefPtr<ICSSStyleSheet> sheet;
+  RefPtr<ICSSEvaluatedStyleSheet> evaluated;
+  if (TryGetStyleSheet(sheet) && sheet && (evaluated = GetStyleSheetStyle())) {
+    const int32_t count = static_cast<int32_t>(sheet->GetDeclarationList().size());
+    const bool calcCache = aRoot->GetRenderMode().Contains(rsCalcCache);
+    for (const auto& [name, property] : evaluated->GetProperties()) {
+      if (property.DeclarationIndex < 0 || property.DeclarationIndex >= count) continue;
+      TSVGAttributeDict& attributes = sheet->GetStyleAttributes(property.DeclarationIndex);
+      auto it = attributes.find(name);
+      if (it == attributes.end() || !it->second) continue;
+      ISVGAttribute* attr = it->second.get();
+      if (calcCache && IsAnimationProperty(attr->GetAttrType())) SetIsAnimated(true);
+      if (IsImportant(*sheet, property))
+        important.push_back(attr);
+      else
+        writer.Apply(attr);
+    }
+    for (const RefPtr<ICSSKeyframesInstance>& instance : RunningInstances(*evaluated)) {
+      // The instance rebuilds its list on the next call: keep the
+      // attributes alive while they are applied.
+      const std::vector<RefPtr<ISVGAttribute>> values = instance->CalcAttributes(aRoot, csa.get());
+      for (const RefPtr<ISVGAttribute>& attr : values) writer.Apply(attr.get());
+    }
+  }
+
+  if (FInlineStyle) {
+    for (const auto& [name, attr] : *FInlineStyle) writer.Apply(attr.get());
+  }
+  for (ISVGAttribute* attr : important) writer.Apply(attr);
+
+  if (FAnimatedAttrList) {
+    for (const auto& [name, attr] : *FAnimatedAttrList) writer.Apply(attr.get());
+  }
+
+  writer.Resolve(aRoot);
+}
+
+void TSVGElement::ApplySavedStyle(ISVGRoot* aRoot) {
+  if (!aRoot) return;
+  aRoot->CSARestore(GetSavedStyle(aRoot));
+}
+
+void TSVGElement::SaveStyle(ISVGRoot* aRoot) {
+  if (!aRoot) return;
+  if (!FSavedStyle) FSavedStyle = MakeRef<TSVGStyleAttributes>();
+  FSavedStyle->SetStyleAttrRec(aRoot->CSASave());
+}
+
+const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot* aRoot) {
+  if (FSavedStyle) return FSavedStyle->GetStyleAttrRec();
+  if (!aRoot) {
+    static const TSVGStyleAttributeRec initial;
+    return initial;
+  }
+  // This element and its ancestors without a saved style, nearest first;
+  // built from the top down without recursion, so that deep trees cannot
+  // exhaust the stack.
+  std::vector<TSVGElement*> chain;
+  for (TSVGElement* element = this; element && !element->FSavedStyle;
+       element = dynamic_cast<TSVGElement*>(element->ParentNode())) {
+    chain.push_back(element);
+  }
+  TCSAGuard guard(aRoot);
+  const TSVGStyleAttributeRec initial;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    TSVGElement* element = *it;
+    auto* parent = dynamic_cast<TSVGElement*>(element->ParentNode());
+    // The outermost element starts from the initial values and still gets
+    // its own attributes, so that what it sets (color, font-size...)
+    // reaches the descendants that compute their style from here.
+    const TSVGStyleAttributeRec parentRec =
+        parent && parent->FSavedStyle ? parent->FSavedStyle->GetStyleAttrRec() : initial;
+    aRoot->CSARestore(parentRec);
+    element->CascadeStyle(aRoot, parentRec);
+    auto style = MakeRef<TSVGStyleAttributes>();
+    style->SetStyleAttrRec(aRoot->CSASave());
+    element->FSavedStyle = style;
+  }
+  return FSavedStyle->GetStyleAttrRec();
+}
+
+bool TSVGElement::TryGetStyleSheet(RefPtr<ICSSStyleSheet>& aStyleSheet) {
+  aStyleSheet = nullptr;
+  ISVGXMLDocument* doc = SVGDocument();
+  if (!doc) return false;
+  aStyleSheet = doc->GetStyleSheet();
+  return true;
+}
+
+RefPtr<ICSSEvaluatedStyleSheet> TSVGElement::GetStyleSheetStyle() {
+  RefPtr<ICSSStyleSheet> sheet;
+  if (!TryGetStyleSheet(sheet) || !sheet) return FStyleSheetStyle;
+  if (FStyleSheetStyle && FStyleSheetStyleSource == sheet) {
+    // An animated class (or a class changed behind the element's back)
+    // changes which rules match here, below and at later siblings.
+    if (GetAttribute("class") == FStyleSheetClass) return FStyleSheetStyle;
+    ClassChanged();
+  }
+  EvaluateStyleSheet(sheet.get());
+  return FStyleSheetStyle;
+}
+
+void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) {
+  RefPtr<TCSSEvaluatedStyleSheet> evaluated = TCSSEvaluatedStyleSheet::Create(OwnerDocument());
+  FStyleSheetStyle = evaluated;
+  FStyleSheetStyleSource = RefPtr<ICSSStyleSheet>(aStyleSheet);
+  FStyleSheetClass = GetAttribute("class");
+  if (!aStyleSheet) return;
+  aStyleSheet->Evaluate(this, evaluated->GetProperties());
+  evaluated->CreateKeyframesInstances(aStyleSheet);
+  CreateRunningInstances(*evaluated);
+}
+
+void TSVGElement::StyleSheetStyleClear() {
+  FStyleSheetStyle = nullptr;
+  FStyleSheetStyleSource = nullptr;
+}
+
+}  // namespace vekt
