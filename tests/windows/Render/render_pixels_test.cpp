@@ -6,95 +6,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <fstream>
 
 #include "Common/Core/PaintRecords.h"
 #include "Common/Render/Brushes.h"
 #include "Common/Render/Buffers.h"
-#include "platform/d2d/ImageCodecs.h"
+#include "ImageTestSupport.h"
 #include "windows/Render/ContextD2DWic.h"
 
 namespace vekt {
 namespace {
 
-using platform::d2d::TRawImage;
+using testing_support::ExpectMatchesReference;
+using testing_support::Snapshot;
+using testing_support::TRawImage;
 
 constexpr TAlphaColor kWhite = 0xFFFFFFFF;
 constexpr TAlphaColor kRed = 0xFFFF0000;
 constexpr TAlphaColor kBlue = 0xFF0000FF;
 constexpr TAlphaColor kGreen = 0xFF008000;
 constexpr TAlphaColor kBlack = 0xFF000000;
-
-// Straight sRGB BGRA of a bitmap's logical area.
-TRawImage Snapshot(ISVGBitmap* aBitmap, int aWidth, int aHeight) {
-  TSVGMapGuard map(aBitmap);
-  EXPECT_TRUE(map.Map(maRead));
-  TRawImage image;
-  if (!map.get()) return image;
-  std::unique_ptr<TSVGMapData> copy = map->CreateCopy();
-  copy->Convert(csSRGB, false);
-  image.Width = static_cast<uint32_t>(aWidth);
-  image.Height = static_cast<uint32_t>(aHeight);
-  for (int y = 0; y < aHeight; ++y) {
-    const auto* row = reinterpret_cast<const uint8_t*>(copy->Row(y));
-    image.Pixels.insert(image.Pixels.end(), row, row + aWidth * 4);
-  }
-  map.Release();
-  return image;
-}
-
-bool WritePng(const TRawImage& aImage, const std::string& aPath) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!platform::d2d::EncodeImage(platform::d2d::TImageFormat::ifPng, aImage, bytes, error)) return false;
-  std::ofstream out(aPath, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
-bool ReadPng(const std::string& aPath, TRawImage& aImage) {
-  std::ifstream in(aPath, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string error;
-  return !bytes.empty() && platform::d2d::DecodePng(bytes.data(), bytes.size(), aImage, error);
-}
-
-// Antialiased edges may differ slightly between cairo versions: a channel
-// may be off by kTolerance, and a few edge pixels by more.
-constexpr int kTolerance = 6;
-
-void ExpectMatchesReference(const std::string& aName, const TRawImage& aActual) {
-  const std::string refPath = std::string(VEKT_TEST_DATA_DIR) + "/render/" + aName + ".png";
-  if (std::getenv("VEKT_UPDATE_RENDER_REFS")) {
-    ASSERT_TRUE(WritePng(aActual, refPath));
-    return;
-  }
-  TRawImage expected;
-  ASSERT_TRUE(ReadPng(refPath, expected)) << refPath;
-  ASSERT_EQ(expected.Width, aActual.Width);
-  ASSERT_EQ(expected.Height, aActual.Height);
-  TRawImage diff = aActual;
-  size_t bad = 0;
-  for (size_t i = 0; i < aActual.Pixels.size(); i += 4) {
-    int worst = 0;
-    for (size_t c = 0; c < 4; ++c) worst = std::max(worst, std::abs(aActual.Pixels[i + c] - expected.Pixels[i + c]));
-    const bool off = worst > kTolerance;
-    bad += off;
-    diff.Pixels[i] = diff.Pixels[i + 1] = off ? 0 : 255;
-    diff.Pixels[i + 2] = 255;
-    diff.Pixels[i + 3] = 255;
-  }
-  const size_t allowed = aActual.Pixels.size() / 4 / 200;
-  if (bad > allowed) {
-    WritePng(aActual, aName + ".actual.png");
-    WritePng(diff, aName + ".diff.png");
-  }
-  EXPECT_LE(bad, allowed) << aName << ": " << bad << " pixels differ; see " << std::filesystem::current_path().string()
-                          << "/" << aName << ".actual.png";
-}
 
 using TScene = std::function<void(TSVGContextD2dWic&)>;
 
