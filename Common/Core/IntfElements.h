@@ -103,7 +103,7 @@ struct ISVGObject : virtual ISVGElement {
   virtual TSVGTransformList GetTransform() = 0;
   virtual void SetHitTest(bool aValue) = 0;
   virtual void SetTransform(const TSVGTransformList& aValue) = 0;
-  virtual bool GetClipping() = 0;
+  virtual bool GetClipping(ISVGRoot* aRoot) = 0;
   virtual TSVGRect CalcViewPort(ISVGRoot* aRoot) = 0;
   virtual TSVGMatrix CalcContentMatrix(ISVGRoot* aRoot) = 0;
   virtual void UpdateCTM(ISVGRoot* aRoot) = 0;
