@@ -353,8 +353,10 @@ class TSVGRoot : public TInterfacedObject,
   std::vector<RefPtr<ISVGXMLDocument>> FDocList;
   TSVGIri FCurDocID;
   platform::xml::TDOMVendor* FDOMVendor = nullptr;
-  // Uncounted: the element belongs to the current document's tree.
-  ISVGElement* FWSystemDefs = nullptr;
+  // Counted, so that a defs element removed from its tree by the
+  // application never leaves a dangling link; it is only handed out while
+  // it is still a child of the current svg element.
+  RefPtr<ISVGElement> FSystemDefs;
   int32_t FVersion = 0;
   std::vector<TSVGRect> FUpdateRectList;
   int32_t FUpdateRectIndex = -1;

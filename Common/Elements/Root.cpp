@@ -1,0 +1,706 @@
+#include "Common/Elements/Root.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "Common/Core/CssParser.h"
+#include "Common/Core/StringParser.h"
+#include "Common/Elements/XmlDocument.h"
+#include "Common/Render/Brushes.h"
+#include "Common/Render/SchemaWriter.h"
+#include "Common/Xml/Dom.h"
+#include "Common/Xml/SaxParser.h"
+#include "platform/rtl/Stream.h"
+
+namespace vekt {
+
+namespace {
+
+using platform::rtl::TMemoryStream;
+using platform::rtl::TStream;
+using TLock = std::lock_guard<platform::rtl::TCriticalSection>;
+
+// Files referenced by documents are read whole into memory: anything larger
+// is refused rather than exhausting memory.
+constexpr uintmax_t kMaxResourceFileSize = uintmax_t{512} * 1024 * 1024;
+
+bool IsRasterType(TSVGMimeType aType) {
+  return aType == mtImgBmp || aType == mtImgJpeg || aType == mtImgPng || aType == mtImgGif;
+}
+
+// Two IRIs name the same resource when their paths are equal (the fragment
+// selects inside it).
+bool SameResource(const TSVGIri& a, const TSVGIri& b) {
+  return !a.GetPath().empty() && a.GetPath() == b.GetPath() && a.GetHost() == b.GetHost();
+}
+
+// Copies the document element of aSource into aDest (made active for it).
+void CloneDocument(ISVGXMLDocument* aSource, ISVGXMLDocument* aDest) {
+  if (!aDest->GetActive()) aDest->SetActive(true);
+  RefPtr<IDOMDocument> dom = aDest->GetDOMDocument();
+  aDest->SetActive(false);
+  RefPtr<IXMLNode> element = aSource->GetActive() ? aSource->GetDocumentElement() : nullptr;
+  if (dom && element) {
+    RefPtr<IDOMNode> imported = dom->importNode(element->GetDOMNode(), true);
+    dom->set_documentElement(Supports<IDOMElement>(imported));
+  }
+  aDest->SetDOMDocument(dom);
+}
+
+}  // namespace
+
+// Keeps an IRI on the list of resources being loaded while its load runs.
+class TSVGRoot::TResourceScope {
+ public:
+  TResourceScope(TSVGRoot& aRoot, const TSVGIri& aIri) : FRoot(aRoot) {
+    FRoot.FLoadingList.push_back(aIri);
+  }
+  ~TResourceScope() { FRoot.FLoadingList.pop_back(); }
+  TResourceScope(const TResourceScope&) = delete;
+  TResourceScope& operator=(const TResourceScope&) = delete;
+
+ private:
+  TSVGRoot& FRoot;
+};
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+TSVGRoot::TSVGRoot() : FCSA(MakeRef<TSVGStyleAttributes>()) {
+  FDOMVendor = RegisterZovDomVendor();
+  RegisterSaxParser();
+  DoClear();
+}
+
+TSVGRoot::~TSVGRoot() {
+  TLock lock(FCriticalSection);
+  FObserverList.clear();
+  FCSA->Init();
+  FSystemDefs = nullptr;
+  FCGB = nullptr;
+  FCBB = nullptr;
+  FRBStack.clear();
+  // Documents are not told that the list goes (no notification runs from a
+  // destructor), but one that outlives the root must not keep a link to it.
+  for (const RefPtr<ISVGXMLDocument>& doc : FDocList) doc->SetSVGRoot(nullptr);
+  FDocList.clear();
+  FSchemaWriter.reset();
+}
+
+void TSVGRoot::Clear() {
+  TLock lock(FCriticalSection);
+  DoClear();
+}
+
+void TSVGRoot::DoClear() {
+  FRenderMode = TSVGRenderMode();
+  FVersion = 0;
+  FAnimationSampleTime = 0;
+  if (FEventManager) FEventManager->Clear();
+  DocListClear();
+  FCurDocID = TSVGIri();
+  FSystemDefs = nullptr;
+  FEventTypeSet = TSVGEventTypeSet();
+  FParentBounds = TSVGRect::CreateUndefined();
+  FParentViewportSettings = TSVGViewPortSettings::InitUndefined();
+  FCBBox = TSVGRect::CreateUndefined();
+  FCSA->Init();
+  FUpdateRectList.clear();
+  FUpdateRectIndex = -1;
+  FInitialCTM = TSVGMatrix::CreateIdentity();
+  FCTM = FInitialCTM;
+  FClippathRendering = 0;
+  FSchemaWriter.reset();
+}
+
+void TSVGRoot::Assign(IInterface* Source) {
+  auto* source = dynamic_cast<TSVGRoot*>(Source);
+  if (!source || source == this) return;
+  TLock lock(FCriticalSection);
+  TLock sourceLock(source->FCriticalSection);
+  FRenderOptions = source->FRenderOptions;
+  FOnEvent = source->FOnEvent;
+  DoClear();
+  for (const RefPtr<ISVGXMLDocument>& sourceDoc : source->FDocList) {
+    if (!sourceDoc->GetActive()) continue;
+    RefPtr<ISVGXMLDocument> doc = CreateSVGXMLDocument(true);
+    doc->SetIri(sourceDoc->GetIri());
+    DocListAdd(doc.get());
+    CloneDocument(sourceDoc.get(), doc.get());
+  }
+  FCurDocID = source->FCurDocID;
+}
+
+RefPtr<ISVGXMLDocument> TSVGRoot::CreateSVGXMLDocument(bool aWithRootElement) {
+  RefPtr<TSVGXMLDocument> doc = TSVGXMLDocument::Create();
+  doc->SetDOMVendor(FDOMVendor);
+  if (aWithRootElement) {
+    platform::xml::TDOMVendor* vendor = FDOMVendor ? FDOMVendor : platform::xml::GetDOMVendor("");
+    RefPtr<IDOMImplementation> implementation = vendor->DOMImplementation();
+    RefPtr<IDOMDocument> dom =
+        implementation ? implementation->createDocument("", "", nullptr) : nullptr;
+    if (!dom) throw Exception("The DOM vendor \"" + vendor->Description() + "\" made no document");
+    doc->SetDOMDocument(dom);
+    doc->GetNode()->AddChild("svg", SSVGNamespaceURI);
+  }
+  return doc;
+}
+
+RefPtr<IXMLNode> TSVGRoot::CreateTextNode(const std::string& aText) {
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  if (!doc || !doc->GetActive()) return nullptr;
+  return doc->CreateNode(aText, platform::xml::ntText, "");
+}
+
+// ---------------------------------------------------------------------------
+// Document list
+
+void TSVGRoot::ListNotify(ISVGXMLDocument* aDoc, bool aAdded) {
+  auto* fontSource = dynamic_cast<ISVGFontSource*>(aDoc);
+  if (aAdded) {
+    aDoc->SetSVGRoot(this);
+    if (!fontSource) return;
+    // Without the back end's fonts the document still shows, with its own.
+    try {
+      RegisterFontCollections(fontSource);
+    } catch (const Exception& e) {
+      LogMsg(aDoc, e.Message());
+    }
+    return;
+  }
+  if (fontSource) fontSource->ClearCollectionList();
+  if (aDoc->GetIri() == FCurDocID) FCurDocID = TSVGIri();
+  aDoc->SetSVGRoot(nullptr);
+}
+
+void TSVGRoot::DocListAdd(ISVGXMLDocument* aDoc) {
+  FDocList.emplace_back(aDoc);
+  ListNotify(aDoc, true);
+}
+
+void TSVGRoot::DocListRemoveAt(size_t aIndex) {
+  RefPtr<ISVGXMLDocument> doc = FDocList[aIndex];
+  FDocList.erase(FDocList.begin() + static_cast<ptrdiff_t>(aIndex));
+  ListNotify(doc.get(), false);
+}
+
+void TSVGRoot::DocListClear() {
+  while (!FDocList.empty()) DocListRemoveAt(FDocList.size() - 1);
+}
+
+void TSVGRoot::DocAdd(ISVGXMLDocument* aDoc) {
+  if (!aDoc) return;
+  TLock lock(FCriticalSection);
+  if (FCurDocID.IsEmpty()) FCurDocID = aDoc->GetIri();
+  for (const RefPtr<ISVGXMLDocument>& doc : FDocList) {
+    if (doc.get() == aDoc) return;
+  }
+  DocListAdd(aDoc);
+}
+
+void TSVGRoot::DocRemove(ISVGXMLDocument* aDoc) {
+  if (!aDoc) return;
+  TLock lock(FCriticalSection);
+  if (aDoc->GetIri() == FCurDocID) FCurDocID = TSVGIri();
+  for (size_t i = 0; i < FDocList.size(); ++i) {
+    if (FDocList[i].get() != aDoc) continue;
+    DocListRemoveAt(i);
+    return;
+  }
+}
+
+int TSVGRoot::DocIndex(const TSVGIri& aIri) {
+  TLock lock(FCriticalSection);
+  for (size_t i = 0; i < FDocList.size(); ++i) {
+    if (FDocList[i]->GetIri().GetPath() == aIri.GetPath()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool TSVGRoot::DocTryFind(const TSVGIri& aIri, RefPtr<ISVGXMLDocument>& aDoc) {
+  TLock lock(FCriticalSection);
+  const int index = DocIndex(aIri);
+  aDoc = index >= 0 ? FDocList[static_cast<size_t>(index)] : nullptr;
+  return aDoc != nullptr;
+}
+
+RefPtr<ISVGXMLDocument> TSVGRoot::GetDoc() {
+  TLock lock(FCriticalSection);
+  RefPtr<ISVGXMLDocument> doc;
+  DocTryFind(FCurDocID, doc);
+  return doc;
+}
+
+RefPtr<ISVGXMLDocument> TSVGRoot::DocFindOrLoad(const TSVGIri& aIri) {
+  return DocFindOrLoad(nullptr, aIri);
+}
+
+RefPtr<ISVGXMLDocument> TSVGRoot::DocFindOrLoad(ISVGReferer* aReferer, const TSVGIri& aIri) {
+  TLock lock(FCriticalSection);
+  RefPtr<ISVGXMLDocument> doc;
+  if (DocTryFind(aIri, doc)) return doc;
+  const TSVGIri savedCurDocID = FCurDocID;
+  const size_t count = FDocList.size();
+  try {
+    const bool loaded = LoadResource(aReferer, aIri, [this](ISVGRoot*, TSVGMimeType, TStream& aStream) {
+      RefPtr<ISVGXMLDocument> loadedDoc = CreateSVGXMLDocument(false);
+      loadedDoc->LoadFromStream(aStream);
+      DocAdd(loadedDoc.get());
+    });
+    if (loaded && FDocList.size() > count) {
+      doc = FDocList.back();
+      doc->SetIri(aIri);
+      FCurDocID = aIri;
+    }
+  } catch (const Exception& e) {
+    // The reference simply does not resolve; the log tells why.
+    FCurDocID = savedCurDocID;
+    doc = nullptr;
+    LogFor(aReferer, e.Message());
+  }
+  return doc;
+}
+
+bool TSVGRoot::SelectDoc(const TSVGIri& aAbsIri) {
+  TLock lock(FCriticalSection);
+  if (aAbsIri.GetFragment().empty()) {
+    if (DocIndex(aAbsIri) < 0) return false;
+    FCurDocID = aAbsIri;
+    return true;
+  }
+  const TSVGIri wrapperIri = TSVGIri::Create(
+      aAbsIri.GetScheme(), aAbsIri.GetUserInfo(), aAbsIri.GetHost(), aAbsIri.GetPort(),
+      aAbsIri.GetQuery(), aAbsIri.GetPath() + "/" + aAbsIri.GetFragment(), "");
+  if (DocIndex(wrapperIri) >= 0) {
+    FCurDocID = wrapperIri;
+    return true;
+  }
+  RefPtr<ISVGXMLDocument> wrapper = CreateSVGXMLDocument(true);
+  wrapper->SetIri(wrapperIri);
+  FCurDocID = wrapperIri;
+  DocAdd(wrapper.get());
+  RefPtr<IXMLNode> svg = wrapper->GetDocumentElement();
+  RefPtr<IXMLNode> use = svg->AddChild("use", SSVGNamespaceURI);
+  use->SetAttribute("href", aAbsIri.AsString());
+  return true;
+}
+
+TSVGIri TSVGRoot::GetIri() {
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  return doc ? doc->GetIri() : TSVGIri();
+}
+
+bool TSVGRoot::GetIsEmpty() { return GetDoc() == nullptr; }
+
+RefPtr<ISVG> TSVGRoot::GetSVG() {
+  RefPtr<ISVG> svg;
+  TryGetSVG(svg);
+  return svg;
+}
+
+bool TSVGRoot::TryGetSVG(RefPtr<ISVG>& aSVG) {
+  aSVG = nullptr;
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  if (!doc || !doc->GetActive()) return false;
+  RefPtr<IXMLNode> element = doc->GetDocumentElement();
+  aSVG = Supports<ISVG>(element);
+  return aSVG != nullptr;
+}
+
+std::string TSVGRoot::GetID() {
+  RefPtr<ISVG> svg = GetSVG();
+  return svg ? svg->GetID() : std::string();
+}
+
+const platform::rtl::TStringList& TSVGRoot::GetElementIndex() {
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  return doc ? doc->GetElementIndex() : FEmptyIndex;
+}
+
+bool TSVGRoot::HasSMILAnimation() {
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  return doc && doc->HasSMILAnimation();
+}
+
+bool TSVGRoot::HasCSSAnimation() {
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  return doc && doc->GetActive() && doc->HasCSSAnimation();
+}
+
+// ---------------------------------------------------------------------------
+// Elements and resources
+
+RefPtr<ISVGElement> TSVGRoot::FindElement(const std::string& aID) {
+  RefPtr<ISVGElement> element;
+  if (aID.empty()) return element;
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  if (doc) doc->ElementTryFind(aID, element);
+  return element;
+}
+
+RefPtr<ISVGObject> TSVGRoot::GetObject(const std::string& aID) {
+  return Supports<ISVGObject>(FindElement(aID));
+}
+RefPtr<ISVGGroup> TSVGRoot::GetGroup(const std::string& aID) {
+  return Supports<ISVGGroup>(FindElement(aID));
+}
+RefPtr<ISVGUse> TSVGRoot::GetUse(const std::string& aID) {
+  return Supports<ISVGUse>(FindElement(aID));
+}
+RefPtr<ISVGImage> TSVGRoot::GetImage(const std::string& aID) {
+  return Supports<ISVGImage>(FindElement(aID));
+}
+RefPtr<ISVGPath> TSVGRoot::GetPath(const std::string& aID) {
+  return Supports<ISVGPath>(FindElement(aID));
+}
+RefPtr<ISVGText> TSVGRoot::GetText(const std::string& aID) {
+  return Supports<ISVGText>(FindElement(aID));
+}
+RefPtr<ISVGRect> TSVGRoot::GetRect(const std::string& aID) {
+  return Supports<ISVGRect>(FindElement(aID));
+}
+
+TSVGIri TSVGRoot::ResolveIri(ISVGReferer* aReferer, const TSVGIri& aIri) {
+  if (!aReferer) return aIri;
+  TSVGIri result = aIri;
+  const TSVGIri base = aReferer->GetBaseIri();
+  if (!base.IsEmpty()) result = TSVGIri::AbsIri(base, result);
+  if (RefPtr<ISVGXMLDocument> doc = aReferer->GetDoc()) result = TSVGIri::AbsIri(doc->GetIri(), result);
+  return result;
+}
+
+void TSVGRoot::LogFor(ISVGReferer* aReferer, const std::string& aMsg) {
+  RefPtr<ISVGXMLDocument> doc = aReferer ? aReferer->GetDoc() : nullptr;
+  LogMsg(doc.get(), aMsg);
+}
+
+bool TSVGRoot::TryFindElement(ISVGReferer* aReferer, const TSVGIri& aIri,
+                              RefPtr<ISVGElement>& aRefElement) {
+  aRefElement = nullptr;
+  if (aIri.IsEmpty()) return false;
+  if (aIri.GetPath().empty()) {
+    RefPtr<ISVGXMLDocument> doc = aReferer ? aReferer->GetDoc() : nullptr;
+    return doc && doc->ElementTryFind(aIri.GetFragment(), aRefElement);
+  }
+  const TSVGIri absIri = ResolveIri(aReferer, aIri);
+  RefPtr<ISVGXMLDocument> doc;
+  {
+    TLock lock(FCriticalSection);
+    const TSVGIri savedCurDocID = FCurDocID;
+    try {
+      doc = DocFindOrLoad(aReferer, absIri);
+    } catch (...) {
+      FCurDocID = savedCurDocID;
+      throw;
+    }
+    FCurDocID = savedCurDocID;
+  }
+  if (!doc) return false;
+  if (!aIri.GetFragment().empty()) return doc->ElementTryFind(aIri.GetFragment(), aRefElement);
+  if (!doc->GetActive()) return false;
+  RefPtr<IXMLNode> documentElement = doc->GetDocumentElement();
+  aRefElement = Supports<ISVGElement>(documentElement);
+  return aRefElement != nullptr;
+}
+
+bool TSVGRoot::TryFindElement(ISVGAttribute* aAttr, const TSVGIri& aIri,
+                              RefPtr<ISVGElement>& aRefElement) {
+  aRefElement = nullptr;
+  if (aIri.IsEmpty()) return false;
+  if (auto* referer = dynamic_cast<ISVGReferer*>(aAttr ? aAttr->GetParentNode() : nullptr))
+    return TryFindElement(referer, aIri, aRefElement);
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  return doc && doc->ElementTryFind(aIri.GetFragment(), aRefElement);
+}
+
+bool TSVGRoot::FindResource(ISVGReferer* aReferer, const std::string& aUrl,
+                            const TProcLoadResource& aProcLoadResource,
+                            const TProcFindElement& aProcFindElement) {
+  if (aUrl.empty()) return false;
+  TSVGIri iri;
+  try {
+    iri = TSVGIri::Create(aUrl);
+  } catch (const ESvgParserException& e) {
+    LogFor(aReferer, e.Message());
+    return false;
+  }
+  if (iri.IsEmpty()) return false;
+  if (iri.GetScheme() == isData) return FindEmbeddedResource(aReferer, iri, aProcLoadResource);
+
+  const bool isDocument = iri.FileExt() == ".svg";
+  const bool isRaster = IsRasterType(FileMimeType(iri.GetPath()));
+  if ((isDocument || isRaster) && aProcLoadResource)
+    return LoadResource(aReferer, ResolveIri(aReferer, iri), aProcLoadResource);
+  // A raster file names no element; an SVG file without a loader is an
+  // element reference into that document.
+  if (isRaster) return false;
+  RefPtr<ISVGElement> element;
+  if (!TryFindElement(aReferer, iri, element)) return false;
+  if (aProcFindElement) aProcFindElement(this, element.get());
+  return true;
+}
+
+bool TSVGRoot::FindEmbeddedResource(ISVGReferer* aReferer, const TSVGIri& aIri,
+                                    const TProcLoadResource& aProcLoadResource) {
+  if (FOnLoadEmbeddedResource) {
+    TMemoryStream stream;
+    TSVGMimeType mimeType = mtUnknown;
+    bool loaded = false;
+    FOnLoadEmbeddedResource(aReferer, aIri, stream, mimeType, loaded);
+    if (loaded) {
+      stream.SetPosition(0);
+      if (aProcLoadResource) aProcLoadResource(this, mimeType, stream);
+      return true;
+    }
+  }
+  TMemoryStream stream;
+  TSVGMimeType mimeType = mtUnknown;
+  try {
+    TSVGCssParser parser(aIri.GetPath());
+    mimeType = parser.ReadData(stream);
+  } catch (const ESvgParserException& e) {
+    // Nothing decoded: the loader gets nothing to read.
+    LogFor(aReferer, e.Message());
+    return false;
+  }
+  if (aProcLoadResource) aProcLoadResource(this, mimeType, stream);
+  return true;
+}
+
+bool TSVGRoot::LoadResource(ISVGReferer* aReferer, const TSVGIri& aIri,
+                            const TProcLoadResource& aProcLoadResource) {
+  // A resource that is needed while it loads, or by the document that
+  // refers to it, would load forever.
+  RefPtr<ISVGXMLDocument> refererDoc = aReferer ? aReferer->GetDoc() : nullptr;
+  const bool selfReference = refererDoc && SameResource(aIri, refererDoc->GetIri());
+  const bool inProgress = std::any_of(FLoadingList.begin(), FLoadingList.end(),
+                                      [&](const TSVGIri& iri) { return SameResource(aIri, iri); });
+  if (selfReference || inProgress) {
+    LogFor(aReferer, "Circular resource reference: " + aIri.AsString());
+    return false;
+  }
+  if (FLoadingList.size() >= kMaxResourceDepth) {
+    LogFor(aReferer, "Resource references nested too deeply: " + aIri.AsString());
+    return false;
+  }
+  TResourceScope scope(*this, aIri);
+
+  const TSVGMimeType fileType = FileMimeType(aIri.GetPath());
+  if (FOnLoadExternalResource) {
+    TMemoryStream stream;
+    TSVGMimeType mimeType = mtUnknown;
+    bool loaded = false;
+    FOnLoadExternalResource(aReferer, aIri, stream, mimeType, loaded);
+    if (loaded) {
+      stream.SetPosition(0);
+      if (mimeType == mtUnknown) mimeType = fileType;
+      if (aProcLoadResource) aProcLoadResource(this, mimeType, stream);
+      return true;
+    }
+  }
+  switch (aIri.GetScheme()) {
+    case isUnknown:
+    case isFile: {
+      const std::string path = aIri.FilePath();
+      std::error_code error;
+      if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
+      const uintmax_t size = std::filesystem::file_size(path, error);
+      if (error || size > kMaxResourceFileSize) {
+        LogFor(aReferer, "Resource file too large: " + path);
+        return false;
+      }
+      TMemoryStream stream;
+      stream.LoadFromFile(path);
+      stream.SetPosition(0);
+      if (aProcLoadResource) aProcLoadResource(this, fileType, stream);
+      return true;
+    }
+    case isHTTP:
+    case isHTTPS: {
+      TMemoryStream stream;
+      TSVGSaxParser::LoadFromInternet(aIri.AsString(), stream);
+      if (aProcLoadResource) aProcLoadResource(this, fileType, stream);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+TSVGIri TSVGRoot::GenerateIri(const TSVGIri& aIri, const std::string& /*aElementName*/) {
+  return aIri;
+}
+
+RefPtr<ISVGElement> TSVGRoot::CreateElement(const std::string& aElementName) {
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  if (!doc || !doc->GetActive()) return nullptr;
+  return Supports<ISVGElement>(doc->CreateElement(aElementName, SSVGNamespaceURI));
+}
+
+RefPtr<ISVGBrush> TSVGRoot::CreateBrush(const TSVGPaintColor& aPaintColor) {
+  if (aPaintColor.Kind == pkSolid || aPaintColor.Kind == pkCurrentColor)
+    return MakeRef<TSVGSolidBrush>(aPaintColor.Color);
+  return MakeRef<TSVGBaseBrush>();
+}
+
+// ---------------------------------------------------------------------------
+// Owner callbacks
+
+void TSVGRoot::SetOnLoadExternalResource(TProcLoadExternalResource aValue) {
+  FOnLoadExternalResource = std::move(aValue);
+}
+void TSVGRoot::SetOnLoadEmbeddedResource(TProcLoadEmbeddedResource aValue) {
+  FOnLoadEmbeddedResource = std::move(aValue);
+}
+void TSVGRoot::SetOnLogMsg(TProcLogMsg aValue) { FOnLogMsg = std::move(aValue); }
+void TSVGRoot::SetOnRenderSVGObject(TProcRenderSVGObject aValue) {
+  FOnRenderSVGObject = std::move(aValue);
+}
+void TSVGRoot::SetOnEvent(TProcSVGEvent aValue) { FOnEvent = std::move(aValue); }
+
+void TSVGRoot::LogMsg(ISVGXMLDocument* aDocument, const std::string& aMsg) {
+  if (FOnLogMsg) FOnLogMsg(this, aDocument, aMsg);
+}
+
+// ---------------------------------------------------------------------------
+// Observers
+
+void TSVGRoot::ObserverRegister(ISVGRootObserver* aObserver) {
+  if (!aObserver) return;
+  TLock lock(FCriticalSection);
+  for (const RefPtr<ISVGRootObserver>& observer : FObserverList) {
+    if (observer.get() == aObserver) return;
+  }
+  FObserverList.emplace_back(aObserver);
+}
+
+void TSVGRoot::ObserverUnRegister(ISVGRootObserver* aObserver) {
+  TLock lock(FCriticalSection);
+  auto it = std::find_if(FObserverList.begin(), FObserverList.end(),
+                         [aObserver](const auto& observer) { return observer.get() == aObserver; });
+  if (it != FObserverList.end()) FObserverList.erase(it);
+}
+
+void TSVGRoot::ObserversNotify(TSVGRootEvent aEvent, IInterface* aSender) {
+  TLock lock(FCriticalSection);
+  // A copy: an observer may unregister itself (or others) while told.
+  const std::vector<RefPtr<ISVGRootObserver>> observers = FObserverList;
+  for (const RefPtr<ISVGRootObserver>& observer : observers) observer->RootNotify(this, aEvent, aSender);
+}
+
+// ---------------------------------------------------------------------------
+// Animation timer target
+
+bool TSVGRoot::AnimationTimerSync() {
+  FAnimationSampleTime = GetTimerTime();
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  if (!doc) return false;
+  {
+    TLock lock(FCriticalSection);
+    doc->TimeContainerUpdate(this);
+  }
+  if (doc->GetSchedulingState() != ssFrame) return false;
+  ObserversNotify(reFrameUpdate, nullptr);
+  return true;
+}
+
+bool TSVGRoot::AnimationAdvanceFrame(uint32_t aDeltaTime) {
+  FAnimationSampleTime = GetTimerTime();
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  if (!doc) return false;
+  doc->TimeContainerAdvanceFrame(aDeltaTime);
+  if (doc->GetSchedulingState() != ssFrame) return false;
+  ObserversNotify(reFrameUpdate, nullptr);
+  return true;
+}
+
+void TSVGRoot::DoAnimationTimerSync() { AnimationTimerSync(); }
+void TSVGRoot::DoAnimationAdvanceFrame(uint32_t aDeltaTime) { AnimationAdvanceFrame(aDeltaTime); }
+
+void TSVGRoot::DoAnimationTimerConnect(IInterface* aTimer) {
+  ObserversNotify(reAnimationTimerConnect, aTimer);
+}
+void TSVGRoot::DoAnimationTimerDisconnect(IInterface* aTimer) {
+  ObserversNotify(reAnimationTimerDisconnect, aTimer);
+}
+void TSVGRoot::DoAnimationException(IInterface* aTimer) { ObserversNotify(reException, aTimer); }
+
+void TSVGRoot::DoAnimationTimerStart() {
+  FAnimationSampleTime = GetTimerTime();
+  if (RefPtr<ISVGXMLDocument> doc = GetDoc()) doc->SetTimeContainerIsStarted(true);
+}
+void TSVGRoot::DoAnimationTimerStop() {
+  FAnimationSampleTime = GetTimerTime();
+  if (RefPtr<ISVGXMLDocument> doc = GetDoc()) doc->SetTimeContainerIsStarted(false);
+}
+void TSVGRoot::DoAnimationTimerPause() {
+  FAnimationSampleTime = GetTimerTime();
+  if (RefPtr<ISVGXMLDocument> doc = GetDoc()) doc->SetTimeContainerIsPaused(true);
+}
+void TSVGRoot::DoAnimationTimerUnpause() {
+  FAnimationSampleTime = GetTimerTime();
+  if (RefPtr<ISVGXMLDocument> doc = GetDoc()) doc->SetTimeContainerIsPaused(false);
+}
+
+uint32_t TSVGRoot::GetAnimationTime() {
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  if (!doc) return 0;
+  const int32_t time = doc->GetTimeContainerTime().Time;
+  return time > 0 ? static_cast<uint32_t>(time) : 0;
+}
+
+void TSVGRoot::SetAnimationTime(uint32_t aValue) {
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  if (!doc) return;
+  // Times beyond the last definite one would read as the reserved values.
+  TSMILTime time;
+  time.Init(static_cast<int32_t>(std::min<uint32_t>(aValue, TSMILTime::Latest().Time)));
+  doc->SetTimeContainerTime(time);
+  ObserversNotify(reFrameUpdate, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Pointer events
+
+void TSVGRoot::CheckEventTypes() {
+  FEventTypeSet = TSVGEventTypeSet();
+  TraverseDepthFirst([this](ISVGElement* aElement) {
+    FEventTypeSet = FEventTypeSet + aElement->CheckEventTypes();
+  });
+}
+
+void TSVGRoot::InitMouseDown(TMouseButton aButton, TShiftState aShift, double aClientX,
+                             double aClientY, double aScreenX, double aScreenY) {
+  if (FEventManager)
+    FEventManager->InitMouseDown(aButton, aShift, aClientX, aClientY, aScreenX, aScreenY);
+}
+
+bool TSVGRoot::InitMouseMove(TShiftState aShift, double aClientX, double aClientY,
+                             double aScreenX, double aScreenY) {
+  return FEventManager &&
+         FEventManager->InitMouseMove(aShift, aClientX, aClientY, aScreenX, aScreenY);
+}
+
+void TSVGRoot::InitMouseUp(TMouseButton aButton, TShiftState aShift, double aClientX,
+                           double aClientY, double aScreenX, double aScreenY) {
+  if (FEventManager)
+    FEventManager->InitMouseUp(aButton, aShift, aClientX, aClientY, aScreenX, aScreenY);
+}
+
+void TSVGRoot::EventCapture() {
+  TLock lock(FCriticalSection);
+  if (!FRenderOptions.Contains(sroEvents)) return;
+  if (RefPtr<ISVG> svg = GetSVG()) svg->EventCapture(this, nullptr);
+}
+
+bool TSVGRoot::ProcessEvents() { return !FEventManager || FEventManager->ProcessEvents(this); }
+
+RefPtr<ISVGObject> TSVGRoot::ObjectAtPt(const TSVGPoint& aPt, bool aIfHitTest) {
+  TLock lock(FCriticalSection);
+  RefPtr<ISVG> svg = GetSVG();
+  return svg ? svg->ObjectAtPt(this, nullptr, aPt, aIfHitTest) : nullptr;
+}
+
+}  // namespace vekt

@@ -1,0 +1,556 @@
+// The root's render state, buffer stack, paint-server entries, the paint
+// entry, the size calculations and the tree walks.
+
+#include <cmath>
+#include <mutex>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Elements/Root.h"
+#include "Common/Render/Brushes.h"
+#include "Common/Render/Buffers.h"
+#include "Common/Render/SchemaWriter.h"
+#include "Common/Xml/SaxParser.h"
+#include "platform/rtl/Time.h"
+
+namespace vekt {
+
+namespace {
+
+using TLock = std::lock_guard<platform::rtl::TCriticalSection>;
+
+// Runs an action when the scope ends, also when an exception passes.
+template <class F>
+class TFinally {
+ public:
+  explicit TFinally(F aAction) : FAction(std::move(aAction)) {}
+  ~TFinally() { FAction(); }
+  TFinally(const TFinally&) = delete;
+  TFinally& operator=(const TFinally&) = delete;
+
+ private:
+  F FAction;
+};
+
+// Ends a scene that began, whatever happens in between.
+class TSceneScope {
+ public:
+  explicit TSceneScope(ISVGRenderContext* aRC) : FRC(aRC && aRC->BeginScene() ? aRC : nullptr) {}
+  ~TSceneScope() {
+    if (FRC) FRC->EndScene();
+  }
+  TSceneScope(const TSceneScope&) = delete;
+  TSceneScope& operator=(const TSceneScope&) = delete;
+  bool Begun() const { return FRC != nullptr; }
+
+ private:
+  ISVGRenderContext* FRC;
+};
+
+// Pops, without composing, what an operation pushed when it ends early
+// through an exception: the stack is balanced whatever happens.
+class TBufferStackScope {
+ public:
+  explicit TBufferStackScope(std::vector<RefPtr<ISVGRenderBuffer>>& aStack)
+      : FStack(aStack), FDepth(aStack.size()) {}
+  ~TBufferStackScope() {
+    if (FStack.size() > FDepth) FStack.resize(FDepth);
+  }
+  TBufferStackScope(const TBufferStackScope&) = delete;
+  TBufferStackScope& operator=(const TBufferStackScope&) = delete;
+
+ private:
+  std::vector<RefPtr<ISVGRenderBuffer>>& FStack;
+  size_t FDepth;
+};
+
+// Restores a render context's matrix when the scope ends.
+class TMatrixScope {
+ public:
+  explicit TMatrixScope(ISVGRenderContext* aRC) : FRC(aRC), FMatrix(aRC->GetMatrix()) {}
+  ~TMatrixScope() { FRC->SetMatrix(FMatrix); }
+  TMatrixScope(const TMatrixScope&) = delete;
+  TMatrixScope& operator=(const TMatrixScope&) = delete;
+
+ private:
+  ISVGRenderContext* FRC;
+  TSVGMatrix FMatrix;
+};
+
+const TSVGDimArray kNoDashes;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Render state
+
+void TSVGRoot::CTMMultiply(const TSVGMatrix& aValue) { FCTM = MatrixMultiply(aValue, FCTM); }
+
+void TSVGRoot::CVPSSet(const TSVGViewPortSettings& aValue) {
+  if (!aValue.IsEqual(FCVPS)) FCVPS = aValue;
+}
+
+void TSVGRoot::CVPSSet(const TSVGDimension& aX, const TSVGDimension& aY,
+                       const TSVGDimension& aWidth, const TSVGDimension& aHeight,
+                       const TSVGRect& aViewBox, const TSVGPreserveAspectRatio& aAspectRatio) {
+  CVPSSet(TSVGViewPortSettings::Init(aX, aY, aWidth, aHeight, aViewBox, aAspectRatio));
+}
+
+RefPtr<ISVGRenderBuffer> TSVGRoot::GetCRB() {
+  if (FRBStack.empty()) throw platform::rtl::EListError("Unbalanced stack or queue operation");
+  return FRBStack.back();
+}
+
+RefPtr<ISVGRenderContext> TSVGRoot::GetCRC() {
+  return FRBStack.empty() ? nullptr : FRBStack.back()->GetRC();
+}
+
+void TSVGRoot::SetRenderOptions(TSVGRenderOptions aValue) {
+  if (aValue == FRenderOptions) return;
+  FRenderOptions = aValue;
+  VersionInc();
+}
+
+TSVGPoint TSVGRoot::GetScale() { return ScaleFromTransform(FCTM); }
+
+double TSVGRoot::GetScaleHypot() {
+  const TSVGPoint scale = GetScale();
+  return std::sqrt((scale.X * scale.X + scale.Y * scale.Y) / 2);
+}
+
+TSVGMatrix TSVGRoot::GetAbsMatrix() {
+  if (FRBStack.empty()) return FCTM;
+  return TSVGMatrix::Multiply(FCTM, FRBStack.back()->GetMatrix());
+}
+
+double TSVGRoot::GetRefFontSize() { return FCSA->GetFontSize(); }
+
+double TSVGRoot::GetRefLength() {
+  const double width = FCVP.GetWidth();
+  const double height = FCVP.GetHeight();
+  return std::sqrt((width * width + height * height) / 2);
+}
+
+double TSVGRoot::CalcDimAsX(const TSVGDimension& aDim) { return aDim.CalcAsX(this); }
+double TSVGRoot::CalcDimAsY(const TSVGDimension& aDim) { return aDim.CalcAsY(this); }
+double TSVGRoot::CalcDimAsLength(const TSVGDimension& aDim) { return aDim.CalcAsLength(this); }
+
+TSVGRect TSVGRoot::CalcDimRect(const TSVGDimension& aX, const TSVGDimension& aY,
+                               const TSVGDimension& aWidth, const TSVGDimension& aHeight) {
+  TSVGRect result;
+  result.Left = CalcDimAsX(aX);
+  result.Top = CalcDimAsY(aY);
+  result.SetWidth(CalcDimAsX(aWidth));
+  result.SetHeight(CalcDimAsY(aHeight));
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Update rectangles
+
+void TSVGRoot::InvalidateRect(const TSVGRect& aRect) {
+  if (aRect.IsUndefined()) return;
+  FUpdateRectList.push_back(SVGRectRound(aRect));
+}
+
+bool TSVGRoot::Invalidated(const TSVGRect& aBounds) {
+  if (FUpdateRectIndex < 0 || static_cast<size_t>(FUpdateRectIndex) >= FUpdateRectList.size())
+    return true;
+  return TSVGRect::Intersects(FUpdateRectList[static_cast<size_t>(FUpdateRectIndex)], aBounds);
+}
+
+// ---------------------------------------------------------------------------
+// Buffer stack
+
+RefPtr<ISVGRenderContext> TSVGRoot::PushCreateBuffer(ISVGRenderContext* aRenderContext) {
+  RefPtr<ISVGRenderBuffer> buffer = MakeRef<TSVGRenderBuffer>(aRenderContext);
+  PushBuffer(buffer.get());
+  return buffer->GetRC();
+}
+
+void TSVGRoot::PushBuffer(ISVGRenderBuffer* aBuffer) {
+  if (!aBuffer) throw Exception("No render buffer to push");
+  FRBStack.emplace_back(aBuffer);
+}
+
+void TSVGRoot::PopBuffer() {
+  if (FRBStack.empty()) throw platform::rtl::EListError("Unbalanced stack or queue operation");
+  FRBStack.pop_back();
+}
+
+void TSVGRoot::PopBufferAsAlphaMask() {
+  RefPtr<ISVGRenderBuffer> mask = GetCRB();
+  PopBuffer();
+  if (RefPtr<ISVGRenderContext> rc = GetCRC()) rc->AlphaMask(mask.get());
+}
+
+void TSVGRoot::PopBufferAsLuminanceToAlphaMask() {
+  RefPtr<ISVGRenderBuffer> mask = GetCRB();
+  PopBuffer();
+  if (FRBStack.empty()) return;
+  RefPtr<ISVGRenderBuffer> top = FRBStack.back();
+  if (RefPtr<ISVGRenderContext> rc = top->GetRC())
+    rc->LuminanceToAlphaMask(top.get(), mask.get(), FCSA->GetColorInterpolation());
+}
+
+void TSVGRoot::PopBufferCompose(double aOpacity) {
+  RefPtr<ISVGRenderBuffer> buffer = GetCRB();
+  PopBuffer();
+  RefPtr<ISVGRenderContext> rc = GetCRC();
+  TSceneScope scene(rc.get());
+  if (scene.Begun()) buffer->Apply(aOpacity);
+}
+
+void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPath* aClipPath,
+                           ISVGMask* aMask) {
+  {
+    RefPtr<ISVGRenderContext> rc = GetCRC();
+    TSceneScope scene(rc.get());
+    if (scene.Begun()) {
+      rc->Clear(0);
+      aObject->PaintElement(this, true);
+    }
+  }
+  if (aFilter) {
+    RefPtr<ISVGRenderContext> rc = GetCRC();
+    TSceneScope scene(rc.get());
+    if (scene.Begun()) aFilter->Apply(this, FCBBox);
+  }
+  if (aClipPath) {
+    TBufferStackScope stack(FRBStack);
+    PushBuffer(Supports<ISVGRenderBuffer>(GetCRB()->CreateCopy(false)).get());
+    {
+      RefPtr<ISVGRenderContext> rc = GetCRC();
+      TSceneScope scene(rc.get());
+      if (scene.Begun()) {
+        ClippathRenderingInc();
+        TFinally dec([this] { ClippathRenderingDec(); });
+        rc->Clear(0);
+        RefPtr<ISVGObjectCache> cache = aObject->GetCurCache();
+        aClipPath->PaintIndirect(this, true, cache.get());
+      }
+    }
+    PopBufferAsAlphaMask();
+  }
+  if (aMask) {
+    TBufferStackScope stack(FRBStack);
+    PushBuffer(Supports<ISVGRenderBuffer>(GetCRB()->CreateCopy(false)).get());
+    {
+      RefPtr<ISVGRenderContext> rc = GetCRC();
+      TSceneScope scene(rc.get());
+      if (scene.Begun()) {
+        rc->Clear(0);
+        RefPtr<ISVGObjectCache> cache = aObject->GetCurCache();
+        aMask->PaintIndirect(this, true, cache.get());
+      }
+    }
+    PopBufferAsLuminanceToAlphaMask();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Paint servers
+
+void TSVGRoot::PaintServerFill(ISVGObject* aObject, const TSVGRect& aBounds,
+                               const TProcDrawGeometry& aDraw) {
+  PaintServer(false, aObject, aBounds, aDraw);
+}
+
+void TSVGRoot::PaintServerStroke(ISVGObject* aObject, const TSVGRect& aBounds,
+                                 const TProcDrawGeometry& aDraw) {
+  PaintServer(true, aObject, aBounds, aDraw);
+}
+
+void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aBounds,
+                           const TProcDrawGeometry& aDraw) {
+  RefPtr<ISVGRenderContext> rc = GetCRC();
+  if (!rc) return;
+  TMatrixScope matrix(rc.get());
+
+  // Clip paths are coverage only: fills opaque with the clip rule, no strokes.
+  if (FClippathRendering > 0) {
+    if (aStroke) return;
+    rc->MultiplyMatrix(FCTM);
+    RefPtr<ISVGBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
+    rc->ApplyFill(white.get(), 1.0, 1.0, FCSA->GetClipRule());
+    aDraw(rc.get());
+    return;
+  }
+
+  RefPtr<ISVGAttribute> attr = FCSA->GetAttribute(aStroke ? atStroke : atFill);
+  TSVGPaint paint;
+  if (attr) {
+    paint = attr->GetAsPaint();
+  } else {
+    paint.Paint.Kind = aStroke ? pkNone : pkSolid;
+    paint.Paint.Color = SVGColorOpaqueBlack;
+  }
+  if (paint.Paint.Kind == pkCurrentColor) paint.Paint.Color = FCSA->GetColor();
+
+  const double strokeWidth = aStroke ? CalcDimAsLength(FCSA->GetStrokeWidth()) : 0;
+  if (aStroke && !(strokeWidth > 0)) return;
+  const bool zeroArea = aBounds.GetWidth() == 0 || aBounds.GetHeight() == 0;
+
+  auto applyBrush = [&](ISVGBrush* aBrush) {
+    rc->MultiplyMatrix(FCTM);
+    const bool ownBuffer = aObject && aObject->GetHasBuffer(this);
+    const double opacity = ownBuffer ? 1.0 : FCSA->GetOpacity();
+    if (aStroke) {
+      rc->ApplyStroke(aBrush, strokeWidth, FCSA->GetStrokeOpacity(), opacity, FCSA->GetStrokeCap(),
+                      FCSA->GetStrokeJoin(), FCSA->GetStrokeMiterLimit(), FCSA->GetDashArray(),
+                      CalcDimAsLength(FCSA->GetDashOffset()));
+    } else {
+      rc->ApplyFill(aBrush, FCSA->GetFillOpacity(), opacity, FCSA->GetFillRule());
+    }
+    aDraw(rc.get());
+  };
+
+  RefPtr<ISVGElement> server;
+  if (!paint.HRef.IsEmpty() && TryFindElement(attr.get(), paint.HRef, server)) {
+    if (auto* pattern = dynamic_cast<ISVGPattern*>(server.get())) {
+      const bool usable = !pattern->IsEmpty(this) &&
+                          !(aStroke && zeroArea &&
+                            pattern->GetRefPatternUnits(this) == ouObjectBoundingBox);
+      if (usable) {
+        TSVGRect area = aBounds;
+        if (aStroke) area.Inflate(strokeWidth, strokeWidth);
+        const TSVGRect screenRect = TransformRect(area, FCTM);
+        PaintPattern(pattern, screenRect, aBounds, [&](ISVGRenderContext* aMaskRC) {
+          RefPtr<ISVGBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
+          if (aStroke) {
+            aMaskRC->ApplyStroke(white.get(), strokeWidth, 1.0, 1.0, FCSA->GetStrokeCap(),
+                                 FCSA->GetStrokeJoin(), FCSA->GetStrokeMiterLimit(),
+                                 FCSA->GetDashArray(), CalcDimAsLength(FCSA->GetDashOffset()));
+          } else {
+            aMaskRC->ApplyFill(white.get(), 1.0, 1.0, frNonZero);
+          }
+          aMaskRC->MultiplyMatrix(FCTM);
+          aDraw(aMaskRC);
+        });
+        return;
+      }
+    } else if (auto* gradient = dynamic_cast<ISVGGradient*>(server.get())) {
+      const bool usable =
+          !(aStroke && zeroArea && gradient->GetRefGradientUnits(this) == ouObjectBoundingBox);
+      RefPtr<ISVGBrush> brush = usable ? gradient->CreateBrush(this, aBounds) : nullptr;
+      if (brush) {
+        applyBrush(brush.get());
+        return;
+      }
+    }
+    // Any other element, an empty pattern, or a bounding-box server on a
+    // box without area: the paint's own colour.
+  }
+  if (paint.Paint.Kind == pkNone) return;
+  RefPtr<ISVGBrush> brush = CreateBrush(paint.Paint);
+  applyBrush(brush.get());
+}
+
+void TSVGRoot::PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect,
+                            const TSVGRect& aBounds, const TProcDrawGeometry& aDrawMask) {
+  TBufferStackScope stack(FRBStack);
+  RefPtr<ISVGRenderBuffer> parent = GetCRB();
+  RefPtr<ISVGRenderBuffer> tiles = MakeRef<TSVGRenderBuffer>(
+      parent.get(), aScreenRect, parent->GetColorSpace(), parent->GetPremultiplied(), true);
+  PushBuffer(tiles.get());
+  {
+    RefPtr<ISVGRenderContext> rc = GetCRC();
+    TSceneScope scene(rc.get());
+    if (scene.Begun()) {
+      rc->Clear(0);
+      aPattern->PaintBounds(this, aBounds);
+    }
+  }
+  PushBuffer(Supports<ISVGRenderBuffer>(tiles->CreateCopy(false)).get());
+  {
+    RefPtr<ISVGRenderContext> rc = GetCRC();
+    TSceneScope scene(rc.get());
+    if (scene.Begun()) {
+      rc->Clear(0);
+      aDrawMask(rc.get());
+    }
+  }
+  PopBufferAsAlphaMask();
+  PopBufferCompose(1.0);
+}
+
+// ---------------------------------------------------------------------------
+// Painting and sizes
+
+TSVGViewPortSettings TSVGRoot::SVGViewPortSettings(ISVG* aSVG) {
+  return TSVGViewPortSettings::Init(SVGDimZero(), SVGDimZero(), aSVG->GetWidth(), aSVG->GetHeight(),
+                                    aSVG->GetViewBox(), aSVG->GetPreserveAspectRatio());
+}
+
+void TSVGRoot::SVGPaint(ISVGRenderContext* aRenderContext, const TSVGRect& aParentBounds) {
+  RefPtr<ISVG> svg = GetSVG();
+  if (!svg) return;
+  SVGPaint(aRenderContext, SVGViewPortSettings(svg.get()), aParentBounds);
+}
+
+void TSVGRoot::SVGPaint(ISVGRenderContext* aRenderContext, const TSVGViewPortSettings& aViewPort,
+                        const TSVGRect& aParentBounds) {
+  TLock lock(FCriticalSection);
+  RefPtr<ISVG> svg;
+  if (!TryGetSVG(svg)) return;
+  const uint32_t start = platform::rtl::GetTickCount();
+
+  FSchemaWriter.reset();
+  if (FRenderOptions.Contains(sroSchema) && !FRenderMode.Contains(rsCalcCache))
+    FSchemaWriter = std::make_unique<TSVGSchemaWriter>();
+
+  TBufferStackScope stack(FRBStack);
+  PushCreateBuffer(aRenderContext);
+  const TSVGRenderMode savedMode = FRenderMode;
+  TFinally restoreMode([&] { FRenderMode = savedMode; });
+  FCSA->Init();
+
+  if (FRenderMode.Contains(rsCalcCache)) {
+    VersionInc();
+  } else if (aParentBounds != FParentBounds || !aViewPort.IsEqual(FParentViewportSettings)) {
+    VersionInc();
+    FRenderMode.Include(rsFullrender);
+  }
+  FParentBounds = aParentBounds;
+  FParentViewportSettings = aViewPort;
+  CVPSSet(aViewPort);
+  CVPSet(aParentBounds);
+
+  PaintTree(svg.get());
+
+  FRenderMode = savedMode;
+  PopBuffer();
+  FRenderTime = platform::rtl::GetTickCount() - start;
+}
+
+void TSVGRoot::PaintTree(ISVG* aSVG) {
+  if (FUpdateRectList.empty() || FRenderMode.Contains(rsCalcCache)) {
+    aSVG->PaintIndirect(this, false, nullptr);
+    return;
+  }
+  // A failed partial paint keeps its rectangles for the next one, and
+  // objects are no longer skipped outside them.
+  TFinally endPartial([this] {
+    if (FUpdateRectIndex >= 0 && static_cast<size_t>(FUpdateRectIndex) < FUpdateRectList.size())
+      FUpdateRectIndex = -1;
+  });
+  for (FUpdateRectIndex = 0; static_cast<size_t>(FUpdateRectIndex) < FUpdateRectList.size();
+       ++FUpdateRectIndex) {
+    RefPtr<ISVGRenderContext> rc = GetCRC();
+    rc->PushClipRect(FUpdateRectList[static_cast<size_t>(FUpdateRectIndex)]);
+    TFinally popClip([&] { rc->PopClipRect(); });
+    aSVG->PaintIndirect(this, false, nullptr);
+  }
+  FUpdateRectList.clear();
+}
+
+TSVGRect TSVGRoot::CalcIntrinsicSize(const TSVGRect& aParentBounds) {
+  RefPtr<ISVG> svg = GetSVG();
+  if (!svg) return TSVGRect::CreateUndefined();
+  const TSVGRect savedViewport = FCVP;
+  TFinally restore([&] { FCVP = savedViewport; });
+  FCVP = aParentBounds;
+  return CalcDimRect(SVGDimZero(), SVGDimZero(), svg->GetWidth(), svg->GetHeight());
+}
+
+TSVGRect TSVGRoot::CalcIntrinsicSize(ISVGRenderContext* /*aRenderContext*/,
+                                     const TSVGRect& aParentBounds) {
+  return CalcIntrinsicSize(aParentBounds);
+}
+
+TSVGRect TSVGRoot::CalcSizeScreen(ISVGRenderContext* aRenderContext,
+                                  const TSVGRect& aParentBounds) {
+  RefPtr<ISVG> svg = GetSVG();
+  if (!svg) return TSVGRect::CreateUndefined();
+  return CalcSizeScreen(aRenderContext, SVGViewPortSettings(svg.get()), aParentBounds);
+}
+
+TSVGRect TSVGRoot::CalcSizeScreen(ISVGRenderContext* aRenderContext,
+                                  const TSVGViewPortSettings& aViewPort,
+                                  const TSVGRect& aParentBounds) {
+  TLock lock(FCriticalSection);
+  RefPtr<ISVG> svg = GetSVG();
+  if (!svg) return TSVGRect::CreateUndefined();
+  TBufferStackScope stack(FRBStack);
+  PushCreateBuffer(aRenderContext);
+  FCSA->Init();
+  CVPSSet(aViewPort);
+  CVPSet(aParentBounds);
+  const TSVGRect result = svg->CalcSizeScreenIndirect(this, nullptr);
+  PopBuffer();
+  return result;
+}
+
+TSVGRect TSVGRoot::CalcSizeScreenChildren(ISVGRenderContext* aRenderContext,
+                                          const TSVGRect& aParentBounds) {
+  RefPtr<ISVG> svg = GetSVG();
+  if (!svg) return TSVGRect::CreateUndefined();
+  return CalcSizeScreenChildren(aRenderContext, SVGViewPortSettings(svg.get()), aParentBounds);
+}
+
+TSVGRect TSVGRoot::CalcSizeScreenChildren(ISVGRenderContext* aRenderContext,
+                                          const TSVGViewPortSettings& aViewPort,
+                                          const TSVGRect& aParentBounds) {
+  TLock lock(FCriticalSection);
+  RefPtr<ISVG> svg = GetSVG();
+  if (!svg) return TSVGRect::CreateUndefined();
+  TBufferStackScope stack(FRBStack);
+  PushCreateBuffer(aRenderContext);
+  FCSA->Init();
+  CVPSSet(aViewPort);
+  CVPSet(aParentBounds);
+  TSVGRect result;
+  {
+    const TSVGStyleAttributeRec savedStyle = CSASave();
+    TFinally restoreStyle([&] { CSARestore(savedStyle); });
+    svg->ApplyStyle();
+    result = svg->CalcChildrenSize(this);
+  }
+  PopBuffer();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Tree helpers
+
+RefPtr<ISVGElement> TSVGRoot::GetSystemDefs() {
+  RefPtr<ISVG> svg = GetSVG();
+  if (!svg) return nullptr;
+  TLock lock(FCriticalSection);
+  if (FSystemDefs && FSystemDefs->GetParentNode() == static_cast<IXMLNode*>(svg.get()))
+    return FSystemDefs;
+  FSystemDefs = CreateElement("defs");
+  if (!FSystemDefs) return nullptr;
+  FSystemDefs->SetAttribute("id", std::string("_sysdefs"));
+  svg->GetChildNodes()->Add(RefPtr<IXMLNode>(FSystemDefs.get()));
+  return FSystemDefs;
+}
+
+void TSVGRoot::TraverseDepthFirst(const TProcSVGElement& aElementProc) {
+  RefPtr<ISVG> svg = GetSVG();
+  if (!svg) return;
+  // An explicit stack, so that a deep tree cannot exhaust the call stack;
+  // counted entries, so that the visitor may change the tree.
+  std::vector<RefPtr<IXMLNode>> pending;
+  auto pushChildren = [&pending](IXMLNode* aNode) {
+    platform::xml::IXMLNodeList* children = aNode->GetChildNodes();
+    for (int i = children->GetCount() - 1; i >= 0; --i) pending.push_back(children->Get(i));
+  };
+  pushChildren(svg.get());
+  while (!pending.empty()) {
+    RefPtr<IXMLNode> node = std::move(pending.back());
+    pending.pop_back();
+    auto* element = dynamic_cast<ISVGElement*>(node.get());
+    if (!element) continue;
+    aElementProc(element);
+    pushChildren(element);
+  }
+}
+
+void TSVGRoot::WriteSchema(ISVGObjectCache* aParentCache, ISVGObjectCache* aCache,
+                           const std::string& aCaption, const std::string& aInfo) {
+  if (FSchemaWriter) FSchemaWriter->AddNode(aParentCache, aCache, aCaption, aInfo);
+}
+
+std::string TSVGRoot::GetSchema() { return FSchemaWriter ? FSchemaWriter->AsString() : std::string(); }
+
+}  // namespace vekt
