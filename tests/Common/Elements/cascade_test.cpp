@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include "Common/Animation/KeyframesInstance.h"
+#include "Common/Animation/TimedElement.h"
+#include "tests/Common/Elements/elements_fixture.h"
+
+namespace vekt::test {
+namespace {
+
+constexpr const char* kSvgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+
+// A root whose current style is a real computed-style object, as the
+// cascade writes it.
+class TCascadeRoot : public TTestRoot {
+ public:
+  RefPtr<TSVGStyleAttributes> CSA = MakeRef<TSVGStyleAttributes>();
+
+  RefPtr<ISVGStyleAttributes> GetCSA() override { return CSA; }
+  TSVGStyleAttributeRec CSASave() override { return CSA->GetStyleAttrRec(); }
+  void CSARestore(const TSVGStyleAttributeRec& aValue) override { CSA->SetStyleAttrRec(aValue); }
+  double CalcDimAsLength(const TSVGDimension& aDim) override { return aDim.Convert(); }
+};
+
+class CascadeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterZovDomVendor();
+    RegisterSaxParser();
+    Root = MakeRef<TCascadeRoot>();
+    Doc = TSVGXMLDocument::Create();
+    Root->Attach(Doc.get());
+  }
+
+  void Load(const std::string& aStyle, const std::string& aBody) {
+    std::string text = kSvgOpen;
+    if (!aStyle.empty()) text += "<style>" + aStyle + "</style>";
+    Doc->LoadFromXML(text + aBody + "</svg>");
+  }
+
+  TSVGElement& Get(const std::string& aID) {
+    RefPtr<ISVGElement> element;
+    if (!Doc->ElementTryFind(aID, element)) throw Exception("No element " + aID);
+    return *dynamic_cast<TSVGElement*>(element.get());
+  }
+
+  // Walks from the outermost element down to aID as a paint pass does, each
+  // element starting from the style its parent left in the root, and
+  // leaves aID's computed style in the root.
+  TSVGStyleAttributes& Style(const std::string& aID) {
+    std::vector<TSVGElement*> chain;
+    for (TXMLNode* node = &Get(aID); node; node = node->ParentNode()) {
+      if (auto* element = dynamic_cast<TSVGElement*>(node)) chain.insert(chain.begin(), element);
+    }
+    Root->CSA->Init();
+    for (TSVGElement* element : chain) element->ApplyStyle(Root.get(), Root->CSA->GetStyleAttrRec());
+    return *Root->CSA;
+  }
+
+  TAlphaColor Fill(const std::string& aID) { return Style(aID).GetFill().Paint.Color; }
+
+  void Animate(const std::string& aID, const std::string& aName, const std::string& aValue) {
+    TSVGElement& element = Get(aID);
+    RefPtr<ISVGAttribute> attr;
+    ASSERT_TRUE(element.TryCreateAttribute(aName, asXML, attr));
+    attr->SetNodeValue(aValue);
+    element.GetAnimatedAttrList()[aName] = attr;
+  }
+
+  RefPtr<TCascadeRoot> Root;
+  RefPtr<TSVGXMLDocument> Doc;
+};
+
+constexpr TAlphaColor kRed = 0xFFFF0000;
+constexpr TAlphaColor kGreen = 0xFF008000;
+constexpr TAlphaColor kBlue = 0xFF0000FF;
+constexpr TAlphaColor kYellow = 0xFFFFFF00;
+constexpr TAlphaColor kBlack = 0xFF000000;
+
+struct TOrderCase {
+  const char* Name;
+  const char* Sheet;
+  const char* Rect;
+  const char* Animated;  // animated fill, or null
+  TAlphaColor Expected;
+};
+
+class CascadeOrder : public CascadeTest, public ::testing::WithParamInterface<TOrderCase> {};
+
+TEST_P(CascadeOrder, LaterSourcesWin) {
+  const TOrderCase& c = GetParam();
+  Load(c.Sheet, std::string("<rect id='r' ") + c.Rect + "/>");
+  if (c.Animated) Animate("r", "fill", c.Animated);
+  EXPECT_EQ(Fill("r"), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CascadeOrder,
+    ::testing::Values(
+        TOrderCase{"Attribute", "", "fill='red'", nullptr, kRed},
+        TOrderCase{"SheetOverAttribute", "#r{fill:green}", "fill='red'", nullptr, kGreen},
+        TOrderCase{"StyleOverSheet", "#r{fill:green}", "fill='red' style='fill:blue'", nullptr,
+                   kBlue},
+        TOrderCase{"AnimatedOverAll", "#r{fill:green}", "fill='red' style='fill:blue'", "yellow",
+                   kYellow},
+        TOrderCase{"ImportantSheetOverStyle", "#r{fill:green !important} rect{fill:red}",
+                   "style='fill:blue'", nullptr, kGreen},
+        TOrderCase{"AnimatedOverImportant", "#r{fill:green !important}", "style='fill:blue'",
+                   "yellow", kYellow},
+        // A rule value that does not read is kept and applies its cleared
+        // state, black for a paint.
+        TOrderCase{"InvalidSheetValue", "#r{fill:nonsense}", "fill='red'", nullptr, kBlack}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CascadeTest, KeyframeRunSitsBetweenSheetAndStyleAttribute) {
+  Load("@keyframes k{from{fill:yellow}to{fill:yellow}} .a{animation:k 1s} .a{fill:green}",
+       "<rect id='r' class='a' fill='red'/><rect id='s' class='a' style='fill:blue'/>");
+  // Halfway through the first run; the timing model itself is tested with
+  // the animation classes.
+  TSMILProgressState halfway;
+  halfway.Init(TSMILTime{0}, esActive, 0.5, 0);
+  std::vector<RefPtr<TSMILTimedElement>> timed;
+  for (const char* id : {"r", "s"}) {
+    RefPtr<ICSSEvaluatedStyleSheet> evaluated = Get(id).GetStyleSheetStyle();
+    ASSERT_TRUE(evaluated);
+    ASSERT_EQ(evaluated->GetKeyframesInstanceList().size(), 1u);
+    timed.push_back(MakeRef<TSMILTimedElement>(Doc.get()));
+    evaluated->GetKeyframesInstanceList().at("k")->SetTimedElement(timed.back().get());
+    timed.back()->SetProgressState(halfway);
+  }
+  EXPECT_EQ(Fill("r"), kYellow);
+  EXPECT_EQ(Fill("s"), kBlue);
+}
+
+struct TInheritCase {
+  const char* Name;
+  const char* Body;
+  double Opacity;
+  TAlphaColor Fill;
+};
+
+class CascadeInherit : public CascadeTest, public ::testing::WithParamInterface<TInheritCase> {};
+
+TEST_P(CascadeInherit, TakesTheParentSlot) {
+  const TInheritCase& c = GetParam();
+  Load("", c.Body);
+  TSVGStyleAttributes& style = Style("t");
+  EXPECT_DOUBLE_EQ(style.GetOpacity(), c.Opacity);
+  EXPECT_EQ(style.GetFill().Paint.Color, c.Fill);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, CascadeInherit,
+    ::testing::Values(
+        TInheritCase{"NonInheritedFromParent",
+                     "<g opacity='0.5'><rect id='t' opacity='inherit'/></g>", 0.5, kBlack},
+        // The parent's opacity slot was reset: the element gets the empty
+        // slot, not the grandparent's value.
+        TInheritCase{"EmptyParentSlot",
+                     "<g opacity='0.5'><g><rect id='t' opacity='inherit'/></g></g>", 1, kBlack},
+        TInheritCase{"InheritOverridesOwnAttribute",
+                     "<g fill='blue'><rect id='t' fill='red' style='fill:inherit'/></g>", 1,
+                     kBlue},
+        TInheritCase{"InheritedByDefault", "<g fill='green'><g><rect id='t'/></g></g>", 1,
+                     kGreen}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TWeightCase {
+  const char* Parent;
+  const char* Value;
+  TSVGFontWeight Expected;
+};
+
+class CascadeFontWeight : public CascadeTest, public ::testing::WithParamInterface<TWeightCase> {};
+
+TEST_P(CascadeFontWeight, ResolvesAgainstTheParent) {
+  const TWeightCase& c = GetParam();
+  Load("", std::string("<g font-weight='") + c.Parent + "'><text id='t' font-weight='" +
+               c.Value + "'/></g>");
+  EXPECT_EQ(Style("t").GetCurFontWeight(), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CascadeFontWeight,
+                         ::testing::Values(TWeightCase{"500", "bolder", sfw700},
+                                           TWeightCase{"600", "bolder", sfw900},
+                                           TWeightCase{"300", "bolder", sfw400},
+                                           TWeightCase{"bold", "bolder", sfw900},
+                                           TWeightCase{"700", "lighter", sfw400},
+                                           TWeightCase{"900", "lighter", sfw700},
+                                           TWeightCase{"normal", "lighter", sfw100},
+                                           TWeightCase{"100", "normal", sfw400},
+                                           TWeightCase{"100", "bold", sfw700},
+                                           TWeightCase{"400", "800", sfw800}));
+
+struct TShiftCase {
+  const char* Value;
+  double Expected;
+};
+
+class CascadeBaselineShift : public CascadeTest, public ::testing::WithParamInterface<TShiftCase> {};
+
+TEST_P(CascadeBaselineShift, RelativeToTheParentFont) {
+  const TShiftCase& c = GetParam();
+  // The text's own font size must not change what relative shifts refer to.
+  Load("", std::string("<g font-size='20'><text id='t' font-size='40' baseline-shift='") +
+               c.Value + "'/></g>");
+  EXPECT_DOUBLE_EQ(Style("t").GetCurBaselineShift(), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CascadeBaselineShift,
+                         ::testing::Values(TShiftCase{"super", -10}, TShiftCase{"sub", 10},
+                                           TShiftCase{"50%", -10}, TShiftCase{"1em", -20},
+                                           TShiftCase{"5", -5}, TShiftCase{"-5", 5},
+                                           TShiftCase{"baseline", 0}));
+
+TEST_F(CascadeTest, RelativeValuesApplyOnlyWhereTheyAreSet) {
+  Load("",
+       "<g id='a' font-size='20' font-weight='bolder' baseline-shift='super'>"
+       "<g id='b'><text id='c'><tspan id='d' baseline-shift='sub' font-size='inherit'/></text>"
+       "</g></g>");
+  struct {
+    const char* ID;
+    double Shift;
+    TSVGFontWeight Weight;
+    double FontSize;
+  } expected[] = {{"a", -6, sfw700, 20}, {"b", -6, sfw700, 20}, {"c", -6, sfw700, 20},
+                  // sub under a shifted parent moves down from the parent's
+                  // baseline; an inherited size is the parent's computed one.
+                  {"d", 4, sfw700, 20}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.ID);
+    TSVGStyleAttributes& style = Style(e.ID);
+    EXPECT_DOUBLE_EQ(style.GetCurBaselineShift(), e.Shift);
+    EXPECT_EQ(style.GetCurFontWeight(), e.Weight);
+    EXPECT_DOUBLE_EQ(style.GetCurFontSize(), e.FontSize);
+  }
+}
+
+TEST_F(CascadeTest, SheetAnimationPropertyMarksAnimatedOnlyWhileComputingCaches) {
+  Load("@keyframes k{to{opacity:0}} #r{animation-name:k}", "<rect id='r'/><rect id='s'/>");
+  Style("r");
+  EXPECT_FALSE(Get("r").GetIsAnimated());
+  Root->RenderMode.Include(rsCalcCache);
+  Style("r");
+  Style("s");
+  EXPECT_TRUE(Get("r").GetIsAnimated());
+  EXPECT_FALSE(Get("s").GetIsAnimated());
+}
+
+TEST_F(CascadeTest, AnimatedClassSwitchesRulesAtTheNextCascade) {
+  Load(".a rect{fill:red} .b rect{fill:blue} .b + rect{fill:green}",
+       "<g id='g' class='a'><rect id='r'/></g><rect id='after'/>");
+  EXPECT_EQ(Fill("r"), kRed);
+  EXPECT_EQ(Fill("after"), kBlack);
+  Animate("g", "class", "b");
+  EXPECT_EQ(Fill("r"), kBlue);
+  EXPECT_EQ(Fill("after"), kGreen);
+  Get("g").AnimatedAttributeClear("class");
+  EXPECT_EQ(Fill("r"), kRed);
+  EXPECT_EQ(Fill("after"), kBlack);
+}
+
+TEST_F(CascadeTest, StyleAndClassChangesDropEvaluatedStyles) {
+  Load(".a rect{fill:red}", "<g id='g'><rect id='r'/></g>");
+  EXPECT_EQ(Fill("r"), kBlack);
+  // A class set on an ancestor changes what matches below it.
+  Get("g").SetAttribute("class", std::string("a"));
+  EXPECT_EQ(Fill("r"), kRed);
+  IXMLNode* style = Doc->GetDocumentElement()->GetChildNodes()->Get(0).get();
+  style->SetText(".a rect{fill:blue}");
+  EXPECT_EQ(Fill("r"), kBlue);
+}
+
+TEST_F(CascadeTest, SavedStyleComesFromTheElementsOwnAncestors) {
+  Load("", "<g id='top' color='red' font-size='20'><g id='mid' fill='blue'><rect id='r'/></g></g>");
+  // Saved styles are built with the root's current style as scratch space;
+  // the caller's style survives.
+  Root->CSA->Init();
+  Root->CSA->SetCurFontSize(99);
+  const TSVGStyleAttributeRec& saved = Get("r").GetSavedStyle(Root.get());
+  EXPECT_DOUBLE_EQ(Root->CSA->GetCurFontSize(), 99);
+  ASSERT_TRUE(saved.AttrArray[atFill]);
+  EXPECT_EQ(saved.AttrArray[atFill]->GetAsPaint().Paint.Color, kBlue);
+  ASSERT_TRUE(saved.AttrArray[atColor]);
+  EXPECT_DOUBLE_EQ(saved.CurFontSize, 20);
+
+  Get("r").ApplySavedStyle(Root.get());
+  EXPECT_EQ(Root->CSA->GetFill().Paint.Color, kBlue);
+
+  // Preparing animations makes the saved style see new animated values.
+  Animate("mid", "fill", "yellow");
+  EXPECT_EQ(Get("r").GetSavedStyle(Root.get()).AttrArray[atFill]->GetAsPaint().Paint.Color, kBlue);
+  Get("r").SMILAnimationPrepare();
+  Get("mid").SMILAnimationPrepare();
+  EXPECT_EQ(Get("r").GetSavedStyle(Root.get()).AttrArray[atFill]->GetAsPaint().Paint.Color,
+            kYellow);
+
+  Root->CSA->Init();
+  Root->CSA->SetCurFontSize(7);
+  Get("r").SaveStyle(Root.get());
+  EXPECT_DOUBLE_EQ(Get("r").GetSavedStyle(Root.get()).CurFontSize, 7);
+}
+
+}  // namespace
+}  // namespace vekt::test
