@@ -1,0 +1,332 @@
+// Bounding boxes, painted sizes, hit tests and event capture of renderable
+// elements. Measuring applies style and transform like painting does;
+// hit tests and event capture read the state the last paint left in the
+// element's cache.
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Elements/Objects.h"
+
+namespace vekt {
+
+namespace {
+
+// A paint draws something when it has a colour or names a paint server.
+bool IsPainted(const TSVGPaint& aPaint) { return aPaint.Paint.Kind != pkNone || !aPaint.HRef.IsEmpty(); }
+
+TSVGBoundsInclusionSet WithoutClipped(TSVGBoundsInclusionSet aBounds) {
+  aBounds.Exclude(biClipped);
+  return aBounds;
+}
+
+// Saves the root's matrix, style record and viewport and replaces them by
+// those the last paint stored in aCache; all three come back at the end.
+class TCacheStateGuard {
+ public:
+  TCacheStateGuard(ISVGRoot* aRoot, ISVGObjectCache* aCache)
+      : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCSA(aRoot->CSASave()), FCVP(aRoot->GetCVP()) {
+    aRoot->CTMRestore(aCache->GetCTM());
+    aRoot->CSARestore(aCache->GetCSA());
+    aRoot->CVPSet(aCache->GetCVP());
+  }
+  ~TCacheStateGuard() {
+    FRoot->CVPSet(FCVP);
+    FRoot->CSARestore(FCSA);
+    FRoot->CTMRestore(FCTM);
+  }
+  TCacheStateGuard(const TCacheStateGuard&) = delete;
+  TCacheStateGuard& operator=(const TCacheStateGuard&) = delete;
+
+ private:
+  ISVGRoot* FRoot;
+  TSVGMatrix FCTM;
+  TSVGStyleAttributeRec FCSA;
+  TSVGRect FCVP;
+};
+
+// Saves the root's matrix and viewport around a walk into the children.
+class TChildrenGuard {
+ public:
+  explicit TChildrenGuard(ISVGRoot* aRoot) : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCVP(aRoot->GetCVP()) {}
+  ~TChildrenGuard() {
+    FRoot->CVPSet(FCVP);
+    FRoot->CTMRestore(FCTM);
+  }
+  TChildrenGuard(const TChildrenGuard&) = delete;
+  TChildrenGuard& operator=(const TChildrenGuard&) = delete;
+
+ private:
+  ISVGRoot* FRoot;
+  TSVGMatrix FCTM;
+  TSVGRect FCVP;
+};
+
+// The user-space point of a device point under aCTM; none for a matrix
+// that flattens everything (nothing drawn under it can be hit).
+bool DeviceToUser(const TSVGMatrix& aCTM, const TSVGPoint& aPt, TSVGPoint& aUser) {
+  if (aCTM.Determinant() == 0) return false;
+  aUser = TSVGMatrix::Multiply(aPt, aCTM.Inverse());
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Own geometry and children: nothing at this level
+
+TSVGRect TSVGObject::CalcBBox(ISVGRoot*, TSVGBoundsInclusionSet) { return TSVGRect::CreateUndefined(); }
+TSVGRect TSVGObject::CalcBBoxCTM(ISVGRoot*, TSVGBoundsInclusionSet) { return TSVGRect::CreateUndefined(); }
+TSVGRect TSVGObject::CalcSize(ISVGRoot*) { return TSVGRect::CreateUndefined(); }
+TSVGRect TSVGObject::CalcSizeCTM(ISVGRoot*) { return TSVGRect::CreateUndefined(); }
+
+TSVGRect TSVGObject::CalcChildrenBBoxContent(ISVGRoot*, TSVGBoundsInclusionSet) {
+  return TSVGRect::CreateUndefined();
+}
+
+TSVGRect TSVGObject::CalcChildrenSizeContent(ISVGRoot*) { return TSVGRect::CreateUndefined(); }
+
+RefPtr<ISVGObject> TSVGObject::ObjectAtChildrenContent(ISVGRoot*, const TSVGPoint&, bool) { return nullptr; }
+
+void TSVGObject::EventCaptureChildrenContent(ISVGRoot*) {}
+
+TSVGRect TSVGObject::CalcChildrenBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
+  TChildrenGuard guard(aRoot);
+  UpdateCTMContent(aRoot);
+  UpdateViewport(aRoot);
+  return CalcChildrenBBoxContent(aRoot, aBoundsInclusion);
+}
+
+TSVGRect TSVGObject::CalcChildrenSize(ISVGRoot* aRoot) {
+  TChildrenGuard guard(aRoot);
+  UpdateCTMContent(aRoot);
+  UpdateViewport(aRoot);
+  return CalcChildrenSizeContent(aRoot);
+}
+
+RefPtr<ISVGObject> TSVGObject::ObjectAtChildren(ISVGRoot* aRoot, const TSVGPoint& aPt, bool aIfHitTest) {
+  TChildrenGuard guard(aRoot);
+  UpdateCTMContent(aRoot);
+  UpdateViewport(aRoot);
+  return ObjectAtChildrenContent(aRoot, aPt, aIfHitTest);
+}
+
+void TSVGObject::EventCaptureChildren(ISVGRoot* aRoot) {
+  TChildrenGuard guard(aRoot);
+  UpdateCTMContent(aRoot);
+  UpdateViewport(aRoot);
+  EventCaptureChildrenContent(aRoot);
+}
+
+// ---------------------------------------------------------------------------
+// Combined boxes and sizes
+
+TSVGRect TSVGObject::CalcBBoxCTMClipped(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
+  TOnScopeExit restore([aRoot, ctm = aRoot->CTMSave(), bbox = aRoot->CBBoxSave()] {
+    aRoot->CBBoxRestore(bbox);
+    aRoot->CTMRestore(ctm);
+  });
+  const TSVGBoundsInclusionSet bounds = WithoutClipped(aBoundsInclusion);
+  const TSVGRect own = CalcBBoxCTM(aRoot, bounds);
+  const bool clipped = aBoundsInclusion.Contains(biClipped) && GetClipping(aRoot);
+  TSVGRect clip = TSVGRect::CreateUndefined();
+  if (clipped) clip = TransformRect(CalcCliprect(aRoot, CalcViewPort(aRoot)), aRoot->GetCTM());
+  TSVGRect result = SVGRectUnion(own, CalcChildrenBBox(aRoot, bounds));
+  if (clipped && !RectIsUndefined(result)) result = SVGRectIntersect(result, clip);
+  return result;
+}
+
+TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
+  TOnScopeExit restore([aRoot, ctm = aRoot->CTMSave(), bbox = aRoot->CBBoxSave()] {
+    aRoot->CBBoxRestore(bbox);
+    aRoot->CTMRestore(ctm);
+  });
+  TSVGRect result = SVGRectUnion(CalcSizeCTM(aRoot), CalcChildrenSize(aRoot));
+  const bool clipping = GetClipping(aRoot);
+  const TSVGMatrix ctm = aRoot->GetCTM();
+  TSVGRect clip = TSVGRect::CreateUndefined();
+  if (clipping) clip = TransformRect(CalcCliprect(aRoot, CalcViewPort(aRoot)), ctm);
+
+  if (!RectIsUndefined(result)) {
+    RefPtr<ISVGFilter> filter = GetFilter(aRoot);
+    RefPtr<ISVGMask> mask = GetMask(aRoot);
+    RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);
+    if (filter || mask || clipPath) {
+      aRoot->CBBoxSet(CalcBBox(aRoot, {biFill}));
+      // Effects reach beyond the drawing: a blur or an offset shows
+      // pixels where the element itself draws none.
+      if (filter) {
+        filter->CalcEffectsRegion(aRoot);
+        result = SVGRectUnion(result, TransformRect(filter->GetEffectsRegion(), ctm));
+      }
+      if (mask) result = SVGRectUnion(result, TransformRect(mask->CalcEffectsRegion(aRoot), ctm));
+      if (clipPath) {
+        const TSVGRect clipBox = clipPath->CalcBBoxScreenIndirect(aRoot, FCurCache.get(), {biFill});
+        if (!RectIsUndefined(clipBox)) result = SVGRectIntersect(result, clipBox);
+      }
+    }
+  }
+  if (clipping) result = SVGRectIntersect(result, clip);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Per path
+
+TSVGRect TSVGObject::CalcBBoxScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
+                                    TSVGBoundsInclusionSet aBoundsInclusion) {
+  if (GetIsReferenceOnly()) return TSVGRect::CreateUndefined();
+  return CalcBBoxScreenIndirect(aRoot, aParentCache, aBoundsInclusion);
+}
+
+TSVGRect TSVGObject::CalcSizeScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
+  if (GetIsReferenceOnly()) return TSVGRect::CreateUndefined();
+  return CalcSizeScreenIndirect(aRoot, aParentCache);
+}
+
+TSVGRect TSVGObject::CalcBBoxScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
+                                            TSVGBoundsInclusionSet aBoundsInclusion) {
+  TWalkGuard walk(*this);
+  if (walk.Reentered()) return TSVGRect::CreateUndefined();
+  ObjectCacheFindOrCreate(aParentCache);
+  const TSVGMatrix savedCTM = aRoot->CTMSave();
+  const TSVGStyleAttributeRec savedCSA = aRoot->CSASave();
+  const TSVGRect savedCVP = aRoot->GetCVP();
+  TOnScopeExit restore([aRoot, &savedCTM, &savedCSA, &savedCVP] {
+    aRoot->CVPSet(savedCVP);
+    aRoot->CSARestore(savedCSA);
+    aRoot->CTMRestore(savedCTM);
+  });
+  ApplyStyle(aRoot, savedCSA);
+  UpdateCTM(aRoot);
+  if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return TSVGRect::CreateUndefined();
+  bool rendered = GetIsRendered(aRoot);
+  if (TProcRenderSVGObject onRender = aRoot->GetOnRenderSVGObject())
+    onRender(this, aParentCache, rsMeasuring, rendered);
+  if (!rendered) return TSVGRect::CreateUndefined();
+  return CalcBBoxCTMClipped(aRoot, aBoundsInclusion);
+}
+
+TSVGRect TSVGObject::CalcSizeScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
+  TWalkGuard walk(*this);
+  if (walk.Reentered()) return TSVGRect::CreateUndefined();
+  ObjectCacheFindOrCreate(aParentCache);
+  const TSVGMatrix savedCTM = aRoot->CTMSave();
+  const TSVGStyleAttributeRec savedCSA = aRoot->CSASave();
+  const TSVGRect savedCVP = aRoot->GetCVP();
+  TOnScopeExit restore([aRoot, &savedCTM, &savedCSA, &savedCVP] {
+    aRoot->CVPSet(savedCVP);
+    aRoot->CSARestore(savedCSA);
+    aRoot->CTMRestore(savedCTM);
+  });
+  ApplyStyle(aRoot, savedCSA);
+  UpdateCTM(aRoot);
+  // Asked with the element's own style, so that its own filter counts.
+  if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return TSVGRect::CreateUndefined();
+  bool rendered = GetIsRendered(aRoot);
+  if (TProcRenderSVGObject onRender = aRoot->GetOnRenderSVGObject())
+    onRender(this, aParentCache, rsMeasuring, rendered);
+  if (!rendered) return TSVGRect::CreateUndefined();
+  return CalcSizeCTMClipped(aRoot);
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing
+
+RefPtr<ISVGObject> TSVGObject::ObjectAtPt(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, const TSVGPoint& aPt,
+                                          bool aIfHitTest) {
+  if (GetIsReferenceOnly()) return nullptr;
+  return ObjectAtPtIndirect(aRoot, aParentCache, aPt, aIfHitTest);
+}
+
+RefPtr<ISVGObject> TSVGObject::ObjectAtPtIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
+                                                  const TSVGPoint& aPt, bool aIfHitTest) {
+  TWalkGuard walk(*this);
+  if (walk.Reentered()) return nullptr;
+  RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
+  TCacheStateGuard state(aRoot, cache.get());
+  if (!cache->GetScreenBBox().ContainsPoint(aPt)) return nullptr;
+
+  RefPtr<ISVGObject> result;
+  if (GetIsShapeOrText() && (!aIfHitTest || FHitTest)) {
+    RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+    TSVGPoint user;
+    if (DeviceToUser(aRoot->GetCTM(), aPt, user)) {
+      bool hit = false;
+      if (IsPainted(csa->GetFill()))
+        hit = PointInFill(aRoot, user);
+      else if (IsPainted(csa->GetStroke()))
+        hit = PointInStroke(aRoot, user);
+      if (hit) result = this;
+    }
+  }
+  // The topmost descendant wins over the element itself.
+  if (RefPtr<ISVGObject> child = ObjectAtChildren(aRoot, aPt, aIfHitTest)) result = child;
+  return result;
+}
+
+void TSVGObject::EventCapture(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
+  if (GetIsReferenceOnly()) return;
+  EventCaptureIndirect(aRoot, aParentCache);
+}
+
+void TSVGObject::EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
+  TWalkGuard walk(*this);
+  if (walk.Reentered()) return;
+  RefPtr<ISVGEventManager> events = aRoot->GetEventManager();
+  if (!events) return;
+  const TSVGPoint pt = events->GetClientPt();
+  RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
+  TCacheStateGuard state(aRoot, cache.get());
+  if (!cache->GetScreenBBox().ContainsPoint(pt)) return;
+  if (!GetIsShapeOrText()) {
+    EventCaptureChildren(aRoot);
+    return;
+  }
+
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  const TSVGPointerEventsType pointerEvents = csa->GetPointerEvents();
+  if (pointerEvents == peNone) return;
+  const bool visibleOnly = pointerEvents == peVisiblePainted || pointerEvents == peVisibleFill ||
+                           pointerEvents == peVisibleStroke || pointerEvents == peVisible;
+  if (visibleOnly && csa->GetVisibility() != vbVisible) return;
+  TSVGPoint user;
+  if (!DeviceToUser(aRoot->GetCTM(), pt, user)) return;
+
+  bool hit = false;
+  switch (pointerEvents) {
+    case peVisiblePainted:
+    case pePainted: {
+      const bool fill = IsPainted(csa->GetFill());
+      const bool stroke = IsPainted(csa->GetStroke());
+      if (fill && stroke)
+        hit = PointInOutline(aRoot, user);
+      else if (fill)
+        hit = PointInFill(aRoot, user);
+      else
+        hit = PointInStroke(aRoot, user);
+      break;
+    }
+    case peVisibleFill:
+    case peFill: hit = PointInFill(aRoot, user); break;
+    case peVisibleStroke:
+    case peStroke: hit = PointInStroke(aRoot, user); break;
+    case peVisible:
+    case peAll: hit = PointInOutline(aRoot, user); break;
+    default: break;
+  }
+  if (!hit) return;
+  // The propagation path of this tree path, nearest ancestor first.
+  events->SetTarget(this);
+  events->AddElement(this);
+  for (ISVGObjectCache* parent = cache->GetParentCache(); parent; parent = parent->GetParentCache()) {
+    if (ISVGObject* owner = parent->GetOwner()) events->AddElement(owner);
+  }
+}
+
+bool TSVGObject::PointInFill(ISVGRoot*, const TSVGPoint&) { return false; }
+bool TSVGObject::PointInStroke(ISVGRoot*, const TSVGPoint&) { return false; }
+
+bool TSVGObject::PointInOutline(ISVGRoot* aRoot, const TSVGPoint& aPt) {
+  return PointInFill(aRoot, aPt) || PointInStroke(aRoot, aPt);
+}
+
+}  // namespace vekt

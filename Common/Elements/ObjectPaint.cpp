@@ -1,0 +1,420 @@
+// The paint pipeline of renderable elements: skip tests, style and
+// transform set-up, clipping, offscreen buffers (temporary and persistent)
+// and the refresh of the element's cache while it is painted.
+
+#include <vector>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Elements/Objects.h"
+#include "Common/Render/Brushes.h"
+#include "Common/Render/Buffers.h"
+
+namespace vekt {
+
+namespace {
+
+// Buffers are sized to the painted extent plus this share of its width and
+// height on each side, so that anti-aliased edges are not cut off.
+constexpr double kBufferMargin = 0.05;
+
+void InflateMargin(TSVGRect& aRect) {
+  aRect.Inflate(aRect.GetWidth() * kBufferMargin, aRect.GetHeight() * kBufferMargin);
+}
+
+// A new buffer below the current render buffer, in its pixel format.
+RefPtr<TSVGRenderBuffer> CreateChildBuffer(ISVGRoot* aRoot, const TSVGRect& aRect, bool aClipping) {
+  RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
+  return MakeRef<TSVGRenderBuffer>(parent.get(), aRect, parent->GetColorSpace(), parent->GetPremultiplied(),
+                                   aClipping);
+}
+
+// Saves the render context's matrix and the root's matrix; both come back
+// when the scope ends.
+class TMatrixGuard {
+ public:
+  TMatrixGuard(ISVGRoot* aRoot, ISVGRenderContext* aRC)
+      : FRC(aRC), FRCMatrix(aRC->GetMatrix()), FGuard([aRoot, aRC, rcMatrix = FRCMatrix, ctm = aRoot->CTMSave()] {
+          aRoot->CTMRestore(ctm);
+          aRC->SetMatrix(rcMatrix);
+        }) {}
+
+ private:
+  RefPtr<ISVGRenderContext> FRC;
+  TSVGMatrix FRCMatrix;
+  TOnScopeExit FGuard;
+};
+
+// Saves the root's matrix; it comes back when the scope ends.
+class TCTMGuard {
+ public:
+  explicit TCTMGuard(ISVGRoot* aRoot) : FGuard([aRoot, ctm = aRoot->CTMSave()] { aRoot->CTMRestore(ctm); }) {}
+
+ private:
+  TOnScopeExit FGuard;
+};
+
+// Runs aDraw inside a scene of the current render context; nothing when
+// the scene does not begin.
+template <class F>
+void InScene(ISVGRoot* aRoot, F&& aDraw) {
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  if (!rc || !rc->BeginScene()) return;
+  TOnScopeExit end([rc] { rc->EndScene(); });
+  aDraw(rc.get());
+}
+
+}  // namespace
+
+void TSVGObject::Paint(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
+  if (GetIsReferenceOnly()) return;
+  PaintIndirect(aRoot, aBuffered, aParentCache);
+}
+
+void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
+  TWalkGuard walk(*this);
+  if (walk.Reentered()) return;
+  RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
+  const TSVGRenderMode mode = aRoot->GetRenderMode();
+  const bool calcCache = mode.Contains(rsCalcCache);
+  if (cache->GetVersion() == aRoot->Getversion() && !calcCache && !aRoot->Invalidated(cache->GetScreenBBox()))
+    return;
+
+  const TSVGMatrix savedCTM = aRoot->CTMSave();
+  const TSVGStyleAttributeRec savedCSA = aRoot->CSASave();
+  TOnScopeExit restore([aRoot, &savedCTM, &savedCSA] {
+    aRoot->CTMRestore(savedCTM);
+    aRoot->CSARestore(savedCSA);
+  });
+  ApplyStyle(aRoot, savedCSA);
+  UpdateCTM(aRoot);
+  if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return;
+
+  bool rendered = GetIsRendered(aRoot);
+  if (TProcRenderSVGObject onRender = aRoot->GetOnRenderSVGObject())
+    onRender(this, aParentCache, rsPainting, rendered);
+  if (!rendered) return;
+  if (aRoot->GetRenderOptions().Contains(sroSchema) && !calcCache)
+    aRoot->WriteSchema(aParentCache, cache.get(), GetID(), GetLocalName());
+  if (calcCache)
+    PaintElement(aRoot, aBuffered);
+  else
+    PaintClipped(aRoot, aBuffered);
+}
+
+void TSVGObject::PaintClipped(ISVGRoot* aRoot, bool aBuffered) {
+  RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);
+  const bool isClipRect = clipPath && clipPath->IsClipRect(aRoot);
+  const bool clipping = GetClipping(aRoot);
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  const TSVGMatrix ctm = aRoot->GetCTM();
+
+  if ((isClipRect || clipping) && rc && rc->GetSupportsClipRect() && IsAxisAligned(ctm)) {
+    std::vector<TSVGRect> rects;
+    if (isClipRect) rects.push_back(clipPath->GetClipRect());
+    if (clipping) rects.push_back(CalcCliprect(aRoot, CalcViewPort(aRoot)));
+    TCTMGuard ctmGuard(aRoot);
+    size_t pushed = 0;
+    TOnScopeExit pop([rc, &pushed] {
+      for (; pushed > 0; --pushed) rc->PopClipRect();
+    });
+    for (const TSVGRect& rect : rects) {
+      rc->PushClipRect(TransformRect(rect, ctm));
+      ++pushed;
+    }
+    PaintBuffer(aRoot, aBuffered);
+    return;
+  }
+  if (clipping) {
+    // A rotated viewport: the content goes through a buffer masked by the
+    // viewport's shape. A rectangular clip path is applied by PaintBuffer
+    // (under a rotated matrix the element has a buffer for it).
+    PaintClippedMask(aRoot, aBuffered);
+    return;
+  }
+  TCTMGuard ctmGuard(aRoot);
+  PaintBuffer(aRoot, aBuffered);
+}
+
+void TSVGObject::PaintClippedMask(ISVGRoot* aRoot, bool aBuffered) {
+  const TSVGMatrix ctm = aRoot->GetCTM();
+  const TSVGRect clip = CalcCliprect(aRoot, CalcViewPort(aRoot));
+  const TSVGRect area = TransformRect(clip, ctm);
+
+  RefPtr<TSVGRenderBuffer> content = CreateChildBuffer(aRoot, area, true);
+  aRoot->PushBuffer(content.get());
+  {
+    bool contentPopped = false;
+    TOnScopeExit popContent([aRoot, &contentPopped] {
+      if (!contentPopped) aRoot->PopBuffer();
+    });
+    InScene(aRoot, [&](ISVGRenderContext* aRC) {
+      aRC->Clear(0);
+      TCTMGuard ctmGuard(aRoot);
+      PaintBuffer(aRoot, aBuffered);
+    });
+
+    RefPtr<ISVGRenderBuffer> mask = Supports<ISVGRenderBuffer>(content->CreateCopy(false));
+    if (mask) {
+      aRoot->PushBuffer(mask.get());
+      bool maskPopped = false;
+      TOnScopeExit popMask([aRoot, &maskPopped] {
+        if (!maskPopped) aRoot->PopBuffer();
+      });
+      InScene(aRoot, [&](ISVGRenderContext* aRC) {
+        aRC->Clear(0);
+        const TSVGMatrix saved = aRC->GetMatrix();
+        TOnScopeExit restoreMatrix([aRC, saved] { aRC->SetMatrix(saved); });
+        aRC->MultiplyMatrix(ctm);
+        RefPtr<TSVGSolidBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
+        aRC->ApplyFill(white.get(), 1, 1, frNonZero);
+        aRC->FillRect(clip);
+      });
+      maskPopped = true;
+      aRoot->PopBufferAsAlphaMask();
+    }
+    contentPopped = true;
+    aRoot->PopBufferCompose(1);
+  }
+}
+
+void TSVGObject::PaintBuffer(ISVGRoot* aRoot, bool aBuffered) {
+  const TSVGRenderMode mode = aRoot->GetRenderMode();
+  auto paintDirect = [&](bool aElementBuffered) {
+    if (GetHasBuffer(aRoot))
+      PaintBufferIntermediateAndApply(aRoot);
+    else
+      PaintElement(aRoot, aElementBuffered);
+  };
+  if (mode.Contains(rsFullrender) || !aRoot->GetRenderOptions().Contains(sroPersistentBuffers) || aBuffered) {
+    paintDirect(aBuffered);
+    return;
+  }
+  ISVGObjectCache* parentCache = FCurCache ? FCurCache->GetParentCache() : nullptr;
+  ISVGObject* parent = parentCache ? parentCache->GetOwner() : nullptr;
+  if (FIsAnimatedCounter != 0 || (parent && parent->GetIsAnimated())) {
+    // Children of an animated element are painted directly as well.
+    paintDirect(GetIsAnimated());
+    return;
+  }
+  if (FBufferVersion != aRoot->Getversion()) FBuffer = nullptr;
+  if (!FBuffer) PaintBufferPersistent(aRoot);
+  BufferApply(aRoot);
+}
+
+void TSVGObject::PaintBufferPersistent(ISVGRoot* aRoot) {
+  FBuffer = nullptr;
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  if (!rc) return;
+  TMatrixGuard matrixGuard(aRoot, rc.get());
+  rc->MultiplyMatrix(aRoot->GetCTM());
+  aRoot->CTMSetIdentity();
+
+  TSVGRect rect = CalcSizeCTMClipped(aRoot);
+  if (RectIsUndefined(rect)) return;
+  InflateMargin(rect);
+  RefPtr<TSVGRenderBuffer> buffer = CreateChildBuffer(aRoot, rect, false);
+  FBuffer = buffer;
+  FBufferVersion = aRoot->Getversion();
+  if (!buffer->GetRC()) return;
+  FBufferMatrix = TSVGMatrix::CreateIdentity();
+  aRoot->PushBuffer(buffer.get());
+  TOnScopeExit pop([aRoot] { aRoot->PopBuffer(); });
+  InScene(aRoot, [&](ISVGRenderContext* aRC) {
+    aRC->Clear(0);
+    if (GetHasBuffer(aRoot))
+      PaintBufferIntermediateAndApply(aRoot);
+    else
+      PaintElement(aRoot, true);
+  });
+}
+
+void TSVGObject::BufferApply(ISVGRoot* aRoot) {
+  if (!FBuffer || !FBuffer->GetRC()) return;
+  TCTMGuard ctmGuard(aRoot);
+  aRoot->CTMSetIdentity();
+  const double opacity = aRoot->GetCSA()->GetOpacity();
+  InScene(aRoot, [&](ISVGRenderContext* aRC) {
+    const TSVGMatrix saved = aRC->GetMatrix();
+    TOnScopeExit restoreMatrix([aRC, saved] { aRC->SetMatrix(saved); });
+    aRC->MultiplyMatrix(FBufferMatrix);
+    FBuffer->Draw(aRC, FBuffer->GetSrceRect(), FBuffer->GetDestRect(), opacity);
+  });
+}
+
+void TSVGObject::PaintBufferIntermediateAndApply(ISVGRoot* aRoot) {
+  TOnScopeExit restoreBBox([aRoot, bbox = aRoot->CBBoxSave()] { aRoot->CBBoxRestore(bbox); });
+  aRoot->CBBoxSet(CalcBBox(aRoot, {biFill}));
+
+  RefPtr<ISVGFilter> filter = GetFilter(aRoot);
+  RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);
+  RefPtr<ISVGMask> mask = GetMask(aRoot);
+  // A filter that names no filter element hides the element.
+  if (GetHasFilter(aRoot) && !filter) return;
+
+  TOnScopeExit restoreBuffers([aRoot, cbb = aRoot->GetCBB(), cgb = aRoot->GetCGB()] {
+    aRoot->SetCGB(cgb.get());
+    aRoot->SetCBB(cbb.get());
+  });
+  const bool isolate = aRoot->GetCSA()->GetIsolationMode() == imIsolate;
+  if (!filter && !isolate)
+    PaintIntermediateDirect(aRoot, clipPath.get(), mask.get(), isolate);
+  else
+    PaintIntermediateDevice(aRoot, filter.get(), clipPath.get(), mask.get(), isolate);
+}
+
+// Without a filter or isolation: a buffer under the element's full matrix,
+// composed back with the element's opacity.
+void TSVGObject::PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPath, ISVGMask* aMask,
+                                         bool aIsolate) {
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  if (!rc) return;
+  TMatrixGuard matrixGuard(aRoot, rc.get());
+  rc->MultiplyMatrix(aRoot->GetCTM());
+  aRoot->CTMSetIdentity();
+  if (RectIsUndefined(aRoot->GetCBBox())) return;
+  TSVGRect rect = CalcSizeCTMClipped(aRoot);
+  if (RectIsUndefined(rect)) return;
+  if (!aMask) InflateMargin(rect);
+
+  RefPtr<TSVGRenderBuffer> buffer = CreateChildBuffer(aRoot, rect, false);
+  if (!buffer->GetRC()) return;
+  aRoot->SetCGB(buffer.get());
+  if (aIsolate) aRoot->SetCBB(buffer.get());
+  const double opacity = aRoot->GetCSA()->GetOpacity();
+  aRoot->PushBuffer(buffer.get());
+  TOnScopeExit compose([aRoot, opacity] { aRoot->PopBufferCompose(opacity); });
+  aRoot->PaintBuffer(this, nullptr, aClipPath, aMask);
+}
+
+// With a filter or isolation: the buffer is axis-aligned at device scale,
+// so that filters work on an unrotated pixel grid, and is drawn back under
+// the element's full matrix.
+void TSVGObject::PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, ISVGClipPath* aClipPath,
+                                         ISVGMask* aMask, bool aIsolate) {
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  if (!rc) return;
+  TSVGMatrix bufferMatrix;
+  RefPtr<TSVGRenderBuffer> buffer;
+  {
+    TMatrixGuard matrixGuard(aRoot, rc.get());
+    const TSVGMatrix d = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
+    TSVGPoint translate;
+    TSVGPoint scale;
+    double rotation = 0;
+    double shear = 0;
+    TranslateScaleRotationShear(d, translate, scale, rotation, shear);
+    bufferMatrix = TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(scale.X, scale.Y),
+                                        TSVGMatrix::CreateTranslation(translate.X, translate.Y));
+    rc->SetMatrix(bufferMatrix);
+    aRoot->CTMSetIdentity();
+
+    TSVGRect rect = CalcSizeCTMClipped(aRoot);
+    if (aFilter) {
+      aFilter->CalcEffectsRegion(aRoot);
+      rect = SVGRectUnion(rect, aFilter->GetEffectsRegion());
+    }
+    if (RectIsUndefined(rect)) return;
+    if (!aMask && !aFilter) InflateMargin(rect);
+
+    buffer = CreateChildBuffer(aRoot, rect, false);
+    if (!buffer->GetRC()) return;
+    aRoot->SetCGB(buffer.get());
+    if (aIsolate) aRoot->SetCBB(buffer.get());
+    aRoot->PushBuffer(buffer.get());
+    TOnScopeExit pop([aRoot] { aRoot->PopBuffer(); });
+    aRoot->PaintBuffer(this, aFilter, aClipPath, aMask);
+  }
+  const double opacity = aRoot->GetCSA()->GetOpacity();
+  InScene(aRoot, [&](ISVGRenderContext* aRC) {
+    const TSVGMatrix saved = aRC->GetMatrix();
+    TOnScopeExit restoreMatrix([aRC, saved] { aRC->SetMatrix(saved); });
+    const TSVGMatrix d = TSVGMatrix::Multiply(aRoot->GetCTM(), saved);
+    aRC->SetMatrix(TSVGMatrix::Multiply(bufferMatrix.Inverse(), d));
+    buffer->Draw(aRC, buffer->GetSrceRect(), buffer->GetDestRect(), opacity);
+  });
+}
+
+void TSVGObject::PaintElement(ISVGRoot* aRoot, bool aBuffered) {
+  const bool calcCache = aRoot->GetRenderMode().Contains(rsCalcCache);
+  if (calcCache)
+    PaintElementCalcCache(aRoot);
+  else
+    PaintContent(aRoot, aBuffered);
+  if (FCurCache && (FCurCache->GetVersion() != aRoot->Getversion() || calcCache)) CacheRefresh(aRoot);
+  PaintChildren(aRoot, aBuffered);
+}
+
+// A cache pass draws nothing: it marks elements painted with animated
+// paint servers or filters as animated and walks the referenced patterns,
+// clip paths and masks so that their caches exist.
+void TSVGObject::PaintElementCalcCache(ISVGRoot* aRoot) {
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  std::vector<RefPtr<ISVGPattern>> patterns;
+  for (TSVGAttrType type : {atFill, atStroke}) {
+    RefPtr<ISVGAttribute> attr = csa->GetAttribute(type);
+    if (!attr) continue;
+    const TSVGPaint paint = attr->GetAsPaint();
+    if (paint.HRef.IsEmpty()) continue;
+    RefPtr<ISVGElement> server;
+    if (!aRoot->TryFindElement(attr.get(), paint.HRef, server) || !server) continue;
+    if (RefPtr<ISVGGradient> gradient = Supports<ISVGGradient>(server)) {
+      if (gradient->GetHasAnimatedChildren()) SetIsAnimated(true);
+    } else if (RefPtr<ISVGPattern> pattern = Supports<ISVGPattern>(server)) {
+      patterns.push_back(pattern);
+    }
+  }
+  if (RefPtr<ISVGFilter> filter = GetFilter(aRoot); filter && filter->GetHasAnimatedChildren()) SetIsAnimated(true);
+  RefPtr<ISVGObjectCache> cache = FCurCache;
+  for (const RefPtr<ISVGPattern>& pattern : patterns) pattern->PaintIndirect(aRoot, true, cache.get());
+  if (RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot)) clipPath->PaintIndirect(aRoot, true, cache.get());
+  if (RefPtr<ISVGMask> mask = GetMask(aRoot)) mask->PaintIndirect(aRoot, true, cache.get());
+  FCurCache = cache;
+}
+
+void TSVGObject::CacheRefresh(ISVGRoot* aRoot) {
+  RefPtr<ISVGObjectCache> cache = FCurCache;
+  ISVGObjectCache* parent = cache->GetParentCache();
+  const TSVGMatrix ctm =
+      parent ? TSVGMatrix::Multiply(cache->GetUserMatrix(),
+                                    TSVGMatrix::Multiply(parent->GetViewportMatrix(), parent->GetCTM()))
+             : aRoot->GetCTM();
+  cache->SetCTM(ctm);
+  cache->SetCSA(aRoot->GetCSA()->GetStyleAttrRec());
+  cache->SetCVP(aRoot->GetCVP());
+
+  TSVGRect box;
+  {
+    TCTMGuard ctmGuard(aRoot);
+    aRoot->CTMRestore(ctm);
+    box = CalcBBoxCTM(aRoot, {biFill, biStroke});
+  }
+  cache->SetScreenBBox(box);
+  cache->ScreenBBoxAdd(box);
+  cache->SetVersion(aRoot->Getversion());
+  aRoot->SetEventTypeSet(aRoot->GetEventTypeSet() + CheckEventTypes());
+  if (aRoot->GetRenderMode().Contains(rsDebugging)) PaintTestRect(aRoot, box, 0xFF0000FF);
+}
+
+void TSVGObject::PaintContent(ISVGRoot*, bool) {}
+
+void TSVGObject::PaintChildren(ISVGRoot* aRoot, bool aBuffered) {
+  TOnScopeExit restore([aRoot, ctm = aRoot->CTMSave(), viewport = aRoot->GetCVP()] {
+    aRoot->CTMRestore(ctm);
+    aRoot->CVPSet(viewport);
+  });
+  UpdateCTMContent(aRoot);
+  UpdateViewport(aRoot);
+  PaintChildrenContent(aRoot, aBuffered);
+}
+
+void TSVGObject::PaintChildrenContent(ISVGRoot*, bool) {}
+
+void TSVGObject::PaintTestRect(ISVGRoot* aRoot, const TSVGRect& aRect, TAlphaColor aColor) {
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  if (!rc || RectIsUndefined(aRect)) return;
+  RefPtr<TSVGSolidBrush> brush = MakeRef<TSVGSolidBrush>(aColor);
+  rc->ApplyStroke(brush.get(), 1, 1, 1, scButt, sjMiter, 4, TSVGDimArray{}, 0);
+  rc->DrawRect(aRect);
+}
+
+}  // namespace vekt

@@ -1,0 +1,407 @@
+#include "Common/Elements/Objects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Core/ValueWriters.h"
+
+namespace vekt {
+
+// ---------------------------------------------------------------------------
+// Rectangles
+
+TSVGRect SVGRectUnion(const TSVGRect& aR1, const TSVGRect& aR2) noexcept {
+  if (RectIsUndefined(aR1)) return aR2;
+  if (RectIsUndefined(aR2)) return aR1;
+  return MaxRect(aR1, aR2);
+}
+
+TSVGRect SVGRectIntersect(const TSVGRect& aR1, const TSVGRect& aR2) noexcept {
+  if (RectIsUndefined(aR1)) return aR2;
+  if (RectIsUndefined(aR2)) return aR1;
+  TSVGRect result = MinRect(aR1, aR2);
+  if (RectIsUndefined(result)) return TSVGRect::CreateUndefined();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// TSVGObjectCache
+
+TSVGObjectCache::TSVGObjectCache(ISVGObject* aOwner, ISVGObjectCache* aParentCache)
+    : FWOwner(aOwner), FParentCache(aParentCache) {}
+
+TSVGObjectCache::~TSVGObjectCache() {
+  FWOwner = nullptr;
+  FParentCache = nullptr;
+}
+
+void TSVGObjectCache::ScreenBBoxAdd(const TSVGRect& aBBox) {
+  // Iterative: the chain is as long as the path is deep.
+  for (ISVGObjectCache* parent = FParentCache.get(); parent; parent = parent->GetParentCache())
+    parent->SetScreenBBox(SVGRectUnion(parent->GetScreenBBox(), aBBox));
+}
+
+// ---------------------------------------------------------------------------
+// TSVGObject: lifecycle and caches
+
+TSVGObject::~TSVGObject() {
+  // Caches of descendants may keep ours alive; they must not reach a
+  // destroyed owner through them.
+  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) {
+    if (auto* own = dynamic_cast<TSVGObjectCache*>(cache.get())) own->ClearOwner();
+  }
+}
+
+void TSVGObject::AfterConstruction() {
+  TSVGElement::AfterConstruction();
+  FHitTest = false;
+  FCurCache = nullptr;
+  FWalkDepth = 0;
+  InitBuffers();
+}
+
+void TSVGObject::InitBuffers() {
+  FIsAnimatedCounter = 0;
+  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) {
+    if (auto* own = dynamic_cast<TSVGObjectCache*>(cache.get())) own->ClearOwner();
+  }
+  FCacheList.clear();
+  FCurCache = nullptr;
+  FBufferMatrix = TSVGMatrix::CreateIdentity();
+  FBuffer = nullptr;
+}
+
+RefPtr<ISVGObjectCache> TSVGObject::ObjectCacheFindOrCreate(ISVGObjectCache* aParentCache) {
+  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) {
+    if (cache->GetParentCache() == aParentCache) {
+      FCurCache = cache;
+      return FCurCache;
+    }
+  }
+  RefPtr<ISVGObjectCache> cache = MakeRef<TSVGObjectCache>(this, aParentCache);
+  FCacheList.push_back(cache);
+  FCurCache = cache;
+  return cache;
+}
+
+void TSVGObject::ObjectCacheClear(ISVGObjectCache* aParentCache) {
+  auto it = std::find_if(FCacheList.begin(), FCacheList.end(), [aParentCache](const RefPtr<ISVGObjectCache>& c) {
+    return c->GetParentCache() == aParentCache;
+  });
+  if (it == FCacheList.end()) return;
+  if (FCurCache == *it) FCurCache = nullptr;
+  if (auto* own = dynamic_cast<TSVGObjectCache*>(it->get())) own->ClearOwner();
+  FCacheList.erase(it);
+}
+
+void TSVGObject::ObjectCacheInvalidate(ISVGObjectCache* aParentCache) {
+  const std::vector<RefPtr<ISVGObjectCache>> caches = FCacheList;
+  TXMLNodeList* children = ChildList();
+  for (const RefPtr<ISVGObjectCache>& cache : caches) {
+    if (aParentCache && cache->GetParentCache() != aParentCache) continue;
+    cache->SetVersion(cache->GetVersion() - 1);
+    for (int i = 0; i < children->GetCount(); ++i) {
+      if (auto* child = dynamic_cast<ISVGObject*>(children->NodeAt(i))) child->ObjectCacheInvalidate(cache.get());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hooks
+
+bool TSVGObject::GetClipping(ISVGRoot*) { return false; }
+
+TSVGRect TSVGObject::CalcViewPort(ISVGRoot* aRoot) { return aRoot->GetCVP(); }
+
+TSVGMatrix TSVGObject::CalcContentMatrix(ISVGRoot*) { return TSVGMatrix::CreateIdentity(); }
+
+void TSVGObject::UpdateViewport(ISVGRoot*) {}
+
+TSVGRect TSVGObject::CalcCliprect(ISVGRoot* aRoot, const TSVGRect& aRect) {
+  const TSVGDimRect clip = aRoot->GetCSA()->GetClip();
+  auto offsetX = [aRoot](const TSVGDimension& aDim) { return aDim.IsUndefined() ? 0.0 : aRoot->CalcDimAsX(aDim); };
+  auto offsetY = [aRoot](const TSVGDimension& aDim) { return aDim.IsUndefined() ? 0.0 : aRoot->CalcDimAsY(aDim); };
+  TSVGRect result = aRect;
+  result.Left += offsetX(clip.Left);
+  result.Top += offsetY(clip.Top);
+  result.Right -= offsetX(clip.Right);
+  result.Bottom -= offsetY(clip.Bottom);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Transform
+
+TSVGTransformList TSVGObject::GetTransform() {
+  RefPtr<ISVGAttribute> attr;
+  if (TryGetAttribute("transform", attr)) return attr->GetAsTransform();
+  return {};
+}
+
+void TSVGObject::SetTransform(const TSVGTransformList& aValue) { SetAttribute("transform", ConvertTransform(aValue)); }
+
+TSVGMatrix TSVGObject::CalcUserMatrix(ISVGRoot* aRoot) {
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  RefPtr<ISVGAttribute> attr = csa->GetAttribute(atTransform);
+  TSVGMatrix m = TSVGMatrix::CreateIdentity();
+  auto* ref = dynamic_cast<ISVGRefDimensions*>(aRoot);
+  if (attr && attr->GetAttrSource() != asCSS) {
+    // The SVG attribute turns about the user-space origin.
+    m = CalcMatrixFromTransformList(attr->GetAsTransform(), ref);
+  } else if (attr) {
+    const bool boxOrOrigin = csa->GetAttribute(atTransformBox) || csa->GetAttribute(atTransformOrigin);
+    const TSVGTransformOrigin origin = boxOrOrigin ? csa->GetTransformOrigin() : TSVGTransformOrigin::InitSVG();
+    double x = 0;
+    double y = 0;
+    TSVGMatrix t;
+    {
+      const TSVGRect viewport = aRoot->GetCVP();
+      TOnScopeExit restore([aRoot, viewport] { aRoot->CVPSet(viewport); });
+      TSVGRect box = TSVGRect::CreateUndefined();
+      switch (csa->GetTransformBox()) {
+        case tbContentBox:
+        case tbBorderBox:
+        case tbFillBox: box = CalcBBox(aRoot, {biFill}); break;
+        case tbStrokeBox: box = CalcBBox(aRoot, {biStroke}); break;
+        case tbViewBox: break;
+      }
+      // An element without a box of its own keeps the current viewport as
+      // its reference box.
+      if (!RectIsUndefined(box)) aRoot->CVPSet(box);
+      const TSVGRect reference = aRoot->GetCVP();
+      x = aRoot->CalcDimAsX(origin.FXValue);
+      y = aRoot->CalcDimAsY(origin.FYValue);
+      if (origin.FXValue.DimType == dimPerc) x += reference.Left;
+      if (origin.FYValue.DimType == dimPerc) y += reference.Top;
+      // Percentages in translations refer to the box too.
+      t = CalcMatrixFromTransformList(attr->GetAsTransform(), ref);
+    }
+    m = TSVGMatrix::Multiply(TSVGMatrix::Multiply(TSVGMatrix::CreateTranslation(-x, -y), t),
+                             TSVGMatrix::CreateTranslation(x, y));
+  }
+  return TSVGMatrix::Multiply(m, GetAnimatedTransform());
+}
+
+void TSVGObject::UpdateCTM(ISVGRoot* aRoot) {
+  const TSVGMatrix m = CalcUserMatrix(aRoot);
+  if (FCurCache) FCurCache->SetUserMatrix(m);
+  aRoot->CTMMultiply(m);
+}
+
+void TSVGObject::UpdateCTMContent(ISVGRoot* aRoot) {
+  const TSVGMatrix c = CalcContentMatrix(aRoot);
+  if (FCurCache) FCurCache->SetViewportMatrix(c);
+  aRoot->CTMMultiply(c);
+}
+
+// ---------------------------------------------------------------------------
+// Predicates
+
+bool TSVGObject::GetIsReferenceOnly() {
+  switch (GetElementType()) {
+    case elDefs:
+    case elClippath:
+    case elSymbol:
+    case elMarker:
+    case elPattern:
+    case elMask: return true;
+    default: return false;
+  }
+}
+
+bool TSVGObject::GetIsShapeOrText() {
+  const TSVGElementType type = GetElementType();
+  return type >= elRect && type <= elText;
+}
+
+bool TSVGObject::GetHasClippath(ISVGRoot* aRoot) {
+  return aRoot->GetCSA()->GetHasClippath() && aRoot->GetRenderOptions().Contains(sroClippath);
+}
+
+bool TSVGObject::GetHasMask(ISVGRoot* aRoot) {
+  return aRoot->GetCSA()->GetHasMask() && aRoot->GetRenderOptions().Contains(sroClippath);
+}
+
+bool TSVGObject::GetHasFilter(ISVGRoot* aRoot) {
+  return aRoot->GetCSA()->GetHasFilter() && aRoot->GetRenderOptions().Contains(sroFilters);
+}
+
+namespace {
+
+template <class T>
+RefPtr<T> FindReferenced(ISVGRoot* aRoot, ISVGReferer* aReferer, const TSVGIri& aIri) {
+  RefPtr<ISVGElement> element;
+  if (!aRoot->TryFindElement(aReferer, aIri, element) || !element) return nullptr;
+  return Supports<T>(element);
+}
+
+}  // namespace
+
+RefPtr<ISVGClipPath> TSVGObject::GetClippath(ISVGRoot* aRoot) {
+  if (!GetHasClippath(aRoot)) return nullptr;
+  return FindReferenced<ISVGClipPath>(aRoot, this, aRoot->GetCSA()->GetClipPath());
+}
+
+RefPtr<ISVGMask> TSVGObject::GetMask(ISVGRoot* aRoot) {
+  if (!GetHasMask(aRoot)) return nullptr;
+  return FindReferenced<ISVGMask>(aRoot, this, aRoot->GetCSA()->GetMask());
+}
+
+RefPtr<ISVGFilter> TSVGObject::GetFilter(ISVGRoot* aRoot) {
+  if (!GetHasFilter(aRoot)) return nullptr;
+  return FindReferenced<ISVGFilter>(aRoot, this, aRoot->GetCSA()->GetFilter());
+}
+
+bool TSVGObject::GetIsRendered(ISVGRoot* aRoot) {
+  if (RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot); clipPath && clipPath->IsEmpty(aRoot)) return false;
+  if (RefPtr<ISVGMask> mask = GetMask(aRoot); mask && mask->IsEmpty(aRoot)) return false;
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  const TSVGElementType type = GetElementType();
+  if (type != elSymbol && type != elMarker && type != elPattern) {
+    if (csa->GetDisplay() == dpNone) return false;
+    if (type != elSwitch &&
+        !(EvaluateRequiredFeatures() && EvaluateRequiredExtensions() && EvaluateSystemLanguage()))
+      return false;
+  }
+  // Clip-path content ignores opacity.
+  return csa->GetOpacity() != 0 || aRoot->GetClippathRendering() != 0;
+}
+
+bool TSVGObject::GetHasGroupOpacity(ISVGRoot* aRoot) {
+  if (aRoot->GetCSA()->GetOpacity() == 1) return false;
+  switch (GetElementType()) {
+    case elDefs:
+    case elG:
+    case elA:
+    case elSymbol:
+    case elMarker:
+    case elUse:
+    case elSwitch:
+    case elSVG:
+    case elGlyph:
+    case elPattern: return true;
+    default: return false;
+  }
+}
+
+bool TSVGObject::GetHasBuffer(ISVGRoot* aRoot) {
+  if (aRoot->GetCSA()->GetIsolationMode() == imIsolate || GetHasMask(aRoot) || GetHasFilter(aRoot) ||
+      GetHasGroupOpacity(aRoot))
+    return true;
+  RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);
+  if (!clipPath) return false;
+  // A rectangle under an axis-aligned matrix is a clip rectangle instead.
+  return !(clipPath->IsClipRect(aRoot) && IsAxisAligned(aRoot->GetCTM()));
+}
+
+// ---------------------------------------------------------------------------
+// Element overrides
+
+void TSVGObject::SetAttribute(const std::string& name, const std::optional<std::string>& value) {
+  TSVGElement::SetAttribute(name, value);
+  ObjectCacheInvalidate(nullptr);
+  if (FIsAnimatedCounter == 0) SetIsAnimated(true);
+}
+
+TSVGAttrDataType TSVGObject::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "transform") return adtTransform;
+  return TSVGElement::AttributeDataType(aAttributeName);
+}
+
+void TSVGObject::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGElement::AttributeChanged(aAttr);
+  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) cache->SetVersion(cache->GetVersion() - 1);
+}
+
+void TSVGObject::AttributeRemoved(ISVGAttribute* aAttr) {
+  TSVGElement::AttributeRemoved(aAttr);
+  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) cache->SetVersion(cache->GetVersion() - 1);
+}
+
+// A changed child list changes this element's extent: its own caches are
+// outdated. The children are not walked here, because the hooks also run
+// while the child list itself is being built.
+void TSVGObject::ChildAdded(TXMLNode* node) {
+  TSVGElement::ChildAdded(node);
+  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) cache->SetVersion(cache->GetVersion() - 1);
+}
+
+void TSVGObject::ChildRemoved(TXMLNode* node) {
+  TSVGElement::ChildRemoved(node);
+  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) cache->SetVersion(cache->GetVersion() - 1);
+}
+
+void TSVGObject::IsAnimatedInc() {
+  if (GetDestroying()) return;
+  ++FIsAnimatedCounter;
+  AnimatedCounterPropagate(1);
+}
+
+void TSVGObject::IsAnimatedDec() {
+  if (GetDestroying()) return;
+  // A decrement without a matching increment (the paths changed in
+  // between) must not make the element look animated forever.
+  if (FIsAnimatedCounter > 0) --FIsAnimatedCounter;
+  AnimatedCounterPropagate(-1);
+}
+
+void TSVGObject::AnimatedCounterPropagate(int aDelta) {
+  std::vector<ISVGObject*> owners;
+  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) {
+    ISVGObjectCache* parent = cache->GetParentCache();
+    ISVGObject* owner = parent ? parent->GetOwner() : nullptr;
+    if (owner && std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
+  }
+  // Each ancestor is told once; the owners are kept alive while they are
+  // told, since they are only reached through back links.
+  for (ISVGObject* owner : owners) {
+    RefPtr<ISVGObject> keep(owner);
+    if (aDelta > 0)
+      owner->IsAnimatedInc();
+    else
+      owner->IsAnimatedDec();
+  }
+}
+
+void TSVGObject::SMILAnimationReset() {
+  TSVGElement::SMILAnimationReset();
+  InitBuffers();
+}
+
+// ---------------------------------------------------------------------------
+// Regions
+
+TSVGRect CalcRegion(ISVGRoot* aRoot, const TSVGDimension& aX, const TSVGDimension& aY,
+                    const TSVGDimension& aWidth, const TSVGDimension& aHeight, const TSVGRect& aDefault,
+                    TSVGObjectUnits aUnits, const TSVGRect& aBBox) {
+  double left = aDefault.Left;
+  double top = aDefault.Top;
+  double width = aDefault.GetWidth();
+  double height = aDefault.GetHeight();
+  if (aUnits == ouUserSpaceOnUse) {
+    if (!aX.IsUndefined()) left = aRoot->CalcDimAsX(aX);
+    if (!aY.IsUndefined()) top = aRoot->CalcDimAsY(aY);
+    if (!aWidth.IsUndefined()) width = aRoot->CalcDimAsX(aWidth);
+    if (!aHeight.IsUndefined()) height = aRoot->CalcDimAsY(aHeight);
+    return TSVGRect::Create(left, top, left + width, top + height);
+  }
+  if (RectIsUndefined(aBBox)) return TSVGRect::CreateUndefined();
+  const TSVGRect viewport = aRoot->GetCVP();
+  TOnScopeExit restore([aRoot, viewport] { aRoot->CVPSet(viewport); });
+  aRoot->CVPSet(aBBox);
+  // Fractions of the box: numbers below 5 are fractions, larger ones are
+  // already percentages.
+  auto percentage = [](const TSVGDimension& aDim) {
+    if (aDim.DimType == dimPerc) return aDim;
+    const double value = std::fabs(aDim.DimValue) < 5 ? aDim.DimValue * 100 : aDim.DimValue;
+    return SVGDim(value, dimPerc);
+  };
+  if (!aX.IsUndefined()) left = aRoot->CalcDimAsX(percentage(aX)) + aBBox.Left;
+  if (!aY.IsUndefined()) top = aRoot->CalcDimAsY(percentage(aY)) + aBBox.Top;
+  if (!aWidth.IsUndefined()) width = aRoot->CalcDimAsX(percentage(aWidth));
+  if (!aHeight.IsUndefined()) height = aRoot->CalcDimAsY(percentage(aHeight));
+  return TSVGRect::Create(left, top, left + width, top + height);
+}
+
+}  // namespace vekt

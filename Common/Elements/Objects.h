@@ -1,0 +1,322 @@
+#pragma once
+// Renderable elements: the per-path object cache and the object base class
+// that shapes, text, containers, use, image and the clip-path, mask,
+// pattern and marker containers build on.
+//
+// An element can be reached along several paths through the tree (directly
+// and through every use that references it), each with its own transform
+// and style. The element keeps one cache per path, keyed by the cache of
+// the element through which the path reached it. Paint, measure, hit-test
+// and event-capture entries all start by finding or creating the cache of
+// the caller's path.
+//
+// The state of a walk (matrix, style, viewport, bounding box, buffers)
+// lives on the root; every routine here restores what it changed before it
+// returns, also when an exception passes.
+//
+// What subclasses provide (the base answers "nothing"):
+//   geometry   CalcBBox, CalcBBoxCTM, CalcSize, CalcSizeCTM, IsEmpty
+//   content    PaintContent, PointInFill, PointInStroke
+//   children   CalcChildrenBBoxContent, CalcChildrenSizeContent,
+//              ObjectAtChildrenContent, EventCaptureChildrenContent,
+//              PaintChildrenContent
+//   viewport   GetClipping, CalcViewPort, CalcContentMatrix, UpdateViewport,
+//              CalcCliprect
+//   entries    Paint, CalcBBoxScreen, CalcSizeScreen, ObjectAtPt,
+//              EventCapture (the base skips defs, clipPath, symbol, marker,
+//              pattern and mask, which are painted only by reference)
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Common/Attributes/StyleRecord.h"
+#include "Common/Core/IntfElements.h"
+#include "Common/Core/IntfPaintServers.h"
+#include "Common/Elements/ElementCore.h"
+
+namespace vekt {
+
+class TSVGObjectCache : public TInterfacedObject, public virtual ISVGObjectCache {
+ public:
+  // The owner is a back link; the parent cache is held counted, so that a
+  // cache never points at a freed parent even when the parent's element
+  // dropped its caches first (the owner link of such a parent is cleared
+  // when its element goes, see ClearOwner).
+  TSVGObjectCache(ISVGObject* aOwner, ISVGObjectCache* aParentCache);
+  ~TSVGObjectCache() override;
+
+  const TSVGStyleAttributeRec& GetCSA() override { return FCSA; }
+  TSVGMatrix GetCTM() override { return FCTM; }
+  TSVGRect GetCVP() override { return FCVP; }
+  // Null once the owning element is gone.
+  ISVGObject* GetOwner() override { return FWOwner; }
+  ISVGObjectCache* GetParentCache() override { return FParentCache.get(); }
+  TSVGRect GetScreenBBox() override { return FScreenBBox; }
+  TSVGMatrix GetUserMatrix() override { return FUserMatrix; }
+  int32_t GetVersion() override { return FVersion; }
+  TSVGMatrix GetViewportMatrix() override { return FViewportMatrix; }
+  void SetCSA(const TSVGStyleAttributeRec& aValue) override { FCSA = aValue; }
+  void SetCTM(const TSVGMatrix& aValue) override { FCTM = aValue; }
+  void SetCVP(const TSVGRect& aValue) override { FCVP = aValue; }
+  void SetScreenBBox(const TSVGRect& aValue) override { FScreenBBox = aValue; }
+  void SetUserMatrix(const TSVGMatrix& aValue) override { FUserMatrix = aValue; }
+  void SetVersion(int32_t aValue) override { FVersion = aValue; }
+  void SetViewportMatrix(const TSVGMatrix& aValue) override { FViewportMatrix = aValue; }
+  // Extends the screen box of every ancestor cache along this path by
+  // aBBox (not this cache's own box).
+  void ScreenBBoxAdd(const TSVGRect& aBBox) override;
+
+  // Called by the owning element when it is destroyed.
+  void ClearOwner() noexcept { FWOwner = nullptr; }
+
+ private:
+  ISVGObject* FWOwner;
+  RefPtr<ISVGObjectCache> FParentCache;
+  TSVGMatrix FUserMatrix = TSVGMatrix::CreateIdentity();
+  TSVGMatrix FViewportMatrix = TSVGMatrix::CreateIdentity();
+  TSVGMatrix FCTM = TSVGMatrix::CreateIdentity();
+  TSVGRect FScreenBBox = TSVGRect::CreateZero();
+  TSVGStyleAttributeRec FCSA;
+  TSVGRect FCVP = TSVGRect::CreateZero();
+  int32_t FVersion = 0;
+};
+
+class TSVGObject : public TSVGElement, public virtual ISVGObject {
+ public:
+  using TSVGElement::TSVGElement;
+  ~TSVGObject() override;
+
+  void AfterConstruction() override;
+
+  // ---- Caches, buffer, hit-test flag, transform (Objects.cpp) ----
+  RefPtr<ISVGRenderBuffer> GetBuffer() override { return FBuffer; }
+  RefPtr<ISVGObjectCache> GetCurCache() override { return FCurCache; }
+  bool GetHitTest() override { return FHitTest; }
+  void SetHitTest(bool aValue) override { FHitTest = aValue; }
+  const std::vector<RefPtr<ISVGObjectCache>>& GetCacheList() override { return FCacheList; }
+  // The valid transform attribute's list; empty without one.
+  TSVGTransformList GetTransform() override;
+  // Writes the list back as the transform attribute's text.
+  void SetTransform(const TSVGTransformList& aValue) override;
+  int32_t GetBufferVersion() const { return FBufferVersion; }
+  void SetBufferVersion(int32_t aValue) { FBufferVersion = aValue; }
+  int32_t GetIsAnimatedCounter() const { return FIsAnimatedCounter; }
+
+  // The cache of the path through aParentCache (compared by identity; null
+  // matches null), created when missing; it becomes the current cache.
+  virtual RefPtr<ISVGObjectCache> ObjectCacheFindOrCreate(ISVGObjectCache* aParentCache);
+  // Drops the first cache of the path through aParentCache.
+  void ObjectCacheClear(ISVGObjectCache* aParentCache) override;
+  // Marks the caches of the path through aParentCache (all caches for
+  // null) and those of every descendant below them as outdated.
+  void ObjectCacheInvalidate(ISVGObjectCache* aParentCache) override;
+  // Empties the caches and the persistent buffer and resets the count of
+  // animated descendants.
+  void InitBuffers() override;
+
+  // ---- Hooks with neutral answers, overridden by subclasses ----
+  bool GetClipping(ISVGRoot* aRoot) override;
+  TSVGRect CalcViewPort(ISVGRoot* aRoot) override;
+  TSVGMatrix CalcContentMatrix(ISVGRoot* aRoot) override;
+  void UpdateViewport(ISVGRoot* aRoot) override;
+  // The clip property applied to aRect: each edge moves inwards by its
+  // offset; undefined offsets (clip: auto) count 0.
+  virtual TSVGRect CalcCliprect(ISVGRoot* aRoot, const TSVGRect& aRect);
+
+  // ---- Transform ----
+  // The element's own matrix relative to its parent: the transform from
+  // the current style (a CSS transform turns about transform-origin within
+  // transform-box), then the animated transform.
+  TSVGMatrix CalcUserMatrix(ISVGRoot* aRoot) override;
+  // Multiplies the root's matrix by the user matrix (kept in the cache).
+  void UpdateCTM(ISVGRoot* aRoot) override;
+  // Multiplies the root's matrix by the content matrix (kept in the cache).
+  void UpdateCTMContent(ISVGRoot* aRoot) override;
+
+  // ---- Predicates the pipeline asks (current style, root options) ----
+  bool GetIsRendered(ISVGRoot* aRoot) override;
+  bool GetHasBuffer(ISVGRoot* aRoot) override;
+  bool GetHasClippath(ISVGRoot* aRoot);
+  bool GetHasMask(ISVGRoot* aRoot);
+  bool GetHasFilter(ISVGRoot* aRoot);
+  // Opacity below 1 on a container: it is applied when the container's
+  // buffer is composed, not per drawing.
+  bool GetHasGroupOpacity(ISVGRoot* aRoot);
+  // The referenced element when the property applies and names an element
+  // of the right kind; null otherwise.
+  RefPtr<ISVGClipPath> GetClippath(ISVGRoot* aRoot);
+  RefPtr<ISVGMask> GetMask(ISVGRoot* aRoot);
+  RefPtr<ISVGFilter> GetFilter(ISVGRoot* aRoot);
+
+  // ---- Bounding boxes, sizes, hit tests (ObjectBounds.cpp) ----
+  TSVGRect CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) override;
+  TSVGRect CalcBBoxCTM(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) override;
+  TSVGRect CalcBBoxCTMClipped(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) override;
+  TSVGRect CalcBBoxScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
+                          TSVGBoundsInclusionSet aBoundsInclusion) override;
+  TSVGRect CalcBBoxScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
+                                  TSVGBoundsInclusionSet aBoundsInclusion) override;
+  virtual TSVGRect CalcSize(ISVGRoot* aRoot);
+  virtual TSVGRect CalcSizeCTM(ISVGRoot* aRoot);
+  // The painted extent in CTM space: own size and children, extended by
+  // filter and mask regions, cut by the clip path's box and the viewport.
+  virtual TSVGRect CalcSizeCTMClipped(ISVGRoot* aRoot);
+  TSVGRect CalcSizeScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) override;
+  TSVGRect CalcSizeScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) override;
+  // Children wrappers: content matrix and viewport of this element applied
+  // around the content step, restored afterwards.
+  TSVGRect CalcChildrenBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion);
+  TSVGRect CalcChildrenSize(ISVGRoot* aRoot) override;
+  virtual TSVGRect CalcChildrenBBoxContent(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion);
+  virtual TSVGRect CalcChildrenSizeContent(ISVGRoot* aRoot);
+
+  // aPt in device space; the topmost hit, descendants before the element.
+  RefPtr<ISVGObject> ObjectAtPt(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, const TSVGPoint& aPt,
+                                bool aIfHitTest) override;
+  RefPtr<ISVGObject> ObjectAtPtIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
+                                        const TSVGPoint& aPt, bool aIfHitTest) override;
+  RefPtr<ISVGObject> ObjectAtChildren(ISVGRoot* aRoot, const TSVGPoint& aPt, bool aIfHitTest);
+  virtual RefPtr<ISVGObject> ObjectAtChildrenContent(ISVGRoot* aRoot, const TSVGPoint& aPt,
+                                                     bool aIfHitTest);
+  void EventCapture(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) override;
+  void EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) override;
+  void EventCaptureChildren(ISVGRoot* aRoot);
+  virtual void EventCaptureChildrenContent(ISVGRoot* aRoot);
+  // Points in user space.
+  bool PointInFill(ISVGRoot* aRoot, const TSVGPoint& aPt) override;
+  bool PointInStroke(ISVGRoot* aRoot, const TSVGPoint& aPt) override;
+  bool PointInOutline(ISVGRoot* aRoot, const TSVGPoint& aPt) override;
+
+  // ---- Painting (ObjectPaint.cpp) ----
+  void Paint(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) override;
+  void PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) override;
+  // Viewport clipping and rectangular clip paths through clip rectangles
+  // where the context allows, through a mask buffer otherwise.
+  virtual void PaintClipped(ISVGRoot* aRoot, bool aBuffered);
+  // Direct painting, a temporary buffer or the persistent buffer.
+  void PaintBuffer(ISVGRoot* aRoot, bool aBuffered);
+  void PaintBufferPersistent(ISVGRoot* aRoot);
+  void PaintBufferIntermediateAndApply(ISVGRoot* aRoot);
+  // Draws the persistent buffer onto the current render context.
+  void BufferApply(ISVGRoot* aRoot);
+  // Own content, cache refresh, then the children.
+  void PaintElement(ISVGRoot* aRoot, bool aBuffered) override;
+  void PaintContent(ISVGRoot* aRoot, bool aBuffered) override;
+  void PaintChildren(ISVGRoot* aRoot, bool aBuffered) override;
+  virtual void PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered);
+  // Outlines aRect (device space) with a one-pixel line of aColor.
+  void PaintTestRect(ISVGRoot* aRoot, const TSVGRect& aRect, TAlphaColor aColor) override;
+
+  // ---- Element overrides ----
+  // The element behaviour, then every path of this element and of its
+  // descendants is outdated, and the element is painted directly from now
+  // on rather than from a persistent buffer.
+  void SetAttribute(const std::string& name, const std::optional<std::string>& value) override;
+  TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
+  // Counts animated descendants here and on every ancestor along every
+  // path (each ancestor owner once per call).
+  void IsAnimatedInc() override;
+  void IsAnimatedDec() override;
+  void SMILAnimationReset() override;
+
+ protected:
+  void AttributeChanged(ISVGAttribute* aAttr) override;
+  void AttributeRemoved(ISVGAttribute* aAttr) override;
+  void ChildAdded(TXMLNode* node) override;
+  void ChildRemoved(TXMLNode* node) override;
+
+  // True for the elements that are painted, measured and hit only through
+  // a reference: defs, clipPath, symbol, marker, pattern, mask.
+  bool GetIsReferenceOnly();
+  // True for shapes and text (elRect to elText), which are hit themselves.
+  bool GetIsShapeOrText();
+
+  // The cache of the path being processed; set by ObjectCacheFindOrCreate.
+  RefPtr<ISVGObjectCache> FCurCache;
+  RefPtr<ISVGRenderBuffer> FBuffer;
+  TSVGMatrix FBufferMatrix = TSVGMatrix::CreateIdentity();
+  int32_t FBufferVersion = 0;
+
+ private:
+  // Paths that enter the element again while it is being walked through a
+  // reference would recurse without end (a clip path or pattern whose
+  // content refers back to the element); such re-entries are skipped.
+  class TWalkGuard {
+   public:
+    explicit TWalkGuard(TSVGObject& aObject) noexcept : FObject(aObject) { ++FObject.FWalkDepth; }
+    ~TWalkGuard() { --FObject.FWalkDepth; }
+    TWalkGuard(const TWalkGuard&) = delete;
+    TWalkGuard& operator=(const TWalkGuard&) = delete;
+    bool Reentered() const noexcept { return FObject.FWalkDepth > 1; }
+
+   private:
+    TSVGObject& FObject;
+  };
+
+  void AnimatedCounterPropagate(int aDelta);
+  void PaintClippedMask(ISVGRoot* aRoot, bool aBuffered);
+  void PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPath, ISVGMask* aMask, bool aIsolate);
+  void PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, ISVGClipPath* aClipPath,
+                               ISVGMask* aMask, bool aIsolate);
+  void PaintElementCalcCache(ISVGRoot* aRoot);
+  void CacheRefresh(ISVGRoot* aRoot);
+
+  bool FHitTest = false;
+  std::vector<RefPtr<ISVGObjectCache>> FCacheList;
+  int32_t FIsAnimatedCounter = 0;
+  int FWalkDepth = 0;
+};
+
+// The base of the shapes; it adds nothing to the object base.
+class TSVGShape : public TSVGObject, public virtual ISVGShape {
+ public:
+  using TSVGObject::TSVGObject;
+};
+
+// The region of a filter, filter primitive, mask or pattern. In user space
+// units the dimensions resolve against the current viewport; in any other
+// units against aBBox, where a plain number below 5 is a fraction (0.5 is
+// 50%) and one of 5 or more a percentage (10 is 10%). Undefined dimensions
+// take the value of aDefault (left, top, width, height); an undefined aBBox
+// gives an undefined region in bounding-box units.
+TSVGRect CalcRegion(ISVGRoot* aRoot, const TSVGDimension& aX, const TSVGDimension& aY,
+                    const TSVGDimension& aWidth, const TSVGDimension& aHeight, const TSVGRect& aDefault,
+                    TSVGObjectUnits aUnits, const TSVGRect& aBBox);
+
+// Rectangle union and intersection where an undefined operand counts as
+// absent; an intersection without overlap is undefined.
+TSVGRect SVGRectUnion(const TSVGRect& aR1, const TSVGRect& aR2) noexcept;
+TSVGRect SVGRectIntersect(const TSVGRect& aR1, const TSVGRect& aR2) noexcept;
+
+// Runs a callable when the scope ends, also when an exception passes; the
+// walks restore the root's state with it. A failure of the callable while
+// another exception unwinds is dropped in favour of the first one.
+class TOnScopeExit {
+ public:
+  explicit TOnScopeExit(std::function<void()> aAction)
+      : FAction(std::move(aAction)), FUncaught(std::uncaught_exceptions()) {}
+  TOnScopeExit(const TOnScopeExit&) = delete;
+  TOnScopeExit& operator=(const TOnScopeExit&) = delete;
+  ~TOnScopeExit() noexcept(false) {
+    if (!FAction) return;
+    if (std::uncaught_exceptions() == FUncaught) {
+      FAction();
+      return;
+    }
+    try {
+      FAction();
+    } catch (...) {
+    }
+  }
+
+ private:
+  std::function<void()> FAction;
+  int FUncaught;
+};
+
+}  // namespace vekt
