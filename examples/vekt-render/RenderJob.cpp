@@ -1,0 +1,128 @@
+#include "RenderJob.h"
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+
+#include "Common/Core/Exceptions.h"
+#include "Common/Elements/RenderToContext.h"
+#include "Common/Xml/SaxParser.h"
+#include "platform/xml/XMLDoc.h"
+#include "RenderRoot.h"
+#include "windows/Render/ContextD2DWic.h"
+
+namespace vekt {
+
+namespace {
+
+// Largest side and area of a picture, so a hostile size cannot exhaust memory.
+constexpr double kMaxSide = 16384;
+constexpr double kMaxPixels = 64.0 * 1024 * 1024;
+
+// The drawing's own size: its width and height, percentages taken against
+// its viewBox (or 100 x 100 without one).
+TSVGRect IntrinsicSize(TSVGRoot& aRoot, ISVG& aSVG) {
+  const TSVGRect viewBox = aSVG.GetViewBox();
+  const bool hasViewBox = !viewBox.IsUndefined() && viewBox.GetWidth() > 0 && viewBox.GetHeight() > 0;
+  const TSVGRect reference =
+      hasViewBox ? TSVGRect::Create(0, 0, viewBox.GetWidth(), viewBox.GetHeight()) : TSVGRect::Create(0, 0, 100, 100);
+  TSVGRect size = aRoot.CalcIntrinsicSize(reference);
+  if (size.IsUndefined() || !(size.GetWidth() > 0) || !(size.GetHeight() > 0)) size = reference;
+  return TSVGRect::Create(0, 0, size.GetWidth(), size.GetHeight());
+}
+
+// Parses the file into a new document of the root, which becomes current.
+// The document's IRI is the file's absolute path, so relative references
+// resolve from its folder.
+void LoadDocument(TSVGRoot& aRoot, const std::string& aFileName) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(aFileName, error);
+  RefPtr<ISVGXMLDocument> doc = aRoot.CreateSVGXMLDocument(false);
+  doc->SetIri(TSVGIri::Create("file:" + (error ? aFileName : path.string())));
+  aRoot.DocAdd(doc.get());
+  doc->LoadFromFile(aFileName);
+}
+
+}  // namespace
+
+RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
+                                                 std::string& aMessage) const {
+  try {
+    auto root = MakeRef<TSVGRenderRoot>();
+    LoadDocument(*root, aFileName);
+    RefPtr<ISVG> svg = root->GetSVG();
+    if (!svg) {
+      aMessage = "not an SVG document";
+      return nullptr;
+    }
+    const TSVGRect size = IntrinsicSize(*root, *svg);
+    double width = Width, height = Height;
+    if (width <= 0 && height <= 0) {
+      width = size.GetWidth();
+      height = size.GetHeight();
+    } else if (width <= 0) {
+      width = height * size.GetWidth() / size.GetHeight();
+    } else if (height <= 0) {
+      height = width * size.GetHeight() / size.GetWidth();
+    }
+    width = std::max(1.0, std::round(width));
+    height = std::max(1.0, std::round(height));
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
+      aMessage = "picture too large (" + std::to_string(static_cast<long long>(width)) + " x " +
+                 std::to_string(static_cast<long long>(height)) + ")";
+      return nullptr;
+    }
+    RefPtr<ISVGRenderContext> rc(new TSVGContextD2dWic(static_cast<int>(width),
+                                                       static_cast<int>(height), csSRGB, true,
+                                                       bqHighQuality));
+    if (!rc->BeginScene()) {
+      aMessage = "cannot draw into a " + std::to_string(static_cast<int>(width)) + " x " +
+                 std::to_string(static_cast<int>(height)) + " picture";
+      return nullptr;
+    }
+    try {
+      rc->Clear(Background.value_or(0));
+      if (!ElementID.empty()) {
+        TSVGIri iri = root->GetIri();
+        iri.SetFragment(ElementID);
+        if (!root->FindElement(ElementID) || !root->SelectDoc(iri))
+          throw ESvgException("no element with id \"" + ElementID + "\"");
+        SVGRenderToRenderContext(root.get(), rc.get(), width, height, TSVGRenderOptions{sroClippath, sroFilters},
+                                 true, arXMidYMid, arMeet);
+      } else {
+        const TSVGRect viewBox = svg->GetViewBox();
+        const bool hasViewBox = !viewBox.IsUndefined() && viewBox.GetWidth() > 0 && viewBox.GetHeight() > 0;
+        const TSVGDimension full = SVGDim(100, dimPerc);
+        const TSVGViewPortSettings settings = TSVGViewPortSettings::Init(
+            SVGDim(0), SVGDim(0), full, full, hasViewBox ? viewBox : size,
+            svg->GetPreserveAspectRatio());
+        root->SetRenderOptions(TSVGRenderOptions{sroClippath, sroFilters});
+        root->SVGPaint(rc.get(), settings, TSVGRect::Create(0, 0, width, height));
+      }
+    } catch (...) {
+      rc->EndScene();
+      throw;
+    }
+    rc->EndScene();
+    return rc;
+  } catch (const std::exception& e) {
+    aMessage = e.what();
+    if (aMessage.empty()) aMessage = "rendering failed";
+  }
+  return nullptr;
+}
+
+bool TRenderJob::Render(const std::string& aFileName, const std::string& aOutput,
+                        std::string& aMessage) const {
+  RefPtr<ISVGRenderContext> rc = RenderFile(aFileName, aMessage);
+  if (!rc) return false;
+  try {
+    rc->SaveToFile(aOutput);
+  } catch (const std::exception& e) {
+    aMessage = std::string("cannot write ") + aOutput + ": " + e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vekt

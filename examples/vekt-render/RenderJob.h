@@ -1,0 +1,29 @@
+#pragma once
+// One render of an SVG file into a bitmap of a chosen size, shared by the
+// command-line renderer and the conformance test.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Common/Core/IntfRender.h"
+
+namespace vekt {
+
+struct TRenderJob {
+  // Target size in pixels; 0 follows the drawing (see vekt-render's usage).
+  int Width = 0;
+  int Height = 0;
+  // ARGB colour painted under the drawing; transparent when unset.
+  std::optional<uint32_t> Background;
+  // When set, only this element is drawn, fitted to the target.
+  std::string ElementID;
+
+  // Renders aFileName; null with aMessage set when the file cannot be read,
+  // is not an SVG document or does not render.
+  RefPtr<ISVGRenderContext> RenderFile(const std::string& aFileName, std::string& aMessage) const;
+  // RenderFile, then saves the picture as PNG.
+  bool Render(const std::string& aFileName, const std::string& aOutput, std::string& aMessage) const;
+};
+
+}  // namespace vekt

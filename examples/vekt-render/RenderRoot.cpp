@@ -1,0 +1,29 @@
+#include "RenderRoot.h"
+
+#include <chrono>
+
+#include "windows/Render/PathDataD2D.h"
+
+namespace vekt {
+
+uint32_t TSVGRenderRoot::GetTimerTime() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+RefPtr<ISVGPathData> TSVGRenderRoot::CreatePathData() { return MakeRef<TSVGPathDataD2D>(); }
+
+RefPtr<ISVGPathDataList> TSVGRenderRoot::CreatePathDataList() {
+  return MakeRef<TSVGPathDataListD2D>();
+}
+
+RefPtr<ISVGRoot> TSVGRenderRoot::CreateRoot(const TSVGIri&) { return MakeRef<TSVGRenderRoot>(); }
+
+RefPtr<ISVGRoot> TSVGRenderRoot::CreateCopy() {
+  auto copy = MakeRef<TSVGRenderRoot>();
+  copy->Assign(this);
+  return copy;
+}
+
+}  // namespace vekt

@@ -1,0 +1,23 @@
+#pragma once
+// The document root of the command-line renderer: the clock is the process's
+// steady clock and geometry is made by the Direct2D-style back end, which
+// draws into imaging bitmaps that are saved as PNG.
+
+#include "Common/Elements/Root.h"
+
+namespace vekt {
+
+class TSVGRenderRoot : public TSVGRoot {
+ public:
+  uint32_t GetTimerTime() override;
+  RefPtr<ISVGTextLayout> CreateTextLayout() override { return nullptr; }
+  RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection() override { return nullptr; }
+  RefPtr<ISVGPathData> CreatePathData() override;
+  RefPtr<ISVGPathDataList> CreatePathDataList() override;
+  RefPtr<ISVGRoot> CreateRoot(const TSVGIri& aIri) override;
+  RefPtr<ISVGRoot> CreateCopy() override;
+  // The back end brings no font collections of its own yet.
+  void RegisterFontCollections(ISVGFontSource*) override {}
+};
+
+}  // namespace vekt
