@@ -325,9 +325,6 @@ void TSVGElement::AttributeNodeChanged(TXMLNode* node) {
 void TSVGElement::AttributeAdded(ISVGAttribute* aAttr) {
   AttributeChanged(aAttr);
   aAttr->SetOnChange([this](ISVGAttribute* attr) { AttributeChanged(attr); });
-  TSVGEventType eventType;
-  if (EventTypeOf(aAttr->GetAttrType(), eventType))
-    EventListenerAdd(eventType, nullptr, aAttr->GetAsString());
 }
 
 void TSVGElement::AttributeRemoved(ISVGAttribute* aAttr) {
@@ -338,6 +335,14 @@ void TSVGElement::AttributeRemoved(ISVGAttribute* aAttr) {
 }
 
 void TSVGElement::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGEventType eventType;
+  if (EventTypeOf(aAttr->GetAttrType(), eventType)) {
+    // The listener of an event attribute carries the attribute's current
+    // text: a changed value replaces it.
+    EventListenerRemove(eventType, nullptr, "");
+    EventListenerAdd(eventType, nullptr, aAttr->GetAsString());
+    return;
+  }
   std::string name = aAttr->GetLocalName();
   if (name == "id")
     IdChanged(aAttr->GetAsString());
