@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "Common/Core/CssParser.h"
+#include "Common/Core/IntfRoot.h"
 #include "Common/Xml/CompressedStrings.h"
 #include "Common/Xml/DomWriter.h"
 #include "platform/rtl/Format.h"
@@ -222,6 +223,71 @@ void TSVGSaxParser::Parse(const TStringList& aStrings, IDOMDocument& aDoc) {
   TMemoryStream stream;
   SaveLinesToStream(aStrings, stream, TEncoding::UTF8());
   Parse(stream, aDoc, TEncoding::UTF8());
+}
+
+// ---------------------------------------------------------------------------
+// Root entry points.
+
+RefPtr<ISVGXMLDocument> TSVGSaxParser::CreateDocument(ISVGRoot* aSVGRoot, const TSVGIri& aIri) {
+  if (!aSVGRoot) throw Exception("No document root to parse into");
+  RefPtr<ISVGXMLDocument> doc = aSVGRoot->CreateSVGXMLDocument(false);
+  doc->SetIri(aIri);
+  aSVGRoot->DocAdd(doc.get());
+  return doc;
+}
+
+void TSVGSaxParser::Parse(const std::string& aFileName, ISVGRoot* aSVGRoot,
+                          const TEncoding* aEncoding) {
+  InitStats();
+  const uint32_t start = platform::rtl::GetTickCount();
+  ParseInternal(TSVGIri::Create(isFile, aFileName, ""), aSVGRoot, aEncoding);
+  FParseTime = platform::rtl::GetTickCount() - start;
+}
+
+void TSVGSaxParser::Parse(TStream& aStream, ISVGRoot* aSVGRoot, const TEncoding* /*aEncoding*/) {
+  InitStats();
+  if (aStream.GetSize() - aStream.GetPosition() <= 0) return;
+  const uint32_t start = platform::rtl::GetTickCount();
+  RefPtr<ISVGXMLDocument> doc = CreateDocument(aSVGRoot, TSVGIri::Empty());
+  doc->LoadFromStream(aStream);
+  FParseTime = platform::rtl::GetTickCount() - start;
+}
+
+void TSVGSaxParser::Parse(const TStringList& aStrings, ISVGRoot* aSVGRoot) {
+  TMemoryStream stream;
+  SaveLinesToStream(aStrings, stream, TEncoding::UTF8());
+  stream.SetPosition(0);
+  Parse(stream, aSVGRoot, TEncoding::UTF8());
+}
+
+void TSVGSaxParser::ParseInternal(const TSVGIri& aIri, ISVGRoot* aSVGRoot,
+                                  const TEncoding* /*aEncoding*/) {
+  RefPtr<ISVGXMLDocument> doc = CreateDocument(aSVGRoot, aIri);
+  TMemoryStream stream;
+  switch (aIri.GetScheme()) {
+    case isData: {
+      TSVGCssParser payload(aIri.GetPath());
+      if (payload.ReadData(stream) != mtImgSvg) throw Exception("Invalid data mimetype");
+      doc->LoadFromStream(stream);
+      break;
+    }
+    case isHTTP:
+    case isHTTPS:
+      LoadFromInternet(aIri.AsString(), stream, FInternetLoader);
+      doc->LoadFromStream(stream);
+      break;
+    case isResource:
+      LoadFromResource(aIri.GetPath(), stream);
+      doc->LoadFromStream(stream);
+      break;
+    case isLocalFragment:
+    case isError:
+      throw Exception("Invalid Iri");
+    default:
+      doc->SetFileName(aIri.FilePath());
+      doc->SetActive(true);
+      break;
+  }
 }
 
 void TSVGSaxParser::ParseFragment(const std::string& aValue, IDOMDocument& aDoc,

@@ -28,6 +28,9 @@
 
 namespace vekt {
 
+struct ISVGRoot;
+struct ISVGXMLDocument;
+
 inline constexpr const char* SSVGNamespaceURI = "http://www.w3.org/2000/svg";
 inline constexpr const char* SXLinkNamespaceURI = "http://www.w3.org/1999/xlink";
 
@@ -66,6 +69,25 @@ class TSVGSaxParser {
   virtual ~TSVGSaxParser();
   TSVGSaxParser(const TSVGSaxParser&) = delete;
   TSVGSaxParser& operator=(const TSVGSaxParser&) = delete;
+
+  // Root entry points: each asks aSVGRoot for a new document, adds it to
+  // the root (where it stays when loading fails) and loads it through the
+  // document's DOM vendor, which finds the encoding from the text
+  // (aEncoding is not used). Load failures are raised. The statistics are
+  // reset and ParseTime measures the load.
+  // A file name is taken as it is ("#", "?" and "%" name no IRI parts).
+  void Parse(const std::string& aFileName, ISVGRoot* aSVGRoot,
+             const platform::rtl::TEncoding* aEncoding);
+  // An empty stream (nothing after its position) makes no document.
+  void Parse(platform::rtl::TStream& aStream, ISVGRoot* aSVGRoot,
+             const platform::rtl::TEncoding* aEncoding);
+  // The lines as UTF-8.
+  void Parse(const platform::rtl::TStringList& aStrings, ISVGRoot* aSVGRoot);
+  // Loads by scheme: data: payloads of type image/svg+xml ("Invalid data
+  // mimetype" otherwise), http(s) through LoadFromInternet, res: module
+  // resources, files; fragments and malformed IRIs raise "Invalid Iri".
+  void ParseInternal(const TSVGIri& aIri, ISVGRoot* aSVGRoot,
+                     const platform::rtl::TEncoding* aEncoding);
 
   // Parses into aDoc. Failures fill the error record and are raised again:
   // reader errors as EXmlReaderException, IRI errors ("Invalid Iri",
@@ -159,6 +181,8 @@ class TSVGSaxParser {
   void Guarded(const std::string& aUrl, Body&& aBody);
   void ParseStreamWith(TSVGXMLReader& aReader, platform::rtl::TStream& aStream,
                        const platform::rtl::TEncoding* aEncoding);
+  // A new document of the root with that IRI, already in the root's list.
+  static RefPtr<ISVGXMLDocument> CreateDocument(ISVGRoot* aSVGRoot, const TSVGIri& aIri);
   void Finish();
 
   TNameSpaceList& PushScope();

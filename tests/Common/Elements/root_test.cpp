@@ -707,6 +707,58 @@ TEST_F(RootTest, TraversalVisitsElementsBelowTheSvgElementInDocumentOrder) {
 }
 
 // ---------------------------------------------------------------------------
+// Parsing into a root
+
+TEST_F(RootTest, TheParserAddsEachDocumentToTheRoot) {
+  const std::string path =
+      TempFile("parsed#1.svg", std::string(kSvgOpen) + "<rect id='fromfile'/></svg>");
+  TSVGSaxParser parser;
+  parser.Parse(path, Root.get(), nullptr);
+  ASSERT_EQ(Root->GetDocList().size(), 1u);
+  EXPECT_EQ(Root->GetIri().FilePath(), path);
+  EXPECT_TRUE(Root->FindElement("fromfile"));
+
+  TMemoryStream empty;
+  parser.Parse(empty, Root.get(), nullptr);
+  EXPECT_EQ(Root->GetDocList().size(), 1u) << "an empty stream makes no document";
+
+  Root->Clear();
+  platform::rtl::TStringList lines;
+  lines.Add(kSvgOpen);
+  lines.Add("<g id='fromlines'/></svg>");
+  parser.Parse(lines, Root.get());
+  EXPECT_TRUE(Root->FindElement("fromlines"));
+  EXPECT_TRUE(Root->GetIri().IsEmpty());
+}
+
+TEST_F(RootTest, TheParserRefusesIrisItCannotLoadAndKeepsTheDocument) {
+  struct Case {
+    const char* Iri;
+    const char* Message;  // empty: loads
+  };
+  const Case cases[] = {
+      {"data:image/svg+xml,%3Csvg%20xmlns%3D%22http%3A%2F%2Fwww.w3.org%2F2000%2Fsvg%22%2F%3E", ""},
+      {"data:image/png;base64,iVBORw0KGgo=", "Invalid data mimetype"},
+      {"https://example.org/a.svg", "Loading resources from internet is disabled."},
+      {"#fragment", "Invalid Iri"},
+  };
+  for (const Case& c : cases) {
+    Root->Clear();
+    TSVGSaxParser parser;
+    std::string message;
+    try {
+      parser.ParseInternal(TSVGIri::Create(c.Iri), Root.get(), nullptr);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, c.Message) << c.Iri;
+    ASSERT_EQ(Root->GetDocList().size(), 1u) << c.Iri;
+    EXPECT_EQ(Root->GetDoc()->GetActive(), message.empty()) << c.Iri;
+  }
+  EXPECT_THROW(TSVGSaxParser().Parse("x", nullptr, nullptr), Exception);
+}
+
+// ---------------------------------------------------------------------------
 // Paint servers
 
 class PaintServerTest : public RootTest {
