@@ -7,6 +7,7 @@
 
 #include "Common/Core/CssParser.h"
 #include "Common/Core/StringParser.h"
+#include "Common/Elements/Events.h"
 #include "Common/Elements/XmlDocument.h"
 #include "Common/Render/Brushes.h"
 #include "Common/Render/SchemaWriter.h"
@@ -68,7 +69,8 @@ class TSVGRoot::TResourceScope {
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-TSVGRoot::TSVGRoot() : FCSA(MakeRef<TSVGStyleAttributes>()) {
+TSVGRoot::TSVGRoot()
+    : FCSA(MakeRef<TSVGStyleAttributes>()), FEventManager(MakeRef<TSVGEventManager>()) {
   FDOMVendor = RegisterZovDomVendor();
   RegisterSaxParser();
   DoClear();
