@@ -11,6 +11,7 @@
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/XmlDocument.h"
 #include "Common/Render/Brushes.h"
+#include "Common/Render/Buffers.h"
 #include "tests/Common/Elements/test_root.h"
 #include "tests/Common/Render/TestRenderContext.h"
 #include "tests/TestPaths.h"
@@ -64,6 +65,7 @@ class TTestSVG : public TSVGObject, public virtual ISVG {
   }
   void PaintElement(ISVGRoot* aRoot, bool) override {
     PaintModes.push_back(aRoot->GetRenderMode());
+    if (OnPaint) OnPaint(aRoot);
     if (ThrowOnPaint) throw Exception("paint failed");
   }
   TSVGRect CalcSizeScreenIndirect(ISVGRoot*, ISVGObjectCache*) override { return ScreenSize; }
@@ -98,6 +100,82 @@ class TTestGradient : public TSVGElement, public virtual ISVGGradient {
     brush->SetBounds(aBounds);
     return brush;
   }
+};
+
+// Fills the whole current context with the colour of its "tint"
+// attribute when painted; a pattern, clip path or mask.
+template <class Intf>
+class TTestPainter : public TSVGObject, public virtual Intf {
+ public:
+  using TSVGObject::TSVGObject;
+  std::vector<int32_t> ClipDepths;
+
+  void PaintIndirect(ISVGRoot* aRoot, bool, ISVGObjectCache*) override { Fill(aRoot); }
+  bool IsEmpty(ISVGRoot*) override { return HasAttribute("empty"); }
+
+ protected:
+  void Fill(ISVGRoot* aRoot) {
+    ClipDepths.push_back(aRoot->GetClippathRendering());
+    auto* rc = dynamic_cast<TTestRenderContext*>(aRoot->GetCRC().get());
+    rc->SetFillColor(static_cast<TAlphaColor>(std::stoul(GetAttribute("tint"), nullptr, 16)));
+    TSVGStringParser parser(GetAttribute("area"), false, false);
+    TSVGRect area;
+    parser.ReadNumber(area.Left);
+    parser.ReadNumber(area.Top);
+    parser.ReadNumber(area.Right);
+    parser.ReadNumber(area.Bottom);
+    rc->FillRect(area);
+  }
+};
+
+class TTestPattern : public TTestPainter<ISVGPattern> {
+ public:
+  using TTestPainter::TTestPainter;
+  TSVGIri GetHRef() override { return {}; }
+  void SetHRef(const TSVGIri&) override {}
+  RefPtr<ISVGAttribute> GetAttributeRef(ISVGRoot*, const std::string&) override { return nullptr; }
+  std::vector<RefPtr<ISVGElement>> GetRefList(ISVGRoot*) override { return {}; }
+  TSVGDimension GetRefHeight(ISVGRoot*) override { return {}; }
+  TSVGObjectUnits GetRefPatternContentUnits(ISVGRoot*) override { return ouUserSpaceOnUse; }
+  TSVGTransformList GetRefPatternTransform(ISVGRoot*) override { return {}; }
+  TSVGObjectUnits GetRefPatternUnits(ISVGRoot*) override { return ouObjectBoundingBox; }
+  TSVGPreserveAspectRatio GetRefPreserveAspectRatio(ISVGRoot*) override { return {}; }
+  TSVGDimension GetRefWidth(ISVGRoot*) override { return {}; }
+  TSVGDimension GetRefX(ISVGRoot*) override { return {}; }
+  TSVGDimension GetRefY(ISVGRoot*) override { return {}; }
+  TSVGRect GetRefViewBox(ISVGRoot*) override { return {}; }
+  void PaintBounds(ISVGRoot* aRoot, const TSVGRect&) override { Fill(aRoot); }
+};
+
+class TTestClipPath : public TTestPainter<ISVGClipPath> {
+ public:
+  using TTestPainter::TTestPainter;
+  TSVGDimension GetX() override { return {}; }
+  TSVGDimension GetY() override { return {}; }
+  void SetX(const TSVGDimension&) override {}
+  void SetY(const TSVGDimension&) override {}
+  TSVGObjectUnits GetClippathUnits() override { return ouUserSpaceOnUse; }
+  void SetClippathUnits(TSVGObjectUnits) override {}
+  TSVGRect GetClipRect() override { return {}; }
+  bool IsClipRect(ISVGRoot*) override { return false; }
+};
+
+class TTestMask : public TTestPainter<ISVGMask> {
+ public:
+  using TTestPainter::TTestPainter;
+  TSVGDimension GetHeight() override { return {}; }
+  TSVGObjectUnits GetMaskContentUnits() override { return ouUserSpaceOnUse; }
+  TSVGObjectUnits GetMaskUnits() override { return ouUserSpaceOnUse; }
+  TSVGDimension GetWidth() override { return {}; }
+  TSVGDimension GetX() override { return {}; }
+  TSVGDimension GetY() override { return {}; }
+  void SetHeight(const TSVGDimension&) override {}
+  void SetMaskContentUnits(TSVGObjectUnits) override {}
+  void SetMaskUnits(TSVGObjectUnits) override {}
+  void SetWidth(const TSVGDimension&) override {}
+  void SetX(const TSVGDimension&) override {}
+  void SetY(const TSVGDimension&) override {}
+  TSVGRect CalcEffectsRegion(ISVGRoot*) override { return {}; }
 };
 
 // Records every paint the root sets up, and every drawing call back.
@@ -180,6 +258,9 @@ class RootTest : public ::testing::Test {
     auto* xmlDoc = dynamic_cast<TSVGXMLDocument*>(doc.get());
     xmlDoc->RegisterDocBinding("svg", XMLNodeClassOf<TTestSVG>, SSVGNamespaceURI);
     xmlDoc->RegisterDocBinding("linearGradient", XMLNodeClassOf<TTestGradient>, SSVGNamespaceURI);
+    xmlDoc->RegisterDocBinding("pattern", XMLNodeClassOf<TTestPattern>, SSVGNamespaceURI);
+    xmlDoc->RegisterDocBinding("clipPath", XMLNodeClassOf<TTestClipPath>, SSVGNamespaceURI);
+    xmlDoc->RegisterDocBinding("mask", XMLNodeClassOf<TTestMask>, SSVGNamespaceURI);
     doc->SetIri(TSVGIri::Create(aIri));
     doc->LoadFromXML(aSvg);
     Root->DocAdd(doc.get());
@@ -661,6 +742,37 @@ TEST_F(RootTest, AFailingPaintLeavesTheRenderStateBalanced) {
   Root->PopBuffer();
 }
 
+TEST_F(RootTest, AnObjectBufferIsCutByItsClipPathAndMask) {
+  RefPtr<ISVGXMLDocument> doc = LoadPaintable(
+      "file:/d/a.svg",
+      std::string(kSvgOpen) + "<clipPath id='clip' tint='ff000000' area='0 0 5 10'/>"
+                              "<mask id='mask' tint='ffffffff' area='0 0 10 5'/></svg>");
+  RefPtr<TTestRenderContext> target = MakeRef<TTestRenderContext>(10, 10);
+  RefPtr<ISVG> svg = Root->GetSVG();
+  SVG().OnPaint = [](ISVGRoot* aRoot) {
+    dynamic_cast<TTestRenderContext*>(aRoot->GetCRC().get())->FillRect(TSVGRect::Create(0, 0, 10, 10));
+  };
+  auto* clip = dynamic_cast<TTestClipPath*>(Element(doc.get(), "clip").get());
+  auto* mask = dynamic_cast<TTestMask*>(Element(doc.get(), "mask").get());
+
+  Root->PushCreateBuffer(target.get());
+  RefPtr<ISVGRenderBuffer> own = MakeRef<TSVGRenderBuffer>(
+      Root->GetCRB().get(), TSVGRect::Create(0, 0, 10, 10), csSRGB, true, true);
+  Root->PushBuffer(own.get());
+  Root->PaintBuffer(svg.get(), nullptr, clip, mask);
+  EXPECT_EQ(Root->GetCRB(), own);
+  Root->PopBufferCompose(1.0);
+  EXPECT_EQ(Root->GetCRC().get(), target.get());
+  Root->PopBuffer();
+
+  EXPECT_EQ(clip->ClipDepths, std::vector<int32_t>{1});
+  EXPECT_EQ(mask->ClipDepths, std::vector<int32_t>{0});
+  EXPECT_EQ(Root->GetClippathRendering(), 0);
+  EXPECT_EQ(target->Bits()->Pixel(2, 2), 0xFF000000u);
+  EXPECT_EQ(target->Bits()->Pixel(7, 2), 0u) << "outside the clip path";
+  EXPECT_EQ(target->Bits()->Pixel(2, 7), 0u) << "outside the mask";
+}
+
 TEST_F(RootTest, SizesComeFromTheSvgElement) {
   RefPtr<TTestRenderContext> rc = MakeRef<TTestRenderContext>(10, 10);
   EXPECT_TRUE(Root->CalcIntrinsicSize(TSVGRect::Create(0, 0, 10, 10)).IsUndefined());
@@ -853,6 +965,31 @@ TEST_F(PaintServerTest, GradientsMakeTheBrushAndClipPathsOnlyCoverage) {
   EXPECT_EQ(Rc->Paints[0].Color, 0xFFFFFFFFu);
   EXPECT_EQ(Rc->Paints[0].Rule, frEvenOdd);
   EXPECT_DOUBLE_EQ(Rc->Paints[0].Opacity, 1);
+}
+
+TEST_F(PaintServerTest, PatternsAreCutToTheShape) {
+  Doc = LoadPaintable("file:/d/p.svg",
+                      std::string(kSvgOpen) +
+                          "<pattern id='p' tint='ff0000ff' area='0 0 20 20'/>"
+                          "<pattern id='empty' empty='' tint='ff0000ff' area='0 0 20 20'/>"
+                          "<rect id='r' fill='url(#p)'/><rect id='e' fill='url(#empty) #ff0000'/></svg>");
+  ASSERT_TRUE(Root->SelectDoc(TSVGIri::Create("file:/d/p.svg")));
+  Rc->Clear(0);
+  Style("r");
+  // The shape covers the top-left quarter of its 6 x 6 bounds.
+  Root->PaintServerFill(nullptr, TSVGRect::Create(2, 2, 8, 8), [](ISVGRenderContext* aRC) {
+    aRC->FillRect(TSVGRect::Create(2, 2, 5, 5));
+  });
+  EXPECT_EQ(Rc->Bits()->Pixel(3, 3), 0xFF0000FFu);
+  EXPECT_EQ(Rc->Bits()->Pixel(6, 6), 0u) << "inside the bounds, outside the shape";
+  EXPECT_EQ(Rc->Bits()->Pixel(10, 10), 0u);
+  EXPECT_EQ(Root->GetCRC().get(), Rc.get());
+  EXPECT_TRUE(Rc->Paints.empty()) << "the target itself gets no paint";
+
+  Style("e");
+  Fill(TSVGRect::Create(0, 0, 10, 10));
+  ASSERT_EQ(Rc->Paints.size(), 1u);
+  EXPECT_EQ(Rc->Paints[0].Color, 0xFFFF0000u) << "an empty pattern falls back";
 }
 
 }  // namespace
