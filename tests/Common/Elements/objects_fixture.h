@@ -4,12 +4,17 @@
 // a software Direct2D context.
 //
 //   <vekt-box x y width height>  a shape (elRect) drawing its rectangle with
-//                                the current fill and stroke
+//                                the current fill and stroke; with `fail`
+//                                its drawing raises
 //   <vekt-group>                 a container (elG) painting, measuring and
 //                                hit-testing its children
 //   <vekt-clip>                  a clip-path container; ClipRect/Rect set
 //                                from the test decide IsClipRect/GetClipRect
 //   <vekt-switch>, <vekt-symbol> containers of those element kinds
+//   <vekt-viewport x y width height>  a container clipping its children to
+//                                that viewport (as svg with overflow hidden)
+//   <vekt-filter grow>           a filter whose region is the object box
+//                                grown by `grow`; it floods its buffer green
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,7 @@ class TTestBox : public TSVGShape {
   TSVGRect CalcSizeCTM(ISVGRoot* aRoot) override { return TransformRect(Rect(), aRoot->GetCTM()); }
   void PaintContent(ISVGRoot* aRoot, bool) override {
     ++PaintCount;
+    if (HasAttribute("fail")) throw Exception("paint failed");
     const TSVGRect rect = Rect();
     aRoot->PaintServerFill(this, rect, [rect](ISVGRenderContext* aRC) { aRC->FillRect(rect); });
     aRoot->PaintServerStroke(this, rect, [rect](ISVGRenderContext* aRC) { aRC->DrawRect(rect); });
@@ -84,6 +90,14 @@ class TTestContainer : public TSVGObject {
     for (int i = 0; i < list->GetCount(); ++i) {
       if (auto* child = dynamic_cast<ISVGObject*>(list->NodeAt(i))) result.push_back(child);
     }
+    return result;
+  }
+  // The children's boxes in this element's user space.
+  TSVGRect CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBounds) override {
+    const TSVGMatrix saved = aRoot->CTMSave();
+    aRoot->CTMSetIdentity();
+    const TSVGRect result = CalcChildrenBBox(aRoot, aBounds);
+    aRoot->CTMRestore(saved);
     return result;
   }
   TSVGRect CalcChildrenBBoxContent(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBounds) override {
@@ -130,6 +144,73 @@ class TTestClip : public TTestContainer<elClippath>, public virtual ISVGClipPath
   void SetY(const TSVGDimension&) override {}
 };
 
+class TTestViewport : public TTestContainer<elSVG> {
+ public:
+  using TTestContainer<elSVG>::TTestContainer;
+  bool GetClipping(ISVGRoot*) override { return true; }
+  TSVGRect CalcViewPort(ISVGRoot*) override {
+    const double x = DomNumber(*this, "x", 0);
+    const double y = DomNumber(*this, "y", 0);
+    return TSVGRect::Create(x, y, x + DomNumber(*this, "width", 10), y + DomNumber(*this, "height", 10));
+  }
+};
+
+class TTestFilter : public TSVGElement, public virtual ISVGFilter {
+ public:
+  using TSVGElement::TSVGElement;
+  static constexpr TAlphaColor kFlood = 0xFF00FF00;
+  TSVGRect Region = TSVGRect::CreateUndefined();
+  std::vector<TSVGMatrix> AppliedUnder;
+
+  void AfterConstruction() override {
+    TSVGElement::AfterConstruction();
+    SetElementType(elFilter);
+  }
+  bool IsEmpty(ISVGRoot*) override { return false; }
+  void CalcEffectsRegion(ISVGRoot* aRoot) override {
+    Region = aRoot->GetCBBox();
+    const double grow = DomNumber(*this, "grow", 0);
+    if (!RectIsUndefined(Region)) Region.Inflate(grow, grow);
+  }
+  TSVGRect GetEffectsRegion() override { return Region; }
+  void Apply(ISVGRoot* aRoot, const TSVGRect&) override {
+    RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+    AppliedUnder.push_back(rc->GetMatrix());
+    rc->Clear(kFlood);
+  }
+
+  RefPtr<ISVGRenderBuffer> GetFillPaintBuffer() override { return nullptr; }
+  TSVGIri GetHRef() override { return {}; }
+  TSVGRect GetObjectBBox() override { return TSVGRect::CreateUndefined(); }
+  RefPtr<ISVGRenderBuffer> GetStrokePaintBuffer() override { return nullptr; }
+  void SetBackGroundAlphaBuffer(ISVGBuffer*) override {}
+  void SetBackGroundBuffer(ISVGBuffer*) override {}
+  void SetFillPaintBuffer(ISVGRenderBuffer*) override {}
+  void SetHRef(const TSVGIri&) override {}
+  void SetObjectBBox(const TSVGRect&) override {}
+  void SetSourceAlphaBuffer(ISVGBuffer*) override {}
+  void SetSourceBuffer(ISVGBuffer*) override {}
+  void SetStrokePaintBuffer(ISVGRenderBuffer*) override {}
+  RefPtr<ISVGAttribute> GetAttributeRef(ISVGRoot*, const std::string&) override { return nullptr; }
+  std::vector<RefPtr<ISVGFilterPrimitive>> GetRefList(ISVGRoot*) override { return {}; }
+  RefPtr<ISVGFilter> GetRefFilter(ISVGRoot*) override { return nullptr; }
+  TSVGDimension GetRefX(ISVGRoot*) override { return SVGDimUndefined(); }
+  TSVGDimension GetRefY(ISVGRoot*) override { return SVGDimUndefined(); }
+  TSVGDimension GetRefWidth(ISVGRoot*) override { return SVGDimUndefined(); }
+  TSVGDimension GetRefHeight(ISVGRoot*) override { return SVGDimUndefined(); }
+  TSVGObjectUnits GetRefFilterUnits(ISVGRoot*) override { return ouObjectBoundingBox; }
+  TSVGObjectUnits GetRefPrimitiveUnits(ISVGRoot*) override { return ouUserSpaceOnUse; }
+  TSVGNumberArray GetRefFilterRes(ISVGRoot*) override { return {}; }
+  RefPtr<ISVGBuffer> GetBackgroundAlphaBuffer(ISVGRoot*) override { return nullptr; }
+  RefPtr<ISVGBuffer> GetBackgroundBuffer(ISVGRoot*) override { return nullptr; }
+  RefPtr<ISVGBuffer> GetSourceAlphaBuffer(ISVGRoot*) override { return nullptr; }
+  RefPtr<ISVGBuffer> GetSourceBuffer(ISVGRoot*) override { return nullptr; }
+  RefPtr<ISVGFilterPrimitive> Find(ISVGRoot*, ISVGFilterPrimitive*, const std::string&) override {
+    return nullptr;
+  }
+  RefPtr<ISVGFilterPrimitive> FindPrevious(ISVGRoot*, ISVGFilterPrimitive*) override { return nullptr; }
+};
+
 // A pointer position and the elements an event capture collected.
 class TTestEventManager : public TInterfacedObject, public virtual ISVGEventManager {
  public:
@@ -169,6 +250,8 @@ inline void RegisterObjectTestTags() {
                                            SSVGNamespaceURI);
   TSVGXMLDocument::ClassRegisterDocBinding("vekt-symbol", XMLNodeClassOf<TTestContainer<elSymbol>>,
                                            SSVGNamespaceURI);
+  TSVGXMLDocument::ClassRegisterDocBinding("vekt-viewport", XMLNodeClassOf<TTestViewport>, SSVGNamespaceURI);
+  TSVGXMLDocument::ClassRegisterDocBinding("vekt-filter", XMLNodeClassOf<TTestFilter>, SSVGNamespaceURI);
 }
 
 // Premultiplied BGRA of one pixel as an ARGB number.
@@ -206,8 +289,8 @@ class ObjectsTest : public ::testing::Test {
   // The render state a paint of the whole picture sets up, around aWalk:
   // a new version, the target's buffer, a fresh style and the viewport.
   template <class F>
-  void Walk(ISVGRenderContext* aRC, F&& aWalk) {
-    Root->VersionInc();
+  void Walk(ISVGRenderContext* aRC, F&& aWalk, bool aNewVersion = true) {
+    if (aNewVersion) Root->VersionInc();
     Root->PushCreateBuffer(aRC);
     Root->GetCSA()->Init();
     Root->CTMSetIdentity();
@@ -222,17 +305,17 @@ class ObjectsTest : public ::testing::Test {
   }
 
   // Paints aID into a new cleared context and returns it.
-  RefPtr<TSVGContextD2dWic> Paint(const std::string& aID) {
+  RefPtr<TSVGContextD2dWic> Paint(const std::string& aID, bool aNewVersion = true) {
     RefPtr<TSVGContextD2dWic> rc = NewContext();
-    PaintInto(rc.get(), aID);
+    PaintInto(rc.get(), aID, aNewVersion);
     return rc;
   }
   RefPtr<TSVGContextD2dWic> NewContext() {
     return MakeRef<TSVGContextD2dWic>(kSize, kSize, csSRGB, true, bqHighQuality);
   }
-  void PaintInto(ISVGRenderContext* aRC, const std::string& aID) {
+  void PaintInto(ISVGRenderContext* aRC, const std::string& aID, bool aNewVersion = true) {
     EXPECT_TRUE(aRC->BeginScene());
-    Walk(aRC, [&] { Get(aID).Paint(Root.get(), false, nullptr); });
+    Walk(aRC, [&] { Get(aID).Paint(Root.get(), false, nullptr); }, aNewVersion);
     aRC->EndScene();
   }
 
