@@ -350,6 +350,9 @@ void TSVGElement::AttributeChanged(ISVGAttribute* aAttr) {
     InlineStyleRebuild(aAttr);
   else if (name == "class" && !FBuildingAttributes)
     ClassChanged();
+  // The saved styles below were computed with the old value.
+  if (!FBuildingAttributes && (aAttr->GetAttrType() != atUnknown || name == "style"))
+    SVGSavedStylesClear(this);
 }
 
 void TSVGElement::IdChanged(const std::string& aNewID) {
@@ -522,16 +525,29 @@ void TSVGStyle::DoNodeChange(TNodeChange change, bool beforeChange) {
   if (ISVGXMLDocument* doc = SVGDocument()) doc->StyleSheetClear();
 }
 
-void SVGStyleSheetStylesClear(IXMLNode* aNode) {
+namespace {
+
+template <class TProc>
+void ForEachElementBelow(IXMLNode* aNode, TProc aProc) {
   std::vector<IXMLNode*> pending{aNode};
   while (!pending.empty()) {
     IXMLNode* node = pending.back();
     pending.pop_back();
     if (!node || node->GetNodeType() != ntElement) continue;
-    if (auto* element = dynamic_cast<TSVGElement*>(node)) element->StyleSheetStyleClear();
+    if (auto* element = dynamic_cast<TSVGElement*>(node)) aProc(*element);
     platform::xml::IXMLNodeList* children = node->GetChildNodes();
     for (int i = 0; i < children->GetCount(); ++i) pending.push_back(children->Get(i).get());
   }
+}
+
+}  // namespace
+
+void SVGStyleSheetStylesClear(IXMLNode* aNode) {
+  ForEachElementBelow(aNode, [](TSVGElement& aElement) { aElement.StyleSheetStyleClear(); });
+}
+
+void SVGSavedStylesClear(IXMLNode* aNode) {
+  ForEachElementBelow(aNode, [](TSVGElement& aElement) { aElement.SavedStyleClear(); });
 }
 
 }  // namespace vekt

@@ -158,8 +158,10 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   void LogMsg(const std::string& aText);
   void RootVersionInc();
   // Drops the evaluated style-sheet style so that the next request
-  // evaluates the sheet again.
+  // evaluates the sheet again, and the saved style computed with it.
   void StyleSheetStyleClear();
+  // Drops the saved style; it is rebuilt on next use.
+  void SavedStyleClear() { FSavedStyle = nullptr; }
   // Makes the saved style the root's current style.
   void ApplySavedStyle(ISVGRoot* aRoot);
   // The document's style sheet; False without an SVG document.
@@ -263,6 +265,8 @@ class TSVGStyle : public TSVGElement, public virtual ISVGStyle {
 
 // Drops the evaluated style-sheet style of aNode and every element below it.
 void SVGStyleSheetStylesClear(IXMLNode* aNode);
+// Drops the saved style of aNode and every element below it.
+void SVGSavedStylesClear(IXMLNode* aNode);
 
 // The user's language as a language tag ("en-US"), which systemLanguage
 // tests match. Read on first use from the locale environment (LC_ALL,

@@ -355,6 +355,7 @@ void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) {
 void TSVGElement::StyleSheetStyleClear() {
   FStyleSheetStyle = nullptr;
   FStyleSheetStyleSource = nullptr;
+  FSavedStyle = nullptr;
 }
 
 }  // namespace vekt

@@ -294,6 +294,10 @@ TEST_F(CascadeTest, SavedStyleComesFromTheElementsOwnAncestors) {
   EXPECT_EQ(Get("r").GetSavedStyle(Root.get()).AttrArray[atFill]->GetAsPaint().Paint.Color,
             kYellow);
 
+  // A changed attribute of an ancestor reaches the saved style too.
+  Get("top").SetAttribute("font-size", std::string("30"));
+  EXPECT_DOUBLE_EQ(Get("r").GetSavedStyle(Root.get()).CurFontSize, 30);
+
   Root->CSA->Init();
   Root->CSA->SetCurFontSize(7);
   Get("r").SaveStyle(Root.get());
