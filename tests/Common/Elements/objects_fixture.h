@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,17 +242,24 @@ class TObjectsRoot : public TTestSVGRoot {
   RefPtr<ISVGEventManager> GetEventManager() override { return Events; }
 };
 
-inline void RegisterObjectTestTags() {
+inline constexpr const char* kObjectTestTags[] = {"vekt-box",    "vekt-group",    "vekt-clip",  "vekt-switch",
+                                                   "vekt-symbol", "vekt-viewport", "vekt-filter"};
+
+// The test tags join the shared registry for one test only, so that tests
+// of the registry itself see the SVG tags alone.
+inline void RegisterObjectTestTags(bool aRegister) {
+  using platform::xml::TXMLNodeClass;
   using platform::xml::XMLNodeClassOf;
-  TSVGXMLDocument::ClassRegisterDocBinding("vekt-box", XMLNodeClassOf<TTestBox>, SSVGNamespaceURI);
-  TSVGXMLDocument::ClassRegisterDocBinding("vekt-group", XMLNodeClassOf<TTestGroup>, SSVGNamespaceURI);
-  TSVGXMLDocument::ClassRegisterDocBinding("vekt-clip", XMLNodeClassOf<TTestClip>, SSVGNamespaceURI);
-  TSVGXMLDocument::ClassRegisterDocBinding("vekt-switch", XMLNodeClassOf<TTestContainer<elSwitch>>,
-                                           SSVGNamespaceURI);
-  TSVGXMLDocument::ClassRegisterDocBinding("vekt-symbol", XMLNodeClassOf<TTestContainer<elSymbol>>,
-                                           SSVGNamespaceURI);
-  TSVGXMLDocument::ClassRegisterDocBinding("vekt-viewport", XMLNodeClassOf<TTestViewport>, SSVGNamespaceURI);
-  TSVGXMLDocument::ClassRegisterDocBinding("vekt-filter", XMLNodeClassOf<TTestFilter>, SSVGNamespaceURI);
+  const TXMLNodeClass classes[] = {XMLNodeClassOf<TTestBox>,
+                                   XMLNodeClassOf<TTestGroup>,
+                                   XMLNodeClassOf<TTestClip>,
+                                   XMLNodeClassOf<TTestContainer<elSwitch>>,
+                                   XMLNodeClassOf<TTestContainer<elSymbol>>,
+                                   XMLNodeClassOf<TTestViewport>,
+                                   XMLNodeClassOf<TTestFilter>};
+  for (size_t i = 0; i < std::size(kObjectTestTags); ++i)
+    TSVGXMLDocument::ClassRegisterDocBinding(kObjectTestTags[i], aRegister ? classes[i] : nullptr,
+                                             SSVGNamespaceURI);
 }
 
 // Premultiplied BGRA of one pixel as an ARGB number.
@@ -268,9 +276,10 @@ class ObjectsTest : public ::testing::Test {
   void SetUp() override {
     RegisterZovDomVendor();
     RegisterSaxParser();
-    RegisterObjectTestTags();
+    RegisterObjectTestTags(true);
     Root = MakeRef<TObjectsRoot>();
   }
+  void TearDown() override { RegisterObjectTestTags(false); }
 
   void Load(const std::string& aBody) {
     Doc = TestRootLoad(*Root, "file:///objects.svg",
