@@ -591,16 +591,25 @@ TEST_F(RootTest, ObserversAreToldInRegistrationOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"a:0", "b:0", "b:0"}));
 }
 
-TEST_F(RootTest, AnimationWithoutDocumentOnlyReadsTheClock) {
+TEST_F(RootTest, AnimationCallsReadTheClockAndSeeksTellObservers) {
+  std::vector<std::string> log;
+  RefPtr<TRecordingObserver> observer = MakeRef<TRecordingObserver>("o", log);
+  Root->ObserverRegister(observer.get());
   Root->Clock = 1234;
   Root->DoAnimationTimerSync();
   EXPECT_EQ(Root->GetAnimationSampleTime(), 1234u);
   EXPECT_FALSE(Root->AnimationAdvanceFrame(40));
   EXPECT_EQ(Root->GetAnimationTime(), 0u);
   Root->SetAnimationTime(500);
+  EXPECT_TRUE(log.empty()) << "nothing to seek without a document";
+
+  Load("file:/d/a.svg", "");
   Root->Clock = 99;
   Root->DoAnimationTimerStart();
   EXPECT_EQ(Root->GetAnimationSampleTime(), 99u);
+  EXPECT_FALSE(Root->AnimationTimerSync()) << "a document without animations schedules no frames";
+  Root->SetAnimationTime(0xFFFFFFFFu);
+  EXPECT_EQ(log, std::vector<std::string>{"o:0"});
 }
 
 // ---------------------------------------------------------------------------
@@ -705,6 +714,21 @@ TEST_F(RootTest, PaintsCountAGeometryVersionOnlyWhenBoundsOrViewportChange) {
   Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, 20, 10));
   EXPECT_EQ(Root->Getversion(), 3);
   EXPECT_FALSE(SVG().PaintModes[3].Contains(rsFullrender));
+}
+
+TEST_F(RootTest, TheRenderTreeDiagramIsKeptFromTheLastPaintThatAskedForIt) {
+  LoadPaintable("file:/d/a.svg", std::string(kSvgOpen) + "</svg>");
+  RefPtr<TTestRenderContext> rc = MakeRef<TTestRenderContext>(10, 10);
+  SVG().OnPaint = [](ISVGRoot* aRoot) { aRoot->WriteSchema(nullptr, nullptr, "svg", "info"); };
+  Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, 10, 10));
+  EXPECT_EQ(Root->GetSchema(), "");
+  Root->SetRenderOptions({sroSchema});
+  Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, 10, 10));
+  const std::string schema = Root->GetSchema();
+  EXPECT_NE(schema.find("svg"), std::string::npos);
+  Root->SetRenderMode({rsCalcCache});
+  Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, 10, 10));
+  EXPECT_EQ(Root->GetSchema(), "") << "measuring passes record nothing";
 }
 
 TEST_F(RootTest, EachUpdateRectangleIsPaintedOnceAndThenForgotten) {
