@@ -9,6 +9,8 @@
 #include "Common/Core/ValueWriters.h"
 #include "Common/Css/StyleSheet.h"
 #include "Common/Elements/ElementCore.h"
+#include "Common/Elements/Shapes.h"
+#include "Common/Elements/Structure.h"
 #include "Common/Xml/SaxParser.h"
 
 namespace vekt {
@@ -55,6 +57,8 @@ std::vector<TNodeClassInfo> InitialBindings() {
   bindings.reserve(std::size(entries));
   for (const TTagEntry& entry : entries)
     bindings.push_back({entry.Tag, SSVGNamespaceURI, entry.NodeClass});
+  SVGBindShapeClasses(bindings);
+  SVGBindStructureClasses(bindings);
   return bindings;
 }
 
