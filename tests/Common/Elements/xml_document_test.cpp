@@ -46,10 +46,9 @@ TEST_F(ElementsTest, TagsPickTheirElementClass) {
   }
   EXPECT_TRUE(dynamic_cast<ISVGTitle*>(Find("t").get()));
   EXPECT_TRUE(dynamic_cast<ISVGStyle*>(Find("s").get()));
-  // Tags whose classes come later are plain elements that keep their
-  // attributes.
+  // A shape tag gets its shape class, with its attributes.
   ASSERT_TRUE(Find("r"));
-  EXPECT_EQ(Find("r")->GetElementType(), elNone);
+  EXPECT_EQ(Find("r")->GetElementType(), elRect);
   EXPECT_TRUE(Find("r")->GetAttributeList().count("fill"));
   ASSERT_TRUE(Find("a"));
   // Unknown tags and other namespaces stay plain XML nodes.
