@@ -387,8 +387,11 @@ bool TSVGRoot::TryFindElement(ISVGReferer* aReferer, const TSVGIri& aIri,
     return doc && doc->ElementTryFind(aIri.GetFragment(), aRefElement);
   }
   const TSVGIri absIri = ResolveIri(aReferer, aIri);
-  RefPtr<ISVGXMLDocument> doc;
-  {
+  // A reference into the referer's own document by its full name needs no
+  // load (that document need not be in the list).
+  RefPtr<ISVGXMLDocument> doc = aReferer ? aReferer->GetDoc() : nullptr;
+  if (doc && !SameResource(absIri, doc->GetIri())) doc = nullptr;
+  if (!doc) {
     TLock lock(FCriticalSection);
     const TSVGIri savedCurDocID = FCurDocID;
     try {

@@ -537,6 +537,16 @@ TEST_F(RootTest, ResourcesThatNeedThemselvesAreRefused) {
   loads = 0;
   EXPECT_TRUE(Root->FindResource(referer, "n.svg", loader, nullptr));
   EXPECT_EQ(loads, TSVGRoot::kMaxResourceDepth);
+  // A document outside the list (as an image's) reaches its own elements
+  // by its full name without loading itself.
+  RefPtr<ISVGXMLDocument> loose = Root->CreateSVGXMLDocument(false);
+  loose->SetIri(TSVGIri::Create("file:/d/loose.svg"));
+  loose->LoadFromXML(std::string(kSvgOpen) + "<g id='inner'/></svg>");
+  RefPtr<ISVGElement> inner = Element(loose.get(), "inner");
+  RefPtr<ISVGElement> found;
+  EXPECT_TRUE(Root->TryFindElement(dynamic_cast<ISVGReferer*>(inner.get()),
+                                   TSVGIri::Create("loose.svg#inner"), found));
+  EXPECT_EQ(found, inner);
   int circular = 0, deep = 0;
   for (const std::string& line : Log) {
     circular += line.rfind("Circular resource reference: ", 0) == 0;
