@@ -7,7 +7,6 @@
 #include "Common/Core/Exceptions.h"
 #include "Common/Elements/RenderToContext.h"
 #include "Common/Xml/SaxParser.h"
-#include "platform/xml/XMLDoc.h"
 #include "RenderRoot.h"
 #include "windows/Render/ContextD2DWic.h"
 
@@ -32,15 +31,13 @@ TSVGRect IntrinsicSize(TSVGRoot& aRoot, ISVG& aSVG) {
 }
 
 // Parses the file into a new document of the root, which becomes current.
-// The document's IRI is the file's absolute path, so relative references
+// The document is named by the file's absolute path, so relative references
 // resolve from its folder.
 void LoadDocument(TSVGRoot& aRoot, const std::string& aFileName) {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(aFileName, error);
-  RefPtr<ISVGXMLDocument> doc = aRoot.CreateSVGXMLDocument(false);
-  doc->SetIri(TSVGIri::Create("file:" + (error ? aFileName : path.string())));
-  aRoot.DocAdd(doc.get());
-  doc->LoadFromFile(aFileName);
+  TSVGSaxParser parser;
+  parser.Parse(error ? aFileName : path.string(), &aRoot, nullptr);
 }
 
 }  // namespace
