@@ -1,0 +1,663 @@
+#include "Common/Elements/UseImage.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Xml/SaxParser.h"
+
+namespace vekt {
+
+namespace {
+
+using platform::rtl::TStream;
+using platform::xml::IXMLNodeList;
+
+// The attribute (its animated value first) when it holds a value of
+// aDataType; null otherwise.
+RefPtr<ISVGAttribute> TypedAttr(TSVGElement& aElement, const char* aName, TSVGAttrDataType aDataType) {
+  RefPtr<ISVGAttribute> attr;
+  if (!aElement.TryGetAttribute(aName, attr) || attr->GetDataType() != aDataType) return nullptr;
+  return attr;
+}
+
+TSVGDimension DimAttr(TSVGElement& aElement, const char* aName, const TSVGDimension& aDefault) {
+  RefPtr<ISVGAttribute> attr = TypedAttr(aElement, aName, adtDimension);
+  return attr ? attr->GetAsDimension() : aDefault;
+}
+
+bool IsRasterType(TSVGMimeType aType) {
+  return aType == mtImgBmp || aType == mtImgJpeg || aType == mtImgPng || aType == mtImgGif;
+}
+
+// Two IRIs name the same resource when their paths are equal (the fragment
+// selects inside it).
+bool SameResource(const TSVGIri& a, const TSVGIri& b) {
+  return !a.GetPath().empty() && a.GetPath() == b.GetPath() && a.GetHost() == b.GetHost();
+}
+
+// aIri made absolute against the referer's base IRI and its document's
+// IRI, the way the root resolves the references it loads.
+TSVGIri ResolveIri(ISVGReferer* aReferer, const TSVGIri& aIri) {
+  TSVGIri result = aIri;
+  const TSVGIri base = aReferer->GetBaseIri();
+  if (!base.IsEmpty()) result = TSVGIri::AbsIri(base, result);
+  if (RefPtr<ISVGXMLDocument> doc = aReferer->GetDoc()) result = TSVGIri::AbsIri(doc->GetIri(), result);
+  return result;
+}
+
+// True when the parent chain of aNode reaches a document node.
+bool IsInDocumentTree(IXMLNode* aNode) {
+  IXMLNode* node = aNode;
+  while (node->GetParentNode()) node = node->GetParentNode();
+  return node->GetNodeType() == platform::xml::ntDocument;
+}
+
+bool IsAncestorOrSelf(IXMLNode* aCandidate, IXMLNode* aNode) {
+  for (IXMLNode* node = aNode; node; node = node->GetParentNode()) {
+    if (node == aCandidate) return true;
+  }
+  return false;
+}
+
+// Sets a flag until the scope ends.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& aFlag) : FFlag(aFlag) { FFlag = true; }
+  ~TFlagScope() { FFlag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TSVGReferencing
+
+TSVGDimension TSVGReferencing::GetX() { return DimAttr(*this, "x", SVGDimZero()); }
+TSVGDimension TSVGReferencing::GetY() { return DimAttr(*this, "y", SVGDimZero()); }
+TSVGDimension TSVGReferencing::GetWidth() { return DimAttr(*this, "width", SVGDimUndefined()); }
+TSVGDimension TSVGReferencing::GetHeight() { return DimAttr(*this, "height", SVGDimUndefined()); }
+
+TSVGIri TSVGReferencing::GetHRef() {
+  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "href", adtIri);
+  return attr ? attr->GetAsIri() : TSVGIri();
+}
+
+void TSVGReferencing::SetX(const TSVGDimension& aValue) { SetAttribute("x", aValue.GetAsString()); }
+void TSVGReferencing::SetY(const TSVGDimension& aValue) { SetAttribute("y", aValue.GetAsString()); }
+void TSVGReferencing::SetWidth(const TSVGDimension& aValue) { SetAttribute("width", aValue.GetAsString()); }
+void TSVGReferencing::SetHeight(const TSVGDimension& aValue) { SetAttribute("height", aValue.GetAsString()); }
+void TSVGReferencing::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }
+
+TSVGRect TSVGReferencing::CalcViewPort(ISVGRoot* aRoot) {
+  return aRoot->CalcDimRect(GetX(), GetY(), GetWidth(), GetHeight());
+}
+
+TSVGMatrix TSVGReferencing::CalcContentMatrix(ISVGRoot* aRoot) {
+  return TSVGMatrix::CreateTranslation(aRoot->CalcDimAsX(GetX()), aRoot->CalcDimAsY(GetY()));
+}
+
+TSVGAttrDataType TSVGReferencing::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "x" || aAttributeName == "y" || aAttributeName == "width" || aAttributeName == "height")
+    return adtDimension;
+  if (aAttributeName == "href") return adtIri;
+  return TSVGObject::AttributeDataType(aAttributeName);
+}
+
+void TSVGReferencing::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGObject::AttributeChanged(aAttr);
+  if (aAttr && aAttr->GetLocalName() == "href") HRefChanged();
+}
+
+void TSVGReferencing::AttributeRemoved(ISVGAttribute* aAttr) {
+  TSVGObject::AttributeRemoved(aAttr);
+  if (aAttr && aAttr->GetLocalName() == "href") HRefChanged();
+}
+
+void TSVGReferencing::HRefChanged() {}
+
+bool TSVGReferencing::LookupDue(ISVGRoot* aRoot, bool aFound) {
+  if (!FResourceLoaded) return true;
+  // An animated href changes without a change notification.
+  if (!(GetHRef() == FLookupHRef)) return true;
+  return !aFound && aRoot->Getversion() != FLookupVersion;
+}
+
+void TSVGReferencing::LookupDone(ISVGRoot* aRoot) {
+  FResourceLoaded = true;
+  FLookupHRef = GetHRef();
+  FLookupVersion = aRoot->Getversion();
+}
+
+void TSVGReferencing::LogReference(ISVGRoot* aRoot, const std::string& aMsg) {
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  aRoot->LogMsg(doc.get(), aMsg);
+}
+
+RefPtr<ISVGElement> TSVGReferencing::LookupElement(ISVGRoot* aRoot) {
+  const TSVGIri href = GetHRef();
+  if (href.IsEmpty() || href.GetFragment().empty()) return nullptr;
+  RefPtr<ISVGElement> found;
+  try {
+    aRoot->FindResource(this, href.AsString(), nullptr,
+                        [&found](ISVGRoot*, ISVGElement* aElement) { found = aElement; });
+  } catch (const Exception& e) {
+    // A document that cannot be loaded leaves the reference unresolved.
+    LogReference(aRoot, e.Message());
+    return nullptr;
+  }
+  return found;
+}
+
+bool TSVGReferencing::CheckTarget(ISVGRoot* aRoot, ISVGElement* aTarget) {
+  IXMLNode* self = this;
+  const std::string href = GetHRef().AsString();
+  if (IsAncestorOrSelf(aTarget, self)) {
+    LogReference(aRoot, "Circular reference: " + href);
+    return false;
+  }
+
+  // Walks everything that drawing aTarget draws: child elements and the
+  // targets of nested references. Each element is walked once; its depth
+  // (references below it) and its drawn size (elements with every nested
+  // reference expanded) are kept for the other paths that reach it.
+  struct TEdge {
+    RefPtr<ISVGElement> Node;
+    bool IsReference;
+  };
+  struct TFrame {
+    RefPtr<ISVGElement> Node;
+    bool ViaReference;
+    std::vector<TEdge> Edges;
+    size_t Next = 0;
+    int Depth = 0;
+    int64_t Count = 1;
+  };
+  struct TResult {
+    bool Done = false;
+    int Depth = 0;
+    int64_t Count = 0;
+  };
+  std::unordered_map<ISVGElement*, TResult> seen;
+  std::vector<TFrame> stack;
+
+  auto push = [&](const RefPtr<ISVGElement>& aNode, bool aViaReference) {
+    std::vector<TEdge> edges;
+    auto* reference = dynamic_cast<TSVGReferencing*>(aNode.get());
+    if (reference && reference != this) {
+      if (RefPtr<ISVGElement> target = reference->PeekTarget(aRoot)) edges.push_back({target, true});
+    }
+    IXMLNodeList* children = aNode->GetChildNodes();
+    for (int i = 0; children && i < children->GetCount(); ++i) {
+      if (RefPtr<ISVGElement> child = Supports<ISVGElement>(children->Get(i))) edges.push_back({child, false});
+    }
+    seen[aNode.get()] = TResult{};
+    stack.push_back({aNode, aViaReference, std::move(edges)});
+  };
+  // Adds a finished element to the one that reaches it; False when a
+  // bound is passed.
+  auto add = [](TFrame& aParent, int aDepth, int64_t aCount, bool aViaReference) {
+    aParent.Depth = std::max(aParent.Depth, aDepth + (aViaReference ? 1 : 0));
+    aParent.Count = std::min(aParent.Count + aCount, kMaxExpandedElements + 1);
+    return aParent.Depth < kMaxReferenceDepth && aParent.Count <= kMaxExpandedElements;
+  };
+
+  std::string failure;
+  push(RefPtr<ISVGElement>(aTarget), true);
+  int depth = 0;
+  int64_t count = 0;
+  while (!stack.empty() && failure.empty()) {
+    TFrame& frame = stack.back();
+    if (frame.Next < frame.Edges.size()) {
+      const TEdge edge = frame.Edges[frame.Next++];
+      if (static_cast<IXMLNode*>(edge.Node.get()) == self) {
+        failure = "Circular reference: ";
+        break;
+      }
+      auto it = seen.find(edge.Node.get());
+      if (it == seen.end()) {
+        push(edge.Node, edge.IsReference);
+      } else if (it->second.Done && !add(frame, it->second.Depth, it->second.Count, edge.IsReference)) {
+        failure = "References nested too deeply or expanding too far: ";
+      }
+      // An element still being walked closes a cycle that does not pass
+      // this element; the reference that closes it refuses it itself.
+      continue;
+    }
+    TFrame done = std::move(frame);
+    stack.pop_back();
+    seen[done.Node.get()] = TResult{true, done.Depth, done.Count};
+    if (stack.empty()) {
+      depth = done.Depth + 1;
+      count = done.Count;
+    } else if (!add(stack.back(), done.Depth, done.Count, done.ViaReference)) {
+      failure = "References nested too deeply or expanding too far: ";
+    }
+  }
+  if (failure.empty() && (depth > kMaxReferenceDepth || count > kMaxExpandedElements))
+    failure = "References nested too deeply or expanding too far: ";
+  if (failure.empty()) return true;
+  LogReference(aRoot, failure + href);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// TSVGUse
+
+TSVGUse::~TSVGUse() { DropRefObject(); }
+
+void TSVGUse::AfterConstruction() {
+  TSVGReferencing::AfterConstruction();
+  SetElementType(elUse);
+}
+
+RefPtr<ISVGObject> TSVGUse::GetRefObject(ISVGRoot* aRoot) {
+  // A target taken out of its document is shown no longer.
+  if (FRefObject && !IsInDocumentTree(FRefObject.get())) {
+    DropRefObject();
+    FResourceLoaded = false;
+  }
+  if (!LookupDue(aRoot, FRefObject != nullptr)) return FRefObject;
+  DropRefObject();
+  LookupDone(aRoot);
+  RefPtr<ISVGElement> element = LookupElement(aRoot);
+  RefPtr<ISVGObject> target = Supports<ISVGObject>(element);
+  if (target && CheckTarget(aRoot, element.get())) FRefObject = target;
+  return FRefObject;
+}
+
+RefPtr<ISVGElement> TSVGUse::PeekTarget(ISVGRoot* aRoot) {
+  if (!LookupDue(aRoot, FRefObject != nullptr)) return FRefObject;
+  return LookupElement(aRoot);
+}
+
+void TSVGUse::DropRefObject() {
+  RefPtr<ISVGObject> target = std::move(FRefObject);
+  FRefObject = nullptr;
+  if (!target) return;
+  // The target's caches of the paths through this element.
+  const std::vector<RefPtr<ISVGObjectCache>> caches = GetCacheList();
+  for (const RefPtr<ISVGObjectCache>& cache : caches) target->ObjectCacheClear(cache.get());
+}
+
+void TSVGUse::HRefChanged() {
+  DropRefObject();
+  FResourceLoaded = false;
+}
+
+void TSVGUse::Clear() {
+  TSVGReferencing::Clear();
+  DropRefObject();
+  FResourceLoaded = false;
+}
+
+bool TSVGUse::IsEmpty(ISVGRoot*) { return GetHRef().GetFragment().empty() && !GetIsAnimated(); }
+
+template <class F>
+void TSVGUse::RenderRef(ISVGRoot* aRoot, F&& aVisit) {
+  if (FForwarding) return;
+  RefPtr<ISVGObject> target = GetRefObject(aRoot);
+  if (!target) return;
+  TFlagScope forwarding(FForwarding);
+  RefPtr<ISVGObjectCache> cache = FCurCache;
+  std::optional<TSVGViewPortSettings> savedSettings;
+  TOnScopeExit restore([aRoot, ctm = aRoot->CTMSave(), &savedSettings] {
+    if (savedSettings) aRoot->CVPSRestore(*savedSettings);
+    aRoot->CTMRestore(ctm);
+  });
+  const TSVGDimension width = GetWidth();
+  const TSVGDimension height = GetHeight();
+  if (auto* svg = dynamic_cast<ISVG*>(target.get())) {
+    savedSettings = aRoot->CVPSSave();
+    aRoot->CVPSSet(svg->GetX(), svg->GetY(), width.IsUndefined() ? svg->GetWidth() : width,
+                   height.IsUndefined() ? svg->GetHeight() : height, svg->GetViewBox(),
+                   svg->GetPreserveAspectRatio());
+  } else if (auto* symbol = dynamic_cast<ISVGSymbol*>(target.get())) {
+    const TSVGDimension full = SVGDim(100, dimPerc);
+    savedSettings = aRoot->CVPSSave();
+    aRoot->CVPSSet(SVGDimZero(), SVGDimZero(), width.IsUndefined() ? full : width,
+                   height.IsUndefined() ? full : height, symbol->GetViewBox(), symbol->GetPreserveAspectRatio());
+  }
+  aVisit(target.get(), cache.get());
+}
+
+TSVGRect TSVGUse::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
+  TOnScopeExit restore([aRoot, ctm = aRoot->CTMSave()] { aRoot->CTMRestore(ctm); });
+  aRoot->CTMSetIdentity();
+  return CalcChildrenBBox(aRoot, aBoundsInclusion);
+}
+
+TSVGRect TSVGUse::CalcChildrenBBoxContent(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
+  TSVGRect result = TSVGRect::CreateUndefined();
+  RenderRef(aRoot, [&](ISVGObject* aTarget, ISVGObjectCache* aCache) {
+    result = aTarget->CalcBBoxScreenIndirect(aRoot, aCache, aBoundsInclusion);
+  });
+  return result;
+}
+
+TSVGRect TSVGUse::CalcChildrenSizeContent(ISVGRoot* aRoot) {
+  TSVGRect result = TSVGRect::CreateUndefined();
+  RenderRef(aRoot, [&](ISVGObject* aTarget, ISVGObjectCache* aCache) {
+    result = aTarget->CalcSizeScreenIndirect(aRoot, aCache);
+  });
+  return result;
+}
+
+void TSVGUse::EventCaptureChildrenContent(ISVGRoot* aRoot) {
+  RenderRef(aRoot, [&](ISVGObject* aTarget, ISVGObjectCache* aCache) { aTarget->EventCaptureIndirect(aRoot, aCache); });
+}
+
+RefPtr<ISVGObject> TSVGUse::ObjectAtChildrenContent(ISVGRoot* aRoot, const TSVGPoint& aPt, bool aIfHitTest) {
+  RefPtr<ISVGObject> result;
+  RenderRef(aRoot, [&](ISVGObject* aTarget, ISVGObjectCache* aCache) {
+    result = aTarget->ObjectAtPtIndirect(aRoot, aCache, aPt, aIfHitTest);
+  });
+  return result;
+}
+
+void TSVGUse::ObjectCacheClear(ISVGObjectCache* aParentCache) {
+  // The target keys its cache of this path by this element's own cache.
+  if (FRefObject) {
+    for (const RefPtr<ISVGObjectCache>& cache : GetCacheList()) {
+      if (cache->GetParentCache() != aParentCache) continue;
+      FRefObject->ObjectCacheClear(cache.get());
+      break;
+    }
+  }
+  TSVGReferencing::ObjectCacheClear(aParentCache);
+}
+
+bool TSVGUse::PointInFill(ISVGRoot* aRoot, const TSVGPoint& aPt) {
+  bool result = false;
+  RenderRef(aRoot, [&](ISVGObject* aTarget, ISVGObjectCache*) {
+    // The target lies behind this element's x, y translation.
+    const TSVGPoint pt{aPt.X - aRoot->CalcDimAsX(GetX()), aPt.Y - aRoot->CalcDimAsY(GetY())};
+    result = aTarget->PointInFill(aRoot, pt);
+  });
+  return result;
+}
+
+void TSVGUse::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
+  RenderRef(aRoot, [&](ISVGObject* aTarget, ISVGObjectCache* aCache) { aTarget->PaintIndirect(aRoot, aBuffered, aCache); });
+}
+
+void TSVGUse::SMILAnimationPrepare() {
+  TSVGReferencing::SMILAnimationPrepare();
+  if (!FRefObject || FForwarding) return;
+  TFlagScope forwarding(FForwarding);
+  RefPtr<ISVGObject> target = FRefObject;
+  target->SMILAnimationPrepare();
+}
+
+// ---------------------------------------------------------------------------
+// TSVGImage
+
+TSVGImage::~TSVGImage() { DropData(); }
+
+void TSVGImage::AfterConstruction() {
+  TSVGReferencing::AfterConstruction();
+  SetElementType(elImage);
+}
+
+TSVGPreserveAspectRatio TSVGImage::GetPreserveAspectRatio() {
+  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "preserveAspectRatio", adtPreserveAspectRatio);
+  return attr ? attr->GetAsPreserveAspectRatio() : TSVGPreserveAspectRatio::InitDefault();
+}
+
+void TSVGImage::SetPreserveAspectRatio(const TSVGPreserveAspectRatio& aValue) {
+  SetAttribute("preserveAspectRatio", aValue.GetAsString());
+}
+
+TSVGAttrDataType TSVGImage::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "preserveAspectRatio") return adtPreserveAspectRatio;
+  return TSVGReferencing::AttributeDataType(aAttributeName);
+}
+
+void TSVGImage::DropData() {
+  if (FRefObject && !FRefDoc) {
+    // An element of a shared document keeps caches of the paths through
+    // this image.
+    const std::vector<RefPtr<ISVGObjectCache>> caches = GetCacheList();
+    for (const RefPtr<ISVGObjectCache>& cache : caches) FRefObject->ObjectCacheClear(cache.get());
+  }
+  FRefObject = nullptr;
+  if (FRefDoc) FRefDoc->SetOwnerImage(nullptr);
+  FRefDoc = nullptr;
+  FData.Clear();
+  FDataMimeType = mtUnknown;
+  FImage = nullptr;
+  FImageFailed = false;
+}
+
+void TSVGImage::HRefChanged() {
+  DropData();
+  FResourceLoaded = false;
+}
+
+void TSVGImage::Clear() {
+  TSVGReferencing::Clear();
+  DropData();
+  FResourceLoaded = false;
+}
+
+TSVGMimeType TSVGImage::ImageDataUpdate(ISVGRoot* aRoot) {
+  const TSVGIri href = GetHRef();
+  if (href.IsEmpty()) return FDataMimeType;
+  if (!LookupDue(aRoot, FDataMimeType != mtUnknown)) return FDataMimeType;
+  DropData();
+  LookupDone(aRoot);
+  FLoadingIri = href.GetScheme() == isData ? TSVGIri() : ResolveIri(this, href);
+  try {
+    aRoot->FindResource(
+        this, href.AsString(),
+        [this](ISVGRoot* aLoadRoot, TSVGMimeType aMimeType, TStream& aStream) {
+          DoLoadResource(aLoadRoot, aMimeType, aStream);
+        },
+        [this](ISVGRoot* aFindRoot, ISVGElement* aElement) { DoFindElement(aFindRoot, aElement); });
+  } catch (const Exception& e) {
+    // A resource that cannot be had (a remote file, a document that does
+    // not parse) leaves the image empty; the rest of the drawing goes on.
+    DropData();
+    LogReference(aRoot, e.Message());
+  }
+  FLoadingIri = TSVGIri();
+  return FDataMimeType;
+}
+
+RefPtr<ISVGElement> TSVGImage::PeekTarget(ISVGRoot* aRoot) {
+  if (!LookupDue(aRoot, FDataMimeType != mtUnknown)) return FRefObject;
+  // Only a bare fragment names an element; files load into documents of
+  // their own, which nothing else refers to.
+  const TSVGIri href = GetHRef();
+  if (!href.GetPath().empty()) return nullptr;
+  return LookupElement(aRoot);
+}
+
+void TSVGImage::DoFindElement(ISVGRoot* aRoot, ISVGElement* aElement) {
+  RefPtr<ISVGObject> target(Supports<ISVGObject>(aElement));
+  if (!target) return;
+  if (!CheckTarget(aRoot, aElement)) {
+    FDataMimeType = mtUnsupported;
+    return;
+  }
+  FRefObject = target;
+  FDataMimeType = mtImgSvg;
+}
+
+void TSVGImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TStream& aStream) {
+  if (IsRasterType(aMimeType)) {
+    FData.LoadFromStream(aStream);
+    FData.SetPosition(0);
+    FDataMimeType = aMimeType;
+  } else if (aMimeType == mtImgSvg) {
+    LoadDocument(aRoot, aStream);
+  } else {
+    FDataMimeType = mtUnsupported;
+  }
+}
+
+bool TSVGImage::CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri) {
+  int depth = 0;
+  for (TSVGImage* image = this; image;) {
+    RefPtr<ISVGXMLDocument> doc = image->GetDoc();
+    if (!doc) break;
+    if (!aIri.IsEmpty() && SameResource(doc->GetIri(), aIri)) {
+      LogReference(aRoot, "Circular reference: " + aIri.AsString());
+      return false;
+    }
+    auto* imageDoc = dynamic_cast<TSVGImageDocument*>(doc.get());
+    image = imageDoc ? imageDoc->GetOwnerImage() : nullptr;
+    if (image && ++depth >= kMaxNestedDocuments) {
+      LogReference(aRoot, "References nested too deeply or expanding too far: " + GetHRef().AsString());
+      return false;
+    }
+  }
+  return true;
+}
+
+void TSVGImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
+  if (!CheckDocumentChain(aRoot, FLoadingIri)) {
+    FDataMimeType = mtUnsupported;
+    return;
+  }
+  RefPtr<TSVGImageDocument> doc = MakeRef<TSVGImageDocument>();
+  doc->AfterConstruction();
+  doc->SetDOMVendor(aRoot->GetDOMVendor());
+  // References inside resolve from where the document came from; data
+  // resolves like the image itself.
+  TSVGIri iri = FLoadingIri;
+  if (iri.IsEmpty()) {
+    if (RefPtr<ISVGXMLDocument> own = GetDoc()) iri = own->GetIri();
+  }
+  doc->SetIri(iri);
+  doc->SetOwnerImage(this);
+  try {
+    doc->LoadFromStream(aStream);
+  } catch (...) {
+    doc->SetOwnerImage(nullptr);
+    throw;
+  }
+  RefPtr<ISVGObject> svg(Supports<ISVGObject>(doc->GetDocumentElement().get()));
+  if (!svg) {
+    doc->SetOwnerImage(nullptr);
+    FDataMimeType = mtUnsupported;
+    return;
+  }
+  FRefDoc = doc;
+  FRefObject = svg;
+  FDataMimeType = mtImgSvg;
+}
+
+bool TSVGImage::IsEmpty(ISVGRoot*) {
+  auto positive = [](const TSVGDimension& aDim) { return !aDim.IsUndefined() && aDim.DimValue > 0; };
+  if (positive(GetWidth()) && positive(GetHeight()) && (FData.GetSize() > 0 || !GetHRef().IsEmpty())) return false;
+  return !GetIsAnimated();
+}
+
+bool TSVGImage::GetClipping(ISVGRoot* aRoot) {
+  const TSVGOverflow overflow = aRoot->GetCSA()->GetOverflow();
+  return overflow == ofHidden || overflow == ofScroll;
+}
+
+TSVGMatrix TSVGImage::CalcContentMatrix(ISVGRoot* aRoot) {
+  if (ImageDataUpdate(aRoot) != mtImgSvg) return TSVGMatrix::CreateIdentity();
+  return TSVGReferencing::CalcContentMatrix(aRoot);
+}
+
+TSVGRect TSVGImage::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet) { return CalcViewPort(aRoot); }
+
+TSVGRect TSVGImage::CalcBBoxCTM(ISVGRoot* aRoot, TSVGBoundsInclusionSet) {
+  return TransformRect(CalcViewPort(aRoot), aRoot->GetCTM());
+}
+
+TSVGRect TSVGImage::CalcSize(ISVGRoot* aRoot) { return CalcViewPort(aRoot); }
+
+TSVGRect TSVGImage::CalcSizeCTM(ISVGRoot* aRoot) { return TransformRect(CalcViewPort(aRoot), aRoot->GetCTM()); }
+
+bool TSVGImage::PointInFill(ISVGRoot*, const TSVGPoint&) { return true; }
+
+template <class F>
+void TSVGImage::NestedSVG(ISVGRoot* aRoot, F&& aVisit) {
+  if (FForwarding || ImageDataUpdate(aRoot) != mtImgSvg) return;
+  RefPtr<ISVG> svg(Supports<ISVG>(FRefObject.get()));
+  if (!svg) return;
+  TFlagScope forwarding(FForwarding);
+  RefPtr<ISVGObjectCache> cache = FCurCache;
+  TOnScopeExit restore([aRoot, settings = aRoot->CVPSSave()] { aRoot->CVPSRestore(settings); });
+  const TSVGPreserveAspectRatio own = GetPreserveAspectRatio();
+  aRoot->CVPSSet(svg->GetX(), svg->GetY(), GetWidth(), GetHeight(), svg->GetViewBox(),
+                 own.Defer ? svg->GetPreserveAspectRatio() : own);
+  aVisit(svg.get(), cache.get());
+}
+
+void TSVGImage::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
+  NestedSVG(aRoot, [&](ISVG* aSVG, ISVGObjectCache* aCache) { aSVG->PaintIndirect(aRoot, aBuffered, aCache); });
+}
+
+void TSVGImage::EventCaptureChildrenContent(ISVGRoot* aRoot) {
+  NestedSVG(aRoot, [&](ISVG* aSVG, ISVGObjectCache* aCache) { aSVG->EventCapture(aRoot, aCache); });
+}
+
+RefPtr<ISVGRenderContext> TSVGImage::DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC) {
+  const TSVGRenderContextType kind = aRC->GetRenderContextType();
+  if (FImage && FImageMaker == kind) return FImage;
+  if (FImageFailed) return nullptr;
+  FImage = nullptr;
+  std::string error;
+  try {
+    FData.SetPosition(0);
+    FImage = aRC->CreateRenderContext(&FData, FDataMimeType);
+    FImageMaker = kind;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (FImage) return FImage;
+  // Decoding is not tried again until the data changes.
+  FImageFailed = true;
+  LogReference(aRoot, "Image could not be decoded: " + GetHRef().AsString() + (error.empty() ? "" : " (" + error + ")"));
+  return nullptr;
+}
+
+void TSVGImage::PaintContent(ISVGRoot* aRoot, bool) {
+  if (aRoot->GetCSA()->GetVisibility() != vbVisible) return;
+  if (!IsRasterType(ImageDataUpdate(aRoot)) || FData.GetSize() == 0) return;
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  if (!rc) return;
+  RefPtr<ISVGRenderContext> image = DecodedImage(aRoot, rc.get());
+  if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return;
+
+  const TSVGRect viewport = CalcViewPort(aRoot);
+  const TSVGRect imageRect = TSVGRect::Create(0, 0, image->GetWidth(), image->GetHeight());
+  // The part of the viewport drawn into and the part of the image shown.
+  TSVGRect drawnInto;
+  TSVGRect shown;
+  GetPreserveAspectRatio().CalcSrceAndDestRect(viewport, imageRect, drawnInto, shown);
+  // An image in a buffer of its own gets its opacity when the buffer is
+  // composed.
+  const double opacity = GetHasBuffer(aRoot) ? 1.0 : aRoot->GetCSA()->GetOpacity();
+  TOnScopeExit restore([rc, matrix = rc->GetMatrix()] { rc->SetMatrix(matrix); });
+  rc->MultiplyMatrix(aRoot->GetCTM());
+  image->Draw(rc.get(), shown, drawnInto, opacity);
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+void SVGBindUseImageClasses(std::vector<platform::xml::TNodeClassInfo>& aBindings) {
+  using platform::xml::XMLNodeClassOf;
+  for (platform::xml::TNodeClassInfo& binding : aBindings) {
+    if (binding.NamespaceURI != SSVGNamespaceURI) continue;
+    if (binding.NodeName == "use")
+      binding.NodeClass = XMLNodeClassOf<TSVGUse>;
+    else if (binding.NodeName == "image")
+      binding.NodeClass = XMLNodeClassOf<TSVGImage>;
+  }
+}
+
+}  // namespace vekt
