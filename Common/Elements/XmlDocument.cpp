@@ -11,6 +11,7 @@
 #include "Common/Elements/ElementCore.h"
 #include "Common/Elements/Shapes.h"
 #include "Common/Elements/Structure.h"
+#include "Common/Elements/UseImage.h"
 #include "Common/Xml/SaxParser.h"
 
 namespace vekt {
@@ -59,6 +60,7 @@ std::vector<TNodeClassInfo> InitialBindings() {
     bindings.push_back({entry.Tag, SSVGNamespaceURI, entry.NodeClass});
   SVGBindShapeClasses(bindings);
   SVGBindStructureClasses(bindings);
+  SVGBindUseImageClasses(bindings);
   return bindings;
 }
 
