@@ -136,15 +136,20 @@ class EventsTest : public ::testing::Test {
   }
 
   // Loads the body into an svg element 100 by 100 and paints it once, which
-  // fills the caches the hit tests read and the root's event-type set.
-  void Load(const std::string& aBody) {
+  // fills the caches the hit tests read and the root's event-type set. With
+  // aStandIns, svg, g and rect are the stand-ins above; otherwise the
+  // library's own element classes.
+  void Load(const std::string& aBody, bool aStandIns = true) {
     RefPtr<ISVGXMLDocument> doc = Root->CreateSVGXMLDocument(false);
     auto* xmlDoc = dynamic_cast<TSVGXMLDocument*>(doc.get());
-    for (const char* tag : {"svg", "g"})
-      xmlDoc->RegisterDocBinding(tag, XMLNodeClassOf<TEvContainer>, SSVGNamespaceURI);
-    xmlDoc->RegisterDocBinding("rect", XMLNodeClassOf<TEvBox>, SSVGNamespaceURI);
+    if (aStandIns) {
+      for (const char* tag : {"svg", "g"})
+        xmlDoc->RegisterDocBinding(tag, XMLNodeClassOf<TEvContainer>, SSVGNamespaceURI);
+      xmlDoc->RegisterDocBinding("rect", XMLNodeClassOf<TEvBox>, SSVGNamespaceURI);
+    }
     doc->SetIri(TSVGIri::Create("file:///events.svg"));
-    doc->LoadFromXML("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"svg\">" + aBody + "</svg>");
+    doc->LoadFromXML("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"svg\" width=\"100\" "
+                     "height=\"100\">" + aBody + "</svg>");
     Root->DocAdd(doc.get());
     Doc = doc;
     Repaint();
@@ -389,6 +394,39 @@ TEST_F(EventsTest, ObjectAtFindsTheTopmostShape) {
   }
   EXPECT_FALSE(SVGObjectAt(nullptr, SVGPoint(5, 5), false));
   EXPECT_TRUE(SVGMouseDown(mbLeft, 0, 5, 5, 5, 5, nullptr));
+}
+
+TEST_F(EventsTest, LibraryShapesAreFoundAndReceiveEvents) {
+  Load("<rect id='a' x='0' y='0' width='40' height='40'/>"
+       "<g id='g'><rect id='b' x='20' y='20' width='40' height='40'/></g>"
+       "<rect id='c' x='30' y='30' width='10' height='10' pointer-events='none'/>"
+       "<rect id='d' x='70' y='70' width='20' height='20' fill='none' stroke='black' "
+       "stroke-width='4'/>",
+       false);
+  const struct {
+    double X, Y;
+    const char* Object;  // SVGObjectAt
+    const char* Click;   // the click's target
+  } cases[] = {
+      {5, 5, "a", "a"},
+      {25, 25, "b", "b"},    // a group's child, never the group
+      // c is drawn on top: the object lookup looks at paint only, events
+      // also at pointer-events.
+      {35, 35, "c", "b"},
+      {80, 80, "-", "-"},    // inside an unfilled shape
+      {70, 80, "d", "d"},    // on its stroke
+      {95, 5, "-", "-"},
+  };
+  Listen({"a", "b", "c", "d"}, etClick);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.X) + "," + std::to_string(c.Y));
+    RefPtr<ISVGObject> hit = SVGObjectAt(Root.get(), SVGPoint(c.X, c.Y), false);
+    EXPECT_EQ(Id(Supports<ISVGElement>(hit)), c.Object);
+    Down(c.X, c.Y);
+    Up(c.X, c.Y);
+    const Lines log = TakeLog();
+    EXPECT_EQ(log.empty() ? "-" : log.front().substr(0, log.front().find(':')), c.Click);
+  }
 }
 
 }  // namespace
