@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Common/Elements/Shapes.h"
+#include "Common/Elements/Structure.h"
+#include "tests/Common/Elements/objects_fixture.h"
+
+namespace vekt::test {
+namespace {
+
+using platform::xml::XMLNodeClassOf;
+
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kNothing = 0;
+
+void ExpectRect(const TSVGRect& aActual, const TSVGRect& aExpected, double aTolerance = 1e-9) {
+  EXPECT_NEAR(aActual.Left, aExpected.Left, aTolerance);
+  EXPECT_NEAR(aActual.Top, aExpected.Top, aTolerance);
+  EXPECT_NEAR(aActual.Right, aExpected.Right, aTolerance);
+  EXPECT_NEAR(aActual.Bottom, aExpected.Bottom, aTolerance);
+}
+
+class ShapesTest : public ObjectsTest {
+ protected:
+  void SetUp() override {
+    ObjectsTest::SetUp();
+    // Other tests of this program rebind tags; these use the real classes.
+    TSVGXMLDocument::ClassRegisterDocBinding("rect", XMLNodeClassOf<TSVGRectangle>, SSVGNamespaceURI);
+    TSVGXMLDocument::ClassRegisterDocBinding("circle", XMLNodeClassOf<TSVGCircle>, SSVGNamespaceURI);
+    TSVGXMLDocument::ClassRegisterDocBinding("ellipse", XMLNodeClassOf<TSVGEllipse>, SSVGNamespaceURI);
+    TSVGXMLDocument::ClassRegisterDocBinding("svg", XMLNodeClassOf<TSVG>, SSVGNamespaceURI);
+  }
+
+  // Runs aBody with the element's own style applied under aViewport, the
+  // way a walk reaches it from an unstyled parent.
+  template <class F>
+  void Styled(const std::string& aID, const TSVGRect& aViewport, F&& aBody) {
+    Root->GetCSA()->Init();
+    Root->CTMSetIdentity();
+    Root->CVPSet(aViewport);
+    const TSVGStyleAttributeRec saved = Root->CSASave();
+    Get(aID).ApplyStyle(Root.get(), saved);
+    aBody(Get(aID));
+    Root->CSARestore(saved);
+  }
+
+  // Paints only the element's own content under aViewport.
+  void PaintContent(const std::string& aID, const TSVGRect& aViewport) {
+    RefPtr<TSVGContextD2dWic> rc = NewContext();
+    ASSERT_TRUE(rc->BeginScene());
+    Walk(rc.get(), [&] { Styled(aID, aViewport, [&](TSVGObject& e) { e.PaintContent(Root.get(), false); }); });
+    rc->EndScene();
+  }
+
+  // Paints the whole document through the root.
+  RefPtr<TSVGContextD2dWic> PaintDocument() {
+    RefPtr<TSVGContextD2dWic> rc = NewContext();
+    EXPECT_TRUE(rc->BeginScene());
+    Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, kSize, kSize));
+    rc->EndScene();
+    return rc;
+  }
+
+  const TSVGRect kWide = TSVGRect::Create(0, 0, 200, 100);
+};
+
+TEST_F(ShapesTest, RectCornerRadiiFollowTheAutoAndClampRules) {
+  struct TCase {
+    const char* Radii;
+    double RadX, RadY;
+  };
+  // A 40 x 20 rectangle in a 200 x 100 viewport.
+  const TCase cases[] = {
+      {"", 0, 0},
+      {"rx='5'", 5, 5},
+      {"rx='100'", 20, 10},         // each clamped to half its side
+      {"ry='5%'", 5, 5},            // a percentage of the height, used for both
+      {"rx='5%' ry='4'", 10, 4},    // rx against the width
+      {"rx='-3' ry='4'", 4, 4},     // a negative radius counts as auto
+      {"rx='abc' ry='3'", 3, 3},    // an invalid one too
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Radii);
+    Load(std::string("<rect id='r' x='1' y='2' width='40' height='20' fill='blue' ") + c.Radii + "/>");
+    PaintContent("r", kWide);
+    auto& rect = Get<TSVGRectangle>("r");
+    EXPECT_EQ(rect.GetBoundsRect(), TSVGRect::Create(1, 2, 41, 22));
+    EXPECT_DOUBLE_EQ(rect.GetRadX(), c.RadX);
+    EXPECT_DOUBLE_EQ(rect.GetRadY(), c.RadY);
+  }
+}
+
+TEST_F(ShapesTest, CircleAndEllipseResolvePercentagesPerAxis) {
+  Load("<circle id='c' cx='50%' cy='50%' r='10%' fill='blue'/>"
+       "<ellipse id='e' cx='10' cy='20' rx='50%' ry='50%' fill='blue'/>");
+  PaintContent("c", kWide);
+  PaintContent("e", kWide);
+  // r against the normalised diagonal of 200 x 100.
+  const double r = 0.1 * std::sqrt((200.0 * 200.0 + 100.0 * 100.0) / 2);
+  ExpectRect(Get<TSVGCircle>("c").GetBoundsRect(), TSVGRect::Create(100 - r, 50 - r, 100 + r, 50 + r));
+  EXPECT_EQ(Get<TSVGEllipse>("e").GetBoundsRect(), TSVGRect::Create(-90, -30, 110, 70));
+  Styled("e", kWide, [&](TSVGObject& e) {
+    EXPECT_EQ(e.CalcBBox(Root.get(), {biFill}), TSVGRect::Create(-90, -30, 110, 70));
+    EXPECT_TRUE(e.PointInFill(Root.get(), {109, 20}));
+  });
+}
+
+TEST_F(ShapesTest, EmptinessBySizeAttributes) {
+  struct TCase {
+    const char* Element;
+    bool Empty;
+  };
+  const TCase cases[] = {
+      {"<rect id='s' width='10' height='10'/>", false},
+      {"<rect id='s' width='0' height='10'/>", true},
+      {"<rect id='s' height='10'/>", true},
+      {"<rect id='s' width='0%' height='10'/>", true},
+      {"<rect id='s' width='-5' height='10'/>", true},
+      {"<circle id='s' r='1'/>", false},
+      {"<circle id='s' r='0'/>", true},
+      {"<circle id='s' r='-1'/>", true},
+      {"<ellipse id='s' rx='1' ry='1'/>", false},
+      {"<ellipse id='s' rx='0' ry='1'/>", true},
+      {"<ellipse id='s' rx='1'/>", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Element);
+    Load(c.Element);
+    EXPECT_EQ(Get("s").IsEmpty(Root.get()), c.Empty);
+  }
+  // An animated shape may grow, so a zero size does not make it empty.
+  Load("<rect id='s' width='0' height='10'/>");
+  Get("s").SetIsAnimated(true);
+  EXPECT_FALSE(Get("s").IsEmpty(Root.get()));
+}
+
+TEST_F(ShapesTest, BoundingBoxesAddHalfThePaintedStroke) {
+  struct TCase {
+    const char* Element;
+    TSVGBoundsInclusionSet Bounds;
+    TSVGRect Expected;
+  };
+  const char* rect = "<rect id='s' x='10' y='10' width='20' height='10' rx='5' stroke-width='4' ";
+  const TSVGRect undefined = TSVGRect::CreateUndefined();
+  const std::string stroked = std::string(rect) + "stroke='black'/>";
+  const std::string unstroked = std::string(rect) + "stroke='none'/>";
+  const TCase cases[] = {
+      {stroked.c_str(), {biFill, biStroke}, TSVGRect::Create(8, 8, 32, 22)},
+      {stroked.c_str(), {biFill}, TSVGRect::Create(10, 10, 30, 20)},
+      {stroked.c_str(), {biStroke}, undefined},
+      {unstroked.c_str(), {biFill, biStroke}, TSVGRect::Create(10, 10, 30, 20)},
+      {"<circle id='s' cx='20' cy='20' r='10' stroke='url(#none)' stroke-width='2'/>", {biFill, biStroke},
+       TSVGRect::Create(9, 9, 31, 31)},
+      {"<ellipse id='s' rx='50%' ry='10' stroke='red' stroke-width='2'/>", {biFill, biStroke},
+       TSVGRect::Create(-101, -11, 101, 11)},
+      {"<rect id='s' width='-10' height='10'/>", {biFill}, undefined},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Element);
+    Load(c.Element);
+    Styled("s", kWide, [&](TSVGObject& e) { EXPECT_EQ(e.CalcBBox(Root.get(), c.Bounds), c.Expected); });
+  }
+}
+
+TEST_F(ShapesTest, RotatedBoxesAreTightForCirclesAndCornerBoundsForRects) {
+  Load("<circle id='c' r='10' transform='rotate(45)'/>"
+       "<rect id='r' x='-10' y='-10' width='20' height='20' transform='rotate(45)'/>");
+  Walk(NewContext().get(), [&] {
+    const double d = 10 * std::sqrt(2.0);
+    ExpectRect(Get("c").CalcBBoxScreen(Root.get(), nullptr, {biFill}), TSVGRect::Create(-10, -10, 10, 10));
+    ExpectRect(Get("r").CalcBBoxScreen(Root.get(), nullptr, {biFill}), TSVGRect::Create(-d, -d, d, d));
+  });
+}
+
+TEST_F(ShapesTest, PointsInFillAndStroke) {
+  struct TCase {
+    const char* Element;
+    TSVGPoint Pt;
+    bool Fill, Stroke;
+  };
+  const char* rect = "<rect id='s' x='10' y='10' width='20' height='10' stroke-width='2'/>";
+  const char* circle = "<circle id='s' r='10' stroke-width='2'/>";
+  const TCase cases[] = {
+      {rect, {10, 10}, true, true},
+      {rect, {29.99, 15}, true, true},
+      {rect, {30, 15}, false, true},  // the right edge is outside the fill
+      {rect, {20, 15}, true, false},
+      {rect, {31, 15}, false, false},
+      {circle, {10, 0}, true, true},  // at distance r exactly
+      {circle, {11, 0}, false, true},
+      {circle, {11.0001, 0}, false, false},
+      {circle, {0, 8.99}, true, false},
+      {"<ellipse id='s' rx='20' ry='10' stroke-width='2'/>", {20, 0}, true, true},
+      {"<ellipse id='s' rx='20' ry='10' stroke-width='2'/>", {0, 0}, true, false},
+      {"<ellipse id='s' rx='0' ry='10' stroke-width='2'/>", {0, 0}, false, true},
+      // A stroke as wide as the ellipse covers its centre.
+      {"<ellipse id='s' rx='5' ry='10' stroke-width='10'/>", {0, 0}, true, true},
+      {"<ellipse id='s' rx='5' ry='10' stroke-width='10'/>", {0, 15.1}, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Element) + " at " + std::to_string(c.Pt.X) + "," + std::to_string(c.Pt.Y));
+    Load(c.Element);
+    Styled("s", kWide, [&](TSVGObject& e) {
+      EXPECT_EQ(e.PointInFill(Root.get(), c.Pt), c.Fill);
+      EXPECT_EQ(e.PointInStroke(Root.get(), c.Pt), c.Stroke);
+    });
+  }
+}
+
+TEST_F(ShapesTest, HiddenShapesDrawNothingButKeepTheirGeometry) {
+  Load("<rect id='r' x='8' y='8' width='20' height='20' fill='blue' visibility='hidden'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint("r");
+  EXPECT_EQ(PixelAt(rc.get(), 16, 16), kNothing);
+  Styled("r", kWide, [&](TSVGObject& e) {
+    EXPECT_EQ(e.CalcBBox(Root.get(), {biFill}), TSVGRect::Create(8, 8, 28, 28));
+    EXPECT_TRUE(e.PointInFill(Root.get(), {16, 16}));
+  });
+}
+
+TEST_F(ShapesTest, DocumentPaintsShapesThroughTheRoot) {
+  Load("<rect x='4' y='4' width='24' height='24' rx='12' fill='blue'/>"
+       "<circle cx='48' cy='16' r='10' fill='blue'/>"
+       "<ellipse cx='32' cy='48' rx='20' ry='6' fill='blue'/>"
+       "<rect x='60' y='30' width='-10' height='10' fill='blue'/>");
+  RefPtr<TSVGContextD2dWic> rc = PaintDocument();
+  struct TProbe {
+    int X, Y;
+    uint32_t Pixel;
+  };
+  const TProbe probes[] = {
+      {16, 16, kBlue},    {5, 5, kNothing},    // the rounded corner is cut away
+      {48, 16, kBlue},    {39, 7, kNothing},   // beyond the circle
+      {32, 48, kBlue},    {14, 48, kBlue},     {32, 41, kNothing},  // above the flat ellipse
+      {55, 35, kNothing},                      // the rect with a negative width
+  };
+  for (const TProbe& p : probes) EXPECT_EQ(PixelAt(rc.get(), p.X, p.Y), p.Pixel) << p.X << "," << p.Y;
+}
+
+TEST_F(ShapesTest, SettersWriteTheAttributeText) {
+  Load("<rect id='r'/><circle id='c'/><ellipse id='e'/>");
+  auto& rect = Get<TSVGRectangle>("r");
+  rect.SetWidth(SVGDim(50, dimPerc));
+  rect.SetRx(SVGDim(2.5, dimMm));
+  EXPECT_EQ(rect.GetAttribute("width"), "50%");
+  EXPECT_EQ(rect.GetAttribute("rx"), "2.5mm");
+  EXPECT_TRUE(TSVGDimension::IsEqual(rect.GetWidth(), SVGDim(50, dimPerc)));
+  EXPECT_TRUE(rect.GetRY().IsUndefined());
+  auto& circle = Get<TSVGCircle>("c");
+  circle.SetR(SVGDim(7));
+  EXPECT_TRUE(TSVGDimension::IsEqual(circle.GetR(), SVGDim(7)));
+  auto& ellipse = Get<TSVGEllipse>("e");
+  ellipse.SetRY(SVGDim(3, dimPx));
+  EXPECT_TRUE(TSVGDimension::IsEqual(ellipse.GetRY(), SVGDim(3, dimPx)));
+  EXPECT_TRUE(ellipse.GetRx().IsZero());
+}
+
+}  // namespace
+}  // namespace vekt::test
