@@ -7,6 +7,8 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Events.h"
 #include "Common/Elements/Objects.h"
+#include "Common/Elements/Shapes.h"
+#include "Common/Elements/Structure.h"
 #include "Common/Elements/XmlDocument.h"
 #include "tests/Common/Elements/test_root.h"
 #include "tests/Common/Render/TestRenderContext.h"
@@ -142,10 +144,16 @@ class EventsTest : public ::testing::Test {
   void Load(const std::string& aBody, bool aStandIns = true) {
     RefPtr<ISVGXMLDocument> doc = Root->CreateSVGXMLDocument(false);
     auto* xmlDoc = dynamic_cast<TSVGXMLDocument*>(doc.get());
+    // Bound on the document, so that tests changing the shared tag
+    // registry cannot change the classes here.
     if (aStandIns) {
       for (const char* tag : {"svg", "g"})
         xmlDoc->RegisterDocBinding(tag, XMLNodeClassOf<TEvContainer>, SSVGNamespaceURI);
       xmlDoc->RegisterDocBinding("rect", XMLNodeClassOf<TEvBox>, SSVGNamespaceURI);
+    } else {
+      xmlDoc->RegisterDocBinding("svg", XMLNodeClassOf<TSVG>, SSVGNamespaceURI);
+      xmlDoc->RegisterDocBinding("g", XMLNodeClassOf<TSVGGroup>, SSVGNamespaceURI);
+      xmlDoc->RegisterDocBinding("rect", XMLNodeClassOf<TSVGRectangle>, SSVGNamespaceURI);
     }
     doc->SetIri(TSVGIri::Create("file:///events.svg"));
     doc->LoadFromXML("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"svg\" width=\"100\" "
