@@ -4,7 +4,8 @@
 // pixels off by more than 32, which tells anti-aliasing apart from wrong
 // output). The test fails only when a category falls below its recorded
 // floor in floor.txt, so the numbers can only rise. Skipped when the suite is
-// absent. With VEKT_CONFORMANCE_OUT set, the pictures of the tests that do
+// absent; VEKT_REFERENCE_SUITE names another suite folder. With
+// VEKT_CONFORMANCE_OUT set, the pictures of the tests that do
 // not match leniently are written there (actual and difference).
 
 #include <gtest/gtest.h>
@@ -62,7 +63,9 @@ std::map<std::string, int> ReadFloors() {
 }
 
 TEST(Conformance, ReferenceSuite) {
-  const fs::path suite = fs::path(VEKT_SHARED_DIR) / "testdata" / "resvg" / "tests";
+  const char* suiteDir = std::getenv("VEKT_REFERENCE_SUITE");
+  const fs::path suite =
+      suiteDir ? fs::path(suiteDir) : fs::path(VEKT_SHARED_DIR) / "testdata" / "resvg" / "tests";
   if (!fs::is_directory(suite)) GTEST_SKIP() << "no reference suite at " << suite.string();
   const char* outDir = std::getenv("VEKT_CONFORMANCE_OUT");
   if (outDir) fs::create_directories(outDir);
