@@ -43,6 +43,45 @@ class TCacheStateGuard {
   TSVGRect FCVP;
 };
 
+// Saves the root's matrix and object bounding box.
+class TCTMBBoxGuard {
+ public:
+  explicit TCTMBBoxGuard(ISVGRoot* aRoot) : FRoot(aRoot), FCTM(aRoot->CTMSave()), FBBox(aRoot->CBBoxSave()) {}
+  ~TCTMBBoxGuard() {
+    FRoot->CBBoxRestore(FBBox);
+    FRoot->CTMRestore(FCTM);
+  }
+  TCTMBBoxGuard(const TCTMBBoxGuard&) = delete;
+  TCTMBBoxGuard& operator=(const TCTMBBoxGuard&) = delete;
+
+ private:
+  ISVGRoot* FRoot;
+  TSVGMatrix FCTM;
+  TSVGRect FBBox;
+};
+
+// Saves the root's matrix, style record and viewport around measuring one
+// element; the saved style is the parent's computed style.
+class TMeasureGuard {
+ public:
+  explicit TMeasureGuard(ISVGRoot* aRoot)
+      : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCSA(aRoot->CSASave()), FCVP(aRoot->GetCVP()) {}
+  ~TMeasureGuard() {
+    FRoot->CVPSet(FCVP);
+    FRoot->CSARestore(FCSA);
+    FRoot->CTMRestore(FCTM);
+  }
+  TMeasureGuard(const TMeasureGuard&) = delete;
+  TMeasureGuard& operator=(const TMeasureGuard&) = delete;
+  const TSVGStyleAttributeRec& ParentStyle() const noexcept { return FCSA; }
+
+ private:
+  ISVGRoot* FRoot;
+  TSVGMatrix FCTM;
+  TSVGStyleAttributeRec FCSA;
+  TSVGRect FCVP;
+};
+
 // Saves the root's matrix and viewport around a walk into the children.
 class TChildrenGuard {
  public:
@@ -120,10 +159,7 @@ void TSVGObject::EventCaptureChildren(ISVGRoot* aRoot) {
 // Combined boxes and sizes
 
 TSVGRect TSVGObject::CalcBBoxCTMClipped(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
-  TOnScopeExit restore([aRoot, ctm = aRoot->CTMSave(), bbox = aRoot->CBBoxSave()] {
-    aRoot->CBBoxRestore(bbox);
-    aRoot->CTMRestore(ctm);
-  });
+  TCTMBBoxGuard guard(aRoot);
   const TSVGBoundsInclusionSet bounds = WithoutClipped(aBoundsInclusion);
   const TSVGRect own = CalcBBoxCTM(aRoot, bounds);
   const bool clipped = aBoundsInclusion.Contains(biClipped) && GetClipping(aRoot);
@@ -135,10 +171,7 @@ TSVGRect TSVGObject::CalcBBoxCTMClipped(ISVGRoot* aRoot, TSVGBoundsInclusionSet 
 }
 
 TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
-  TOnScopeExit restore([aRoot, ctm = aRoot->CTMSave(), bbox = aRoot->CBBoxSave()] {
-    aRoot->CBBoxRestore(bbox);
-    aRoot->CTMRestore(ctm);
-  });
+  TCTMBBoxGuard guard(aRoot);
   TSVGRect result = SVGRectUnion(CalcSizeCTM(aRoot), CalcChildrenSize(aRoot));
   const bool clipping = GetClipping(aRoot);
   const TSVGMatrix ctm = aRoot->GetCTM();
@@ -187,15 +220,8 @@ TSVGRect TSVGObject::CalcBBoxScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aP
   TWalkGuard walk(*this);
   if (walk.Reentered()) return TSVGRect::CreateUndefined();
   ObjectCacheFindOrCreate(aParentCache);
-  const TSVGMatrix savedCTM = aRoot->CTMSave();
-  const TSVGStyleAttributeRec savedCSA = aRoot->CSASave();
-  const TSVGRect savedCVP = aRoot->GetCVP();
-  TOnScopeExit restore([aRoot, &savedCTM, &savedCSA, &savedCVP] {
-    aRoot->CVPSet(savedCVP);
-    aRoot->CSARestore(savedCSA);
-    aRoot->CTMRestore(savedCTM);
-  });
-  ApplyStyle(aRoot, savedCSA);
+  TMeasureGuard guard(aRoot);
+  ApplyStyle(aRoot, guard.ParentStyle());
   UpdateCTM(aRoot);
   if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return TSVGRect::CreateUndefined();
   bool rendered = GetIsRendered(aRoot);
@@ -209,15 +235,8 @@ TSVGRect TSVGObject::CalcSizeScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aP
   TWalkGuard walk(*this);
   if (walk.Reentered()) return TSVGRect::CreateUndefined();
   ObjectCacheFindOrCreate(aParentCache);
-  const TSVGMatrix savedCTM = aRoot->CTMSave();
-  const TSVGStyleAttributeRec savedCSA = aRoot->CSASave();
-  const TSVGRect savedCVP = aRoot->GetCVP();
-  TOnScopeExit restore([aRoot, &savedCTM, &savedCSA, &savedCVP] {
-    aRoot->CVPSet(savedCVP);
-    aRoot->CSARestore(savedCSA);
-    aRoot->CTMRestore(savedCTM);
-  });
-  ApplyStyle(aRoot, savedCSA);
+  TMeasureGuard guard(aRoot);
+  ApplyStyle(aRoot, guard.ParentStyle());
   UpdateCTM(aRoot);
   // Asked with the element's own style, so that its own filter counts.
   if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return TSVGRect::CreateUndefined();

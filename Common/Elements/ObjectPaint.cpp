@@ -33,24 +33,68 @@ RefPtr<TSVGRenderBuffer> CreateChildBuffer(ISVGRoot* aRoot, const TSVGRect& aRec
 class TMatrixGuard {
  public:
   TMatrixGuard(ISVGRoot* aRoot, ISVGRenderContext* aRC)
-      : FRC(aRC), FRCMatrix(aRC->GetMatrix()), FGuard([aRoot, aRC, rcMatrix = FRCMatrix, ctm = aRoot->CTMSave()] {
-          aRoot->CTMRestore(ctm);
-          aRC->SetMatrix(rcMatrix);
-        }) {}
+      : FRoot(aRoot), FRC(aRC), FRCMatrix(aRC->GetMatrix()), FCTM(aRoot->CTMSave()) {}
+  ~TMatrixGuard() {
+    FRoot->CTMRestore(FCTM);
+    FRC->SetMatrix(FRCMatrix);
+  }
+  TMatrixGuard(const TMatrixGuard&) = delete;
+  TMatrixGuard& operator=(const TMatrixGuard&) = delete;
 
  private:
+  ISVGRoot* FRoot;
   RefPtr<ISVGRenderContext> FRC;
   TSVGMatrix FRCMatrix;
-  TOnScopeExit FGuard;
+  TSVGMatrix FCTM;
 };
 
 // Saves the root's matrix; it comes back when the scope ends.
 class TCTMGuard {
  public:
-  explicit TCTMGuard(ISVGRoot* aRoot) : FGuard([aRoot, ctm = aRoot->CTMSave()] { aRoot->CTMRestore(ctm); }) {}
+  explicit TCTMGuard(ISVGRoot* aRoot) : FRoot(aRoot), FCTM(aRoot->CTMSave()) {}
+  ~TCTMGuard() { FRoot->CTMRestore(FCTM); }
+  TCTMGuard(const TCTMGuard&) = delete;
+  TCTMGuard& operator=(const TCTMGuard&) = delete;
 
  private:
-  TOnScopeExit FGuard;
+  ISVGRoot* FRoot;
+  TSVGMatrix FCTM;
+};
+
+// Saves the root's matrix and style record (the parent's computed style
+// for the element about to apply its own).
+class TStyleGuard {
+ public:
+  explicit TStyleGuard(ISVGRoot* aRoot) : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCSA(aRoot->CSASave()) {}
+  ~TStyleGuard() {
+    FRoot->CSARestore(FCSA);
+    FRoot->CTMRestore(FCTM);
+  }
+  TStyleGuard(const TStyleGuard&) = delete;
+  TStyleGuard& operator=(const TStyleGuard&) = delete;
+  const TSVGStyleAttributeRec& ParentStyle() const noexcept { return FCSA; }
+
+ private:
+  ISVGRoot* FRoot;
+  TSVGMatrix FCTM;
+  TSVGStyleAttributeRec FCSA;
+};
+
+// Saves the root's matrix and viewport around a walk into the children.
+class TChildrenGuard {
+ public:
+  explicit TChildrenGuard(ISVGRoot* aRoot) : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCVP(aRoot->GetCVP()) {}
+  ~TChildrenGuard() {
+    FRoot->CVPSet(FCVP);
+    FRoot->CTMRestore(FCTM);
+  }
+  TChildrenGuard(const TChildrenGuard&) = delete;
+  TChildrenGuard& operator=(const TChildrenGuard&) = delete;
+
+ private:
+  ISVGRoot* FRoot;
+  TSVGMatrix FCTM;
+  TSVGRect FCVP;
 };
 
 // Runs aDraw inside a scene of the current render context; nothing when
@@ -79,13 +123,8 @@ void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache*
   if (cache->GetVersion() == aRoot->Getversion() && !calcCache && !aRoot->Invalidated(cache->GetScreenBBox()))
     return;
 
-  const TSVGMatrix savedCTM = aRoot->CTMSave();
-  const TSVGStyleAttributeRec savedCSA = aRoot->CSASave();
-  TOnScopeExit restore([aRoot, &savedCTM, &savedCSA] {
-    aRoot->CTMRestore(savedCTM);
-    aRoot->CSARestore(savedCSA);
-  });
-  ApplyStyle(aRoot, savedCSA);
+  TStyleGuard style(aRoot);
+  ApplyStyle(aRoot, style.ParentStyle());
   UpdateCTM(aRoot);
   if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return;
 
@@ -398,10 +437,7 @@ void TSVGObject::CacheRefresh(ISVGRoot* aRoot) {
 void TSVGObject::PaintContent(ISVGRoot*, bool) {}
 
 void TSVGObject::PaintChildren(ISVGRoot* aRoot, bool aBuffered) {
-  TOnScopeExit restore([aRoot, ctm = aRoot->CTMSave(), viewport = aRoot->GetCVP()] {
-    aRoot->CTMRestore(ctm);
-    aRoot->CVPSet(viewport);
-  });
+  TChildrenGuard guard(aRoot);
   UpdateCTMContent(aRoot);
   UpdateViewport(aRoot);
   PaintChildrenContent(aRoot, aBuffered);
