@@ -7,6 +7,7 @@
 namespace vekt::test {
 namespace {
 
+using platform::xml::TXMLNodeClass;
 using platform::xml::TNodeClassInfo;
 using platform::xml::XMLNodeClassOf;
 
@@ -59,14 +60,20 @@ TEST_F(ElementsTest, TagsPickTheirElementClass) {
 }
 
 TEST_F(ElementsTest, RegisteringATagReachesOnlyLaterDocuments) {
+  // The registry is shared by every test of the process: rect gets its own
+  // class back at the end.
+  TXMLNodeClass rectClass = nullptr;
+  for (const TNodeClassInfo& binding : TSVGXMLDocument::ClassDocBindings()) {
+    if (binding.NodeName == "rect") rectClass = binding.NodeClass;
+  }
+  ASSERT_TRUE(rectClass);
   TSVGXMLDocument::ClassRegisterDocBinding("rect", XMLNodeClassOf<RecordingElement>,
                                            SSVGNamespaceURI);
   TSVGXMLDocument::ClassRegisterDocBinding("extra", XMLNodeClassOf<TSVGElement>,
                                            SSVGNamespaceURI);
   Load(std::string(kSvgOpen) + "<rect id='r'/><extra id='e'/></svg>");
   RefPtr<TSVGXMLDocument> later = TSVGXMLDocument::Create();
-  TSVGXMLDocument::ClassRegisterDocBinding("rect", XMLNodeClassOf<TSVGElement>,
-                                           SSVGNamespaceURI);
+  TSVGXMLDocument::ClassRegisterDocBinding("rect", rectClass, SSVGNamespaceURI);
   TSVGXMLDocument::ClassRegisterDocBinding("extra", nullptr, SSVGNamespaceURI);
   RefPtr<TSVGXMLDocument> removed = TSVGXMLDocument::Create();
 
