@@ -45,18 +45,27 @@ void CurveEndTangents(const TSVGCubicBezier& aCurve, TSVGPoint& aStart, TSVGPoin
   }
 }
 
-// The walk state shared by all paths of a list.
+// The walk state shared by all paths of a list. Every segment's start and
+// end point is a vertex: the start of the very first segment takes the
+// start marker; the end of a segment stays pending until the walk knows
+// whether anything follows it (then it is a mid vertex) or not (then it is
+// the end vertex). Back ends may split a path into one item per subpath, so
+// item boundaries play no part.
 struct TWalk {
   std::vector<TSVGMarkerVertex>& Vertices;
   TSVGPoint Current;
   TSVGPoint Direction;
   TSVGPoint SubpathStart;
   bool FirstSegment = true;
+  bool HasPending = false;
+  TSVGPoint PendingPoint;
+  double PendingAngle = 0;
 
   void Add(TSVGMarkerPosition aPosition, const TSVGPoint& aPoint, double aAngle) {
     Vertices.push_back({aPosition, aPoint, aAngle});
   }
-  // The vertex where a segment leaves the current point along aD.
+  // A segment leaves the current point along aD: the vertex there bisects
+  // the incoming and outgoing directions.
   void SegmentStart(const TSVGPoint& aD) {
     if (FirstSegment) {
       Add(mpStart, Current, AngleOf(aD));
@@ -64,6 +73,26 @@ struct TWalk {
     } else {
       Add(mpMid, Current, Bisector(aD, Direction));
     }
+    HasPending = false;
+  }
+  // A segment arrives at aP along aD.
+  void SegmentEnd(const TSVGPoint& aP, const TSVGPoint& aD) {
+    Current = aP;
+    Direction = aD;
+    HasPending = true;
+    PendingPoint = aP;
+    PendingAngle = AngleOf(aD);
+  }
+  // A subpath ends without a segment leaving its last point: that point is
+  // a mid vertex along its incoming direction.
+  void FlushPending() {
+    if (!HasPending) return;
+    Add(mpMid, PendingPoint, PendingAngle);
+    HasPending = false;
+  }
+  void Finish() {
+    if (HasPending) Add(mpEnd, PendingPoint, PendingAngle);
+    HasPending = false;
   }
   void Path(ISVGPathData& aPath);
 };
@@ -75,15 +104,14 @@ void TWalk::Path(ISVGPathData& aPath) {
   while (iterator->NextPoint(point)) {
     switch (point.Kind) {
       case ppMoveTo:
+        FlushPending();
         SubpathStart = point.Point;
         Current = point.Point;
         break;
       case ppLineTo: {
         const TSVGPoint d = Unit(point.Point - Current);
         SegmentStart(d);
-        if (iterator->GetIsLastPoint()) Add(mpEnd, point.Point, AngleOf(d));
-        Current = point.Point;
-        Direction = d;
+        SegmentEnd(point.Point, d);
         break;
       }
       case ppCurveTo: {
@@ -96,15 +124,14 @@ void TWalk::Path(ISVGPathData& aPath) {
         TSVGPoint startTangent, endTangent;
         CurveEndTangents(curve, startTangent, endTangent);
         SegmentStart(startTangent);
-        if (iterator->GetIsLastPoint()) Add(mpEnd, curve.P2, AngleOf(endTangent));
-        Current = curve.P2;
-        Direction = endTangent;
+        SegmentEnd(curve.P2, endTangent);
         break;
       }
       case ppClose: {
+        // The closing segment back to the subpath's start.
         const TSVGPoint d = Unit(SubpathStart - Current);
-        Add(mpMid, Current, Bisector(d, Direction));
-        if (iterator->GetIsLastPoint()) Add(mpEnd, SubpathStart, AngleOf(d));
+        SegmentStart(d);
+        SegmentEnd(SubpathStart, d);
         break;
       }
       default: break;
@@ -122,10 +149,11 @@ std::vector<TSVGMarkerVertex> SVGMarkerVerticesLine(const TSVGPoint& aP0, const 
 std::vector<TSVGMarkerVertex> SVGMarkerVerticesPath(ISVGPathDataList* aList) {
   std::vector<TSVGMarkerVertex> vertices;
   if (!aList) return vertices;
-  TWalk walk{vertices, {}, {}, {}, true};
+  TWalk walk{vertices};
   for (int i = 0; i < aList->GetCount(); ++i) {
     if (RefPtr<ISVGPathData> path = aList->GetItem(i)) walk.Path(*path);
   }
+  walk.Finish();
   return vertices;
 }
 

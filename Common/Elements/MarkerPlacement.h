@@ -25,13 +25,15 @@ struct TSVGMarkerVertex {
 // line's angle.
 std::vector<TSVGMarkerVertex> SVGMarkerVerticesLine(const TSVGPoint& aP0, const TSVGPoint& aP1);
 
-// The vertices of every path of aList, in order. The very first segment of
-// the list gives the start vertex; every later vertex, including the
-// move-to point of each later subpath, is a mid vertex angled along the
-// bisector of the incoming and outgoing directions; the last point of each
-// path of the list is an end vertex. A curve that lacks its two following
-// points ends the walk of its path. The points are read before anything is
-// returned, so callers may use the paths while they handle the vertices.
+// The vertices of every path of aList, in order, as one path: how a back
+// end splits the list into items plays no part. The start of the very first
+// segment is the start vertex and the end of the very last one the end
+// vertex; every other segment end and start is a mid vertex, angled along
+// the bisector of the incoming and outgoing directions, or along the
+// incoming direction where a subpath ends. A curve that lacks its two
+// following points ends the walk of its path. The points are read before
+// anything is returned, so callers may use the paths while they handle the
+// vertices.
 std::vector<TSVGMarkerVertex> SVGMarkerVerticesPath(ISVGPathDataList* aList);
 
 // The rotation of one instance (radians): a fixed orient angle (given in

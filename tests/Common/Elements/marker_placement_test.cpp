@@ -65,10 +65,17 @@ TEST(MarkerPlacement, PathVerticesAndAngles) {
         {mpMid, 10, 0, kPi / 4},
         {mpMid, 10, 10, std::atan2((1 - std::sqrt(0.5)) / 2, -std::sqrt(0.5) / 2)},
         {mpEnd, 0, 0, -3 * kPi / 4}}},
-      // The move-to point of a later subpath is a mid vertex; one end for
-      // the whole list.
-      {"two subpaths", "M0,0 L10,0 M20,0 L30,0",
-       {{mpStart, 0, 0, 0}, {mpMid, 20, 0, 0}, {mpEnd, 30, 0, 0}}},
+      // Where one subpath ends and the next begins: two mid vertices, the
+      // first along its incoming direction. One end for the whole path.
+      {"two subpaths", "M0,0 L10,0 M20,10 L30,10",
+       {{mpStart, 0, 0, 0}, {mpMid, 10, 0, 0}, {mpMid, 20, 10, 0}, {mpEnd, 30, 10, 0}}},
+      {"closed then open", "M0,0 L10,0 L10,10 Z M20,0 L20,10",
+       {{mpStart, 0, 0, 0},
+        {mpMid, 10, 0, kPi / 4},
+        {mpMid, 10, 10, std::atan2((1 - std::sqrt(0.5)) / 2, -std::sqrt(0.5) / 2)},
+        {mpMid, 0, 0, -3 * kPi / 4},
+        {mpMid, 20, 0, std::atan2((1 - std::sqrt(0.5)) / 2, -std::sqrt(0.5) / 2)},
+        {mpEnd, 20, 10, kPi / 2}}},
       // Curves: the tangents at the ends, not the chord.
       {"curve", "M0,0 C0,10 10,10 10,0",
        {{mpStart, 0, 0, kPi / 2}, {mpEnd, 10, 0, -kPi / 2}}},
@@ -109,15 +116,15 @@ TEST(MarkerPlacement, PointListsAndSeveralItems) {
   ExpectVertices(SVGMarkerVerticesPath(polyline.get()),
                  {{mpStart, 0, 0, 0}, {mpMid, 10, 0, kPi / 4}, {mpEnd, 10, 10, kPi / 2}});
 
-  // Each path of a list ends with an end vertex; the walk state carries
-  // over, so the second path's first vertex is a mid vertex.
+  // A list split into one item per subpath (as back ends may split it)
+  // walks as one path: a single end vertex.
   RefPtr<ISVGPathDataList> list = MakeRef<TSVGPathDataListUtil>();
   RefPtr<ISVGPathDataList> first = PathList("M0,0 L10,0");
   RefPtr<ISVGPathDataList> second = PathList("M10,0 L10,10");
   list->Add(first->GetItem(0).get());
   list->Add(second->GetItem(0).get());
   ExpectVertices(SVGMarkerVerticesPath(list.get()), {{mpStart, 0, 0, 0},
-                                                      {mpEnd, 10, 0, 0},
+                                                      {mpMid, 10, 0, 0},
                                                       {mpMid, 10, 0, kPi / 4},
                                                       {mpEnd, 10, 10, kPi / 2}});
   EXPECT_TRUE(SVGMarkerVerticesPath(nullptr).empty());
@@ -155,7 +162,8 @@ TEST(MarkerPlacement, CurveCutShortEndsItsPath) {
   RefPtr<ISVGPathDataList> list = MakeRef<TSVGPathDataListUtil>();
   list->Add(cut.get());
   list->Add(PathList("M30,0 L40,0")->GetItem(0).get());
-  ExpectVertices(SVGMarkerVerticesPath(list.get()), {{mpStart, 0, 0, 0}, {mpMid, 30, 0, 0}, {mpEnd, 40, 0, 0}});
+  ExpectVertices(SVGMarkerVerticesPath(list.get()),
+                 {{mpStart, 0, 0, 0}, {mpMid, 10, 0, 0}, {mpMid, 30, 0, 0}, {mpEnd, 40, 0, 0}});
 
   // Invalid text keeps the part read before the error.
   RefPtr<ISVGPathDataList> partial = MakeRef<TSVGPathDataListUtil>();

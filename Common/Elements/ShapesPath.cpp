@@ -1,0 +1,622 @@
+#include "Common/Elements/ShapesPath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Xml/SaxParser.h"
+
+namespace vekt {
+
+namespace {
+
+// Shapes inside marker content may carry markers themselves, but only this
+// many markers deep: every level multiplies the instances drawn by the
+// vertex count of its path, so deeper nesting could keep a paint busy for
+// ever.
+constexpr int kMaxMarkerNesting = 2;
+
+// The attribute as a dimension (the animated value first); aDefault when
+// it is absent, did not read, or holds another kind of value.
+TSVGDimension DimAttr(TSVGElement& aElement, const char* aName, const TSVGDimension& aDefault) {
+  RefPtr<ISVGAttribute> attr;
+  if (!aElement.TryGetAttribute(aName, attr) || attr->GetDataType() != adtDimension) return aDefault;
+  return attr->GetAsDimension();
+}
+
+// A paint draws something when it has a colour or names a paint server.
+bool IsPainted(const TSVGPaint& aPaint) { return aPaint.Paint.Kind != pkNone || !aPaint.HRef.IsEmpty(); }
+
+bool IsStrokePainted(ISVGRoot* aRoot) { return IsPainted(aRoot->GetCSA()->GetStroke()); }
+
+bool IsVisible(ISVGRoot* aRoot) {
+  const TSVGVisibility visibility = aRoot->GetCSA()->GetVisibility();
+  return visibility != vbHidden && visibility != vbCollapse;
+}
+
+TSVGBoundsInclusionSet AllBounds() { return {biFill, biStroke, biMarkers, biClipped}; }
+
+// Half the stroke width; a negative width draws nothing and grows nothing.
+double HalfStroke(double aWidth) { return aWidth > 0 ? aWidth / 2 : 0; }
+
+TSVGRect PointsBox(const TSVGPoint& aP0, const TSVGPoint& aP1) {
+  return {std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X), std::max(aP0.Y, aP1.Y)};
+}
+
+double DistanceToSegment(const TSVGPoint& aPt, const TSVGPoint& aA, const TSVGPoint& aB) {
+  const TSVGPoint ab = aB - aA;
+  const double lengthSqr = ab.X * ab.X + ab.Y * ab.Y;
+  double t = 0;
+  if (lengthSqr > 0) t = std::clamp(((aPt.X - aA.X) * ab.X + (aPt.Y - aA.Y) * ab.Y) / lengthSqr, 0.0, 1.0);
+  return DistanceBetween2Pts(aPt, aA + ab * t);
+}
+
+// How many markers the path of aCache runs through: shapes drawn as marker
+// content have a marker's cache among their ancestors.
+int MarkerNesting(ISVGObjectCache* aCache) {
+  int nesting = 0;
+  for (ISVGObjectCache* cache = aCache; cache; cache = cache->GetParentCache()) {
+    ISVGObject* owner = cache->GetOwner();
+    if (owner && owner->GetElementType() == elMarker) ++nesting;
+  }
+  return nesting;
+}
+
+// Saves the root's matrix, style record and viewport and replaces them by
+// those the last paint stored in aCache; all three come back at the end.
+class TCacheState {
+ public:
+  TCacheState(ISVGRoot* aRoot, ISVGObjectCache* aCache)
+      : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCSA(aRoot->CSASave()), FCVP(aRoot->GetCVP()) {
+    aRoot->CTMRestore(aCache->GetCTM());
+    aRoot->CSARestore(aCache->GetCSA());
+    aRoot->CVPSet(aCache->GetCVP());
+  }
+  ~TCacheState() {
+    FRoot->CVPSet(FCVP);
+    FRoot->CSARestore(FCSA);
+    FRoot->CTMRestore(FCTM);
+  }
+  TCacheState(const TCacheState&) = delete;
+  TCacheState& operator=(const TCacheState&) = delete;
+
+ private:
+  ISVGRoot* FRoot;
+  TSVGMatrix FCTM;
+  TSVGStyleAttributeRec FCSA;
+  TSVGRect FCVP;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TSVGShapeWithMarker
+
+RefPtr<ISVGMarker> TSVGShapeWithMarker::GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType, TSVGIri& aIri,
+                                                  RefPtr<ISVGMarker>& aRef) {
+  TSVGIri iri;
+  if (RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA()) {
+    RefPtr<ISVGAttribute> attr = csa->GetAttribute(aAttrType);
+    if (attr && attr->GetValid()) iri = attr->GetAsIri();
+  }
+  if (iri.IsEqual(aIri) && (aRef || iri.IsEmpty())) return aRef;
+
+  aIri = iri;
+  if (aRef) {
+    // The old marker's instances hang under this shape's caches.
+    for (const RefPtr<ISVGObjectCache>& cache : GetCacheList()) aRef->ObjectCacheClear(cache.get());
+  }
+  aRef = nullptr;
+  if (iri.GetFragment().empty()) return nullptr;
+  RefPtr<ISVGElement> element;
+  try {
+    aRoot->TryFindElement(static_cast<ISVGReferer*>(this), iri, element);
+  } catch (const std::exception& e) {
+    // A document that does not load leaves the reference unresolved.
+    LogMsg(e.what());
+    element = nullptr;
+  }
+  aRef = Supports<ISVGMarker>(element);
+  return aRef;
+}
+
+RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarker(ISVGRoot* aRoot) {
+  return GetMarker(aRoot, atMarker, FIriMarker, FRefMarker);
+}
+
+RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarkerEnd(ISVGRoot* aRoot) {
+  return GetMarker(aRoot, atMarkerEnd, FIriMarkerEnd, FRefMarkerEnd);
+}
+
+RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarkerMid(ISVGRoot* aRoot) {
+  return GetMarker(aRoot, atMarkerMid, FIriMarkerMid, FRefMarkerMid);
+}
+
+RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarkerStart(ISVGRoot* aRoot) {
+  return GetMarker(aRoot, atMarkerStart, FIriMarkerStart, FRefMarkerStart);
+}
+
+void TSVGShapeWithMarker::SMILAnimationPrepare() {
+  TSVGShape::SMILAnimationPrepare();
+  // Marker content may hold shapes that reference their own marker.
+  if (FPreparing) return;
+  FPreparing = true;
+  TOnScopeExit done([this] { FPreparing = false; });
+  // The references the shape last resolved: preparing runs outside a
+  // walk, when the root's current style is not this shape's.
+  const RefPtr<ISVGMarker> markers[] = {FRefMarker, FRefMarkerStart, FRefMarkerMid, FRefMarkerEnd};
+  for (const RefPtr<ISVGMarker>& marker : markers) {
+    if (marker) marker->SMILAnimationPrepare();
+  }
+}
+
+void TSVGShapeWithMarker::RenderMarkerVertices(ISVGRoot* aRoot, bool aBuffered, TMarkerProc aProc,
+                                               const std::function<std::vector<TSVGMarkerVertex>()>& aVertices) {
+  RefPtr<ISVGMarker> all = GetRefMarker(aRoot);
+  RefPtr<ISVGMarker> start = GetRefMarkerStart(aRoot);
+  RefPtr<ISVGMarker> mid = GetRefMarkerMid(aRoot);
+  RefPtr<ISVGMarker> end = GetRefMarkerEnd(aRoot);
+  if (!start) start = all;
+  if (!mid) mid = all;
+  if (!end) end = all;
+  if (!start && !mid && !end) return;
+  if (MarkerNesting(FCurCache.get()) >= kMaxMarkerNesting) return;
+
+  const std::vector<TSVGMarkerVertex> vertices = aVertices();
+  TOnScopeExit restore([this, saved = FMarkerParentCache] { FMarkerParentCache = saved; });
+  FMarkerParentCache = FCurCache;
+  for (const TSVGMarkerVertex& vertex : vertices) {
+    ISVGMarker* marker = vertex.Position == mpStart ? start.get() : vertex.Position == mpMid ? mid.get() : end.get();
+    if (marker) (this->*aProc)(aRoot, aBuffered, marker, vertex.Position, vertex.Point, vertex.Angle);
+  }
+}
+
+void TSVGShapeWithMarker::PlaceMarker(ISVGMarker* aMarker, TSVGMarkerPosition aPosition, const TSVGPoint& aVertex,
+                                      double aAngle) {
+  const double angle = CalcAngle(aMarker->GetOrient(), aPosition, aAngle);
+  aMarker->SetMarkerMatrix(SVGMarkerMatrix(aVertex, angle));
+}
+
+void TSVGShapeWithMarker::MarkerPaint(ISVGRoot* aRoot, bool aBuffered, ISVGMarker* aMarker,
+                                      TSVGMarkerPosition aPosition, const TSVGPoint& aVertex, double aAngle) {
+  PlaceMarker(aMarker, aPosition, aVertex, aAngle);
+  aMarker->PaintIndirect(aRoot, aBuffered, FMarkerParentCache.get());
+}
+
+void TSVGShapeWithMarker::MarkerBBox(ISVGRoot* aRoot, bool, ISVGMarker* aMarker, TSVGMarkerPosition aPosition,
+                                     const TSVGPoint& aVertex, double aAngle) {
+  PlaceMarker(aMarker, aPosition, aVertex, aAngle);
+  FBoundsRect =
+      SVGRectUnion(FBoundsRect, aMarker->CalcBBoxScreenIndirect(aRoot, FMarkerParentCache.get(), FCheckBounds));
+}
+
+void TSVGShapeWithMarker::MarkerSize(ISVGRoot* aRoot, bool, ISVGMarker* aMarker, TSVGMarkerPosition aPosition,
+                                     const TSVGPoint& aVertex, double aAngle) {
+  PlaceMarker(aMarker, aPosition, aVertex, aAngle);
+  FBoundsRect = SVGRectUnion(FBoundsRect, aMarker->CalcSizeScreenIndirect(aRoot, FMarkerParentCache.get()));
+}
+
+void TSVGShapeWithMarker::MarkerEventCapture(ISVGRoot* aRoot, bool, ISVGMarker* aMarker,
+                                             TSVGMarkerPosition aPosition, const TSVGPoint& aVertex, double aAngle) {
+  PlaceMarker(aMarker, aPosition, aVertex, aAngle);
+  aMarker->EventCaptureIndirect(aRoot, FMarkerParentCache.get());
+}
+
+void TSVGShapeWithMarker::MarkerObjectAt(ISVGRoot* aRoot, bool, ISVGMarker* aMarker, TSVGMarkerPosition aPosition,
+                                         const TSVGPoint& aVertex, double aAngle) {
+  PlaceMarker(aMarker, aPosition, aVertex, aAngle);
+  if (RefPtr<ISVGObject> found = aMarker->ObjectAtPtIndirect(aRoot, FMarkerParentCache.get(), FPt, FIfHitTest))
+    FObjectAt = found;
+}
+
+TSVGRect TSVGShapeWithMarker::CalcChildrenBBoxContent(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
+  FBoundsRect = TSVGShape::CalcChildrenBBoxContent(aRoot, aBoundsInclusion);
+  FCheckBounds = aBoundsInclusion;
+  if (aBoundsInclusion.Contains(biMarkers)) RenderMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerBBox);
+  return FBoundsRect;
+}
+
+TSVGRect TSVGShapeWithMarker::CalcChildrenSizeContent(ISVGRoot* aRoot) {
+  FBoundsRect = TSVGShape::CalcChildrenSizeContent(aRoot);
+  RenderMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerSize);
+  return FBoundsRect;
+}
+
+void TSVGShapeWithMarker::EventCaptureChildrenContent(ISVGRoot* aRoot) {
+  TSVGShape::EventCaptureChildrenContent(aRoot);
+  RenderMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerEventCapture);
+}
+
+void TSVGShapeWithMarker::EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
+  TSVGShape::EventCaptureIndirect(aRoot, aParentCache);
+  // Marker content that leads back to this shape.
+  if (FCapturingMarkers) return;
+  RefPtr<ISVGEventManager> events = aRoot->GetEventManager();
+  if (!events) return;
+  RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
+  if (!cache->GetScreenBBox().ContainsPoint(events->GetClientPt())) return;
+  FCapturingMarkers = true;
+  TOnScopeExit done([this] { FCapturingMarkers = false; });
+  TCacheState state(aRoot, cache.get());
+  EventCaptureChildren(aRoot);
+}
+
+RefPtr<ISVGObject> TSVGShapeWithMarker::ObjectAtChildrenContent(ISVGRoot* aRoot, const TSVGPoint& aPt,
+                                                                bool aIfHitTest) {
+  RefPtr<ISVGObject> result = TSVGShape::ObjectAtChildrenContent(aRoot, aPt, aIfHitTest);
+  FPt = aPt;
+  FIfHitTest = aIfHitTest;
+  FObjectAt = nullptr;
+  TOnScopeExit clear([this] { FObjectAt = nullptr; });
+  RenderMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerObjectAt);
+  if (FObjectAt) result = FObjectAt;
+  return result;
+}
+
+void TSVGShapeWithMarker::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
+  TSVGShape::PaintChildrenContent(aRoot, aBuffered);
+  RenderMarkers(aRoot, aBuffered, &TSVGShapeWithMarker::MarkerPaint);
+}
+
+// ---------------------------------------------------------------------------
+// TSVGLine
+
+void TSVGLine::AfterConstruction() {
+  TSVGShapeWithMarker::AfterConstruction();
+  SetElementType(elLine);
+}
+
+TSVGDimension TSVGLine::GetX1() { return DimAttr(*this, "x1", SVGDimZero()); }
+TSVGDimension TSVGLine::GetX2() { return DimAttr(*this, "x2", SVGDimZero()); }
+TSVGDimension TSVGLine::GetY1() { return DimAttr(*this, "y1", SVGDimZero()); }
+TSVGDimension TSVGLine::GetY2() { return DimAttr(*this, "y2", SVGDimZero()); }
+void TSVGLine::SetX1(const TSVGDimension& aValue) { SetAttribute("x1", aValue.GetAsString()); }
+void TSVGLine::SetX2(const TSVGDimension& aValue) { SetAttribute("x2", aValue.GetAsString()); }
+void TSVGLine::SetY1(const TSVGDimension& aValue) { SetAttribute("y1", aValue.GetAsString()); }
+void TSVGLine::SetY2(const TSVGDimension& aValue) { SetAttribute("y2", aValue.GetAsString()); }
+
+bool TSVGLine::IsEmpty(ISVGRoot*) { return false; }
+
+TSVGAttrDataType TSVGLine::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "x1" || aAttributeName == "y1" || aAttributeName == "x2" || aAttributeName == "y2")
+    return adtDimension;
+  return TSVGShapeWithMarker::AttributeDataType(aAttributeName);
+}
+
+void TSVGLine::ResolvePoints(ISVGRoot* aRoot, TSVGPoint& aP0, TSVGPoint& aP1) {
+  aP0 = {aRoot->CalcDimAsX(GetX1()), aRoot->CalcDimAsY(GetY1())};
+  aP1 = {aRoot->CalcDimAsX(GetX2()), aRoot->CalcDimAsY(GetY2())};
+}
+
+TSVGRect TSVGLine::CalcLineBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
+  TSVGPoint p0, p1;
+  ResolvePoints(aRoot, p0, p1);
+  TSVGRect box = PointsBox(p0, p1);
+  if (!aBoundsInclusion.Contains(biStroke) || !IsStrokePainted(aRoot)) return box;
+  const double half = HalfStroke(aRoot->CalcDimAsLength(aRoot->GetCSA()->GetStrokeWidth()));
+  const double dx = p1.X - p0.X;
+  const double dy = p1.Y - p0.Y;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0)) return box;
+  // A butt cap ends square to the line: the stroke's corners stick out by
+  // the half width turned across the line's direction.
+  box.Inflate(half * std::fabs(dy) / length, half * std::fabs(dx) / length);
+  return box;
+}
+
+TSVGRect TSVGLine::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
+  return SVGRectUnion(TSVGShapeWithMarker::CalcBBox(aRoot, aBoundsInclusion), CalcLineBox(aRoot, aBoundsInclusion));
+}
+
+TSVGRect TSVGLine::CalcBBoxCTM(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
+  const TSVGMatrix ctm = aRoot->GetCTM();
+  if (aBoundsInclusion.Contains(biStroke)) return TransformRect(CalcBBox(aRoot, aBoundsInclusion), ctm);
+  TSVGPoint p0, p1;
+  ResolvePoints(aRoot, p0, p1);
+  return PointsBox(TransformPoint(p0, ctm), TransformPoint(p1, ctm));
+}
+
+TSVGRect TSVGLine::CalcSize(ISVGRoot* aRoot) { return CalcBBox(aRoot, AllBounds()); }
+TSVGRect TSVGLine::CalcSizeCTM(ISVGRoot* aRoot) { return CalcBBoxCTM(aRoot, AllBounds()); }
+
+bool TSVGLine::PointInStroke(ISVGRoot* aRoot, const TSVGPoint& aPt) {
+  const double half = HalfStroke(aRoot->CalcDimAsLength(aRoot->GetCSA()->GetStrokeWidth()));
+  if (!(half > 0)) return false;
+  TSVGPoint p0, p1;
+  ResolvePoints(aRoot, p0, p1);
+  return DistanceToSegment(aPt, p0, p1) <= half;
+}
+
+RefPtr<ISVGObject> TSVGLine::ObjectAtPtIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
+                                                const TSVGPoint& aPt, bool aIfHitTest) {
+  // Markers (the line's children) and a line without fill paint are
+  // answered by the base.
+  if (RefPtr<ISVGObject> found = TSVGShapeWithMarker::ObjectAtPtIndirect(aRoot, aParentCache, aPt, aIfHitTest))
+    return found;
+  if (aIfHitTest && !GetHitTest()) return nullptr;
+  RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
+  if (!cache->GetScreenBBox().ContainsPoint(aPt)) return nullptr;
+  TCacheState state(aRoot, cache.get());
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  if (!IsPainted(csa->GetFill()) || !IsPainted(csa->GetStroke())) return nullptr;
+  const TSVGMatrix ctm = aRoot->GetCTM();
+  if (ctm.Determinant() == 0) return nullptr;
+  if (!PointInStroke(aRoot, TSVGMatrix::Multiply(aPt, ctm.Inverse()))) return nullptr;
+  return RefPtr<ISVGObject>(this);
+}
+
+void TSVGLine::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
+  TSVGShapeWithMarker::PaintContent(aRoot, aBuffered);
+  if (!IsVisible(aRoot)) return;
+  ResolvePoints(aRoot, FP0, FP1);
+  FBoundsRect = PointsBox(FP0, FP1);
+  aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
+}
+
+void TSVGLine::PaintStroke(ISVGRenderContext* aRenderContext) {
+  aRenderContext->DrawLine(FP0.X, FP0.Y, FP1.X, FP1.Y);
+}
+
+void TSVGLine::RenderMarkers(ISVGRoot* aRoot, bool aBuffered, TMarkerProc aProc) {
+  RenderMarkerVertices(aRoot, aBuffered, aProc, [this, aRoot] {
+    TSVGPoint p0, p1;
+    ResolvePoints(aRoot, p0, p1);
+    return SVGMarkerVerticesLine(p0, p1);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// TSVGPathShape
+
+TSVGRect TSVGPathShape::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
+  TSVGRect result = TSVGRect::CreateUndefined();
+  if (!aBoundsInclusion.Contains(biFill)) return result;
+  RefPtr<ISVGPathDataList> list = GetPathDataList(aRoot);
+  if (!list) return result;
+  double hx = 0, hy = 0;
+  if (aBoundsInclusion.Contains(biStroke) && IsStrokePainted(aRoot)) {
+    const TSVGDimension width = aRoot->GetCSA()->GetStrokeWidth();
+    hx = HalfStroke(aRoot->CalcDimAsX(width));
+    hy = HalfStroke(aRoot->CalcDimAsY(width));
+  }
+  for (int i = 0; i < list->GetCount(); ++i) {
+    RefPtr<ISVGPathData> path = list->GetItem(i);
+    if (!path || path->IsEmpty()) continue;
+    TSVGRect bounds = path->GetBounds();
+    bounds.Inflate(hx, hy);
+    result = SVGRectUnion(result, bounds);
+  }
+  return result;
+}
+
+TSVGRect TSVGPathShape::CalcBBoxCTM(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
+  TSVGRect result = TSVGRect::CreateUndefined();
+  if (!aBoundsInclusion.Contains(biFill)) return result;
+  RefPtr<ISVGPathDataList> list = GetPathDataList(aRoot);
+  if (!list) return result;
+  const TSVGMatrix ctm = aRoot->GetCTM();
+  double ex = 0, ey = 0;
+  if (aBoundsInclusion.Contains(biStroke) && IsStrokePainted(aRoot)) {
+    const TSVGDimension width = aRoot->GetCSA()->GetStrokeWidth();
+    const double hx = HalfStroke(aRoot->CalcDimAsX(width));
+    const double hy = HalfStroke(aRoot->CalcDimAsY(width));
+    // The extent of the stroke's half-width ellipse under the matrix, so a
+    // rotated, skewed or flipped stroke is covered too.
+    ex = std::hypot(hx * ctm.m11, hy * ctm.m21);
+    ey = std::hypot(hx * ctm.m12, hy * ctm.m22);
+  }
+  for (int i = 0; i < list->GetCount(); ++i) {
+    RefPtr<ISVGPathData> path = list->GetItem(i);
+    if (!path || path->IsEmpty()) continue;
+    TSVGRect bounds = path->GetBounds(ctm);
+    bounds.Inflate(ex, ey);
+    result = SVGRectUnion(result, bounds);
+  }
+  return result;
+}
+
+TSVGRect TSVGPathShape::CalcSize(ISVGRoot* aRoot) { return CalcBBox(aRoot, AllBounds()); }
+TSVGRect TSVGPathShape::CalcSizeCTM(ISVGRoot* aRoot) { return CalcBBoxCTM(aRoot, AllBounds()); }
+
+bool TSVGPathShape::PointInFill(ISVGRoot* aRoot, const TSVGPoint& aPt) {
+  RefPtr<ISVGPathDataList> list = GetPathDataList(aRoot);
+  if (!list) return false;
+  const TSVGFillRule rule = aRoot->GetCSA()->GetFillRule();
+  int count = 0;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    RefPtr<ISVGPathData> path = list->GetItem(i);
+    if (path && !path->IsEmpty()) count += path->PtInPath(aPt, rule);
+  }
+  return rule == frEvenOdd ? count % 2 != 0 : count != 0;
+}
+
+bool TSVGPathShape::PointInStroke(ISVGRoot* aRoot, const TSVGPoint& aPt) {
+  RefPtr<ISVGPathDataList> list = GetPathDataList(aRoot);
+  if (!list) return false;
+  const double width = aRoot->CalcDimAsLength(aRoot->GetCSA()->GetStrokeWidth());
+  if (!(width > 0)) return false;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    RefPtr<ISVGPathData> path = list->GetItem(i);
+    if (path && !path->IsEmpty() && path->PtInStroke(aPt, width)) return true;
+  }
+  return false;
+}
+
+void TSVGPathShape::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
+  RefPtr<ISVGPathDataList> list = GetPathDataList(aRoot);
+  if (!list) return;
+  TSVGShapeWithMarker::PaintContent(aRoot, aBuffered);
+  if (!IsVisible(aRoot)) return;
+  FBoundsRect = list->GetBounds();
+  // No path with a point: nothing to draw.
+  if (RectIsUndefined(FBoundsRect)) return;
+  aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
+  aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
+}
+
+void TSVGPathShape::PaintFill(ISVGRenderContext* aRenderContext) {
+  if (FPathDataList) aRenderContext->FillPath(FPathDataList.get());
+}
+
+void TSVGPathShape::PaintStroke(ISVGRenderContext* aRenderContext) {
+  if (FPathDataList) aRenderContext->DrawPath(FPathDataList.get());
+}
+
+void TSVGPathShape::RenderMarkers(ISVGRoot* aRoot, bool aBuffered, TMarkerProc aProc) {
+  RenderMarkerVertices(aRoot, aBuffered, aProc,
+                       [this, aRoot] { return SVGMarkerVerticesPath(GetPathDataList(aRoot).get()); });
+}
+
+ISVGRoot* TSVGPathShape::DocumentRoot() {
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  return doc ? doc->GetSVGRoot() : nullptr;
+}
+
+RefPtr<ISVGPathDataList> TSVGPathShape::GetPathDataList() { return GetPathDataList(DocumentRoot()); }
+
+void TSVGPathShape::SetPathDataList(ISVGPathDataList* aValue) { SetPathDataList(DocumentRoot(), aValue); }
+
+RefPtr<ISVGPathDataList> TSVGPathShape::PathDataListOf(ISVGRoot* aRoot, const char* aName) {
+  RefPtr<ISVGAttribute> attr;
+  if (!TryGetAttribute(aName, attr)) return FPathDataList;
+  RefPtr<ISVGValue> value = attr->GetValue();
+  if (!value) return FPathDataList;
+  try {
+    if (!value->GetAsPathData() && aRoot) {
+      // Text with an error keeps the geometry read before it; the rest is
+      // dropped and the error logged.
+      try {
+        value->Parse(aRoot, attr->GetNodeValue());
+      } catch (const std::exception& e) {
+        LogMsg(e.what());
+      }
+    }
+    FPathDataList = value->GetAsPathData();
+  } catch (const std::exception& e) {
+    // A value of another kind (set by hand or by an animation) holds no
+    // geometry.
+    LogMsg(e.what());
+    FPathDataList = nullptr;
+  }
+  return FPathDataList;
+}
+
+void TSVGPathShape::PathDataListSet(ISVGRoot*, const char* aName, ISVGPathDataList* aList) {
+  RefPtr<ISVGAttribute> attr;
+  TSVGAttributeDict& attributes = GetAttributeList();
+  if (auto it = attributes.find(aName); it != attributes.end()) attr = it->second;
+  if (!attr) {
+    if (!TryCreateAttribute(aName, asXML, attr) || !attr) return;
+    AttributeListAdd(aName, attr);
+  }
+  RefPtr<ISVGValue> value = attr->GetValue();
+  if (!value) return;
+  value->SetAsPathData(aList);
+  FPathDataList = value->GetAsPathData();
+  ObjectCacheInvalidate(nullptr);
+}
+
+void TSVGPathShape::GeometryChanged(ISVGAttribute* aAttr, const char* aName) {
+  if (!aAttr || aAttr->GetLocalName() != aName) return;
+  FPathDataList = nullptr;
+  if (RefPtr<ISVGValue> value = aAttr->GetValue()) value->Clear();
+}
+
+bool TSVGPathShape::GeometryMissing(const char* aName) {
+  RefPtr<ISVGAttribute> attr;
+  return !TryGetAttribute(aName, attr);
+}
+
+std::string TSVGPathShape::GeometryText(const char* aName) {
+  RefPtr<ISVGAttribute> attr;
+  if (!TryGetAttribute(aName, attr)) return {};
+  return attr->GetAsString();
+}
+
+// ---------------------------------------------------------------------------
+// polyline, polygon, path
+
+namespace {
+constexpr const char* kPoints = "points";
+constexpr const char* kD = "d";
+}  // namespace
+
+void TSVGPolyLine::AfterConstruction() {
+  TSVGPathShape::AfterConstruction();
+  SetElementType(elPolyline);
+}
+std::string TSVGPolyLine::GetPoints() { return GeometryText(kPoints); }
+void TSVGPolyLine::SetPoints(const std::string& aValue) { SetAttribute(kPoints, aValue); }
+RefPtr<ISVGPathDataList> TSVGPolyLine::GetPathDataList(ISVGRoot* aRoot) { return PathDataListOf(aRoot, kPoints); }
+void TSVGPolyLine::SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList) {
+  PathDataListSet(aRoot, kPoints, aList);
+}
+bool TSVGPolyLine::IsEmpty(ISVGRoot*) { return GeometryMissing(kPoints) && !GetIsAnimated(); }
+TSVGAttrDataType TSVGPolyLine::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == kPoints) return adtPolyline;
+  return TSVGPathShape::AttributeDataType(aAttributeName);
+}
+void TSVGPolyLine::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGPathShape::AttributeChanged(aAttr);
+  GeometryChanged(aAttr, kPoints);
+}
+
+namespace elements {
+
+void TSVGPolygon::AfterConstruction() {
+  TSVGPathShape::AfterConstruction();
+  SetElementType(elPolygon);
+}
+std::string TSVGPolygon::GetPoints() { return GeometryText(kPoints); }
+void TSVGPolygon::SetPoints(const std::string& aValue) { SetAttribute(kPoints, aValue); }
+RefPtr<ISVGPathDataList> TSVGPolygon::GetPathDataList(ISVGRoot* aRoot) { return PathDataListOf(aRoot, kPoints); }
+void TSVGPolygon::SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList) {
+  PathDataListSet(aRoot, kPoints, aList);
+}
+bool TSVGPolygon::IsEmpty(ISVGRoot*) { return GeometryMissing(kPoints) && !GetIsAnimated(); }
+TSVGAttrDataType TSVGPolygon::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == kPoints) return adtPolygon;
+  return TSVGPathShape::AttributeDataType(aAttributeName);
+}
+void TSVGPolygon::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGPathShape::AttributeChanged(aAttr);
+  GeometryChanged(aAttr, kPoints);
+}
+
+}  // namespace elements
+
+void TSVGPath::AfterConstruction() {
+  TSVGPathShape::AfterConstruction();
+  SetElementType(elPath);
+}
+std::string TSVGPath::GetD() { return GeometryText(kD); }
+void TSVGPath::SetD(const std::string& aValue) { SetAttribute(kD, aValue); }
+RefPtr<ISVGPathDataList> TSVGPath::GetPathDataList(ISVGRoot* aRoot) { return PathDataListOf(aRoot, kD); }
+void TSVGPath::SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList) { PathDataListSet(aRoot, kD, aList); }
+bool TSVGPath::IsEmpty(ISVGRoot*) { return GeometryMissing(kD) && !GetIsAnimated(); }
+TSVGAttrDataType TSVGPath::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == kD) return adtPathData;
+  return TSVGPathShape::AttributeDataType(aAttributeName);
+}
+void TSVGPath::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGPathShape::AttributeChanged(aAttr);
+  GeometryChanged(aAttr, kD);
+}
+
+void SVGBindPathShapeClasses(std::vector<platform::xml::TNodeClassInfo>& aBindings) {
+  using platform::xml::XMLNodeClassOf;
+  for (platform::xml::TNodeClassInfo& binding : aBindings) {
+    if (binding.NamespaceURI != SSVGNamespaceURI) continue;
+    if (binding.NodeName == "line")
+      binding.NodeClass = XMLNodeClassOf<TSVGLine>;
+    else if (binding.NodeName == "path")
+      binding.NodeClass = XMLNodeClassOf<TSVGPath>;
+    else if (binding.NodeName == "polyline")
+      binding.NodeClass = XMLNodeClassOf<TSVGPolyLine>;
+    else if (binding.NodeName == "polygon")
+      binding.NodeClass = XMLNodeClassOf<elements::TSVGPolygon>;
+  }
+}
+
+}  // namespace vekt
