@@ -10,6 +10,7 @@
 #include "Common/Css/StyleSheet.h"
 #include "Common/Elements/ElementCore.h"
 #include "Common/Elements/Shapes.h"
+#include "Common/Elements/ShapesPath.h"
 #include "Common/Elements/Structure.h"
 #include "Common/Elements/UseImage.h"
 #include "Common/Xml/SaxParser.h"
@@ -59,6 +60,7 @@ std::vector<TNodeClassInfo> InitialBindings() {
   for (const TTagEntry& entry : entries)
     bindings.push_back({entry.Tag, SSVGNamespaceURI, entry.NodeClass});
   SVGBindShapeClasses(bindings);
+  SVGBindPathShapeClasses(bindings);
   SVGBindStructureClasses(bindings);
   SVGBindUseImageClasses(bindings);
   return bindings;
