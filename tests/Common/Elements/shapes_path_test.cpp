@@ -295,11 +295,16 @@ TEST_F(ShapesPathTest, GeometryAttributesAndPathDataLists) {
   EXPECT_EQ(Get<TSVGPolyLine>("pl").GetPathDataList(Root.get())->GetItem(0)->GetSVGPathString(),
             "M0,0 L10,0 L10,10 ");
 
-  // Text with an error keeps what was read before it, and says so.
+  // Text with an error keeps what was read before it, and says so once.
+  std::vector<std::string> log;
+  Root->SetOnLogMsg([&log](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) { log.push_back(aMsg); });
   auto& bad = Get<TSVGPath>("bad");
   RefPtr<ISVGPathDataList> partial = bad.GetPathDataList(Root.get());
   ASSERT_TRUE(partial);
   EXPECT_EQ(partial->GetBounds(), TSVGRect::Create(0, 0, 10, 10));
+  EXPECT_EQ(bad.GetPathDataList(Root.get()), partial);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("M0,0 L10,0 L10,10 L5"), std::string::npos) << log[0];
 }
 
 TEST_F(ShapesPathTest, PointTestsInUserSpace) {
