@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/TestPaths.h"
+#include "tests/support/MainLoop.h"
 
 #include <chrono>
 
@@ -12,6 +13,7 @@ namespace vekt {
 namespace {
 
 using platform::rtl::CheckSynchronize;
+using testing_support::PumpUntil;
 
 std::string DataFile(const std::string& name) {
   return std::string(VEKT_TEST_DATA_DIR) + "/xml/" + name;
@@ -26,17 +28,6 @@ struct TReport {
   RefPtr<IDOMDocument> Doc;
   std::string Msg;
 };
-
-// Runs main-thread calls until pred holds; false after about a minute (sanitizer builds on a busy machine are slow).
-template <class Pred>
-bool PumpUntil(Pred pred) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    CheckSynchronize(10);
-  }
-  return true;
-}
 
 // A drawing big enough that parsing it takes a while.
 const std::string& LargeFile() {
