@@ -33,6 +33,12 @@ class ShapesTest : public ObjectsTest {
     TSVGXMLDocument::ClassRegisterDocBinding("svg", XMLNodeClassOf<TSVG>, SSVGNamespaceURI);
   }
 
+  // Each load replaces the root's document.
+  void Load(const std::string& aBody) {
+    if (Doc) Root->DocRemove(Doc.get());
+    ObjectsTest::Load(aBody);
+  }
+
   // Runs aBody with the element's own style applied under aViewport, the
   // way a walk reaches it from an unstyled parent.
   template <class F>
