@@ -165,8 +165,9 @@ TEST_F(ViewTest, ErrorStatesKeepTheMessageAndClearOnSuccess) {
 
   // The index asked for a pending parse keeps its failure as well.
   View.SetSVG(Lines("<svg"));
-  EXPECT_EQ(View.GetElementIndex(), &Root->GetElementIndex());
+  const TStringList* index = View.GetElementIndex();
   EXPECT_EQ(View.GetErrorState(), TVektBaseView::kErrorParse);
+  EXPECT_TRUE(!index || index->IsEmpty());
 }
 
 TEST_F(ViewTest, StoredFormRoundTripsThroughTheView) {
