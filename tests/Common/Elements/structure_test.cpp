@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/Animation/TimeContainer.h"
@@ -84,6 +85,30 @@ class TFakeAnimation : public TSVGElement, public virtual ISVGAnimation, public 
   void ApplyResultsToTarget() override {}
 };
 
+// A text element that, once painted, hands over a group of paths as text
+// painted in text-to-path mode does.
+class TFakeText : public TSVGShape, public virtual ISVGText {
+ public:
+  using TSVGShape::TSVGShape;
+  RefPtr<ISVGGroup> Paths;  // handed over by the next paint
+  RefPtr<ISVGGroup> Produced;
+
+  bool IsEmpty(ISVGRoot*) override { return false; }
+  void PaintContent(ISVGRoot*, bool) override { Produced = std::exchange(Paths, nullptr); }
+  RefPtr<ISVGGroup> GetTextToPathGroup() override { return Produced; }
+  void SetTextToPathGroup(ISVGGroup* aValue) override { Produced = aValue; }
+  TSVGDimArray GetDx() override { return {}; }
+  TSVGDimArray GetDy() override { return {}; }
+  TSVGDimArray GetRotate() override { return {}; }
+  TSVGDimArray GetX() override { return {}; }
+  TSVGDimArray GetY() override { return {}; }
+  void SetDx(const TSVGDimArray&) override {}
+  void SetDy(const TSVGDimArray&) override {}
+  void SetRotate(const TSVGDimArray&) override {}
+  void SetX(const TSVGDimArray&) override {}
+  void SetY(const TSVGDimArray&) override {}
+};
+
 class StructureTest : public ObjectsTest {
  protected:
   void SetUp() override {
@@ -97,9 +122,11 @@ class StructureTest : public ObjectsTest {
     for (const auto& binding : bindings)
       TSVGXMLDocument::ClassRegisterDocBinding(binding.NodeName, binding.NodeClass, binding.NamespaceURI);
     TSVGXMLDocument::ClassRegisterDocBinding("vekt-anim", XMLNodeClassOf<TFakeAnimation>, SSVGNamespaceURI);
+    TSVGXMLDocument::ClassRegisterDocBinding("vekt-text", XMLNodeClassOf<TFakeText>, SSVGNamespaceURI);
   }
   void TearDown() override {
     TSVGXMLDocument::ClassRegisterDocBinding("vekt-anim", nullptr, SSVGNamespaceURI);
+    TSVGXMLDocument::ClassRegisterDocBinding("vekt-text", nullptr, SSVGNamespaceURI);
     ObjectsTest::TearDown();
   }
 
@@ -293,6 +320,22 @@ TEST_F(StructureTest, TopmostChildTakesHitsAndEvents) {
   std::vector<std::string> path;
   for (const RefPtr<ISVGElement>& element : Root->Events->Elements) path.push_back(element->GetLocalName());
   EXPECT_EQ(path, (std::vector<std::string>{"rect", "g", "svg"}));
+}
+
+TEST_F(StructureTest, TextPaintedAsPathsIsReplacedByItsPathGroupInPlace) {
+  Load("<g id='g'><rect id='before' width='1' height='1'/><vekt-text id='t'/><rect id='after' width='1' height='1'/></g>");
+  RefPtr<ISVGElement> paths = Root->CreateElement("g");
+  ASSERT_TRUE(paths);
+  paths->SetAttribute("id", std::string("paths"));
+  Get<TFakeText>("t").Paths = Supports<ISVGGroup>(paths);
+  PaintDocument();
+  platform::xml::IXMLNodeList* children = Get("g").GetChildNodes();
+  ASSERT_EQ(children->GetCount(), 3);
+  EXPECT_EQ(children->Get(0).get(), static_cast<IXMLNode*>(&Get("before")));
+  EXPECT_EQ(children->Get(1).get(), static_cast<IXMLNode*>(paths.get()));
+  EXPECT_EQ(children->Get(2).get(), static_cast<IXMLNode*>(&Get("after")));
+  // The sibling after the text was painted too.
+  EXPECT_EQ(Get("after").GetCacheList().size(), 1u);
 }
 
 TEST_F(StructureTest, ClearingAPathDropsTheChildrensCachesOfIt) {
