@@ -20,16 +20,6 @@ namespace {
 // Nearest integer, halves to even.
 double RoundEven(double aValue) { return std::nearbyint(aValue); }
 
-// A new document of the root under aIri, in its document list (the first
-// one becomes current) before it loads, so that a load failure leaves it
-// there as an inactive document.
-RefPtr<ISVGXMLDocument> CreateDocument(ISVGRoot& aRoot, const TSVGIri& aIri) {
-  RefPtr<ISVGXMLDocument> doc = aRoot.CreateSVGXMLDocument(false);
-  doc->SetIri(aIri);
-  aRoot.DocAdd(doc.get());
-  return doc;
-}
-
 }  // namespace
 
 TVektBaseView::TVektBaseView() {
@@ -246,26 +236,19 @@ void TVektBaseView::ParseIntoRoot(Load&& aLoad) {
 }
 
 void TVektBaseView::ParseInternal(TStream& aStream) {
-  ParseIntoRoot([&](ISVGRoot& aRoot) {
-    if (aStream.GetSize() == 0) return;
-    CreateDocument(aRoot, TSVGIri())->LoadFromStream(aStream);
-  });
+  ParseIntoRoot([&](ISVGRoot& aRoot) { FParser.Parse(aStream, &aRoot, nullptr); });
 }
 
 void TVektBaseView::ParseInternal(const std::string& aFileName) {
+  // The document is named by the expanded path, so that relative
+  // references resolve from the file's folder.
   ParseIntoRoot([&](ISVGRoot& aRoot) {
-    const TSVGIri iri = SVGFileIri(aFileName);
-    RefPtr<ISVGXMLDocument> doc = CreateDocument(aRoot, iri);
-    doc->SetFileName(iri.FilePath());
-    doc->SetActive(true);
+    FParser.Parse(SVGFileIri(aFileName).FilePath(), &aRoot, nullptr);
   });
 }
 
 void TVektBaseView::ParseInternal(const TStringList& aStrings) {
-  TMemoryStream stream;
-  SaveLinesToStream(aStrings, stream, TEncoding::UTF8());
-  stream.SetPosition(0);
-  ParseInternal(stream);
+  ParseIntoRoot([&](ISVGRoot& aRoot) { FParser.Parse(aStrings, &aRoot); });
 }
 
 void TVektBaseView::ParseInternal(ISVGDoc* aDoc) {
