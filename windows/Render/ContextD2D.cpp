@@ -265,7 +265,16 @@ void TSVGContextD2D::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, do
   props.lineJoin = ToD2D(aStrokeJoin);
   props.miterLimit = static_cast<float>(aStrokeMiterLimit);
   std::vector<float> dashes;
-  if (!aDashArray.empty() && aStrokeThickness != 0) {
+  // A dash list with a negative length is in error and one that sums to
+  // zero draws nothing of its gaps: both stroke solid.
+  double dashSum = 0;
+  bool dashesValid = true;
+  for (const TSVGDimension& dash : aDashArray) {
+    const double length = dash.Convert();
+    dashesValid = dashesValid && length >= 0 && std::isfinite(length);
+    dashSum += length;
+  }
+  if (dashesValid && dashSum > 0 && aStrokeThickness != 0) {
     props.dashStyle = d2d::D2D1_DASH_STYLE_CUSTOM;
     props.dashOffset = static_cast<float>(aDashOffset / aStrokeThickness);
     // Platform dash lengths are multiples of the stroke width; an odd list

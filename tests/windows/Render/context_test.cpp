@@ -62,6 +62,13 @@ TEST(D2dContext, StrokeStyleDashes) {
   EXPECT_EQ(rc->GetStrokeStyle()->GetProperties().dashStyle, d2d::D2D1_DASH_STYLE_SOLID);
   rc->ApplyStroke(black.get(), 1, 1, 1, scButt, sjMiter, 4, TSVGDimArray{SVGDim(1, dimIn), SVGDim(0)}, 0);
   EXPECT_EQ(rc->GetStrokeStyle()->GetDashes(), (std::vector<float>{96, 0}));
+  // A negative length or an all-zero list strokes solid.
+  for (const TSVGDimArray& dashes : {TSVGDimArray{SVGDim(20), SVGDim(40), SVGDim(-20)},
+                                     TSVGDimArray{SVGDim(0), SVGDim(0)}, TSVGDimArray{SVGDim(-5), SVGDim(2)}}) {
+    rc->ApplyStroke(black.get(), 1, 1, 1, scButt, sjMiter, 4, dashes, 0);
+    EXPECT_EQ(rc->GetStrokeStyle()->GetProperties().dashStyle, d2d::D2D1_DASH_STYLE_SOLID);
+    EXPECT_TRUE(rc->GetStrokeStyle()->GetDashes().empty());
+  }
   rc->EndScene();
 }
 
