@@ -1,0 +1,554 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Common/Elements/Shapes.h"
+#include "Common/Elements/Structure.h"
+#include "Common/Elements/UseImage.h"
+#include "Common/Render/Bitmap.h"
+#include "Common/Render/MapData.h"
+#include "platform/d2d/ImageCodecs.h"
+#include "tests/Common/Elements/test_root.h"
+#include "windows/Render/ContextD2DWic.h"
+
+namespace vekt::test {
+namespace {
+
+using platform::d2d::TImageFormat;
+using platform::d2d::TRawImage;
+using platform::xml::XMLNodeClassOf;
+
+constexpr int kSize = 64;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+
+// ---------------------------------------------------------------------------
+// Fixture files
+
+// Straight BGRA pixels from a colour function of x and y (0xAARRGGBB).
+TRawImage MakeImage(uint32_t aWidth, uint32_t aHeight, const std::function<uint32_t(uint32_t, uint32_t)>& aColor) {
+  TRawImage image;
+  image.Width = aWidth;
+  image.Height = aHeight;
+  image.Pixels.resize(size_t{aWidth} * aHeight * 4);
+  for (uint32_t y = 0; y < aHeight; ++y) {
+    for (uint32_t x = 0; x < aWidth; ++x) {
+      const uint32_t c = aColor(x, y);
+      uint8_t* p = &image.Pixels[(size_t{y} * aWidth + x) * 4];
+      p[0] = c & 0xFF;
+      p[1] = (c >> 8) & 0xFF;
+      p[2] = (c >> 16) & 0xFF;
+      p[3] = c >> 24;
+    }
+  }
+  return image;
+}
+
+// A 20 x 10 picture: red left half, blue right half.
+TRawImage HalvesImage() {
+  return MakeImage(20, 10, [](uint32_t x, uint32_t) { return x < 10 ? kRed : kBlue; });
+}
+
+std::string Encode(TImageFormat aFormat, const TRawImage& aImage) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!platform::d2d::EncodeImage(aFormat, aImage, bytes, error)) throw Exception("encode: " + error);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A GIF of up to four colours: a four-entry palette and LZW codes of
+// three bits, with a clear code after every two pixels so that the code
+// size never grows.
+std::string Gif(const TRawImage& aImage) {
+  std::vector<uint32_t> palette;
+  std::vector<uint8_t> indices;
+  for (size_t i = 0; i < aImage.Pixels.size(); i += 4) {
+    const uint8_t* p = &aImage.Pixels[i];
+    const uint32_t color = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    auto it = std::find(palette.begin(), palette.end(), color);
+    if (it == palette.end()) it = palette.insert(palette.end(), color);
+    indices.push_back(static_cast<uint8_t>(it - palette.begin()));
+  }
+  if (palette.size() > 4) throw Exception("too many colours for the test GIF");
+  palette.resize(4);
+  std::string gif = "GIF89a";
+  auto word = [&gif](uint32_t v) {
+    gif += static_cast<char>(v & 0xFF);
+    gif += static_cast<char>((v >> 8) & 0xFF);
+  };
+  word(aImage.Width);
+  word(aImage.Height);
+  gif += '\x81';  // global palette of four entries
+  gif += std::string(2, '\0');
+  for (uint32_t color : palette) {
+    gif += static_cast<char>((color >> 16) & 0xFF);
+    gif += static_cast<char>((color >> 8) & 0xFF);
+    gif += static_cast<char>(color & 0xFF);
+  }
+  gif += ',';
+  word(0);
+  word(0);
+  word(aImage.Width);
+  word(aImage.Height);
+  gif += '\0';
+  gif += '\x02';  // minimum code size: clear 4, end 5
+  std::vector<uint8_t> data;
+  uint32_t bits = 0;
+  int count = 0;
+  auto code = [&](uint32_t c) {
+    bits |= c << count;
+    count += 3;
+    for (; count >= 8; count -= 8, bits >>= 8) data.push_back(bits & 0xFF);
+  };
+  for (size_t i = 0; i < indices.size(); ++i) {
+    if (i % 2 == 0) code(4);
+    code(indices[i]);
+  }
+  code(5);
+  if (count > 0) data.push_back(bits & 0xFF);
+  for (size_t i = 0; i < data.size(); i += 255) {
+    const size_t n = std::min<size_t>(255, data.size() - i);
+    gif += static_cast<char>(n);
+    gif.append(reinterpret_cast<const char*>(data.data() + i), n);
+  }
+  gif += '\0';
+  gif += ';';
+  return gif;
+}
+
+std::string Base64(const std::string& aBytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < aBytes.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(aBytes[i]) << 16;
+    if (i + 1 < aBytes.size()) n |= static_cast<uint8_t>(aBytes[i + 1]) << 8;
+    if (i + 2 < aBytes.size()) n |= static_cast<uint8_t>(aBytes[i + 2]);
+    out += kDigits[(n >> 18) & 63];
+    out += kDigits[(n >> 12) & 63];
+    out += i + 1 < aBytes.size() ? kDigits[(n >> 6) & 63] : '=';
+    out += i + 2 < aBytes.size() ? kDigits[n & 63] : '=';
+  }
+  return out;
+}
+
+std::string Svg(const std::string& aBody) {
+  return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>" + aBody + "</svg>";
+}
+
+// The same halves as HalvesImage, drawn by an SVG document.
+std::string HalvesSvg(const std::string& aPreserveAspectRatio) {
+  return "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10' viewBox='0 0 20 10' "
+         "preserveAspectRatio='" + aPreserveAspectRatio + "'>"
+         "<rect width='10' height='10' fill='#FF0000'/><rect x='10' width='10' height='10' fill='#0000FF'/></svg>";
+}
+
+// ---------------------------------------------------------------------------
+// Fixture
+
+class UseImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterZovDomVendor();
+    RegisterSaxParser();
+    // Other tests of this program rebind tags; these use the real classes.
+    const std::pair<const char*, platform::xml::TXMLNodeClass> classes[] = {
+        {"rect", XMLNodeClassOf<TSVGRectangle>}, {"g", XMLNodeClassOf<TSVGGroup>},
+        {"defs", XMLNodeClassOf<TSVGDefs>},      {"symbol", XMLNodeClassOf<TSVGSymbol>},
+        {"svg", XMLNodeClassOf<TSVG>},           {"use", XMLNodeClassOf<TSVGUse>},
+        {"image", XMLNodeClassOf<TSVGImage>}};
+    for (const auto& [tag, nodeClass] : classes)
+      TSVGXMLDocument::ClassRegisterDocBinding(tag, nodeClass, SSVGNamespaceURI);
+
+    Dir = std::filesystem::temp_directory_path() /
+          ("vekt-use-image-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(Dir);
+    Root = MakeRef<TTestSVGRoot>();
+    Root->SetOnLogMsg([this](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) { Log.push_back(aMsg); });
+  }
+
+  void TearDown() override {
+    Root = nullptr;
+    Doc = nullptr;
+    std::error_code error;
+    std::filesystem::remove_all(Dir, error);
+  }
+
+  std::string PathOf(const std::string& aName) const { return (Dir / aName).string(); }
+
+  void WriteFile(const std::string& aName, const std::string& aBytes) const {
+    std::ofstream(PathOf(aName), std::ios::binary) << aBytes;
+  }
+
+  // Loads the main document as the file main.svg of the fixture folder.
+  void Load(const std::string& aBody) {
+    Doc = TestRootLoad(*Root, "file:" + PathOf("main.svg"), Svg(aBody));
+  }
+
+  RefPtr<TSVGContextD2dWic> Paint() {
+    RefPtr<TSVGContextD2dWic> rc = MakeRef<TSVGContextD2dWic>(kSize, kSize, csSRGB, true, bqHighQuality);
+    EXPECT_TRUE(rc->BeginScene());
+    rc->Clear(0);
+    Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, kSize, kSize));
+    rc->EndScene();
+    return rc;
+  }
+
+  template <class T = TSVGObject>
+  T& Get(const std::string& aID) {
+    RefPtr<ISVGElement> element;
+    if (!Doc->ElementTryFind(aID, element)) throw Exception("No element " + aID);
+    T* result = dynamic_cast<T*>(element.get());
+    if (!result) throw Exception("Element " + aID + " has another class");
+    return *result;
+  }
+
+  bool Logged(const std::string& aText) const {
+    for (const std::string& line : Log) {
+      if (line.find(aText) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::filesystem::path Dir;
+  RefPtr<TTestSVGRoot> Root;
+  RefPtr<ISVGXMLDocument> Doc;
+  std::vector<std::string> Log;
+};
+
+// Premultiplied 0xAARRGGBB of one pixel.
+uint32_t PixelAt(ISVGBitmap* aBitmap, int aX, int aY) {
+  TSVGMapGuard map(aBitmap);
+  if (!map.Map(maRead)) return 0xDEADBEEF;
+  return *reinterpret_cast<const uint32_t*>(map->GetData() + aY * map->GetStride() + aX * 4);
+}
+
+// 'R' red, 'B' blue, 'G' green, '.' transparent, '?' anything else.
+char Classify(uint32_t aPixel) {
+  const int a = aPixel >> 24, r = (aPixel >> 16) & 0xFF, g = (aPixel >> 8) & 0xFF, b = aPixel & 0xFF;
+  if (a < 16) return '.';
+  if (a < 200) return '?';
+  if (r > 180 && g < 70 && b < 70) return 'R';
+  if (b > 180 && r < 70 && g < 70) return 'B';
+  if (g > 100 && r < 70 && b < 70) return 'G';
+  return '?';
+}
+
+// The classes of the pixels at the given points.
+std::string Probe(ISVGBitmap* aBitmap, const std::vector<std::pair<int, int>>& aPoints) {
+  std::string result;
+  for (const auto& [x, y] : aPoints) result += Classify(PixelAt(aBitmap, x, y));
+  return result;
+}
+
+// Four points down the column x = 5 and four along the row y = 20 of a
+// 40 x 40 viewport at the origin.
+const std::vector<std::pair<int, int>> kColumn = {{5, 5}, {5, 15}, {5, 25}, {5, 35}};
+const std::vector<std::pair<int, int>> kRow = {{5, 20}, {15, 20}, {25, 20}, {35, 20}};
+
+// ---------------------------------------------------------------------------
+// use
+
+TEST_F(UseImageTest, UseDrawsItsTargetAtItsOffsetWithACachePerPath) {
+  Load("<defs><g id='g'><rect id='r' width='10' height='10' fill='#0000FF'/></g></defs>"
+       "<rect id='plain' x='50' y='0' width='4' height='4' fill='#0000FF'/>"
+       "<use id='u1' href='#g' x='5' y='5'/>"
+       "<use id='u2' xlink:href='#g' x='30' y='30'/>"
+       "<use id='u3' href='#plain' x='0' y='50'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(Probe(rc.get(), {{10, 10}, {35, 35}, {52, 52}, {52, 2}, {2, 2}, {20, 20}, {52, 40}}), "BBBB...");
+  // One cache of the group per use that shows it.
+  EXPECT_EQ(Get("g").GetCacheList().size(), 2u);
+
+  // Hits go to the target's content along either path.
+  EXPECT_EQ(Root->ObjectAtPt({10, 10}, false).get(), static_cast<ISVGObject*>(&Get("r")));
+  EXPECT_EQ(Root->ObjectAtPt({35, 35}, false).get(), static_cast<ISVGObject*>(&Get("r")));
+  EXPECT_EQ(Root->ObjectAtPt({20, 20}, false), nullptr);
+
+  // A change of the shared target shows through both uses.
+  Get("r").SetAttribute("fill", "#FF0000");
+  rc = Paint();
+  EXPECT_EQ(Probe(rc.get(), {{10, 10}, {35, 35}}), "RR");
+
+  // So does a new target.
+  auto& u2 = Get<TSVGUse>("u2");
+  u2.SetHRef(TSVGIri::Create("#plain"));
+  u2.SetX(SVGDim(-30));
+  u2.SetY(SVGDim(40));
+  rc = Paint();
+  EXPECT_EQ(Probe(rc.get(), {{10, 10}, {35, 35}, {22, 42}}), "R.B");
+  EXPECT_EQ(Get("g").GetCacheList().size(), 1u);
+}
+
+TEST_F(UseImageTest, UseOfSymbolAndSvgGetsAViewportFromTheUse) {
+  struct TCase {
+    const char* Name;
+    const char* Use;
+    std::vector<std::pair<int, int>> Points;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      // No size on the use: the symbol fills 100% of the viewport.
+      {"symbol 100%", "<use href='#s'/>", {{2, 2}, {60, 60}}, "BB"},
+      // 20 units and a viewBox of 10: the content doubles.
+      {"symbol sized", "<use href='#s' x='10' y='10' width='20' height='20'/>", {{12, 12}, {28, 28}, {32, 32}, {8, 8}}, "BB.."},
+      // Without a viewBox the symbol's content keeps its size.
+      {"symbol without viewBox", "<use href='#t' width='40' height='40'/>", {{5, 5}, {15, 15}}, "B."},
+      // An svg target keeps its own position and size ...
+      {"svg own size", "<use href='#inner'/>", {{12, 12}, {18, 18}, {22, 22}}, "BB."},
+      // ... unless the use sets a size.
+      {"svg sized by use", "<use href='#inner' width='40' height='40'/>", {{12, 12}, {45, 45}, {52, 52}}, "BB."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Root->Clear();
+    Load(std::string("<defs>"
+                     "<symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10' fill='#0000FF'/></symbol>"
+                     "<symbol id='t'><rect width='10' height='10' fill='#0000FF'/></symbol>"
+                     "<svg id='inner' x='10' y='10' width='10' height='10' viewBox='0 0 10 10'>"
+                     "<rect width='10' height='10' fill='#0000FF'/></svg>"
+                     "</defs>") +
+         c.Use);
+    EXPECT_EQ(Probe(Paint().get(), c.Points), c.Expected);
+  }
+}
+
+TEST_F(UseImageTest, ReferencesThatLeadBackAreRefusedAndLogged) {
+  WriteFile("other.svg", Svg("<g id='o'><use href='main.svg#m'/></g>"));
+  WriteFile("b.svg", Svg("<rect width='64' height='4' fill='#0000FF'/><image y='10' width='40' height='40' href='main.svg'/>"));
+  struct TCase {
+    const char* Name;
+    const char* Body;
+  };
+  const TCase cases[] = {
+      {"use of itself", "<use id='u' href='#u'/>"},
+      {"use of an ancestor", "<g id='m'><use href='#m' x='20'/></g>"},
+      {"mutual uses",
+       "<defs><g id='a'><use href='#b' x='10'/></g><g id='b'><use href='#a' x='10'/></g></defs><use href='#a'/>"},
+      {"through another document", "<g id='m'><use href='other.svg#o' x='20'/></g>"},
+      {"image of an ancestor", "<g id='m'><image href='#m' width='10' height='10'/></g>"},
+      {"image of its own file", "<image href='main.svg' width='10' height='10'/>"},
+      {"images of each other's files", "<image href='b.svg' width='64' height='64'/>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Log.clear();
+    Root->Clear();
+    const std::string body = std::string("<rect x='60' y='60' width='4' height='4' fill='#0000FF'/>") + c.Body;
+    WriteFile("main.svg", Svg(body));
+    Load(body);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(Logged("Circular")) << (Log.empty() ? "" : Log.front());
+    // The rest of the drawing is there.
+    EXPECT_EQ(Classify(PixelAt(rc.get(), 62, 62)), 'B');
+    // Refused once, not on every paint.
+    const size_t lines = Log.size();
+    Paint();
+    EXPECT_EQ(Log.size(), lines);
+  }
+}
+
+TEST_F(UseImageTest, DeepAndExplodingReferencesAreRefused) {
+  // A chain of uses, each showing the group of the one before.
+  auto chain = [](int aLength) {
+    std::string body = "<defs><g id='g0'><rect width='10' height='10' fill='#0000FF'/></g>";
+    for (int i = 1; i <= aLength; ++i)
+      body += "<g id='g" + std::to_string(i) + "'><use href='#g" + std::to_string(i - 1) + "'/></g>";
+    return body + "</defs><use href='#g" + std::to_string(aLength) + "'/>";
+  };
+  Load(chain(8));
+  EXPECT_EQ(Classify(PixelAt(Paint().get(), 5, 5)), 'B');
+  EXPECT_TRUE(Log.empty());
+
+  Root->Clear();
+  Load(chain(TSVGReferencing::kMaxReferenceDepth + 5));
+  EXPECT_EQ(Classify(PixelAt(Paint().get(), 5, 5)), '.');
+  EXPECT_TRUE(Logged("nested too deeply"));
+
+  // Ten uses of ten uses of ... nine levels deep would draw 10^9 rectangles.
+  Log.clear();
+  Root->Clear();
+  std::string body = "<defs><g id='g0'><rect width='1' height='1' fill='#0000FF'/></g>";
+  for (int i = 1; i <= 9; ++i) {
+    body += "<g id='g" + std::to_string(i) + "'>";
+    for (int j = 0; j < 10; ++j) body += "<use href='#g" + std::to_string(i - 1) + "'/>";
+    body += "</g>";
+  }
+  Load(body + "</defs><use href='#g9'/>");
+  const auto start = std::chrono::steady_clock::now();
+  Paint();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(Logged("expanding too far"));
+}
+
+TEST_F(UseImageTest, MissingReferencesAreLookedUpOncePerChange) {
+  int loads = 0;
+  Root->SetOnLoadExternalResource([&loads](ISVGReferer*, const TSVGIri&, platform::rtl::TStream&, TSVGMimeType&,
+                                           bool&) { ++loads; });
+  Load("<use id='u' href='missing.svg#x'/><image id='i' href='missing.png' width='10' height='10'/>"
+       "<use id='later' href='#l' x='20'/><use id='file' href='other.svg'/>");
+  Paint();
+  Paint();
+  EXPECT_EQ(loads, 2);
+  // A use of a whole file names no element: nothing to load or draw.
+  EXPECT_TRUE(Get("file").IsEmpty(Root.get()));
+
+  // A change of the root's version tries again.
+  Root->SetRenderOptions({sroClippath, sroFilters});
+  Paint();
+  EXPECT_EQ(loads, 4);
+  // So does a change of the href.
+  Get<TSVGImage>("i").SetHRef(TSVGIri::Create("missing2.png"));
+  Paint();
+  EXPECT_EQ(loads, 5);
+
+  // A target that appears is found after the next change; one that goes
+  // away is shown no longer.
+  RefPtr<IXMLNode> rect = Doc->GetDocumentElement()->AddChild("rect", SSVGNamespaceURI);
+  rect->SetAttribute("id", "l");
+  rect->SetAttribute("width", "10");
+  rect->SetAttribute("height", "10");
+  rect->SetAttribute("fill", "#0000FF");
+  Root->SetRenderOptions({sroClippath});
+  EXPECT_EQ(Probe(Paint().get(), {{25, 5}}), "B");
+  Doc->GetDocumentElement()->GetChildNodes()->Remove(rect);
+  EXPECT_EQ(Probe(Paint().get(), {{25, 5}}), ".");
+}
+
+// ---------------------------------------------------------------------------
+// image
+
+TEST_F(UseImageTest, RasterImagesOfEveryFormatDraw) {
+  // Three columns of three pixels, an odd width on purpose: the drawn
+  // image is the size the file declares, whatever the decoder pads.
+  const TRawImage columns = MakeImage(9, 6, [](uint32_t x, uint32_t) { return x < 3 ? kRed : x < 6 ? 0xFF00A000 : kBlue; });
+  WriteFile("p.png", Encode(TImageFormat::ifPng, columns));
+  WriteFile("p.jpg", Encode(TImageFormat::ifJpeg, columns));
+  WriteFile("p.bmp", Encode(TImageFormat::ifBmp, columns));
+  WriteFile("p.gif", Gif(columns));
+  const std::string pngData = "data:image/png;base64," + Base64(Encode(TImageFormat::ifPng, columns));
+  const std::string hrefs[] = {"p.png", "p.jpg", "p.bmp", "p.gif", "file:" + PathOf("p.png"), pngData};
+  for (const std::string& href : hrefs) {
+    SCOPED_TRACE(href.substr(0, 40));
+    Root->Clear();
+    // Scaled by three.
+    Load("<image id='i' x='10' y='10' width='27' height='18' href='" + href + "'/>");
+    EXPECT_EQ(Probe(Paint().get(), {{14, 19}, {23, 19}, {32, 19}, {35, 19}, {8, 19}, {39, 19}, {23, 8}, {23, 30}}),
+              "RGBB....");
+    EXPECT_NE(Get<TSVGImage>("i").GetDataMimeType(), mtUnknown);
+  }
+}
+
+TEST_F(UseImageTest, PreserveAspectRatioFitsTheImage) {
+  WriteFile("halves.png", Encode(TImageFormat::ifPng, HalvesImage()));
+  // A 2:1 picture in a square: meet leaves bands above and below (the
+  // vertical alignment decides where), slice cuts the sides (the
+  // horizontal alignment decides which part shows).
+  struct TCase {
+    const char* Value;
+    bool Column;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"none", false, "RRBB"},           {"none", true, "RRRR"},
+      {"xMinYMin meet", true, "RR.."},   {"xMidYMin meet", true, "RR.."},   {"xMaxYMin meet", true, "RR.."},
+      {"xMinYMid meet", true, ".RR."},   {"xMidYMid meet", true, ".RR."},   {"xMaxYMid meet", true, ".RR."},
+      {"xMinYMax meet", true, "..RR"},   {"xMidYMax meet", true, "..RR"},   {"xMaxYMax meet", true, "..RR"},
+      {"xMidYMid", false, "RRBB"},       {"xMinYMin slice", false, "RRRR"}, {"xMinYMid slice", false, "RRRR"},
+      {"xMinYMax slice", false, "RRRR"}, {"xMidYMin slice", false, "RRBB"}, {"xMidYMid slice", false, "RRBB"},
+      {"xMidYMax slice", false, "RRBB"}, {"xMaxYMin slice", false, "BBBB"}, {"xMaxYMid slice", false, "BBBB"},
+      {"xMaxYMax slice", false, "BBBB"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Value);
+    Root->Clear();
+    Load(std::string("<image width='40' height='40' href='halves.png' preserveAspectRatio='") + c.Value + "'/>");
+    EXPECT_EQ(Probe(Paint().get(), c.Column ? kColumn : kRow), c.Expected);
+  }
+}
+
+TEST_F(UseImageTest, SvgImagesPaintTheDocumentInTheViewport) {
+  struct TCase {
+    const char* Image;
+    const char* Document;
+    bool Column;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      // The image's own value applies ...
+      {"none", "xMidYMid meet", false, "RRBB"},
+      {"xMidYMin meet", "none", true, "RR.."},
+      // ... unless it defers to the document's.
+      {"defer xMidYMin meet", "none", true, "RRRR"},
+      {"defer none", "xMidYMax meet", true, "..RR"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Image) + " / " + c.Document);
+    WriteFile("halves.svg", HalvesSvg(c.Document));
+    Root->Clear();
+    Load(std::string("<image id='i' width='40' height='40' href='halves.svg' preserveAspectRatio='") + c.Image +
+         "'/>");
+    EXPECT_EQ(Probe(Paint().get(), c.Column ? kColumn : kRow), c.Expected);
+    EXPECT_EQ(Get<TSVGImage>("i").GetDataMimeType(), mtImgSvg);
+  }
+
+  // The same picture from a data IRI, placed at x, y.
+  std::string data = "data:image/svg+xml,";
+  for (char ch : HalvesSvg("none")) data += ch == '#' ? std::string("%23") : std::string(1, ch);
+  Root->Clear();
+  Load("<image x='20' y='20' width='40' height='20' href=\"" + data + "\"/>");
+  EXPECT_EQ(Probe(Paint().get(), {{25, 30}, {55, 30}, {15, 30}, {25, 45}}), "RB..");
+}
+
+TEST_F(UseImageTest, ImagesThatCannotBeShownDrawNothing) {
+  const TRawImage green = MakeImage(8, 8, [](uint32_t, uint32_t) { return 0xFF00A000; });
+  WriteFile("broken.png", Encode(TImageFormat::ifPng, green).substr(0, 40));
+  struct TCase {
+    const char* Name;
+    std::string Href;
+    TSVGMimeType Type;
+    const char* LogText;
+  };
+  const TCase cases[] = {
+      {"icon", "data:image/x-icon;base64," + Base64(Encode(TImageFormat::ifIco, green)), mtUnsupported, nullptr},
+      {"font", "data:font/ttf;base64,AAEAAAA=", mtUnsupported, nullptr},
+      {"undecodable", "broken.png", mtImgPng, "could not be decoded"},
+      {"missing file", "nothing.png", mtUnknown, nullptr},
+      {"remote", "http://example.com/p.png", mtUnknown, "Loading resources from internet is disabled."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Log.clear();
+    Root->Clear();
+    Load("<image id='i' width='40' height='40' href='" + c.Href + "'/>"
+         "<rect x='60' y='60' width='4' height='4' fill='#0000FF'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(Probe(rc.get(), {{20, 20}, {62, 62}}), ".B");
+    EXPECT_EQ(Get<TSVGImage>("i").GetDataMimeType(), c.Type);
+    if (c.LogText) {
+      EXPECT_TRUE(Logged(c.LogText));
+    }
+  }
+}
+
+TEST_F(UseImageTest, HiddenImageIsMeasuredButNotDrawn) {
+  WriteFile("halves.png", Encode(TImageFormat::ifPng, HalvesImage()));
+  Load("<image x='10' y='10' width='20' height='20' href='halves.png' visibility='hidden'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(Probe(rc.get(), {{15, 20}, {25, 20}}), "..");
+  EXPECT_EQ(Root->CalcSizeScreenChildren(rc.get(), TSVGRect::Create(0, 0, kSize, kSize)),
+            TSVGRect::Create(10, 10, 30, 30));
+}
+
+}  // namespace
+}  // namespace vekt::test
