@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Xml/Dom.h"
 #include "Common/Xml/SaxParser.h"
 
 namespace vekt {
@@ -655,7 +656,9 @@ void TSVGImage::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
 }
 
 void TSVGImage::EventCaptureChildrenContent(ISVGRoot* aRoot) {
-  NestedSVG(aRoot, [&](ISVG* aSVG, ISVGObjectCache* aCache) { aSVG->EventCapture(aRoot, aCache); });
+  // The indirect entry, as for painting: an svg's own entry would push its
+  // own viewport settings over the image's.
+  NestedSVG(aRoot, [&](ISVG* aSVG, ISVGObjectCache* aCache) { aSVG->EventCaptureIndirect(aRoot, aCache); });
 }
 
 RefPtr<ISVGRenderContext> TSVGImage::DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC) {
@@ -709,6 +712,21 @@ void TSVGImage::PaintContent(ISVGRoot* aRoot, bool) {
   TOnScopeExit restore([rc, matrix = rc->GetMatrix()] { rc->SetMatrix(matrix); });
   rc->MultiplyMatrix(aRoot->GetCTM());
   image->Draw(rc.get(), shown, drawnInto, opacity);
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+void CloneXMLDocument(ISVGXMLDocument* aSource, ISVGXMLDocument* aDestination) {
+  if (!aDestination->GetActive()) aDestination->SetActive(true);
+  RefPtr<IDOMDocument> dom = aDestination->GetDOMDocument();
+  aDestination->SetActive(false);
+  RefPtr<IXMLNode> element = aSource->GetActive() ? aSource->GetDocumentElement() : nullptr;
+  if (dom && element) {
+    RefPtr<IDOMNode> imported = dom->importNode(element->GetDOMNode(), true);
+    dom->set_documentElement(Supports<IDOMElement>(imported));
+  }
+  aDestination->SetDOMDocument(dom);
 }
 
 // ---------------------------------------------------------------------------

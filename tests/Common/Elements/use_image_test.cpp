@@ -550,5 +550,18 @@ TEST_F(UseImageTest, HiddenImageIsMeasuredButNotDrawn) {
             TSVGRect::Create(10, 10, 30, 30));
 }
 
+TEST_F(UseImageTest, CloneCopiesTheElementTree) {
+  Load("<g id='g'><rect id='r' width='10' height='10'/></g>");
+  RefPtr<ISVGXMLDocument> copy = Root->CreateSVGXMLDocument(false);
+  CloneXMLDocument(Doc.get(), copy.get());
+  ASSERT_TRUE(copy->GetActive());
+  RefPtr<ISVGElement> rect;
+  ASSERT_TRUE(copy->ElementTryFind("r", rect));
+  EXPECT_NE(rect.get(), static_cast<ISVGElement*>(&Get("r")));
+  // The copy is a tree of its own.
+  rect->SetAttribute("width", "20");
+  EXPECT_EQ(Get("r").GetAttribute("width"), "10");
+}
+
 }  // namespace
 }  // namespace vekt::test
