@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Xml/SaxParser.h"
@@ -93,32 +94,39 @@ class TCacheState {
 // ---------------------------------------------------------------------------
 // TSVGShapeWithMarker
 
+RefPtr<ISVGMarker> TSVGShapeWithMarker::LookupMarker(ISVGRoot* aRoot, const TSVGIri& aIri) {
+  if (!aRoot || aIri.GetFragment().empty()) return nullptr;
+  RefPtr<ISVGElement> element;
+  try {
+    aRoot->TryFindElement(static_cast<ISVGReferer*>(this), aIri, element);
+  } catch (const std::exception& e) {
+    // A document that does not load leaves the reference unresolved.
+    LogMsg(e.what());
+    return nullptr;
+  }
+  return Supports<ISVGMarker>(element);
+}
+
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType, TSVGIri& aIri,
-                                                  RefPtr<ISVGMarker>& aRef) {
+                                                  ISVGMarker*& aRef) {
   TSVGIri iri;
   if (RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA()) {
     RefPtr<ISVGAttribute> attr = csa->GetAttribute(aAttrType);
     if (attr && attr->GetValid()) iri = attr->GetAsIri();
   }
-  if (iri.IsEqual(aIri) && (aRef || iri.IsEmpty())) return aRef;
-
+  RefPtr<ISVGMarker> marker = LookupMarker(aRoot, iri);
+  if (aRef && aRef != marker.get()) {
+    // The old marker's instances hang under this shape's caches. It is
+    // touched only while its old reference still finds it: then the
+    // document holds it and it is alive.
+    RefPtr<ISVGMarker> old = LookupMarker(aRoot, aIri);
+    if (old && old.get() == aRef) {
+      for (const RefPtr<ISVGObjectCache>& cache : GetCacheList()) old->ObjectCacheClear(cache.get());
+    }
+  }
   aIri = iri;
-  if (aRef) {
-    // The old marker's instances hang under this shape's caches.
-    for (const RefPtr<ISVGObjectCache>& cache : GetCacheList()) aRef->ObjectCacheClear(cache.get());
-  }
-  aRef = nullptr;
-  if (iri.GetFragment().empty()) return nullptr;
-  RefPtr<ISVGElement> element;
-  try {
-    aRoot->TryFindElement(static_cast<ISVGReferer*>(this), iri, element);
-  } catch (const std::exception& e) {
-    // A document that does not load leaves the reference unresolved.
-    LogMsg(e.what());
-    element = nullptr;
-  }
-  aRef = Supports<ISVGMarker>(element);
-  return aRef;
+  aRef = marker.get();
+  return marker;
 }
 
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarker(ISVGRoot* aRoot) {
@@ -145,9 +153,15 @@ void TSVGShapeWithMarker::SMILAnimationPrepare() {
   TOnScopeExit done([this] { FPreparing = false; });
   // The references the shape last resolved: preparing runs outside a
   // walk, when the root's current style is not this shape's.
-  const RefPtr<ISVGMarker> markers[] = {FRefMarker, FRefMarkerStart, FRefMarkerMid, FRefMarkerEnd};
-  for (const RefPtr<ISVGMarker>& marker : markers) {
-    if (marker) marker->SMILAnimationPrepare();
+  ISVGRoot* root = nullptr;
+  if (RefPtr<ISVGXMLDocument> doc = GetDoc()) root = doc->GetSVGRoot();
+  const std::pair<ISVGMarker*, TSVGIri> markers[] = {{FRefMarker, FIriMarker},
+                                                      {FRefMarkerStart, FIriMarkerStart},
+                                                      {FRefMarkerMid, FIriMarkerMid},
+                                                      {FRefMarkerEnd, FIriMarkerEnd}};
+  for (const auto& [resolved, iri] : markers) {
+    if (!resolved) continue;
+    if (RefPtr<ISVGMarker> marker = LookupMarker(root, iri)) marker->SMILAnimationPrepare();
   }
 }
 

@@ -35,9 +35,10 @@ class TSVGShapeWithMarker : public TSVGShape, public virtual ISVGShapeWithMarker
 
   // The marker elements named by the current style's marker properties;
   // null when the property is absent, names no element, or names an
-  // element that is not a marker. A reference that did not resolve is
-  // looked up again on the next request (the marker may be defined later
-  // in the document), and a changed reference is resolved anew.
+  // element that is not a marker. Each request looks the reference up, so
+  // a marker defined later in the document is found and a changed
+  // reference is followed; the caches of a marker no longer referenced are
+  // dropped.
   RefPtr<ISVGMarker> GetRefMarker(ISVGRoot* aRoot);
   RefPtr<ISVGMarker> GetRefMarkerEnd(ISVGRoot* aRoot) override;
   RefPtr<ISVGMarker> GetRefMarkerMid(ISVGRoot* aRoot) override;
@@ -48,7 +49,8 @@ class TSVGShapeWithMarker : public TSVGShape, public virtual ISVGShapeWithMarker
     return SVGMarkerCalcAngle(aOrient, aPosition, aAngle);
   }
 
-  // Also prepares the markers the shape last resolved.
+  // Also prepares the markers the shape last resolved (found again by
+  // their references).
   void SMILAnimationPrepare() override;
   // The union of the markers' boxes; markers count only with biMarkers.
   TSVGRect CalcChildrenBBoxContent(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) override;
@@ -72,7 +74,9 @@ class TSVGShapeWithMarker : public TSVGShape, public virtual ISVGShapeWithMarker
                             const std::function<std::vector<TSVGMarkerVertex>()>& aVertices);
 
  private:
-  RefPtr<ISVGMarker> GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType, TSVGIri& aIri, RefPtr<ISVGMarker>& aRef);
+  RefPtr<ISVGMarker> GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType, TSVGIri& aIri, ISVGMarker*& aRef);
+  // The marker aIri names through aRoot; null when it names none.
+  RefPtr<ISVGMarker> LookupMarker(ISVGRoot* aRoot, const TSVGIri& aIri);
   // Places the instance: its orient angle, then the placement matrix.
   void PlaceMarker(ISVGMarker* aMarker, TSVGMarkerPosition aPosition, const TSVGPoint& aVertex, double aAngle);
   void MarkerPaint(ISVGRoot* aRoot, bool aBuffered, ISVGMarker* aMarker, TSVGMarkerPosition aPosition,
@@ -87,10 +91,14 @@ class TSVGShapeWithMarker : public TSVGShape, public virtual ISVGShapeWithMarker
                       const TSVGPoint& aVertex, double aAngle);
 
   TSVGRect FBoundsRect = TSVGRect::CreateUndefined();
-  RefPtr<ISVGMarker> FRefMarker;
-  RefPtr<ISVGMarker> FRefMarkerEnd;
-  RefPtr<ISVGMarker> FRefMarkerMid;
-  RefPtr<ISVGMarker> FRefMarkerStart;
+  // The markers last resolved, for their identity only: a shape inside a
+  // marker's content may name that marker, so a counted link could keep
+  // both alive for ever. Every request finds the marker again through the
+  // document, which keeps it alive while it is there.
+  ISVGMarker* FRefMarker = nullptr;
+  ISVGMarker* FRefMarkerEnd = nullptr;
+  ISVGMarker* FRefMarkerMid = nullptr;
+  ISVGMarker* FRefMarkerStart = nullptr;
   TSVGIri FIriMarker;
   TSVGIri FIriMarkerEnd;
   TSVGIri FIriMarkerMid;

@@ -442,10 +442,13 @@ TEST_F(ShapesPathTest, MarkerReferencesResolveLateAndFollowChanges) {
   Paint("l");
   EXPECT_EQ(Marker("later").Count("paint"), 1);
 
-  // A changed reference is resolved anew.
+  // A changed reference is resolved anew; the old marker's instances are
+  // dropped from its caches.
+  EXPECT_EQ(Marker("later").GetCacheList().size(), 1u);
   line.SetAttribute("marker-end", "url(#other)");
   Paint("l");
   EXPECT_EQ(Marker("later").Count("paint"), 1);
+  EXPECT_TRUE(Marker("later").GetCacheList().empty());
   EXPECT_EQ(Marker("other").Count("paint"), 1);
   StartMeasure("l");
   EXPECT_EQ(line.GetRefMarkerEnd(Root.get()).get(), static_cast<ISVGMarker*>(&Marker("other")));
