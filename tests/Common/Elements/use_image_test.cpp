@@ -274,6 +274,16 @@ TEST_F(UseImageTest, UseDrawsItsTargetAtItsOffsetWithACachePerPath) {
   EXPECT_EQ(Root->ObjectAtPt({10, 10}, false).get(), static_cast<ISVGObject*>(&Get("r")));
   EXPECT_EQ(Root->ObjectAtPt({35, 35}, false).get(), static_cast<ISVGObject*>(&Get("r")));
   EXPECT_EQ(Root->ObjectAtPt({20, 20}, false), nullptr);
+  // Events reach it too, and bubble through the use that shows it.
+  Root->SetRenderOptions({sroClippath, sroEvents});
+  Paint();
+  RefPtr<ISVGEventManager> events = Root->GetEventManager();
+  Root->InitMouseMove({}, 35, 35, 35, 35);
+  Root->EventCapture();
+  EXPECT_EQ(events->GetTarget().get(), static_cast<ISVGElement*>(&Get("r")));
+  const auto& path = events->GetElementList();
+  EXPECT_NE(std::find(path.begin(), path.end(), RefPtr<ISVGElement>(&Get("u2"))), path.end());
+  EXPECT_EQ(std::find(path.begin(), path.end(), RefPtr<ISVGElement>(&Get("u1"))), path.end());
 
   // A change of the shared target shows through both uses.
   Get("r").SetAttribute("fill", "#FF0000");
