@@ -8,6 +8,17 @@
 
 namespace vekt {
 
+namespace {
+
+// A number or length attribute is that value alone: "44mmx" or "5mm" for
+// a plain number is invalid, not the number that starts it.
+bool NothingButWhiteSpaceLeft(TSVGCssParser& aParser) {
+  aParser.SkipWhiteSpace();
+  return aParser.AtEnd();
+}
+
+}  // namespace
+
 // ---- numbers ----
 
 void TSVGValueNumber::SetAsNumber(double aValue) {
@@ -15,7 +26,9 @@ void TSVGValueNumber::SetAsNumber(double aValue) {
   FValid = true;
 }
 
-bool TSVGValueNumber::ReadPayload(TSVGCssParser& aParser) { return aParser.ReadNumber(FValue); }
+bool TSVGValueNumber::ReadPayload(TSVGCssParser& aParser) {
+  return aParser.ReadNumber(FValue) && NothingButWhiteSpaceLeft(aParser);
+}
 
 RefPtr<TSVGValue> TSVGValueNumber::NewInstance() { return MakeRef<TSVGValueNumber>(FCaseSensitive); }
 
@@ -109,7 +122,9 @@ void TSVGValueDimension::SetAsDimension(const TSVGDimension& aValue) {
   FValid = true;
 }
 
-bool TSVGValueDimension::ReadPayload(TSVGCssParser& aParser) { return aParser.ReadDimension(FValue); }
+bool TSVGValueDimension::ReadPayload(TSVGCssParser& aParser) {
+  return aParser.ReadDimension(FValue) && NothingButWhiteSpaceLeft(aParser);
+}
 
 RefPtr<TSVGValue> TSVGValueDimension::NewInstance() { return MakeRef<TSVGValueDimension>(FCaseSensitive); }
 

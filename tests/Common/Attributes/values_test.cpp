@@ -86,6 +86,11 @@ TEST(ValueParseTest, ReadsEachKind) {
        }},
       {adtDimension, "4mm", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsDimension().DimType, dimMm); }},
       {adtDimension, "px", false, nullptr},
+      {adtDimension, " 4mm ", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsDimension().DimValue, 4); }},
+      // Trailing text makes the whole value invalid, not the number before it.
+      {adtDimension, "44mmx", false, nullptr},
+      {adtNumber, "5mm", false, nullptr},
+      {adtNumber, "1 2", false, nullptr},
       {adtFontSize, "large", true,
        [](ISVGValue& v) {
          EXPECT_EQ(v.GetAsFontSize().Mode, fsValue);
