@@ -53,6 +53,33 @@ double DistanceToSegment(const TSVGPoint& aPt, const TSVGPoint& aA, const TSVGPo
   return DistanceBetween2Pts(aPt, aA + ab * t);
 }
 
+// Whether aPt lies within aHalf of a segment that closes a subpath of
+// aPath. The path's own stroke test measures the flattened figures, which
+// leave the closing segments out.
+bool PointOnClosingSegment(ISVGPathData& aPath, const TSVGPoint& aPt, double aHalf) {
+  RefPtr<ISVGPathDataIterator> iterator = aPath.CreateIterator();
+  if (!iterator) return false;
+  TSVGPoint start, current;
+  TSVGPathPoint point;
+  while (iterator->NextPoint(point)) {
+    switch (point.Kind) {
+      case ppMoveTo:
+        start = current = point.Point;
+        break;
+      case ppLineTo:
+      case ppCurveTo:
+        current = point.Point;
+        break;
+      case ppClose:
+        if (DistanceToSegment(aPt, current, start) <= aHalf) return true;
+        current = start;
+        break;
+      default: break;
+    }
+  }
+  return false;
+}
+
 // How many markers the path of aCache runs through: shapes drawn as marker
 // content have a marker's cache among their ancestors.
 int MarkerNesting(ISVGObjectCache* aCache) {
@@ -452,7 +479,8 @@ bool TSVGPathShape::PointInStroke(ISVGRoot* aRoot, const TSVGPoint& aPt) {
   if (!(width > 0)) return false;
   for (int i = 0; i < list->GetCount(); ++i) {
     RefPtr<ISVGPathData> path = list->GetItem(i);
-    if (path && !path->IsEmpty() && path->PtInStroke(aPt, width)) return true;
+    if (!path || path->IsEmpty()) continue;
+    if (path->PtInStroke(aPt, width) || PointOnClosingSegment(*path, aPt, width / 2)) return true;
   }
   return false;
 }

@@ -310,7 +310,8 @@ TEST_F(ShapesPathTest, GeometryAttributesAndPathDataLists) {
 TEST_F(ShapesPathTest, PointTestsInUserSpace) {
   Load("<path id='nested' d='M0,0 H30 V30 H0 Z M10,10 H20 V20 H10 Z' stroke-width='2'/>"
        "<path id='evenodd' d='M0,0 H30 V30 H0 Z M10,10 H20 V20 H10 Z' fill-rule='evenodd'/>"
-       "<line id='line' x1='0' y1='0' x2='10' y2='0' stroke-width='4'/>");
+       "<line id='line' x1='0' y1='0' x2='10' y2='0' stroke-width='4'/>"
+       "<polygon id='triangle' points='0,0 10,0 10,10' stroke-width='2'/>");
   struct TCase {
     const char* ID;
     TSVGPoint Point;
@@ -331,6 +332,9 @@ TEST_F(ShapesPathTest, PointTestsInUserSpace) {
       {"line", {5, -2.1}, false, false},
       {"line", {11.5, 0}, false, true},
       {"line", {10, 2.1}, false, false},
+      // The closing edge of a polygon is stroked like the others.
+      {"triangle", {4, 5}, false, true},
+      {"triangle", {5, -0.9}, false, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.ID) + " at " + std::to_string(c.Point.X) + "," + std::to_string(c.Point.Y));
