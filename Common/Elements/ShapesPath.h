@@ -5,8 +5,9 @@
 // Markers are the children of a marker-bearing shape: they are painted,
 // measured, hit and captured in the children step of the pipeline, after
 // the shape's own fill and stroke. Each marker instance is one call on the
-// referenced marker element with its placement matrix set just before, and
-// each gets its own cache under the shape's current cache.
+// referenced marker element with its placement matrix set just before and
+// the shape's current cache as the parent cache, so a marker keeps its
+// caches under the shape's, one per path through the tree.
 //
 // The request fields (the hit point, the found object, the bounds being
 // gathered) make a shape non-reentrant: one request at a time per element,
