@@ -143,10 +143,13 @@ void TCSSKeyframesInstance::SetTimedElement(ISMILTimedElement* aValue) {
 
 void TCSSKeyframesInstance::UpdateBeginTimes(ISMILTimedElement* aTimedElement) {
   if (!aTimedElement) return;
+  const int64_t applied = FAppliedAt == kNotApplied ? 0 : FAppliedAt;
   TSMILTiming begin;
-  TSMILTime delay;
-  delay.Init(FDelay);
-  begin.Init(delay, true);
+  TSMILTime start;
+  // Kept among the definite times, away from the reserved values.
+  start.Init(static_cast<int32_t>(std::clamp<int64_t>(applied + FDelay, TSMILTime::Earliest().Time,
+                                                      TSMILTime::Latest().Time)));
+  begin.Init(start, true);
   aTimedElement->InstanceListInit({begin}, true);
 }
 

@@ -13,7 +13,6 @@
 
 namespace vekt {
 
-
 // One property animated between two keyframe offsets (fractions of one
 // iteration).
 class TCSSAttributeKeyframe : public TInterfacedObject, public virtual ICSSAttributeKeyframe {
@@ -97,6 +96,12 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   void SetDirection(TCSSAnimationDirection aValue) { FDirection = aValue; }
   TCSSAnimationFillMode GetFillMode() const { return FFillMode; }
   void SetFillMode(TCSSAnimationFillMode aValue) { FFillMode = aValue; }
+  // The time of the driving container at which the animation was applied
+  // to the element; its delay counts from there. kNotApplied until the
+  // animation first runs.
+  static constexpr int32_t kNotApplied = TSMILTime::Latest().Time;
+  int32_t GetAppliedAt() const { return FAppliedAt; }
+  void SetAppliedAt(int32_t aValue) { FAppliedAt = aValue; }
   const std::vector<RefPtr<TCSSAttributeKeyframe>>& GetKeyFrameList() const { return FKeyFrameList; }
 
   // ISMILAnimation: timing goes to the timed element; the values reach the
@@ -128,6 +133,7 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   TCSSAnimationFillMode FFillMode = afmNone;
   int32_t FIteration = 0;
   int32_t FIterationCount = 1;
+  int32_t FAppliedAt = kNotApplied;
   std::vector<RefPtr<ISVGAttribute>> FAttributeList;
   RefPtr<ISMILTimedElement> FTimedElement;
 };

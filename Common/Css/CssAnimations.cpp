@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Common/Animation/KeyframesInstance.h"
+#include "Common/Animation/TimeContainer.h"
 #include "Common/Core/CssParser.h"
 #include "Common/Core/IntfSmil.h"
 #include "Common/Css/CssText.h"
@@ -200,8 +202,18 @@ RefPtr<TCSSEvaluatedStyleSheet> TCSSEvaluatedStyleSheet::Create(
   return MakeRef<TCSSEvaluatedStyleSheet>(aOwnerDocument);
 }
 
-void TCSSEvaluatedStyleSheet::CreateKeyframesInstances(ICSSStyleSheet* aStyleSheet) {
+TCSSEvaluatedStyleSheet::~TCSSEvaluatedStyleSheet() { InstancesRelease(); }
+
+void TCSSEvaluatedStyleSheet::InstancesRelease() {
+  TimeContainerDetach();
+  for (const auto& [name, instance] : FKeyframesInstanceList) {
+    if (instance) instance->SetTimedElement(nullptr);
+  }
   FKeyframesInstanceList.clear();
+}
+
+void TCSSEvaluatedStyleSheet::CreateKeyframesInstances(ICSSStyleSheet* aStyleSheet) {
+  InstancesRelease();
   FAnimations.clear();
   if (aStyleSheet == nullptr) return;
   const auto& rules = aStyleSheet->GetKeyframeList();
@@ -216,6 +228,76 @@ void TCSSEvaluatedStyleSheet::CreateKeyframesInstances(ICSSStyleSheet* aStyleShe
         BuildKeyframeSegments(*rule->second, spec.TimingFunction);
     FAnimations.push_back({std::move(spec), std::move(segments)});
   }
+  for (const TCSSAnimationSetup& setup : FAnimations) {
+    auto instance = MakeRef<TCSSKeyframesInstance>();
+    instance->SetName(setup.Spec.Name);
+    instance->SetDelay(setup.Spec.Delay);
+    instance->SetDuration(setup.Spec.Duration);
+    instance->SetIterationCount(setup.Spec.IterationCount);
+    instance->SetDirection(setup.Spec.Direction);
+    instance->SetFillMode(setup.Spec.FillMode);
+    for (const TCSSKeyframeSegment& segment : setup.Segments) {
+      instance->AddAttributeKeyFrame(segment.Name, segment.ValueFrom, segment.TimingFunction,
+                                     segment.ValueTo, segment.PointTo, segment.PointFrom);
+    }
+    instance->SortKeyFrames();
+    FKeyframesInstanceList[setup.Spec.Name] = instance;
+  }
+}
+
+void TCSSEvaluatedStyleSheet::ContinueAnimations(TCSSEvaluatedStyleSheet& aPrevious) {
+  for (const auto& [name, instance] : FKeyframesInstanceList) {
+    auto previous = aPrevious.FKeyframesInstanceList.find(name);
+    if (previous == aPrevious.FKeyframesInstanceList.end()) continue;
+    auto* from = dynamic_cast<TCSSKeyframesInstance*>(previous->second.get());
+    auto* to = dynamic_cast<TCSSKeyframesInstance*>(instance.get());
+    if (from && to) to->SetAppliedAt(from->GetAppliedAt());
+  }
+}
+
+void TCSSEvaluatedStyleSheet::TimeContainerDetach() {
+  if (!FTimeContainer) return;
+  RefPtr<ISMILTimeContainer> container = std::move(FTimeContainer);
+  container->SetAnimationTarget(nullptr);
+  container->SetParent(nullptr);
+}
+
+void TCSSEvaluatedStyleSheet::TimeContainerCreate(ISVGRoot* aRoot, ISMILTimeContainer* aParent) {
+  TimeContainerDetach();
+  auto* doc = dynamic_cast<ISVGXMLDocument*>(FWXMLDocument);
+  if (!doc || FKeyframesInstanceList.empty()) return;
+  TSMILTime now;
+  if (aParent) now = aParent->GetCurrentTime();
+  if (!now.IsDefinite() || now.Time < 0) now.Init(0);
+
+  RefPtr<TSMILTimeContainer> container = MakeRef<TSMILTimeContainer>(doc);
+  FTimeContainer = container;
+  // In the order of animation-name, so that equal event times resolve the
+  // same way on every run.
+  for (const TCSSAnimationSetup& setup : FAnimations) {
+    auto found = FKeyframesInstanceList.find(setup.Spec.Name);
+    if (found == FKeyframesInstanceList.end() || !found->second) continue;
+    // A rebuilt timeline (parent at 0) restarts every animation with it.
+    if (auto* instance = dynamic_cast<TCSSKeyframesInstance*>(found->second.get()))
+      instance->SetAppliedAt(std::min(instance->GetAppliedAt(), now.Time));
+    RefPtr<TSMILTimedElement> timed = MakeRef<TSMILTimedElement>(doc);
+    timed->SetParent(container.get());
+    found->second->SetTimedElement(timed.get());
+  }
+  container->SetParent(aParent);
+  container->SetAnimationTarget(this);
+  if (now.Time > 0) container->BehaviourFunction(aRoot, TSMILTime{0}, now);
+}
+
+bool TCSSEvaluatedStyleSheet::CalcAnimations(ISVGRoot* /*aRoot*/,
+                                             ISMILTimeContainer* aTimeContainer) {
+  if (!aTimeContainer) return true;
+  const TSMILTime time = aTimeContainer->GetCurrentTime();
+  for (const auto& [name, instance] : FKeyframesInstanceList) {
+    if (auto* animation = dynamic_cast<ISMILAnimation*>(instance.get()))
+      animation->UpdateProgressState(time);
+  }
+  return true;
 }
 
 }  // namespace vekt

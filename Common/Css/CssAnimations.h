@@ -1,7 +1,8 @@
 #pragma once
 // CSS animations of one element: the animation-* properties read into one
 // set-up per animation name, the keyframes rule of each name turned into
-// property segments, and the evaluated style sheet that holds both.
+// property segments, and the evaluated style sheet that holds both and runs
+// them as keyframes instances under a time container of its own.
 
 #include <cstdint>
 #include <string>
@@ -62,11 +63,17 @@ struct TCSSAnimationSetup {
 };
 
 // The result of evaluating the style sheet for one element: the winning
-// declaration per property and the CSS animations those declarations name.
-class TCSSEvaluatedStyleSheet : public virtual ICSSEvaluatedStyleSheet {
+// declaration per property, the CSS animations those declarations name and,
+// once the document's timing runs, a time container of its own that drives
+// them.
+class TCSSEvaluatedStyleSheet : public virtual ICSSEvaluatedStyleSheet,
+                                public virtual ISMILAnimationTarget {
  public:
   explicit TCSSEvaluatedStyleSheet(platform::xml::IXMLDocument* aOwnerDocument)
       : FWXMLDocument(aOwnerDocument) {}
+  // Takes the timed elements away from the instances and the time container
+  // out of its parent, so that nothing keeps driving this sheet.
+  ~TCSSEvaluatedStyleSheet() override;
   static RefPtr<TCSSEvaluatedStyleSheet> Create(platform::xml::IXMLDocument* aOwnerDocument);
 
   std::unordered_map<std::string, RefPtr<ICSSKeyframesInstance>>& GetKeyframesInstanceList()
@@ -74,22 +81,45 @@ class TCSSEvaluatedStyleSheet : public virtual ICSSEvaluatedStyleSheet {
     return FKeyframesInstanceList;
   }
   TCSSEvaluatedPropertyDict& GetProperties() override { return FProperties; }
-  // Rebuilds the animation set-ups from the evaluated properties: one per
-  // name that is not "none" (any letter case) and names a keyframes rule of
-  // aStyleSheet. A name listed twice keeps its last set-up, as the later
-  // animation wins in CSS.
+  // Rebuilds the animation set-ups from the evaluated properties and one
+  // running keyframes instance per set-up: one per name that is not "none"
+  // (any letter case) and names a keyframes rule of aStyleSheet. A name
+  // listed twice keeps its last set-up, as the later animation wins in CSS.
+  // The time container of earlier instances is dropped.
   void CreateKeyframesInstances(ICSSStyleSheet* aStyleSheet) override;
 
-  // The set-ups in the order of animation-name, from which the animation
-  // layer creates the running keyframes instances.
+  // ISMILAnimationTarget
+  RefPtr<ISMILTimeContainer> GetTimeContainer() override { return FTimeContainer; }
+  // Builds a time container under aParent with one timed element per
+  // instance; none without instances or without an SVG document. An
+  // instance runs from the parent's present time, or from when it was
+  // applied before; when the parent has already run, the new timing catches
+  // up with it at once, so the next cascade sees the animation where it is.
+  void TimeContainerCreate(ISVGRoot* aRoot, ISMILTimeContainer* aParent) override;
+  // Brings every instance's progress to the container's time. Always true:
+  // the cascade asks the instances for their values on every frame.
+  bool CalcAnimations(ISVGRoot* aRoot, ISMILTimeContainer* aTimeContainer) override;
+
+  // Instances whose name was running in aPrevious (an earlier evaluation
+  // for the same element) keep the time they were applied at, so that a
+  // re-evaluation that keeps an animation does not restart it.
+  void ContinueAnimations(TCSSEvaluatedStyleSheet& aPrevious);
+  // Stops the time container and takes it out of its parent.
+  void TimeContainerDetach();
+
+  // The set-ups in the order of animation-name; later ones override earlier
+  // ones in the cascade.
   const std::vector<TCSSAnimationSetup>& GetAnimations() const { return FAnimations; }
   platform::xml::IXMLDocument* GetOwnerDocument() const { return FWXMLDocument; }
 
  private:
+  void InstancesRelease();
+
   platform::xml::IXMLDocument* FWXMLDocument;
   TCSSEvaluatedPropertyDict FProperties;
   std::unordered_map<std::string, RefPtr<ICSSKeyframesInstance>> FKeyframesInstanceList;
   std::vector<TCSSAnimationSetup> FAnimations;
+  RefPtr<ISMILTimeContainer> FTimeContainer;
 };
 
 }  // namespace vekt

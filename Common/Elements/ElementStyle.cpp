@@ -6,7 +6,6 @@
 
 #include "Common/Elements/ElementCore.h"
 
-#include "Common/Animation/KeyframesInstance.h"
 #include "Common/Attributes/StyleRecord.h"
 #include "Common/Core/Exceptions.h"
 #include "Common/Css/CssAnimations.h"
@@ -58,28 +57,6 @@ bool IsImportant(ICSSStyleSheet& aSheet, const TCSSEvaluatedProperty& aProperty)
   const auto* declaration = dynamic_cast<const TCSSDeclaration*>(
       declarations[static_cast<size_t>(aProperty.DeclarationIndex)].get());
   return declaration && declaration->IsImportant(aProperty.Name);
-}
-
-// Builds the running keyframes instances of the animation set-ups the
-// evaluation found, unless the instances exist already.
-void CreateRunningInstances(TCSSEvaluatedStyleSheet& aEvaluated) {
-  auto& instances = aEvaluated.GetKeyframesInstanceList();
-  if (!instances.empty()) return;
-  for (const TCSSAnimationSetup& setup : aEvaluated.GetAnimations()) {
-    auto instance = MakeRef<TCSSKeyframesInstance>();
-    instance->SetName(setup.Spec.Name);
-    instance->SetDelay(setup.Spec.Delay);
-    instance->SetDuration(setup.Spec.Duration);
-    instance->SetIterationCount(setup.Spec.IterationCount);
-    instance->SetDirection(setup.Spec.Direction);
-    instance->SetFillMode(setup.Spec.FillMode);
-    for (const TCSSKeyframeSegment& segment : setup.Segments) {
-      instance->AddAttributeKeyFrame(segment.Name, segment.ValueFrom, segment.TimingFunction,
-                                     segment.ValueTo, segment.PointTo, segment.PointFrom);
-    }
-    instance->SortKeyFrames();
-    instances[setup.Spec.Name] = instance;
-  }
 }
 
 // The running keyframes instances of an element in the order of its
@@ -330,7 +307,8 @@ bool TSVGElement::TryGetStyleSheet(RefPtr<ICSSStyleSheet>& aStyleSheet) {
 
 RefPtr<ICSSEvaluatedStyleSheet> TSVGElement::GetStyleSheetStyle() {
   RefPtr<ICSSStyleSheet> sheet;
-  if (!TryGetStyleSheet(sheet) || !sheet) return FStyleSheetStyle;
+  // Without a source the evaluation is only kept for its animations.
+  if (!TryGetStyleSheet(sheet) || !sheet) return FStyleSheetStyleSource ? FStyleSheetStyle : nullptr;
   if (FStyleSheetStyle && FStyleSheetStyleSource == sheet) {
     // An animated class (or a class changed behind the element's back)
     // changes which rules match here, below and at later siblings.
@@ -343,17 +321,29 @@ RefPtr<ICSSEvaluatedStyleSheet> TSVGElement::GetStyleSheetStyle() {
 
 void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) {
   RefPtr<TCSSEvaluatedStyleSheet> evaluated = TCSSEvaluatedStyleSheet::Create(OwnerDocument());
+  // The earlier evaluation stops running when this one replaces it.
+  RefPtr<TCSSEvaluatedStyleSheet> previous =
+      RefPtr<TCSSEvaluatedStyleSheet>(dynamic_cast<TCSSEvaluatedStyleSheet*>(FStyleSheetStyle.get()));
   FStyleSheetStyle = evaluated;
   FStyleSheetStyleSource = RefPtr<ICSSStyleSheet>(aStyleSheet);
   FStyleSheetClass = GetAttribute("class");
+  if (previous) previous->TimeContainerDetach();
   if (!aStyleSheet) return;
   aStyleSheet->Evaluate(this, evaluated->GetProperties());
   evaluated->CreateKeyframesInstances(aStyleSheet);
-  CreateRunningInstances(*evaluated);
+  if (evaluated->GetKeyframesInstanceList().empty()) return;
+  if (previous) evaluated->ContinueAnimations(*previous);
+  // While the document's timing runs, the animations join it at once; the
+  // document's set-up joins them itself when it builds its timing.
+  ISVGXMLDocument* doc = SVGDocument();
+  RefPtr<ISMILTimeContainer> container = doc ? doc->GetTimeContainer() : nullptr;
+  if (container) evaluated->TimeContainerCreate(doc->GetSVGRoot(), container.get());
 }
 
 void TSVGElement::StyleSheetStyleClear() {
-  FStyleSheetStyle = nullptr;
+  // The evaluation is kept, marked as without a source, until the next one
+  // replaces it: the animations that one keeps then continue where they
+  // are instead of starting over.
   FStyleSheetStyleSource = nullptr;
   FSavedStyle = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Common/Animation/TimeContainer.h"
 #include "Common/Core/CssParser.h"
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/StringParser.h"
@@ -435,6 +436,10 @@ void TSVGXMLDocument::ClearCollectionList() {
 
 // ---------------------------------------------------------------------------
 // Time container
+
+RefPtr<ISMILTimeContainer> TSVGXMLDocument::CreateTimeContainer() {
+  return MakeRef<TSMILTimeContainer>(this);
+}
 
 void TSVGXMLDocument::TimeContainerInit(ISVGRoot* aRoot) {
   FTimeContainer = nullptr;

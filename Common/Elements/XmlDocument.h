@@ -109,9 +109,10 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   void DoAfterOpen() override;
   void DoAfterClose() override;
 
-  // The SMIL time container of this document; null while no timing model
-  // is linked in, and the document then never schedules frames.
-  virtual RefPtr<ISMILTimeContainer> CreateTimeContainer() { return nullptr; }
+  // The SMIL time container of this document, under which the svg element
+  // and the elements' CSS animations place their own; a null container
+  // leaves the document without timing, so that it never schedules frames.
+  virtual RefPtr<ISMILTimeContainer> CreateTimeContainer();
   // The family that groups the faces found for a name; null while no font
   // family class is linked in.
   virtual RefPtr<ISVGFontFamily> CreateFontFamily(
