@@ -269,11 +269,9 @@ RefPtr<ISVGObject> TSVGObject::ObjectAtPtIndirect(ISVGRoot* aRoot, ISVGObjectCac
     RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
     TSVGPoint user;
     if (DeviceToUser(aRoot->GetCTM(), aPt, user)) {
-      bool hit = false;
-      if (IsPainted(csa->GetFill()))
-        hit = PointInFill(aRoot, user);
-      else if (IsPainted(csa->GetStroke()))
-        hit = PointInStroke(aRoot, user);
+      // A filled shape is also hit on the outer half of its stroke.
+      const bool hit = (IsPainted(csa->GetFill()) && PointInFill(aRoot, user)) ||
+                       (IsPainted(csa->GetStroke()) && PointInStroke(aRoot, user));
       if (hit) result = this;
     }
   }

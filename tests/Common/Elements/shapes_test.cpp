@@ -244,6 +244,14 @@ TEST_F(ShapesTest, DocumentPaintsShapesThroughTheRoot) {
   for (const TProbe& p : probes) EXPECT_EQ(PixelAt(rc.get(), p.X, p.Y), p.Pixel) << p.X << "," << p.Y;
 }
 
+TEST_F(ShapesTest, FilledAndStrokedShapeIsHitOnTheOuterHalfOfItsStroke) {
+  Load("<rect id='s' x='10' y='10' width='20' height='20' fill='blue' stroke='black' stroke-width='4'/>");
+  PaintDocument();
+  EXPECT_EQ(Root->ObjectAtPt({20, 20}, false).get(), static_cast<ISVGObject*>(&Get("s")));
+  EXPECT_EQ(Root->ObjectAtPt({31, 20}, false).get(), static_cast<ISVGObject*>(&Get("s")));
+  EXPECT_EQ(Root->ObjectAtPt({33, 20}, false).get(), nullptr);
+}
+
 TEST_F(ShapesTest, SettersWriteTheAttributeText) {
   Load("<rect id='r'/><circle id='c'/><ellipse id='e'/>");
   auto& rect = Get<TSVGRectangle>("r");
