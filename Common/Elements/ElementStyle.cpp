@@ -10,6 +10,7 @@
 #include "Common/Core/Exceptions.h"
 #include "Common/Css/CssAnimations.h"
 #include "Common/Css/StyleSheet.h"
+#include "Common/Elements/Objects.h"
 
 namespace vekt {
 
@@ -337,7 +338,14 @@ void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) {
   // document's set-up joins them itself when it builds its timing.
   ISVGXMLDocument* doc = SVGDocument();
   RefPtr<ISMILTimeContainer> container = doc ? doc->GetTimeContainer() : nullptr;
-  if (container) evaluated->TimeContainerCreate(doc->GetSVGRoot(), container.get());
+  if (!container) return;
+  evaluated->TimeContainerCreate(doc->GetSVGRoot(), container.get());
+  // As the document's set-up does for animated elements: this element now
+  // changes from frame to frame and must not be painted from a kept buffer.
+  auto* object = dynamic_cast<TSVGObject*>(this);
+  if (!object || object->GetIsAnimatedCounter() != 0) return;
+  SetIsAnimated(true);
+  IsAnimatedInc();
 }
 
 void TSVGElement::StyleSheetStyleClear() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -232,22 +233,44 @@ TEST_F(CssAnimationTest, ChangedStyleElementChangesTheRunningAnimations) {
   EXPECT_DOUBLE_EQ(Opacity("t"), 1.0);
 }
 
+// The painted document's pixel at the centre, premultiplied BGRA.
+std::array<uint8_t, 4> PaintCentre(TTestSVGRoot& aRoot, int aSize) {
+  RefPtr<TSVGContextD2dWic> rc = MakeRef<TSVGContextD2dWic>(aSize, aSize, csSRGB, true, bqHighQuality);
+  EXPECT_TRUE(rc->BeginScene());
+  aRoot.SVGPaint(rc.get(), TSVGRect::Create(0, 0, aSize, aSize));
+  rc->EndScene();
+  TSVGMapGuard map(rc.get());
+  if (!map.Map(maRead)) return {};
+  const uint8_t* pixel = map->GetData() + aSize / 2 * map->GetStride() + aSize / 2 * 4;
+  return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
 TEST_F(CssAnimationTest, PaintedPixelsFollowTheAnimation) {
   Load("rect { animation: fade 2s linear }", "<rect width='8' height='8' fill='blue'/>");
   Start();
   TickAt(1000);
-  RefPtr<TSVGContextD2dWic> rc = MakeRef<TSVGContextD2dWic>(kSize, kSize, csSRGB, true, bqHighQuality);
-  ASSERT_TRUE(rc->BeginScene());
-  Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, kSize, kSize));
-  rc->EndScene();
-
-  TSVGMapGuard map(rc.get());
-  ASSERT_TRUE(map.Map(maRead));
-  const uint8_t* pixel = map->GetData() + 4 * map->GetStride() + 4 * 4;  // BGRA, premultiplied
+  const std::array<uint8_t, 4> pixel = PaintCentre(*Root, kSize);
   EXPECT_NEAR(pixel[3], 128, 2);
   EXPECT_NEAR(pixel[0], pixel[3], 1);
   EXPECT_EQ(pixel[1], 0);
   EXPECT_EQ(pixel[2], 0);
+}
+
+TEST_F(CssAnimationTest, AnimationJoiningLaterIsNotPaintedFromAKeptBuffer) {
+  Load(".on { animation: fade 2s linear } #keep { animation: dim 100s linear }",
+       "<rect id='keep' width='1' height='1'/><rect id='r' width='8' height='8' fill='blue'/>");
+  Root->SetRenderOptions(TSVGRenderOptions{sroPersistentBuffers});
+  Start();
+  TickAt(500);
+  EXPECT_EQ(PaintCentre(*Root, kSize)[3], 255);
+  // The new class takes effect at the next paint, and the run starts there.
+  Get("r").SetAttribute("class", "on");
+  TickAt(1000);
+  EXPECT_EQ(PaintCentre(*Root, kSize)[3], 0);
+  TickAt(2000);
+  EXPECT_NEAR(PaintCentre(*Root, kSize)[3], 128, 2);
+  TickAt(2500);
+  EXPECT_NEAR(PaintCentre(*Root, kSize)[3], 191, 2);
 }
 
 }  // namespace
