@@ -151,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRunCase{"DelayWithoutFill", "dim 1s linear 1s", {{500, 1.0}, {1500, 0.4}, {2500, 1.0}}},
         TRunCase{"Backwards", "dim 1s linear 1s backwards", {{500, 0.2}, {1500, 0.4}, {2500, 1.0}}},
         TRunCase{"Both", "dim 1s linear 1s both", {{500, 0.2}, {1500, 0.4}, {2500, 0.6}}},
+        // A negative delay starts the run part way through.
+        TRunCase{"NegativeDelay", "dim 1s linear -500ms", {{250, 0.5}, {750, 1.0}}},
         TRunCase{"ReverseHoldsOffsetZero", "dim 1s linear reverse forwards", {{250, 0.5}, {1500, 0.2}}},
         TRunCase{"ReverseBackwardsHoldsOffsetOne", "dim 1s linear 1s reverse backwards", {{500, 0.6}}},
         TRunCase{"ThreeAlternating", "dim 1s linear 3 alternate forwards",
