@@ -73,7 +73,7 @@ class TSVGReferencing : public TSVGObject, public virtual ISVGReferencing {
   void AttributeChanged(ISVGAttribute* aAttr) override;
   void AttributeRemoved(ISVGAttribute* aAttr) override;
   // The href changed: whatever it resolved to is dropped.
-  virtual void HRefChanged() = 0;
+  virtual void HRefChanged();
 
   // True when the href must be looked up (again): never looked up, the
   // href differs from the one looked up, or nothing was found and the

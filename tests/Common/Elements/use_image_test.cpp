@@ -399,6 +399,16 @@ TEST_F(UseImageTest, DeepAndExplodingReferencesAreRefused) {
   Paint();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_TRUE(Logged("expanding too far"));
+
+  // Images of files that show images of further files, each file new.
+  Log.clear();
+  Root->Clear();
+  for (int i = 1; i <= 12; ++i)
+    WriteFile("d" + std::to_string(i) + ".svg",
+              Svg("<image width='64' height='64' href='d" + std::to_string(i + 1) + ".svg'/>"));
+  Load("<image width='64' height='64' href='d1.svg'/>");
+  Paint();
+  EXPECT_TRUE(Logged("nested too deeply"));
 }
 
 TEST_F(UseImageTest, MissingReferencesAreLookedUpOncePerChange) {
