@@ -456,9 +456,18 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     const D2D1_RECT_F dst = aDestRect ? *aDestRect : src;
     if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left || dst.bottom <= dst.top) return;
     if (!Prepare()) return;
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(aBitmap->GetSurface());
+    // Sampling at the edges of the source rectangle repeats its edge pixels,
+    // never the pixels beside it (such as a bitmap's padding column).
+    const bool whole = src.left == 0 && src.top == 0 && src.right == float(size.width) &&
+                       src.bottom == float(size.height);
+    cairo_surface_t* source =
+        whole ? cairo_surface_reference(aBitmap->GetSurface())
+              : cairo_surface_create_for_rectangle(aBitmap->GetSurface(), src.left, src.top,
+                                                   src.right - src.left, src.bottom - src.top);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(source);
+    cairo_surface_destroy(source);
     cairo_matrix_t m;
-    cairo_matrix_init_translate(&m, src.left, src.top);
+    cairo_matrix_init_identity(&m);
     cairo_matrix_scale(&m, (src.right - src.left) / (dst.right - dst.left), (src.bottom - src.top) / (dst.bottom - dst.top));
     cairo_matrix_translate(&m, -dst.left, -dst.top);
     cairo_pattern_set_matrix(p, &m);

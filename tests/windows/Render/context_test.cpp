@@ -8,6 +8,7 @@
 #include "Common/Core/PaintRecords.h"
 #include "Common/Render/Brushes.h"
 #include "platform/d2d/ImageCodecs.h"
+#include "platform/rtl/Stream.h"
 #include "windows/Render/ContextD2DWic.h"
 
 namespace vekt {
@@ -188,6 +189,30 @@ TEST(D2dWicBitmap, UndecodableDataRaisesNamingTheStep) {
     EXPECT_NE(std::string(e.what()).find("CreateDecoderFromStream failed in CreateWICBitmapFromStream"),
               std::string::npos);
   }
+}
+
+// An odd-width image sits in a bitmap one pixel wider; drawn scaled up, its
+// right edge keeps its own colour instead of fading into the padding.
+TEST(D2dContext, ScaledOddWidthImageKeepsItsEdges) {
+  platform::d2d::TRawImage image;
+  image.Width = 3;
+  image.Height = 1;
+  for (int i = 0; i < 3; ++i) image.Pixels.insert(image.Pixels.end(), {0, 0, 255, 255});  // BGRA red
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(platform::d2d::EncodeImage(platform::d2d::TImageFormat::ifPng, image, png, error)) << error;
+  platform::rtl::TMemoryStream stream;
+  stream.Write(png.data(), static_cast<int64_t>(png.size()));
+  stream.SetPosition(0);
+  auto target = MakeContext(30, 10);
+  RefPtr<ISVGRenderContext> picture = target->CreateRenderContext(&stream, mtImgPng);
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(target->BeginScene());
+  target->Clear(0);
+  picture->Draw(target.get(), TSVGRect::Create(0, 0, 3, 1), TSVGRect::Create(0, 0, 30, 10), 1);
+  target->EndScene();
+  EXPECT_EQ(PixelAt(target.get(), 29, 5), 0xFFFF0000u);
+  EXPECT_EQ(PixelAt(target.get(), 0, 5), 0xFFFF0000u);
 }
 
 }  // namespace
