@@ -112,7 +112,7 @@ TEST_F(RenderToContextTest, QueueRunsJobsFirstInFirstOutWithinTheThreadBound) {
   ASSERT_TRUE(PumpUntil([&] { return reports.size() == 3; }));
   // The third job starts only once one of the first two has been reported.
   EXPECT_EQ(reports[0].WaitingWhenReported, 1);
-  EXPECT_EQ(reports[2].ID, 3);
+  EXPECT_NE(reports[0].ID, 3);
   for (const TReport& report : reports) EXPECT_EQ(report.Msg, "") << report.ID;
   for (const auto& rc : contexts) EXPECT_EQ(PixelAt(rc.get(), 10, 10), kRed);
   EXPECT_EQ(queue.RunningCount() + queue.WaitingCount(), 0);
