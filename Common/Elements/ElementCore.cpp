@@ -7,11 +7,13 @@
 #include "Common/Attributes/Attributes.h"
 #include "Common/Xml/SaxParser.h"
 #include "platform/rtl/Format.h"
+#include "platform/xml/CachedCast.h"
 
 namespace vekt {
 
 namespace {
 
+using platform::xml::CachedCast;
 using platform::xml::IDOMNode;
 using platform::xml::ntAttribute;
 using platform::xml::ntDocument;
@@ -93,7 +95,7 @@ void TSVGXmlNode::ChildListNotify(TNodeListOperation operation, TXMLNode* node, 
     // A subtree inserted into the document tree (new, moved or put back
     // after a removal) must be findable by id again.
     ISVGXMLDocument* doc = SVGDocument();
-    auto* element = dynamic_cast<ISVGElement*>(node);
+    auto* element = CachedCast<ISVGElement>(node);
     if (doc && element && InDocumentTree()) doc->ElementRegister(element, true);
   } else if (operation == TNodeListOperation::nlRemove) {
     ChildRemoved(node);
@@ -123,12 +125,12 @@ void TSVGXmlNode::ChildAdded(TXMLNode*) {}
 
 void TSVGXmlNode::ChildRemoved(TXMLNode* node) {
   ISVGXMLDocument* doc = SVGDocument();
-  auto* element = dynamic_cast<ISVGElement*>(node);
+  auto* element = CachedCast<ISVGElement>(node);
   if (doc && element) doc->ElementUnregister(element, true);
 }
 
 ISVGXMLDocument* TSVGXmlNode::SVGDocument() {
-  return dynamic_cast<ISVGXMLDocument*>(OwnerDocument());
+  return CachedCast<ISVGXMLDocument>(OwnerDocument());
 }
 
 bool TSVGXmlNode::InDocumentTree() {
@@ -443,7 +445,7 @@ void TSVGElement::Clear() {
 bool TSVGElement::IsEmpty(ISVGRoot* aRoot) {
   TXMLNodeList* children = ChildList();
   for (int i = 0; i < children->GetCount(); ++i) {
-    auto* element = dynamic_cast<ISVGElement*>(children->NodeAt(i));
+    auto* element = CachedCast<ISVGElement>(children->NodeAt(i));
     if (element && !element->IsEmpty(aRoot)) return false;
   }
   return true;
@@ -534,7 +536,7 @@ void ForEachElementBelow(IXMLNode* aNode, TProc aProc) {
     IXMLNode* node = pending.back();
     pending.pop_back();
     if (!node || node->GetNodeType() != ntElement) continue;
-    if (auto* element = dynamic_cast<TSVGElement*>(node)) aProc(*element);
+    if (auto* element = CachedCast<TSVGElement>(node)) aProc(*element);
     platform::xml::IXMLNodeList* children = node->GetChildNodes();
     for (int i = 0; i < children->GetCount(); ++i) pending.push_back(children->Get(i).get());
   }

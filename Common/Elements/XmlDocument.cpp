@@ -15,11 +15,13 @@
 #include "Common/Elements/Structure.h"
 #include "Common/Elements/UseImage.h"
 #include "Common/Xml/SaxParser.h"
+#include "platform/xml/CachedCast.h"
 
 namespace vekt {
 
 namespace {
 
+using platform::xml::CachedCast;
 using platform::xml::IXMLNodeList;
 using platform::xml::TNodeClassInfo;
 using platform::xml::TXMLNodeClass;
@@ -190,7 +192,7 @@ void TSVGXMLDocument::DoBeforeOpen() {
 void TSVGXMLDocument::DoAfterOpen() {
   TXMLDocument::DoAfterOpen();
   RefPtr<IXMLNode> documentElement = GetDocumentElement();
-  if (auto* element = dynamic_cast<ISVGElement*>(documentElement.get()))
+  if (auto* element = CachedCast<ISVGElement>(documentElement.get()))
     ElementRegister(element, true);
   if (!FWSVGRoot) return;
   RefPtr<ISVGXMLDocument> current = FWSVGRoot->GetDoc();
@@ -216,7 +218,7 @@ void TSVGXMLDocument::ElementRegister(ISVGElement* aElement, bool aDeep) {
   while (!pending.empty()) {
     IXMLNode* node = pending.back();
     pending.pop_back();
-    if (auto* element = dynamic_cast<ISVGElement*>(node)) RegisterOne(element);
+    if (auto* element = CachedCast<ISVGElement>(node)) RegisterOne(element);
     PushChildren(node, pending);
   }
 }
@@ -231,7 +233,7 @@ void TSVGXMLDocument::ElementUnregister(ISVGElement* aElement, bool aDeep) {
   while (!pending.empty()) {
     IXMLNode* node = pending.back();
     pending.pop_back();
-    if (auto* element = dynamic_cast<ISVGElement*>(node)) UnregisterOne(element);
+    if (auto* element = CachedCast<ISVGElement>(node)) UnregisterOne(element);
     PushChildren(node, pending);
   }
 }
@@ -239,8 +241,8 @@ void TSVGXMLDocument::ElementUnregister(ISVGElement* aElement, bool aDeep) {
 void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
   std::string id = aElement->GetID();
   if (!id.empty()) AddUnique(FElementIndex[id], aElement);
-  if (auto* fontFace = dynamic_cast<ISVGFontFaceSVG*>(aElement)) AddUnique(FFontFaceList, fontFace);
-  if (auto* fontFaceUri = dynamic_cast<ISVGFontFaceUri*>(aElement); fontFaceUri && FWSVGRoot) {
+  if (auto* fontFace = CachedCast<ISVGFontFaceSVG>(aElement)) AddUnique(FFontFaceList, fontFace);
+  if (auto* fontFaceUri = CachedCast<ISVGFontFaceUri>(aElement); fontFaceUri && FWSVGRoot) {
     // A font that does not load leaves the text to other fonts; the
     // document itself stays usable.
     try {
@@ -249,7 +251,7 @@ void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
       LogMsg(e.Message());
     }
   }
-  if (auto* style = dynamic_cast<ISVGStyle*>(aElement)) {
+  if (auto* style = CachedCast<ISVGStyle>(aElement)) {
     AddUnique(FStyleList, style);
     StyleSheetClear();
   }
@@ -260,8 +262,8 @@ void TSVGXMLDocument::UnregisterOne(ISVGElement* aElement) {
   if (entry != FElementIndex.end() && RemoveItem(entry->second, aElement) &&
       entry->second.empty())
     FElementIndex.erase(entry);
-  if (auto* fontFace = dynamic_cast<ISVGFontFaceSVG*>(aElement)) RemoveItem(FFontFaceList, fontFace);
-  if (auto* style = dynamic_cast<ISVGStyle*>(aElement)) {
+  if (auto* fontFace = CachedCast<ISVGFontFaceSVG>(aElement)) RemoveItem(FFontFaceList, fontFace);
+  if (auto* style = CachedCast<ISVGStyle>(aElement)) {
     if (RemoveItem(FStyleList, style)) StyleSheetClear();
   }
 }
@@ -324,7 +326,7 @@ bool TSVGXMLDocument::HasSMILAnimation() {
   while (!pending.empty()) {
     IXMLNode* node = pending.back();
     pending.pop_back();
-    if (dynamic_cast<ISVGAnimation*>(node)) return true;
+    if (CachedCast<ISVGAnimation>(node)) return true;
     PushChildren(node, pending);
   }
   return false;

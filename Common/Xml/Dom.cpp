@@ -7,6 +7,7 @@
 #include "Common/Xml/DomWriter.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/xml/CachedCast.h"
 
 namespace vekt {
 
@@ -131,7 +132,7 @@ TZovDomNodeList::~TZovDomNodeList() {
 }
 
 TZovDomNodeList::TEntry TZovDomNodeList::MakeEntry(const RefPtr<IDOMNode>& aNode) {
-  return TEntry{aNode, dynamic_cast<TZovDomNode*>(aNode.get())};
+  return TEntry{aNode, platform::xml::CachedCast<TZovDomNode>(aNode.get())};
 }
 
 void TZovDomNodeList::CheckIndex(int aIndex) const {
@@ -397,7 +398,7 @@ RefPtr<IDOMDocument> TZovDomNode::ownerDocument() { return RefPtr<IDOMDocument>(
 
 TZovDomNode* TZovDomNode::Own(const RefPtr<IDOMNode>& aNode) {
   if (!aNode) throw Exception("Invalid node: nil");
-  auto* node = dynamic_cast<TZovDomNode*>(aNode.get());
+  auto* node = platform::xml::CachedCast<TZovDomNode>(aNode.get());
   if (!node) throw Exception("The node belongs to another DOM implementation");
   return node;
 }

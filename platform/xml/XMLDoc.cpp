@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/xml/CachedCast.h"
+
 namespace vekt::platform::xml {
 
 namespace {
@@ -91,7 +93,7 @@ RefPtr<IXMLNode> TXMLNodeList::FindNode(const std::string& localName,
 
 RefPtr<TXMLNode> TXMLNodeList::Accept(const RefPtr<IXMLNode>& node) const {
   if (!node) throw EXMLDocError("Cannot insert a nil node");
-  RefPtr<TXMLNode> result(dynamic_cast<TXMLNode*>(node.get()));
+  RefPtr<TXMLNode> result(CachedCast<TXMLNode>(node.get()));
   if (!result) throw EXMLDocError("The node was not made by an XML document");
   if (!FOwner) throw EXMLDocError("The node list has no owner node");
   if (result->FOwnerDocument != FOwner->FOwnerDocument)
@@ -312,23 +314,23 @@ RefPtr<IXMLNode> TXMLNode::PreviousSibling() {
 }
 
 bool TXMLNode::HasAttribute(const std::string& name) {
-  auto element = Supports<IDOMElement>(FDOMNode);
+  auto* element = CachedCast<IDOMElement>(FDOMNode.get());
   return element && element->hasAttribute(name);
 }
 
 bool TXMLNode::HasAttributeNS(const std::string& localName, const std::string& namespaceURI) {
-  auto element = Supports<IDOMElement>(FDOMNode);
+  auto* element = CachedCast<IDOMElement>(FDOMNode.get());
   return element && element->hasAttributeNS(namespaceURI, localName);
 }
 
 std::string TXMLNode::GetAttribute(const std::string& name) {
-  auto element = Supports<IDOMElement>(FDOMNode);
+  auto* element = CachedCast<IDOMElement>(FDOMNode.get());
   return element ? element->getAttribute(name) : std::string();
 }
 
 std::string TXMLNode::GetAttributeNS(const std::string& localName,
                                      const std::string& namespaceURI) {
-  auto element = Supports<IDOMElement>(FDOMNode);
+  auto* element = CachedCast<IDOMElement>(FDOMNode.get());
   return element ? element->getAttributeNS(namespaceURI, localName) : std::string();
 }
 
