@@ -82,6 +82,8 @@ TRegistry& Registry() {
 // The children of a node in document order, for depth-first walks with an
 // explicit stack (pushed in reverse so the first child is visited first).
 void PushChildren(IXMLNode* aNode, std::vector<IXMLNode*>& aPending) {
+  // Leaves (text, most shapes) keep no child list of their own for this.
+  if (!aNode->GetHasChildNodes()) return;
   IXMLNodeList* children = aNode->GetChildNodes();
   for (int i = children->GetCount() - 1; i >= 0; --i) aPending.push_back(children->Get(i).get());
 }

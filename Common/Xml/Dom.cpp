@@ -212,7 +212,7 @@ int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
     if (entry.Own) {
-      if (entry.Own->FLocalName == aLocalName && entry.Own->NamespaceRef() == aNamespaceURI)
+      if (entry.Own->LocalNameView() == aLocalName && entry.Own->NamespaceRef() == aNamespaceURI)
         return i;
       continue;
     }
@@ -290,10 +290,8 @@ TZovDomNode::TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType,
     : FWDocument(aDocument), FNamespaceURI(std::move(aNamespaceURI)), FNodeName(aNodeName),
       FNodeType(aNodeType) {
   if (FNamespaceURI && FNamespaceURI->empty()) FNamespaceURI = nullptr;
-  if (!SplitStr(aNodeName, ":", FPrefix, FLocalName)) {
-    FPrefix.clear();
-    FLocalName = aNodeName;
-  }
+  const size_t colon = FNodeName.find(':');
+  if (colon != std::string::npos) FLocalNameStart = static_cast<uint32_t>(colon + 1);
 }
 
 TZovDomNode::~TZovDomNode() {

@@ -224,8 +224,8 @@ class TZovDomNode : public TInterfacedObject,
   void normalize() override {}
   bool supports(const std::string&, const std::string&) override { return false; }
   std::string namespaceURI() override { return NamespaceRef(); }
-  std::string prefix() override { return FPrefix; }
-  std::string localName() override { return FLocalName; }
+  std::string prefix() override { return std::string(PrefixView()); }
+  std::string localName() override { return std::string(LocalNameView()); }
 
   void set_parentNode(TZovDomNode* aParent) override { FWParent = aParent; }
 
@@ -241,6 +241,12 @@ class TZovDomNode : public TInterfacedObject,
   }
   // The value without a copy; empty without value.
   std::string_view ValueView() const;
+  // The parts of the node name before and after its first ":"; without one
+  // the prefix is empty and the local name is the whole name.
+  std::string_view PrefixView() const {
+    return std::string_view(FNodeName).substr(0, FLocalNameStart > 0 ? FLocalNameStart - 1 : 0);
+  }
+  std::string_view LocalNameView() const { return std::string_view(FNodeName).substr(FLocalNameStart); }
   // appendChild for a node already known to be of this DOM (aChild is
   // aNode's own class): the same checks, without the type query.
   void AppendOwnChild(const RefPtr<IDOMNode>& aNode, TZovDomNode* aChild);
@@ -268,17 +274,19 @@ class TZovDomNode : public TInterfacedObject,
                              std::string_view aLocalName) const;
 
   IDOMDocument* FWDocument;  // uncounted; a document points at itself
-  std::string FLocalName;
   // Null for no namespace. Shared: a document hands the same URI to all the
   // nodes it makes in that namespace instead of a copy each.
   std::shared_ptr<const std::string> FNamespaceURI;
   std::string FNodeName;
+  // Where the local name starts in FNodeName: after the first ":", 0
+  // without one. Prefix and local name are views of the one name, which
+  // never changes, instead of two more strings per node.
+  uint32_t FLocalNameStart = 0;
   uint16_t FNodeType;
   // The value; empty means the node has none. A plain string: the edits of
   // character data are checked against the text before they are made, and
   // most values are set once, so a builder per node only cost allocations.
   std::string FNodeValue;
-  std::string FPrefix;
   TZovDomNode* FWParent = nullptr;  // uncounted
   RefPtr<TZovDomNodeList> FChildren;
   RefPtr<TZovDomNamedNodeMap> FAttributes;

@@ -36,10 +36,13 @@ TNodeChange AttributeChange(TNodeListOperation operation) {
 // ---------------------------------------------------------------------------
 // TXMLNodeList
 
-TXMLNodeList::TXMLNodeList(TXMLNode* owner, TKind kind, std::string defaultNamespaceURI,
-                           TNodeListNotifyEvent notify)
-    : FOwner(owner), FKind(kind), FDefaultNamespaceURI(std::move(defaultNamespaceURI)),
-      FNotify(std::move(notify)) {}
+TXMLNodeList::TXMLNodeList(TXMLNode* owner, TKind kind, TNodeListNotifyEvent notify)
+    : FOwner(owner), FKind(kind), FNotify(std::move(notify)) {}
+
+std::string TXMLNodeList::GetDefaultNamespaceURI() const {
+  if (FDetachedNamespaceURI) return *FDetachedNamespaceURI;
+  return FKind == TKind::Children && FOwner ? FOwner->GetNamespaceURI() : std::string();
+}
 
 TXMLNodeList::~TXMLNodeList() {
   for (auto& node : FList) {
@@ -79,7 +82,7 @@ RefPtr<IXMLNode> TXMLNodeList::FindNode(const std::string& name) {
   for (auto& node : FList) {
     if (node->GetNodeName() == name) return RefPtr<IXMLNode>(node.get());
   }
-  return FindNode(name, FDefaultNamespaceURI);
+  return FindNode(name, GetDefaultNamespaceURI());
 }
 
 RefPtr<IXMLNode> TXMLNodeList::FindNode(const std::string& localName,
@@ -205,6 +208,9 @@ void TXMLNodeList::AddLoaded(const RefPtr<TXMLNode>& node) {
 }
 
 void TXMLNodeList::DetachOwner(std::vector<RefPtr<TXMLNode>>& released) {
+  // A list that outlives its owner keeps the namespace it had.
+  if (RefCount() > 1 && !FDetachedNamespaceURI)
+    FDetachedNamespaceURI = std::make_unique<std::string>(GetDefaultNamespaceURI());
   for (auto& node : FList) {
     if (node->FParentNode == FOwner) node->FParentNode = nullptr;
     released.push_back(std::move(node));
@@ -410,8 +416,10 @@ TXMLNodeList* TXMLNode::AttributeList() {
 }
 
 RefPtr<TXMLNodeList> TXMLNode::CreateChildList() {
-  auto list = rtl::MakeRef<TXMLNodeList>(this, TXMLNodeList::TKind::Children, GetNamespaceURI(),
-                                         ChildListNotifier());
+  auto list = rtl::MakeRef<TXMLNodeList>(this, TXMLNodeList::TKind::Children, ChildListNotifier());
+  // Most nodes are leaves: asking a leaf for its child list can make the
+  // DOM build an empty one.
+  if (!FDOMNode->hasChildNodes()) return list;
   IDOMNodeList* children = FDOMNode->childNodes();
   int count = children ? children->length() : 0;
   for (int i = 0; i < count; ++i) list->AddLoaded(CreateChildNode(children->item(i)));
@@ -419,8 +427,7 @@ RefPtr<TXMLNodeList> TXMLNode::CreateChildList() {
 }
 
 RefPtr<TXMLNodeList> TXMLNode::CreateAttributeList() {
-  auto list = rtl::MakeRef<TXMLNodeList>(this, TXMLNodeList::TKind::Attributes, std::string(),
-                                         AttributeListNotifier());
+  auto list = rtl::MakeRef<TXMLNodeList>(this, TXMLNodeList::TKind::Attributes, AttributeListNotifier());
   IDOMNamedNodeMap* attributes = FDOMNode->attributes();
   int count = attributes ? attributes->length() : 0;
   for (int i = 0; i < count; ++i) list->AddLoaded(CreateAttributeNode(attributes->item(i)));

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -243,8 +244,9 @@ class TXMLNodeList : public virtual IXMLNodeList {
  public:
   enum class TKind { Children, Attributes };
 
-  TXMLNodeList(TXMLNode* owner, TKind kind, std::string defaultNamespaceURI,
-               TNodeListNotifyEvent notify);
+  // A child list's default namespace is its owner's namespace URI; an
+  // attribute list has none.
+  TXMLNodeList(TXMLNode* owner, TKind kind, TNodeListNotifyEvent notify);
   ~TXMLNodeList() override;
   TXMLNodeList(const TXMLNodeList&) = delete;
   TXMLNodeList& operator=(const TXMLNodeList&) = delete;
@@ -265,7 +267,7 @@ class TXMLNodeList : public virtual IXMLNodeList {
 
   TXMLNode* GetOwner() const { return FOwner; }
   TKind GetKind() const { return FKind; }
-  const std::string& GetDefaultNamespaceURI() const { return FDefaultNamespaceURI; }
+  std::string GetDefaultNamespaceURI() const;
   TXMLNode* NodeAt(int index) const;
   // Appends the wrapper of a node that is already in the DOM, as the list is
   // built: the DOM is not touched and no notification is sent.
@@ -281,7 +283,9 @@ class TXMLNodeList : public virtual IXMLNodeList {
 
   TXMLNode* FOwner;  // uncounted
   TKind FKind;
-  std::string FDefaultNamespaceURI;
+  // Kept only when the list outlives its owner; otherwise read from the
+  // owner, so that the many lists of a tree carry no copy of it.
+  std::unique_ptr<std::string> FDetachedNamespaceURI;
   TNodeListNotifyEvent FNotify;
   std::vector<RefPtr<TXMLNode>> FList;
 };
