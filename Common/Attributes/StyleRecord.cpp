@@ -1,10 +1,15 @@
 #include "Common/Attributes/StyleRecord.h"
 
+#include <bit>
+#include <utility>
+
 #include "Common/Core/ValueWriters.h"
 
 namespace vekt {
 
 namespace {
+
+static_assert(SVGAttrTypeCount <= 128, "the slot array keeps two 64-bit words of set bits");
 
 // Properties a child does not take over from its parent: the cascade
 // empties these before it applies the child's own attributes.
@@ -17,10 +22,143 @@ constexpr TSVGAttrType kNonInherited[] = {
     atOverflow,      atStopColor,           atStopOpacity,    atTransform,
     atTransformOrigin};
 
+struct TTypeSet {
+  uint64_t Bits[2] = {0, 0};
+};
+
+constexpr TTypeSet NonInheritedSet() {
+  TTypeSet set;
+  for (TSVGAttrType type : kNonInherited) set.Bits[type >> 6] |= uint64_t{1} << (type & 63);
+  return set;
+}
+
+constexpr TTypeSet kNonInheritedSet = NonInheritedSet();
+
+const RefPtr<ISVGAttribute> kNoAttribute;
+
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// TSVGStyleAttributeArray
+
+TSVGStyleAttributeArray::TSVGStyleAttributeArray(const TSVGStyleAttributeArray& aSource) {
+  CopyFrom(aSource);
+}
+
+TSVGStyleAttributeArray::TSVGStyleAttributeArray(TSVGStyleAttributeArray&& aSource) noexcept {
+  *this = std::move(aSource);
+}
+
+TSVGStyleAttributeArray& TSVGStyleAttributeArray::operator=(const TSVGStyleAttributeArray& aSource) {
+  if (this != &aSource) CopyFrom(aSource);
+  return *this;
+}
+
+TSVGStyleAttributeArray& TSVGStyleAttributeArray::operator=(TSVGStyleAttributeArray&& aSource) noexcept {
+  if (this == &aSource) return *this;
+  Clear();
+  if (aSource.FHeap) {
+    FHeap = std::move(aSource.FHeap);
+  } else {
+    FHeap.reset();
+    for (uint32_t i = 0; i < aSource.FCount; ++i) FInline[i] = std::move(aSource.FInline[i]);
+  }
+  FSet[0] = std::exchange(aSource.FSet[0], 0);
+  FSet[1] = std::exchange(aSource.FSet[1], 0);
+  FCount = std::exchange(aSource.FCount, 0);
+  return *this;
+}
+
+void TSVGStyleAttributeArray::CopyFrom(const TSVGStyleAttributeArray& aSource) {
+  const uint32_t count = aSource.FCount;
+  if (count > kInline) Reserve(count);
+  RefPtr<ISVGAttribute>* target = Data();
+  const RefPtr<ISVGAttribute>* source = aSource.Data();
+  // Restoring a walk's saved style mostly writes back what is there:
+  // equal slots keep their references untouched.
+  for (uint32_t i = 0; i < count; ++i) {
+    if (target[i].get() != source[i].get()) target[i] = source[i];
+  }
+  for (uint32_t i = count; i < FCount; ++i) target[i] = nullptr;
+  FSet[0] = aSource.FSet[0];
+  FSet[1] = aSource.FSet[1];
+  FCount = count;
+}
+
+const RefPtr<ISVGAttribute>& TSVGStyleAttributeArray::operator[](size_t aType) const noexcept {
+  if (aType >= static_cast<size_t>(SVGAttrTypeCount) || !Has(aType)) return kNoAttribute;
+  return Data()[Rank(aType)];
+}
+
+size_t TSVGStyleAttributeArray::Rank(size_t aType) const noexcept {
+  const uint64_t below = (uint64_t{1} << (aType & 63)) - 1;
+  if (aType < 64) return static_cast<size_t>(std::popcount(FSet[0] & below));
+  return static_cast<size_t>(std::popcount(FSet[0]) + std::popcount(FSet[1] & below));
+}
+
+void TSVGStyleAttributeArray::Reserve(size_t aCount) {
+  if (aCount <= kInline || FHeap) return;
+  auto heap = std::make_unique<RefPtr<ISVGAttribute>[]>(SVGAttrTypeCount);
+  for (uint32_t i = 0; i < FCount; ++i) heap[i] = std::move(FInline[i]);
+  FHeap = std::move(heap);
+}
+
+void TSVGStyleAttributeArray::Set(size_t aType, ISVGAttribute* aValue) {
+  if (aType >= static_cast<size_t>(SVGAttrTypeCount)) throw Exception("Invalid attribute type");
+  const size_t rank = Rank(aType);
+  if (Has(aType)) {
+    RefPtr<ISVGAttribute>* data = Data();
+    if (aValue) {
+      data[rank] = RefPtr<ISVGAttribute>(aValue);
+      return;
+    }
+    for (size_t i = rank; i + 1 < FCount; ++i) data[i] = std::move(data[i + 1]);
+    data[--FCount] = nullptr;
+    FSet[aType >> 6] &= ~(uint64_t{1} << (aType & 63));
+    return;
+  }
+  if (!aValue) return;
+  Reserve(FCount + 1);
+  RefPtr<ISVGAttribute>* data = Data();
+  for (size_t i = FCount; i > rank; --i) data[i] = std::move(data[i - 1]);
+  data[rank] = RefPtr<ISVGAttribute>(aValue);
+  ++FCount;
+  FSet[aType >> 6] |= uint64_t{1} << (aType & 63);
+}
+
+void TSVGStyleAttributeArray::Clear() noexcept {
+  RefPtr<ISVGAttribute>* data = Data();
+  for (uint32_t i = 0; i < FCount; ++i) data[i] = nullptr;
+  FSet[0] = FSet[1] = 0;
+  FCount = 0;
+}
+
+void TSVGStyleAttributeArray::Clear(const uint64_t (&aTypes)[2]) noexcept {
+  if (!(FSet[0] & aTypes[0]) && !(FSet[1] & aTypes[1])) return;
+  RefPtr<ISVGAttribute>* data = Data();
+  uint32_t kept = 0;
+  uint32_t slot = 0;
+  for (int word = 0; word < 2; ++word) {
+    for (uint64_t bits = FSet[word]; bits; bits &= bits - 1, ++slot) {
+      const uint64_t bit = bits & (~bits + 1);
+      if (aTypes[word] & bit) {
+        data[slot] = nullptr;
+      } else {
+        if (kept != slot) data[kept] = std::move(data[slot]);
+        ++kept;
+      }
+    }
+  }
+  FSet[0] &= ~aTypes[0];
+  FSet[1] &= ~aTypes[1];
+  FCount = kept;
+}
+
+// ---------------------------------------------------------------------------
+// TSVGStyleAttributeRec
+
 void TSVGStyleAttributeRec::Init() noexcept {
-  for (RefPtr<ISVGAttribute>& slot : AttrArray) slot = nullptr;
+  AttrArray.Clear();
   CurBaselineShift = 0;
   CurFontSize = 12;
   CurFontWeight = sfw400;
@@ -42,7 +180,7 @@ TSVGStyleAttributes::TSVGStyleAttributes()
 TSVGStyleAttributes::~TSVGStyleAttributes() = default;
 
 void TSVGStyleAttributes::ResetNonInherited() {
-  for (TSVGAttrType attrType : kNonInherited) FAttr.AttrArray[attrType] = nullptr;
+  FAttr.AttrArray.Clear(kNonInheritedSet.Bits);
 }
 
 void TSVGStyleAttributes::Assign(IInterface* aSource) {
@@ -65,8 +203,7 @@ RefPtr<ISVGAttribute> TSVGStyleAttributes::GetAttribute(TSVGAttrType aAttrType) 
 }
 
 void TSVGStyleAttributes::SetAttribute(TSVGAttrType aAttrType, ISVGAttribute* aValue) {
-  if (aAttrType >= SVGAttrTypeCount) throw Exception("Invalid attribute type");
-  FAttr.AttrArray[aAttrType] = RefPtr<ISVGAttribute>(aValue);
+  FAttr.AttrArray.Set(aAttrType, aValue);
 }
 
 bool TSVGStyleAttributes::HasReference(TSVGAttrType aAttrType) const {

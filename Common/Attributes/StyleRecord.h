@@ -6,18 +6,66 @@
 // property without an attribute. The cascade fills it; renderers read the
 // typed getters. It does no cascading of its own.
 
-#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 
 #include "Common/Core/IntfAttributes.h"
 #include "platform/rtl/StringList.h"
 
 namespace vekt {
 
-using TSVGStyleAttributeArray = std::array<RefPtr<ISVGAttribute>, SVGAttrTypeCount>;
+// One attribute slot per presentation property (indexed by TSVGAttrType),
+// empty where the property is not set. An element sets a handful of the 83
+// properties, so only the set slots are kept, in property order, with one
+// bit per property telling which; up to kInline of them live inside the
+// array itself. A copy thus copies a few counted references and allocates
+// nothing unless more than kInline properties are set.
+class TSVGStyleAttributeArray {
+ public:
+  static constexpr size_t kInline = 14;
 
-// Saved and restored at every step of a tree walk, so it is a flat value:
-// copying it copies counted references (no allocation), and two records may
-// share attribute objects.
+  TSVGStyleAttributeArray() noexcept = default;
+  TSVGStyleAttributeArray(const TSVGStyleAttributeArray& aSource);
+  TSVGStyleAttributeArray(TSVGStyleAttributeArray&& aSource) noexcept;
+  TSVGStyleAttributeArray& operator=(const TSVGStyleAttributeArray& aSource);
+  TSVGStyleAttributeArray& operator=(TSVGStyleAttributeArray&& aSource) noexcept;
+  ~TSVGStyleAttributeArray() = default;
+
+  // The slot of a property: an empty reference when it is not set (also
+  // for a type beyond the last property).
+  const RefPtr<ISVGAttribute>& operator[](size_t aType) const noexcept;
+  ISVGAttribute* Get(size_t aType) const noexcept { return (*this)[aType].get(); }
+  // Stores aValue in the slot of aType; null empties it.
+  void Set(size_t aType, ISVGAttribute* aValue);
+  // Empties every slot.
+  void Clear() noexcept;
+  // Empties the slots of the types aTypes lists.
+  void Clear(const uint64_t (&aTypes)[2]) noexcept;
+  // The number of set slots.
+  size_t Count() const noexcept { return FCount; }
+
+ private:
+  RefPtr<ISVGAttribute>* Data() noexcept { return FHeap ? FHeap.get() : FInline; }
+  const RefPtr<ISVGAttribute>* Data() const noexcept { return FHeap ? FHeap.get() : FInline; }
+  bool Has(size_t aType) const noexcept { return (FSet[aType >> 6] >> (aType & 63)) & 1; }
+  // The position of aType's slot among the set ones.
+  size_t Rank(size_t aType) const noexcept;
+  // Room for aCount slots; moves to the heap when the inline room is short.
+  void Reserve(size_t aCount);
+  // Makes this array hold aCount slots copied from aSource.
+  void CopyFrom(const TSVGStyleAttributeArray& aSource);
+
+  uint64_t FSet[2] = {0, 0};
+  uint32_t FCount = 0;
+  // Null while the slots fit inline; otherwise room for every property.
+  std::unique_ptr<RefPtr<ISVGAttribute>[]> FHeap;
+  RefPtr<ISVGAttribute> FInline[kInline];
+};
+
+// Saved and restored at every step of a tree walk, so it is a compact value:
+// copying it copies the counted references of the set slots, and two
+// records may share attribute objects.
 struct TSVGStyleAttributeRec {
   double CurBaselineShift = 0;
   double CurFontSize = 12;
@@ -144,7 +192,7 @@ class TSVGStyleAttributes : public TInterfacedObject, public virtual ISVGStyleAt
   platform::rtl::TStringList& GetDefFontNameList() { return FDefFontNameList; }
 
  private:
-  ISVGAttribute* Slot(TSVGAttrType aAttrType) const { return FAttr.AttrArray[aAttrType].get(); }
+  ISVGAttribute* Slot(TSVGAttrType aAttrType) const { return FAttr.AttrArray.Get(aAttrType); }
   bool HasReference(TSVGAttrType aAttrType) const;
   std::string TextOr(TSVGAttrType aAttrType, const char* aDefault) const;
   TSVGIri IriOf(TSVGAttrType aAttrType) const;

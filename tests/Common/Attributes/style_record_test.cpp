@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <random>
 #include <set>
 
 #include "Common/Attributes/Attributes.h"
@@ -246,6 +248,61 @@ TEST(StyleRecordTest, RecordCopiesShareAttributesAndAssignCopiesDefaults) {
   RefPtr<ISVGAttribute> other = Prop("fill", "red");
   copy->Assign(other.get());
   EXPECT_EQ(copy->GetAttribute(atFill), fill);
+}
+
+// The slot array keeps only the set slots: checked against a plain table
+// of 83 slots through random writes, removals, resets, copies and moves,
+// with few slots set (kept inline) and with many (kept on the heap).
+TEST(StyleRecordTest, SlotArrayAnswersAsATableOfAllSlots) {
+  using TModel = std::array<ISVGAttribute*, SVGAttrTypeCount>;
+  std::vector<RefPtr<ISVGAttribute>> values;
+  for (int i = 0; i < 5; ++i) values.push_back(Prop("fill", "red"));
+  auto expectSame = [](const TSVGStyleAttributeArray& aArray, const TModel& aModel, int aStep) {
+    size_t count = 0;
+    for (int type = 0; type < SVGAttrTypeCount; ++type) {
+      ASSERT_EQ(aArray[type].get(), aModel[type]) << "step " << aStep << " type " << type;
+      count += aModel[type] != nullptr;
+    }
+    ASSERT_EQ(aArray.Count(), count) << "step " << aStep;
+    ASSERT_FALSE(aArray[SVGAttrTypeCount]) << "step " << aStep;
+  };
+  std::mt19937 random(7);
+  for (int density : {4, 30, 90}) {
+    TSVGStyleAttributeArray array;
+    TModel model{};
+    for (int step = 0; step < 3000; ++step) {
+      const int type = static_cast<int>(random() % SVGAttrTypeCount);
+      const int action = static_cast<int>(random() % 100);
+      if (action < density) {
+        ISVGAttribute* value = values[random() % values.size()].get();
+        array.Set(type, value);
+        model[type] = value;
+      } else if (action < 96) {
+        array.Set(type, nullptr);
+        model[type] = nullptr;
+      } else if (action == 96) {
+        uint64_t types[2] = {random() | (uint64_t{random()} << 32), random() | (uint64_t{random()} << 32)};
+        array.Clear(types);
+        for (int t = 0; t < SVGAttrTypeCount; ++t)
+          if ((types[t >> 6] >> (t & 63)) & 1) model[t] = nullptr;
+      } else if (action == 97) {
+        TSVGStyleAttributeArray other;
+        other.Set(atOpacity, values[0].get());
+        other = array;
+        array = TSVGStyleAttributeArray(other);
+      } else if (action == 98) {
+        TSVGStyleAttributeArray moved(std::move(array));
+        array = std::move(moved);
+      } else {
+        TSVGStyleAttributeArray big;
+        for (int t = 0; t < SVGAttrTypeCount; ++t) big.Set(t, values[1].get());
+        big = array;
+        array = big;
+      }
+      expectSame(array, model, step);
+    }
+  }
+  for (const RefPtr<ISVGAttribute>& value : values) EXPECT_EQ(value->RefCount(), 1);
 }
 
 TEST(StyleRecordTest, AttributeOfAnotherKindRaisesInvalidCast) {
