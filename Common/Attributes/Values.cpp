@@ -1,5 +1,7 @@
 #include "Common/Attributes/Values.h"
 
+#include <optional>
+
 #include "Common/Attributes/ValuesList.h"
 
 namespace vekt {
@@ -97,14 +99,70 @@ bool TSVGValue::Parse(const std::string& aValue) {
 
 bool TSVGValue::Parse(ISVGRoot*, const std::string& aValue) { return Parse(aValue); }
 
+namespace {
+
+// The parser ParseText reads with. Values are read once per attribute of
+// every element, so each thread keeps one parser and only puts a new text
+// into it; a read that starts while another runs on the same thread gets a
+// parser of its own. A parser that grew for a very long text is let go
+// afterwards, so that one large value does not stay in memory.
+class TReadingParser {
+ public:
+  TReadingParser(const std::string& aText, bool aCaseSensitive) {
+    if (Busy()) {
+      FParser = &FOwn.emplace(aText, aCaseSensitive, false);
+      return;
+    }
+    std::optional<TSVGCssParser>& shared = Shared();
+    if (!shared) shared.emplace(std::string_view(), aCaseSensitive, false);
+    TSVGCssParser& parser = *shared;
+    parser.SetLength(0);
+    parser.SetPos(0);
+    parser.Append(aText);
+    parser.SetCaseSensitive(aCaseSensitive);
+    parser.SetExceptions(false);
+    parser.ResetError();
+    parser.SetErrorState(0);
+    FParser = &parser;
+    FShared = true;
+    Busy() = true;
+  }
+  ~TReadingParser() {
+    if (!FShared) return;
+    Busy() = false;
+    constexpr int32_t kKeptCapacity = 64 * 1024;
+    if (FParser->GetCapacity() > kKeptCapacity) Shared().reset();
+  }
+  TReadingParser(const TReadingParser&) = delete;
+  TReadingParser& operator=(const TReadingParser&) = delete;
+
+  TSVGCssParser& operator*() const { return *FParser; }
+
+ private:
+  static bool& Busy() {
+    thread_local bool busy = false;
+    return busy;
+  }
+  static std::optional<TSVGCssParser>& Shared() {
+    thread_local std::optional<TSVGCssParser> parser;
+    return parser;
+  }
+
+  TSVGCssParser* FParser = nullptr;
+  std::optional<TSVGCssParser> FOwn;
+  bool FShared = false;
+};
+
+}  // namespace
+
 void TSVGValue::ParseText() {
   FValid = true;
   FErrorMsg.clear();
   FInherit = false;
-  // Values are read once per attribute of every element, so the text is
-  // read through a parser on the stack; only callers of GetParser pay for
-  // one that lives as long as the value.
-  TSVGCssParser parser(FText, FCaseSensitive, false);
+  // Only callers of GetParser pay for a parser that lives as long as the
+  // value.
+  TReadingParser reading(FText, FCaseSensitive);
+  TSVGCssParser& parser = *reading;
   try {
     if (parser.ReadValue("inherit")) {
       FInherit = true;

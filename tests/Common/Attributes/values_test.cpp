@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 
 #include "Common/Core/Timing.h"
 
@@ -151,6 +154,44 @@ TEST(ValueParseTest, ReaderMessagesAreKeptNotRaised) {
   number->SetAsString("4");
   EXPECT_TRUE(number->GetValid());
   EXPECT_EQ(number->GetErrorMsg(), "");
+}
+
+// Reads share one parser per thread: a read answers as it does first
+// thing on a fresh thread, also after a very long text or one that failed,
+// and beside reads on other threads.
+TEST(ValueParseTest, ReadsAnswerAsAloneWhateverCameBefore) {
+  struct Case {
+    TSVGAttrDataType Kind;
+    std::string Text;
+    bool CaseSensitive;
+  };
+  const std::vector<Case> cases = {
+      {adtNumber, "2.5", false},       {adtColor, "#zz0000", false},
+      {adtString, std::string(70000, 'x'), false},
+      {adtNumber, std::string(70000, '1'), false},
+      {adtNumber, "INHERIT", true},    {adtColor, "Red", false},
+      {adtRepeatCount, "abc", false},  {adtNumber, "-4", true},
+  };
+  auto read = [](const Case& aCase) {
+    RefPtr<ISVGValue> value = Make(aCase.Kind, {}, aCase.CaseSensitive);
+    value->Parse(aCase.Text);
+    std::ostringstream answer;
+    answer << value->GetValid() << value->GetInherit() << '|' << value->GetErrorMsg() << '|';
+    if (aCase.Kind == adtNumber) answer << value->GetAsNumber();
+    if (aCase.Kind == adtColor) answer << value->GetAsColor();
+    return answer.str();
+  };
+  std::vector<std::string> alone(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) std::thread([&, i] { alone[i] = read(cases[i]); }).join();
+  auto check = [&](int aRounds) {
+    for (int round = 0; round < aRounds; ++round) {
+      for (size_t i = 0; i < cases.size(); ++i) ASSERT_EQ(read(cases[i]), alone[i]) << i;
+    }
+  };
+  check(2);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back(check, 20);
+  for (std::thread& thread : threads) thread.join();
 }
 
 TEST(ValueParseTest, HostileTextNeverRaisesOrHangs) {
