@@ -5,6 +5,7 @@
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/StringParser.h"
 #include "Common/Attributes/Attributes.h"
+#include "Common/Xml/Dom.h"
 #include "Common/Xml/SaxParser.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/CachedCast.h"
@@ -172,7 +173,20 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
   // Typed attributes made from the DOM as it is change nothing that style
   // sheets could already have seen.
   TFlagGuard building(FBuildingAttributes);
-  platform::xml::IDOMNamedNodeMap* attributes = GetDOMNode()->attributes();
+  RefPtr<IDOMNode> dom = GetDOMNode();
+  if (auto* own = CachedCast<TZovDomNode>(dom.get())) {
+    // The light DOM answers names and values without making a node for
+    // each attribute.
+    TZovDomNamedNodeMap* attributes = own->AttributesIfAny();
+    const int count = attributes ? attributes->Count() : 0;
+    for (int i = 0; i < count && i < attributes->Count(); ++i) {
+      std::string key = attributes->LocalNameAt(i);
+      if (FAttributeList->count(key)) continue;
+      AttributeCreateFromText(key, key, attributes->ValueAt(i));
+    }
+    return *FAttributeList;
+  }
+  platform::xml::IDOMNamedNodeMap* attributes = dom->attributes();
   int count = attributes ? attributes->length() : 0;
   for (int i = 0; i < count; ++i) {
     RefPtr<IDOMNode> attr = attributes->item(i);

@@ -199,7 +199,35 @@ void TZovDomNodeList::delete_item(int aIndex) {
   Detach(old);
 }
 
-int TZovDomNamedNodeMap::IndexOfName(const std::string& aName) const {
+namespace {
+
+std::string_view LocalPartOf(std::string_view aName) {
+  const size_t colon = aName.find(':');
+  return colon == std::string_view::npos ? aName : aName.substr(colon + 1);
+}
+
+}  // namespace
+
+RefPtr<IDOMNode> TZovDomNamedNodeMap::item(int index) {
+  Materialize();
+  return TZovDomNodeList::item(index);
+}
+
+int TZovDomNamedNodeMap::IndexOfName(const std::string& aName) {
+  Materialize();
+  return FindName(aName);
+}
+
+int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
+                                       std::string_view aLocalName) {
+  Materialize();
+  return FindNameNS(aNamespaceURI, aLocalName);
+}
+
+int TZovDomNamedNodeMap::FindName(std::string_view aName) const {
+  for (int i = 0; i < static_cast<int>(FPending.size()); ++i) {
+    if (FPending[static_cast<size_t>(i)].Name == aName) return i;
+  }
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
     if (entry.Own ? entry.Own->FNodeName == aName : entry.Node->nodeName() == aName) return i;
@@ -207,8 +235,13 @@ int TZovDomNamedNodeMap::IndexOfName(const std::string& aName) const {
   return -1;
 }
 
-int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
-                                       std::string_view aLocalName) const {
+int TZovDomNamedNodeMap::FindNameNS(const std::string& aNamespaceURI,
+                                    std::string_view aLocalName) const {
+  for (int i = 0; i < static_cast<int>(FPending.size()); ++i) {
+    const TPending& pending = FPending[static_cast<size_t>(i)];
+    const std::string_view ns = pending.NamespaceURI ? std::string_view(*pending.NamespaceURI) : "";
+    if (LocalPartOf(pending.Name) == aLocalName && ns == aNamespaceURI) return i;
+  }
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
     if (entry.Own) {
@@ -220,6 +253,87 @@ int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
     if (node->localName() == aLocalName && node->namespaceURI() == aNamespaceURI) return i;
   }
   return -1;
+}
+
+const TZovDomNamedNodeMap::TPending* TZovDomNamedNodeMap::PendingAt(int aIndex) const {
+  if (FPending.empty()) {
+    CheckIndex(aIndex);
+    return nullptr;
+  }
+  if (aIndex < 0 || aIndex >= static_cast<int>(FPending.size()))
+    throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+  return &FPending[static_cast<size_t>(aIndex)];
+}
+
+std::string TZovDomNamedNodeMap::NameAt(int aIndex) const {
+  if (const TPending* pending = PendingAt(aIndex)) return pending->Name;
+  const TEntry& entry = FList[static_cast<size_t>(aIndex)];
+  return entry.Own ? entry.Own->FNodeName : entry.Node->nodeName();
+}
+
+std::string TZovDomNamedNodeMap::LocalNameAt(int aIndex) const {
+  if (const TPending* pending = PendingAt(aIndex)) return std::string(LocalPartOf(pending->Name));
+  const TEntry& entry = FList[static_cast<size_t>(aIndex)];
+  return entry.Own ? std::string(entry.Own->LocalNameView()) : entry.Node->localName();
+}
+
+std::string TZovDomNamedNodeMap::ValueAt(int aIndex) const {
+  if (const TPending* pending = PendingAt(aIndex)) return pending->Value;
+  const TEntry& entry = FList[static_cast<size_t>(aIndex)];
+  return entry.Own ? entry.Own->FNodeValue : entry.Node->nodeValue();
+}
+
+void TZovDomNamedNodeMap::SetValueAt(int aIndex, const std::string& aValue) {
+  if (!PendingAt(aIndex)) {
+    FList[static_cast<size_t>(aIndex)].Node->set_nodeValue(aValue);
+    return;
+  }
+  std::string& value = FPending[static_cast<size_t>(aIndex)].Value;
+  // As a node does: an empty value gives its memory back.
+  if (aValue.empty())
+    std::string().swap(value);
+  else
+    value = aValue;
+}
+
+void TZovDomNamedNodeMap::AddPending(std::string aName,
+                                     std::shared_ptr<const std::string> aNamespaceURI,
+                                     const std::string& aValue) {
+  if (!FList.empty()) {
+    auto attr = MakeRef<TZovDomAttr>(FWOwner ? FWOwner->FWDocument : nullptr, std::move(aNamespaceURI),
+                                     aName);
+    TZovDomNode* node = attr.get();
+    add_own(RefPtr<IDOMNode>(std::move(attr)), node);
+    node->set_nodeValue(aValue);
+    return;
+  }
+  FPending.push_back(TPending{std::move(aName), aValue, std::move(aNamespaceURI)});
+}
+
+void TZovDomNamedNodeMap::Reserve(int aCount) {
+  if (aCount <= 0) return;
+  if (FList.empty())
+    FPending.reserve(static_cast<size_t>(aCount));
+  else
+    FList.reserve(static_cast<size_t>(aCount));
+}
+
+void TZovDomNamedNodeMap::Materialize() {
+  if (FPending.empty()) return;
+  // Every allocation comes first, so that a failure leaves the map as it
+  // was; then the values move into the nodes.
+  IDOMDocument* doc = FWOwner ? FWOwner->FWDocument : nullptr;
+  std::vector<RefPtr<TZovDomAttr>> nodes;
+  nodes.reserve(FPending.size());
+  for (const TPending& pending : FPending)
+    nodes.push_back(MakeRef<TZovDomAttr>(doc, pending.NamespaceURI, pending.Name));
+  FList.reserve(FPending.size());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    TZovDomNode* node = nodes[i].get();
+    node->FNodeValue = std::move(FPending[i].Value);
+    add_own(RefPtr<IDOMNode>(std::move(nodes[i])), node);
+  }
+  std::vector<TPending>().swap(FPending);
 }
 
 RefPtr<IDOMNode> TZovDomNamedNodeMap::getNamedItem(const std::string& name) {
@@ -432,7 +546,7 @@ void TZovDomNode::AppendOwnChild(const RefPtr<IDOMNode>& aNode, TZovDomNode* aCh
 }
 
 void TZovDomNode::ReserveAttributes(int aCount) {
-  if (aCount > 0) AttributeMap().FList.reserve(static_cast<size_t>(aCount));
+  if (aCount > 0) AttributeMap().Reserve(aCount);
 }
 
 RefPtr<IDOMNode> TZovDomNode::insertBefore(const RefPtr<IDOMNode>& newChild,
@@ -536,23 +650,23 @@ RefPtr<IDOMText> TZovDomText::splitText(int offset) {
 // TZovDomElement
 
 std::string TZovDomElement::getAttribute(const std::string& name) {
-  int index = AttributeIndexOfName(name);
-  return index < 0 ? std::string() : FAttributes->raw_item(index)->nodeValue();
+  const int index = FAttributes ? FAttributes->FindName(name) : -1;
+  return index < 0 ? std::string() : FAttributes->ValueAt(index);
 }
 
 std::string TZovDomElement::getAttributeNS(const std::string& namespaceURI,
                                            const std::string& localName) {
-  int index = AttributeIndexOfNameNS(namespaceURI, localName);
-  return index < 0 ? std::string() : FAttributes->raw_item(index)->nodeValue();
+  const int index = FAttributes ? FAttributes->FindNameNS(namespaceURI, localName) : -1;
+  return index < 0 ? std::string() : FAttributes->ValueAt(index);
 }
 
 bool TZovDomElement::hasAttribute(const std::string& name) {
-  return AttributeIndexOfName(name) >= 0;
+  return FAttributes && FAttributes->FindName(name) >= 0;
 }
 
 bool TZovDomElement::hasAttributeNS(const std::string& namespaceURI,
                                     const std::string& localName) {
-  return AttributeIndexOfNameNS(namespaceURI, localName) >= 0;
+  return FAttributes && FAttributes->FindNameNS(namespaceURI, localName) >= 0;
 }
 
 void TZovDomElement::AppendAttribute(const RefPtr<IDOMAttr>& aAttr) {
@@ -564,24 +678,15 @@ void TZovDomElement::AppendAttribute(const RefPtr<IDOMAttr>& aAttr) {
 
 void TZovDomElement::PutAttribute(TZovDomDocument& aDoc, const std::string& aNamespaceURI,
                                   const std::string& aName, const std::string& aValue) {
-  int index;
-  if (aNamespaceURI.empty()) {
-    index = AttributeIndexOfName(aName);
-  } else {
-    // The local name is what follows the first colon, as the node splits it.
-    const size_t colon = aName.find(':');
-    index = AttributeIndexOfNameNS(
-        aNamespaceURI, std::string_view(aName).substr(colon == std::string::npos ? 0 : colon + 1));
-  }
+  TZovDomNamedNodeMap& map = AttributeMap();
+  // The local name is what follows the first colon, as the node splits it.
+  const int index = aNamespaceURI.empty() ? map.FindName(aName)
+                                          : map.FindNameNS(aNamespaceURI, LocalPartOf(aName));
   if (index >= 0) {
-    FAttributes->raw_item(index)->set_nodeValue(aValue);
+    map.SetValueAt(index, aValue);
     return;
   }
-  RefPtr<TZovDomAttr> attr = aDoc.NewAttribute(aNamespaceURI, aName);
-  TZovDomNode* node = attr.get();
-  PrepareInsert(node);
-  AttributeMap().add_own(RefPtr<IDOMNode>(std::move(attr)), node);
-  node->set_nodeValue(aValue);
+  map.AddPending(aName, aDoc.ShareNamespace(aNamespaceURI), aValue);
 }
 
 void TZovDomElement::setAttribute(const std::string& name, const std::string& value) {
@@ -844,8 +949,9 @@ RefPtr<IDOMElement> TZovDomDocument::getElementById(const std::string& elementId
   WalkElements(documentElement().get(), [&](IDOMNode* node) {
     auto* element = dynamic_cast<TZovDomElement*>(node);
     if (!element) return true;
-    int index = element->AttributeMap().IndexOfName("id");
-    if (index < 0 || element->AttributeMap().raw_item(index)->nodeValue() != elementId) return true;
+    TZovDomNamedNodeMap* attributes = element->AttributesIfAny();
+    const int index = attributes ? attributes->FindName("id") : -1;
+    if (index < 0 || attributes->ValueAt(index) != elementId) return true;
     found = node;
     return false;
   });

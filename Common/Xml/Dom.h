@@ -159,22 +159,26 @@ class TZovDomNodeList : public TInterfacedObject, public virtual IDOMNodeList {
 
  private:
   friend class TZovDomNode;
-  void CheckIndex(int aIndex) const;
   void Attach(const TEntry& aEntry);
   void Detach(const TEntry& aEntry);
 
-  TZovDomNode* FWOwner;
-
  protected:
+  void CheckIndex(int aIndex) const;
+
+  TZovDomNode* FWOwner;
   std::vector<TEntry> FList;
 };
 
+// The attributes of an element. Those a builder adds by name and value
+// (PutAttribute) are kept as text, without a node each, until a node of
+// the map is asked for: then all of them become nodes, in order, and stay
+// so. Reading values, looking names up and counting need no nodes.
 class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNodeMap {
  public:
   using TZovDomNodeList::TZovDomNodeList;
 
-  RefPtr<IDOMNode> item(int index) override { return TZovDomNodeList::item(index); }
-  int length() override { return TZovDomNodeList::length(); }
+  RefPtr<IDOMNode> item(int index) override;
+  int length() override { return Count(); }
   RefPtr<IDOMNode> getNamedItem(const std::string& name) override;
   RefPtr<IDOMNode> setNamedItem(const RefPtr<IDOMNode>& arg) override;
   RefPtr<IDOMNode> removeNamedItem(const std::string& name) override;
@@ -184,8 +188,44 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   RefPtr<IDOMNode> removeNamedItemNS(const std::string& namespaceURI,
                                      const std::string& localName) override;
 
-  int IndexOfName(const std::string& aName) const;
-  int IndexOfNameNS(const std::string& aNamespaceURI, std::string_view aLocalName) const;
+  // Positions among the nodes; the pending attributes become nodes first.
+  int IndexOfName(const std::string& aName);
+  int IndexOfNameNS(const std::string& aNamespaceURI, std::string_view aLocalName);
+
+  // Without making nodes: the number of attributes, the position of a name
+  // (qualified, or local in a namespace; -1 when absent), and the name,
+  // local name and value at a position.
+  int Count() const {
+    return static_cast<int>(FPending.empty() ? FList.size() : FPending.size());
+  }
+  int FindName(std::string_view aName) const;
+  int FindNameNS(const std::string& aNamespaceURI, std::string_view aLocalName) const;
+  std::string NameAt(int aIndex) const;
+  std::string LocalNameAt(int aIndex) const;
+  std::string ValueAt(int aIndex) const;
+  // Writes the value of the attribute at a position.
+  void SetValueAt(int aIndex, const std::string& aValue);
+  // Adds an attribute without a node. Only while the map holds no nodes;
+  // otherwise the attribute becomes a node at once.
+  void AddPending(std::string aName, std::shared_ptr<const std::string> aNamespaceURI,
+                  const std::string& aValue);
+  void Reserve(int aCount);
+  // Makes the node of every pending attribute.
+  void Materialize();
+
+ private:
+  friend class TZovDomNode;
+  struct TPending {
+    std::string Name;
+    std::string Value;
+    std::shared_ptr<const std::string> NamespaceURI;  // null for none
+  };
+  // The pending attribute at a position; null when the map holds nodes.
+  // Raises for a position out of range.
+  const TPending* PendingAt(int aIndex) const;
+
+  // Non-empty only while FList is empty.
+  std::vector<TPending> FPending;
 };
 
 class TZovDomNode : public TInterfacedObject,
@@ -236,9 +276,9 @@ class TZovDomNode : public TInterfacedObject,
   TZovDomNodeList& Children();
   TZovDomNamedNodeMap& AttributeMap();
   int ChildCount() const { return FChildren ? static_cast<int>(FChildren->FList.size()) : 0; }
-  int AttributeCount() const {
-    return FAttributes ? static_cast<int>(FAttributes->FList.size()) : 0;
-  }
+  int AttributeCount() const { return FAttributes ? FAttributes->Count() : 0; }
+  // The attributes as a map of this DOM, null when there are none yet.
+  TZovDomNamedNodeMap* AttributesIfAny() const { return FAttributes.get(); }
   // The value without a copy; empty without value.
   std::string_view ValueView() const;
   // The parts of the node name before and after its first ":"; without one
@@ -475,6 +515,9 @@ class TZovDomDocument : public TZovDomNode,
   RefPtr<TZovDomAttr> NewAttribute(const std::string& aNamespaceURI,
                                    const std::string& aQualifiedName);
   RefPtr<TZovDomText> NewText(const std::string& aData);
+  // The copy of aNamespaceURI shared by the nodes of this document (null
+  // when empty).
+  std::shared_ptr<const std::string> ShareNamespace(const std::string& aNamespaceURI);
 
   // Nodes the SAX parser builds the document type from.
   RefPtr<TZovDomDocumentType> createDocumentTypeNode();
@@ -526,8 +569,6 @@ class TZovDomDocument : public TZovDomNode,
   template <class Proc>
   bool RunParser(Proc&& aProc);
   RefPtr<IDOMNode> ImportOne(IDOMNode& aNode);
-  // The shared copy of aNamespaceURI (null when empty).
-  std::shared_ptr<const std::string> ShareNamespace(const std::string& aNamespaceURI);
   TZovDomNode* PrologNode();
   void ReadProlog();
   void WriteProlog();

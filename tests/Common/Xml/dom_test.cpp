@@ -194,6 +194,66 @@ TEST(ZovDom, ElementAttributes) {
   EXPECT_EQ(element->attributes()->length(), 0);
 }
 
+// A builder's attributes are kept as text until a node of them is asked
+// for; every answer is the same before and after.
+TEST(ZovDom, BuilderAttributesAnswerLikeNodes) {
+  const std::string svg = "http://www.w3.org/2000/svg";
+  const std::string xlink = "http://www.w3.org/1999/xlink";
+  auto doc = NewDocument();
+  auto build = [&](const std::string& aId) {
+    auto element = doc->NewElement(svg, "use");
+    element->PutAttribute(*doc, svg, "id", aId);
+    element->PutAttribute(*doc, xlink, "xlink:href", "#a");
+    element->PutAttribute(*doc, "", "x", "1");
+    element->PutAttribute(*doc, xlink, "xlink:href", "#b");  // same local name and namespace
+    element->PutAttribute(*doc, "", "y", "");
+    return element;
+  };
+  auto expectAnswers = [&](TZovDomElement& aElement, const char* aWhen) {
+    EXPECT_EQ(aElement.attributes()->length(), 4) << aWhen;
+    EXPECT_EQ(aElement.getAttribute("xlink:href"), "#b") << aWhen;
+    EXPECT_EQ(aElement.getAttributeNS(xlink, "href"), "#b") << aWhen;
+    EXPECT_EQ(aElement.getAttributeNS(svg, "id"), "e") << aWhen;
+    EXPECT_EQ(aElement.getAttribute("x"), "1") << aWhen;
+    EXPECT_TRUE(aElement.hasAttribute("y")) << aWhen;
+    EXPECT_FALSE(aElement.hasAttribute("href")) << aWhen;
+    EXPECT_FALSE(aElement.hasAttributeNS("", "id")) << aWhen;
+  };
+  auto element = build("e");
+  doc->appendChild(element);
+  expectAnswers(*element, "as text");
+  EXPECT_EQ(doc->getElementById("e"), RefPtr<IDOMElement>(element.get()));
+
+  // The nodes come in order, with the element as parent, once.
+  IDOMNamedNodeMap* map = element->attributes();
+  const Names names = {"id", "xlink:href", "x", "y"};
+  const Names values = {"e", "#b", "1", ""};
+  for (int i = 0; i < 4; ++i) {
+    RefPtr<IDOMNode> attr = map->item(i);
+    EXPECT_EQ(attr->nodeName(), names[static_cast<size_t>(i)]);
+    EXPECT_EQ(attr->nodeValue(), values[static_cast<size_t>(i)]);
+    EXPECT_EQ(attr->parentNode(), RefPtr<IDOMNode>(element.get()));
+    EXPECT_EQ(map->item(i), attr);
+  }
+  EXPECT_EQ(map->item(1)->localName(), "href");
+  EXPECT_EQ(map->item(1)->namespaceURI(), xlink);
+  EXPECT_THROW(map->item(4), Exception);
+  expectAnswers(*element, "as nodes");
+  element->PutAttribute(*doc, "", "width", "5");
+  EXPECT_EQ(map->item(4)->nodeValue(), "5");
+
+  // Changes made before any node was asked for show in the nodes.
+  auto other = build("f");
+  other->removeAttribute("x");
+  other->setAttribute("y", "2");
+  other->PutAttribute(*doc, "", "height", "3");
+  IDOMNamedNodeMap* otherMap = other->attributes();
+  ASSERT_EQ(otherMap->length(), 4);
+  EXPECT_EQ(otherMap->getNamedItem("y")->nodeValue(), "2");
+  EXPECT_EQ(otherMap->item(3)->nodeName(), "height");
+  EXPECT_EQ(other->getAttributeNode("id")->ownerElement(), RefPtr<IDOMElement>(other.get()));
+}
+
 TEST(ZovDom, CharacterData) {
   auto doc = NewDocument();
   auto text = doc->createTextNode("h\xC3\xA9llo");  // "héllo": offsets count characters
