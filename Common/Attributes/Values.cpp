@@ -6,7 +6,7 @@
 
 namespace vekt {
 
-TSVGValue::TSVGValue(bool aCaseSensitive) : FErrorMsg("Not parsed"), FCaseSensitive(aCaseSensitive) {}
+TSVGValue::TSVGValue(bool aCaseSensitive) : FCaseSensitive(aCaseSensitive) {}
 
 TSVGValue::~TSVGValue() = default;
 
@@ -27,6 +27,11 @@ RefPtr<ISVGValue> TSVGValue::CreateValue(TSVGAttrDataType aDataType, bool aCaseS
     case adtTimingList: return MakeRef<TSVGValueTimingList>(aCaseSensitive);
     default: return MakeRef<TSVGValueEnumeration>(aDataType, aCaseSensitive);
   }
+}
+
+std::string TSVGValue::GetErrorMsg() {
+  if (!FParsed) return "Not parsed";
+  return FErrorMsg ? *FErrorMsg : std::string();
 }
 
 void TSVGValue::InvalidCast() { throw Exception("Invalid cast"); }
@@ -157,7 +162,8 @@ class TReadingParser {
 
 void TSVGValue::ParseText() {
   FValid = true;
-  FErrorMsg.clear();
+  FParsed = true;
+  FErrorMsg.reset();
   FInherit = false;
   // Only callers of GetParser pay for a parser that lives as long as the
   // value.
@@ -172,7 +178,7 @@ void TSVGValue::ParseText() {
     FValid = ReadPayload(parser);
   } catch (const Exception& e) {
     FValid = false;
-    FErrorMsg = e.Message();
+    FErrorMsg = std::make_unique<std::string>(e.Message());
   }
 }
 

@@ -50,7 +50,7 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
   TSVGTransformList GetAsTransformList() override;
   TSVGTransformOrigin GetAsTransformOrigin() override;
   bool GetCaseSensitive() override { return FCaseSensitive; }
-  std::string GetErrorMsg() override { return FErrorMsg; }
+  std::string GetErrorMsg() override;
   bool GetInherit() override { return FInherit; }
   bool GetIsInterpolatable() override { return false; }
   // The value's text in a parser, for callers that re-read it with the
@@ -113,9 +113,12 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
   void ParseText();
 
   std::string FText;
-  std::string FErrorMsg;
+  // The reader's message of the last read that raised; null when there is
+  // none. Most values never hold one, so it takes no room until then.
+  std::unique_ptr<std::string> FErrorMsg;
   std::unique_ptr<TSVGCssParser> FParser;
   bool FCaseSensitive;
+  bool FParsed = false;
   bool FInherit = false;
   bool FValid = false;
 };
