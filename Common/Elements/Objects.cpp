@@ -32,7 +32,11 @@ TSVGRect SVGRectIntersect(const TSVGRect& aR1, const TSVGRect& aR2) noexcept {
 // TSVGObjectCache
 
 TSVGObjectCache::TSVGObjectCache(ISVGObject* aOwner, ISVGObjectCache* aParentCache)
-    : FWOwner(aOwner), FParentCache(aParentCache) {}
+    : FWOwner(aOwner), FParentCache(aParentCache) {
+  for (ISVGObjectCache* parent = aParentCache; parent && FDepth <= TSVGObject::kMaxNestingDepth;
+       parent = parent->GetParentCache())
+    ++FDepth;
+}
 
 TSVGObjectCache::~TSVGObjectCache() {
   FWOwner = nullptr;
@@ -257,6 +261,15 @@ RefPtr<ISVGFilter> TSVGObject::GetFilter(ISVGRoot* aRoot) {
 }
 
 bool TSVGObject::GetIsRendered(ISVGRoot* aRoot) {
+  // Hostile nesting (thousands of groups, each with its own buffer) would
+  // take the walks ever longer; deeper content is left out.
+  if (auto* cache = dynamic_cast<TSVGObjectCache*>(FCurCache.get());
+      cache && cache->GetDepth() > kMaxNestingDepth) {
+    if (!FNestingLogged) LogMsg("Elements nested more than " + std::to_string(kMaxNestingDepth) +
+                                " deep are not drawn");
+    FNestingLogged = true;
+    return false;
+  }
   if (RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot); clipPath && clipPath->IsEmpty(aRoot)) return false;
   if (RefPtr<ISVGMask> mask = GetMask(aRoot); mask && mask->IsEmpty(aRoot)) return false;
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
@@ -308,7 +321,7 @@ void TSVGObject::SetAttribute(const std::string& name, const std::optional<std::
 }
 
 TSVGAttrDataType TSVGObject::AttributeDataType(const std::string& aAttributeName) {
-  if (aAttributeName == "transform") return adtTransform;
+  if (aAttributeName == std::string_view("transform")) return adtTransform;
   return TSVGElement::AttributeDataType(aAttributeName);
 }
 

@@ -73,9 +73,13 @@ class TSVGObjectCache : public TInterfacedObject, public virtual ISVGObjectCache
 
   // Called by the owning element when it is destroyed.
   void ClearOwner() noexcept { FWOwner = nullptr; }
+  // How many caches lie above this one on its path, counted up to one more
+  // than the deepest nesting that is drawn.
+  int GetDepth() const noexcept { return FDepth; }
 
  private:
   ISVGObject* FWOwner;
+  int FDepth = 0;
   RefPtr<ISVGObjectCache> FParentCache;
   TSVGMatrix FUserMatrix = TSVGMatrix::CreateIdentity();
   TSVGMatrix FViewportMatrix = TSVGMatrix::CreateIdentity();
@@ -88,6 +92,10 @@ class TSVGObjectCache : public TInterfacedObject, public virtual ISVGObjectCache
 
 class TSVGObject : public TSVGElement, public virtual ISVGObject {
  public:
+  // Content nested deeper than this along one path is not drawn, measured
+  // or hit.
+  static constexpr int kMaxNestingDepth = 256;
+
   using TSVGElement::TSVGElement;
   ~TSVGObject() override;
 
@@ -270,6 +278,8 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   std::vector<RefPtr<ISVGObjectCache>> FCacheList;
   int32_t FIsAnimatedCounter = 0;
   int FWalkDepth = 0;
+  // Set once the element was found nested too deep, so that is logged once.
+  bool FNestingLogged = false;
 };
 
 // The base of the shapes; it adds nothing to the object base.

@@ -179,6 +179,25 @@ TEST_F(StructureTest, TagsCreateTheirClasses) {
   EXPECT_TRUE(Outermost().GetIsOuterMost());
 }
 
+TEST_F(StructureTest, ContentNestedTooDeepIsLeftOutAndLogged) {
+  std::vector<std::string> log;
+  Root->SetOnLogMsg([&log](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) { log.push_back(aMsg); });
+  auto nested = [](int aDepth, const std::string& aContent) {
+    std::string text;
+    for (int i = 0; i < aDepth; ++i) text += "<g opacity='0.99'>";
+    text += aContent;
+    for (int i = 0; i < aDepth; ++i) text += "</g>";
+    return text;
+  };
+  Load(nested(200, "<rect width='10' height='10' fill='blue'/>") +
+       nested(400, "<rect x='20' width='10' height='10' fill='blue'/>"));
+  RefPtr<TSVGContextD2dWic> rc = PaintDocument();
+  EXPECT_NE(PixelAt(rc.get(), 5, 5), kNothing);
+  EXPECT_EQ(PixelAt(rc.get(), 25, 5), kNothing);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("nested"), std::string::npos) << log[0];
+}
+
 TEST_F(StructureTest, GroupXTranslatesContentAfterItsTransform) {
   Load("<g id='g' x='10' transform='translate(5,0)'><rect width='10' height='10' fill='blue'/></g>");
   RefPtr<TSVGContextD2dWic> rc = PaintDocument();
