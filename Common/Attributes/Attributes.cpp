@@ -27,31 +27,29 @@ TSVGAttribute::TSVGAttribute(const std::string& aLocalName)
 
 TSVGAttribute::~TSVGAttribute() { FWParentNode = nullptr; }
 
-RefPtr<ISVGValue> TSVGAttribute::GetValue() {
+RefPtr<ISVGValue> TSVGAttribute::GetValue() { return RefPtr<ISVGValue>(&Value()); }
+
+ISVGValue& TSVGAttribute::Value() {
   if (!FValue) FValue = TSVGValue::CreateValue(FAttrDataType, FCaseSensitive);
-  return FValue;
+  return *FValue;
 }
 
 void TSVGAttribute::SetValue(ISVGValue* aValue) { FValue = aValue; }
 
 ISVGValue& TSVGAttribute::ValueFor(TSVGAttrDataType aDataType) {
   FAttrDataType = aDataType;
-  GetValue();
-  return *FValue;
+  return Value();
 }
 
-std::string TSVGAttribute::GetErrorMsg() { return GetValue()->GetErrorMsg(); }
-bool TSVGAttribute::GetInherit() { return GetValue()->GetInherit(); }
-std::string TSVGAttribute::GetNodeValue() { return GetValue()->GetAsString(); }
-bool TSVGAttribute::GetValid() { return GetValue()->GetValid(); }
+std::string TSVGAttribute::GetErrorMsg() { return Value().GetErrorMsg(); }
+bool TSVGAttribute::GetInherit() { return Value().GetInherit(); }
+std::string TSVGAttribute::GetNodeValue() { return Value().GetAsString(); }
+bool TSVGAttribute::GetValid() { return Value().GetValid(); }
 
-TSVGCssParser& TSVGAttribute::GetParser() {
-  GetValue();
-  return FValue->GetParser();
-}
+TSVGCssParser& TSVGAttribute::GetParser() { return Value().GetParser(); }
 
 void TSVGAttribute::SetNodeValue(const std::string& aValue) {
-  GetValue()->SetAsString(aValue);
+  Value().SetAsString(aValue);
   DoChange();
 }
 
@@ -63,24 +61,24 @@ void TSVGAttribute::DoChange() {
   onChange(this);
 }
 
-TAlphaColor TSVGAttribute::GetAsColor() { return GetValue()->GetAsColor(); }
-TSVGDimRect TSVGAttribute::GetAsDimRect() { return GetValue()->GetAsDimRect(); }
-TSVGDimension TSVGAttribute::GetAsDimension() { return GetValue()->GetAsDimension(); }
-TSVGDimArray TSVGAttribute::GetAsDimArray() { return GetValue()->GetAsDimArray(); }
-TSVGIri TSVGAttribute::GetAsIri() { return GetValue()->GetAsIri(); }
-double TSVGAttribute::GetAsNumber() { return GetValue()->GetAsNumber(); }
-TSVGNumberArray TSVGAttribute::GetAsNumArray() { return GetValue()->GetAsNumberArray(); }
-TSVGPaint TSVGAttribute::GetAsPaint() { return GetValue()->GetAsPaint(); }
-TSVGPaintColor TSVGAttribute::GetAsPaintColor() { return GetValue()->GetAsPaintColor(); }
-TSVGRect TSVGAttribute::GetAsRect() { return GetValue()->GetAsRect(); }
-TSMILRepeatCount TSVGAttribute::GetAsRepeatCount() { return GetValue()->GetAsRepeatCount(); }
-TSVGRotate TSVGAttribute::GetAsRotate() { return GetValue()->GetAsRotate(); }
-std::string TSVGAttribute::GetAsString() { return GetValue()->GetAsString(); }
-TSMILTime TSVGAttribute::GetAsTime() { return GetValue()->GetAsTime(); }
-std::vector<TSMILTiming> TSVGAttribute::GetAsTimingList() { return GetValue()->GetAsTimingList(); }
-TSVGTransformList TSVGAttribute::GetAsTransform() { return GetValue()->GetAsTransformList(); }
-TSVGTransformOrigin TSVGAttribute::GetAsTransformOrigin() { return GetValue()->GetAsTransformOrigin(); }
-std::string TSVGAttribute::GetAsUnicodeString() { return GetValue()->GetAsString(); }
+TAlphaColor TSVGAttribute::GetAsColor() { return Value().GetAsColor(); }
+TSVGDimRect TSVGAttribute::GetAsDimRect() { return Value().GetAsDimRect(); }
+TSVGDimension TSVGAttribute::GetAsDimension() { return Value().GetAsDimension(); }
+TSVGDimArray TSVGAttribute::GetAsDimArray() { return Value().GetAsDimArray(); }
+TSVGIri TSVGAttribute::GetAsIri() { return Value().GetAsIri(); }
+double TSVGAttribute::GetAsNumber() { return Value().GetAsNumber(); }
+TSVGNumberArray TSVGAttribute::GetAsNumArray() { return Value().GetAsNumberArray(); }
+TSVGPaint TSVGAttribute::GetAsPaint() { return Value().GetAsPaint(); }
+TSVGPaintColor TSVGAttribute::GetAsPaintColor() { return Value().GetAsPaintColor(); }
+TSVGRect TSVGAttribute::GetAsRect() { return Value().GetAsRect(); }
+TSMILRepeatCount TSVGAttribute::GetAsRepeatCount() { return Value().GetAsRepeatCount(); }
+TSVGRotate TSVGAttribute::GetAsRotate() { return Value().GetAsRotate(); }
+std::string TSVGAttribute::GetAsString() { return Value().GetAsString(); }
+TSMILTime TSVGAttribute::GetAsTime() { return Value().GetAsTime(); }
+std::vector<TSMILTiming> TSVGAttribute::GetAsTimingList() { return Value().GetAsTimingList(); }
+TSVGTransformList TSVGAttribute::GetAsTransform() { return Value().GetAsTransformList(); }
+TSVGTransformOrigin TSVGAttribute::GetAsTransformOrigin() { return Value().GetAsTransformOrigin(); }
+std::string TSVGAttribute::GetAsUnicodeString() { return Value().GetAsString(); }
 
 TSVGFontSize TSVGAttribute::GetAsFontSize() {
   if (!GetValid()) return TSVGFontSize::Init(fsValue, SVGDim(12, dimDefault));
@@ -124,7 +122,7 @@ void TSVGAttribute::SetAsUnicodeString(const std::string& aValue) {
 }
 
 TSVGEnumeration TSVGAttribute::EnumerationOf(TSVGAttrDataType aDataType) {
-  const TSVGEnumeration record = GetValue()->GetAsEnumeration();
+  const TSVGEnumeration record = Value().GetAsEnumeration();
   // Reading a member the record does not hold would give a meaningless
   // value; colour-matrix attributes hold their type under adtColorMatrix.
   const bool sameKind = record.FDataType == aDataType ||

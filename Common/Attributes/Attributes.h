@@ -152,6 +152,9 @@ class TSVGAttribute : public TInterfacedObject, public virtual ISVGAttribute {
 #undef VEKT_DECLARE_ENUM_ACCESSOR
 
  private:
+  // The value, created for the current data type when there is none yet;
+  // the typed accessors go through here without counting a reference.
+  ISVGValue& Value();
   // Sets the data type a typed setter stands for and returns the value; an
   // existing value keeps its class.
   ISVGValue& ValueFor(TSVGAttrDataType aDataType);

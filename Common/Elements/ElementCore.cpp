@@ -43,7 +43,9 @@ bool EventTypeOf(TSVGAttrType attrType, TSVGEventType& eventType) {
 void DetachAttributes(std::unique_ptr<TSVGAttributeDict>& dict) {
   if (!dict) return;
   for (auto& [key, attr] : *dict) {
-    if (attr) attr->SetOnChange(nullptr);
+    // An attribute only the dictionary holds goes with it and can call
+    // nobody.
+    if (attr && attr->RefCount() > 1) attr->SetOnChange(nullptr);
   }
 }
 
@@ -280,9 +282,9 @@ bool TSVGElement::TryGetAttribute(const std::string& aName, RefPtr<ISVGAttribute
 }
 
 TSVGAttrDataType TSVGElement::AttributeDataType(const std::string& aAttributeName) {
-  static constexpr const char* kStringNames[] = {"id", "class", "style", "requiredFeatures",
-                                                 "requiredExtensions", "systemLanguage"};
-  for (const char* name : kStringNames) {
+  static constexpr std::string_view kStringNames[] = {"id", "class", "style", "requiredFeatures",
+                                                      "requiredExtensions", "systemLanguage"};
+  for (std::string_view name : kStringNames) {
     if (aAttributeName == name) return adtString;
   }
   TSVGAttrDataType dataType = adtUnknown;
