@@ -265,13 +265,15 @@ RefPtr<ISVGObject> TSVGObject::ObjectAtPtIndirect(ISVGRoot* aRoot, ISVGObjectCac
   if (!cache->GetScreenBBox().ContainsPoint(aPt)) return nullptr;
 
   RefPtr<ISVGObject> result;
-  if (GetIsShapeOrText() && (!aIfHitTest || FHitTest)) {
+  const bool image = GetElementType() == elImage;
+  if ((GetIsShapeOrText() || image) && (!aIfHitTest || FHitTest)) {
     RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
     TSVGPoint user;
     if (DeviceToUser(aRoot->GetCTM(), aPt, user)) {
-      // A filled shape is also hit on the outer half of its stroke.
-      const bool hit = (IsPainted(csa->GetFill()) && PointInFill(aRoot, user)) ||
-                       (IsPainted(csa->GetStroke()) && PointInStroke(aRoot, user));
+      // An image is hit where it draws, whatever its fill; a filled shape
+      // is also hit on the outer half of its stroke.
+      const bool hit = ((image || IsPainted(csa->GetFill())) && PointInFill(aRoot, user)) ||
+                       (!image && IsPainted(csa->GetStroke()) && PointInStroke(aRoot, user));
       if (hit) result = this;
     }
   }
@@ -294,7 +296,8 @@ void TSVGObject::EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentC
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
   TCacheStateGuard state(aRoot, cache.get());
   if (!cache->GetScreenBBox().ContainsPoint(pt)) return;
-  if (!GetIsShapeOrText()) {
+  const bool image = GetElementType() == elImage;
+  if (!GetIsShapeOrText() && !image) {
     EventCaptureChildren(aRoot);
     return;
   }
@@ -312,8 +315,8 @@ void TSVGObject::EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentC
   switch (pointerEvents) {
     case peVisiblePainted:
     case pePainted: {
-      const bool fill = IsPainted(csa->GetFill());
-      const bool stroke = IsPainted(csa->GetStroke());
+      const bool fill = image || IsPainted(csa->GetFill());
+      const bool stroke = !image && IsPainted(csa->GetStroke());
       if (fill && stroke)
         hit = PointInOutline(aRoot, user);
       else if (fill)

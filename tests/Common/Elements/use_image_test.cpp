@@ -570,6 +570,14 @@ TEST_F(UseImageTest, HiddenImageIsMeasuredButNotDrawn) {
             TSVGRect::Create(10, 10, 30, 30));
 }
 
+TEST_F(UseImageTest, ImagesAreHitWhereTheyDraw) {
+  WriteFile("halves.png", Encode(TImageFormat::ifPng, HalvesImage()));
+  Load("<image id='i' x='10' y='10' width='20' height='20' href='halves.png' fill='none'/>");
+  Paint();
+  EXPECT_EQ(Root->ObjectAtPt({15, 20}, false).get(), static_cast<ISVGObject*>(&Get<TSVGImage>("i")));
+  EXPECT_EQ(Root->ObjectAtPt({35, 20}, false).get(), nullptr);
+}
+
 TEST_F(UseImageTest, CloneCopiesTheElementTree) {
   Load("<g id='g'><rect id='r' width='10' height='10'/></g>");
   RefPtr<ISVGXMLDocument> copy = Root->CreateSVGXMLDocument(false);
