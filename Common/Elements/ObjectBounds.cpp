@@ -5,8 +5,11 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
+#include "Common/Elements/RenderStateGuards.h"
 
 namespace vekt {
+
+using namespace elements_detail;
 
 namespace {
 
@@ -17,87 +20,6 @@ TSVGBoundsInclusionSet WithoutClipped(TSVGBoundsInclusionSet aBounds) {
   aBounds.Exclude(biClipped);
   return aBounds;
 }
-
-// Saves the root's matrix, style record and viewport and replaces them by
-// those the last paint stored in aCache; all three come back at the end.
-class TCacheStateGuard {
- public:
-  TCacheStateGuard(ISVGRoot* aRoot, ISVGObjectCache* aCache)
-      : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCSA(aRoot->CSASave()), FCVP(aRoot->GetCVP()) {
-    aRoot->CTMRestore(aCache->GetCTM());
-    aRoot->CSARestore(aCache->GetCSA());
-    aRoot->CVPSet(aCache->GetCVP());
-  }
-  ~TCacheStateGuard() {
-    FRoot->CVPSet(FCVP);
-    FRoot->CSARestore(FCSA);
-    FRoot->CTMRestore(FCTM);
-  }
-  TCacheStateGuard(const TCacheStateGuard&) = delete;
-  TCacheStateGuard& operator=(const TCacheStateGuard&) = delete;
-
- private:
-  ISVGRoot* FRoot;
-  TSVGMatrix FCTM;
-  TSVGStyleAttributeRec FCSA;
-  TSVGRect FCVP;
-};
-
-// Saves the root's matrix and object bounding box.
-class TCTMBBoxGuard {
- public:
-  explicit TCTMBBoxGuard(ISVGRoot* aRoot) : FRoot(aRoot), FCTM(aRoot->CTMSave()), FBBox(aRoot->CBBoxSave()) {}
-  ~TCTMBBoxGuard() {
-    FRoot->CBBoxRestore(FBBox);
-    FRoot->CTMRestore(FCTM);
-  }
-  TCTMBBoxGuard(const TCTMBBoxGuard&) = delete;
-  TCTMBBoxGuard& operator=(const TCTMBBoxGuard&) = delete;
-
- private:
-  ISVGRoot* FRoot;
-  TSVGMatrix FCTM;
-  TSVGRect FBBox;
-};
-
-// Saves the root's matrix, style record and viewport around measuring one
-// element; the saved style is the parent's computed style.
-class TMeasureGuard {
- public:
-  explicit TMeasureGuard(ISVGRoot* aRoot)
-      : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCSA(aRoot->CSASave()), FCVP(aRoot->GetCVP()) {}
-  ~TMeasureGuard() {
-    FRoot->CVPSet(FCVP);
-    FRoot->CSARestore(FCSA);
-    FRoot->CTMRestore(FCTM);
-  }
-  TMeasureGuard(const TMeasureGuard&) = delete;
-  TMeasureGuard& operator=(const TMeasureGuard&) = delete;
-  const TSVGStyleAttributeRec& ParentStyle() const noexcept { return FCSA; }
-
- private:
-  ISVGRoot* FRoot;
-  TSVGMatrix FCTM;
-  TSVGStyleAttributeRec FCSA;
-  TSVGRect FCVP;
-};
-
-// Saves the root's matrix and viewport around a walk into the children.
-class TChildrenGuard {
- public:
-  explicit TChildrenGuard(ISVGRoot* aRoot) : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCVP(aRoot->GetCVP()) {}
-  ~TChildrenGuard() {
-    FRoot->CVPSet(FCVP);
-    FRoot->CTMRestore(FCTM);
-  }
-  TChildrenGuard(const TChildrenGuard&) = delete;
-  TChildrenGuard& operator=(const TChildrenGuard&) = delete;
-
- private:
-  ISVGRoot* FRoot;
-  TSVGMatrix FCTM;
-  TSVGRect FCVP;
-};
 
 // The user-space point of a device point under aCTM; none for a matrix
 // that flattens everything (nothing drawn under it can be hit).

@@ -6,10 +6,13 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
+#include "Common/Elements/RenderStateGuards.h"
 #include "Common/Render/Brushes.h"
 #include "Common/Render/Buffers.h"
 
 namespace vekt {
+
+using namespace elements_detail;
 
 namespace {
 
@@ -27,75 +30,6 @@ RefPtr<TSVGRenderBuffer> CreateChildBuffer(ISVGRoot* aRoot, const TSVGRect& aRec
   return MakeRef<TSVGRenderBuffer>(parent.get(), aRect, parent->GetColorSpace(), parent->GetPremultiplied(),
                                    aClipping);
 }
-
-// Saves the render context's matrix and the root's matrix; both come back
-// when the scope ends.
-class TMatrixGuard {
- public:
-  TMatrixGuard(ISVGRoot* aRoot, ISVGRenderContext* aRC)
-      : FRoot(aRoot), FRC(aRC), FRCMatrix(aRC->GetMatrix()), FCTM(aRoot->CTMSave()) {}
-  ~TMatrixGuard() {
-    FRoot->CTMRestore(FCTM);
-    FRC->SetMatrix(FRCMatrix);
-  }
-  TMatrixGuard(const TMatrixGuard&) = delete;
-  TMatrixGuard& operator=(const TMatrixGuard&) = delete;
-
- private:
-  ISVGRoot* FRoot;
-  RefPtr<ISVGRenderContext> FRC;
-  TSVGMatrix FRCMatrix;
-  TSVGMatrix FCTM;
-};
-
-// Saves the root's matrix; it comes back when the scope ends.
-class TCTMGuard {
- public:
-  explicit TCTMGuard(ISVGRoot* aRoot) : FRoot(aRoot), FCTM(aRoot->CTMSave()) {}
-  ~TCTMGuard() { FRoot->CTMRestore(FCTM); }
-  TCTMGuard(const TCTMGuard&) = delete;
-  TCTMGuard& operator=(const TCTMGuard&) = delete;
-
- private:
-  ISVGRoot* FRoot;
-  TSVGMatrix FCTM;
-};
-
-// Saves the root's matrix and style record (the parent's computed style
-// for the element about to apply its own).
-class TStyleGuard {
- public:
-  explicit TStyleGuard(ISVGRoot* aRoot) : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCSA(aRoot->CSASave()) {}
-  ~TStyleGuard() {
-    FRoot->CSARestore(FCSA);
-    FRoot->CTMRestore(FCTM);
-  }
-  TStyleGuard(const TStyleGuard&) = delete;
-  TStyleGuard& operator=(const TStyleGuard&) = delete;
-  const TSVGStyleAttributeRec& ParentStyle() const noexcept { return FCSA; }
-
- private:
-  ISVGRoot* FRoot;
-  TSVGMatrix FCTM;
-  TSVGStyleAttributeRec FCSA;
-};
-
-// Saves the root's matrix and viewport around a walk into the children.
-class TChildrenGuard {
- public:
-  explicit TChildrenGuard(ISVGRoot* aRoot) : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCVP(aRoot->GetCVP()) {}
-  ~TChildrenGuard() {
-    FRoot->CVPSet(FCVP);
-    FRoot->CTMRestore(FCTM);
-  }
-  TChildrenGuard(const TChildrenGuard&) = delete;
-  TChildrenGuard& operator=(const TChildrenGuard&) = delete;
-
- private:
-  ISVGRoot* FRoot;
-  TSVGMatrix FCTM;
-  TSVGRect FCVP;
-};
 
 // Runs aDraw inside a scene of the current render context; nothing when
 // the scene does not begin.
