@@ -226,7 +226,7 @@ int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
 
 int TZovDomNamedNodeMap::FindName(std::string_view aName) const {
   for (int i = 0; i < static_cast<int>(FPending.size()); ++i) {
-    if (FPending[static_cast<size_t>(i)].Name == aName) return i;
+    if (FPending[static_cast<size_t>(i)].Name->Name == aName) return i;
   }
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
@@ -238,9 +238,9 @@ int TZovDomNamedNodeMap::FindName(std::string_view aName) const {
 int TZovDomNamedNodeMap::FindNameNS(const std::string& aNamespaceURI,
                                     std::string_view aLocalName) const {
   for (int i = 0; i < static_cast<int>(FPending.size()); ++i) {
-    const TPending& pending = FPending[static_cast<size_t>(i)];
-    const std::string_view ns = pending.NamespaceURI ? std::string_view(*pending.NamespaceURI) : "";
-    if (LocalPartOf(pending.Name) == aLocalName && ns == aNamespaceURI) return i;
+    const TZovDomAttrName& name = *FPending[static_cast<size_t>(i)].Name;
+    const std::string_view ns = name.NamespaceURI ? std::string_view(*name.NamespaceURI) : "";
+    if (LocalPartOf(name.Name) == aLocalName && ns == aNamespaceURI) return i;
   }
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
@@ -266,13 +266,13 @@ const TZovDomNamedNodeMap::TPending* TZovDomNamedNodeMap::PendingAt(int aIndex) 
 }
 
 std::string TZovDomNamedNodeMap::NameAt(int aIndex) const {
-  if (const TPending* pending = PendingAt(aIndex)) return pending->Name;
+  if (const TPending* pending = PendingAt(aIndex)) return pending->Name->Name;
   const TEntry& entry = FList[static_cast<size_t>(aIndex)];
   return entry.Own ? entry.Own->FNodeName : entry.Node->nodeName();
 }
 
 std::string TZovDomNamedNodeMap::LocalNameAt(int aIndex) const {
-  if (const TPending* pending = PendingAt(aIndex)) return std::string(LocalPartOf(pending->Name));
+  if (const TPending* pending = PendingAt(aIndex)) return std::string(LocalPartOf(pending->Name->Name));
   const TEntry& entry = FList[static_cast<size_t>(aIndex)];
   return entry.Own ? std::string(entry.Own->LocalNameView()) : entry.Node->localName();
 }
@@ -296,18 +296,17 @@ void TZovDomNamedNodeMap::SetValueAt(int aIndex, const std::string& aValue) {
     value = aValue;
 }
 
-void TZovDomNamedNodeMap::AddPending(std::string aName,
-                                     std::shared_ptr<const std::string> aNamespaceURI,
+void TZovDomNamedNodeMap::AddPending(std::shared_ptr<const TZovDomAttrName> aName,
                                      const std::string& aValue) {
   if (!FList.empty()) {
-    auto attr = MakeRef<TZovDomAttr>(FWOwner ? FWOwner->FWDocument : nullptr, std::move(aNamespaceURI),
-                                     aName);
+    auto attr = MakeRef<TZovDomAttr>(FWOwner ? FWOwner->FWDocument : nullptr, aName->NamespaceURI,
+                                     aName->Name);
     TZovDomNode* node = attr.get();
     add_own(RefPtr<IDOMNode>(std::move(attr)), node);
     node->set_nodeValue(aValue);
     return;
   }
-  FPending.push_back(TPending{std::move(aName), aValue, std::move(aNamespaceURI)});
+  FPending.push_back(TPending{aValue, std::move(aName)});
 }
 
 void TZovDomNamedNodeMap::Reserve(int aCount) {
@@ -326,7 +325,7 @@ void TZovDomNamedNodeMap::Materialize() {
   std::vector<RefPtr<TZovDomAttr>> nodes;
   nodes.reserve(FPending.size());
   for (const TPending& pending : FPending)
-    nodes.push_back(MakeRef<TZovDomAttr>(doc, pending.NamespaceURI, pending.Name));
+    nodes.push_back(MakeRef<TZovDomAttr>(doc, pending.Name->NamespaceURI, pending.Name->Name));
   FList.reserve(FPending.size());
   for (size_t i = 0; i < nodes.size(); ++i) {
     TZovDomNode* node = nodes[i].get();
@@ -686,7 +685,7 @@ void TZovDomElement::PutAttribute(TZovDomDocument& aDoc, const std::string& aNam
     map.SetValueAt(index, aValue);
     return;
   }
-  map.AddPending(aName, aDoc.ShareNamespace(aNamespaceURI), aValue);
+  map.AddPending(aDoc.ShareAttrName(aName, aNamespaceURI), aValue);
 }
 
 void TZovDomElement::setAttribute(const std::string& name, const std::string& value) {
@@ -870,6 +869,23 @@ std::shared_ptr<const std::string> TZovDomDocument::ShareNamespace(
   constexpr size_t kMaxShared = 32;
   if (FNamespaces.size() < kMaxShared) FNamespaces.push_back(shared);
   return shared;
+}
+
+std::shared_ptr<const TZovDomAttrName> TZovDomDocument::ShareAttrName(
+    const std::string& aName, const std::string& aNamespaceURI) {
+  auto found = FAttrNames.find(aName);
+  if (found != FAttrNames.end()) {
+    const std::shared_ptr<const std::string>& ns = found->second->NamespaceURI;
+    if (ns ? *ns == aNamespaceURI : aNamespaceURI.empty()) return found->second;
+  }
+  auto name = std::make_shared<const TZovDomAttrName>(
+      TZovDomAttrName{aName, ShareNamespace(aNamespaceURI)});
+  // Bounded like the namespaces: a document with endless distinct names
+  // gives the names beyond the bound a record of their own.
+  constexpr size_t kMaxShared = 4096;
+  if (found == FAttrNames.end() && FAttrNames.size() < kMaxShared)
+    FAttrNames.emplace(std::string_view(name->Name), name);
+  return name;
 }
 
 RefPtr<IDOMDocumentFragment> TZovDomDocument::createDocumentFragment() {

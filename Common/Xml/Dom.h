@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Common/Core/Base.h"
@@ -169,6 +170,13 @@ class TZovDomNodeList : public TInterfacedObject, public virtual IDOMNodeList {
   std::vector<TEntry> FList;
 };
 
+// A qualified attribute name and its namespace, shared by the attributes of
+// a document that carry the same ones.
+struct TZovDomAttrName {
+  std::string Name;
+  std::shared_ptr<const std::string> NamespaceURI;  // null for none
+};
+
 // The attributes of an element. Those a builder adds by name and value
 // (PutAttribute) are kept as text, without a node each, until a node of
 // the map is asked for: then all of them become nodes, in order, and stay
@@ -207,8 +215,7 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   void SetValueAt(int aIndex, const std::string& aValue);
   // Adds an attribute without a node. Only while the map holds no nodes;
   // otherwise the attribute becomes a node at once.
-  void AddPending(std::string aName, std::shared_ptr<const std::string> aNamespaceURI,
-                  const std::string& aValue);
+  void AddPending(std::shared_ptr<const TZovDomAttrName> aName, const std::string& aValue);
   void Reserve(int aCount);
   // Makes the node of every pending attribute.
   void Materialize();
@@ -216,9 +223,8 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
  private:
   friend class TZovDomNode;
   struct TPending {
-    std::string Name;
     std::string Value;
-    std::shared_ptr<const std::string> NamespaceURI;  // null for none
+    std::shared_ptr<const TZovDomAttrName> Name;
   };
   // The pending attribute at a position; null when the map holds nodes.
   // Raises for a position out of range.
@@ -518,6 +524,10 @@ class TZovDomDocument : public TZovDomNode,
   // The copy of aNamespaceURI shared by the nodes of this document (null
   // when empty).
   std::shared_ptr<const std::string> ShareNamespace(const std::string& aNamespaceURI);
+  // The name record of an attribute, shared with the document's other
+  // attributes of that name and namespace.
+  std::shared_ptr<const TZovDomAttrName> ShareAttrName(const std::string& aName,
+                                                       const std::string& aNamespaceURI);
 
   // Nodes the SAX parser builds the document type from.
   RefPtr<TZovDomDocumentType> createDocumentTypeNode();
@@ -580,6 +590,9 @@ class TZovDomDocument : public TZovDomNode,
   TZovDomParseErrorRecord FParseError;
   // The namespace URIs handed to nodes so far; a drawing uses a handful.
   std::vector<std::shared_ptr<const std::string>> FNamespaces;
+  // The attribute names handed out so far, by qualified name (each keeps
+  // the namespace it was first seen with).
+  std::unordered_map<std::string_view, std::shared_ptr<const TZovDomAttrName>> FAttrNames;
 };
 
 }  // namespace vekt

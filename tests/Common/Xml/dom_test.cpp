@@ -252,6 +252,13 @@ TEST(ZovDom, BuilderAttributesAnswerLikeNodes) {
   EXPECT_EQ(otherMap->getNamedItem("y")->nodeValue(), "2");
   EXPECT_EQ(otherMap->item(3)->nodeName(), "height");
   EXPECT_EQ(other->getAttributeNode("id")->ownerElement(), RefPtr<IDOMElement>(other.get()));
+
+  // A name seen before in another namespace keeps its own namespace.
+  auto third = doc->NewElement(svg, "g");
+  third->PutAttribute(*doc, "", "id", "g");
+  EXPECT_EQ(third->getAttributeNS("", "id"), "g");
+  EXPECT_FALSE(third->hasAttributeNS(svg, "id"));
+  EXPECT_EQ(third->attributes()->item(0)->namespaceURI(), "");
 }
 
 TEST(ZovDom, CharacterData) {
