@@ -169,13 +169,15 @@ void TSVGObject::PaintBuffer(ISVGRoot* aRoot, bool aBuffered) {
     paintDirect(GetIsAnimated());
     return;
   }
-  if (FBufferVersion != aRoot->Getversion()) FBuffer = nullptr;
-  if (!FBuffer) PaintBufferPersistent(aRoot);
+  TPersistentBuffer& persistent = Persistent();
+  if (persistent.Version != aRoot->Getversion()) persistent.Buffer = nullptr;
+  if (!persistent.Buffer) PaintBufferPersistent(aRoot);
   BufferApply(aRoot);
 }
 
 void TSVGObject::PaintBufferPersistent(ISVGRoot* aRoot) {
-  FBuffer = nullptr;
+  TPersistentBuffer& persistent = Persistent();
+  persistent.Buffer = nullptr;
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   if (!rc) return;
   TMatrixGuard matrixGuard(aRoot, rc.get());
@@ -186,10 +188,10 @@ void TSVGObject::PaintBufferPersistent(ISVGRoot* aRoot) {
   if (RectIsUndefined(rect)) return;
   InflateMargin(rect);
   RefPtr<TSVGRenderBuffer> buffer = CreateChildBuffer(aRoot, rect, false);
-  FBuffer = buffer;
-  FBufferVersion = aRoot->Getversion();
+  persistent.Buffer = buffer;
+  persistent.Version = aRoot->Getversion();
   if (!buffer->GetRC()) return;
-  FBufferMatrix = TSVGMatrix::CreateIdentity();
+  persistent.Matrix = TSVGMatrix::CreateIdentity();
   aRoot->PushBuffer(buffer.get());
   TOnScopeExit pop([aRoot] { aRoot->PopBuffer(); });
   InScene(aRoot, [&](ISVGRenderContext* aRC) {
@@ -202,15 +204,17 @@ void TSVGObject::PaintBufferPersistent(ISVGRoot* aRoot) {
 }
 
 void TSVGObject::BufferApply(ISVGRoot* aRoot) {
-  if (!FBuffer || !FBuffer->GetRC()) return;
+  if (!FPersistent || !FPersistent->Buffer || !FPersistent->Buffer->GetRC()) return;
+  const RefPtr<ISVGRenderBuffer> buffer = FPersistent->Buffer;
+  const TSVGMatrix matrix = FPersistent->Matrix;
   TCTMGuard ctmGuard(aRoot);
   aRoot->CTMSetIdentity();
   const double opacity = aRoot->GetCSA()->GetOpacity();
   InScene(aRoot, [&](ISVGRenderContext* aRC) {
     const TSVGMatrix saved = aRC->GetMatrix();
     TOnScopeExit restoreMatrix([aRC, saved] { aRC->SetMatrix(saved); });
-    aRC->MultiplyMatrix(FBufferMatrix);
-    FBuffer->Draw(aRC, FBuffer->GetSrceRect(), FBuffer->GetDestRect(), opacity);
+    aRC->MultiplyMatrix(matrix);
+    buffer->Draw(aRC, buffer->GetSrceRect(), buffer->GetDestRect(), opacity);
   });
 }
 

@@ -75,8 +75,15 @@ void TSVGObject::InitBuffers() {
   }
   FCacheList.clear();
   FCurCache = nullptr;
-  FBufferMatrix = TSVGMatrix::CreateIdentity();
-  FBuffer = nullptr;
+  if (FPersistent) {
+    FPersistent->Matrix = TSVGMatrix::CreateIdentity();
+    FPersistent->Buffer = nullptr;
+  }
+}
+
+TSVGObject::TPersistentBuffer& TSVGObject::Persistent() {
+  if (!FPersistent) FPersistent = std::make_unique<TPersistentBuffer>();
+  return *FPersistent;
 }
 
 RefPtr<ISVGObjectCache> TSVGObject::ObjectCacheFindOrCreate(ISVGObjectCache* aParentCache) {

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -102,7 +103,7 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   void AfterConstruction() override;
 
   // ---- Caches, buffer, hit-test flag, transform (Objects.cpp) ----
-  RefPtr<ISVGRenderBuffer> GetBuffer() override { return FBuffer; }
+  RefPtr<ISVGRenderBuffer> GetBuffer() override { return FPersistent ? FPersistent->Buffer : nullptr; }
   RefPtr<ISVGObjectCache> GetCurCache() override { return FCurCache; }
   bool GetHitTest() override { return FHitTest; }
   void SetHitTest(bool aValue) override { FHitTest = aValue; }
@@ -111,8 +112,8 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   TSVGTransformList GetTransform() override;
   // Writes the list back as the transform attribute's text.
   void SetTransform(const TSVGTransformList& aValue) override;
-  int32_t GetBufferVersion() const { return FBufferVersion; }
-  void SetBufferVersion(int32_t aValue) { FBufferVersion = aValue; }
+  int32_t GetBufferVersion() const { return FPersistent ? FPersistent->Version : 0; }
+  void SetBufferVersion(int32_t aValue) { Persistent().Version = aValue; }
   int32_t GetIsAnimatedCounter() const { return FIsAnimatedCounter; }
 
   // The cache of the path through aParentCache (compared by identity; null
@@ -246,9 +247,17 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
 
   // The cache of the path being processed; set by ObjectCacheFindOrCreate.
   RefPtr<ISVGObjectCache> FCurCache;
-  RefPtr<ISVGRenderBuffer> FBuffer;
-  TSVGMatrix FBufferMatrix = TSVGMatrix::CreateIdentity();
-  int32_t FBufferVersion = 0;
+
+  // The persistent offscreen buffer, the matrix it is drawn with and the
+  // root version it was painted at. Most objects never get one, so the
+  // three are kept apart and made when first needed.
+  struct TPersistentBuffer {
+    RefPtr<ISVGRenderBuffer> Buffer;
+    TSVGMatrix Matrix = TSVGMatrix::CreateIdentity();
+    int32_t Version = 0;
+  };
+  TPersistentBuffer& Persistent();
+  std::unique_ptr<TPersistentBuffer> FPersistent;
 
  private:
   // Paths that enter the element again while it is being walked through a

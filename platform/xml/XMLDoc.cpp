@@ -422,6 +422,7 @@ RefPtr<TXMLNodeList> TXMLNode::CreateChildList() {
   if (!FDOMNode->hasChildNodes()) return list;
   IDOMNodeList* children = FDOMNode->childNodes();
   int count = children ? children->length() : 0;
+  list->FList.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) list->AddLoaded(CreateChildNode(children->item(i)));
   return list;
 }
