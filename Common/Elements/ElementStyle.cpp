@@ -310,6 +310,9 @@ RefPtr<ICSSEvaluatedStyleSheet> TSVGElement::GetStyleSheetStyle() {
   RefPtr<ICSSStyleSheet> sheet;
   // Without a source the evaluation is only kept for its animations.
   if (!TryGetStyleSheet(sheet) || !sheet) return FStyleSheetStyleSource ? FStyleSheetStyle : nullptr;
+  // A sheet without rules matches nothing: no evaluation is kept for it.
+  if (!FStyleSheetStyle && sheet->GetDeclarationList().empty() && sheet->GetKeyframeCount() == 0)
+    return nullptr;
   if (FStyleSheetStyle && FStyleSheetStyleSource == sheet) {
     // An animated class (or a class changed behind the element's back)
     // changes which rules match here, below and at later siblings.
