@@ -384,14 +384,13 @@ bool EncodePng(const TRawImage& aImage, std::vector<uint8_t>& aOut, std::string&
   image.width = aImage.Width;
   image.height = aImage.Height;
   image.format = PNG_FORMAT_BGRA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, aImage.Pixels.data(), 0, nullptr)) {
-    aError = image.message;
-    return false;
-  }
+  // One pass into a buffer of the largest size the image can take, rather
+  // than a first pass that only measures.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   aOut.resize(size);
   if (!png_image_write_to_memory(&image, aOut.data(), &size, 0, aImage.Pixels.data(), 0, nullptr)) {
     aError = image.message;
+    aOut.clear();
     return false;
   }
   aOut.resize(size);
