@@ -343,6 +343,12 @@ class TSVGRoot : public TInterfacedObject,
   // Logs through the referer's document (or without one).
   void LogFor(ISVGReferer* aReferer, const std::string& aMsg);
   TSVGViewPortSettings SVGViewPortSettings(ISVG* aSVG);
+  // Sets up the render state the size queries measure in (the context's
+  // buffer, a fresh style, the viewport) and answers aMeasure(svg element);
+  // undefined without an svg element.
+  template <class F>
+  TSVGRect MeasureSVG(ISVGRenderContext* aRenderContext, const TSVGViewPortSettings& aViewPort,
+                      const TSVGRect& aParentBounds, F&& aMeasure);
   void PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aBounds,
                    const TProcDrawGeometry& aDraw);
   void PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect, const TSVGRect& aBounds,

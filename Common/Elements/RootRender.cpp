@@ -464,9 +464,9 @@ TSVGRect TSVGRoot::CalcSizeScreen(ISVGRenderContext* aRenderContext,
   return CalcSizeScreen(aRenderContext, SVGViewPortSettings(svg.get()), aParentBounds);
 }
 
-TSVGRect TSVGRoot::CalcSizeScreen(ISVGRenderContext* aRenderContext,
-                                  const TSVGViewPortSettings& aViewPort,
-                                  const TSVGRect& aParentBounds) {
+template <class F>
+TSVGRect TSVGRoot::MeasureSVG(ISVGRenderContext* aRenderContext, const TSVGViewPortSettings& aViewPort,
+                              const TSVGRect& aParentBounds, F&& aMeasure) {
   TLock lock(FCriticalSection);
   RefPtr<ISVG> svg = GetSVG();
   if (!svg) return TSVGRect::CreateUndefined();
@@ -475,9 +475,16 @@ TSVGRect TSVGRoot::CalcSizeScreen(ISVGRenderContext* aRenderContext,
   FCSA->Init();
   CVPSSet(aViewPort);
   CVPSet(aParentBounds);
-  const TSVGRect result = svg->CalcSizeScreenIndirect(this, nullptr);
+  const TSVGRect result = aMeasure(*svg);
   PopBuffer();
   return result;
+}
+
+TSVGRect TSVGRoot::CalcSizeScreen(ISVGRenderContext* aRenderContext,
+                                  const TSVGViewPortSettings& aViewPort,
+                                  const TSVGRect& aParentBounds) {
+  return MeasureSVG(aRenderContext, aViewPort, aParentBounds,
+                    [this](ISVG& aSVG) { return aSVG.CalcSizeScreenIndirect(this, nullptr); });
 }
 
 TSVGRect TSVGRoot::CalcSizeScreenChildren(ISVGRenderContext* aRenderContext,
@@ -490,23 +497,12 @@ TSVGRect TSVGRoot::CalcSizeScreenChildren(ISVGRenderContext* aRenderContext,
 TSVGRect TSVGRoot::CalcSizeScreenChildren(ISVGRenderContext* aRenderContext,
                                           const TSVGViewPortSettings& aViewPort,
                                           const TSVGRect& aParentBounds) {
-  TLock lock(FCriticalSection);
-  RefPtr<ISVG> svg = GetSVG();
-  if (!svg) return TSVGRect::CreateUndefined();
-  TBufferStackScope stack(FRBStack);
-  PushCreateBuffer(aRenderContext);
-  FCSA->Init();
-  CVPSSet(aViewPort);
-  CVPSet(aParentBounds);
-  TSVGRect result;
-  {
+  return MeasureSVG(aRenderContext, aViewPort, aParentBounds, [this](ISVG& aSVG) {
     const TSVGStyleAttributeRec savedStyle = CSASave();
     TFinally restoreStyle([&] { CSARestore(savedStyle); });
-    svg->ApplyStyle();
-    result = svg->CalcChildrenSize(this);
-  }
-  PopBuffer();
-  return result;
+    aSVG.ApplyStyle();
+    return aSVG.CalcChildrenSize(this);
+  });
 }
 
 // ---------------------------------------------------------------------------
