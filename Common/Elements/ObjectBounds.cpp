@@ -137,23 +137,8 @@ TSVGRect TSVGObject::CalcSizeScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCac
   return CalcSizeScreenIndirect(aRoot, aParentCache);
 }
 
-TSVGRect TSVGObject::CalcBBoxScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
-                                            TSVGBoundsInclusionSet aBoundsInclusion) {
-  TWalkGuard walk(*this);
-  if (walk.Reentered()) return TSVGRect::CreateUndefined();
-  ObjectCacheFindOrCreate(aParentCache);
-  TMeasureGuard guard(aRoot);
-  ApplyStyle(aRoot, guard.ParentStyle());
-  UpdateCTM(aRoot);
-  if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return TSVGRect::CreateUndefined();
-  bool rendered = GetIsRendered(aRoot);
-  if (TProcRenderSVGObject onRender = aRoot->GetOnRenderSVGObject())
-    onRender(this, aParentCache, rsMeasuring, rendered);
-  if (!rendered) return TSVGRect::CreateUndefined();
-  return CalcBBoxCTMClipped(aRoot, aBoundsInclusion);
-}
-
-TSVGRect TSVGObject::CalcSizeScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
+template <class F>
+TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, F&& aMeasure) {
   TWalkGuard walk(*this);
   if (walk.Reentered()) return TSVGRect::CreateUndefined();
   ObjectCacheFindOrCreate(aParentCache);
@@ -166,7 +151,17 @@ TSVGRect TSVGObject::CalcSizeScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aP
   if (TProcRenderSVGObject onRender = aRoot->GetOnRenderSVGObject())
     onRender(this, aParentCache, rsMeasuring, rendered);
   if (!rendered) return TSVGRect::CreateUndefined();
-  return CalcSizeCTMClipped(aRoot);
+  return aMeasure();
+}
+
+TSVGRect TSVGObject::CalcBBoxScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
+                                            TSVGBoundsInclusionSet aBoundsInclusion) {
+  return MeasureIndirect(aRoot, aParentCache,
+                         [&] { return CalcBBoxCTMClipped(aRoot, aBoundsInclusion); });
+}
+
+TSVGRect TSVGObject::CalcSizeScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
+  return MeasureIndirect(aRoot, aParentCache, [&] { return CalcSizeCTMClipped(aRoot); });
 }
 
 // ---------------------------------------------------------------------------

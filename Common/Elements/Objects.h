@@ -260,6 +260,12 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   std::unique_ptr<TPersistentBuffer> FPersistent;
 
  private:
+  // The steps a box or size measure shares: style and transform of this
+  // element along aParentCache, the emptiness, rendered and render-event
+  // checks; then aMeasure() for an element that counts, undefined otherwise.
+  template <class F>
+  TSVGRect MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, F&& aMeasure);
+
   // Paths that enter the element again while it is being walked through a
   // reference would recurse without end (a clip path or pattern whose
   // content refers back to the element); such re-entries are skipped.
