@@ -53,12 +53,12 @@ void CurveEndTangents(const TSVGCubicBezier& aCurve, TSVGPoint& aStart, TSVGPoin
 // item boundaries play no part.
 struct TWalk {
   std::vector<TSVGMarkerVertex>& Vertices;
-  TSVGPoint Current;
-  TSVGPoint Direction;
-  TSVGPoint SubpathStart;
+  TSVGPoint Current{};
+  TSVGPoint Direction{};
+  TSVGPoint SubpathStart{};
   bool FirstSegment = true;
   bool HasPending = false;
-  TSVGPoint PendingPoint;
+  TSVGPoint PendingPoint{};
   double PendingAngle = 0;
 
   void Add(TSVGMarkerPosition aPosition, const TSVGPoint& aPoint, double aAngle) {
