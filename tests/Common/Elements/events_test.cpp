@@ -10,6 +10,7 @@
 #include "Common/Elements/Shapes.h"
 #include "Common/Elements/Structure.h"
 #include "Common/Elements/XmlDocument.h"
+#include "tests/Common/Elements/objects_fixture.h"
 #include "tests/Common/Elements/test_root.h"
 #include "tests/Common/Render/TestRenderContext.h"
 
@@ -25,37 +26,8 @@ using platform::xml::XMLNodeClassOf;
 // ---------------------------------------------------------------------------
 // Renderable stand-ins bound to svg, g and rect in the test documents: a
 // container that paints, hit-tests and captures its children in document
-// order, and a box that fills its x, y, width, height rectangle.
-
-double Number(TSVGElement& aElement, const char* aName, double aDefault) {
-  const std::string text = aElement.GetAttribute(aName);
-  return text.empty() ? aDefault : std::stod(text);
-}
-
-class TEvBox : public TSVGShape {
- public:
-  using TSVGShape::TSVGShape;
-
-  void AfterConstruction() override {
-    TSVGShape::AfterConstruction();
-    SetElementType(elRect);
-  }
-  TSVGRect Rect() {
-    const double x = Number(*this, "x", 0);
-    const double y = Number(*this, "y", 0);
-    return TSVGRect::Create(x, y, x + Number(*this, "width", 10), y + Number(*this, "height", 10));
-  }
-  bool IsEmpty(ISVGRoot*) override { return false; }
-  TSVGRect CalcBBox(ISVGRoot*, TSVGBoundsInclusionSet) override { return Rect(); }
-  TSVGRect CalcBBoxCTM(ISVGRoot* aRoot, TSVGBoundsInclusionSet) override {
-    return TransformRect(Rect(), aRoot->GetCTM());
-  }
-  void PaintContent(ISVGRoot* aRoot, bool) override {
-    const TSVGRect rect = Rect();
-    aRoot->PaintServerFill(this, rect, [rect](ISVGRenderContext* aRC) { aRC->FillRect(rect); });
-  }
-  bool PointInFill(ISVGRoot*, const TSVGPoint& aPt) override { return Rect().ContainsPoint(aPt); }
-};
+// order, and the objects tests' box that fills its x, y, width, height
+// rectangle.
 
 class TEvContainer : public TSVGObject, public virtual ISVG {
  public:
@@ -149,7 +121,7 @@ class EventsTest : public ::testing::Test {
     if (aStandIns) {
       for (const char* tag : {"svg", "g"})
         xmlDoc->RegisterDocBinding(tag, XMLNodeClassOf<TEvContainer>, SSVGNamespaceURI);
-      xmlDoc->RegisterDocBinding("rect", XMLNodeClassOf<TEvBox>, SSVGNamespaceURI);
+      xmlDoc->RegisterDocBinding("rect", XMLNodeClassOf<TTestBox>, SSVGNamespaceURI);
     } else {
       xmlDoc->RegisterDocBinding("svg", XMLNodeClassOf<TSVG>, SSVGNamespaceURI);
       xmlDoc->RegisterDocBinding("g", XMLNodeClassOf<TSVGGroup>, SSVGNamespaceURI);
