@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Animation/Sandwich.h"
+#include "tests/Common/Elements/animation_stub.h"
 #include "tests/Common/Elements/elements_fixture.h"
 
 namespace vekt::test {
@@ -36,16 +37,13 @@ class TTestEvent : public TInterfacedObject, public virtual ISVGEvent {
 
 // An animation element that records what its target does with it; it
 // contributes from time 0 on and writes nothing.
-class TTestAnimation : public TSVGElement,
-                       public virtual ISVGAnimation,
-                       public virtual ISMILAnimation {
+class TTestAnimation : public TStubAnimation {
  public:
-  using TSVGElement::TSVGElement;
+  using TStubAnimation::TStubAnimation;
 
   std::vector<std::string> Calls;
   ISVGElement* Target = nullptr;
 
-  std::string GetAttributeName() override { return TXMLNode::GetAttribute("attributeName"); }
   void SetTargetElement(ISVGElement* aValue) override {
     Target = aValue;
     Calls.push_back(aValue ? "target " + aValue->GetID() : "target none");
@@ -55,45 +53,6 @@ class TTestAnimation : public TSVGElement,
   void EventHandlersDisConnect() override { Calls.push_back("disconnect"); }
   bool IsContributing(const TSMILTime& aTime) override { return aTime.Time >= 0; }
   void ApplyResultsToTarget() override { Calls.push_back("apply"); }
-
-  TSVGAccumulate GetAccumulate() override { return {}; }
-  TSVGAdditive GetAdditive() override { return {}; }
-  TSVGAttrSource GetAttributeSource() override { return {}; }
-  TSVGCalcMode GetCalcMode() override { return {}; }
-  int32_t GetDocumentOrderIndex() override { return 0; }
-  TSMILTime GetDur() override { return {}; }
-  TSVGFill GetFill() override { return {}; }
-  TSVGIri GetHRef() override { return {}; }
-  TSMILTime GetMax() override { return {}; }
-  TSMILTime GetMin() override { return {}; }
-  TSMILRepeatCount GetRepeatCount() override { return {}; }
-  TSMILTime GetRepeatDur() override { return {}; }
-  TSVGRestart GetRestart() override { return {}; }
-  void SetAccumulate(TSVGAccumulate) override {}
-  void SetAdditive(TSVGAdditive) override {}
-  void SetAttributeName(const std::string&) override {}
-  void SetAttributeSource(TSVGAttrSource) override {}
-  void SetCalcMode(TSVGCalcMode) override {}
-  void SetDocumentOrderIndex(int32_t) override {}
-  void SetDur(const TSMILTime&) override {}
-  void SetFill(TSVGFill) override {}
-  void SetHRef(const TSVGIri&) override {}
-  void SetMax(const TSMILTime&) override {}
-  void SetMin(const TSMILTime&) override {}
-  void SetRepeatCount(const TSMILRepeatCount&) override {}
-  void SetRepeatDur(const TSMILTime&) override {}
-  void SetRestart(TSVGRestart) override {}
-  bool TargetElementTryFind(RefPtr<ISVGElement>&) override { return false; }
-  RefPtr<ISMILTimedElement> GetTimedElement() override { return nullptr; }
-  void SetTimedElement(ISMILTimedElement*) override {}
-  void AnimatedValueClear() override {}
-  void AnimatedValueReset() override {}
-  int32_t Comparison(ISMILAnimation*, const TSMILTime&) override { return 0; }
-  void UpdateProgressState(const TSMILTime&) override {}
-  void UpdateBeginTimes(ISMILTimedElement*) override {}
-  void UpdateEndTimes(ISMILTimedElement*) override {}
-  bool OverwritesAnimationValue() override { return true; }
-  void ApplyAnimation(ISVGRoot*, ISMILAnimation*) override {}
 };
 
 class HooksTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "Common/Animation/TimeContainer.h"
 #include "Common/Elements/Shapes.h"
 #include "Common/Elements/Structure.h"
+#include "tests/Common/Elements/animation_stub.h"
 #include "tests/Common/Elements/objects_fixture.h"
 
 namespace vekt::test {
@@ -22,9 +23,9 @@ constexpr const char* kSvgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
 // An animation that targets the element named by its "target" attribute,
 // or its parent without one; it records the order index and timed element
 // it is given.
-class TFakeAnimation : public TSVGElement, public virtual ISVGAnimation, public virtual ISMILAnimation {
+class TFakeAnimation : public TStubAnimation {
  public:
-  using TSVGElement::TSVGElement;
+  using TStubAnimation::TStubAnimation;
   int32_t Order = -1;
   RefPtr<ISMILTimedElement> Timed;
   ISVGElement* Target = nullptr;
@@ -33,7 +34,6 @@ class TFakeAnimation : public TSVGElement, public virtual ISVGAnimation, public 
   void SetDocumentOrderIndex(int32_t aValue) override { Order = aValue; }
   RefPtr<ISMILTimedElement> GetTimedElement() override { return Timed; }
   void SetTimedElement(ISMILTimedElement* aValue) override { Timed = aValue; }
-  std::string GetAttributeName() override { return TXMLNode::GetAttribute("attributeName"); }
   void SetTargetElement(ISVGElement* aValue) override { Target = aValue; }
   RefPtr<ISVGElement> GetTargetElement() override { return RefPtr<ISVGElement>(Target); }
   bool TargetElementTryFind(RefPtr<ISVGElement>& aElement) override {
@@ -45,44 +45,6 @@ class TFakeAnimation : public TSVGElement, public virtual ISVGAnimation, public 
     RefPtr<ISVGXMLDocument> doc = GetDoc();
     return doc && doc->ElementTryFind(id, aElement);
   }
-
-  void EventHandlersConnect() override {}
-  void EventHandlersDisConnect() override {}
-  TSVGAccumulate GetAccumulate() override { return {}; }
-  TSVGAdditive GetAdditive() override { return {}; }
-  TSVGAttrSource GetAttributeSource() override { return {}; }
-  TSVGCalcMode GetCalcMode() override { return {}; }
-  TSMILTime GetDur() override { return {}; }
-  TSVGFill GetFill() override { return {}; }
-  TSVGIri GetHRef() override { return {}; }
-  TSMILTime GetMax() override { return {}; }
-  TSMILTime GetMin() override { return {}; }
-  TSMILRepeatCount GetRepeatCount() override { return {}; }
-  TSMILTime GetRepeatDur() override { return {}; }
-  TSVGRestart GetRestart() override { return {}; }
-  void SetAccumulate(TSVGAccumulate) override {}
-  void SetAdditive(TSVGAdditive) override {}
-  void SetAttributeName(const std::string&) override {}
-  void SetAttributeSource(TSVGAttrSource) override {}
-  void SetCalcMode(TSVGCalcMode) override {}
-  void SetDur(const TSMILTime&) override {}
-  void SetFill(TSVGFill) override {}
-  void SetHRef(const TSVGIri&) override {}
-  void SetMax(const TSMILTime&) override {}
-  void SetMin(const TSMILTime&) override {}
-  void SetRepeatCount(const TSMILRepeatCount&) override {}
-  void SetRepeatDur(const TSMILTime&) override {}
-  void SetRestart(TSVGRestart) override {}
-  void AnimatedValueClear() override {}
-  void AnimatedValueReset() override {}
-  int32_t Comparison(ISMILAnimation*, const TSMILTime&) override { return 0; }
-  bool IsContributing(const TSMILTime&) override { return false; }
-  void UpdateProgressState(const TSMILTime&) override {}
-  void UpdateBeginTimes(ISMILTimedElement*) override {}
-  void UpdateEndTimes(ISMILTimedElement*) override {}
-  bool OverwritesAnimationValue() override { return true; }
-  void ApplyAnimation(ISVGRoot*, ISMILAnimation*) override {}
-  void ApplyResultsToTarget() override {}
 };
 
 // A text element that, once painted, hands over a group of paths as text
