@@ -42,7 +42,7 @@ class RefPtr {
 
   constexpr RefPtr() noexcept = default;
   constexpr RefPtr(std::nullptr_t) noexcept {}
-  RefPtr(T* p) noexcept : FPtr(p) { Retain(); }
+  explicit RefPtr(T* p) noexcept : FPtr(p) { Retain(); }
   RefPtr(const RefPtr& o) noexcept : FPtr(o.FPtr) { Retain(); }
   RefPtr(RefPtr&& o) noexcept : FPtr(std::exchange(o.FPtr, nullptr)) {}
   template <class U>

@@ -34,7 +34,7 @@ class TTestDocument : public platform::xml::TXMLDocument, public virtual ISVGXML
   TSMILSchedulingState GetSchedulingState() override { return ssIdle; }
   RefPtr<ICSSStyleSheet> GetStyleSheet() override { return nullptr; }
   ISVGRoot* GetSVGRoot() override { return nullptr; }
-  RefPtr<ISMILTimeContainer> GetTimeContainer() override { return Container; }
+  RefPtr<ISMILTimeContainer> GetTimeContainer() override { return RefPtr<ISMILTimeContainer>(Container); }
   bool GetTimeContainerIsPaused() override { return false; }
   bool GetTimeContainerIsStarted() override { return false; }
   TSMILTime GetTimeContainerTime() override { return {}; }
