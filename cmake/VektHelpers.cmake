@@ -26,5 +26,8 @@ function(vekt_folder_tests name)
   target_compile_definitions(${name} PRIVATE
     VEKT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     VEKT_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Parameterised tests are named by their index or generator: printing the
+  # parameters gives names hundreds of characters long that ctest pads every
+  # line to.
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
