@@ -14,15 +14,19 @@ function(vekt_folder_library name)
   endif()
 endfunction()
 
-# One test executable per folder of tests/, from every .cpp in it.
+# One test executable per folder of tests/, from every .cpp in it. MAIN names
+# a library with the program's main (default: GoogleTest's own).
 function(vekt_folder_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN" "DEPS" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN GTest::gtest_main)
+  endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     return()
   endif()
   add_executable(${name} ${_sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest ${ARG_MAIN})
   target_compile_definitions(${name} PRIVATE
     VEKT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     VEKT_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")

@@ -37,19 +37,6 @@ bool SameResource(const TSVGIri& a, const TSVGIri& b) {
   return !a.GetPath().empty() && a.GetPath() == b.GetPath() && a.GetHost() == b.GetHost();
 }
 
-// Copies the document element of aSource into aDest (made active for it).
-void CloneDocument(ISVGXMLDocument* aSource, ISVGXMLDocument* aDest) {
-  if (!aDest->GetActive()) aDest->SetActive(true);
-  RefPtr<IDOMDocument> dom = aDest->GetDOMDocument();
-  aDest->SetActive(false);
-  RefPtr<IXMLNode> element = aSource->GetActive() ? aSource->GetDocumentElement() : nullptr;
-  if (dom && element) {
-    RefPtr<IDOMNode> imported = dom->importNode(element->GetDOMNode(), true);
-    dom->set_documentElement(Supports<IDOMElement>(imported));
-  }
-  aDest->SetDOMDocument(dom);
-}
-
 }  // namespace
 
 // Keeps an IRI on the list of resources being loaded while its load runs.
@@ -130,7 +117,7 @@ void TSVGRoot::Assign(IInterface* Source) {
     RefPtr<ISVGXMLDocument> doc = CreateSVGXMLDocument(true);
     doc->SetIri(sourceDoc->GetIri());
     DocListAdd(doc.get());
-    CloneDocument(sourceDoc.get(), doc.get());
+    CloneXMLDocument(sourceDoc.get(), doc.get());
   }
   FCurDocID = source->FCurDocID;
 }

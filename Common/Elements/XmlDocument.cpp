@@ -13,7 +13,6 @@
 #include "Common/Elements/Shapes.h"
 #include "Common/Elements/ShapesPath.h"
 #include "Common/Elements/Structure.h"
-#include "Common/Elements/UseImage.h"
 #include "Common/Xml/SaxParser.h"
 #include "platform/xml/CachedCast.h"
 
@@ -33,8 +32,9 @@ struct TTagEntry {
 };
 
 // The SVG tags in registration order. Tags whose element class belongs to a
-// later part of the engine take the plain element class until that class
-// registers itself: such elements keep their attributes and draw nothing.
+// family above this folder take the plain element class until that family's
+// registration function rebinds them: such elements keep their attributes
+// and draw nothing.
 std::vector<TNodeClassInfo> InitialBindings() {
   const TXMLNodeClass plain = XMLNodeClassOf<TSVGElement>;
   const TTagEntry entries[] = {
@@ -65,7 +65,6 @@ std::vector<TNodeClassInfo> InitialBindings() {
   SVGBindShapeClasses(bindings);
   SVGBindPathShapeClasses(bindings);
   SVGBindStructureClasses(bindings);
-  SVGBindUseImageClasses(bindings);
   return bindings;
 }
 
@@ -590,6 +589,21 @@ void TSVGXMLDocument::RootVersionInc() {
 
 void TSVGXMLDocument::LogMsg(const std::string& aMsg) {
   if (FWSVGRoot) FWSVGRoot->LogMsg(this, aMsg);
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+
+void CloneXMLDocument(ISVGXMLDocument* aSource, ISVGXMLDocument* aDestination) {
+  if (!aDestination->GetActive()) aDestination->SetActive(true);
+  RefPtr<IDOMDocument> dom = aDestination->GetDOMDocument();
+  aDestination->SetActive(false);
+  RefPtr<IXMLNode> element = aSource->GetActive() ? aSource->GetDocumentElement() : nullptr;
+  if (dom && element) {
+    RefPtr<IDOMNode> imported = dom->importNode(element->GetDOMNode(), true);
+    dom->set_documentElement(Supports<IDOMElement>(imported));
+  }
+  aDestination->SetDOMDocument(dom);
 }
 
 }  // namespace vekt

@@ -33,6 +33,15 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   // The tag registry shared by all documents. Entries match by tag and
   // namespace URI exactly; a registered tag gets the new class, a null class
   // removes the tag. Documents copy the registry when they are constructed.
+  //
+  // The registry starts with every SVG tag, bound to the core classes of
+  // this folder or to the plain TSVGElement. Element families in folders
+  // above this one (use and image in Common/UseImage; paint servers,
+  // filters, text and animation elements likewise) each expose one
+  // Register...Elements() function that rebinds their tags here. The common
+  // deliverable's RegisterVektElements() (Common/Package.h) calls each of
+  // them once; nothing registers itself from a static initialiser, which a
+  // static link would drop.
   static void ClassRegisterDocBinding(const std::string& aTagName,
                                       platform::xml::TXMLNodeClass aNodeClass,
                                       const std::string& aNamespaceURI);
@@ -146,5 +155,10 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   uint32_t FAnimationSampleTime = 0;
   TSMILSchedulingState FSchedulingState = ssIdle;
 };
+
+// Replaces the element tree of aDestination by a deep copy of aSource's
+// (nothing is copied from an inactive source). aDestination is left
+// active with the copy.
+void CloneXMLDocument(ISVGXMLDocument* aSource, ISVGXMLDocument* aDestination);
 
 }  // namespace vekt

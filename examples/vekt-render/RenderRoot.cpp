@@ -2,9 +2,12 @@
 
 #include <chrono>
 
+#include "Common/Package.h"
 #include "windows/Render/PathDataD2D.h"
 
 namespace vekt {
+
+TSVGRenderRoot::TSVGRenderRoot() { RegisterVektElements(); }
 
 uint32_t TSVGRenderRoot::GetTimerTime() {
   using namespace std::chrono;

@@ -9,6 +9,9 @@ namespace vekt {
 
 class TSVGRenderRoot : public TSVGRoot {
  public:
+  // Registers the element families on first use, so that documents of
+  // this root get every element class.
+  TSVGRenderRoot();
   uint32_t GetTimerTime() override;
   RefPtr<ISVGTextLayout> CreateTextLayout() override { return nullptr; }
   RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection() override { return nullptr; }

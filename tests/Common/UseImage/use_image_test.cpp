@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Common/Elements/Shapes.h"
-#include "Common/Elements/Structure.h"
-#include "Common/Elements/UseImage.h"
 #include "Common/Render/Bitmap.h"
 #include "Common/Render/MapData.h"
+#include "Common/UseImage/UseImage.h"
 #include "platform/d2d/ImageCodecs.h"
 #include "tests/Common/Elements/test_root.h"
 #include "windows/Render/ContextD2DWic.h"
@@ -26,7 +24,6 @@ namespace {
 
 using platform::d2d::TImageFormat;
 using platform::d2d::TRawImage;
-using platform::xml::XMLNodeClassOf;
 
 constexpr int kSize = 64;
 constexpr uint32_t kRed = 0xFFFF0000;
@@ -160,15 +157,6 @@ class UseImageTest : public ::testing::Test {
   void SetUp() override {
     RegisterZovDomVendor();
     RegisterSaxParser();
-    // Other tests of this program rebind tags; these use the real classes.
-    const std::pair<const char*, platform::xml::TXMLNodeClass> classes[] = {
-        {"rect", XMLNodeClassOf<TSVGRectangle>}, {"g", XMLNodeClassOf<TSVGGroup>},
-        {"defs", XMLNodeClassOf<TSVGDefs>},      {"symbol", XMLNodeClassOf<TSVGSymbol>},
-        {"svg", XMLNodeClassOf<TSVG>},           {"use", XMLNodeClassOf<TSVGUse>},
-        {"image", XMLNodeClassOf<TSVGImage>}};
-    for (const auto& [tag, nodeClass] : classes)
-      TSVGXMLDocument::ClassRegisterDocBinding(tag, nodeClass, SSVGNamespaceURI);
-
     Dir = std::filesystem::temp_directory_path() /
           ("vekt-use-image-" + std::to_string(::getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -237,13 +237,9 @@ class TSVGImage : public TSVGReferencing, public virtual ISVGImage {
   bool FForwarding = false;
 };
 
-// Replaces the element tree of aDestination by a deep copy of aSource's
-// (nothing is copied from an inactive source). aDestination is left
-// active with the copy.
-void CloneXMLDocument(ISVGXMLDocument* aSource, ISVGXMLDocument* aDestination);
-
-// Binds the use and image tags of the SVG namespace in aBindings to their
-// classes (the document's tag registry calls this once).
-void SVGBindUseImageClasses(std::vector<platform::xml::TNodeClassInfo>& aBindings);
+// Binds the use and image tags of the SVG namespace to TSVGUse and
+// TSVGImage in the document tag registry. Called once by the common
+// deliverable's RegisterVektElements (Common/Package.h).
+void RegisterUseImageElements();
 
 }  // namespace vekt

@@ -1,4 +1,4 @@
-#include "Common/Elements/UseImage.h"
+#include "Common/UseImage/UseImage.h"
 
 #include <algorithm>
 #include <iterator>
@@ -715,32 +715,12 @@ void TSVGImage::PaintContent(ISVGRoot* aRoot, bool) {
 }
 
 // ---------------------------------------------------------------------------
-// Documents
-
-void CloneXMLDocument(ISVGXMLDocument* aSource, ISVGXMLDocument* aDestination) {
-  if (!aDestination->GetActive()) aDestination->SetActive(true);
-  RefPtr<IDOMDocument> dom = aDestination->GetDOMDocument();
-  aDestination->SetActive(false);
-  RefPtr<IXMLNode> element = aSource->GetActive() ? aSource->GetDocumentElement() : nullptr;
-  if (dom && element) {
-    RefPtr<IDOMNode> imported = dom->importNode(element->GetDOMNode(), true);
-    dom->set_documentElement(Supports<IDOMElement>(imported));
-  }
-  aDestination->SetDOMDocument(dom);
-}
-
-// ---------------------------------------------------------------------------
 // Registration
 
-void SVGBindUseImageClasses(std::vector<platform::xml::TNodeClassInfo>& aBindings) {
+void RegisterUseImageElements() {
   using platform::xml::XMLNodeClassOf;
-  for (platform::xml::TNodeClassInfo& binding : aBindings) {
-    if (binding.NamespaceURI != SSVGNamespaceURI) continue;
-    if (binding.NodeName == "use")
-      binding.NodeClass = XMLNodeClassOf<TSVGUse>;
-    else if (binding.NodeName == "image")
-      binding.NodeClass = XMLNodeClassOf<TSVGImage>;
-  }
+  TSVGXMLDocument::ClassRegisterDocBinding("use", XMLNodeClassOf<TSVGUse>, SSVGNamespaceURI);
+  TSVGXMLDocument::ClassRegisterDocBinding("image", XMLNodeClassOf<TSVGImage>, SSVGNamespaceURI);
 }
 
 }  // namespace vekt

@@ -1,0 +1,14 @@
+#include "Common/Package.h"
+
+#include <mutex>
+
+#include "Common/UseImage/UseImage.h"
+
+namespace vekt {
+
+void RegisterVektElements() {
+  static std::once_flag registered;
+  std::call_once(registered, [] { RegisterUseImageElements(); });
+}
+
+}  // namespace vekt
