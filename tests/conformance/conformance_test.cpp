@@ -2,11 +2,20 @@
 // PNG a correct renderer draws) and reports per category how many match:
 // strictly (no channel off by more than 1) and leniently (at most 1 % of the
 // pixels off by more than 32, which tells anti-aliasing apart from wrong
-// output). The test fails only when a category falls below its recorded
-// floor in floor.txt, so the numbers can only rise. Skipped when the suite is
-// absent; VEKT_REFERENCE_SUITE names another suite folder. With
-// VEKT_CONFORMANCE_OUT set, the pictures of the tests that do
-// not match leniently are written there (actual and difference).
+// output; the same rule as the shared scoring script).
+//
+// The run is checked against the record beside this file: floor.txt holds
+// the lowest number of lenient matches per category and passing.txt every
+// test that matches leniently. The test fails when a category falls below
+// its floor or is missing, and names each recorded test that no longer
+// matches. Tests that newly match are printed; VEKT_CONFORMANCE_UPDATE=1
+// rewrites both files from the run (review the diff: removed lines are
+// tests that stopped matching).
+//
+// Skipped when the suite is absent; VEKT_REFERENCE_SUITE names another copy
+// of it. With VEKT_CONFORMANCE_OUT set, the pictures of the tests that do
+// not match leniently are written there (actual and difference). Text tests
+// use the suite's fonts through its fonts.conf unless FONTCONFIG_FILE is set.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "ConformanceRecord.h"
 #include "ImageTestSupport.h"
 #include "RenderJob.h"
 
@@ -27,7 +37,9 @@ namespace vekt {
 namespace {
 
 namespace fs = std::filesystem;
+using conformance::TCategoryCounts;
 using testing_support::CompareImages;
+using testing_support::MatchesLeniently;
 using testing_support::ReadPng;
 using testing_support::Snapshot;
 using testing_support::TRawImage;
@@ -40,26 +52,93 @@ const std::set<std::string> kIgnored = {
     "paint-servers/radialGradient/focal-point-correction",
 };
 
+const std::string kFloorFile = std::string(VEKT_CONFORMANCE_DIR) + "/floor.txt";
+const std::string kPassingFile = std::string(VEKT_CONFORMANCE_DIR) + "/passing.txt";
+
 struct TCounts {
   int Total = 0;
   int Strict = 0;
   int Lenient = 0;
 };
 
-std::map<std::string, int> ReadFloors() {
-  std::map<std::string, int> floors;
-  std::ifstream in(std::string(VEKT_CONFORMANCE_DIR) + "/floor.txt");
-  std::string category;
-  int value = 0;
-  while (in >> category >> value) {
-    if (!category.empty() && category[0] == '#') {
-      std::string rest;
-      std::getline(in, rest);
-      continue;
-    }
-    floors[category] = value;
+struct TRun {
+  std::map<std::string, TCounts> Categories;
+  std::set<std::string> Tests;
+  std::set<std::string> Matching;
+};
+
+// Test name (path below the suite without extension) of every SVG with a
+// reference PNG, sorted.
+std::vector<std::string> SuiteTests(const fs::path& aSuite) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(aSuite)) {
+    if (entry.path().extension() != ".svg") continue;
+    fs::path png = entry.path();
+    png.replace_extension(".png");
+    if (!fs::exists(png)) continue;
+    fs::path name = fs::relative(entry.path(), aSuite);
+    name.replace_extension();
+    if (!kIgnored.count(name.generic_string())) names.push_back(name.generic_string());
   }
-  return floors;
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteMismatch(const char* aOutDir, std::string aName, const TRawImage& aActual, const TRawImage& aDiff) {
+  std::replace(aName.begin(), aName.end(), '/', '_');
+  if (!aActual.Pixels.empty()) WritePng(aActual, std::string(aOutDir) + "/" + aName + ".png");
+  WritePng(aDiff, std::string(aOutDir) + "/" + aName + ".diff.png");
+}
+
+TRun RenderSuite(const fs::path& aSuite, const char* aOutDir) {
+  TRun run;
+  for (const std::string& name : SuiteTests(aSuite)) {
+    TCounts& c = run.Categories[name.substr(0, name.find('/'))];
+    ++c.Total;
+    run.Tests.insert(name);
+    TRawImage expected;
+    if (!ReadPng((aSuite / (name + ".png")).string(), expected)) continue;
+    TRenderJob job;
+    job.Width = static_cast<int>(expected.Width);
+    job.Height = static_cast<int>(expected.Height);
+    std::string message;
+    // Relative references in the documents are resolved from their folder.
+    RefPtr<ISVGRenderContext> rc = job.RenderFile((aSuite / (name + ".svg")).string(), message);
+    TRawImage actual;
+    if (rc) actual = Snapshot(rc->GetBitmap().get(), job.Width, job.Height);
+    c.Strict += CompareImages(expected, actual, 1, true).Differing == 0;
+    const auto lenient = CompareImages(expected, actual, testing_support::kLenientThreshold, true);
+    if (MatchesLeniently(lenient)) {
+      ++c.Lenient;
+      run.Matching.insert(name);
+    } else if (aOutDir) {
+      WriteMismatch(aOutDir, name, actual, lenient.Picture);
+    }
+  }
+  return run;
+}
+
+void PrintTable(const TRun& aRun) {
+  TCounts all;
+  std::printf("%-16s %6s %8s %8s\n", "category", "tests", "strict", "lenient");
+  for (const auto& [category, c] : aRun.Categories) {
+    std::printf("%-16s %6d %8d %8d\n", category.c_str(), c.Total, c.Strict, c.Lenient);
+    all.Total += c.Total;
+    all.Strict += c.Strict;
+    all.Lenient += c.Lenient;
+  }
+  std::printf("%-16s %6d %8d %8d\n", "all", all.Total, all.Strict, all.Lenient);
+}
+
+void UpdateRecord(const TCategoryCounts& aLenient, const TRun& aRun, const conformance::TCheck& aCheck) {
+  std::ofstream floors(kFloorFile);
+  conformance::WriteFloors(floors, aLenient);
+  std::ofstream passing(kPassingFile);
+  conformance::WriteNames(passing, aRun.Matching);
+  ASSERT_TRUE(floors && passing) << "cannot rewrite " << kFloorFile << " and " << kPassingFile;
+  for (const std::string& failure : aCheck.Failures) std::printf("dropped: %s\n", failure.c_str());
+  std::printf("rewrote %s and %s (%zu new matches)\n", kFloorFile.c_str(), kPassingFile.c_str(),
+              aCheck.NewPasses.size());
 }
 
 TEST(Conformance, ReferenceSuite) {
@@ -67,65 +146,33 @@ TEST(Conformance, ReferenceSuite) {
   const fs::path suite =
       suiteDir ? fs::path(suiteDir) : fs::path(VEKT_SHARED_DIR) / "testdata" / "resvg" / "tests";
   if (!fs::is_directory(suite)) GTEST_SKIP() << "no reference suite at " << suite.string();
+  const fs::path fonts = suite.parent_path() / "fonts.conf";
+  if (fs::exists(fonts)) setenv("FONTCONFIG_FILE", fonts.c_str(), 0);
   const char* outDir = std::getenv("VEKT_CONFORMANCE_OUT");
   if (outDir) fs::create_directories(outDir);
 
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(suite)) {
-    if (entry.path().extension() != ".svg") continue;
-    fs::path png = entry.path();
-    png.replace_extension(".png");
-    if (fs::exists(png)) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
+  const TRun run = RenderSuite(suite, outDir);
+  PrintTable(run);
 
-  std::map<std::string, TCounts> counts;
-  for (const fs::path& file : files) {
-    fs::path name = fs::relative(file, suite);
-    name.replace_extension();
-    if (kIgnored.count(name.generic_string())) continue;
-    const std::string category = name.begin()->string();
-    TCounts& c = counts[category];
-    ++c.Total;
-    TRawImage expected;
-    fs::path png = file;
-    png.replace_extension(".png");
-    if (!ReadPng(png.string(), expected)) continue;
-    TRenderJob job;
-    job.Width = static_cast<int>(expected.Width);
-    job.Height = static_cast<int>(expected.Height);
-    std::string message;
-    // Relative references in the documents are resolved from their folder.
-    RefPtr<ISVGRenderContext> rc = job.RenderFile(file.string(), message);
-    TRawImage actual;
-    if (rc) actual = Snapshot(rc->GetBitmap().get(), job.Width, job.Height);
-    const auto strict = CompareImages(expected, actual, 1, true);
-    const auto lenient = CompareImages(expected, actual, 32, true);
-    c.Strict += strict.Differing == 0;
-    const bool lenientOk = lenient.Differing * 100 <= lenient.Total;
-    c.Lenient += lenientOk;
-    if (outDir && !lenientOk) {
-      std::string flat = name.generic_string();
-      std::replace(flat.begin(), flat.end(), '/', '_');
-      if (!actual.Pixels.empty()) WritePng(actual, std::string(outDir) + "/" + flat + ".png");
-      WritePng(lenient.Picture, std::string(outDir) + "/" + flat + ".diff.png");
-    }
-  }
+  const bool update = std::getenv("VEKT_CONFORMANCE_UPDATE") != nullptr;
+  std::ifstream floorIn(kFloorFile);
+  std::ifstream passingIn(kPassingFile);
+  if (!update) ASSERT_TRUE(floorIn && passingIn) << "missing " << kFloorFile << " or " << kPassingFile;
+  std::vector<std::string> errors;
+  const TCategoryCounts floors = conformance::ReadFloors(floorIn, errors);
+  for (const std::string& error : errors) ADD_FAILURE() << kFloorFile << ": " << error;
+  TCategoryCounts lenient;
+  for (const auto& [category, c] : run.Categories) lenient[category] = c.Lenient;
+  const conformance::TCheck check =
+      conformance::CheckRun(floors, conformance::ReadNames(passingIn), lenient, run.Tests, run.Matching);
 
-  const std::map<std::string, int> floors = ReadFloors();
-  TCounts all;
-  std::printf("%-16s %6s %8s %8s\n", "category", "tests", "strict", "lenient");
-  for (const auto& [category, c] : counts) {
-    std::printf("%-16s %6d %8d %8d\n", category.c_str(), c.Total, c.Strict, c.Lenient);
-    all.Total += c.Total;
-    all.Strict += c.Strict;
-    all.Lenient += c.Lenient;
-    auto floor = floors.find(category);
-    if (floor != floors.end()) {
-      EXPECT_GE(c.Lenient, floor->second) << category << " fell below its floor";
-    }
+  if (update) {
+    UpdateRecord(lenient, run, check);
+    return;
   }
-  std::printf("%-16s %6d %8d %8d\n", "all", all.Total, all.Strict, all.Lenient);
+  for (const std::string& name : check.NewPasses) std::printf("newly matching (not recorded yet): %s\n", name.c_str());
+  if (!check.NewPasses.empty()) std::printf("record them with VEKT_CONFORMANCE_UPDATE=1\n");
+  for (const std::string& failure : check.Failures) ADD_FAILURE() << failure;
 }
 
 }  // namespace

@@ -79,14 +79,6 @@ TImageDiff CompareImages(const TRawImage& aExpected, const TRawImage& aActual, i
   return result;
 }
 
-namespace {
-
-// Antialiased edges may differ slightly between cairo versions: a channel
-// may be off by kTolerance, and a few edge pixels by more.
-constexpr int kTolerance = 6;
-
-}  // namespace
-
 void ExpectMatchesReference(const std::string& aName, const TRawImage& aActual) {
   const std::string refPath = std::string(VEKT_TEST_DATA_DIR) + "/render/" + aName + ".png";
   if (std::getenv("VEKT_UPDATE_RENDER_REFS")) {
@@ -97,8 +89,8 @@ void ExpectMatchesReference(const std::string& aName, const TRawImage& aActual) 
   ASSERT_TRUE(ReadPng(refPath, expected)) << refPath;
   ASSERT_EQ(expected.Width, aActual.Width);
   ASSERT_EQ(expected.Height, aActual.Height);
-  const TImageDiff diff = CompareImages(expected, aActual, kTolerance, false);
-  const size_t allowed = diff.Total / 200;
+  const TImageDiff diff = CompareImages(expected, aActual, kReferenceTolerance, false);
+  const size_t allowed = diff.Total / kReferenceAllowanceDivisor;
   if (diff.Differing > allowed) {
     WritePng(aActual, aName + ".actual.png");
     WritePng(diff.Picture, aName + ".diff.png");

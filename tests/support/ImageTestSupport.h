@@ -32,10 +32,21 @@ struct TImageDiff {
 TImageDiff CompareImages(const TRawImage& aExpected, const TRawImage& aActual, int aThreshold,
                          bool aIgnoreTransparent);
 
-// Expects aActual to match tests/data/render/<aName>.png: a channel may be
-// off by a small tolerance and 0.5 % of the pixels by more. On a mismatch
-// the actual image and a difference image are written to the working
-// directory. With VEKT_UPDATE_RENDER_REFS set the reference is rewritten.
+// The reference suite's lenient rule: a picture matches when at most 1 % of
+// its pixels have a channel off by more than kLenientThreshold. Wrong output
+// fails it; anti-aliasing differences between renderers do not.
+constexpr int kLenientThreshold = 32;
+inline bool MatchesLeniently(const TImageDiff& aDiff) { return aDiff.Differing * 100 <= aDiff.Total; }
+
+// Expects aActual to match tests/data/render/<aName>.png. The references
+// are drawn by this renderer, so only rounding may differ: a channel may be
+// off by kReferenceTolerance, and one pixel in kReferenceAllowanceDivisor by
+// more. A wrong join, cap or arc changes far more pixels than that. On a
+// mismatch the actual image and a difference image are written to the
+// working directory. With VEKT_UPDATE_RENDER_REFS set the reference is
+// rewritten.
+constexpr int kReferenceTolerance = 3;
+constexpr size_t kReferenceAllowanceDivisor = 2000;
 void ExpectMatchesReference(const std::string& aName, const TRawImage& aActual);
 
 }  // namespace vekt::testing_support
