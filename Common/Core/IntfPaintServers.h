@@ -5,13 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Common/Core/IntfElements.h"
+#include "Common/Core/IntfText.h"
 
 namespace vekt {
-
-using TSVGSmallIntArray = std::vector<int16_t>;
 
 struct ISVGKern : virtual ISVGElement {
   virtual std::string GetG1() = 0;
@@ -368,7 +368,7 @@ struct ISVGMarker : virtual ISVGGroup {
 struct ISVGGlyph : virtual IInterface {
   virtual TSVGGlyphArabicForm GetArabicForm() = 0;
   virtual char32_t GetFirstChar() = 0;
-  virtual int16_t GetGlyphIndex() = 0;
+  virtual int32_t GetGlyphIndex() = 0;
   virtual std::string GetGlyphName() = 0;
   virtual double GetHorizAdvX() = 0;
   virtual bool GetIsEmpty() = 0;
@@ -400,20 +400,20 @@ struct ISVGFontFace : virtual ISVGFontDescriptor {
   virtual double GetUnderlineThickness() = 0;
   virtual double GetUnitsPerEM() = 0;
   virtual double GetXHeight() = 0;
-  virtual void AddOutline(int16_t aGlyphIndex, ISVGPathDataSink* aSink, double aFontEmSize,
+  virtual void AddOutline(int32_t aGlyphIndex, ISVGPathDataSink* aSink, double aFontEmSize,
                           const TSVGMatrix& aMatrix) = 0;
   virtual void GetMetrics(TSVGFontMetrics& aMetrics) = 0;
-  virtual bool GetGlyphMetrics(int16_t aGlyphIndex, TSVGGlyphMetrics& aMetrics) = 0;
+  virtual bool GetGlyphMetrics(int32_t aGlyphIndex, TSVGGlyphMetrics& aMetrics) = 0;
   virtual TSVGPoint GetScaleFactor(double aFontEmSize) = 0;
-  virtual bool SelectGlyphs(TSVGStringParser& aParser, int32_t aStartPos, int32_t aLength,
-                            TSVGSmallIntArray& aGlyphIndices, TSVGSmallIntArray& aClusterMap,
+  virtual bool SelectGlyphs(std::u16string_view aText, int32_t aStartPos, int32_t aLength,
+                            TSVGIntArray& aGlyphIndices, TSVGIntArray& aClusterMap,
                             TSVGFloatArray& aAdvances) = 0;
-  virtual double HKern(int16_t aGlyphIndexL, int16_t aGlyphIndexR) = 0;
-  virtual double VKern(int16_t aGlyphIndexL, int16_t aGlyphIndexR) = 0;
+  virtual double HKern(int32_t aGlyphIndexL, int32_t aGlyphIndexR) = 0;
+  virtual double VKern(int32_t aGlyphIndexL, int32_t aGlyphIndexR) = 0;
 };
 
 struct ISVGFontFaceSVG : virtual ISVGFontFace {
-  virtual RefPtr<ISVGGlyph> GetGlyph(int16_t aIndex) = 0;
+  virtual RefPtr<ISVGGlyph> GetGlyph(int32_t aIndex) = 0;
   virtual RefPtr<ISVGFontDescriptor> GetReferencedFontFace(ISVGRoot* aRoot) = 0;
 };
 
@@ -456,11 +456,11 @@ struct ISVGFont : virtual ISVGElement {
   virtual void GlyphRemove(ISVGGlyph* aGlyph) = 0;
   virtual RefPtr<ISVGGlyph> FindGlyphID(const std::string& aID) = 0;
   virtual RefPtr<ISVGGlyph> FindGlyphUniCode(const std::string& aUniCode) = 0;
-  virtual bool SelectGlyphs(TSVGStringParser& aParser, int32_t aStartPos, int32_t aLength,
-                            TSVGSmallIntArray& aGlyphIndices, TSVGSmallIntArray& aClusterMap,
+  virtual bool SelectGlyphs(std::u16string_view aText, int32_t aStartPos, int32_t aLength,
+                            TSVGIntArray& aGlyphIndices, TSVGIntArray& aClusterMap,
                             TSVGFloatArray& aAdvances) = 0;
-  virtual double HKern(int16_t aGlyphIndexL, int16_t aGlyphIndexR) = 0;
-  virtual double VKern(int16_t aGlyphIndexL, int16_t aGlyphIndexR) = 0;
+  virtual double HKern(int32_t aGlyphIndexL, int32_t aGlyphIndexR) = 0;
+  virtual double VKern(int32_t aGlyphIndexL, int32_t aGlyphIndexR) = 0;
 };
 
 }  // namespace vekt

@@ -18,18 +18,18 @@ namespace vekt {
 
 struct ISVGRoot;
 struct ISVGFontFace;
-class TSVGStringParser;
 
 using TSVGIntArray = std::vector<int32_t>;
 
 struct ISVGGlyphRun : virtual IInterface {
   virtual const std::vector<TSVGPoint>& GetAdvances() = 0;
   virtual int32_t GetBidiLevel() = 0;
-  virtual const std::vector<int16_t>& GetClusterMap() = 0;
+  // Per character of the run: the index of its first glyph.
+  virtual const TSVGIntArray& GetClusterMap() = 0;
   virtual double GetFontEmSize() = 0;
   virtual RefPtr<ISVGFontFace> GetFontFace() = 0;
   virtual const std::vector<TSVGRect>& GetGlyphBoxes() = 0;
-  virtual const std::vector<int16_t>& GetGlyphIndices() = 0;
+  virtual const TSVGIntArray& GetGlyphIndices() = 0;
   virtual TSVGLayoutInfo GetLayoutInfo() = 0;
   virtual int32_t GetLength() = 0;
   virtual int32_t GetStartPos() = 0;
@@ -38,9 +38,9 @@ struct ISVGGlyphRun : virtual IInterface {
   virtual void SetLayoutInfo(const TSVGLayoutInfo& aValue) = 0;
   virtual void SetLength(int32_t aValue) = 0;
   virtual void SetStartPos(int32_t aValue) = 0;
-  virtual void AddOutline(int16_t aGlyphIndex, ISVGPathDataSink* aSink,
+  virtual void AddOutline(int32_t aGlyphIndex, ISVGPathDataSink* aSink,
                           const TSVGMatrix& aMatrix) = 0;
-  virtual void AddGlyph(int16_t aGlyphIndex, const TSVGPoint& aAdvance, const TSVGRect& aBox) = 0;
+  virtual void AddGlyph(int32_t aGlyphIndex, const TSVGPoint& aAdvance, const TSVGRect& aBox) = 0;
   virtual void Debug(ISVGRoot* aRoot) = 0;
 };
 
@@ -100,7 +100,8 @@ struct ISVGTextLayout : virtual IInterface {
   virtual TSVGFontWeight GetFontWeight() = 0;
   virtual TSVGLayoutInfo GetLayoutInfo() = 0;
   virtual TSVGPoint GetOrigin() = 0;
-  virtual TSVGStringParser& GetParser() = 0;
+  // The text buffer; callers read and write characters through it.
+  virtual std::u16string& GetParser() = 0;
   virtual bool GetSupportsBidiLevel() = 0;
   virtual std::u16string GetText() = 0;
   virtual int32_t GetTextLength() = 0;

@@ -1,0 +1,42 @@
+#include "Common/Text/GlyphRun.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Common/Core/IntfRoot.h"
+
+namespace vekt {
+
+TSVGBaseGlyphRun::TSVGBaseGlyphRun(int32_t aStartPos, int32_t aLength, int32_t aBidiLevel,
+                                   ISVGFontFace* aFontFace, double aFontEmSize)
+    : FStartPos(aStartPos),
+      FLength(aLength),
+      FFontFace(aFontFace),
+      FFontEmSize(aFontEmSize),
+      FBidiLevel(aBidiLevel),
+      FLayoutInfo(TSVGLayoutInfo::Init(ckGlyphsToPaths, 0)) {}
+
+void TSVGBaseGlyphRun::AddOutline(int32_t aGlyphIndex, ISVGPathDataSink* aSink,
+                                  const TSVGMatrix& aMatrix) {
+  if (FFontFace) FFontFace->AddOutline(aGlyphIndex, aSink, FFontEmSize, aMatrix);
+}
+
+void TSVGBaseGlyphRun::AddGlyph(int32_t aGlyphIndex, const TSVGPoint& aAdvance,
+                                const TSVGRect& aBox) {
+  FGlyphIndices.push_back(aGlyphIndex);
+  FAdvances.push_back(aAdvance);
+  FGlyphBoxes.push_back(aBox);
+}
+
+void TSVGBaseGlyphRun::Debug(ISVGRoot* aRoot) {
+  if (!aRoot) return;
+  std::string line;
+  char column[16];
+  for (int32_t entry : FClusterMap) {
+    std::snprintf(column, sizeof column, "%3d", entry);
+    line += column;
+  }
+  aRoot->LogMsg(nullptr, line);
+}
+
+}  // namespace vekt

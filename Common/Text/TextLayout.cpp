@@ -1,0 +1,156 @@
+#include "Common/Text/TextLayout.h"
+
+#include <algorithm>
+
+#include "Common/Text/Bidi.h"
+
+namespace vekt {
+
+TSVGBaseTextLayout::TSVGBaseTextLayout() { FParser.reserve(50); }
+
+void TSVGBaseTextLayout::SetDirection(TSVGDirection aValue) {
+  if (FDirection == aValue) return;
+  FDirection = aValue;
+  FChanged = true;
+}
+
+void TSVGBaseTextLayout::SetTextLength(int32_t aValue) {
+  aValue = std::max(aValue, 0);
+  if (aValue == GetTextLength()) return;
+  FParser.resize(static_cast<size_t>(aValue), u'\0');
+  FChanged = true;
+}
+
+void TSVGBaseTextLayout::SetChar(int32_t aIndex, char16_t aChar) {
+  if (aIndex < 0 || aIndex >= GetTextLength()) {
+    FParser.push_back(aChar);
+    FChanged = true;
+    return;
+  }
+  if (FParser[aIndex] == aChar) return;
+  FParser[aIndex] = aChar;
+  FChanged = true;
+}
+
+void TSVGBaseTextLayout::GlyphRun(ISVGFontSource* aFontSource, TSVGGlyphRunList& aGlyphRunList) {
+  if (FParser.empty()) return;
+  FBidiReorder.resize(FParser.size());
+  DoGlyphRun(aFontSource, aGlyphRunList);
+}
+
+// Runs split by level share their attributes: the face found for one run
+// serves the following runs up to the next attribute boundary.
+void TSVGBaseTextLayout::DoGlyphRun(ISVGFontSource* aFontSource, TSVGGlyphRunList& aGlyphRunList) {
+  const size_t first = aGlyphRunList.size();
+  CreateRuns(aGlyphRunList);
+  int32_t attributesEnd = -1;
+  RefPtr<ISVGFontFace> face;
+  for (size_t i = first; i < aGlyphRunList.size(); ++i) {
+    auto* run = dynamic_cast<TSVGBaseGlyphRun*>(aGlyphRunList[i].get());
+    if (!run) continue;
+    if (run->GetStartPos() < attributesEnd) {
+      run->SetFontFace(face.get());
+      SelectGlyphsInRun(*run);
+      continue;
+    }
+    SelectGlyphsInRun(aFontSource, *run);
+    face = run->GetFontFace();
+    attributesEnd = AttributesEnd(run->GetStartPos());
+  }
+}
+
+int32_t TSVGBaseTextLayout::AttributesEnd(int32_t aCharPos) const {
+  std::string family;
+  double size = 0;
+  TSVGFontStyle style{};
+  TSVGFontStretch stretch{};
+  TSVGFontWeight weight{};
+  int32_t end = std::min(GetTextLengthConst(), TryFindFontFamily(aCharPos, family));
+  end = std::min(end, TryFindFontSize(aCharPos, size));
+  end = std::min(end, TryFindFontStyle(aCharPos, style));
+  end = std::min(end, TryFindFontStretch(aCharPos, stretch));
+  return std::min(end, TryFindFontWeight(aCharPos, weight));
+}
+
+// A paragraph separator inside the text would make the algorithm refuse the
+// whole text; the layout shows one line, so it counts as a space.
+TSVGIntArray TSVGBaseTextLayout::ResolveBidiLevels() {
+  TBidiTypeArray types = BidiClassify(FParser);
+  std::replace(types.begin(), types.end(), btB, btWS);
+  TBidiReference bidi;
+  bidi.BuildReference(types, TByteArray{0}, FDirection == drRtl ? 1 : 0, TSVGIntArray{0});
+  const TSVGIntArray lineBreaks{GetTextLength()};
+  FBidiReorder = bidi.GetReordering(lineBreaks);
+  return bidi.GetLevels(lineBreaks);
+}
+
+void TSVGBaseTextLayout::CreateRuns(TSVGGlyphRunList& aGlyphRunList) {
+  const int32_t length = GetTextLength();
+  if (length == 0) return;
+  const TSVGIntArray levels = ResolveBidiLevels();
+  int32_t pos = 0;
+  while (pos < length) {
+    double size = 0;
+    TryFindFontSize(pos, size);
+    const int32_t end = AttributesEnd(pos);
+    // One run per stretch of equal levels inside the attribute run.
+    for (int32_t start = pos; start < end;) {
+      int32_t limit = start + 1;
+      while (limit < end && levels[limit] == levels[start]) ++limit;
+      aGlyphRunList.emplace_back(
+          new TSVGBaseGlyphRun(start, limit - start, levels[start], nullptr, size));
+      start = limit;
+    }
+    pos = end;
+  }
+}
+
+void TSVGBaseTextLayout::SelectGlyphsInRun(ISVGFontSource* aFontSource,
+                                           TSVGBaseGlyphRun& aGlyphRun) {
+  if (!aFontSource) return;
+  const int32_t start = aGlyphRun.GetStartPos();
+  std::string family;
+  double size = 0;
+  TSVGFontStyle style{};
+  TSVGFontStretch stretch{};
+  TSVGFontWeight weight{};
+  TryFindFontFamily(start, family);
+  TryFindFontSize(start, size);
+  TryFindFontStyle(start, style);
+  TryFindFontStretch(start, stretch);
+  TryFindFontWeight(start, weight);
+  RefPtr<ISVGFontDescriptor> descriptor;
+  if (!aFontSource->SelectBestMatch(family, style, sfvNormal, weight, stretch, size, descriptor))
+    return;
+  auto* face = dynamic_cast<ISVGFontFace*>(descriptor.get());
+  if (!face) return;
+  aGlyphRun.SetFontFace(face);
+  SelectGlyphsInRun(aGlyphRun);
+}
+
+void TSVGBaseTextLayout::SelectGlyphsInRun(TSVGBaseGlyphRun& aGlyphRun) {
+  RefPtr<ISVGFontFace> face = aGlyphRun.GetFontFace();
+  if (!face) return;
+  TSVGFontMetrics metrics;
+  face->GetMetrics(metrics);
+  const double scale =
+      metrics.UnitsPerEm != 0 ? aGlyphRun.GetFontEmSize() / metrics.UnitsPerEm : 1;
+  TSVGIntArray glyphIndices;
+  TSVGIntArray clusterMap;
+  TSVGFloatArray advances;
+  if (!face->SelectGlyphs(FParser, aGlyphRun.GetStartPos(), aGlyphRun.GetLength(), glyphIndices,
+                          clusterMap, advances) ||
+      clusterMap.empty())
+    return;
+  for (size_t i = 0; i < glyphIndices.size(); ++i) {
+    TSVGGlyphMetrics glyphMetrics;
+    face->GetGlyphMetrics(glyphIndices[i], glyphMetrics);
+    TSVGRect box = glyphMetrics.Cell;
+    if (!box.IsUndefined()) box = TSVGRect::Scale(box, scale);
+    const double advance = i < advances.size() ? advances[i] : 0;
+    aGlyphRun.AddGlyph(glyphIndices[i], TSVGPoint{advance * scale, 0}, box);
+  }
+  aGlyphRun.ClusterMap() = std::move(clusterMap);
+}
+
+}  // namespace vekt
