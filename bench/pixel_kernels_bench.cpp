@@ -63,7 +63,7 @@ void BM_CompositeArithmetic(benchmark::State& state) {
   auto backdrop = MakeGradientMap(true);
   auto out = MakeGradientMap(true);
   for (auto _ : state) {
-    vekt::render::TSVGFliterComposite(*source, *backdrop, vekt::coArithmetic, 0.5, 0.5, 0.25, 0.1, {0, 0}, {0, 0},
+    vekt::render::TSVGFilterComposite(*source, *backdrop, vekt::coArithmetic, 0.5, 0.5, 0.25, 0.1, {0, 0}, {0, 0},
                                       *out)
         .Execute();
     benchmark::ClobberMemory();

@@ -39,6 +39,9 @@ struct TSVGPaint {
   // The colour's text, or "url(<iri>)" followed by " <colour>" unless the
   // fallback is none.
   std::string GetAsString() const;
+  // Whether the paint draws something: it has a colour or names a paint
+  // server.
+  bool IsPainted() const { return Paint.Kind != pkNone || !HRef.IsEmpty(); }
 };
 
 struct TSVGFontSize {

@@ -281,6 +281,17 @@ bool TSVGElement::TryGetAttribute(const std::string& aName, RefPtr<ISVGAttribute
   return true;
 }
 
+RefPtr<ISVGAttribute> TSVGElement::TypedAttribute(const std::string& aName, TSVGAttrDataType aDataType) {
+  RefPtr<ISVGAttribute> attr;
+  if (!TryGetAttribute(aName, attr) || attr->GetDataType() != aDataType) return nullptr;
+  return attr;
+}
+
+TSVGDimension TSVGElement::DimensionAttribute(const std::string& aName, const TSVGDimension& aDefault) {
+  RefPtr<ISVGAttribute> attr = TypedAttribute(aName, adtDimension);
+  return attr ? attr->GetAsDimension() : aDefault;
+}
+
 TSVGAttrDataType TSVGElement::AttributeDataType(const std::string& aAttributeName) {
   static constexpr std::string_view kStringNames[] = {"id", "class", "style", "requiredFeatures",
                                                       "requiredExtensions", "systemLanguage"};

@@ -190,6 +190,12 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   // listeners.
   void AttributesClear();
 
+  // The attribute (its animated value first) when it holds a value of
+  // aDataType; null when it is absent, did not read, or holds another kind.
+  RefPtr<ISVGAttribute> TypedAttribute(const std::string& aName, TSVGAttrDataType aDataType);
+  // The attribute's dimension, or aDefault where TypedAttribute finds none.
+  TSVGDimension DimensionAttribute(const std::string& aName, const TSVGDimension& aDefault);
+
  private:
   // Parses aValue into a new typed attribute of aKey and adds it when it
   // reads; otherwise logs the invalid value under aLogName.

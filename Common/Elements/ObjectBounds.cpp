@@ -13,9 +13,6 @@ using namespace elements_detail;
 
 namespace {
 
-// A paint draws something when it has a colour or names a paint server.
-bool IsPainted(const TSVGPaint& aPaint) { return aPaint.Paint.Kind != pkNone || !aPaint.HRef.IsEmpty(); }
-
 TSVGBoundsInclusionSet WithoutClipped(TSVGBoundsInclusionSet aBounds) {
   aBounds.Exclude(biClipped);
   return aBounds;
@@ -189,8 +186,8 @@ RefPtr<ISVGObject> TSVGObject::ObjectAtPtIndirect(ISVGRoot* aRoot, ISVGObjectCac
     if (DeviceToUser(aRoot->GetCTM(), aPt, user)) {
       // An image is hit where it draws, whatever its fill; a filled shape
       // is also hit on the outer half of its stroke.
-      const bool hit = ((image || IsPainted(csa->GetFill())) && PointInFill(aRoot, user)) ||
-                       (!image && IsPainted(csa->GetStroke()) && PointInStroke(aRoot, user));
+      const bool hit = ((image || csa->GetFill().IsPainted()) && PointInFill(aRoot, user)) ||
+                       (!image && csa->GetStroke().IsPainted() && PointInStroke(aRoot, user));
       if (hit) result = this;
     }
   }
@@ -232,8 +229,8 @@ void TSVGObject::EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentC
   switch (pointerEvents) {
     case peVisiblePainted:
     case pePainted: {
-      const bool fill = image || IsPainted(csa->GetFill());
-      const bool stroke = !image && IsPainted(csa->GetStroke());
+      const bool fill = image || csa->GetFill().IsPainted();
+      const bool stroke = !image && csa->GetStroke().IsPainted();
       if (fill && stroke)
         hit = PointInOutline(aRoot, user);
       else if (fill)

@@ -9,23 +9,12 @@ namespace vekt {
 
 namespace {
 
-// The attribute as a dimension (the animated value first); aDefault when
-// it is absent, did not read, or holds another kind of value.
-TSVGDimension DimAttr(TSVGElement& aElement, const char* aName, const TSVGDimension& aDefault) {
-  RefPtr<ISVGAttribute> attr;
-  if (!aElement.TryGetAttribute(aName, attr) || attr->GetDataType() != adtDimension) return aDefault;
-  return attr->GetAsDimension();
-}
-
 bool IsDimensionName(const std::string& aName, std::initializer_list<const char*> aNames) {
   for (const char* name : aNames) {
     if (aName == name) return true;
   }
   return false;
 }
-
-// A paint draws something when it has a colour or names a paint server.
-bool IsPainted(const TSVGPaint& aPaint) { return aPaint.Paint.Kind != pkNone || !aPaint.HRef.IsEmpty(); }
 
 double StrokeHalfWidth(ISVGRoot* aRoot) {
   return aRoot->CalcDimAsLength(aRoot->GetCSA()->GetStrokeWidth()) / 2;
@@ -34,7 +23,7 @@ double StrokeHalfWidth(ISVGRoot* aRoot) {
 // What a bounding box adds for the stroke: nothing unless the stroke is
 // asked for and painted.
 double BoxStrokeHalfWidth(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
-  if (!aBoundsInclusion.Contains(biStroke) || !IsPainted(aRoot->GetCSA()->GetStroke())) return 0;
+  if (!aBoundsInclusion.Contains(biStroke) || !aRoot->GetCSA()->GetStroke().IsPainted()) return 0;
   return StrokeHalfWidth(aRoot);
 }
 
@@ -64,12 +53,12 @@ void TSVGRectangle::AfterConstruction() {
   SetElementType(elRect);
 }
 
-TSVGDimension TSVGRectangle::GetHeight() { return DimAttr(*this, "height", SVGDimZero()); }
-TSVGDimension TSVGRectangle::GetRx() { return DimAttr(*this, "rx", SVGDimUndefined()); }
-TSVGDimension TSVGRectangle::GetRY() { return DimAttr(*this, "ry", SVGDimUndefined()); }
-TSVGDimension TSVGRectangle::GetWidth() { return DimAttr(*this, "width", SVGDimZero()); }
-TSVGDimension TSVGRectangle::GetX() { return DimAttr(*this, "x", SVGDimZero()); }
-TSVGDimension TSVGRectangle::GetY() { return DimAttr(*this, "y", SVGDimZero()); }
+TSVGDimension TSVGRectangle::GetHeight() { return DimensionAttribute("height", SVGDimZero()); }
+TSVGDimension TSVGRectangle::GetRx() { return DimensionAttribute("rx", SVGDimUndefined()); }
+TSVGDimension TSVGRectangle::GetRY() { return DimensionAttribute("ry", SVGDimUndefined()); }
+TSVGDimension TSVGRectangle::GetWidth() { return DimensionAttribute("width", SVGDimZero()); }
+TSVGDimension TSVGRectangle::GetX() { return DimensionAttribute("x", SVGDimZero()); }
+TSVGDimension TSVGRectangle::GetY() { return DimensionAttribute("y", SVGDimZero()); }
 void TSVGRectangle::SetHeight(const TSVGDimension& aValue) { SetAttribute("height", aValue.GetAsString()); }
 void TSVGRectangle::SetRx(const TSVGDimension& aValue) { SetAttribute("rx", aValue.GetAsString()); }
 void TSVGRectangle::SetRY(const TSVGDimension& aValue) { SetAttribute("ry", aValue.GetAsString()); }
@@ -173,9 +162,9 @@ void TSVGCircle::AfterConstruction() {
   SetElementType(elCircle);
 }
 
-TSVGDimension TSVGCircle::GetCX() { return DimAttr(*this, "cx", SVGDimZero()); }
-TSVGDimension TSVGCircle::GetCY() { return DimAttr(*this, "cy", SVGDimZero()); }
-TSVGDimension TSVGCircle::GetR() { return DimAttr(*this, "r", SVGDimZero()); }
+TSVGDimension TSVGCircle::GetCX() { return DimensionAttribute("cx", SVGDimZero()); }
+TSVGDimension TSVGCircle::GetCY() { return DimensionAttribute("cy", SVGDimZero()); }
+TSVGDimension TSVGCircle::GetR() { return DimensionAttribute("r", SVGDimZero()); }
 void TSVGCircle::SetCX(const TSVGDimension& aValue) { SetAttribute("cx", aValue.GetAsString()); }
 void TSVGCircle::SetCY(const TSVGDimension& aValue) { SetAttribute("cy", aValue.GetAsString()); }
 void TSVGCircle::SetR(const TSVGDimension& aValue) { SetAttribute("r", aValue.GetAsString()); }
@@ -255,10 +244,10 @@ void TSVGEllipse::AfterConstruction() {
   SetElementType(elEllipse);
 }
 
-TSVGDimension TSVGEllipse::GetCX() { return DimAttr(*this, "cx", SVGDimZero()); }
-TSVGDimension TSVGEllipse::GetCY() { return DimAttr(*this, "cy", SVGDimZero()); }
-TSVGDimension TSVGEllipse::GetRx() { return DimAttr(*this, "rx", SVGDimZero()); }
-TSVGDimension TSVGEllipse::GetRY() { return DimAttr(*this, "ry", SVGDimZero()); }
+TSVGDimension TSVGEllipse::GetCX() { return DimensionAttribute("cx", SVGDimZero()); }
+TSVGDimension TSVGEllipse::GetCY() { return DimensionAttribute("cy", SVGDimZero()); }
+TSVGDimension TSVGEllipse::GetRx() { return DimensionAttribute("rx", SVGDimZero()); }
+TSVGDimension TSVGEllipse::GetRY() { return DimensionAttribute("ry", SVGDimZero()); }
 void TSVGEllipse::SetCX(const TSVGDimension& aValue) { SetAttribute("cx", aValue.GetAsString()); }
 void TSVGEllipse::SetCY(const TSVGDimension& aValue) { SetAttribute("cy", aValue.GetAsString()); }
 void TSVGEllipse::SetRx(const TSVGDimension& aValue) { SetAttribute("rx", aValue.GetAsString()); }

@@ -18,18 +18,7 @@ namespace {
 // ever.
 constexpr int kMaxMarkerNesting = 2;
 
-// The attribute as a dimension (the animated value first); aDefault when
-// it is absent, did not read, or holds another kind of value.
-TSVGDimension DimAttr(TSVGElement& aElement, const char* aName, const TSVGDimension& aDefault) {
-  RefPtr<ISVGAttribute> attr;
-  if (!aElement.TryGetAttribute(aName, attr) || attr->GetDataType() != adtDimension) return aDefault;
-  return attr->GetAsDimension();
-}
-
-// A paint draws something when it has a colour or names a paint server.
-bool IsPainted(const TSVGPaint& aPaint) { return aPaint.Paint.Kind != pkNone || !aPaint.HRef.IsEmpty(); }
-
-bool IsStrokePainted(ISVGRoot* aRoot) { return IsPainted(aRoot->GetCSA()->GetStroke()); }
+bool IsStrokePainted(ISVGRoot* aRoot) { return aRoot->GetCSA()->GetStroke().IsPainted(); }
 
 bool IsVisible(ISVGRoot* aRoot) {
   const TSVGVisibility visibility = aRoot->GetCSA()->GetVisibility();
@@ -308,10 +297,10 @@ void TSVGLine::AfterConstruction() {
   SetElementType(elLine);
 }
 
-TSVGDimension TSVGLine::GetX1() { return DimAttr(*this, "x1", SVGDimZero()); }
-TSVGDimension TSVGLine::GetX2() { return DimAttr(*this, "x2", SVGDimZero()); }
-TSVGDimension TSVGLine::GetY1() { return DimAttr(*this, "y1", SVGDimZero()); }
-TSVGDimension TSVGLine::GetY2() { return DimAttr(*this, "y2", SVGDimZero()); }
+TSVGDimension TSVGLine::GetX1() { return DimensionAttribute("x1", SVGDimZero()); }
+TSVGDimension TSVGLine::GetX2() { return DimensionAttribute("x2", SVGDimZero()); }
+TSVGDimension TSVGLine::GetY1() { return DimensionAttribute("y1", SVGDimZero()); }
+TSVGDimension TSVGLine::GetY2() { return DimensionAttribute("y2", SVGDimZero()); }
 void TSVGLine::SetX1(const TSVGDimension& aValue) { SetAttribute("x1", aValue.GetAsString()); }
 void TSVGLine::SetX2(const TSVGDimension& aValue) { SetAttribute("x2", aValue.GetAsString()); }
 void TSVGLine::SetY1(const TSVGDimension& aValue) { SetAttribute("y1", aValue.GetAsString()); }
@@ -380,7 +369,7 @@ RefPtr<ISVGObject> TSVGLine::ObjectAtPtIndirect(ISVGRoot* aRoot, ISVGObjectCache
   if (!cache->GetScreenBBox().ContainsPoint(aPt)) return nullptr;
   TCacheState state(aRoot, cache.get());
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
-  if (!IsPainted(csa->GetFill()) || !IsPainted(csa->GetStroke())) return nullptr;
+  if (!csa->GetFill().IsPainted() || !csa->GetStroke().IsPainted()) return nullptr;
   const TSVGMatrix ctm = aRoot->GetCTM();
   if (ctm.Determinant() == 0) return nullptr;
   if (!PointInStroke(aRoot, TSVGMatrix::Multiply(aPt, ctm.Inverse()))) return nullptr;

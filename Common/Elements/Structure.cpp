@@ -14,14 +14,6 @@ using platform::xml::CachedCast;
 
 namespace {
 
-// The attribute as a dimension (the animated value first); aDefault when
-// it is absent, did not read, or holds another kind of value.
-TSVGDimension DimAttr(TSVGElement& aElement, const char* aName, const TSVGDimension& aDefault) {
-  RefPtr<ISVGAttribute> attr;
-  if (!aElement.TryGetAttribute(aName, attr) || attr->GetDataType() != adtDimension) return aDefault;
-  return attr->GetAsDimension();
-}
-
 // Sets the root's matrix to identity and puts the previous one back when
 // the scope ends.
 class TIdentityCTM {
@@ -58,8 +50,8 @@ void TSVGGroup::AfterConstruction() {
   SetElementType(elG);
 }
 
-TSVGDimension TSVGGroup::GetX() { return DimAttr(*this, "x", SVGDimZero()); }
-TSVGDimension TSVGGroup::GetY() { return DimAttr(*this, "y", SVGDimZero()); }
+TSVGDimension TSVGGroup::GetX() { return DimensionAttribute("x", SVGDimZero()); }
+TSVGDimension TSVGGroup::GetY() { return DimensionAttribute("y", SVGDimZero()); }
 void TSVGGroup::SetX(const TSVGDimension& aValue) { SetAttribute("x", aValue.GetAsString()); }
 void TSVGGroup::SetY(const TSVGDimension& aValue) { SetAttribute("y", aValue.GetAsString()); }
 
@@ -256,10 +248,6 @@ void TSVGSwitch::PaintChildrenContent(ISVGRoot* aRoot, bool) {
 void TSVGSymbol::AfterConstruction() {
   TSVGGroup::AfterConstruction();
   SetElementType(elSymbol);
-}
-
-TSVGDimension TSVGSymbol::DimensionAttribute(const char* aName, const TSVGDimension& aDefault) {
-  return DimAttr(*this, aName, aDefault);
 }
 
 TSVGPreserveAspectRatio TSVGSymbol::GetPreserveAspectRatio() {

@@ -114,9 +114,6 @@ class TSVGSymbol : public TSVGGroup, public virtual ISVGSymbol {
   // The clip rectangle of the viewport when clipping; undefined otherwise.
   TSVGRect CalcSize(ISVGRoot* aRoot) override;
   TSVGRect CalcSizeCTM(ISVGRoot* aRoot) override;
-
- protected:
-  TSVGDimension DimensionAttribute(const char* aName, const TSVGDimension& aDefault);
 };
 
 class TSVG : public TSVGSymbol, public virtual ISVG, public virtual ISMILAnimationTarget {

@@ -428,7 +428,7 @@ void CompositePixel(const TSVGPixelRec* in1, const TSVGPixelRec* in2, TSVGPixelR
 
 }  // namespace
 
-TSVGFliterComposite::TSVGFliterComposite(const TSVGMapData& aMapIn1, const TSVGMapData& aMapIn2,
+TSVGFilterComposite::TSVGFilterComposite(const TSVGMapData& aMapIn1, const TSVGMapData& aMapIn2,
                                          TSVGCompositeOperator aOperator, double aK1, double aK2, double aK3,
                                          double aK4, TPoint aP1, TPoint aP2, TSVGMapData& aMapOut)
     : TSVGFilterCoverAreas(aMapIn1, aMapIn2, aP1, aP2, aMapOut),
@@ -438,7 +438,7 @@ TSVGFliterComposite::TSVGFliterComposite(const TSVGMapData& aMapIn1, const TSVGM
       FK3(aK3),
       FK4(aK4) {}
 
-void TSVGFliterComposite::Execute() {
+void TSVGFilterComposite::Execute() {
   auto run = [this](auto colorOp, auto alphaOp) {
     Walk([colorOp, alphaOp](const TSVGPixelRec* in1, const TSVGPixelRec* in2, TSVGPixelRec* out, int,
                             int) { CompositePixel(in1, in2, out, colorOp, alphaOp); },

@@ -201,9 +201,9 @@ class TSVGFilterBlend : public TSVGFilterCoverAreas {
   TSVGBlendMode FBlendMode;
 };
 
-class TSVGFliterComposite : public TSVGFilterCoverAreas {
+class TSVGFilterComposite : public TSVGFilterCoverAreas {
  public:
-  TSVGFliterComposite(const TSVGMapData& aMapIn1, const TSVGMapData& aMapIn2, TSVGCompositeOperator aOperator,
+  TSVGFilterComposite(const TSVGMapData& aMapIn1, const TSVGMapData& aMapIn2, TSVGCompositeOperator aOperator,
                       double aK1, double aK2, double aK3, double aK4, TPoint aP1, TPoint aP2,
                       TSVGMapData& aMapOut);
   void Execute() override;

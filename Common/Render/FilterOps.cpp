@@ -19,7 +19,7 @@ using render::TSVGFilterHueRotate;
 using render::TSVGFilterLuminanceToAlpha;
 using render::TSVGFilterPixelShift;
 using render::TSVGFilterSaturate;
-using render::TSVGFliterComposite;
+using render::TSVGFilterComposite;
 
 // Where the output's pixel (0, 0) lies in the input's pixels: a kernel reads
 // the input at output position plus this offset.
@@ -201,7 +201,7 @@ bool TSVGBaseRenderContext::FilterComposite(ISVGBuffer* aIn1, ISVGBuffer* aIn2, 
   const TPoint offset2 = InputOffset(aIn2, outRect);
   TTwoInputs maps(aIn1, aIn2, aOut);
   if (!maps.Map(maWrite)) return true;
-  TSVGFliterComposite(*maps.In1, maps.Map2(), aOperator, aK1, aK2, aK3, aK4, offset1, offset2, *maps.Out)
+  TSVGFilterComposite(*maps.In1, maps.Map2(), aOperator, aK1, aK2, aK3, aK4, offset1, offset2, *maps.Out)
       .Execute();
   maps.Release();
   return true;

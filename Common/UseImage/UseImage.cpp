@@ -17,19 +17,6 @@ namespace {
 using platform::rtl::TStream;
 using platform::xml::IXMLNodeList;
 
-// The attribute (its animated value first) when it holds a value of
-// aDataType; null otherwise.
-RefPtr<ISVGAttribute> TypedAttr(TSVGElement& aElement, const char* aName, TSVGAttrDataType aDataType) {
-  RefPtr<ISVGAttribute> attr;
-  if (!aElement.TryGetAttribute(aName, attr) || attr->GetDataType() != aDataType) return nullptr;
-  return attr;
-}
-
-TSVGDimension DimAttr(TSVGElement& aElement, const char* aName, const TSVGDimension& aDefault) {
-  RefPtr<ISVGAttribute> attr = TypedAttr(aElement, aName, adtDimension);
-  return attr ? attr->GetAsDimension() : aDefault;
-}
-
 bool IsRasterType(TSVGMimeType aType) {
   return aType == mtImgBmp || aType == mtImgJpeg || aType == mtImgPng || aType == mtImgGif;
 }
@@ -134,13 +121,13 @@ class TFlagScope {
 // ---------------------------------------------------------------------------
 // TSVGReferencing
 
-TSVGDimension TSVGReferencing::GetX() { return DimAttr(*this, "x", SVGDimZero()); }
-TSVGDimension TSVGReferencing::GetY() { return DimAttr(*this, "y", SVGDimZero()); }
-TSVGDimension TSVGReferencing::GetWidth() { return DimAttr(*this, "width", SVGDimUndefined()); }
-TSVGDimension TSVGReferencing::GetHeight() { return DimAttr(*this, "height", SVGDimUndefined()); }
+TSVGDimension TSVGReferencing::GetX() { return DimensionAttribute("x", SVGDimZero()); }
+TSVGDimension TSVGReferencing::GetY() { return DimensionAttribute("y", SVGDimZero()); }
+TSVGDimension TSVGReferencing::GetWidth() { return DimensionAttribute("width", SVGDimUndefined()); }
+TSVGDimension TSVGReferencing::GetHeight() { return DimensionAttribute("height", SVGDimUndefined()); }
 
 TSVGIri TSVGReferencing::GetHRef() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "href", adtIri);
+  RefPtr<ISVGAttribute> attr = TypedAttribute("href", adtIri);
   return attr ? attr->GetAsIri() : TSVGIri();
 }
 
@@ -461,7 +448,7 @@ void TSVGImage::AfterConstruction() {
 }
 
 TSVGPreserveAspectRatio TSVGImage::GetPreserveAspectRatio() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "preserveAspectRatio", adtPreserveAspectRatio);
+  RefPtr<ISVGAttribute> attr = TypedAttribute("preserveAspectRatio", adtPreserveAspectRatio);
   return attr ? attr->GetAsPreserveAspectRatio() : TSVGPreserveAspectRatio::InitDefault();
 }
 

@@ -289,7 +289,7 @@ TEST(CompositeKernel, Operators) {
     auto in1 = MakeRow({c.a});
     auto in2 = MakeRow({c.b});
     auto out = MakeMap(1, 1, kUntouched);
-    TSVGFliterComposite(*in1, *in2, c.op, c.k1, c.k2, c.k3, c.k4, TPoint{0, 0}, TPoint{0, 0}, *out).Execute();
+    TSVGFilterComposite(*in1, *in2, c.op, c.k1, c.k2, c.k3, c.k4, TPoint{0, 0}, TPoint{0, 0}, *out).Execute();
     EXPECT_EQ(out->Row(0)[0], c.expected) << c.name;
   }
 }
@@ -318,7 +318,7 @@ TEST(TwoInputWalk, CombinesCopiesClearsAndLeavesTheRest) {
     auto in1 = MakeRow(Pixels(c.w1, a));
     auto in2 = MakeRow(Pixels(c.w2, b));
     auto out = MakeMap(6, 2, kUntouched);
-    TSVGFliterComposite(*in1, *in2, coLighter, 0, 0, 0, 0, c.p1, c.p2, *out).Execute();
+    TSVGFilterComposite(*in1, *in2, coLighter, 0, 0, 0, 0, c.p1, c.p2, *out).Execute();
     Pixels expected;
     for (const char* p = c.pattern; *p; ++p) {
       expected.push_back(*p == 'C' ? combined : *p == '1' ? a : *p == '2' ? b : *p == '0' ? Px(0, 0, 0, 0)
@@ -332,7 +332,7 @@ TEST(TwoInputWalk, CombinesCopiesClearsAndLeavesTheRest) {
 TEST(TwoInputWalk, SameMapAsBothInputs) {
   auto in = MakeRow({Px(0, 0, 100, 100), Px(0, 0, 0, 0)});
   auto out = MakeMap(2, 1);
-  TSVGFliterComposite(*in, *in, coLighter, 0, 0, 0, 0, TPoint{0, 0}, TPoint{0, 0}, *out).Execute();
+  TSVGFilterComposite(*in, *in, coLighter, 0, 0, 0, 0, TPoint{0, 0}, TPoint{0, 0}, *out).Execute();
   EXPECT_EQ(RowOf(*out), (Pixels{Px(0, 0, 200, 200), Px(0, 0, 0, 0)}));
   TSVGFilterBlend(*in, *in, bmScreen, TPoint{0, 0}, TPoint{1, 0}, *out).Execute();
   EXPECT_EQ(RowOf(*out), (Pixels{Px(0, 0, 100, 100), Px(0, 0, 0, 0)}));
