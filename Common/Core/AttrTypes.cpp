@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "Common/Core/StringUtils.h"
+
 namespace vekt {
 
 namespace {
@@ -176,8 +178,6 @@ constexpr std::array<TDefault, SVGAttrTypeCount> MakeDefaults() {
 }
 
 constexpr std::array<TDefault, SVGAttrTypeCount> kDefaults = MakeDefaults();
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // Finds the row of a name after dropping its namespace prefix and, unless
 // caseSensitive, lower-casing it. Works in a stack buffer: no allocation.

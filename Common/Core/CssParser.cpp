@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "Common/Core/Enumerations.h"
+#include "Common/Core/StringUtils.h"
 #include "Common/Core/Timing.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -16,19 +17,6 @@ namespace vekt {
 namespace {
 
 constexpr int64_t kErrorContextChars = 256;
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameTextNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameTextNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsNonAscii(char c) { return static_cast<uint8_t>(c) >= 0x80; }

@@ -1,21 +1,16 @@
 #include "Common/Core/Enumerations.h"
 
 #include "Common/Core/Base.h"
+#include "Common/Core/StringUtils.h"
 #include "Common/Core/Timing.h"
 
 namespace vekt {
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 bool StartsWith(std::string_view text, std::string_view prefix, bool caseSensitive) {
-  if (prefix.size() > text.size()) return false;
-  if (caseSensitive) return text.substr(0, prefix.size()) == prefix;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
-  }
-  return true;
+  if (!caseSensitive) return StartsWithNoCase(text, prefix);
+  return text.substr(0, prefix.size()) == prefix;
 }
 
 template <typename E>

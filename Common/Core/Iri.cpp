@@ -3,19 +3,13 @@
 #include <algorithm>
 
 #include "Common/Core/StringParser.h"
+#include "Common/Core/StringUtils.h"
 
 namespace vekt {
 
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-std::string AsciiLower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return result;
-}
 
 // The extension of the last path segment, dot included, as written.
 std::string_view Extension(std::string_view path) {

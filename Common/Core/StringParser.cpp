@@ -8,6 +8,7 @@
 
 #include "Common/Core/Dimensions.h"
 #include "Common/Core/GeomTypes.h"
+#include "Common/Core/StringUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Unicode.h"
@@ -16,14 +17,8 @@ namespace vekt {
 
 namespace {
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
-
 bool SameText(std::string_view a, std::string_view b, bool caseSensitive) {
-  if (a.size() != b.size()) return false;
-  if (caseSensitive) return a == b;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
+  return caseSensitive ? a == b : SameTextNoCase(a, b);
 }
 
 // First code points of the runs of ten decimal digits (Unicode category Nd)

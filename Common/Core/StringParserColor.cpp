@@ -5,14 +5,13 @@
 #include "Common/Core/ColorNames.h"
 #include "Common/Core/PaintRecords.h"
 #include "Common/Core/StringParser.h"
+#include "Common/Core/StringUtils.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
 namespace vekt {
 
 namespace {
-
-constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // Case-insensitive three-way comparison of two ASCII names.
 constexpr int CompareNoCase(std::string_view a, std::string_view b) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Common/Core/StringParser.h"
+#include "Common/Core/StringUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Unicode.h"
 
@@ -14,23 +15,6 @@ namespace {
 enum class TIriState : uint8_t { Start, AfterScheme, Authority, Host, Port, Path, Query, Fragment };
 
 bool IsSlash(char c) { return c == '/' || c == '\\'; }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-std::string AsciiLower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return result;
-}
 
 size_t CodePointCount(std::string_view text) {
   size_t n = 0;

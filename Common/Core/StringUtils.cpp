@@ -7,6 +7,22 @@
 
 namespace vekt {
 
+std::string AsciiLower(std::string_view aText) {
+  std::string result(aText);
+  for (char& c : result) c = AsciiLower(c);
+  return result;
+}
+
+bool SameTextNoCase(std::string_view aLeft, std::string_view aRight) {
+  return aLeft.size() == aRight.size() &&
+         std::equal(aLeft.begin(), aLeft.end(), aRight.begin(),
+                    [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+}
+
+bool StartsWithNoCase(std::string_view aText, std::string_view aPrefix) {
+  return aText.size() >= aPrefix.size() && SameTextNoCase(aText.substr(0, aPrefix.size()), aPrefix);
+}
+
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -14,17 +30,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && static_cast<uint8_t>(text.front()) <= ' ') text.remove_prefix(1);
   while (!text.empty() && static_cast<uint8_t>(text.back()) <= ' ') text.remove_suffix(1);
   return text;
-}
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + ('a' - 'A'));
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + ('a' - 'A'));
-    if (x != y) return false;
-  }
-  return true;
 }
 
 struct TNumberedName {
@@ -73,7 +78,7 @@ std::string UniqueName(std::string_view aName, const platform::rtl::TStringList*
   bool taken = false;
   for (const std::string& entry : *aList) {
     const TNumberedName other = SplitNumber(Trim(entry));
-    if (!SameTextIgnoringCase(Trim(other.Base), Trim(candidate.Base))) continue;
+    if (!SameTextNoCase(Trim(other.Base), Trim(candidate.Base))) continue;
     highest = std::max(highest, other.Number);
     if (other.Number == candidate.Number) taken = true;
   }

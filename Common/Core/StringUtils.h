@@ -1,6 +1,6 @@
 #pragma once
-// Small string routines of the markup side and the image lists: splitting
-// names and making item names unique.
+// Small string routines of the markup side and the image lists: ASCII case
+// folding, splitting names and making item names unique.
 
 #include <string>
 #include <string_view>
@@ -10,6 +10,16 @@ namespace vekt {
 namespace platform::rtl {
 class TStringList;
 }
+
+// ASCII letter case folding, as keywords, names and units are compared:
+// other bytes (digits, punctuation, UTF-8 sequences) stay as they are.
+constexpr char AsciiLower(char aChar) noexcept {
+  return aChar >= 'A' && aChar <= 'Z' ? static_cast<char>(aChar + ('a' - 'A')) : aChar;
+}
+std::string AsciiLower(std::string_view aText);
+// Equality, and a prefix test, ignoring ASCII letter case.
+bool SameTextNoCase(std::string_view aLeft, std::string_view aRight);
+bool StartsWithNoCase(std::string_view aText, std::string_view aPrefix);
 
 // aLeft := the first aIndex characters, aRight := the rest (an index past
 // the end gives the whole text and nothing); false for a negative index.

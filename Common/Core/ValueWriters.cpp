@@ -6,6 +6,7 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/StringParser.h"
+#include "Common/Core/StringUtils.h"
 #include "Common/Core/ValueRecords.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
@@ -26,8 +27,6 @@ std::string_view Trimmed(std::string_view aText) {
   while (!aText.empty() && IsBlank(aText.back())) aText.remove_suffix(1);
   return aText;
 }
-
-char AsciiLower(char aChar) { return aChar >= 'A' && aChar <= 'Z' ? static_cast<char>(aChar + 32) : aChar; }
 
 // Position of the first case-insensitive (ASCII) occurrence of aWord, or npos.
 size_t FindNoCase(std::string_view aText, std::string_view aWord) {
@@ -203,8 +202,7 @@ std::string ConvertTransform(const TSVGTransformList& aList) {
 }
 
 TSVGFontFileType ConvertFontFileType(std::string_view aText) {
-  std::string lower(aText);
-  std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+  const std::string lower = AsciiLower(aText);
   if (lower == "svg") return fftSvg;
   if (lower == "truetype") return fftTrueType;
   return fftUnsupported;

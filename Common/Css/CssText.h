@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Common/Core/CssParser.h"
+#include "Common/Core/StringUtils.h"
 
 namespace vekt::css {
 
@@ -39,14 +40,6 @@ inline void SkipSpaceAndComments(TSVGCssParser& aParser) {
     aParser.SkipWhiteSpace();
     if (Current(aParser) != '/' || !aParser.ReadCSSComment()) return;
   }
-}
-
-inline std::string AsciiLower(std::string_view aText) {
-  std::string result(aText);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
 }
 
 // Whether the text at the position begins with aPrefix, ignoring ASCII case.

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Common/Core/StringUtils.h"
 #include "platform/rtl/Exception.h"
 
 namespace vekt {
@@ -17,14 +18,6 @@ bool IsNameChar(char aChar) {
   const auto c = static_cast<unsigned char>(aChar);
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          c == '-' || c == '_' || c >= 0x80;
-}
-
-std::string AsciiLower(std::string_view aText) {
-  std::string result(aText);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
 }
 
 std::string_view Trim(std::string_view aText) {

@@ -2,6 +2,7 @@
 // style: the conditional-processing tests, the event listeners and the
 // hooks through which SMIL animations attach to the element they animate.
 
+#include "Common/Core/StringUtils.h"
 #include "Common/Elements/ElementCore.h"
 
 #include <algorithm>
@@ -34,16 +35,6 @@ std::string_view TrimWhiteSpace(std::string_view aText) {
   while (!aText.empty() && TSVGStringParser::IsWhiteSpace(aText.front())) aText.remove_prefix(1);
   while (!aText.empty() && TSVGStringParser::IsWhiteSpace(aText.back())) aText.remove_suffix(1);
   return aText;
-}
-
-char AsciiLowerChar(char aChar) {
-  return aChar >= 'A' && aChar <= 'Z' ? static_cast<char>(aChar - 'A' + 'a') : aChar;
-}
-
-bool SameTextNoCase(std::string_view aLeft, std::string_view aRight) {
-  return aLeft.size() == aRight.size() &&
-         std::equal(aLeft.begin(), aLeft.end(), aRight.begin(),
-                    [](char a, char b) { return AsciiLowerChar(a) == AsciiLowerChar(b); });
 }
 
 // aPrefix equals aTag, or is followed in aTag by a "-" subtag separator.

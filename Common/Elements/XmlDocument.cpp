@@ -7,6 +7,7 @@
 #include "Common/Core/CssParser.h"
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/StringParser.h"
+#include "Common/Core/StringUtils.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Css/StyleSheet.h"
 #include "Common/Elements/ElementCore.h"
@@ -85,18 +86,6 @@ void PushChildren(IXMLNode* aNode, std::vector<IXMLNode*>& aPending) {
   if (!aNode->GetHasChildNodes()) return;
   IXMLNodeList* children = aNode->GetChildNodes();
   for (int i = children->GetCount() - 1; i >= 0; --i) aPending.push_back(children->Get(i).get());
-}
-
-// ASCII case-insensitive equality, as font family names are compared.
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 template <class T>
@@ -342,7 +331,7 @@ bool TSVGXMLDocument::SelectByFamilyName(const std::string& aFamilyName,
   std::vector<RefPtr<ISVGFontDescriptor>> faces;
   if (FWSVGRoot) {
     for (const RefPtr<ISVGFontFaceSVG>& face : FFontFaceList) {
-      if (!SameText(face->GetFontFamily(), aFamilyName)) continue;
+      if (!SameTextNoCase(face->GetFontFamily(), aFamilyName)) continue;
       if (RefPtr<ISVGFontDescriptor> referenced = face->GetReferencedFontFace(FWSVGRoot))
         faces.push_back(referenced);
     }

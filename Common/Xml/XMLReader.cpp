@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "Common/Core/StringUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Unicode.h"
 
@@ -161,13 +162,6 @@ std::string CharText(char32_t c) {
   if (c == kEof) return "EOF";
   std::string s;
   platform::rtl::Utf8Append(s, c);
-  return s;
-}
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
   return s;
 }
 
@@ -1130,7 +1124,7 @@ void TSVGXMLReader::ParseXMLDeclaration() {
   if (c == kEof) return;
   const int index = FAttributes.IndexOfName("encoding");
   if (index >= 0 && FForceEncoding == nullptr) {
-    ApplyDeclaredEncoding(LowerAscii(FAttributes.ValueFromIndex(index)));
+    ApplyDeclaredEncoding(AsciiLower(FAttributes.ValueFromIndex(index)));
   }
   if (c == '?') {
     c = ReadChar();

@@ -35,6 +35,27 @@ TEST(StringUtils, SplitStr) {
   }
 }
 
+TEST(StringUtils, CaseFoldingTouchesOnlyAsciiLetters) {
+  // Bytes of UTF-8 sequences and the characters around the letter ranges
+  // ('@', '[', '`', '{') must not fold.
+  EXPECT_EQ(AsciiLower("Font-FACE @[`{ \xC3\x89\xC3\xA9"), "font-face @[`{ \xC3\x89\xC3\xA9");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+    bool prefix;
+  } cases[] = {{"DejaVu Sans", "dejavu sans", true, true},
+               {"Sans", "Sans Serif", false, false},
+               {"Sans Serif", "SANS", false, true},
+               {"\xC3\x89", "\xC3\xA9", false, false},
+               {"@", "`", false, false},
+               {"", "", true, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameTextNoCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(StartsWithNoCase(c.a, c.b), c.prefix) << c.a << " / " << c.b;
+  }
+}
+
 TEST(StringUtils, UniqueName) {
   struct Case {
     const char* name;
