@@ -492,6 +492,8 @@ enum TSVGOuterSVGType : uint8_t {
 enum TSVGChunkKind : uint8_t { ckGlyphsToPaths, ckText };
 
 enum TSVGBrushKind : uint8_t { bkNone, bkSolid, bkGradient, bkBitmap, bkResource };
+// The brush interface a brush's class implements (ISVGBrush::GetBrushType).
+enum TSVGBrushType : uint8_t { btUnknown, btSolid, btGradient, btLinearGradient, btRadialGradient, btBitmap };
 enum TSVGBufferQuality : uint8_t { bqHighPerformance, bqHighQuality };
 enum TSVGCorner : uint8_t { crTopLeft, crTopRight, crBottomLeft, crBottomRight };
 using TSVGCorners = TSet<TSVGCorner>;

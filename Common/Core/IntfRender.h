@@ -54,6 +54,12 @@ struct ISVGBitmap : virtual IInterface {
 struct ISVGBrush : virtual IInterface {
   virtual TSVGBrushKind GetKind() = 0;
   virtual void SetKind(TSVGBrushKind aKind) = 0;
+  // Which brush interface the brush's class implements: back ends that set
+  // up paint for every fill and stroke branch on it and cast once, instead
+  // of trying each interface in turn. Unlike the kind, which callers set
+  // and copies take over, it is fixed by the class; btUnknown leaves the
+  // caller to ask the interfaces.
+  virtual TSVGBrushType GetBrushType() { return btUnknown; }
   virtual RefPtr<ISVGBrush> CreateCopy() = 0;
   virtual void Assign(IInterface* Source) = 0;
 };

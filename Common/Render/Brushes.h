@@ -2,7 +2,7 @@
 // Back-end independent paints: solid colours, linear and radial gradients
 // and bitmap patterns. The element tree builds them; every render context
 // turns them into its own paint objects, telling the kinds apart by the
-// brush interface they support.
+// brush type (GetBrushType) or the brush interface they support.
 
 #include <vector>
 
@@ -35,6 +35,7 @@ class TSVGSolidBrush : public TSVGBaseBrush, public virtual ISVGSolidBrush {
  public:
   explicit TSVGSolidBrush(TAlphaColor aColor);
 
+  TSVGBrushType GetBrushType() override { return btSolid; }
   TAlphaColor GetColor() override { return FColor; }
   void SetColor(uint32_t aColor) override { FColor = aColor; }
   void Assign(IInterface* Source) override;
@@ -49,6 +50,7 @@ class TSVGGradientBrush : public TSVGBaseBrush, public virtual ISVGGradientBrush
  public:
   TSVGGradientBrush();
 
+  TSVGBrushType GetBrushType() override { return btGradient; }
   TSVGRect GetBounds() override { return FBounds; }
   TSVGMatrix GetTransform() override { return FTransform; }
   TSVGObjectUnits GetUnits() override { return FUnits; }
@@ -86,6 +88,7 @@ class TSVGLinGradBrush : public TSVGGradientBrush, public virtual ISVGLinGradBru
  public:
   TSVGLinGradBrush() = default;
 
+  TSVGBrushType GetBrushType() override { return btLinearGradient; }
   double GetX1() override { return FX1; }
   double GetY1() override { return FY1; }
   double GetX2() override { return FX2; }
@@ -110,6 +113,7 @@ class TSVGRadGradBrush : public TSVGGradientBrush, public virtual ISVGRadGradBru
  public:
   TSVGRadGradBrush() = default;
 
+  TSVGBrushType GetBrushType() override { return btRadialGradient; }
   double GetCx() override { return FCx; }
   double GetCy() override { return FCy; }
   double GetR() override { return FR; }
@@ -138,6 +142,7 @@ class TSVGBitmapBrush : public TSVGBaseBrush, public virtual ISVGBitmapBrush {
   explicit TSVGBitmapBrush(ISVGBitmap* aBitmap);
   TSVGBitmapBrush(ISVGBitmap* aBitmap, const TSVGMatrix& aTransform);
 
+  TSVGBrushType GetBrushType() override { return btBitmap; }
   RefPtr<ISVGBitmap> GetBitmap() override { return FBitmap; }
   TSVGMatrix GetTransform() override { return FTransform; }
   void SetBitmap(ISVGBitmap* aBitmap) override { FBitmap = aBitmap; }

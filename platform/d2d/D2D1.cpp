@@ -11,16 +11,11 @@
 #include <new>
 
 #include "platform/d2d/D2D1Internal.h"
+#include "platform/d2d/WinCodecInternal.h"
 
 namespace vekt::platform::d2d {
 
 namespace {
-
-cairo_matrix_t ToCairo(const D2D_MATRIX_3X2_F& m) {
-  cairo_matrix_t c;
-  cairo_matrix_init(&c, m._11, m._12, m._21, m._22, m._31, m._32);
-  return c;
-}
 
 bool Invertible(const D2D_MATRIX_3X2_F& m) {
   const double det = static_cast<double>(m._11) * m._22 - static_cast<double>(m._12) * m._21;
@@ -31,7 +26,7 @@ bool Invertible(const D2D_MATRIX_3X2_F& m) {
 // to pattern space.
 void SetPatternTransform(cairo_pattern_t* aPattern, const D2D_MATRIX_3X2_F& aTransform,
                          const cairo_matrix_t* aInner = nullptr) {
-  cairo_matrix_t m = ToCairo(aTransform);
+  cairo_matrix_t m = ToCairoMatrix(aTransform);
   if (aInner) cairo_matrix_multiply(&m, aInner, &m);
   if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(aPattern, &m);
 }
@@ -42,6 +37,25 @@ cairo_extend_t ToCairo(D2D1_EXTEND_MODE aMode) {
     case D2D1_EXTEND_MODE_MIRROR: return CAIRO_EXTEND_REFLECT;
     default: return CAIRO_EXTEND_PAD;
   }
+}
+
+// Values outside the enumerations and bad dash lists are invalid; caps
+// cairo cannot draw (a triangle, or different caps at the start, the end
+// and the dashes) are refused rather than drawn as another cap.
+HRESULT CheckStrokeStyle(const D2D1_STROKE_STYLE_PROPERTIES& p, const float* aDashes, uint32_t aDashCount) {
+  if (p.startCap > D2D1_CAP_STYLE_TRIANGLE || p.endCap > D2D1_CAP_STYLE_TRIANGLE ||
+      p.dashCap > D2D1_CAP_STYLE_TRIANGLE || p.lineJoin > D2D1_LINE_JOIN_MITER_OR_BEVEL ||
+      (p.dashStyle != D2D1_DASH_STYLE_SOLID && p.dashStyle != D2D1_DASH_STYLE_CUSTOM) || std::isnan(p.miterLimit))
+    return E_INVALIDARG;
+  const bool dashed = p.dashStyle == D2D1_DASH_STYLE_CUSTOM;
+  if (dashed) {
+    if (!aDashes || aDashCount == 0 || !std::isfinite(p.dashOffset)) return E_INVALIDARG;
+    for (uint32_t i = 0; i < aDashCount; ++i)
+      if (!(aDashes[i] >= 0) || !std::isfinite(aDashes[i])) return E_INVALIDARG;
+  }
+  if (p.startCap == D2D1_CAP_STYLE_TRIANGLE || p.endCap != p.startCap || (dashed && p.dashCap != p.startCap))
+    return D2DERR_UNSUPPORTED_OPERATION;
+  return S_OK;
 }
 
 class TStrokeStyle : public ID2D1StrokeStyle {
@@ -56,16 +70,43 @@ class TStrokeStyle : public ID2D1StrokeStyle {
   std::vector<float> FDashes;
 };
 
+bool ValidExtendMode(D2D1_EXTEND_MODE aMode) { return aMode <= D2D1_EXTEND_MODE_MIRROR; }
+
+// The pattern is made on first use and kept until a property changes.
 class TBrushBase : public virtual ID2D1Brush {
  public:
   explicit TBrushBase(const D2D1_BRUSH_PROPERTIES* aProperties) {
     if (aProperties) FProperties = *aProperties;
   }
+  ~TBrushBase() override { Invalidate(); }
   float GetOpacity() override { return FProperties.opacity; }
+  void SetOpacity(float aOpacity) override {
+    if (aOpacity == FProperties.opacity) return;
+    FProperties.opacity = aOpacity;
+    Invalidate();
+  }
   D2D_MATRIX_3X2_F GetTransform() override { return FProperties.transform; }
+  void SetTransform(const D2D_MATRIX_3X2_F& aTransform) override {
+    FProperties.transform = aTransform;
+    Invalidate();
+  }
+  cairo_pattern_t* GetPattern() override {
+    if (!FPattern) FPattern = CreatePattern();
+    return FPattern;
+  }
 
  protected:
+  // A new pattern for the current properties; the brush owns it.
+  virtual cairo_pattern_t* CreatePattern() = 0;
+  void Invalidate() {
+    if (FPattern) cairo_pattern_destroy(FPattern);
+    FPattern = nullptr;
+  }
+
   D2D1_BRUSH_PROPERTIES FProperties;
+
+ private:
+  cairo_pattern_t* FPattern = nullptr;
 };
 
 class TSolidColorBrush : public TBrushBase, public ID2D1SolidColorBrush {
@@ -73,6 +114,13 @@ class TSolidColorBrush : public TBrushBase, public ID2D1SolidColorBrush {
   TSolidColorBrush(const D2D1_COLOR_F& aColor, const D2D1_BRUSH_PROPERTIES* aProperties)
       : TBrushBase(aProperties), FColor(aColor) {}
   D2D1_COLOR_F GetColor() override { return FColor; }
+  void SetColor(const D2D1_COLOR_F& aColor) override {
+    if (aColor.r == FColor.r && aColor.g == FColor.g && aColor.b == FColor.b && aColor.a == FColor.a) return;
+    FColor = aColor;
+    Invalidate();
+  }
+
+ protected:
   cairo_pattern_t* CreatePattern() override {
     return cairo_pattern_create_rgba(FColor.r, FColor.g, FColor.b, FColor.a * FProperties.opacity);
   }
@@ -83,19 +131,29 @@ class TSolidColorBrush : public TBrushBase, public ID2D1SolidColorBrush {
 
 class TGradientStopCollection : public ID2D1GradientStopCollection {
  public:
-  TGradientStopCollection(std::vector<D2D1_GRADIENT_STOP> aStops, D2D1_EXTEND_MODE aExtendMode)
-      : FStops(std::move(aStops)), FExtendMode(aExtendMode) {}
+  TGradientStopCollection(std::vector<D2D1_GRADIENT_STOP> aStops, D2D1_GAMMA aGamma, D2D1_EXTEND_MODE aExtendMode)
+      : FStops(std::move(aStops)), FGamma(aGamma), FExtendMode(aExtendMode) {}
   const std::vector<D2D1_GRADIENT_STOP>& GetStops() override { return FStops; }
+  D2D1_GAMMA GetColorInterpolationGamma() override { return FGamma; }
   D2D1_EXTEND_MODE GetExtendMode() override { return FExtendMode; }
 
  private:
   std::vector<D2D1_GRADIENT_STOP> FStops;
+  D2D1_GAMMA FGamma;
   D2D1_EXTEND_MODE FExtendMode;
 };
 
+void AddStop(cairo_pattern_t* aPattern, float aPosition, const D2D1_COLOR_F& c, float aOpacity) {
+  cairo_pattern_add_color_stop_rgba(aPattern, aPosition, c.r, c.g, c.b, c.a * aOpacity);
+}
+
 void AddStops(cairo_pattern_t* aPattern, ID2D1GradientStopCollection* aStops, float aOpacity) {
-  for (const D2D1_GRADIENT_STOP& s : aStops->GetStops())
-    cairo_pattern_add_color_stop_rgba(aPattern, s.position, s.color.r, s.color.g, s.color.b, s.color.a * aOpacity);
+  const std::vector<D2D1_GRADIENT_STOP>& stops = aStops->GetStops();
+  if (aStops->GetColorInterpolationGamma() == D2D1_GAMMA_1_0) {
+    for (const D2D1_GRADIENT_STOP& s : LinearLightStops(stops)) AddStop(aPattern, s.position, s.color, aOpacity);
+  } else {
+    for (const D2D1_GRADIENT_STOP& s : stops) AddStop(aPattern, s.position, s.color, aOpacity);
+  }
   cairo_pattern_set_extend(aPattern, ToCairo(aStops->GetExtendMode()));
 }
 
@@ -104,6 +162,8 @@ class TLinearGradientBrush : public TBrushBase, public ID2D1LinearGradientBrush 
   TLinearGradientBrush(const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES& aGradient, const D2D1_BRUSH_PROPERTIES* aProperties,
                        ID2D1GradientStopCollection* aStops)
       : TBrushBase(aProperties), FGradient(aGradient), FStops(aStops) {}
+
+ protected:
   cairo_pattern_t* CreatePattern() override {
     cairo_pattern_t* p = cairo_pattern_create_linear(FGradient.startPoint.x, FGradient.startPoint.y,
                                                      FGradient.endPoint.x, FGradient.endPoint.y);
@@ -124,6 +184,8 @@ class TRadialGradientBrush : public TBrushBase, public ID2D1RadialGradientBrush 
   TRadialGradientBrush(const D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES& aGradient, const D2D1_BRUSH_PROPERTIES* aProperties,
                        ID2D1GradientStopCollection* aStops)
       : TBrushBase(aProperties), FGradient(aGradient), FStops(aStops) {}
+
+ protected:
   cairo_pattern_t* CreatePattern() override {
     const auto& g = FGradient;
     const auto& stops = FStops->GetStops();
@@ -148,15 +210,27 @@ class TRadialGradientBrush : public TBrushBase, public ID2D1RadialGradientBrush 
   RefPtr<ID2D1GradientStopCollection> FStops;
 };
 
+// Pixels of its own, or a view of an imaging bitmap's pixels (no copy):
+// drawing with a view reads the imaging bitmap as it is then. Writing into
+// a view gives the bitmap pixels of its own first.
 class TBitmap : public ID2D1Bitmap {
  public:
   TBitmap(uint32_t aWidth, uint32_t aHeight) : FWidth(aWidth), FHeight(aHeight) {
     FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(aWidth), static_cast<int>(aHeight));
   }
+  TBitmap(IWICBitmapSource* aOwner, uint8_t* aData, uint32_t aWidth, uint32_t aHeight, uint32_t aStride)
+      : FWidth(aWidth), FHeight(aHeight), FViewOwner(aOwner) {
+    FSurface = cairo_image_surface_create_for_data(aData, CAIRO_FORMAT_ARGB32, static_cast<int>(aWidth),
+                                                   static_cast<int>(aHeight), static_cast<int>(aStride));
+  }
   ~TBitmap() override { cairo_surface_destroy(FSurface); }
   bool Valid() const { return cairo_surface_status(FSurface) == CAIRO_STATUS_SUCCESS; }
   D2D1_SIZE_U GetPixelSize() override { return {FWidth, FHeight}; }
-  cairo_surface_t* GetSurface() override { return FSurface; }
+  cairo_surface_t* GetSurface() override {
+    // The imaging bitmap may have changed since cairo last read it.
+    if (FViewOwner) cairo_surface_mark_dirty(FSurface);
+    return FSurface;
+  }
   HRESULT CopyFromBitmap(const D2D1_POINT_2U* aDestPoint, ID2D1Bitmap* aBitmap, const D2D1_RECT_U* aSrcRect) override {
     if (!aBitmap) return E_INVALIDARG;
     const D2D1_SIZE_U srcSize = aBitmap->GetPixelSize();
@@ -165,6 +239,7 @@ class TBitmap : public ID2D1Bitmap {
     if (r.right < r.left || r.bottom < r.top || r.right > srcSize.width || r.bottom > srcSize.height ||
         static_cast<uint64_t>(d.x) + (r.right - r.left) > FWidth || static_cast<uint64_t>(d.y) + (r.bottom - r.top) > FHeight)
       return E_INVALIDARG;
+    if (FViewOwner && !Detach()) return E_OUTOFMEMORY;
     cairo_surface_t* src = aBitmap->GetSurface();
     cairo_surface_flush(src);
     cairo_surface_flush(FSurface);
@@ -179,8 +254,29 @@ class TBitmap : public ID2D1Bitmap {
   }
 
  private:
+  // Replaces the view by a copy of the pixels it shows.
+  bool Detach() {
+    cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(FWidth), static_cast<int>(FHeight));
+    if (cairo_surface_status(own) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(own);
+      return false;
+    }
+    cairo_surface_flush(own);
+    const int srcStride = cairo_image_surface_get_stride(FSurface), dstStride = cairo_image_surface_get_stride(own);
+    const uint8_t* s = cairo_image_surface_get_data(FSurface);
+    uint8_t* t = cairo_image_surface_get_data(own);
+    for (uint32_t y = 0; y < FHeight; ++y)
+      std::memcpy(t + static_cast<size_t>(y) * dstStride, s + static_cast<size_t>(y) * srcStride, FWidth * 4u);
+    cairo_surface_mark_dirty(own);
+    cairo_surface_destroy(FSurface);
+    FSurface = own;
+    FViewOwner = nullptr;
+    return true;
+  }
+
   uint32_t FWidth, FHeight;
   cairo_surface_t* FSurface;
+  RefPtr<IWICBitmapSource> FViewOwner;
 };
 
 class TBitmapBrush : public TBrushBase, public ID2D1BitmapBrush {
@@ -188,19 +284,19 @@ class TBitmapBrush : public TBrushBase, public ID2D1BitmapBrush {
   TBitmapBrush(ID2D1Bitmap* aBitmap, const D2D1_BITMAP_BRUSH_PROPERTIES& aBitmapProperties,
                const D2D1_BRUSH_PROPERTIES* aProperties)
       : TBrushBase(aProperties), FBitmap(aBitmap), FBitmapProperties(aBitmapProperties) {}
+  float GetPaintOpacity() override { return FProperties.opacity; }
+
+ protected:
+  // The extend modes of x and y are equal (CreateBitmapBrush checks).
   cairo_pattern_t* CreatePattern() override {
     cairo_pattern_t* p = cairo_pattern_create_for_surface(FBitmap->GetSurface());
-    // cairo has one extend mode for both directions; wrap wins.
-    const bool wrap = FBitmapProperties.extendModeX == D2D1_EXTEND_MODE_WRAP || FBitmapProperties.extendModeY == D2D1_EXTEND_MODE_WRAP;
-    const bool mirror = FBitmapProperties.extendModeX == D2D1_EXTEND_MODE_MIRROR;
-    cairo_pattern_set_extend(p, wrap ? CAIRO_EXTEND_REPEAT : mirror ? CAIRO_EXTEND_REFLECT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(p, ToCairo(FBitmapProperties.extendModeX));
     cairo_pattern_set_filter(p, FBitmapProperties.interpolationMode == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR
                                     ? CAIRO_FILTER_NEAREST
                                     : CAIRO_FILTER_BILINEAR);
     SetPatternTransform(p, FProperties.transform);
     return p;
   }
-  float GetPaintOpacity() override { return FProperties.opacity; }
 
  private:
   RefPtr<ID2D1Bitmap> FBitmap;
@@ -297,12 +393,14 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     aBrush = RefPtr<ID2D1SolidColorBrush>(new TSolidColorBrush(aColor, aProperties));
     return S_OK;
   }
-  HRESULT CreateGradientStopCollection(const D2D1_GRADIENT_STOP* aStops, uint32_t aCount, D2D1_GAMMA,
+  HRESULT CreateGradientStopCollection(const D2D1_GRADIENT_STOP* aStops, uint32_t aCount, D2D1_GAMMA aGamma,
                                        D2D1_EXTEND_MODE aExtendMode,
                                        RefPtr<ID2D1GradientStopCollection>& aCollection) override {
     if (!aStops || aCount == 0) return E_INVALIDARG;
+    if (aGamma != D2D1_GAMMA_2_2 && aGamma != D2D1_GAMMA_1_0) return E_INVALIDARG;
+    if (!ValidExtendMode(aExtendMode)) return E_INVALIDARG;
     aCollection = RefPtr<ID2D1GradientStopCollection>(
-        new TGradientStopCollection(std::vector<D2D1_GRADIENT_STOP>(aStops, aStops + aCount), aExtendMode));
+        new TGradientStopCollection(std::vector<D2D1_GRADIENT_STOP>(aStops, aStops + aCount), aGamma, aExtendMode));
     return S_OK;
   }
   HRESULT CreateLinearGradientBrush(const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES& aGradient,
@@ -322,11 +420,17 @@ class TWicRenderTarget : public ID2D1RenderTarget {
   HRESULT CreateBitmapBrush(ID2D1Bitmap* aBitmap, const D2D1_BITMAP_BRUSH_PROPERTIES* aBitmapProperties,
                             const D2D1_BRUSH_PROPERTIES* aProperties, RefPtr<ID2D1BitmapBrush>& aBrush) override {
     if (!aBitmap) return E_INVALIDARG;
-    aBrush = RefPtr<ID2D1BitmapBrush>(
-        new TBitmapBrush(aBitmap, aBitmapProperties ? *aBitmapProperties : D2D1_BITMAP_BRUSH_PROPERTIES{}, aProperties));
+    const D2D1_BITMAP_BRUSH_PROPERTIES props = aBitmapProperties ? *aBitmapProperties : D2D1_BITMAP_BRUSH_PROPERTIES{};
+    if (!ValidExtendMode(props.extendModeX) || !ValidExtendMode(props.extendModeY) ||
+        props.interpolationMode > D2D1_BITMAP_INTERPOLATION_MODE_LINEAR)
+      return E_INVALIDARG;
+    if (props.extendModeX != props.extendModeY) return D2DERR_UNSUPPORTED_OPERATION;
+    aBrush = RefPtr<ID2D1BitmapBrush>(new TBitmapBrush(aBitmap, props, aProperties));
     return S_OK;
   }
-  // Copies the source's pixels as premultiplied BGRA.
+  // An imaging bitmap that nobody has locked is shown through a view of
+  // its pixels; other sources (and a locked bitmap, such as the one this
+  // target draws into) are copied as premultiplied BGRA.
   HRESULT CreateBitmapFromWicBitmap(IWICBitmapSource* aSource, const D2D1_BITMAP_PROPERTIES*,
                                     RefPtr<ID2D1Bitmap>& aBitmap) override {
     if (!aSource) return E_INVALIDARG;
@@ -336,6 +440,13 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     aSource->GetPixelFormat(format);
     if (format != GUID_WICPixelFormat32bppPBGRA) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
     if (w == 0 || h == 0 || w > 32767 || h > 32767) return E_INVALIDARG;
+    uint32_t viewStride = 0;
+    if (uint8_t* pixels = UnlockedWicPixels(aSource, viewStride)) {
+      auto view = RefPtr<TBitmap>(new TBitmap(aSource, pixels, w, h, viewStride));
+      if (!view->Valid()) return E_OUTOFMEMORY;
+      aBitmap = view;
+      return S_OK;
+    }
     if (FSurface) cairo_surface_flush(FSurface);
     auto bitmap = RefPtr<TBitmap>(new TBitmap(w, h));
     if (!bitmap->Valid()) return E_OUTOFMEMORY;
@@ -401,7 +512,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
                     ID2D1StrokeStyle* aStrokeStyle) override {
     if (!Ready() || !aBrush || !aGeometry) return;
     if (!Prepare()) return;
-    GeometryPath(aGeometry, false);
+    aGeometry->AppendToPath(FCairo, false);
     Stroke(aBrush, aStrokeWidth, aStrokeStyle);
   }
   void FillGeometry(ID2D1Geometry* aGeometry, ID2D1Brush* aBrush, ID2D1Brush* aOpacityBrush) override {
@@ -413,7 +524,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
       return;
     }
     if (!Prepare()) return;
-    GeometryPath(aGeometry, true);
+    aGeometry->AppendToPath(FCairo, true);
     Fill(aBrush, aGeometry->GetFillMode() == D2D1_FILL_MODE_WINDING ? CAIRO_FILL_RULE_WINDING
                                                                     : CAIRO_FILL_RULE_EVEN_ODD);
   }
@@ -432,7 +543,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     const D2D1_RECT_F dst = aDestRect ? *aDestRect : src;
     if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left || dst.bottom <= dst.top) return;
     if (!Prepare()) return;
-    cairo_pattern_t* source = aBrush->CreatePattern();
+    cairo_pattern_t* source = aBrush->GetPattern();
     cairo_pattern_t* mask = cairo_pattern_create_for_surface(aMask->GetSurface());
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, src.left, src.top);
@@ -446,7 +557,6 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     cairo_mask(FCairo, mask);
     cairo_restore(FCairo);
     cairo_pattern_destroy(mask);
-    cairo_pattern_destroy(source);
   }
   void DrawBitmap(ID2D1Bitmap* aBitmap, const D2D1_RECT_F* aDestRect, float aOpacity,
                   D2D1_BITMAP_INTERPOLATION_MODE aMode, const D2D1_RECT_F* aSrcRect) override {
@@ -491,7 +601,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
   bool Prepare() {
     cairo_new_path(FCairo);
     if (!Invertible(FTransform)) return false;
-    cairo_matrix_t m = ToCairo(FTransform);
+    cairo_matrix_t m = ToCairoMatrix(FTransform);
     cairo_set_matrix(FCairo, &m);
     cairo_set_antialias(FCairo, FAntialias == D2D1_ANTIALIAS_MODE_ALIASED ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     return true;
@@ -529,24 +639,8 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     cairo_close_path(FCairo);
   }
 
-  void GeometryPath(ID2D1Geometry* aGeometry, bool aFill) {
-    std::vector<TD2DFigure> figures;
-    aGeometry->GetFigures(nullptr, figures);
-    for (const TD2DFigure& f : figures) {
-      if (aFill && !f.Filled) continue;
-      cairo_move_to(FCairo, f.Start.x, f.Start.y);
-      for (const TD2DSegment& s : f.Segments) {
-        if (s.IsLine)
-          cairo_line_to(FCairo, s.P3.x, s.P3.y);
-        else
-          cairo_curve_to(FCairo, s.P1.x, s.P1.y, s.P2.x, s.P2.y, s.P3.x, s.P3.y);
-      }
-      if (f.Closed) cairo_close_path(FCairo);
-    }
-  }
-
   void Paint(ID2D1Brush* aBrush, bool aStroke, cairo_fill_rule_t aRule) {
-    cairo_pattern_t* p = aBrush->CreatePattern();
+    cairo_pattern_t* p = aBrush->GetPattern();
     const float opacity = aBrush->GetPaintOpacity();
     cairo_set_fill_rule(FCairo, aRule);
     if (opacity < 1) {
@@ -559,7 +653,6 @@ class TWicRenderTarget : public ID2D1RenderTarget {
       cairo_set_source(FCairo, p);
       aStroke ? cairo_stroke(FCairo) : cairo_fill(FCairo);
     }
-    cairo_pattern_destroy(p);
   }
 
   void Fill(ID2D1Brush* aBrush, cairo_fill_rule_t aRule) { Paint(aBrush, false, aRule); }
@@ -573,14 +666,16 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     cairo_set_line_width(FCairo, aWidth);
     D2D1_STROKE_STYLE_PROPERTIES props;
     if (aStyle) props = aStyle->GetProperties();
-    static const cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_CAP_ROUND,
-                                             CAIRO_LINE_CAP_BUTT};
-    cairo_set_line_cap(FCairo, kCaps[std::min<uint32_t>(props.startCap, 3)]);
+    // One cap for the whole stroke, never a triangle (CreateStrokeStyle checks).
+    cairo_set_line_cap(FCairo, props.startCap == D2D1_CAP_STYLE_ROUND    ? CAIRO_LINE_CAP_ROUND
+                               : props.startCap == D2D1_CAP_STYLE_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                                                                         : CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(FCairo, props.lineJoin == D2D1_LINE_JOIN_ROUND   ? CAIRO_LINE_JOIN_ROUND
                                 : props.lineJoin == D2D1_LINE_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL
                                                                          : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(FCairo, std::max(1.0f, props.miterLimit));
-    std::vector<double> dashes;
+    std::vector<double>& dashes = FDashes;
+    dashes.clear();
     if (aStyle && props.dashStyle == D2D1_DASH_STYLE_CUSTOM) {
       double total = 0;
       for (float d : aStyle->GetDashes()) {
@@ -618,6 +713,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
   bool FDrawing = false;
   int FClipDepth = 0;
   HRESULT FError = S_OK;
+  std::vector<double> FDashes;  // kept between strokes to save the allocation
 };
 
 class TFactory : public ID2D1Factory {
@@ -637,7 +733,7 @@ class TFactory : public ID2D1Factory {
   }
   HRESULT CreateStrokeStyle(const D2D1_STROKE_STYLE_PROPERTIES& aProperties, const float* aDashes, uint32_t aDashCount,
                             RefPtr<ID2D1StrokeStyle>& aStrokeStyle) override {
-    if (aProperties.dashStyle == D2D1_DASH_STYLE_CUSTOM && (!aDashes || aDashCount == 0)) return E_INVALIDARG;
+    if (const HRESULT hr = CheckStrokeStyle(aProperties, aDashes, aDashCount); FAILED(hr)) return hr;
     std::vector<float> dashes;
     if (aProperties.dashStyle == D2D1_DASH_STYLE_CUSTOM) dashes.assign(aDashes, aDashes + aDashCount);
     aStrokeStyle = RefPtr<ID2D1StrokeStyle>(new TStrokeStyle(aProperties, std::move(dashes)));

@@ -49,10 +49,17 @@ enum D2D1_FIGURE_BEGIN : uint32_t { D2D1_FIGURE_BEGIN_FILLED = 0, D2D1_FIGURE_BE
 enum D2D1_FIGURE_END : uint32_t { D2D1_FIGURE_END_OPEN = 0, D2D1_FIGURE_END_CLOSED = 1 };
 enum D2D1_SWEEP_DIRECTION : uint32_t { D2D1_SWEEP_DIRECTION_COUNTER_CLOCKWISE = 0, D2D1_SWEEP_DIRECTION_CLOCKWISE = 1 };
 enum D2D1_ARC_SIZE : uint32_t { D2D1_ARC_SIZE_SMALL = 0, D2D1_ARC_SIZE_LARGE = 1 };
+// Caps: stroke styles take one cap for start, end and dashes, and no
+// triangle cap (cairo draws neither); CreateStrokeStyle refuses the others
+// with D2DERR_UNSUPPORTED_OPERATION.
 enum D2D1_CAP_STYLE : uint32_t { D2D1_CAP_STYLE_FLAT, D2D1_CAP_STYLE_SQUARE, D2D1_CAP_STYLE_ROUND, D2D1_CAP_STYLE_TRIANGLE };
+// Past the miter limit both miter joins are bevelled (cairo has no clipped
+// miter); that is the join SVG documents ask for.
 enum D2D1_LINE_JOIN : uint32_t { D2D1_LINE_JOIN_MITER, D2D1_LINE_JOIN_BEVEL, D2D1_LINE_JOIN_ROUND, D2D1_LINE_JOIN_MITER_OR_BEVEL };
 enum D2D1_DASH_STYLE : uint32_t { D2D1_DASH_STYLE_SOLID = 0, D2D1_DASH_STYLE_CUSTOM = 5 };
 enum D2D1_EXTEND_MODE : uint32_t { D2D1_EXTEND_MODE_CLAMP, D2D1_EXTEND_MODE_WRAP, D2D1_EXTEND_MODE_MIRROR };
+// Gradient colours are interpolated as stored (2.2) or in linear light
+// (1.0).
 enum D2D1_GAMMA : uint32_t { D2D1_GAMMA_2_2 = 0, D2D1_GAMMA_1_0 = 1 };
 enum D2D1_ANTIALIAS_MODE : uint32_t { D2D1_ANTIALIAS_MODE_PER_PRIMITIVE = 0, D2D1_ANTIALIAS_MODE_ALIASED = 1 };
 enum D2D1_BITMAP_INTERPOLATION_MODE : uint32_t {
@@ -103,6 +110,8 @@ struct D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES {
   D2D1_POINT_2F center, gradientOriginOffset;
   float radiusX = 0, radiusY = 0;
 };
+// cairo extends a pattern the same way in x and y: CreateBitmapBrush
+// refuses different modes with D2DERR_UNSUPPORTED_OPERATION.
 struct D2D1_BITMAP_BRUSH_PROPERTIES {
   D2D1_EXTEND_MODE extendModeX = D2D1_EXTEND_MODE_CLAMP, extendModeY = D2D1_EXTEND_MODE_CLAMP;
   D2D1_BITMAP_INTERPOLATION_MODE interpolationMode = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR;
@@ -111,16 +120,33 @@ struct D2D1_BITMAP_PROPERTIES { float dpiX = 96, dpiY = 96; };
 struct D2D1_RENDER_TARGET_PROPERTIES { float dpiX = 96, dpiY = 96; };
 
 // One figure in our records: the start point and cubic segments (lines are
-// stored as cubics with control points on the line; Kind tells them apart).
+// stored as cubics with control points on the line; IsLine tells them
+// apart). A figure passed to a visitor is a view of the geometry's own
+// records, valid during the call.
 struct TD2DSegment {
   bool IsLine = true;
   D2D1_POINT_2F P1, P2, P3;
 };
 struct TD2DFigure {
   D2D1_POINT_2F Start;
-  std::vector<TD2DSegment> Segments;
+  const TD2DSegment* Segments = nullptr;
+  uint32_t SegmentCount = 0;
   bool Closed = false;
   bool Filled = true;
+};
+
+// A reference to a callable taking one figure: walks pass it on without
+// copying the callee or allocating.
+class TD2DFigureVisitor {
+ public:
+  template <class F>
+  TD2DFigureVisitor(F& aCallee)  // NOLINT(google-explicit-constructor)
+      : FCallee(&aCallee), FCall([](void* aObject, const TD2DFigure& aFigure) { (*static_cast<F*>(aObject))(aFigure); }) {}
+  void operator()(const TD2DFigure& aFigure) const { FCall(FCallee, aFigure); }
+
+ private:
+  void* FCallee;
+  void (*FCall)(void*, const TD2DFigure&);
 };
 
 class ID2D1SimplifiedGeometrySink : public virtual IInterface {
@@ -144,8 +170,13 @@ class ID2D1GeometrySink : public virtual ID2D1SimplifiedGeometrySink {
 
 class ID2D1Geometry : public virtual IInterface {
  public:
-  // The figures in world space (aTransform applied when given).
-  virtual void GetFigures(const D2D_MATRIX_3X2_F* aTransform, std::vector<TD2DFigure>& aFigures) = 0;
+  // Calls aVisit once per figure, in world space (aTransform applied when
+  // given).
+  virtual void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, TD2DFigureVisitor aVisit) = 0;
+  // Adds the figures to aCairo's current path under its current matrix; a
+  // fill leaves hollow figures out. Path geometries build their cairo path
+  // once, when their sink closes.
+  virtual void AppendToPath(cairo_t* aCairo, bool aFill) = 0;
   virtual D2D1_FILL_MODE GetFillMode() = 0;
 
   HRESULT GetBounds(const D2D_MATRIX_3X2_F* aWorldTransform, D2D1_RECT_F& aBounds);
@@ -179,20 +210,25 @@ class ID2D1Bitmap;
 class ID2D1Brush : public virtual IInterface {
  public:
   virtual float GetOpacity() = 0;
+  virtual void SetOpacity(float aOpacity) = 0;
   virtual D2D_MATRIX_3X2_F GetTransform() = 0;
-  // A new cairo pattern in user space (caller destroys it); the brush
-  // opacity is part of it where the pattern can carry it.
-  virtual cairo_pattern_t* CreatePattern() = 0;
+  virtual void SetTransform(const D2D_MATRIX_3X2_F& aTransform) = 0;
+  // The brush as a cairo pattern in user space, owned by the brush and kept
+  // while its properties stay unchanged; the brush opacity is part of it
+  // where the pattern can carry it.
+  virtual cairo_pattern_t* GetPattern() = 0;
   // Opacity that must still be applied when painting (bitmap brushes).
   virtual float GetPaintOpacity() { return 1; }
 };
 class ID2D1SolidColorBrush : public virtual ID2D1Brush {
  public:
   virtual D2D1_COLOR_F GetColor() = 0;
+  virtual void SetColor(const D2D1_COLOR_F& aColor) = 0;
 };
 class ID2D1GradientStopCollection : public virtual IInterface {
  public:
   virtual const std::vector<D2D1_GRADIENT_STOP>& GetStops() = 0;
+  virtual D2D1_GAMMA GetColorInterpolationGamma() = 0;
   virtual D2D1_EXTEND_MODE GetExtendMode() = 0;
 };
 class ID2D1LinearGradientBrush : public virtual ID2D1Brush {};

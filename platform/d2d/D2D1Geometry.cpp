@@ -2,6 +2,8 @@
 // transformed geometries and groups, with bounds, length, point at length
 // and simplification computed on the flattened figures.
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -45,24 +47,25 @@ void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, std::vector<D2D1
   aPoints.clear();
   aPoints.push_back(aFigure.Start);
   D2D1_POINT_2F current = aFigure.Start;
-  for (const TD2DSegment& s : aFigure.Segments) {
+  for (uint32_t i = 0; i < aFigure.SegmentCount; ++i) {
+    const TD2DSegment& s = aFigure.Segments[i];
     const int n = ChordCount(current, s, aTolerance);
-    for (int i = 1; i <= n; ++i) aPoints.push_back(s.IsLine ? s.P3 : CubicAt(current, s, static_cast<float>(i) / n));
+    for (int k = 1; k <= n; ++k) aPoints.push_back(s.IsLine ? s.P3 : CubicAt(current, s, static_cast<float>(k) / n));
     current = s.P3;
   }
   if (aFigure.Closed && (current.x != aFigure.Start.x || current.y != aFigure.Start.y)) aPoints.push_back(aFigure.Start);
 }
 
-void TransformFigures(const D2D_MATRIX_3X2_F* aTransform, std::vector<TD2DFigure>& aFigures) {
-  if (!aTransform) return;
-  for (TD2DFigure& f : aFigures) {
-    f.Start = Apply(aTransform, f.Start);
-    for (TD2DSegment& s : f.Segments) {
-      s.P1 = Apply(aTransform, s.P1);
-      s.P2 = Apply(aTransform, s.P2);
-      s.P3 = Apply(aTransform, s.P3);
-    }
+void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure) {
+  cairo_move_to(aCairo, aFigure.Start.x, aFigure.Start.y);
+  for (uint32_t i = 0; i < aFigure.SegmentCount; ++i) {
+    const TD2DSegment& s = aFigure.Segments[i];
+    if (s.IsLine)
+      cairo_line_to(aCairo, s.P3.x, s.P3.y);
+    else
+      cairo_curve_to(aCairo, s.P1.x, s.P1.y, s.P2.x, s.P2.y, s.P3.x, s.P3.y);
   }
+  if (aFigure.Closed) cairo_close_path(aCairo);
 }
 
 void ArcToCubics(D2D1_POINT_2F aFrom, const D2D1_ARC_SEGMENT& aArc, std::vector<TD2DSegment>& aOut) {
@@ -118,14 +121,13 @@ void ArcToCubics(D2D1_POINT_2F aFrom, const D2D1_ARC_SEGMENT& aArc, std::vector<
 }
 
 HRESULT ID2D1Geometry::GetBounds(const D2D_MATRIX_3X2_F* aWorldTransform, D2D1_RECT_F& aBounds) {
-  std::vector<TD2DFigure> figures;
-  GetFigures(aWorldTransform, figures);
   std::vector<D2D1_POINT_2F> points;
   float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
-  for (const TD2DFigure& f : figures) {
+  auto visit = [&](const TD2DFigure& f) {
     FlattenFigure(f, 0.05f, points);
     for (const D2D1_POINT_2F& p : points) l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
-  }
+  };
+  VisitFigures(aWorldTransform, visit);
   // An empty geometry reports an inverted rectangle.
   aBounds = {l, t, r, b};
   return S_OK;
@@ -133,14 +135,13 @@ HRESULT ID2D1Geometry::GetBounds(const D2D_MATRIX_3X2_F* aWorldTransform, D2D1_R
 
 HRESULT ID2D1Geometry::ComputeLength(const D2D_MATRIX_3X2_F* aWorldTransform, float aFlatteningTolerance,
                                      float& aLength) {
-  std::vector<TD2DFigure> figures;
-  GetFigures(aWorldTransform, figures);
   std::vector<D2D1_POINT_2F> points;
   double length = 0;
-  for (const TD2DFigure& f : figures) {
+  auto visit = [&](const TD2DFigure& f) {
     FlattenFigure(f, aFlatteningTolerance, points);
     for (size_t i = 1; i < points.size(); ++i) length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
-  }
+  };
+  VisitFigures(aWorldTransform, visit);
   aLength = static_cast<float>(length);
   return S_OK;
 }
@@ -148,13 +149,12 @@ HRESULT ID2D1Geometry::ComputeLength(const D2D_MATRIX_3X2_F* aWorldTransform, fl
 HRESULT ID2D1Geometry::ComputePointAtLength(float aLength, const D2D_MATRIX_3X2_F* aWorldTransform,
                                             float aFlatteningTolerance, D2D1_POINT_2F* aPoint,
                                             D2D1_POINT_2F* aUnitTangentVector) {
-  std::vector<TD2DFigure> figures;
-  GetFigures(aWorldTransform, figures);
   std::vector<D2D1_POINT_2F> points;
   double remaining = std::max(0.0f, aLength);
   D2D1_POINT_2F last{}, tangent{1, 0};
-  bool any = false;
-  for (const TD2DFigure& f : figures) {
+  bool any = false, found = false;
+  auto visit = [&](const TD2DFigure& f) {
+    if (found) return;
     FlattenFigure(f, aFlatteningTolerance, points);
     for (size_t i = 1; i < points.size(); ++i) {
       const double dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y, d = std::hypot(dx, dy);
@@ -162,15 +162,16 @@ HRESULT ID2D1Geometry::ComputePointAtLength(float aLength, const D2D_MATRIX_3X2_
       any = true;
       tangent = {static_cast<float>(dx / d), static_cast<float>(dy / d)};
       if (remaining <= d) {
-        if (aPoint) *aPoint = Lerp(points[i - 1], points[i], static_cast<float>(remaining / d));
-        if (aUnitTangentVector) *aUnitTangentVector = tangent;
-        return S_OK;
+        last = Lerp(points[i - 1], points[i], static_cast<float>(remaining / d));
+        found = true;
+        return;
       }
       remaining -= d;
       last = points[i];
     }
     if (!any && !points.empty()) last = points.front();
-  }
+  };
+  VisitFigures(aWorldTransform, visit);
   // Past the end: the end point with the last direction.
   if (aPoint) *aPoint = last;
   if (aUnitTangentVector) *aUnitTangentVector = tangent;
@@ -180,18 +181,17 @@ HRESULT ID2D1Geometry::ComputePointAtLength(float aLength, const D2D_MATRIX_3X2_
 HRESULT ID2D1Geometry::Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION aOption, const D2D_MATRIX_3X2_F* aWorldTransform,
                                 float aFlatteningTolerance, ID2D1SimplifiedGeometrySink* aSink) {
   if (!aSink) return E_INVALIDARG;
-  std::vector<TD2DFigure> figures;
-  GetFigures(aWorldTransform, figures);
   aSink->SetFillMode(GetFillMode());
   std::vector<D2D1_POINT_2F> points;
-  for (const TD2DFigure& f : figures) {
+  auto visit = [&](const TD2DFigure& f) {
     aSink->BeginFigure(f.Start, f.Filled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW);
     if (aOption == D2D1_GEOMETRY_SIMPLIFICATION_OPTION_LINES) {
       FlattenFigure(f, aFlatteningTolerance, points);
       if (f.Closed && points.size() > 1) points.pop_back();
       if (points.size() > 1) aSink->AddLines(points.data() + 1, static_cast<uint32_t>(points.size() - 1));
     } else {
-      for (const TD2DSegment& s : f.Segments) {
+      for (uint32_t i = 0; i < f.SegmentCount; ++i) {
+        const TD2DSegment& s = f.Segments[i];
         if (s.IsLine) {
           aSink->AddLines(&s.P3, 1);
         } else {
@@ -201,11 +201,27 @@ HRESULT ID2D1Geometry::Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION aOption, con
       }
     }
     aSink->EndFigure(f.Closed ? D2D1_FIGURE_END_CLOSED : D2D1_FIGURE_END_OPEN);
-  }
+  };
+  VisitFigures(aWorldTransform, visit);
   return S_OK;
 }
 
 namespace {
+
+// A figure's place in the geometry's flat segment list.
+struct TFigureRecord {
+  D2D1_POINT_2F Start;
+  uint32_t First = 0;
+  uint32_t Count = 0;
+  bool Closed = false;
+  bool Filled = true;
+};
+
+// What a sink hands its geometry when it closes.
+struct TFigureStore {
+  std::vector<TFigureRecord> Figures;
+  std::vector<TD2DSegment> Segments;
+};
 
 class TPathGeometry;
 
@@ -215,9 +231,10 @@ class TGeometrySink : public ID2D1GeometrySink {
   void SetFillMode(D2D1_FILL_MODE aFillMode) override;
   void BeginFigure(D2D1_POINT_2F aStartPoint, D2D1_FIGURE_BEGIN aFigureBegin) override {
     if (FInFigure || FClosed) return Fail();
-    FFigures.push_back({});
-    FFigures.back().Start = aStartPoint;
-    FFigures.back().Filled = aFigureBegin == D2D1_FIGURE_BEGIN_FILLED;
+    TFigureRecord& f = FStore.Figures.emplace_back();
+    f.Start = aStartPoint;
+    f.First = static_cast<uint32_t>(FStore.Segments.size());
+    f.Filled = aFigureBegin == D2D1_FIGURE_BEGIN_FILLED;
     FCurrent = aStartPoint;
     FInFigure = true;
   }
@@ -229,36 +246,36 @@ class TGeometrySink : public ID2D1GeometrySink {
   }
   void EndFigure(D2D1_FIGURE_END aFigureEnd) override {
     if (!FInFigure) return Fail();
-    FFigures.back().Closed = aFigureEnd == D2D1_FIGURE_END_CLOSED;
+    FStore.Figures.back().Closed = aFigureEnd == D2D1_FIGURE_END_CLOSED;
     FInFigure = false;
   }
   HRESULT Close() override;
-  void AddLine(D2D1_POINT_2F aPoint) override {
-    if (!Segment()) return;
-    FFigures.back().Segments.push_back({true, aPoint, aPoint, aPoint});
-    FCurrent = aPoint;
-  }
+  void AddLine(D2D1_POINT_2F aPoint) override { Add({true, aPoint, aPoint, aPoint}); }
   void AddBezier(const D2D1_BEZIER_SEGMENT& aBezier) override {
-    if (!Segment()) return;
-    FFigures.back().Segments.push_back({false, aBezier.point1, aBezier.point2, aBezier.point3});
-    FCurrent = aBezier.point3;
+    Add({false, aBezier.point1, aBezier.point2, aBezier.point3});
   }
   void AddQuadraticBezier(const D2D1_QUADRATIC_BEZIER_SEGMENT& aBezier) override {
-    if (!Segment()) return;
     const D2D1_POINT_2F c1 = Lerp(FCurrent, aBezier.point1, 2.0f / 3), c2 = Lerp(aBezier.point2, aBezier.point1, 2.0f / 3);
-    FFigures.back().Segments.push_back({false, c1, c2, aBezier.point2});
-    FCurrent = aBezier.point2;
+    Add({false, c1, c2, aBezier.point2});
   }
   void AddQuadraticBeziers(const D2D1_QUADRATIC_BEZIER_SEGMENT* aBeziers, uint32_t aCount) override {
     for (uint32_t i = 0; i < aCount; ++i) AddQuadraticBezier(aBeziers[i]);
   }
   void AddArc(const D2D1_ARC_SEGMENT& aArc) override {
     if (!Segment()) return;
-    ArcToCubics(FCurrent, aArc, FFigures.back().Segments);
+    const size_t before = FStore.Segments.size();
+    ArcToCubics(FCurrent, aArc, FStore.Segments);
+    FStore.Figures.back().Count += static_cast<uint32_t>(FStore.Segments.size() - before);
     FCurrent = aArc.point;
   }
 
  private:
+  void Add(const TD2DSegment& aSegment) {
+    if (!Segment()) return;
+    FStore.Segments.push_back(aSegment);
+    ++FStore.Figures.back().Count;
+    FCurrent = aSegment.P3;
+  }
   // Segments outside a figure put the sink in error; Close reports it.
   bool Segment() {
     if (FInFigure && !FClosed) return true;
@@ -268,7 +285,7 @@ class TGeometrySink : public ID2D1GeometrySink {
   void Fail() { FError = D2DERR_WRONG_STATE; }
 
   RefPtr<TPathGeometry> FOwner;
-  std::vector<TD2DFigure> FFigures;
+  TFigureStore FStore;
   D2D1_POINT_2F FCurrent;
   D2D1_FILL_MODE FFillMode = D2D1_FILL_MODE_ALTERNATE;
   bool FInFigure = false;
@@ -286,29 +303,92 @@ class TPathGeometry : public ID2D1PathGeometry {
   }
   HRESULT GetSegmentCount(uint32_t& aCount) override {
     if (FState != 2) return D2DERR_WRONG_STATE;
-    aCount = 0;
-    for (const TD2DFigure& f : FFigures) aCount += static_cast<uint32_t>(f.Segments.size());
+    aCount = static_cast<uint32_t>(FStore.Segments.size());
     return S_OK;
   }
   HRESULT GetFigureCount(uint32_t& aCount) override {
     if (FState != 2) return D2DERR_WRONG_STATE;
-    aCount = static_cast<uint32_t>(FFigures.size());
+    aCount = static_cast<uint32_t>(FStore.Figures.size());
     return S_OK;
   }
-  void GetFigures(const D2D_MATRIX_3X2_F* aTransform, std::vector<TD2DFigure>& aFigures) override {
-    aFigures = FFigures;
-    TransformFigures(aTransform, aFigures);
+  void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, TD2DFigureVisitor aVisit) override {
+    std::vector<TD2DSegment> mapped;
+    for (const TFigureRecord& r : FStore.Figures) {
+      TD2DFigure f{r.Start, FStore.Segments.data() + r.First, r.Count, r.Closed, r.Filled};
+      if (aTransform) {
+        mapped.assign(f.Segments, f.Segments + f.SegmentCount);
+        for (TD2DSegment& s : mapped) s = {s.IsLine, Apply(aTransform, s.P1), Apply(aTransform, s.P2), Apply(aTransform, s.P3)};
+        f.Start = Apply(aTransform, f.Start);
+        f.Segments = mapped.data();
+      }
+      aVisit(f);
+    }
+  }
+  void AppendToPath(cairo_t* aCairo, bool aFill) override {
+    if (aFill && FHasHollow) {
+      auto append = [aCairo](const TD2DFigure& f) {
+        if (f.Filled) AppendFigure(aCairo, f);
+      };
+      VisitFigures(nullptr, append);
+      return;
+    }
+    if (FPath.empty()) return;
+    cairo_path_t path{CAIRO_STATUS_SUCCESS, FPath.data(), static_cast<int>(FPath.size())};
+    cairo_append_path(aCairo, &path);
   }
   D2D1_FILL_MODE GetFillMode() override { return FFillMode; }
 
-  void Closed(std::vector<TD2DFigure>&& aFigures, D2D1_FILL_MODE aFillMode) {
-    FFigures = std::move(aFigures);
+  void Closed(TFigureStore&& aStore, D2D1_FILL_MODE aFillMode) {
+    FStore = std::move(aStore);
     FFillMode = aFillMode;
     FState = 2;
+    BuildPath();
   }
 
  private:
-  std::vector<TD2DFigure> FFigures;
+  // The cairo form of every figure, made once so that each draw appends
+  // it in one call.
+  void BuildPath() {
+    size_t size = 0;
+    for (const TFigureRecord& f : FStore.Figures) {
+      size += 3;  // move and close
+      FHasHollow = FHasHollow || !f.Filled;
+    }
+    for (const TD2DSegment& s : FStore.Segments) size += s.IsLine ? 2 : 4;
+    FPath.reserve(size);
+    auto header = [this](cairo_path_data_type_t aType, int aLength) {
+      cairo_path_data_t d;
+      d.header.type = aType;
+      d.header.length = aLength;
+      FPath.push_back(d);
+    };
+    auto point = [this](D2D1_POINT_2F p) {
+      cairo_path_data_t d;
+      d.point.x = p.x;
+      d.point.y = p.y;
+      FPath.push_back(d);
+    };
+    for (const TFigureRecord& f : FStore.Figures) {
+      header(CAIRO_PATH_MOVE_TO, 2);
+      point(f.Start);
+      for (uint32_t i = f.First; i < f.First + f.Count; ++i) {
+        const TD2DSegment& s = FStore.Segments[i];
+        if (s.IsLine) {
+          header(CAIRO_PATH_LINE_TO, 2);
+        } else {
+          header(CAIRO_PATH_CURVE_TO, 4);
+          point(s.P1);
+          point(s.P2);
+        }
+        point(s.P3);
+      }
+      if (f.Closed) header(CAIRO_PATH_CLOSE_PATH, 1);
+    }
+  }
+
+  TFigureStore FStore;
+  std::vector<cairo_path_data_t> FPath;
+  bool FHasHollow = false;
   D2D1_FILL_MODE FFillMode = D2D1_FILL_MODE_ALTERNATE;
   int FState = 0;  // 0 new, 1 open, 2 closed
 };
@@ -320,7 +400,7 @@ HRESULT TGeometrySink::Close() {
   FClosed = true;
   if (FInFigure) FError = D2DERR_WRONG_STATE;
   if (FAILED(FError)) return FError;
-  FOwner->Closed(std::move(FFigures), FFillMode);
+  FOwner->Closed(std::move(FStore), FFillMode);
   return S_OK;
 }
 
@@ -329,13 +409,32 @@ D2D_MATRIX_3X2_F Multiply(const D2D_MATRIX_3X2_F& a, const D2D_MATRIX_3X2_F& b) 
           a._21 * b._12 + a._22 * b._22, a._31 * b._11 + a._32 * b._21 + b._31, a._31 * b._12 + a._32 * b._22 + b._32};
 }
 
+// The transform moves the figures only: a stroke keeps the pen of the
+// target's matrix.
 class TTransformedGeometry : public ID2D1TransformedGeometry {
  public:
   TTransformedGeometry(ID2D1Geometry* aSource, const D2D_MATRIX_3X2_F& aTransform)
       : FSource(aSource), FTransform(aTransform) {}
-  void GetFigures(const D2D_MATRIX_3X2_F* aTransform, std::vector<TD2DFigure>& aFigures) override {
+  void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, TD2DFigureVisitor aVisit) override {
     const D2D_MATRIX_3X2_F m = aTransform ? Multiply(FTransform, *aTransform) : FTransform;
-    FSource->GetFigures(&m, aFigures);
+    FSource->VisitFigures(&m, aVisit);
+  }
+  void AppendToPath(cairo_t* aCairo, bool aFill) override {
+    cairo_matrix_t outer, inner = ToCairoMatrix(FTransform);
+    cairo_get_matrix(aCairo, &outer);
+    cairo_matrix_multiply(&inner, &inner, &outer);
+    cairo_matrix_t check = inner;
+    if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) {
+      // cairo takes no singular matrix: map the points here instead.
+      auto append = [aCairo, aFill](const TD2DFigure& f) {
+        if (!aFill || f.Filled) AppendFigure(aCairo, f);
+      };
+      VisitFigures(nullptr, append);
+      return;
+    }
+    cairo_set_matrix(aCairo, &inner);
+    FSource->AppendToPath(aCairo, aFill);
+    cairo_set_matrix(aCairo, &outer);
   }
   D2D1_FILL_MODE GetFillMode() override { return FSource->GetFillMode(); }
 
@@ -347,13 +446,11 @@ class TTransformedGeometry : public ID2D1TransformedGeometry {
 class TGeometryGroup : public ID2D1GeometryGroup {
  public:
   explicit TGeometryGroup(D2D1_FILL_MODE aFillMode) : FFillMode(aFillMode) {}
-  void GetFigures(const D2D_MATRIX_3X2_F* aTransform, std::vector<TD2DFigure>& aFigures) override {
-    aFigures.clear();
-    std::vector<TD2DFigure> part;
-    for (const auto& g : FMembers) {
-      g->GetFigures(aTransform, part);
-      aFigures.insert(aFigures.end(), part.begin(), part.end());
-    }
+  void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, TD2DFigureVisitor aVisit) override {
+    for (const auto& g : FMembers) g->VisitFigures(aTransform, aVisit);
+  }
+  void AppendToPath(cairo_t* aCairo, bool aFill) override {
+    for (const auto& g : FMembers) g->AppendToPath(aCairo, aFill);
   }
   D2D1_FILL_MODE GetFillMode() override { return FFillMode; }
 
@@ -381,6 +478,7 @@ HRESULT CreateGeometryGroupObject(D2D1_FILL_MODE aFillMode, ID2D1Geometry* const
                                   RefPtr<ID2D1GeometryGroup>& aGroup) {
   if (aCount && !aGeometries) return E_INVALIDARG;
   auto group = RefPtr<TGeometryGroup>(new TGeometryGroup(aFillMode));
+  group->FMembers.reserve(aCount);
   for (uint32_t i = 0; i < aCount; ++i) {
     // An empty slot is a member without figures.
     if (aGeometries[i]) group->FMembers.emplace_back(aGeometries[i]);

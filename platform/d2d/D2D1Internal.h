@@ -1,16 +1,28 @@
 #pragma once
 // Shared between the geometry and render-target halves of the stand-in.
 
+#include <cairo.h>
+
 #include <vector>
 
 #include "platform/d2d/D2D1.h"
 
 namespace vekt::platform::d2d {
 
+inline cairo_matrix_t ToCairoMatrix(const D2D_MATRIX_3X2_F& m) {
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, m._11, m._12, m._21, m._22, m._31, m._32);
+  return c;
+}
+
 // The figure as a polyline within aTolerance; a closed figure ends at its
 // start point.
 void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, std::vector<D2D1_POINT_2F>& aPoints);
-void TransformFigures(const D2D_MATRIX_3X2_F* aTransform, std::vector<TD2DFigure>& aFigures);
+// Adds the figure to aCairo's current path under its current matrix.
+void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure);
+// The stops sorted by position, with stops added between them so that
+// cairo's interpolation of stored components follows linear light.
+std::vector<D2D1_GRADIENT_STOP> LinearLightStops(std::vector<D2D1_GRADIENT_STOP> aStops);
 // Appends the cubics of an elliptical arc from aFrom.
 void ArcToCubics(D2D1_POINT_2F aFrom, const D2D1_ARC_SEGMENT& aArc, std::vector<TD2DSegment>& aOut);
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/d2d/ImageCodecs.h"
+#include "platform/d2d/WinCodecInternal.h"
 
 namespace vekt::platform::d2d {
 
@@ -128,6 +129,17 @@ TWICBitmapLock::TWICBitmapLock(TWICBitmap* aOwner, TPixels& aPixels)
   FOwner->FLocked = true;
 }
 TWICBitmapLock::~TWICBitmapLock() { FOwner->FLocked = false; }
+
+}  // namespace
+
+uint8_t* UnlockedWicPixels(IWICBitmapSource* aSource, uint32_t& aStride) {
+  auto* bitmap = dynamic_cast<TWICBitmap*>(aSource);
+  if (!bitmap || bitmap->FLocked || bitmap->FPixels.Data.empty()) return nullptr;
+  aStride = bitmap->FPixels.Stride();
+  return bitmap->FPixels.Data.data();
+}
+
+namespace {
 
 class TWICStream : public IWICStream {
  public:

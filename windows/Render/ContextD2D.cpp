@@ -38,6 +38,14 @@ d2d::D2D1_CAP_STYLE ToD2D(TSVGStrokeCap aCap) {
   }
 }
 
+bool SameStrokeStyle(d2d::ID2D1StrokeStyle* aStyle, const d2d::D2D1_STROKE_STYLE_PROPERTIES& b,
+                     const std::vector<float>& aDashes) {
+  const d2d::D2D1_STROKE_STYLE_PROPERTIES& a = aStyle->GetProperties();
+  return a.startCap == b.startCap && a.endCap == b.endCap && a.dashCap == b.dashCap && a.lineJoin == b.lineJoin &&
+         a.miterLimit == b.miterLimit && a.dashStyle == b.dashStyle && a.dashOffset == b.dashOffset &&
+         aStyle->GetDashes() == aDashes;
+}
+
 d2d::D2D1_LINE_JOIN ToD2D(TSVGStrokeJoin aJoin) {
   switch (aJoin) {
     case sjRound: return d2d::D2D1_LINE_JOIN_ROUND;
@@ -122,6 +130,7 @@ void TSVGContextD2D::CreateResources() {
   FBrush = nullptr;
   FStrokeBrush = nullptr;
   FStrokeStyle = nullptr;
+  ReleaseReusedObjects();
   FStrokeWidth = 1.0;
   FOpacity = 1.0;
 }
@@ -131,6 +140,13 @@ void TSVGContextD2D::DisposeResources() {
   FBrush = nullptr;
   FStrokeBrush = nullptr;
   FStrokeStyle = nullptr;
+  ReleaseReusedObjects();
+}
+
+void TSVGContextD2D::ReleaseReusedObjects() {
+  FSolidFill = nullptr;
+  FSolidStroke = nullptr;
+  FLastStrokeStyle = nullptr;
 }
 
 void TSVGContextD2D::HandleDeviceRemoved() { DisposeResources(); }
@@ -211,26 +227,57 @@ void TSVGContextD2D::PopClipRect() {
   if (FTarget) FTarget->PopAxisAlignedClip();
 }
 
+namespace {
+
+// The brush interface a brush answers to: its type when its class tells,
+// else the interfaces are asked in turn.
+TSVGBrushType BrushType(ISVGBrush* aBrush) {
+  if (!aBrush) return btUnknown;
+  const TSVGBrushType type = aBrush->GetBrushType();
+  if (type != btUnknown) return type;
+  if (dynamic_cast<ISVGSolidBrush*>(aBrush)) return btSolid;
+  if (dynamic_cast<ISVGGradientBrush*>(aBrush)) return btGradient;
+  if (dynamic_cast<ISVGBitmapBrush*>(aBrush)) return btBitmap;
+  return btUnknown;
+}
+
+bool IsGradient(TSVGBrushType aType) {
+  return aType == btGradient || aType == btLinearGradient || aType == btRadialGradient;
+}
+
+}  // namespace
+
+// Solid paints recolour one brush per context and use, so that a fill or
+// stroke set-up makes no new platform object.
+RefPtr<d2d::ID2D1Brush> TSVGContextD2D::SolidBrush(RefPtr<d2d::ID2D1SolidColorBrush>& aCache,
+                                                  const d2d::D2D1_COLOR_F& aColor, std::string_view aMessage) {
+  if (aCache) {
+    aCache->SetColor(aColor);
+    return aCache;
+  }
+  RefPtr<d2d::ID2D1SolidColorBrush> brush;
+  if (!CheckD2dResult(FTarget->CreateSolidColorBrush(aColor, nullptr, brush), aMessage, false)) return nullptr;
+  aCache = brush;
+  return brush;
+}
+
 void TSVGContextD2D::ApplyFill(ISVGBrush* aBrush, double aFillOpacity, double aOpacity, TSVGFillRule aFillRule) {
   if (!FTarget) return;
   FBrush = nullptr;
   FOpacity = aOpacity;
   FFillMode = aFillRule == frEvenOdd ? d2d::D2D1_FILL_MODE_ALTERNATE : d2d::D2D1_FILL_MODE_WINDING;
   const double opacity = aFillOpacity * FOpacity;
-  if (auto* solid = dynamic_cast<ISVGSolidBrush*>(aBrush)) {
-    RefPtr<d2d::ID2D1SolidColorBrush> brush;
-    if (CheckD2dResult(FTarget->CreateSolidColorBrush(SVGColorToD2DColor(solid->GetColor(), opacity), nullptr, brush),
-                       "CreateSolidColorBrush failed in ApplyFill", false))
-      FBrush = brush;
-  } else if (auto* gradient = dynamic_cast<ISVGGradientBrush*>(aBrush)) {
-    FBrush = CreateD2DGradientBrush(gradient, opacity);
-  } else if (auto* bitmap = dynamic_cast<ISVGBitmapBrush*>(aBrush)) {
-    FBrush = CreateD2DBitmapBrush(bitmap, wmTile, static_cast<float>(opacity));
+  const TSVGBrushType type = BrushType(aBrush);
+  if (type == btSolid) {
+    auto* solid = dynamic_cast<ISVGSolidBrush*>(aBrush);
+    FBrush = SolidBrush(FSolidFill, SVGColorToD2DColor(solid->GetColor(), opacity),
+                        "CreateSolidColorBrush failed in ApplyFill");
+  } else if (IsGradient(type)) {
+    FBrush = CreateD2DGradientBrush(dynamic_cast<ISVGGradientBrush*>(aBrush), opacity);
+  } else if (type == btBitmap) {
+    FBrush = CreateD2DBitmapBrush(dynamic_cast<ISVGBitmapBrush*>(aBrush), wmTile, static_cast<float>(opacity));
   } else {
-    RefPtr<d2d::ID2D1SolidColorBrush> brush;
-    if (CheckD2dResult(FTarget->CreateSolidColorBrush({0, 0, 0, 0}, nullptr, brush),
-                       "CreateSolidColorBrush failed in ApplyFill", false))
-      FBrush = brush;
+    FBrush = SolidBrush(FSolidFill, {0, 0, 0, 0}, "CreateSolidColorBrush failed in ApplyFill");
   }
 }
 
@@ -242,21 +289,18 @@ void TSVGContextD2D::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, do
   FStrokeStyle = nullptr;
   FOpacity = aOpacity;
   const double opacity = aStrokeOpacity * FOpacity;
-  if (auto* solid = dynamic_cast<ISVGSolidBrush*>(aStroke)) {
-    RefPtr<d2d::ID2D1SolidColorBrush> brush;
-    if (CheckD2dResult(FTarget->CreateSolidColorBrush(SVGColorToD2DColor(solid->GetColor(), opacity), nullptr, brush),
-                       "CreateSolidColorBrush failed in ApplyStroke", false))
-      FStrokeBrush = brush;
-  } else if (auto* gradient = dynamic_cast<ISVGGradientBrush*>(aStroke)) {
-    FStrokeBrush = CreateD2DGradientBrush(gradient, opacity);
-  } else if (auto* bitmap = dynamic_cast<ISVGBitmapBrush*>(aStroke)) {
+  const TSVGBrushType type = BrushType(aStroke);
+  if (type == btSolid) {
+    auto* solid = dynamic_cast<ISVGSolidBrush*>(aStroke);
+    FStrokeBrush = SolidBrush(FSolidStroke, SVGColorToD2DColor(solid->GetColor(), opacity),
+                              "CreateSolidColorBrush failed in ApplyStroke");
+  } else if (IsGradient(type)) {
+    FStrokeBrush = CreateD2DGradientBrush(dynamic_cast<ISVGGradientBrush*>(aStroke), opacity);
+  } else if (type == btBitmap) {
     // A pattern stroke paints with the pattern, as the same paint fills.
-    FStrokeBrush = CreateD2DBitmapBrush(bitmap, wmTile, static_cast<float>(opacity));
+    FStrokeBrush = CreateD2DBitmapBrush(dynamic_cast<ISVGBitmapBrush*>(aStroke), wmTile, static_cast<float>(opacity));
   } else {
-    RefPtr<d2d::ID2D1SolidColorBrush> brush;
-    if (CheckD2dResult(FTarget->CreateSolidColorBrush({0, 0, 0, 0}, nullptr, brush),
-                       "CreateSolidColorBrush failed in ApplyStroke", false))
-      FStrokeBrush = brush;
+    FStrokeBrush = SolidBrush(FSolidStroke, {0, 0, 0, 0}, "CreateSolidColorBrush failed in ApplyStroke");
   }
   FStrokeWidth = aStrokeThickness;
 
@@ -264,7 +308,8 @@ void TSVGContextD2D::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, do
   props.startCap = props.endCap = props.dashCap = ToD2D(aStrokeCap);
   props.lineJoin = ToD2D(aStrokeJoin);
   props.miterLimit = static_cast<float>(aStrokeMiterLimit);
-  std::vector<float> dashes;
+  std::vector<float>& dashes = FDashScratch;
+  dashes.clear();
   // A dash list with a negative length is in error and one that sums to
   // zero draws nothing of its gaps: both stroke solid.
   double dashSum = 0;
@@ -287,8 +332,14 @@ void TSVGContextD2D::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, do
     props.dashStyle = d2d::D2D1_DASH_STYLE_SOLID;
     props.dashOffset = 0;
   }
+  // Consecutive strokes mostly share their style: the last one is reused.
+  if (FLastStrokeStyle && SameStrokeStyle(FLastStrokeStyle.get(), props, dashes)) {
+    FStrokeStyle = FLastStrokeStyle;
+    return;
+  }
   GetSharedFactory()->CreateStrokeStyle(props, dashes.empty() ? nullptr : dashes.data(),
                                         static_cast<uint32_t>(dashes.size()), FStrokeStyle);
+  FLastStrokeStyle = FStrokeStyle;
 }
 
 RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DGradientBrush(ISVGGradientBrush* aBrush, double aOpacity) {
@@ -332,7 +383,9 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DGradientBrush(ISVGGradientBrush
                                TSVGMatrix::CreateTranslation(bounds.Left, bounds.Top));
   d2d::D2D1_BRUSH_PROPERTIES props{static_cast<float>(aOpacity), SVGMatrixToD2DMatrix(transform)};
 
-  if (auto* linear = dynamic_cast<ISVGLinGradBrush*>(aBrush)) {
+  const TSVGBrushType type = BrushType(aBrush);
+  if (type == btLinearGradient || (type == btGradient && dynamic_cast<ISVGLinGradBrush*>(aBrush))) {
+    auto* linear = dynamic_cast<ISVGLinGradBrush*>(aBrush);
     d2d::D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES gradient{ToD2D(linear->GetX1(), linear->GetY1()),
                                                         ToD2D(linear->GetX2(), linear->GetY2())};
     RefPtr<d2d::ID2D1LinearGradientBrush> brush;
@@ -341,7 +394,8 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DGradientBrush(ISVGGradientBrush
       return nullptr;
     return brush;
   }
-  if (auto* radial = dynamic_cast<ISVGRadGradBrush*>(aBrush)) {
+  if (type == btRadialGradient || (type == btGradient && dynamic_cast<ISVGRadGradBrush*>(aBrush))) {
+    auto* radial = dynamic_cast<ISVGRadGradBrush*>(aBrush);
     // Centre, focus and radius stay in the brush's own units; the brush
     // transform maps them, so the focus is moved inside the circle there.
     const double cx = radial->GetCx(), cy = radial->GetCy(), r = radial->GetR();
@@ -432,18 +486,13 @@ void TSVGContextD2D::DrawPath(ISVGPathData* aSVGPathData) {
   FTarget->DrawGeometry(path->GetData().get(), FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
 }
 
-// A single path is filled through a one-member group so that the fill
-// rule of the last fill set-up applies, as it does for path lists.
+// A single path is filled with the fill rule of the last fill set-up, as
+// path lists are; the path keeps the geometry for that rule.
 void TSVGContextD2D::FillPath(ISVGPathData* aSVGPathData) {
   auto* path = dynamic_cast<ISVGPathDataD2D*>(aSVGPathData);
   if (!GetTarget() || !path || aSVGPathData->GetCount() == 0) return;
-  RefPtr<d2d::ID2D1Geometry> geometry = path->GetData();
-  d2d::ID2D1Geometry* members[] = {geometry.get()};
-  RefPtr<d2d::ID2D1GeometryGroup> group;
-  if (!CheckD2dResult(GetSharedFactory()->CreateGeometryGroup(FFillMode, members, 1, group),
-                      "CreateGeometryGroup failed in DrawRenderContext", false))
-    return;
-  FTarget->FillGeometry(group.get(), FBrush.get(), nullptr);
+  RefPtr<d2d::ID2D1Geometry> geometry = path->GetFillData(FFillMode);
+  if (geometry) FTarget->FillGeometry(geometry.get(), FBrush.get(), nullptr);
 }
 
 void TSVGContextD2D::FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_MODE aFillMode, bool aFill) {

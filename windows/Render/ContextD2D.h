@@ -10,6 +10,8 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Common/Render/RenderContext.h"
 #include "windows/Render/ContextD2DSupport.h"
@@ -143,6 +145,9 @@ class TSVGContextD2D : public TSVGBaseRenderContext, public virtual ISVGTextRend
   virtual bool DoMap(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) = 0;
   virtual void DoUnmap(std::unique_ptr<TSVGMapData>& Data) = 0;
   void FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_MODE aFillMode, bool aFill);
+  RefPtr<d2d::ID2D1Brush> SolidBrush(RefPtr<d2d::ID2D1SolidColorBrush>& aCache, const d2d::D2D1_COLOR_F& aColor,
+                                     std::string_view aMessage);
+  void ReleaseReusedObjects();
 
   RefPtr<d2d::ID2D1RenderTarget> FTarget;
   float FDPIX;
@@ -160,6 +165,11 @@ class TSVGContextD2D : public TSVGBaseRenderContext, public virtual ISVGTextRend
   double FStrokeWidth = 1;
   double FOpacity = 1;
   TSVGTextFormattingOptions FTextFormattingOptions;
+  // Objects kept from one set-up to the next, to spare the allocations.
+  RefPtr<d2d::ID2D1SolidColorBrush> FSolidFill;
+  RefPtr<d2d::ID2D1SolidColorBrush> FSolidStroke;
+  RefPtr<d2d::ID2D1StrokeStyle> FLastStrokeStyle;
+  std::vector<float> FDashScratch;
 };
 
 }  // namespace vekt

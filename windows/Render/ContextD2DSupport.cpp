@@ -6,9 +6,11 @@
 
 namespace vekt {
 
-bool CheckD2dResult(d2d::HRESULT hr, const std::string& aMessage, bool aRaise) {
+bool CheckD2dResult(d2d::HRESULT hr, std::string_view aMessage, bool aRaise) {
   if (d2d::SUCCEEDED(hr)) return true;
-  const std::string text = platform::rtl::IntToHex(static_cast<uint32_t>(hr), 8) + " " + aMessage;
+  std::string text = platform::rtl::IntToHex(static_cast<uint32_t>(hr), 8);
+  text += ' ';
+  text += aMessage;
   if (TProfiler* profiler = Profiler()) profiler->ErrorLog(text);
   if (aRaise) throw ESvgRcD2dException(text);
   return false;

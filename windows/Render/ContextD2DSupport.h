@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Common/Core/Base.h"
@@ -31,8 +32,9 @@ enum TWrapMode : uint8_t { wmTile, wmTileOriginal, wmTileStretch };
 using TSVGGeometryArray = std::vector<RefPtr<d2d::ID2D1Geometry>>;
 
 // True for a success code. A failure is logged as "XXXXXXXX message" and,
-// when aRaise is set, raised as ESvgRcD2dException with the same text.
-bool CheckD2dResult(d2d::HRESULT hr, const std::string& aMessage, bool aRaise);
+// when aRaise is set, raised as ESvgRcD2dException with the same text. The
+// text is only built for a failure, so checking a success costs nothing.
+bool CheckD2dResult(d2d::HRESULT hr, std::string_view aMessage, bool aRaise);
 
 // TColor (0x00BBGGRR) to an opaque ARGB word.
 uint32_t ColorToAlphaColor(uint32_t aColor);

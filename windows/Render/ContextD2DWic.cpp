@@ -5,6 +5,7 @@
 
 #include "Common/Core/ImageSniff.h"
 #include "Common/Core/Iri.h"
+#include "Common/Render/PixelMath.h"
 #include "platform/rtl/Format.h"
 
 namespace vekt {
@@ -20,7 +21,7 @@ uint32_t LockFlags(TSVGMapAccess aAccess) {
 }
 
 void RaiseFormatted(d2d::HRESULT hr, const char* aFormat, const char* aStep) {
-  CheckD2dResult(hr, platform::rtl::Format(aFormat, {aStep}), true);
+  if (d2d::FAILED(hr)) CheckD2dResult(hr, platform::rtl::Format(aFormat, {aStep}), true);
 }
 
 }  // namespace
@@ -294,13 +295,63 @@ RefPtr<d2d::ID2D1Bitmap> TSVGContextD2dWic::CreateBitmapFromWicBitmap(d2d::IWICB
   return bitmap;
 }
 
+namespace {
+
+// Scales every pixel of aContent by the alpha of the pixel at the same place
+// in aMask, both locked, when they are of one size: the mask operation
+// without copying either bitmap. False leaves the work to the caller.
+bool AlphaMaskInPlace(d2d::IWICBitmap* aContent, d2d::IWICBitmap* aMask) {
+  uint32_t w = 0, h = 0, maskW = 0, maskH = 0;
+  aContent->GetSize(w, h);
+  aMask->GetSize(maskW, maskH);
+  if (w != maskW || h != maskH || aContent == aMask) return false;
+  RefPtr<d2d::IWICBitmapLock> contentLock, maskLock;
+  if (d2d::FAILED(aContent->Lock(nullptr, d2d::WICBitmapLockRead | d2d::WICBitmapLockWrite, contentLock)) ||
+      d2d::FAILED(aMask->Lock(nullptr, d2d::WICBitmapLockRead, maskLock)))
+    return false;
+  uint32_t contentStride = 0, maskStride = 0, contentSize = 0, maskSize = 0;
+  uint8_t* content = nullptr;
+  uint8_t* mask = nullptr;
+  contentLock->GetStride(contentStride);
+  maskLock->GetStride(maskStride);
+  contentLock->GetDataPointer(contentSize, content);
+  maskLock->GetDataPointer(maskSize, mask);
+  if (!content || !mask || contentStride < w * 4 || maskStride < w * 4 ||
+      static_cast<uint64_t>(contentStride) * h > contentSize || static_cast<uint64_t>(maskStride) * h > maskSize)
+    return false;
+  for (uint32_t y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<TSVGPixelRec*>(content + static_cast<size_t>(y) * contentStride);
+    const auto* maskRow = reinterpret_cast<const TSVGPixelRec*>(mask + static_cast<size_t>(y) * maskStride);
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t a = maskRow[x].A;
+      TSVGPixelRec& p = row[x];
+      p.B = static_cast<uint8_t>(FastDivideBy255(p.B * a));
+      p.G = static_cast<uint8_t>(FastDivideBy255(p.G * a));
+      p.R = static_cast<uint8_t>(FastDivideBy255(p.R * a));
+      p.A = static_cast<uint8_t>(FastDivideBy255(p.A * a));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void TSVGContextD2dWic::AlphaMask(ISVGBuffer* aMask) {
   if (!aMask) return;
   RefPtr<ISVGBitmap> maskBitmap = aMask->GetBitmap();
   auto* maskWic = dynamic_cast<ISVGBitmapD2dWic*>(maskBitmap.get());
   if (!maskWic || !FBitmap || !GetTarget()) return;
-  RefPtr<d2d::ID2D1Bitmap> mask = CreateBitmapFromWicBitmap(maskWic->GetWICBitmap().get());
-  RefPtr<d2d::ID2D1Bitmap> content = CreateBitmapFromWicBitmap(FBitmap->GetWICBitmap().get());
+  RefPtr<d2d::IWICBitmap> maskPixels = maskWic->GetWICBitmap();
+  RefPtr<d2d::IWICBitmap> ownPixels = FBitmap->GetWICBitmap();
+  if (!maskPixels || !ownPixels) return;
+  if (AlphaMaskInPlace(ownPixels.get(), maskPixels.get())) return;
+  // Masks of another size are stretched over this context while drawing
+  // into it, which needs a copy of the current pixels to draw from.
+  RefPtr<d2d::IWICBitmap> snapshot;
+  CheckD2dResult(GetSharedWICFactory()->CreateBitmapFromSource(ownPixels.get(), d2d::WICBitmapCacheOnLoad, snapshot),
+                 "CreateBitmapFromWicBitmap failed in TSVGContextD2D_Wic.Draw", true);
+  RefPtr<d2d::ID2D1Bitmap> mask = CreateBitmapFromWicBitmap(maskPixels.get());
+  RefPtr<d2d::ID2D1Bitmap> content = CreateBitmapFromWicBitmap(snapshot.get());
   d2d::D2D1_BITMAP_BRUSH_PROPERTIES brushProps{d2d::D2D1_EXTEND_MODE_CLAMP, d2d::D2D1_EXTEND_MODE_CLAMP,
                                               d2d::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR};
   d2d::D2D1_BRUSH_PROPERTIES props{1, D2DIdentityMatrix()};

@@ -108,6 +108,11 @@ void TSVGPathDataD2D::BeginFigure(RefPtr<d2d::ID2D1GeometrySink>& aSink) {
     aSink = FSink;
     return;
   }
+  // A geometry never opened takes the figures itself.
+  if (d2d::SUCCEEDED(path->Open(FSink))) {
+    aSink = FSink;
+    return;
+  }
   RefPtr<d2d::ID2D1PathGeometry> fresh;
   CheckD2dResult(TSVGContextD2D::GetSharedFactory()->CreatePathGeometry(fresh), "CreatePathGeometry failed in BeginFigure",
                  true);
@@ -192,6 +197,18 @@ void TSVGPathDataD2D::ArcSvgTo(const TSVGPoint& aP1, const TSVGPoint& aRadius, d
   arc.sweepDirection = aSweepFlag ? d2d::D2D1_SWEEP_DIRECTION_CLOCKWISE : d2d::D2D1_SWEEP_DIRECTION_COUNTER_CLOCKWISE;
   arc.arcSize = aLargeFlag ? d2d::D2D1_ARC_SIZE_LARGE : d2d::D2D1_ARC_SIZE_SMALL;
   FSink->AddArc(arc);
+}
+
+RefPtr<d2d::ID2D1Geometry> TSVGPathDataD2D::GetFillData(d2d::D2D1_FILL_MODE aFillMode) {
+  if (!FData || FData->GetFillMode() == aFillMode) return FData;
+  if (FFillGroup && FFillGroupSource == FData.get() && FFillGroup->GetFillMode() == aFillMode) return FFillGroup;
+  d2d::ID2D1Geometry* members[] = {FData.get()};
+  FFillGroup = nullptr;
+  if (!CheckD2dResult(TSVGContextD2D::GetSharedFactory()->CreateGeometryGroup(aFillMode, members, 1, FFillGroup),
+                      "CreateGeometryGroup failed in DrawRenderContext", false))
+    return nullptr;
+  FFillGroupSource = FData.get();
+  return FFillGroup;
 }
 
 uint32_t TSVGPathDataD2D::GetCount() {

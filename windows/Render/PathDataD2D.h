@@ -12,6 +12,9 @@ namespace vekt {
 
 struct ISVGPathDataD2D : virtual ISVGPathData {
   virtual RefPtr<d2d::ID2D1Geometry> GetData() = 0;
+  // The geometry filled under aFillMode: GetData itself when its fill mode
+  // is that one, else a group over it, kept for the next fill.
+  virtual RefPtr<d2d::ID2D1Geometry> GetFillData(d2d::D2D1_FILL_MODE aFillMode) = 0;
 };
 
 class TSVGPathDataD2D : public TSVGPathData, public virtual ISVGPathDataD2D {
@@ -31,6 +34,7 @@ class TSVGPathDataD2D : public TSVGPathData, public virtual ISVGPathDataD2D {
 
   uint32_t GetCount() override;
   RefPtr<d2d::ID2D1Geometry> GetData() override { return FData; }
+  RefPtr<d2d::ID2D1Geometry> GetFillData(d2d::D2D1_FILL_MODE aFillMode) override;
   bool GetIsClosed() override { return FClosed; }
   TSVGRect GetBounds() override;
   TSVGRect GetBounds(const TSVGMatrix& aMatrix) override;
@@ -57,6 +61,10 @@ class TSVGPathDataD2D : public TSVGPathData, public virtual ISVGPathDataD2D {
 
   RefPtr<d2d::ID2D1Geometry> FData;
   RefPtr<d2d::ID2D1GeometrySink> FSink;
+  // The last group made by GetFillData; it holds the geometry it was made
+  // for, so a different FData never matches it.
+  RefPtr<d2d::ID2D1GeometryGroup> FFillGroup;
+  d2d::ID2D1Geometry* FFillGroupSource = nullptr;
   bool FClosed = true;
   bool FFigureOpen = false;
   TSVGRect FBounds = TSVGRect::CreateUndefined();
