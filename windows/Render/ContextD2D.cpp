@@ -261,24 +261,29 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::SolidBrush(RefPtr<d2d::ID2D1SolidColorBr
   return brush;
 }
 
+// The platform brush for a paint: solid colours (and no paint, as
+// transparent black) recolour aSolidCache; a pattern stroke paints with
+// the pattern, as the same paint fills.
+RefPtr<d2d::ID2D1Brush> TSVGContextD2D::PaintBrush(ISVGBrush* aBrush, double aOpacity,
+                                                  RefPtr<d2d::ID2D1SolidColorBrush>& aSolidCache,
+                                                  std::string_view aMessage) {
+  const TSVGBrushType type = BrushType(aBrush);
+  if (type == btSolid)
+    return SolidBrush(aSolidCache, SVGColorToD2DColor(dynamic_cast<ISVGSolidBrush*>(aBrush)->GetColor(), aOpacity),
+                      aMessage);
+  if (IsGradient(type)) return CreateD2DGradientBrush(dynamic_cast<ISVGGradientBrush*>(aBrush), aOpacity);
+  if (type == btBitmap)
+    return CreateD2DBitmapBrush(dynamic_cast<ISVGBitmapBrush*>(aBrush), wmTile, static_cast<float>(aOpacity));
+  return SolidBrush(aSolidCache, {0, 0, 0, 0}, aMessage);
+}
+
 void TSVGContextD2D::ApplyFill(ISVGBrush* aBrush, double aFillOpacity, double aOpacity, TSVGFillRule aFillRule) {
   if (!FTarget) return;
   FBrush = nullptr;
   FOpacity = aOpacity;
   FFillMode = aFillRule == frEvenOdd ? d2d::D2D1_FILL_MODE_ALTERNATE : d2d::D2D1_FILL_MODE_WINDING;
   const double opacity = aFillOpacity * FOpacity;
-  const TSVGBrushType type = BrushType(aBrush);
-  if (type == btSolid) {
-    auto* solid = dynamic_cast<ISVGSolidBrush*>(aBrush);
-    FBrush = SolidBrush(FSolidFill, SVGColorToD2DColor(solid->GetColor(), opacity),
-                        "CreateSolidColorBrush failed in ApplyFill");
-  } else if (IsGradient(type)) {
-    FBrush = CreateD2DGradientBrush(dynamic_cast<ISVGGradientBrush*>(aBrush), opacity);
-  } else if (type == btBitmap) {
-    FBrush = CreateD2DBitmapBrush(dynamic_cast<ISVGBitmapBrush*>(aBrush), wmTile, static_cast<float>(opacity));
-  } else {
-    FBrush = SolidBrush(FSolidFill, {0, 0, 0, 0}, "CreateSolidColorBrush failed in ApplyFill");
-  }
+  FBrush = PaintBrush(aBrush, opacity, FSolidFill, "CreateSolidColorBrush failed in ApplyFill");
 }
 
 void TSVGContextD2D::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, double aStrokeOpacity, double aOpacity,
@@ -289,19 +294,7 @@ void TSVGContextD2D::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, do
   FStrokeStyle = nullptr;
   FOpacity = aOpacity;
   const double opacity = aStrokeOpacity * FOpacity;
-  const TSVGBrushType type = BrushType(aStroke);
-  if (type == btSolid) {
-    auto* solid = dynamic_cast<ISVGSolidBrush*>(aStroke);
-    FStrokeBrush = SolidBrush(FSolidStroke, SVGColorToD2DColor(solid->GetColor(), opacity),
-                              "CreateSolidColorBrush failed in ApplyStroke");
-  } else if (IsGradient(type)) {
-    FStrokeBrush = CreateD2DGradientBrush(dynamic_cast<ISVGGradientBrush*>(aStroke), opacity);
-  } else if (type == btBitmap) {
-    // A pattern stroke paints with the pattern, as the same paint fills.
-    FStrokeBrush = CreateD2DBitmapBrush(dynamic_cast<ISVGBitmapBrush*>(aStroke), wmTile, static_cast<float>(opacity));
-  } else {
-    FStrokeBrush = SolidBrush(FSolidStroke, {0, 0, 0, 0}, "CreateSolidColorBrush failed in ApplyStroke");
-  }
+  FStrokeBrush = PaintBrush(aStroke, opacity, FSolidStroke, "CreateSolidColorBrush failed in ApplyStroke");
   FStrokeWidth = aStrokeThickness;
 
   d2d::D2D1_STROKE_STYLE_PROPERTIES props;

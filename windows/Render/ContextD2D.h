@@ -145,6 +145,8 @@ class TSVGContextD2D : public TSVGBaseRenderContext, public virtual ISVGTextRend
   virtual bool DoMap(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) = 0;
   virtual void DoUnmap(std::unique_ptr<TSVGMapData>& Data) = 0;
   void FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_MODE aFillMode, bool aFill);
+  RefPtr<d2d::ID2D1Brush> PaintBrush(ISVGBrush* aBrush, double aOpacity, RefPtr<d2d::ID2D1SolidColorBrush>& aSolidCache,
+                                     std::string_view aMessage);
   RefPtr<d2d::ID2D1Brush> SolidBrush(RefPtr<d2d::ID2D1SolidColorBrush>& aCache, const d2d::D2D1_COLOR_F& aColor,
                                      std::string_view aMessage);
   void ReleaseReusedObjects();

@@ -7,6 +7,7 @@
 
 #include "Common/Core/PaintRecords.h"
 #include "Common/Render/Brushes.h"
+#include "Common/Render/Buffers.h"
 #include "platform/d2d/ImageCodecs.h"
 #include "platform/rtl/Stream.h"
 #include "windows/Render/ContextD2DWic.h"
@@ -89,6 +90,63 @@ TEST(D2dContext, GradientWithOneOrNoStop) {
   rc->EndScene();
   EXPECT_EQ(PixelAt(rc.get(), 0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(PixelAt(rc.get(), 3, 3), 0xFF00FF00u);
+}
+
+// A brush of another library that does not tell its type is still told
+// apart by the interfaces it implements.
+TEST(D2dContext, BrushesThatDoNotTellTheirTypePaintToo) {
+  struct TForeignSolid : TInterfacedObject, virtual ISVGSolidBrush {
+    TSVGBrushKind GetKind() override { return bkNone; }
+    void SetKind(TSVGBrushKind) override {}
+    RefPtr<ISVGBrush> CreateCopy() override { return nullptr; }
+    void Assign(IInterface*) override {}
+    TAlphaColor GetColor() override { return 0xFF00FF00; }
+    void SetColor(uint32_t) override {}
+  };
+  auto rc = MakeContext(4, 4);
+  ASSERT_TRUE(rc->BeginScene());
+  auto foreign = MakeRef<TForeignSolid>();
+  EXPECT_EQ(foreign->GetBrushType(), btUnknown);
+  rc->ApplyFill(foreign.get(), 1, 1, frNonZero);
+  rc->FillRect(TSVGRect::Create(0, 0, 2, 4));
+  auto red = MakeRef<TSVGSolidBrush>(0xFFFF0000);
+  rc->ApplyFill(red.get(), 1, 1, frNonZero);
+  rc->FillRect(TSVGRect::Create(2, 0, 4, 4));
+  rc->EndScene();
+  EXPECT_EQ(PixelAt(rc.get(), 0, 0), 0xFF00FF00u);
+  EXPECT_EQ(PixelAt(rc.get(), 3, 0), 0xFFFF0000u);
+}
+
+// The mask's alpha scales the context's pixels, whether the mask has the
+// context's size, the context's scene is open, or the mask is stretched.
+TEST(D2dContext, AlphaMaskScalesByTheMaskAlpha) {
+  struct TCase {
+    const char* Name;
+    int MaskWidth;
+    bool SceneOpen;
+  };
+  for (const TCase& c : {TCase{"same size", 4, false}, TCase{"scene open", 4, true}, TCase{"stretched", 8, false}}) {
+    SCOPED_TRACE(c.Name);
+    auto rc = MakeContext(4, 2);
+    ASSERT_TRUE(rc->BeginScene());
+    auto red = MakeRef<TSVGSolidBrush>(0xFFFF0000);
+    rc->ApplyFill(red.get(), 1, 1, frNonZero);
+    rc->FillRect(TSVGRect::Create(0, 0, 4, 2));
+    rc->EndScene();
+    auto maskRC = MakeContext(c.MaskWidth, 2);
+    ASSERT_TRUE(maskRC->BeginScene());
+    auto half = MakeRef<TSVGSolidBrush>(0x80000000);
+    maskRC->ApplyFill(half.get(), 1, 1, frNonZero);
+    maskRC->FillRect(TSVGRect::Create(0, 0, c.MaskWidth / 2.0, 2));
+    maskRC->EndScene();
+    auto mask = MakeRef<TSVGRenderBuffer>(maskRC.get());
+    if (c.SceneOpen) ASSERT_TRUE(rc->BeginScene());
+    rc->AlphaMask(mask.get());
+    if (c.SceneOpen) rc->EndScene();
+    EXPECT_NEAR(static_cast<double>(PixelAt(rc.get(), 0, 0) >> 24), 128, 1);
+    EXPECT_NEAR(static_cast<double>((PixelAt(rc.get(), 0, 1) >> 16) & 0xFF), 128, 1);
+    EXPECT_EQ(PixelAt(rc.get(), 3, 1), 0u);
+  }
 }
 
 TEST(D2dContext, CommandListOfAnotherKindRaises) {

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/d2d/D2D1.h"
+
+namespace vekt::platform::d2d {
+namespace {
+
+// A render target on a new imaging bitmap of the given size.
+struct TCanvas {
+  RefPtr<ID2D1Factory> Factory;
+  RefPtr<IWICImagingFactory> Imaging;
+  RefPtr<IWICBitmap> Pixels;
+  RefPtr<ID2D1RenderTarget> Target;
+
+  TCanvas(uint32_t aWidth, uint32_t aHeight) {
+    EXPECT_EQ(D2D1CreateFactory(Factory), S_OK);
+    EXPECT_EQ(WICCreateImagingFactory(Imaging), S_OK);
+    EXPECT_EQ(Imaging->CreateBitmap(aWidth, aHeight, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, Pixels), S_OK);
+    EXPECT_EQ(Factory->CreateWicBitmapRenderTarget(Pixels.get(), {}, Target), S_OK);
+  }
+
+  // Premultiplied 0xAARRGGBB, read outside a draw.
+  uint32_t At(uint32_t aX, uint32_t aY) {
+    RefPtr<IWICBitmapLock> lock;
+    if (FAILED(Pixels->Lock(nullptr, WICBitmapLockRead, lock))) return 0xDEADBEEF;
+    uint32_t size = 0, stride = 0;
+    uint8_t* data = nullptr;
+    lock->GetStride(stride);
+    lock->GetDataPointer(size, data);
+    uint32_t pixel;
+    std::memcpy(&pixel, data + aY * stride + aX * 4, 4);
+    return pixel;
+  }
+
+  RefPtr<ID2D1SolidColorBrush> Solid(D2D1_COLOR_F aColor) {
+    RefPtr<ID2D1SolidColorBrush> brush;
+    EXPECT_EQ(Target->CreateSolidColorBrush(aColor, nullptr, brush), S_OK);
+    return brush;
+  }
+
+  RefPtr<ID2D1PathGeometry> Path(std::initializer_list<D2D1_POINT_2F> aPoints, bool aFilled = true) {
+    RefPtr<ID2D1PathGeometry> path;
+    RefPtr<ID2D1GeometrySink> sink;
+    EXPECT_EQ(Factory->CreatePathGeometry(path), S_OK);
+    EXPECT_EQ(path->Open(sink), S_OK);
+    auto p = aPoints.begin();
+    sink->BeginFigure(*p, aFilled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW);
+    for (++p; p != aPoints.end(); ++p) sink->AddLine(*p);
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+    EXPECT_EQ(sink->Close(), S_OK);
+    return path;
+  }
+};
+
+constexpr D2D1_COLOR_F kRed{1, 0, 0, 1};
+constexpr D2D1_COLOR_F kBlue{0, 0, 1, 1};
+constexpr uint32_t kRedPixel = 0xFFFF0000, kBluePixel = 0xFF0000FF;
+
+TEST(D2dStrokeStyle, CapsCairoCannotDrawAreRefused) {
+  TCanvas canvas(1, 1);
+  const float dashes[] = {1, 2};
+  const float badDashes[] = {1, -2};
+  auto props = [](D2D1_CAP_STYLE aStart, D2D1_CAP_STYLE aEnd, D2D1_CAP_STYLE aDash, bool aDashed) {
+    D2D1_STROKE_STYLE_PROPERTIES p;
+    p.startCap = aStart;
+    p.endCap = aEnd;
+    p.dashCap = aDash;
+    p.dashStyle = aDashed ? D2D1_DASH_STYLE_CUSTOM : D2D1_DASH_STYLE_SOLID;
+    return p;
+  };
+  const auto round = D2D1_CAP_STYLE_ROUND, flat = D2D1_CAP_STYLE_FLAT, triangle = D2D1_CAP_STYLE_TRIANGLE;
+  struct TCase {
+    const char* Name;
+    D2D1_STROKE_STYLE_PROPERTIES Props;
+    const float* Dashes;
+    HRESULT Expected;
+  };
+  D2D1_STROKE_STYLE_PROPERTIES badCap = props(flat, flat, flat, false), badJoin = badCap, badDash = badCap;
+  badCap.endCap = static_cast<D2D1_CAP_STYLE>(9);
+  badJoin.lineJoin = static_cast<D2D1_LINE_JOIN>(9);
+  badDash.dashStyle = static_cast<D2D1_DASH_STYLE>(2);
+  const TCase cases[] = {
+      {"one cap everywhere", props(round, round, round, true), dashes, S_OK},
+      {"dash cap of a solid stroke is unused", props(round, round, flat, false), nullptr, S_OK},
+      {"triangle caps", props(triangle, triangle, triangle, false), nullptr, D2DERR_UNSUPPORTED_OPERATION},
+      {"start and end differ", props(round, flat, round, false), nullptr, D2DERR_UNSUPPORTED_OPERATION},
+      {"dash cap differs on a dashed stroke", props(round, round, flat, true), dashes, D2DERR_UNSUPPORTED_OPERATION},
+      {"cap outside the enumeration", badCap, nullptr, E_INVALIDARG},
+      {"join outside the enumeration", badJoin, nullptr, E_INVALIDARG},
+      {"dash style without a pattern here", badDash, nullptr, E_INVALIDARG},
+      {"negative dash", props(flat, flat, flat, true), badDashes, E_INVALIDARG},
+      {"custom dashes without a list", props(flat, flat, flat, true), nullptr, E_INVALIDARG},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RefPtr<ID2D1StrokeStyle> style;
+    EXPECT_EQ(canvas.Factory->CreateStrokeStyle(c.Props, c.Dashes, c.Dashes ? 2 : 0, style), c.Expected);
+    EXPECT_EQ(static_cast<bool>(style), SUCCEEDED(c.Expected));
+  }
+}
+
+TEST(D2dBrushes, ExtendModesAndGammaAreCheckedNotMerged) {
+  TCanvas canvas(2, 1);
+  RefPtr<ID2D1Bitmap> bitmap;
+  ASSERT_EQ(canvas.Target->CreateBitmapFromWicBitmap(canvas.Pixels.get(), nullptr, bitmap), S_OK);
+  auto brush = [&](D2D1_EXTEND_MODE x, D2D1_EXTEND_MODE y) {
+    const D2D1_BITMAP_BRUSH_PROPERTIES props{x, y, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR};
+    RefPtr<ID2D1BitmapBrush> result;
+    return canvas.Target->CreateBitmapBrush(bitmap.get(), &props, nullptr, result);
+  };
+  EXPECT_EQ(brush(D2D1_EXTEND_MODE_MIRROR, D2D1_EXTEND_MODE_MIRROR), S_OK);
+  EXPECT_EQ(brush(D2D1_EXTEND_MODE_WRAP, D2D1_EXTEND_MODE_CLAMP), D2DERR_UNSUPPORTED_OPERATION);
+  EXPECT_EQ(brush(D2D1_EXTEND_MODE_CLAMP, D2D1_EXTEND_MODE_MIRROR), D2DERR_UNSUPPORTED_OPERATION);
+  EXPECT_EQ(brush(static_cast<D2D1_EXTEND_MODE>(7), static_cast<D2D1_EXTEND_MODE>(7)), E_INVALIDARG);
+
+  const D2D1_GRADIENT_STOP stops[] = {{0, kRed}, {1, kBlue}};
+  RefPtr<ID2D1GradientStopCollection> collection;
+  EXPECT_EQ(canvas.Target->CreateGradientStopCollection(stops, 2, static_cast<D2D1_GAMMA>(3), D2D1_EXTEND_MODE_CLAMP,
+                                                         collection),
+            E_INVALIDARG);
+  EXPECT_EQ(canvas.Target->CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, static_cast<D2D1_EXTEND_MODE>(5),
+                                                         collection),
+            E_INVALIDARG);
+  EXPECT_FALSE(collection);
+}
+
+// Black to white over 256 pixels: half-way is 50% of the stored value with
+// gamma 2.2 and 50% of the light (stored 188) with gamma 1.0.
+TEST(D2dBrushes, GammaOneInterpolatesInLinearLight) {
+  for (const auto& [gamma, expected] : {std::pair{D2D1_GAMMA_2_2, 128}, std::pair{D2D1_GAMMA_1_0, 188}}) {
+    TCanvas canvas(256, 1);
+    const D2D1_GRADIENT_STOP stops[] = {{0, {0, 0, 0, 1}}, {1, {1, 1, 1, 1}}};
+    RefPtr<ID2D1GradientStopCollection> collection;
+    ASSERT_EQ(canvas.Target->CreateGradientStopCollection(stops, 2, gamma, D2D1_EXTEND_MODE_CLAMP, collection), S_OK);
+    RefPtr<ID2D1LinearGradientBrush> brush;
+    ASSERT_EQ(canvas.Target->CreateLinearGradientBrush({{0, 0}, {256, 0}}, nullptr, collection.get(), brush), S_OK);
+    canvas.Target->BeginDraw();
+    canvas.Target->FillRectangle({0, 0, 256, 1}, brush.get());
+    ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+    EXPECT_NEAR(static_cast<int>(canvas.At(128, 0) & 0xFF), expected, 2) << gamma;
+    EXPECT_LE(canvas.At(0, 0) & 0xFF, 2u);
+    EXPECT_GE(canvas.At(255, 0) & 0xFF, 253u);
+  }
+}
+
+// Patterns are kept between draws: a changed colour, opacity or transform
+// must reach the next one.
+TEST(D2dBrushes, ChangedPropertiesReachTheNextDraw) {
+  TCanvas canvas(3, 1);
+  auto brush = canvas.Solid(kRed);
+  canvas.Target->BeginDraw();
+  canvas.Target->FillRectangle({0, 0, 1, 1}, brush.get());
+  brush->SetColor(kBlue);
+  canvas.Target->FillRectangle({1, 0, 2, 1}, brush.get());
+  brush->SetOpacity(0);
+  canvas.Target->FillRectangle({2, 0, 3, 1}, brush.get());
+  ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+  EXPECT_EQ(canvas.At(0, 0), kRedPixel);
+  EXPECT_EQ(canvas.At(1, 0), kBluePixel);
+  EXPECT_EQ(canvas.At(2, 0), 0u);
+
+  const D2D1_GRADIENT_STOP stops[] = {{0, kRed}, {0.5f, kRed}, {0.5f, kBlue}, {1, kBlue}};
+  RefPtr<ID2D1GradientStopCollection> collection;
+  ASSERT_EQ(canvas.Target->CreateGradientStopCollection(stops, 4, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, collection), S_OK);
+  RefPtr<ID2D1LinearGradientBrush> gradient;
+  ASSERT_EQ(canvas.Target->CreateLinearGradientBrush({{0, 0}, {2, 0}}, nullptr, collection.get(), gradient), S_OK);
+  canvas.Target->BeginDraw();
+  canvas.Target->FillRectangle({0, 0, 1, 1}, gradient.get());
+  gradient->SetTransform({1, 0, 0, 1, 1, 0});  // the split moves to x = 2
+  canvas.Target->FillRectangle({1, 0, 2, 1}, gradient.get());
+  ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+  EXPECT_EQ(canvas.At(0, 0), kRedPixel);
+  EXPECT_EQ(canvas.At(1, 0), kRedPixel);
+}
+
+// A transformed geometry moves the figures, not the pen; a transform that
+// flattens them still strokes the flat line.
+TEST(D2dGeometry, TransformedGeometryKeepsThePen) {
+  TCanvas canvas(20, 20);
+  auto square = canvas.Path({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  auto brush = canvas.Solid(kRed);
+  RefPtr<ID2D1TransformedGeometry> scaled, flat;
+  ASSERT_EQ(canvas.Factory->CreateTransformedGeometry(square.get(), {10, 0, 0, 10, 5, 5}, scaled), S_OK);
+  ASSERT_EQ(canvas.Factory->CreateTransformedGeometry(square.get(), {10, 0, 0, 0, 5, 18}, flat), S_OK);
+  canvas.Target->BeginDraw();
+  canvas.Target->DrawGeometry(scaled.get(), brush.get(), 2, nullptr);
+  canvas.Target->DrawGeometry(flat.get(), brush.get(), 2, nullptr);
+  ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+  EXPECT_EQ(canvas.At(5, 10), kRedPixel);   // left edge, 2 pixels wide
+  EXPECT_EQ(canvas.At(3, 10), 0u);          // a pen scaled by 10 would reach here
+  EXPECT_EQ(canvas.At(10, 10), 0u);         // inside
+  EXPECT_EQ(canvas.At(10, 18), kRedPixel);  // the flattened square
+  D2D1_RECT_F bounds;
+  ASSERT_EQ(scaled->GetBounds(nullptr, bounds), S_OK);
+  EXPECT_FLOAT_EQ(bounds.left, 5);
+  EXPECT_FLOAT_EQ(bounds.right, 15);
+}
+
+TEST(D2dGeometry, HollowFiguresAreStrokedButNotFilled) {
+  TCanvas canvas(10, 10);
+  auto hollow = canvas.Path({{1, 1}, {9, 1}, {9, 9}, {1, 9}}, false);
+  auto brush = canvas.Solid(kRed);
+  canvas.Target->BeginDraw();
+  canvas.Target->FillGeometry(hollow.get(), brush.get(), nullptr);
+  canvas.Target->DrawGeometry(hollow.get(), brush.get(), 2, nullptr);
+  ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+  EXPECT_EQ(canvas.At(5, 5), 0u);
+  EXPECT_EQ(canvas.At(5, 1), kRedPixel);
+}
+
+// A bitmap made from an imaging bitmap reads its pixels in place; writing
+// into it leaves the imaging bitmap alone, and the bitmap a target draws
+// into is copied, so drawing it onto itself reads the old pixels.
+TEST(D2dBitmaps, ImagingPixelsAreSharedOnlyWhereSafe) {
+  TCanvas source(2, 1), canvas(4, 1);
+  source.Target->BeginDraw();
+  source.Target->FillRectangle({0, 0, 1, 1}, source.Solid(kRed).get());
+  ASSERT_EQ(source.Target->EndDraw(), S_OK);
+
+  RefPtr<ID2D1Bitmap> view, blue;
+  ASSERT_EQ(canvas.Target->CreateBitmapFromWicBitmap(source.Pixels.get(), nullptr, view), S_OK);
+  source.Target->BeginDraw();
+  source.Target->FillRectangle({1, 0, 2, 1}, source.Solid(kBlue).get());
+  ASSERT_EQ(source.Target->EndDraw(), S_OK);
+  canvas.Target->BeginDraw();
+  canvas.Target->DrawBitmap(view.get(), nullptr, 1, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+  ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+  EXPECT_EQ(canvas.At(0, 0), kRedPixel);
+  EXPECT_EQ(canvas.At(1, 0), kBluePixel);
+
+  // Writing into the view: the source keeps its pixels.
+  ASSERT_EQ(canvas.Target->CreateBitmapFromWicBitmap(source.Pixels.get(), nullptr, blue), S_OK);
+  const D2D1_RECT_U right{1, 0, 2, 1};
+  ASSERT_EQ(view->CopyFromBitmap(nullptr, blue.get(), &right), S_OK);
+  EXPECT_EQ(source.At(0, 0), kRedPixel);
+
+  // The target's own bitmap, locked while drawing, drawn one pixel right.
+  canvas.Target->BeginDraw();
+  RefPtr<ID2D1Bitmap> own;
+  ASSERT_EQ(canvas.Target->CreateBitmapFromWicBitmap(canvas.Pixels.get(), nullptr, own), S_OK);
+  canvas.Target->Clear({0, 0, 0, 0});
+  const D2D1_RECT_F dest{1, 0, 5, 1};
+  canvas.Target->DrawBitmap(own.get(), &dest, 1, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+  ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+  EXPECT_EQ(canvas.At(0, 0), 0u);
+  EXPECT_EQ(canvas.At(1, 0), kRedPixel);
+  EXPECT_EQ(canvas.At(2, 0), kBluePixel);
+}
+
+}  // namespace
+}  // namespace vekt::platform::d2d
