@@ -122,17 +122,29 @@ struct D2D1_RENDER_TARGET_PROPERTIES { float dpiX = 96, dpiY = 96; };
 // One figure in our records: the start point and cubic segments (lines are
 // stored as cubics with control points on the line; IsLine tells them
 // apart). A figure passed to a visitor is a view of the geometry's own
-// records, valid during the call.
+// records, valid during the call; a view of transformed figures maps each
+// segment as it is read, so no copy of the figure is made.
 struct TD2DSegment {
   bool IsLine = true;
   D2D1_POINT_2F P1, P2, P3;
 };
 struct TD2DFigure {
-  D2D1_POINT_2F Start;
+  D2D1_POINT_2F Start;  // mapped already
   const TD2DSegment* Segments = nullptr;
   uint32_t SegmentCount = 0;
   bool Closed = false;
   bool Filled = true;
+  const D2D_MATRIX_3X2_F* Transform = nullptr;
+
+  TD2DSegment SegmentAt(uint32_t aIndex) const {
+    const TD2DSegment& s = Segments[aIndex];
+    if (!Transform) return s;
+    return {s.IsLine, Map(s.P1), Map(s.P2), Map(s.P3)};
+  }
+  D2D1_POINT_2F Map(D2D1_POINT_2F p) const {
+    const D2D_MATRIX_3X2_F& m = *Transform;
+    return {p.x * m._11 + p.y * m._21 + m._31, p.x * m._12 + p.y * m._22 + m._32};
+  }
 };
 
 // A reference to a callable taking one figure: walks pass it on without

@@ -22,8 +22,8 @@ D2D1_POINT_2F Apply(const D2D_MATRIX_3X2_F* m, D2D1_POINT_2F p) {
 
 D2D1_POINT_2F Lerp(D2D1_POINT_2F a, D2D1_POINT_2F b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
-// Chords per cubic so that the deviation stays within the tolerance,
-// bounded so a hostile curve cannot make the flattening explode.
+}  // namespace
+
 int ChordCount(D2D1_POINT_2F p0, const TD2DSegment& s, float aTolerance) {
   if (s.IsLine) return 1;
   const double dx = std::abs(p0.x - 2 * s.P1.x + s.P2.x) + std::abs(s.P1.x - 2 * s.P2.x + s.P3.x);
@@ -41,25 +41,10 @@ D2D1_POINT_2F CubicAt(D2D1_POINT_2F p0, const TD2DSegment& s, float t) {
   return {a * p0.x + b * s.P1.x + c * s.P2.x + d * s.P3.x, a * p0.y + b * s.P1.y + c * s.P2.y + d * s.P3.y};
 }
 
-}  // namespace
-
-void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, std::vector<D2D1_POINT_2F>& aPoints) {
-  aPoints.clear();
-  aPoints.push_back(aFigure.Start);
-  D2D1_POINT_2F current = aFigure.Start;
-  for (uint32_t i = 0; i < aFigure.SegmentCount; ++i) {
-    const TD2DSegment& s = aFigure.Segments[i];
-    const int n = ChordCount(current, s, aTolerance);
-    for (int k = 1; k <= n; ++k) aPoints.push_back(s.IsLine ? s.P3 : CubicAt(current, s, static_cast<float>(k) / n));
-    current = s.P3;
-  }
-  if (aFigure.Closed && (current.x != aFigure.Start.x || current.y != aFigure.Start.y)) aPoints.push_back(aFigure.Start);
-}
-
 void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure) {
   cairo_move_to(aCairo, aFigure.Start.x, aFigure.Start.y);
   for (uint32_t i = 0; i < aFigure.SegmentCount; ++i) {
-    const TD2DSegment& s = aFigure.Segments[i];
+    const TD2DSegment s = aFigure.SegmentAt(i);
     if (s.IsLine)
       cairo_line_to(aCairo, s.P3.x, s.P3.y);
     else
@@ -121,11 +106,11 @@ void ArcToCubics(D2D1_POINT_2F aFrom, const D2D1_ARC_SEGMENT& aArc, std::vector<
 }
 
 HRESULT ID2D1Geometry::GetBounds(const D2D_MATRIX_3X2_F* aWorldTransform, D2D1_RECT_F& aBounds) {
-  std::vector<D2D1_POINT_2F> points;
   float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
   auto visit = [&](const TD2DFigure& f) {
-    FlattenFigure(f, 0.05f, points);
-    for (const D2D1_POINT_2F& p : points) l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+    FlattenFigure(f, 0.05f, [&](D2D1_POINT_2F p) {
+      l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+    });
   };
   VisitFigures(aWorldTransform, visit);
   // An empty geometry reports an inverted rectangle.
@@ -135,11 +120,15 @@ HRESULT ID2D1Geometry::GetBounds(const D2D_MATRIX_3X2_F* aWorldTransform, D2D1_R
 
 HRESULT ID2D1Geometry::ComputeLength(const D2D_MATRIX_3X2_F* aWorldTransform, float aFlatteningTolerance,
                                      float& aLength) {
-  std::vector<D2D1_POINT_2F> points;
   double length = 0;
   auto visit = [&](const TD2DFigure& f) {
-    FlattenFigure(f, aFlatteningTolerance, points);
-    for (size_t i = 1; i < points.size(); ++i) length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    bool first = true;
+    D2D1_POINT_2F last{};
+    FlattenFigure(f, aFlatteningTolerance, [&](D2D1_POINT_2F p) {
+      if (!first) length += std::hypot(p.x - last.x, p.y - last.y);
+      first = false;
+      last = p;
+    });
   };
   VisitFigures(aWorldTransform, visit);
   aLength = static_cast<float>(length);
@@ -149,27 +138,33 @@ HRESULT ID2D1Geometry::ComputeLength(const D2D_MATRIX_3X2_F* aWorldTransform, fl
 HRESULT ID2D1Geometry::ComputePointAtLength(float aLength, const D2D_MATRIX_3X2_F* aWorldTransform,
                                             float aFlatteningTolerance, D2D1_POINT_2F* aPoint,
                                             D2D1_POINT_2F* aUnitTangentVector) {
-  std::vector<D2D1_POINT_2F> points;
   double remaining = std::max(0.0f, aLength);
   D2D1_POINT_2F last{}, tangent{1, 0};
   bool any = false, found = false;
   auto visit = [&](const TD2DFigure& f) {
     if (found) return;
-    FlattenFigure(f, aFlatteningTolerance, points);
-    for (size_t i = 1; i < points.size(); ++i) {
-      const double dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y, d = std::hypot(dx, dy);
-      if (d == 0) continue;
+    bool first = true;
+    D2D1_POINT_2F previous{};
+    FlattenFigure(f, aFlatteningTolerance, [&](D2D1_POINT_2F p) {
+      if (found) return;
+      if (first) {
+        first = false;
+        previous = p;
+        if (!any) last = p;
+        return;
+      }
+      const double dx = p.x - previous.x, dy = p.y - previous.y, d = std::hypot(dx, dy);
+      if (d == 0) return;
       any = true;
       tangent = {static_cast<float>(dx / d), static_cast<float>(dy / d)};
       if (remaining <= d) {
-        last = Lerp(points[i - 1], points[i], static_cast<float>(remaining / d));
+        last = Lerp(previous, p, static_cast<float>(remaining / d));
         found = true;
         return;
       }
       remaining -= d;
-      last = points[i];
-    }
-    if (!any && !points.empty()) last = points.front();
+      last = previous = p;
+    });
   };
   VisitFigures(aWorldTransform, visit);
   // Past the end: the end point with the last direction.
@@ -186,12 +181,13 @@ HRESULT ID2D1Geometry::Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION aOption, con
   auto visit = [&](const TD2DFigure& f) {
     aSink->BeginFigure(f.Start, f.Filled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW);
     if (aOption == D2D1_GEOMETRY_SIMPLIFICATION_OPTION_LINES) {
-      FlattenFigure(f, aFlatteningTolerance, points);
+      points.clear();
+      FlattenFigure(f, aFlatteningTolerance, [&](D2D1_POINT_2F p) { points.push_back(p); });
       if (f.Closed && points.size() > 1) points.pop_back();
       if (points.size() > 1) aSink->AddLines(points.data() + 1, static_cast<uint32_t>(points.size() - 1));
     } else {
       for (uint32_t i = 0; i < f.SegmentCount; ++i) {
-        const TD2DSegment& s = f.Segments[i];
+        const TD2DSegment s = f.SegmentAt(i);
         if (s.IsLine) {
           aSink->AddLines(&s.P3, 1);
         } else {
@@ -312,15 +308,9 @@ class TPathGeometry : public ID2D1PathGeometry {
     return S_OK;
   }
   void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, TD2DFigureVisitor aVisit) override {
-    std::vector<TD2DSegment> mapped;
     for (const TFigureRecord& r : FStore.Figures) {
-      TD2DFigure f{r.Start, FStore.Segments.data() + r.First, r.Count, r.Closed, r.Filled};
-      if (aTransform) {
-        mapped.assign(f.Segments, f.Segments + f.SegmentCount);
-        for (TD2DSegment& s : mapped) s = {s.IsLine, Apply(aTransform, s.P1), Apply(aTransform, s.P2), Apply(aTransform, s.P3)};
-        f.Start = Apply(aTransform, f.Start);
-        f.Segments = mapped.data();
-      }
+      const TD2DFigure f{Apply(aTransform, r.Start), FStore.Segments.data() + r.First, r.Count, r.Closed, r.Filled,
+                         aTransform};
       aVisit(f);
     }
   }
@@ -393,7 +383,8 @@ class TPathGeometry : public ID2D1PathGeometry {
   int FState = 0;  // 0 new, 1 open, 2 closed
 };
 
-TGeometrySink::TGeometrySink(TPathGeometry* aOwner) : FOwner(aOwner) {}
+// Room for a short path up front spares the first few regrowths.
+TGeometrySink::TGeometrySink(TPathGeometry* aOwner) : FOwner(aOwner) { FStore.Segments.reserve(8); }
 void TGeometrySink::SetFillMode(D2D1_FILL_MODE aFillMode) { FFillMode = aFillMode; }
 HRESULT TGeometrySink::Close() {
   if (FClosed) return D2DERR_WRONG_STATE;

@@ -15,9 +15,25 @@ inline cairo_matrix_t ToCairoMatrix(const D2D_MATRIX_3X2_F& m) {
   return c;
 }
 
-// The figure as a polyline within aTolerance; a closed figure ends at its
-// start point.
-void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, std::vector<D2D1_POINT_2F>& aPoints);
+// Chords per cubic so that the deviation stays within the tolerance,
+// bounded so a hostile curve cannot make the flattening explode.
+int ChordCount(D2D1_POINT_2F p0, const TD2DSegment& s, float aTolerance);
+D2D1_POINT_2F CubicAt(D2D1_POINT_2F p0, const TD2DSegment& s, float t);
+
+// Calls aPoint for each point of the figure as a polyline within
+// aTolerance; a closed figure ends at its start point.
+template <class F>
+void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, F&& aPoint) {
+  aPoint(aFigure.Start);
+  D2D1_POINT_2F current = aFigure.Start;
+  for (uint32_t i = 0; i < aFigure.SegmentCount; ++i) {
+    const TD2DSegment s = aFigure.SegmentAt(i);
+    const int n = ChordCount(current, s, aTolerance);
+    for (int k = 1; k <= n; ++k) aPoint(s.IsLine ? s.P3 : CubicAt(current, s, static_cast<float>(k) / n));
+    current = s.P3;
+  }
+  if (aFigure.Closed && (current.x != aFigure.Start.x || current.y != aFigure.Start.y)) aPoint(aFigure.Start);
+}
 // Adds the figure to aCairo's current path under its current matrix.
 void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure);
 // The stops sorted by position, with stops added between them so that

@@ -488,16 +488,28 @@ void TSVGContextD2D::FillPath(ISVGPathData* aSVGPathData) {
   if (geometry) FTarget->FillGeometry(geometry.get(), FBrush.get(), nullptr);
 }
 
+// A list of one path needs no group: a stroke does not depend on the fill
+// mode, and the path keeps its geometry for a fill mode. Longer lists are
+// joined into one group so that overlaps are painted once.
 void TSVGContextD2D::FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_MODE aFillMode, bool aFill) {
   if (!GetTarget() || !aList || aList->GetCount() < 1) return;
-  TSVGGeometryArray geometries(static_cast<size_t>(aList->GetCount()));
-  std::vector<d2d::ID2D1Geometry*> members(geometries.size(), nullptr);
-  for (int i = 0; i < aList->GetCount(); ++i) {
+  const int count = aList->GetCount();
+  if (count == 1) {
+    RefPtr<ISVGPathData> item = aList->GetItem(0);
+    auto* path = dynamic_cast<ISVGPathDataD2D*>(item.get());
+    RefPtr<d2d::ID2D1Geometry> geometry = !path ? nullptr : aFill ? path->GetFillData(aFillMode) : path->GetData();
+    if (!geometry) return;
+    if (aFill)
+      FTarget->FillGeometry(geometry.get(), FBrush.get(), nullptr);
+    else
+      FTarget->DrawGeometry(geometry.get(), FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
+    return;
+  }
+  // The items hold their geometries while the group is made and drawn.
+  std::vector<d2d::ID2D1Geometry*> members(static_cast<size_t>(count), nullptr);
+  for (int i = 0; i < count; ++i) {
     RefPtr<ISVGPathData> item = aList->GetItem(i);
-    if (auto* path = dynamic_cast<ISVGPathDataD2D*>(item.get())) {
-      geometries[static_cast<size_t>(i)] = path->GetData();
-      members[static_cast<size_t>(i)] = geometries[static_cast<size_t>(i)].get();
-    }
+    if (auto* path = dynamic_cast<ISVGPathDataD2D*>(item.get())) members[static_cast<size_t>(i)] = path->GetData().get();
   }
   RefPtr<d2d::ID2D1GeometryGroup> group;
   if (!CheckD2dResult(GetSharedFactory()->CreateGeometryGroup(aFillMode, members.data(),

@@ -200,6 +200,43 @@ TEST(D2dGeometry, TransformedGeometryKeepsThePen) {
   EXPECT_FLOAT_EQ(bounds.right, 15);
 }
 
+// Two open lines, (0,0)-(10,0) and (0,10)-(0,20), walked along their length
+// as they are and doubled in size.
+TEST(D2dGeometry, LengthAndPointsAlongSeveralFigures) {
+  TCanvas canvas(1, 1);
+  RefPtr<ID2D1PathGeometry> path;
+  RefPtr<ID2D1GeometrySink> sink;
+  ASSERT_EQ(canvas.Factory->CreatePathGeometry(path), S_OK);
+  ASSERT_EQ(path->Open(sink), S_OK);
+  sink->BeginFigure({0, 0}, D2D1_FIGURE_BEGIN_FILLED);
+  sink->AddLine({10, 0});
+  sink->EndFigure(D2D1_FIGURE_END_OPEN);
+  sink->BeginFigure({0, 10}, D2D1_FIGURE_BEGIN_FILLED);
+  sink->AddLine({0, 20});
+  sink->EndFigure(D2D1_FIGURE_END_OPEN);
+  ASSERT_EQ(sink->Close(), S_OK);
+  const D2D_MATRIX_3X2_F twice{2, 0, 0, 2, 0, 0};
+  float length = 0;
+  ASSERT_EQ(path->ComputeLength(&twice, 0.25f, length), S_OK);
+  EXPECT_FLOAT_EQ(length, 40);
+  struct TCase {
+    float At;
+    const D2D_MATRIX_3X2_F* Transform;
+    D2D1_POINT_2F Point, Tangent;
+  };
+  for (const TCase& c : {TCase{-1, nullptr, {0, 0}, {1, 0}}, TCase{5, nullptr, {5, 0}, {1, 0}},
+                         TCase{15, nullptr, {0, 15}, {0, 1}}, TCase{30, nullptr, {0, 20}, {0, 1}},
+                         TCase{10, &twice, {10, 0}, {1, 0}}, TCase{30, &twice, {0, 30}, {0, 1}}}) {
+    SCOPED_TRACE(c.At);
+    D2D1_POINT_2F point, tangent;
+    ASSERT_EQ(path->ComputePointAtLength(c.At, c.Transform, 0.25f, &point, &tangent), S_OK);
+    EXPECT_FLOAT_EQ(point.x, c.Point.x);
+    EXPECT_FLOAT_EQ(point.y, c.Point.y);
+    EXPECT_FLOAT_EQ(tangent.x, c.Tangent.x);
+    EXPECT_FLOAT_EQ(tangent.y, c.Tangent.y);
+  }
+}
+
 TEST(D2dGeometry, HollowFiguresAreStrokedButNotFilled) {
   TCanvas canvas(10, 10);
   auto hollow = canvas.Path({{1, 1}, {9, 1}, {9, 9}, {1, 9}}, false);
