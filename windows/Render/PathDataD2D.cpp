@@ -10,6 +10,9 @@ namespace vekt {
 namespace {
 
 constexpr float kFlatteningTolerance = 0.25f;
+// The fill rule is the context's (GetFillData); geometries are written in
+// the non-zero rule, SVG's default, so that most fills use them as they are.
+constexpr d2d::D2D1_FILL_MODE kPathFillMode = d2d::D2D1_FILL_MODE_WINDING;
 
 d2d::D2D1_POINT_2F ToD2D(const TSVGPoint& p) { return {static_cast<float>(p.X), static_cast<float>(p.Y)}; }
 
@@ -110,6 +113,7 @@ void TSVGPathDataD2D::BeginFigure(RefPtr<d2d::ID2D1GeometrySink>& aSink) {
   }
   // A geometry never opened takes the figures itself.
   if (d2d::SUCCEEDED(path->Open(FSink))) {
+    FSink->SetFillMode(kPathFillMode);
     aSink = FSink;
     return;
   }
@@ -117,6 +121,7 @@ void TSVGPathDataD2D::BeginFigure(RefPtr<d2d::ID2D1GeometrySink>& aSink) {
   CheckD2dResult(TSVGContextD2D::GetSharedFactory()->CreatePathGeometry(fresh), "CreatePathGeometry failed in BeginFigure",
                  true);
   CheckD2dResult(fresh->Open(FSink), "Open failed in BeginFigure", true);
+  FSink->SetFillMode(kPathFillMode);
   uint32_t figures = 0;
   if (d2d::SUCCEEDED(path->GetFigureCount(figures)) && figures > 0) {
     auto copier = MakeRef<TSVGPathDataUtil>();
@@ -291,6 +296,7 @@ RefPtr<d2d::ID2D1PathGeometry> TSVGPathDataD2D::BuildGeometry(const TSVGMatrix* 
   CheckD2dResult(TSVGContextD2D::GetSharedFactory()->CreatePathGeometry(geometry), "CreatePathGeometry failed in AddPathData",
                  true);
   CheckD2dResult(geometry->Open(sink), "Open failed in AddPathData", true);
+  sink->SetFillMode(kPathFillMode);
   TSinkWriter writer(sink.get());
   if (FData) writer.Walk(CreateIterator().get(), aOwnMatrix);
   if (aPathData) writer.Walk(aPathData->CreateIterator().get(), &aMatrix);

@@ -149,6 +149,40 @@ TEST(D2dContext, AlphaMaskScalesByTheMaskAlpha) {
   }
 }
 
+// One pentagram filled under each rule in turn, alone and as a list of one:
+// the geometry a path keeps for one rule never serves the other.
+TEST(D2dContext, FillRuleOfEachSetUpApplies) {
+  auto rc = MakeContext(64, 64);
+  RefPtr<ISVGPathDataList> list = rc->CreatePathDataList();
+  list->ParseSVGPathString("M32 4 L50 58 L4 24 L60 24 L14 58 Z");
+  ASSERT_EQ(list->GetCount(), 1);
+  RefPtr<ISVGPathData> path = list->GetItem(0);
+  auto red = MakeRef<TSVGSolidBrush>(0xFFFF0000);
+  for (TSVGFillRule rule : {frEvenOdd, frNonZero, frEvenOdd, frNonZero}) {
+    for (bool asList : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "rule " << int(rule) << (asList ? " list" : " path"));
+      ASSERT_TRUE(rc->BeginScene());
+      rc->Clear(0);
+      rc->ApplyFill(red.get(), 1, 1, rule);
+      asList ? rc->FillPath(list.get()) : rc->FillPath(path.get());
+      rc->EndScene();
+      EXPECT_EQ(PixelAt(rc.get(), 32, 34), rule == frNonZero ? 0xFFFF0000u : 0u);
+      EXPECT_EQ(PixelAt(rc.get(), 32, 10), 0xFFFF0000u);
+    }
+  }
+  // A moved path fills where it is now, under either rule.
+  path->ApplyMatrix(TSVGMatrix::CreateTranslation(0, 30));
+  for (TSVGFillRule rule : {frEvenOdd, frNonZero}) {
+    ASSERT_TRUE(rc->BeginScene());
+    rc->Clear(0);
+    rc->ApplyFill(red.get(), 1, 1, rule);
+    rc->FillPath(path.get());
+    rc->EndScene();
+    EXPECT_EQ(PixelAt(rc.get(), 32, 10), 0u);
+    EXPECT_EQ(PixelAt(rc.get(), 32, 40), 0xFFFF0000u);
+  }
+}
+
 TEST(D2dContext, CommandListOfAnotherKindRaises) {
   struct TForeignCmdList : TInterfacedObject, ISVGRenderContextCmdList {};
   auto rc = MakeContext(4, 4);
