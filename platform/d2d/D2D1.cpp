@@ -370,11 +370,17 @@ class TWicRenderTarget : public ID2D1RenderTarget {
   }
   D2D1_SIZE_U GetPixelSize() override { return {FWidth, FHeight}; }
 
-  void PushAxisAlignedClip(const D2D1_RECT_F& aRect, D2D1_ANTIALIAS_MODE) override {
+  // The clip's edges follow its own antialias mode, not the target's.
+  void PushAxisAlignedClip(const D2D1_RECT_F& aRect, D2D1_ANTIALIAS_MODE aMode) override {
     if (!Ready()) return;
+    if (aMode > D2D1_ANTIALIAS_MODE_ALIASED) {
+      FError = E_INVALIDARG;
+      return;
+    }
     cairo_save(FCairo);
     if (Prepare())
       cairo_rectangle(FCairo, aRect.left, aRect.top, aRect.right - aRect.left, aRect.bottom - aRect.top);
+    cairo_set_antialias(FCairo, aMode == D2D1_ANTIALIAS_MODE_ALIASED ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     cairo_clip(FCairo);
     ++FClipDepth;
   }
@@ -561,6 +567,10 @@ class TWicRenderTarget : public ID2D1RenderTarget {
   void DrawBitmap(ID2D1Bitmap* aBitmap, const D2D1_RECT_F* aDestRect, float aOpacity,
                   D2D1_BITMAP_INTERPOLATION_MODE aMode, const D2D1_RECT_F* aSrcRect) override {
     if (!Ready() || !aBitmap) return;
+    if (aMode > D2D1_BITMAP_INTERPOLATION_MODE_LINEAR) {
+      FError = E_INVALIDARG;
+      return;
+    }
     const D2D1_SIZE_U size = aBitmap->GetPixelSize();
     const D2D1_RECT_F src = aSrcRect ? *aSrcRect : D2D1_RECT_F{0, 0, float(size.width), float(size.height)};
     const D2D1_RECT_F dst = aDestRect ? *aDestRect : src;

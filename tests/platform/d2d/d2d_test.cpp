@@ -249,6 +249,37 @@ TEST(D2dGeometry, HollowFiguresAreStrokedButNotFilled) {
   EXPECT_EQ(canvas.At(5, 1), kRedPixel);
 }
 
+// A clip from x = 0.5 covers half of the first pixel when it is antialiased
+// and none of it when it is aliased, whatever the target's own mode; modes
+// outside the enumerations fail the draw.
+TEST(D2dTarget, ClipsFollowTheirOwnAntialiasMode) {
+  for (const auto& [target, clip] : {std::pair{D2D1_ANTIALIAS_MODE_ALIASED, D2D1_ANTIALIAS_MODE_PER_PRIMITIVE},
+                                     std::pair{D2D1_ANTIALIAS_MODE_PER_PRIMITIVE, D2D1_ANTIALIAS_MODE_ALIASED}}) {
+    TCanvas canvas(2, 1);
+    canvas.Target->SetAntialiasMode(target);
+    canvas.Target->BeginDraw();
+    canvas.Target->PushAxisAlignedClip({0.5f, 0, 2, 1}, clip);
+    canvas.Target->FillRectangle({0, 0, 2, 1}, canvas.Solid(kRed).get());
+    canvas.Target->PopAxisAlignedClip();
+    ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+    const uint32_t alpha = canvas.At(0, 0) >> 24;
+    if (clip == D2D1_ANTIALIAS_MODE_ALIASED)
+      EXPECT_TRUE(alpha == 0 || alpha == 255) << alpha;
+    else
+      EXPECT_NEAR(static_cast<int>(alpha), 128, 2);
+    EXPECT_EQ(canvas.At(1, 0), kRedPixel);
+  }
+  TCanvas canvas(2, 1);
+  canvas.Target->BeginDraw();
+  canvas.Target->PushAxisAlignedClip({0, 0, 1, 1}, static_cast<D2D1_ANTIALIAS_MODE>(4));
+  EXPECT_EQ(canvas.Target->EndDraw(), E_INVALIDARG);
+  RefPtr<ID2D1Bitmap> bitmap;
+  ASSERT_EQ(canvas.Target->CreateBitmapFromWicBitmap(canvas.Pixels.get(), nullptr, bitmap), S_OK);
+  canvas.Target->BeginDraw();
+  canvas.Target->DrawBitmap(bitmap.get(), nullptr, 1, static_cast<D2D1_BITMAP_INTERPOLATION_MODE>(9), nullptr);
+  EXPECT_EQ(canvas.Target->EndDraw(), E_INVALIDARG);
+}
+
 // A bitmap made from an imaging bitmap reads its pixels in place; writing
 // into it leaves the imaging bitmap alone, and the bitmap a target draws
 // into is copied, so drawing it onto itself reads the old pixels.
