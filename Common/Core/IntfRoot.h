@@ -50,6 +50,8 @@ struct ICSSStyleSheet;
 struct ISMILTimedElement;
 struct ISMILTimeContainer;
 struct ISVGRoot;
+// The walk's render state as one record (Common/Elements/RenderState.h).
+struct TSVGRenderState;
 struct ISVGXMLDocument;
 struct ISVGReferer;
 struct ISVGEvent;
@@ -354,7 +356,9 @@ struct ISVGRoot : virtual IInterface {
   virtual void TraverseDepthFirst(const TProcSVGElement& aElementProc) = 0;
   virtual void CheckEventTypes() = 0;
 
-  // Save and restore of the render state around tree walks.
+  // Save and restore of the render state around tree walks. The state is
+  // one record; TSVGRenderStateScope saves and restores parts of it.
+  virtual TSVGRenderState& GetRenderState() = 0;
   virtual TSVGRect CBBoxSave() = 0;
   virtual void CBBoxRestore(const TSVGRect& aValue) = 0;
   virtual void CBBoxSet(const TSVGRect& aValue) = 0;

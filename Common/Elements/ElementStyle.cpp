@@ -11,6 +11,7 @@
 #include "Common/Css/CssAnimations.h"
 #include "Common/Css/StyleSheet.h"
 #include "Common/Elements/Objects.h"
+#include "Common/Elements/RenderState.h"
 
 namespace vekt {
 
@@ -172,20 +173,6 @@ class TCascadeWriter {
   bool FOwnFontWeight = false;
 };
 
-// Restores the root's current style when the scope ends, also on an
-// exception.
-class TCSAGuard {
- public:
-  explicit TCSAGuard(ISVGRoot* aRoot) : FRoot(aRoot), FSaved(aRoot->CSASave()) {}
-  ~TCSAGuard() { FRoot->CSARestore(FSaved); }
-  TCSAGuard(const TCSAGuard&) = delete;
-  TCSAGuard& operator=(const TCSAGuard&) = delete;
-
- private:
-  ISVGRoot* FRoot;
-  TSVGStyleAttributeRec FSaved;
-};
-
 }  // namespace
 
 void TSVGElement::ApplyStyle() {
@@ -279,7 +266,7 @@ const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot* aRoot) {
        element = dynamic_cast<TSVGElement*>(element->ParentNode())) {
     chain.push_back(element);
   }
-  TCSAGuard guard(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCSA});
   const TSVGStyleAttributeRec initial;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     TSVGElement* element = *it;

@@ -5,11 +5,9 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
-#include "Common/Elements/RenderStateGuards.h"
+#include "Common/Elements/RenderState.h"
 
 namespace vekt {
-
-using namespace elements_detail;
 
 namespace {
 
@@ -47,28 +45,28 @@ RefPtr<ISVGObject> TSVGObject::ObjectAtChildrenContent(ISVGRoot*, const TSVGPoin
 void TSVGObject::EventCaptureChildrenContent(ISVGRoot*) {}
 
 TSVGRect TSVGObject::CalcChildrenBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
-  TChildrenGuard guard(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCVP});
   UpdateCTMContent(aRoot);
   UpdateViewport(aRoot);
   return CalcChildrenBBoxContent(aRoot, aBoundsInclusion);
 }
 
 TSVGRect TSVGObject::CalcChildrenSize(ISVGRoot* aRoot) {
-  TChildrenGuard guard(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCVP});
   UpdateCTMContent(aRoot);
   UpdateViewport(aRoot);
   return CalcChildrenSizeContent(aRoot);
 }
 
 RefPtr<ISVGObject> TSVGObject::ObjectAtChildren(ISVGRoot* aRoot, const TSVGPoint& aPt, bool aIfHitTest) {
-  TChildrenGuard guard(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCVP});
   UpdateCTMContent(aRoot);
   UpdateViewport(aRoot);
   return ObjectAtChildrenContent(aRoot, aPt, aIfHitTest);
 }
 
 void TSVGObject::EventCaptureChildren(ISVGRoot* aRoot) {
-  TChildrenGuard guard(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCVP});
   UpdateCTMContent(aRoot);
   UpdateViewport(aRoot);
   EventCaptureChildrenContent(aRoot);
@@ -78,7 +76,7 @@ void TSVGObject::EventCaptureChildren(ISVGRoot* aRoot) {
 // Combined boxes and sizes
 
 TSVGRect TSVGObject::CalcBBoxCTMClipped(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
-  TCTMBBoxGuard guard(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCBBox});
   const TSVGBoundsInclusionSet bounds = WithoutClipped(aBoundsInclusion);
   const TSVGRect own = CalcBBoxCTM(aRoot, bounds);
   const bool clipped = aBoundsInclusion.Contains(biClipped) && GetClipping(aRoot);
@@ -90,7 +88,7 @@ TSVGRect TSVGObject::CalcBBoxCTMClipped(ISVGRoot* aRoot, TSVGBoundsInclusionSet 
 }
 
 TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
-  TCTMBBoxGuard guard(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCBBox});
   TSVGRect result = SVGRectUnion(CalcSizeCTM(aRoot), CalcChildrenSize(aRoot));
   const bool clipping = GetClipping(aRoot);
   const TSVGMatrix ctm = aRoot->GetCTM();
@@ -139,8 +137,8 @@ TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCa
   TWalkGuard walk(*this);
   if (walk.Reentered()) return TSVGRect::CreateUndefined();
   ObjectCacheFindOrCreate(aParentCache);
-  TMeasureGuard guard(aRoot);
-  ApplyStyle(aRoot, guard.ParentStyle());
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCSA, rspCVP});
+  ApplyStyle(aRoot, state.SavedCSA());
   UpdateCTM(aRoot);
   // Asked with the element's own style, so that its own filter counts.
   if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return TSVGRect::CreateUndefined();
@@ -175,7 +173,8 @@ RefPtr<ISVGObject> TSVGObject::ObjectAtPtIndirect(ISVGRoot* aRoot, ISVGObjectCac
   TWalkGuard walk(*this);
   if (walk.Reentered()) return nullptr;
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
-  TCacheStateGuard state(aRoot, cache.get());
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCSA, rspCVP});
+  state.Load(cache.get());
   if (!cache->GetScreenBBox().ContainsPoint(aPt)) return nullptr;
 
   RefPtr<ISVGObject> result;
@@ -208,7 +207,8 @@ void TSVGObject::EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentC
   if (!events) return;
   const TSVGPoint pt = events->GetClientPt();
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
-  TCacheStateGuard state(aRoot, cache.get());
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCSA, rspCVP});
+  state.Load(cache.get());
   if (!cache->GetScreenBBox().ContainsPoint(pt)) return;
   const bool image = GetElementType() == elImage;
   if (!GetIsShapeOrText() && !image) {

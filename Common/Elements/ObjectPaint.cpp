@@ -6,13 +6,11 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
-#include "Common/Elements/RenderStateGuards.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Render/Brushes.h"
 #include "Common/Render/Buffers.h"
 
 namespace vekt {
-
-using namespace elements_detail;
 
 namespace {
 
@@ -36,9 +34,8 @@ RefPtr<TSVGRenderBuffer> CreateChildBuffer(ISVGRoot* aRoot, const TSVGRect& aRec
 template <class F>
 void InScene(ISVGRoot* aRoot, F&& aDraw) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
-  if (!rc || !rc->BeginScene()) return;
-  TOnScopeExit end([rc] { rc->EndScene(); });
-  aDraw(rc.get());
+  TSVGSceneScope scene(rc.get());
+  if (scene.Begun()) aDraw(rc.get());
 }
 
 }  // namespace
@@ -57,8 +54,8 @@ void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache*
   if (cache->GetVersion() == aRoot->Getversion() && !calcCache && !aRoot->Invalidated(cache->GetScreenBBox()))
     return;
 
-  TStyleGuard style(aRoot);
-  ApplyStyle(aRoot, style.ParentStyle());
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCSA});
+  ApplyStyle(aRoot, state.SavedCSA());
   UpdateCTM(aRoot);
   if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return;
 
@@ -85,15 +82,8 @@ void TSVGObject::PaintClipped(ISVGRoot* aRoot, bool aBuffered) {
     std::vector<TSVGRect> rects;
     if (isClipRect) rects.push_back(clipPath->GetClipRect());
     if (clipping) rects.push_back(CalcCliprect(aRoot, CalcViewPort(aRoot)));
-    TCTMGuard ctmGuard(aRoot);
-    size_t pushed = 0;
-    TOnScopeExit pop([rc, &pushed] {
-      for (; pushed > 0; --pushed) rc->PopClipRect();
-    });
-    for (const TSVGRect& rect : rects) {
-      rc->PushClipRect(TransformRect(rect, ctm));
-      ++pushed;
-    }
+    TSVGRenderStateScope state(aRoot, {rspCTM});
+    for (const TSVGRect& rect : rects) state.PushClipRect(rc.get(), TransformRect(rect, ctm));
     PaintBuffer(aRoot, aBuffered);
     return;
   }
@@ -104,7 +94,7 @@ void TSVGObject::PaintClipped(ISVGRoot* aRoot, bool aBuffered) {
     PaintClippedMask(aRoot, aBuffered);
     return;
   }
-  TCTMGuard ctmGuard(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM});
   PaintBuffer(aRoot, aBuffered);
 }
 
@@ -113,41 +103,28 @@ void TSVGObject::PaintClippedMask(ISVGRoot* aRoot, bool aBuffered) {
   const TSVGRect clip = CalcCliprect(aRoot, CalcViewPort(aRoot));
   const TSVGRect area = TransformRect(clip, ctm);
 
+  TSVGRenderStateScope state(aRoot, {rspBufferStack});
   RefPtr<TSVGRenderBuffer> content = CreateChildBuffer(aRoot, area, true);
   aRoot->PushBuffer(content.get());
-  {
-    bool contentPopped = false;
-    TOnScopeExit popContent([aRoot, &contentPopped] {
-      if (!contentPopped) aRoot->PopBuffer();
-    });
-    InScene(aRoot, [&](ISVGRenderContext* aRC) {
-      aRC->Clear(0);
-      TCTMGuard ctmGuard(aRoot);
-      PaintBuffer(aRoot, aBuffered);
-    });
+  InScene(aRoot, [&](ISVGRenderContext* aRC) {
+    aRC->Clear(0);
+    TSVGRenderStateScope contentState(aRoot, {rspCTM});
+    PaintBuffer(aRoot, aBuffered);
+  });
 
-    RefPtr<ISVGRenderBuffer> mask = Supports<ISVGRenderBuffer>(content->CreateCopy(false));
-    if (mask) {
-      aRoot->PushBuffer(mask.get());
-      bool maskPopped = false;
-      TOnScopeExit popMask([aRoot, &maskPopped] {
-        if (!maskPopped) aRoot->PopBuffer();
-      });
-      InScene(aRoot, [&](ISVGRenderContext* aRC) {
-        aRC->Clear(0);
-        const TSVGMatrix saved = aRC->GetMatrix();
-        TOnScopeExit restoreMatrix([aRC, saved] { aRC->SetMatrix(saved); });
-        aRC->MultiplyMatrix(ctm);
-        RefPtr<TSVGSolidBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
-        aRC->ApplyFill(white.get(), 1, 1, frNonZero);
-        aRC->FillRect(clip);
-      });
-      maskPopped = true;
-      aRoot->PopBufferAsAlphaMask();
-    }
-    contentPopped = true;
-    aRoot->PopBufferCompose(1);
+  if (RefPtr<ISVGRenderBuffer> mask = Supports<ISVGRenderBuffer>(content->CreateCopy(false))) {
+    aRoot->PushBuffer(mask.get());
+    InScene(aRoot, [&](ISVGRenderContext* aRC) {
+      TSVGRenderStateScope maskState(aRoot, {rspRCMatrix});
+      aRC->Clear(0);
+      aRC->MultiplyMatrix(ctm);
+      RefPtr<TSVGSolidBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
+      aRC->ApplyFill(white.get(), 1, 1, frNonZero);
+      aRC->FillRect(clip);
+    });
+    aRoot->PopBufferAsAlphaMask();
   }
+  aRoot->PopBufferCompose(1);
 }
 
 void TSVGObject::PaintBuffer(ISVGRoot* aRoot, bool aBuffered) {
@@ -180,7 +157,7 @@ void TSVGObject::PaintBufferPersistent(ISVGRoot* aRoot) {
   persistent.Buffer = nullptr;
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   if (!rc) return;
-  TMatrixGuard matrixGuard(aRoot, rc.get());
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspRCMatrix, rspBufferStack});
   rc->MultiplyMatrix(aRoot->GetCTM());
   aRoot->CTMSetIdentity();
 
@@ -192,8 +169,8 @@ void TSVGObject::PaintBufferPersistent(ISVGRoot* aRoot) {
   persistent.Version = aRoot->Getversion();
   if (!buffer->GetRC()) return;
   persistent.Matrix = TSVGMatrix::CreateIdentity();
+  // The scope pops it.
   aRoot->PushBuffer(buffer.get());
-  TOnScopeExit pop([aRoot] { aRoot->PopBuffer(); });
   InScene(aRoot, [&](ISVGRenderContext* aRC) {
     aRC->Clear(0);
     if (GetHasBuffer(aRoot))
@@ -207,19 +184,18 @@ void TSVGObject::BufferApply(ISVGRoot* aRoot) {
   if (!FPersistent || !FPersistent->Buffer || !FPersistent->Buffer->GetRC()) return;
   const RefPtr<ISVGRenderBuffer> buffer = FPersistent->Buffer;
   const TSVGMatrix matrix = FPersistent->Matrix;
-  TCTMGuard ctmGuard(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM});
   aRoot->CTMSetIdentity();
   const double opacity = aRoot->GetCSA()->GetOpacity();
   InScene(aRoot, [&](ISVGRenderContext* aRC) {
-    const TSVGMatrix saved = aRC->GetMatrix();
-    TOnScopeExit restoreMatrix([aRC, saved] { aRC->SetMatrix(saved); });
+    TSVGRenderStateScope drawState(aRoot, {rspRCMatrix});
     aRC->MultiplyMatrix(matrix);
     buffer->Draw(aRC, buffer->GetSrceRect(), buffer->GetDestRect(), opacity);
   });
 }
 
 void TSVGObject::PaintBufferIntermediateAndApply(ISVGRoot* aRoot) {
-  TOnScopeExit restoreBBox([aRoot, bbox = aRoot->CBBoxSave()] { aRoot->CBBoxRestore(bbox); });
+  TSVGRenderStateScope state(aRoot, {rspCBBox, rspGroupBuffers});
   aRoot->CBBoxSet(CalcBBox(aRoot, {biFill}));
 
   RefPtr<ISVGFilter> filter = GetFilter(aRoot);
@@ -228,10 +204,6 @@ void TSVGObject::PaintBufferIntermediateAndApply(ISVGRoot* aRoot) {
   // A filter that names no filter element hides the element.
   if (GetHasFilter(aRoot) && !filter) return;
 
-  TOnScopeExit restoreBuffers([aRoot, cbb = aRoot->GetCBB(), cgb = aRoot->GetCGB()] {
-    aRoot->SetCGB(cgb.get());
-    aRoot->SetCBB(cbb.get());
-  });
   const bool isolate = aRoot->GetCSA()->GetIsolationMode() == imIsolate;
   if (!filter && !isolate)
     PaintIntermediateDirect(aRoot, clipPath.get(), mask.get(), isolate);
@@ -245,7 +217,7 @@ void TSVGObject::PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPat
                                          bool aIsolate) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   if (!rc) return;
-  TMatrixGuard matrixGuard(aRoot, rc.get());
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspRCMatrix, rspBufferStack});
   rc->MultiplyMatrix(aRoot->GetCTM());
   aRoot->CTMSetIdentity();
   if (RectIsUndefined(aRoot->GetCBBox())) return;
@@ -258,9 +230,11 @@ void TSVGObject::PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPat
   aRoot->SetCGB(buffer.get());
   if (aIsolate) aRoot->SetCBB(buffer.get());
   const double opacity = aRoot->GetCSA()->GetOpacity();
+  // Composed under the element's matrix; dropped by the scope when painting
+  // fails.
   aRoot->PushBuffer(buffer.get());
-  TOnScopeExit compose([aRoot, opacity] { aRoot->PopBufferCompose(opacity); });
   aRoot->PaintBuffer(this, nullptr, aClipPath, aMask);
+  aRoot->PopBufferCompose(opacity);
 }
 
 // With a filter or isolation: the buffer is axis-aligned at device scale,
@@ -273,7 +247,7 @@ void TSVGObject::PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, I
   TSVGMatrix bufferMatrix;
   RefPtr<TSVGRenderBuffer> buffer;
   {
-    TMatrixGuard matrixGuard(aRoot, rc.get());
+    TSVGRenderStateScope state(aRoot, {rspCTM, rspRCMatrix, rspBufferStack});
     const TSVGMatrix d = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
     TSVGPoint translate;
     TSVGPoint scale;
@@ -297,15 +271,14 @@ void TSVGObject::PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, I
     if (!buffer->GetRC()) return;
     aRoot->SetCGB(buffer.get());
     if (aIsolate) aRoot->SetCBB(buffer.get());
+    // The scope pops it.
     aRoot->PushBuffer(buffer.get());
-    TOnScopeExit pop([aRoot] { aRoot->PopBuffer(); });
     aRoot->PaintBuffer(this, aFilter, aClipPath, aMask);
   }
   const double opacity = aRoot->GetCSA()->GetOpacity();
   InScene(aRoot, [&](ISVGRenderContext* aRC) {
-    const TSVGMatrix saved = aRC->GetMatrix();
-    TOnScopeExit restoreMatrix([aRC, saved] { aRC->SetMatrix(saved); });
-    const TSVGMatrix d = TSVGMatrix::Multiply(aRoot->GetCTM(), saved);
+    TSVGRenderStateScope drawState(aRoot, {rspRCMatrix});
+    const TSVGMatrix d = TSVGMatrix::Multiply(aRoot->GetCTM(), aRC->GetMatrix());
     aRC->SetMatrix(TSVGMatrix::Multiply(bufferMatrix.Inverse(), d));
     buffer->Draw(aRC, buffer->GetSrceRect(), buffer->GetDestRect(), opacity);
   });
@@ -361,7 +334,7 @@ void TSVGObject::CacheRefresh(ISVGRoot* aRoot) {
 
   TSVGRect box;
   {
-    TCTMGuard ctmGuard(aRoot);
+    TSVGRenderStateScope state(aRoot, {rspCTM});
     aRoot->CTMRestore(ctm);
     box = CalcBBoxCTM(aRoot, {biFill, biStroke});
   }
@@ -375,7 +348,7 @@ void TSVGObject::CacheRefresh(ISVGRoot* aRoot) {
 void TSVGObject::PaintContent(ISVGRoot*, bool) {}
 
 void TSVGObject::PaintChildren(ISVGRoot* aRoot, bool aBuffered) {
-  TChildrenGuard guard(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCVP});
   UpdateCTMContent(aRoot);
   UpdateViewport(aRoot);
   PaintChildrenContent(aRoot, aBuffered);

@@ -5,6 +5,7 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
+#include "Common/Elements/RenderState.h"
 #include "platform/xml/CachedCast.h"
 
 namespace vekt {
@@ -170,8 +171,7 @@ TSVGMatrix TSVGObject::CalcUserMatrix(ISVGRoot* aRoot) {
     double y = 0;
     TSVGMatrix t;
     {
-      const TSVGRect viewport = aRoot->GetCVP();
-      TOnScopeExit restore([aRoot, viewport] { aRoot->CVPSet(viewport); });
+      TSVGRenderStateScope state(aRoot, {rspCVP});
       TSVGRect box = TSVGRect::CreateUndefined();
       switch (csa->GetTransformBox()) {
         case tbContentBox:
@@ -410,8 +410,7 @@ TSVGRect CalcRegion(ISVGRoot* aRoot, const TSVGDimension& aX, const TSVGDimensio
     return TSVGRect::Create(left, top, left + width, top + height);
   }
   if (RectIsUndefined(aBBox)) return TSVGRect::CreateUndefined();
-  const TSVGRect viewport = aRoot->GetCVP();
-  TOnScopeExit restore([aRoot, viewport] { aRoot->CVPSet(viewport); });
+  TSVGRenderStateScope state(aRoot, {rspCVP});
   aRoot->CVPSet(aBBox);
   // Fractions of the box: numbers below 5 are fractions, larger ones are
   // already percentages.

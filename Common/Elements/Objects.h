@@ -11,8 +11,9 @@
 // the caller's path.
 //
 // The state of a walk (matrix, style, viewport, bounding box, buffers)
-// lives on the root; every routine here restores what it changed before it
-// returns, also when an exception passes.
+// lives on the root in one record; every routine here restores what it
+// changed through a TSVGRenderStateScope (RenderState.h), also when an
+// exception passes.
 //
 // What subclasses provide (the base answers "nothing"):
 //   geometry   CalcBBox, CalcBBoxCTM, CalcSize, CalcSizeCTM, IsEmpty
@@ -27,7 +28,6 @@
 //              pattern and mask, which are painted only by reference)
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -317,31 +317,5 @@ TSVGRect CalcRegion(ISVGRoot* aRoot, const TSVGDimension& aX, const TSVGDimensio
 // absent; an intersection without overlap is undefined.
 TSVGRect SVGRectUnion(const TSVGRect& aR1, const TSVGRect& aR2) noexcept;
 TSVGRect SVGRectIntersect(const TSVGRect& aR1, const TSVGRect& aR2) noexcept;
-
-// Runs a callable when the scope ends, also when an exception passes; the
-// walks restore the root's state with it. A failure of the callable while
-// another exception unwinds is dropped in favour of the first one.
-class TOnScopeExit {
- public:
-  explicit TOnScopeExit(std::function<void()> aAction)
-      : FAction(std::move(aAction)), FUncaught(std::uncaught_exceptions()) {}
-  TOnScopeExit(const TOnScopeExit&) = delete;
-  TOnScopeExit& operator=(const TOnScopeExit&) = delete;
-  ~TOnScopeExit() noexcept(false) {
-    if (!FAction) return;
-    if (std::uncaught_exceptions() == FUncaught) {
-      FAction();
-      return;
-    }
-    try {
-      FAction();
-    } catch (...) {
-    }
-  }
-
- private:
-  std::function<void()> FAction;
-  int FUncaught;
-};
 
 }  // namespace vekt

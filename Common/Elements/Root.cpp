@@ -57,7 +57,8 @@ class TSVGRoot::TResourceScope {
 // Lifecycle
 
 TSVGRoot::TSVGRoot()
-    : FCSA(MakeRef<TSVGStyleAttributes>()), FEventManager(MakeRef<TSVGEventManager>()) {
+    : FEventManager(MakeRef<TSVGEventManager>()) {
+  FState.CSA = MakeRef<TSVGStyleAttributes>();
   FDOMVendor = RegisterZovDomVendor();
   RegisterSaxParser();
   DoClear();
@@ -66,11 +67,11 @@ TSVGRoot::TSVGRoot()
 TSVGRoot::~TSVGRoot() {
   TLock lock(FCriticalSection);
   FObserverList.clear();
-  FCSA->Init();
+  FState.CSA->Init();
   FSystemDefs = nullptr;
-  FCGB = nullptr;
-  FCBB = nullptr;
-  FRBStack.clear();
+  FState.CGB = nullptr;
+  FState.CBB = nullptr;
+  FState.RBStack.clear();
   // Documents are not told that the list goes (no notification runs from a
   // destructor), but one that outlives the root must not keep a link to it.
   for (const RefPtr<ISVGXMLDocument>& doc : FDocList) doc->SetSVGRoot(nullptr);
@@ -84,7 +85,7 @@ void TSVGRoot::Clear() {
 }
 
 void TSVGRoot::DoClear() {
-  FRenderMode = TSVGRenderMode();
+  FState.RenderMode = TSVGRenderMode();
   FVersion = 0;
   FAnimationSampleTime = 0;
   if (FEventManager) FEventManager->Clear();
@@ -94,13 +95,13 @@ void TSVGRoot::DoClear() {
   FEventTypeSet = TSVGEventTypeSet();
   FParentBounds = TSVGRect::CreateUndefined();
   FParentViewportSettings = TSVGViewPortSettings::InitUndefined();
-  FCBBox = TSVGRect::CreateUndefined();
-  FCSA->Init();
+  FState.CBBox = TSVGRect::CreateUndefined();
+  FState.CSA->Init();
   FUpdateRectList.clear();
-  FUpdateRectIndex = -1;
+  FState.UpdateRectIndex = -1;
   FInitialCTM = TSVGMatrix::CreateIdentity();
-  FCTM = FInitialCTM;
-  FClippathRendering = 0;
+  FState.CTM = FInitialCTM;
+  FState.ClippathRendering = 0;
   FSchemaWriter.reset();
 }
 

@@ -30,6 +30,7 @@
 #include "Common/Attributes/StyleRecord.h"
 #include "Common/Core/IntfElements.h"
 #include "Common/Core/IntfPaintServers.h"
+#include "Common/Elements/RenderState.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Threads.h"
 
@@ -207,46 +208,48 @@ class TSVGRoot : public TInterfacedObject,
   RefPtr<ISVGObject> ObjectAtPt(const TSVGPoint& aPt, bool aIfHitTest) override;
 
   // ---- Render state (RootRender.cpp) ----
-  TSVGMatrix GetCTM() override { return FCTM; }
-  TSVGMatrix CTMSave() override { return FCTM; }
-  void CTMRestore(const TSVGMatrix& aValue) override { FCTM = aValue; }
-  void CTMSetIdentity() override { FCTM = TSVGMatrix::CreateIdentity(); }
-  // FCTM := aValue * FCTM: aValue applies first.
+  // The record the operations below work on.
+  TSVGRenderState& GetRenderState() override { return FState; }
+  TSVGMatrix GetCTM() override { return FState.CTM; }
+  TSVGMatrix CTMSave() override { return FState.CTM; }
+  void CTMRestore(const TSVGMatrix& aValue) override { FState.CTM = aValue; }
+  void CTMSetIdentity() override { FState.CTM = TSVGMatrix::CreateIdentity(); }
+  // CTM := aValue * CTM: aValue applies first.
   void CTMMultiply(const TSVGMatrix& aValue) override;
-  RefPtr<ISVGStyleAttributes> GetCSA() override { return FCSA; }
-  TSVGStyleAttributeRec CSASave() override { return FCSA->GetStyleAttrRec(); }
-  void CSARestore(const TSVGStyleAttributeRec& aValue) override { FCSA->SetStyleAttrRec(aValue); }
-  TSVGRect GetCVP() override { return FCVP; }
-  void CVPSet(const TSVGRect& aValue) override { FCVP = aValue; }
-  TSVGViewPortSettings GetCVPS() override { return FCVPS; }
-  TSVGViewPortSettings CVPSSave() override { return FCVPS; }
-  void CVPSRestore(const TSVGViewPortSettings& aValue) override { FCVPS = aValue; }
+  RefPtr<ISVGStyleAttributes> GetCSA() override { return FState.CSA; }
+  TSVGStyleAttributeRec CSASave() override { return FState.CSA->GetStyleAttrRec(); }
+  void CSARestore(const TSVGStyleAttributeRec& aValue) override { FState.CSA->SetStyleAttrRec(aValue); }
+  TSVGRect GetCVP() override { return FState.CVP; }
+  void CVPSet(const TSVGRect& aValue) override { FState.CVP = aValue; }
+  TSVGViewPortSettings GetCVPS() override { return FState.CVPS; }
+  TSVGViewPortSettings CVPSSave() override { return FState.CVPS; }
+  void CVPSRestore(const TSVGViewPortSettings& aValue) override { FState.CVPS = aValue; }
   void CVPSSet(const TSVGViewPortSettings& aValue) override;
   void CVPSSet(const TSVGDimension& aX, const TSVGDimension& aY, const TSVGDimension& aWidth,
                const TSVGDimension& aHeight, const TSVGRect& aViewBox,
                const TSVGPreserveAspectRatio& aAspectRatio) override;
-  TSVGRect GetCBBox() override { return FCBBox; }
-  TSVGRect CBBoxSave() override { return FCBBox; }
-  void CBBoxRestore(const TSVGRect& aValue) override { FCBBox = aValue; }
-  void CBBoxSet(const TSVGRect& aValue) override { FCBBox = aValue; }
+  TSVGRect GetCBBox() override { return FState.CBBox; }
+  TSVGRect CBBoxSave() override { return FState.CBBox; }
+  void CBBoxRestore(const TSVGRect& aValue) override { FState.CBBox = aValue; }
+  void CBBoxSet(const TSVGRect& aValue) override { FState.CBBox = aValue; }
   // The top render buffer; raises EListError when none is pushed.
   RefPtr<ISVGRenderBuffer> GetCRB() override;
   // The top buffer's render context; null when none is pushed.
   RefPtr<ISVGRenderContext> GetCRC() override;
-  RefPtr<ISVGRenderBuffer> GetCGB() override { return FCGB; }
-  void SetCGB(ISVGRenderBuffer* aValue) override { FCGB = aValue; }
-  RefPtr<ISVGRenderBuffer> GetCBB() override { return FCBB; }
-  void SetCBB(ISVGRenderBuffer* aValue) override { FCBB = aValue; }
+  RefPtr<ISVGRenderBuffer> GetCGB() override { return FState.CGB; }
+  void SetCGB(ISVGRenderBuffer* aValue) override { FState.CGB = aValue; }
+  RefPtr<ISVGRenderBuffer> GetCBB() override { return FState.CBB; }
+  void SetCBB(ISVGRenderBuffer* aValue) override { FState.CBB = aValue; }
   TSVGMatrix GetInitialCTM() override { return FInitialCTM; }
   void SetInitialCTM(const TSVGMatrix& aValue) override { FInitialCTM = aValue; }
-  int32_t GetClippathRendering() override { return FClippathRendering; }
-  void ClippathRenderingInc() override { ++FClippathRendering; }
-  void ClippathRenderingDec() override { --FClippathRendering; }
+  int32_t GetClippathRendering() override { return FState.ClippathRendering; }
+  void ClippathRenderingInc() override { ++FState.ClippathRendering; }
+  void ClippathRenderingDec() override { --FState.ClippathRendering; }
   TSVGRenderOptions GetRenderOptions() override { return FRenderOptions; }
   // A change of options also changes the geometry version.
   void SetRenderOptions(TSVGRenderOptions aValue) override;
-  TSVGRenderMode GetRenderMode() override { return FRenderMode; }
-  void SetRenderMode(TSVGRenderMode aValue) override { FRenderMode = aValue; }
+  TSVGRenderMode GetRenderMode() override { return FState.RenderMode; }
+  void SetRenderMode(TSVGRenderMode aValue) override { FState.RenderMode = aValue; }
   uint32_t GetRenderTime() override { return FRenderTime; }
   const std::vector<TSVGRect>& GetUpdateRectList() override { return FUpdateRectList; }
 
@@ -255,10 +258,10 @@ class TSVGRoot : public TInterfacedObject,
   double GetScaleHypot() override;
   TSVGMatrix GetAbsMatrix() override;
   double GetRefFontSize() override;
-  double GetRefWidth() override { return FCVP.GetWidth(); }
-  double GetRefHeight() override { return FCVP.GetHeight(); }
-  double GetRefLeft() override { return FCVP.Left; }
-  double GetRefTop() override { return FCVP.Top; }
+  double GetRefWidth() override { return FState.CVP.GetWidth(); }
+  double GetRefHeight() override { return FState.CVP.GetHeight(); }
+  double GetRefLeft() override { return FState.CVP.Left; }
+  double GetRefTop() override { return FState.CVP.Top; }
   double GetRefLength() override;
   double CalcDimAsX(const TSVGDimension& aDim) override;
   double CalcDimAsY(const TSVGDimension& aDim) override;
@@ -365,21 +368,11 @@ class TSVGRoot : public TInterfacedObject,
   RefPtr<ISVGElement> FSystemDefs;
   int32_t FVersion = 0;
   std::vector<TSVGRect> FUpdateRectList;
-  int32_t FUpdateRectIndex = -1;
   TSVGMatrix FInitialCTM = TSVGMatrix::CreateIdentity();
-  TSVGRect FCBBox = TSVGRect::CreateUndefined();
-  TSVGMatrix FCTM = TSVGMatrix::CreateIdentity();
-  RefPtr<TSVGStyleAttributes> FCSA;
-  TSVGViewPortSettings FCVPS = TSVGViewPortSettings::InitUndefined();
-  TSVGRect FCVP;
-  std::vector<RefPtr<ISVGRenderBuffer>> FRBStack;
-  RefPtr<ISVGRenderBuffer> FCGB;
-  RefPtr<ISVGRenderBuffer> FCBB;
+  TSVGRenderState FState;
   TSVGRect FParentBounds = TSVGRect::CreateUndefined();
   TSVGViewPortSettings FParentViewportSettings = TSVGViewPortSettings::InitUndefined();
-  int32_t FClippathRendering = 0;
   TSVGRenderOptions FRenderOptions{sroClippath};
-  TSVGRenderMode FRenderMode;
   uint32_t FRenderTime = 0;
   uint32_t FAnimationSampleTime = 0;
   std::vector<RefPtr<ISVGRootObserver>> FObserverList;

@@ -18,75 +18,15 @@ namespace {
 
 using TLock = std::lock_guard<platform::rtl::TCriticalSection>;
 
-// Runs an action when the scope ends, also when an exception passes.
-template <class F>
-class TFinally {
- public:
-  explicit TFinally(F aAction) : FAction(std::move(aAction)) {}
-  ~TFinally() { FAction(); }
-  TFinally(const TFinally&) = delete;
-  TFinally& operator=(const TFinally&) = delete;
-
- private:
-  F FAction;
-};
-
-// Ends a scene that began, whatever happens in between.
-class TSceneScope {
- public:
-  explicit TSceneScope(ISVGRenderContext* aRC) : FRC(aRC && aRC->BeginScene() ? aRC : nullptr) {}
-  ~TSceneScope() {
-    if (FRC) FRC->EndScene();
-  }
-  TSceneScope(const TSceneScope&) = delete;
-  TSceneScope& operator=(const TSceneScope&) = delete;
-  bool Begun() const { return FRC != nullptr; }
-
- private:
-  ISVGRenderContext* FRC;
-};
-
-// Pops, without composing, what an operation pushed when it ends early
-// through an exception: the stack is balanced whatever happens.
-class TBufferStackScope {
- public:
-  explicit TBufferStackScope(std::vector<RefPtr<ISVGRenderBuffer>>& aStack)
-      : FStack(aStack), FDepth(aStack.size()) {}
-  ~TBufferStackScope() {
-    if (FStack.size() > FDepth) FStack.resize(FDepth);
-  }
-  TBufferStackScope(const TBufferStackScope&) = delete;
-  TBufferStackScope& operator=(const TBufferStackScope&) = delete;
-
- private:
-  std::vector<RefPtr<ISVGRenderBuffer>>& FStack;
-  size_t FDepth;
-};
-
-// Restores a render context's matrix when the scope ends.
-class TMatrixScope {
- public:
-  explicit TMatrixScope(ISVGRenderContext* aRC) : FRC(aRC), FMatrix(aRC->GetMatrix()) {}
-  ~TMatrixScope() { FRC->SetMatrix(FMatrix); }
-  TMatrixScope(const TMatrixScope&) = delete;
-  TMatrixScope& operator=(const TMatrixScope&) = delete;
-
- private:
-  ISVGRenderContext* FRC;
-  TSVGMatrix FMatrix;
-};
-
-const TSVGDimArray kNoDashes;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Render state
 
-void TSVGRoot::CTMMultiply(const TSVGMatrix& aValue) { FCTM = MatrixMultiply(aValue, FCTM); }
+void TSVGRoot::CTMMultiply(const TSVGMatrix& aValue) { FState.CTM = MatrixMultiply(aValue, FState.CTM); }
 
 void TSVGRoot::CVPSSet(const TSVGViewPortSettings& aValue) {
-  if (!aValue.IsEqual(FCVPS)) FCVPS = aValue;
+  if (!aValue.IsEqual(FState.CVPS)) FState.CVPS = aValue;
 }
 
 void TSVGRoot::CVPSSet(const TSVGDimension& aX, const TSVGDimension& aY,
@@ -96,12 +36,12 @@ void TSVGRoot::CVPSSet(const TSVGDimension& aX, const TSVGDimension& aY,
 }
 
 RefPtr<ISVGRenderBuffer> TSVGRoot::GetCRB() {
-  if (FRBStack.empty()) throw platform::rtl::EListError("Unbalanced stack or queue operation");
-  return FRBStack.back();
+  if (FState.RBStack.empty()) throw platform::rtl::EListError("Unbalanced stack or queue operation");
+  return FState.RBStack.back();
 }
 
 RefPtr<ISVGRenderContext> TSVGRoot::GetCRC() {
-  return FRBStack.empty() ? nullptr : FRBStack.back()->GetRC();
+  return FState.RBStack.empty() ? nullptr : FState.RBStack.back()->GetRC();
 }
 
 void TSVGRoot::SetRenderOptions(TSVGRenderOptions aValue) {
@@ -110,7 +50,7 @@ void TSVGRoot::SetRenderOptions(TSVGRenderOptions aValue) {
   VersionInc();
 }
 
-TSVGPoint TSVGRoot::GetScale() { return ScaleFromTransform(FCTM); }
+TSVGPoint TSVGRoot::GetScale() { return ScaleFromTransform(FState.CTM); }
 
 double TSVGRoot::GetScaleHypot() {
   const TSVGPoint scale = GetScale();
@@ -118,15 +58,15 @@ double TSVGRoot::GetScaleHypot() {
 }
 
 TSVGMatrix TSVGRoot::GetAbsMatrix() {
-  if (FRBStack.empty()) return FCTM;
-  return TSVGMatrix::Multiply(FCTM, FRBStack.back()->GetMatrix());
+  if (FState.RBStack.empty()) return FState.CTM;
+  return TSVGMatrix::Multiply(FState.CTM, FState.RBStack.back()->GetMatrix());
 }
 
-double TSVGRoot::GetRefFontSize() { return FCSA->GetFontSize(); }
+double TSVGRoot::GetRefFontSize() { return FState.CSA->GetFontSize(); }
 
 double TSVGRoot::GetRefLength() {
-  const double width = FCVP.GetWidth();
-  const double height = FCVP.GetHeight();
+  const double width = FState.CVP.GetWidth();
+  const double height = FState.CVP.GetHeight();
   return std::sqrt((width * width + height * height) / 2);
 }
 
@@ -153,9 +93,9 @@ void TSVGRoot::InvalidateRect(const TSVGRect& aRect) {
 }
 
 bool TSVGRoot::Invalidated(const TSVGRect& aBounds) {
-  if (FUpdateRectIndex < 0 || static_cast<size_t>(FUpdateRectIndex) >= FUpdateRectList.size())
+  if (FState.UpdateRectIndex < 0 || static_cast<size_t>(FState.UpdateRectIndex) >= FUpdateRectList.size())
     return true;
-  return TSVGRect::Intersects(FUpdateRectList[static_cast<size_t>(FUpdateRectIndex)], aBounds);
+  return TSVGRect::Intersects(FUpdateRectList[static_cast<size_t>(FState.UpdateRectIndex)], aBounds);
 }
 
 // ---------------------------------------------------------------------------
@@ -169,12 +109,12 @@ RefPtr<ISVGRenderContext> TSVGRoot::PushCreateBuffer(ISVGRenderContext* aRenderC
 
 void TSVGRoot::PushBuffer(ISVGRenderBuffer* aBuffer) {
   if (!aBuffer) throw Exception("No render buffer to push");
-  FRBStack.emplace_back(aBuffer);
+  FState.RBStack.emplace_back(aBuffer);
 }
 
 void TSVGRoot::PopBuffer() {
-  if (FRBStack.empty()) throw platform::rtl::EListError("Unbalanced stack or queue operation");
-  FRBStack.pop_back();
+  if (FState.RBStack.empty()) throw platform::rtl::EListError("Unbalanced stack or queue operation");
+  FState.RBStack.pop_back();
 }
 
 void TSVGRoot::PopBufferAsAlphaMask() {
@@ -186,17 +126,17 @@ void TSVGRoot::PopBufferAsAlphaMask() {
 void TSVGRoot::PopBufferAsLuminanceToAlphaMask() {
   RefPtr<ISVGRenderBuffer> mask = GetCRB();
   PopBuffer();
-  if (FRBStack.empty()) return;
-  RefPtr<ISVGRenderBuffer> top = FRBStack.back();
+  if (FState.RBStack.empty()) return;
+  RefPtr<ISVGRenderBuffer> top = FState.RBStack.back();
   if (RefPtr<ISVGRenderContext> rc = top->GetRC())
-    rc->LuminanceToAlphaMask(top.get(), mask.get(), FCSA->GetColorInterpolation());
+    rc->LuminanceToAlphaMask(top.get(), mask.get(), FState.CSA->GetColorInterpolation());
 }
 
 void TSVGRoot::PopBufferCompose(double aOpacity) {
   RefPtr<ISVGRenderBuffer> buffer = GetCRB();
   PopBuffer();
   RefPtr<ISVGRenderContext> rc = GetCRC();
-  TSceneScope scene(rc.get());
+  TSVGSceneScope scene(rc.get());
   if (scene.Begun()) buffer->Apply(aOpacity);
 }
 
@@ -204,7 +144,7 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
                            ISVGMask* aMask) {
   {
     RefPtr<ISVGRenderContext> rc = GetCRC();
-    TSceneScope scene(rc.get());
+    TSVGSceneScope scene(rc.get());
     if (scene.Begun()) {
       rc->Clear(0);
       aObject->PaintElement(this, true);
@@ -212,18 +152,18 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
   }
   if (aFilter) {
     RefPtr<ISVGRenderContext> rc = GetCRC();
-    TSceneScope scene(rc.get());
-    if (scene.Begun()) aFilter->Apply(this, FCBBox);
+    TSVGSceneScope scene(rc.get());
+    if (scene.Begun()) aFilter->Apply(this, FState.CBBox);
   }
   if (aClipPath) {
-    TBufferStackScope stack(FRBStack);
+    TSVGRenderStateScope state(this, {rspBufferStack});
     PushBuffer(Supports<ISVGRenderBuffer>(GetCRB()->CreateCopy(false)).get());
     {
       RefPtr<ISVGRenderContext> rc = GetCRC();
-      TSceneScope scene(rc.get());
+      TSVGSceneScope scene(rc.get());
       if (scene.Begun()) {
+        TSVGRenderStateScope clipping(this, {rspClippathRendering});
         ClippathRenderingInc();
-        TFinally dec([this] { ClippathRenderingDec(); });
         rc->Clear(0);
         RefPtr<ISVGObjectCache> cache = aObject->GetCurCache();
         aClipPath->PaintIndirect(this, true, cache.get());
@@ -232,11 +172,11 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
     PopBufferAsAlphaMask();
   }
   if (aMask) {
-    TBufferStackScope stack(FRBStack);
+    TSVGRenderStateScope state(this, {rspBufferStack});
     PushBuffer(Supports<ISVGRenderBuffer>(GetCRB()->CreateCopy(false)).get());
     {
       RefPtr<ISVGRenderContext> rc = GetCRC();
-      TSceneScope scene(rc.get());
+      TSVGSceneScope scene(rc.get());
       if (scene.Begun()) {
         rc->Clear(0);
         RefPtr<ISVGObjectCache> cache = aObject->GetCurCache();
@@ -264,19 +204,19 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
                            const TProcDrawGeometry& aDraw) {
   RefPtr<ISVGRenderContext> rc = GetCRC();
   if (!rc) return;
-  TMatrixScope matrix(rc.get());
+  TSVGRenderStateScope state(this, {rspRCMatrix});
 
   // Clip paths are coverage only: fills opaque with the clip rule, no strokes.
-  if (FClippathRendering > 0) {
+  if (FState.ClippathRendering > 0) {
     if (aStroke) return;
-    rc->MultiplyMatrix(FCTM);
+    rc->MultiplyMatrix(FState.CTM);
     RefPtr<ISVGBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
-    rc->ApplyFill(white.get(), 1.0, 1.0, FCSA->GetClipRule());
+    rc->ApplyFill(white.get(), 1.0, 1.0, FState.CSA->GetClipRule());
     aDraw(rc.get());
     return;
   }
 
-  RefPtr<ISVGAttribute> attr = FCSA->GetAttribute(aStroke ? atStroke : atFill);
+  RefPtr<ISVGAttribute> attr = FState.CSA->GetAttribute(aStroke ? atStroke : atFill);
   TSVGPaint paint;
   if (attr) {
     paint = attr->GetAsPaint();
@@ -284,22 +224,22 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
     paint.Paint.Kind = aStroke ? pkNone : pkSolid;
     paint.Paint.Color = SVGColorOpaqueBlack;
   }
-  if (paint.Paint.Kind == pkCurrentColor) paint.Paint.Color = FCSA->GetColor();
+  if (paint.Paint.Kind == pkCurrentColor) paint.Paint.Color = FState.CSA->GetColor();
 
-  const double strokeWidth = aStroke ? CalcDimAsLength(FCSA->GetStrokeWidth()) : 0;
+  const double strokeWidth = aStroke ? CalcDimAsLength(FState.CSA->GetStrokeWidth()) : 0;
   if (aStroke && !(strokeWidth > 0)) return;
   const bool zeroArea = aBounds.GetWidth() == 0 || aBounds.GetHeight() == 0;
 
   auto applyBrush = [&](ISVGBrush* aBrush) {
-    rc->MultiplyMatrix(FCTM);
+    rc->MultiplyMatrix(FState.CTM);
     const bool ownBuffer = aObject && aObject->GetHasBuffer(this);
-    const double opacity = ownBuffer ? 1.0 : FCSA->GetOpacity();
+    const double opacity = ownBuffer ? 1.0 : FState.CSA->GetOpacity();
     if (aStroke) {
-      rc->ApplyStroke(aBrush, strokeWidth, FCSA->GetStrokeOpacity(), opacity, FCSA->GetStrokeCap(),
-                      FCSA->GetStrokeJoin(), FCSA->GetStrokeMiterLimit(), FCSA->GetDashArray(),
-                      CalcDimAsLength(FCSA->GetDashOffset()));
+      rc->ApplyStroke(aBrush, strokeWidth, FState.CSA->GetStrokeOpacity(), opacity, FState.CSA->GetStrokeCap(),
+                      FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), FState.CSA->GetDashArray(),
+                      CalcDimAsLength(FState.CSA->GetDashOffset()));
     } else {
-      rc->ApplyFill(aBrush, FCSA->GetFillOpacity(), opacity, FCSA->GetFillRule());
+      rc->ApplyFill(aBrush, FState.CSA->GetFillOpacity(), opacity, FState.CSA->GetFillRule());
     }
     aDraw(rc.get());
   };
@@ -313,17 +253,17 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
       if (usable) {
         TSVGRect area = aBounds;
         if (aStroke) area.Inflate(strokeWidth, strokeWidth);
-        const TSVGRect screenRect = TransformRect(area, FCTM);
+        const TSVGRect screenRect = TransformRect(area, FState.CTM);
         PaintPattern(pattern, screenRect, aBounds, [&](ISVGRenderContext* aMaskRC) {
           RefPtr<ISVGBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
           if (aStroke) {
-            aMaskRC->ApplyStroke(white.get(), strokeWidth, 1.0, 1.0, FCSA->GetStrokeCap(),
-                                 FCSA->GetStrokeJoin(), FCSA->GetStrokeMiterLimit(),
-                                 FCSA->GetDashArray(), CalcDimAsLength(FCSA->GetDashOffset()));
+            aMaskRC->ApplyStroke(white.get(), strokeWidth, 1.0, 1.0, FState.CSA->GetStrokeCap(),
+                                 FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(),
+                                 FState.CSA->GetDashArray(), CalcDimAsLength(FState.CSA->GetDashOffset()));
           } else {
             aMaskRC->ApplyFill(white.get(), 1.0, 1.0, frNonZero);
           }
-          aMaskRC->MultiplyMatrix(FCTM);
+          aMaskRC->MultiplyMatrix(FState.CTM);
           aDraw(aMaskRC);
         });
         return;
@@ -347,14 +287,14 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
 
 void TSVGRoot::PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect,
                             const TSVGRect& aBounds, const TProcDrawGeometry& aDrawMask) {
-  TBufferStackScope stack(FRBStack);
+  TSVGRenderStateScope state(this, {rspBufferStack});
   RefPtr<ISVGRenderBuffer> parent = GetCRB();
   RefPtr<ISVGRenderBuffer> tiles = MakeRef<TSVGRenderBuffer>(
       parent.get(), aScreenRect, parent->GetColorSpace(), parent->GetPremultiplied(), true);
   PushBuffer(tiles.get());
   {
     RefPtr<ISVGRenderContext> rc = GetCRC();
-    TSceneScope scene(rc.get());
+    TSVGSceneScope scene(rc.get());
     if (scene.Begun()) {
       rc->Clear(0);
       aPattern->PaintBounds(this, aBounds);
@@ -363,7 +303,7 @@ void TSVGRoot::PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect,
   PushBuffer(Supports<ISVGRenderBuffer>(tiles->CreateCopy(false)).get());
   {
     RefPtr<ISVGRenderContext> rc = GetCRC();
-    TSceneScope scene(rc.get());
+    TSVGSceneScope scene(rc.get());
     if (scene.Begun()) {
       rc->Clear(0);
       aDrawMask(rc.get());
@@ -395,20 +335,19 @@ void TSVGRoot::SVGPaint(ISVGRenderContext* aRenderContext, const TSVGViewPortSet
   const uint32_t start = platform::rtl::GetTickCount();
 
   FSchemaWriter.reset();
-  if (FRenderOptions.Contains(sroSchema) && !FRenderMode.Contains(rsCalcCache))
+  if (FRenderOptions.Contains(sroSchema) && !FState.RenderMode.Contains(rsCalcCache))
     FSchemaWriter = std::make_unique<TSVGSchemaWriter>();
 
-  TBufferStackScope stack(FRBStack);
+  // The render mode is restored too, so that rsFullrender lasts one paint.
+  TSVGRenderStateScope state(this, {rspBufferStack, rspRenderMode});
   PushCreateBuffer(aRenderContext);
-  const TSVGRenderMode savedMode = FRenderMode;
-  TFinally restoreMode([&] { FRenderMode = savedMode; });
-  FCSA->Init();
+  FState.CSA->Init();
 
-  if (FRenderMode.Contains(rsCalcCache)) {
+  if (FState.RenderMode.Contains(rsCalcCache)) {
     VersionInc();
   } else if (aParentBounds != FParentBounds || !aViewPort.IsEqual(FParentViewportSettings)) {
     VersionInc();
-    FRenderMode.Include(rsFullrender);
+    FState.RenderMode.Include(rsFullrender);
   }
   FParentBounds = aParentBounds;
   FParentViewportSettings = aViewPort;
@@ -416,28 +355,23 @@ void TSVGRoot::SVGPaint(ISVGRenderContext* aRenderContext, const TSVGViewPortSet
   CVPSet(aParentBounds);
 
   PaintTree(svg.get());
-
-  FRenderMode = savedMode;
   PopBuffer();
   FRenderTime = platform::rtl::GetTickCount() - start;
 }
 
 void TSVGRoot::PaintTree(ISVG* aSVG) {
-  if (FUpdateRectList.empty() || FRenderMode.Contains(rsCalcCache)) {
+  if (FUpdateRectList.empty() || FState.RenderMode.Contains(rsCalcCache)) {
     aSVG->PaintIndirect(this, false, nullptr);
     return;
   }
-  // A failed partial paint keeps its rectangles for the next one, and
-  // objects are no longer skipped outside them.
-  TFinally endPartial([this] {
-    if (FUpdateRectIndex >= 0 && static_cast<size_t>(FUpdateRectIndex) < FUpdateRectList.size())
-      FUpdateRectIndex = -1;
-  });
-  for (FUpdateRectIndex = 0; static_cast<size_t>(FUpdateRectIndex) < FUpdateRectList.size();
-       ++FUpdateRectIndex) {
-    RefPtr<ISVGRenderContext> rc = GetCRC();
-    rc->PushClipRect(FUpdateRectList[static_cast<size_t>(FUpdateRectIndex)]);
-    TFinally popClip([&] { rc->PopClipRect(); });
+  // Outside the loop no rectangle is being painted (index -1), also after a
+  // failed partial paint, which keeps its rectangles for the next one.
+  FState.UpdateRectIndex = -1;
+  TSVGRenderStateScope state(this, {rspUpdateRect});
+  for (FState.UpdateRectIndex = 0; static_cast<size_t>(FState.UpdateRectIndex) < FUpdateRectList.size();
+       ++FState.UpdateRectIndex) {
+    TSVGRenderStateScope clip(this, {});
+    clip.PushClipRect(GetCRC().get(), FUpdateRectList[static_cast<size_t>(FState.UpdateRectIndex)]);
     aSVG->PaintIndirect(this, false, nullptr);
   }
   FUpdateRectList.clear();
@@ -446,9 +380,8 @@ void TSVGRoot::PaintTree(ISVG* aSVG) {
 TSVGRect TSVGRoot::CalcIntrinsicSize(const TSVGRect& aParentBounds) {
   RefPtr<ISVG> svg = GetSVG();
   if (!svg) return TSVGRect::CreateUndefined();
-  const TSVGRect savedViewport = FCVP;
-  TFinally restore([&] { FCVP = savedViewport; });
-  FCVP = aParentBounds;
+  TSVGRenderStateScope state(this, {rspCVP});
+  FState.CVP = aParentBounds;
   return CalcDimRect(SVGDimZero(), SVGDimZero(), svg->GetWidth(), svg->GetHeight());
 }
 
@@ -470,9 +403,9 @@ TSVGRect TSVGRoot::MeasureSVG(ISVGRenderContext* aRenderContext, const TSVGViewP
   TLock lock(FCriticalSection);
   RefPtr<ISVG> svg = GetSVG();
   if (!svg) return TSVGRect::CreateUndefined();
-  TBufferStackScope stack(FRBStack);
+  TSVGRenderStateScope state(this, {rspBufferStack});
   PushCreateBuffer(aRenderContext);
-  FCSA->Init();
+  FState.CSA->Init();
   CVPSSet(aViewPort);
   CVPSet(aParentBounds);
   const TSVGRect result = aMeasure(*svg);
@@ -498,8 +431,7 @@ TSVGRect TSVGRoot::CalcSizeScreenChildren(ISVGRenderContext* aRenderContext,
                                           const TSVGViewPortSettings& aViewPort,
                                           const TSVGRect& aParentBounds) {
   return MeasureSVG(aRenderContext, aViewPort, aParentBounds, [this](ISVG& aSVG) {
-    const TSVGStyleAttributeRec savedStyle = CSASave();
-    TFinally restoreStyle([&] { CSARestore(savedStyle); });
+    TSVGRenderStateScope style(this, {rspCSA});
     aSVG.ApplyStyle();
     return aSVG.CalcChildrenSize(this);
   });

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/RenderState.h"
+#include "Common/Elements/ValueScope.h"
 #include "Common/Xml/SaxParser.h"
 
 namespace vekt {
@@ -80,31 +82,6 @@ int MarkerNesting(ISVGObjectCache* aCache) {
   return nesting;
 }
 
-// Saves the root's matrix, style record and viewport and replaces them by
-// those the last paint stored in aCache; all three come back at the end.
-class TCacheState {
- public:
-  TCacheState(ISVGRoot* aRoot, ISVGObjectCache* aCache)
-      : FRoot(aRoot), FCTM(aRoot->CTMSave()), FCSA(aRoot->CSASave()), FCVP(aRoot->GetCVP()) {
-    aRoot->CTMRestore(aCache->GetCTM());
-    aRoot->CSARestore(aCache->GetCSA());
-    aRoot->CVPSet(aCache->GetCVP());
-  }
-  ~TCacheState() {
-    FRoot->CVPSet(FCVP);
-    FRoot->CSARestore(FCSA);
-    FRoot->CTMRestore(FCTM);
-  }
-  TCacheState(const TCacheState&) = delete;
-  TCacheState& operator=(const TCacheState&) = delete;
-
- private:
-  ISVGRoot* FRoot;
-  TSVGMatrix FCTM;
-  TSVGStyleAttributeRec FCSA;
-  TSVGRect FCVP;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -165,8 +142,7 @@ void TSVGShapeWithMarker::SMILAnimationPrepare() {
   TSVGShape::SMILAnimationPrepare();
   // Marker content may hold shapes that reference their own marker.
   if (FPreparing) return;
-  FPreparing = true;
-  TOnScopeExit done([this] { FPreparing = false; });
+  TValueScope preparing(FPreparing, true);
   // The references the shape last resolved: preparing runs outside a
   // walk, when the root's current style is not this shape's.
   ISVGRoot* root = nullptr;
@@ -194,8 +170,7 @@ void TSVGShapeWithMarker::RenderMarkerVertices(ISVGRoot* aRoot, bool aBuffered, 
   if (MarkerNesting(FCurCache.get()) >= kMaxMarkerNesting) return;
 
   const std::vector<TSVGMarkerVertex> vertices = aVertices();
-  TOnScopeExit restore([this, saved = FMarkerParentCache] { FMarkerParentCache = saved; });
-  FMarkerParentCache = FCurCache;
+  TValueScope parentCache(FMarkerParentCache, FCurCache);
   for (const TSVGMarkerVertex& vertex : vertices) {
     ISVGMarker* marker = vertex.Position == mpStart ? start.get() : vertex.Position == mpMid ? mid.get() : end.get();
     if (marker) (this->*aProc)(aRoot, aBuffered, marker, vertex.Position, vertex.Point, vertex.Angle);
@@ -266,9 +241,9 @@ void TSVGShapeWithMarker::EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache*
   if (!events) return;
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
   if (!cache->GetScreenBBox().ContainsPoint(events->GetClientPt())) return;
-  FCapturingMarkers = true;
-  TOnScopeExit done([this] { FCapturingMarkers = false; });
-  TCacheState state(aRoot, cache.get());
+  TValueScope capturing(FCapturingMarkers, true);
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCSA, rspCVP});
+  state.Load(cache.get());
   EventCaptureChildren(aRoot);
 }
 
@@ -277,8 +252,7 @@ RefPtr<ISVGObject> TSVGShapeWithMarker::ObjectAtChildrenContent(ISVGRoot* aRoot,
   RefPtr<ISVGObject> result = TSVGShape::ObjectAtChildrenContent(aRoot, aPt, aIfHitTest);
   FPt = aPt;
   FIfHitTest = aIfHitTest;
-  FObjectAt = nullptr;
-  TOnScopeExit clear([this] { FObjectAt = nullptr; });
+  TValueScope objectAt(FObjectAt, RefPtr<ISVGObject>());
   RenderMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerObjectAt);
   if (FObjectAt) result = FObjectAt;
   return result;
@@ -367,7 +341,8 @@ RefPtr<ISVGObject> TSVGLine::ObjectAtPtIndirect(ISVGRoot* aRoot, ISVGObjectCache
   if (aIfHitTest && !GetHitTest()) return nullptr;
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
   if (!cache->GetScreenBBox().ContainsPoint(aPt)) return nullptr;
-  TCacheState state(aRoot, cache.get());
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCSA, rspCVP});
+  state.Load(cache.get());
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   if (!csa->GetFill().IsPainted() || !csa->GetStroke().IsPainted()) return nullptr;
   const TSVGMatrix ctm = aRoot->GetCTM();

@@ -5,6 +5,7 @@
 #include "Common/Animation/TimeContainer.h"
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Xml/SaxParser.h"
 #include "platform/xml/CachedCast.h"
 
@@ -13,30 +14,6 @@ namespace vekt {
 using platform::xml::CachedCast;
 
 namespace {
-
-// Sets the root's matrix to identity and puts the previous one back when
-// the scope ends.
-class TIdentityCTM {
- public:
-  explicit TIdentityCTM(ISVGRoot* aRoot) : FGuard([aRoot, ctm = aRoot->CTMSave()] { aRoot->CTMRestore(ctm); }) {
-    aRoot->CTMSetIdentity();
-  }
-
- private:
-  TOnScopeExit FGuard;
-};
-
-// Makes aSettings the root's viewport settings until the scope ends.
-class TViewPortSettingsScope {
- public:
-  TViewPortSettingsScope(ISVGRoot* aRoot, const TSVGViewPortSettings& aSettings)
-      : FGuard([aRoot, saved = aRoot->CVPSSave()] { aRoot->CVPSRestore(saved); }) {
-    aRoot->CVPSSet(aSettings);
-  }
-
- private:
-  TOnScopeExit FGuard;
-};
 
 bool HasArea(const TSVGRect& aRect) { return aRect.GetWidth() > 0 && aRect.GetHeight() > 0; }
 
@@ -75,7 +52,8 @@ std::vector<RefPtr<ISVGObject>> TSVGGroup::ChildObjects() {
 }
 
 TSVGRect TSVGGroup::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
-  TIdentityCTM identity(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM});
+  aRoot->CTMSetIdentity();
   return CalcChildrenBBox(aRoot, aBoundsInclusion);
 }
 
@@ -201,7 +179,8 @@ TSVGRect TSVGSwitch::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInc
   RefPtr<ISVGObject> child = SelectedChild();
   if (!child) return TSVGRect::CreateUndefined();
   RefPtr<ISVGObjectCache> cache = FCurCache;
-  TIdentityCTM identity(aRoot);
+  TSVGRenderStateScope state(aRoot, {rspCTM});
+  aRoot->CTMSetIdentity();
   return child->CalcBBoxScreen(aRoot, cache.get(), aBoundsInclusion);
 }
 
@@ -376,25 +355,29 @@ TSVGViewPortSettings TSVG::OwnViewPortSettings() {
 }
 
 void TSVG::Paint(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
-  TViewPortSettingsScope settings(aRoot, OwnViewPortSettings());
+  TSVGRenderStateScope state(aRoot, {rspCVPS});
+  aRoot->CVPSSet(OwnViewPortSettings());
   TSVGSymbol::Paint(aRoot, aBuffered, aParentCache);
 }
 
 TSVGRect TSVG::CalcBBoxScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
                               TSVGBoundsInclusionSet aBoundsInclusion) {
-  TViewPortSettingsScope settings(aRoot, OwnViewPortSettings());
+  TSVGRenderStateScope state(aRoot, {rspCVPS});
+  aRoot->CVPSSet(OwnViewPortSettings());
   return TSVGSymbol::CalcBBoxScreen(aRoot, aParentCache, aBoundsInclusion);
 }
 
 TSVGRect TSVG::CalcSizeScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
-  TViewPortSettingsScope settings(aRoot, OwnViewPortSettings());
+  TSVGRenderStateScope state(aRoot, {rspCVPS});
+  aRoot->CVPSSet(OwnViewPortSettings());
   return TSVGSymbol::CalcSizeScreen(aRoot, aParentCache);
 }
 
 RefPtr<ISVGObject> TSVG::ObjectAtPt(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, const TSVGPoint& aPt,
                                     bool aIfHitTest) {
   if (GetIsOuterMost()) return TSVGSymbol::ObjectAtPt(aRoot, aParentCache, aPt, aIfHitTest);
-  TViewPortSettingsScope settings(aRoot, OwnViewPortSettings());
+  TSVGRenderStateScope state(aRoot, {rspCVPS});
+  aRoot->CVPSSet(OwnViewPortSettings());
   return TSVGSymbol::ObjectAtPt(aRoot, aParentCache, aPt, aIfHitTest);
 }
 
@@ -403,7 +386,8 @@ void TSVG::EventCapture(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
     TSVGSymbol::EventCapture(aRoot, aParentCache);
     return;
   }
-  TViewPortSettingsScope settings(aRoot, OwnViewPortSettings());
+  TSVGRenderStateScope state(aRoot, {rspCVPS});
+  aRoot->CVPSSet(OwnViewPortSettings());
   TSVGSymbol::EventCapture(aRoot, aParentCache);
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/RenderState.h"
+#include "Common/Elements/ValueScope.h"
 #include "Common/Xml/Dom.h"
 #include "Common/Xml/SaxParser.h"
 
@@ -103,18 +105,6 @@ bool ReadImageSize(const uint8_t* aData, size_t aSize, uint32_t& aWidth, uint32_
   }
   return false;
 }
-
-// Sets a flag until the scope ends.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& aFlag) : FFlag(aFlag) { FFlag = true; }
-  ~TFlagScope() { FFlag = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-};
 
 }  // namespace
 
@@ -346,23 +336,17 @@ void TSVGUse::RenderRef(ISVGRoot* aRoot, F&& aVisit) {
   if (FForwarding) return;
   RefPtr<ISVGObject> target = GetRefObject(aRoot);
   if (!target) return;
-  TFlagScope forwarding(FForwarding);
+  TValueScope forwarding(FForwarding, true);
   RefPtr<ISVGObjectCache> cache = FCurCache;
-  std::optional<TSVGViewPortSettings> savedSettings;
-  TOnScopeExit restore([aRoot, ctm = aRoot->CTMSave(), &savedSettings] {
-    if (savedSettings) aRoot->CVPSRestore(*savedSettings);
-    aRoot->CTMRestore(ctm);
-  });
+  TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS});
   const TSVGDimension width = GetWidth();
   const TSVGDimension height = GetHeight();
   if (auto* svg = dynamic_cast<ISVG*>(target.get())) {
-    savedSettings = aRoot->CVPSSave();
     aRoot->CVPSSet(svg->GetX(), svg->GetY(), width.IsUndefined() ? svg->GetWidth() : width,
                    height.IsUndefined() ? svg->GetHeight() : height, svg->GetViewBox(),
                    svg->GetPreserveAspectRatio());
   } else if (auto* symbol = dynamic_cast<ISVGSymbol*>(target.get())) {
     const TSVGDimension full = SVGDim(100, dimPerc);
-    savedSettings = aRoot->CVPSSave();
     aRoot->CVPSSet(SVGDimZero(), SVGDimZero(), width.IsUndefined() ? full : width,
                    height.IsUndefined() ? full : height, symbol->GetViewBox(), symbol->GetPreserveAspectRatio());
   }
@@ -370,7 +354,7 @@ void TSVGUse::RenderRef(ISVGRoot* aRoot, F&& aVisit) {
 }
 
 TSVGRect TSVGUse::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
-  TOnScopeExit restore([aRoot, ctm = aRoot->CTMSave()] { aRoot->CTMRestore(ctm); });
+  TSVGRenderStateScope state(aRoot, {rspCTM});
   aRoot->CTMSetIdentity();
   return CalcChildrenBBox(aRoot, aBoundsInclusion);
 }
@@ -432,7 +416,7 @@ void TSVGUse::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
 void TSVGUse::SMILAnimationPrepare() {
   TSVGReferencing::SMILAnimationPrepare();
   if (!FRefObject || FForwarding) return;
-  TFlagScope forwarding(FForwarding);
+  TValueScope forwarding(FForwarding, true);
   RefPtr<ISVGObject> target = FRefObject;
   target->SMILAnimationPrepare();
 }
@@ -629,9 +613,9 @@ void TSVGImage::NestedSVG(ISVGRoot* aRoot, F&& aVisit) {
   if (FForwarding || ImageDataUpdate(aRoot) != mtImgSvg) return;
   RefPtr<ISVG> svg(Supports<ISVG>(FRefObject.get()));
   if (!svg) return;
-  TFlagScope forwarding(FForwarding);
+  TValueScope forwarding(FForwarding, true);
   RefPtr<ISVGObjectCache> cache = FCurCache;
-  TOnScopeExit restore([aRoot, settings = aRoot->CVPSSave()] { aRoot->CVPSRestore(settings); });
+  TSVGRenderStateScope state(aRoot, {rspCVPS});
   const TSVGPreserveAspectRatio own = GetPreserveAspectRatio();
   aRoot->CVPSSet(svg->GetX(), svg->GetY(), GetWidth(), GetHeight(), svg->GetViewBox(),
                  own.Defer ? svg->GetPreserveAspectRatio() : own);
@@ -696,7 +680,7 @@ void TSVGImage::PaintContent(ISVGRoot* aRoot, bool) {
   // An image in a buffer of its own gets its opacity when the buffer is
   // composed.
   const double opacity = GetHasBuffer(aRoot) ? 1.0 : aRoot->GetCSA()->GetOpacity();
-  TOnScopeExit restore([rc, matrix = rc->GetMatrix()] { rc->SetMatrix(matrix); });
+  TSVGRenderStateScope state(aRoot, {rspRCMatrix});
   rc->MultiplyMatrix(aRoot->GetCTM());
   image->Draw(rc.get(), shown, drawnInto, opacity);
 }

@@ -15,6 +15,8 @@ class TCascadeRoot : public TTestRoot {
  public:
   RefPtr<TSVGStyleAttributes> CSA = MakeRef<TSVGStyleAttributes>();
 
+  TCascadeRoot() { State.CSA = CSA; }
+
   RefPtr<ISVGStyleAttributes> GetCSA() override { return CSA; }
   TSVGStyleAttributeRec CSASave() override { return CSA->GetStyleAttrRec(); }
   void CSARestore(const TSVGStyleAttributeRec& aValue) override { CSA->SetStyleAttrRec(aValue); }

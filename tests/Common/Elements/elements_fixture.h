@@ -11,6 +11,7 @@
 #include "Common/Attributes/StyleRecord.h"
 #include "Common/Core/Exceptions.h"
 #include "Common/Elements/ElementCore.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Elements/XmlDocument.h"
 #include "Common/Xml/Dom.h"
 #include "Common/Xml/SaxParser.h"
@@ -28,6 +29,8 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
   bool FailCustomFontCollection = false;
   RefPtr<ISVGXMLDocument> Doc;
   TSVGRenderMode RenderMode;
+  // The render state; its style is empty unless a test gives it one.
+  TSVGRenderState State;
 
   // Makes aDoc the root's current document.
   void Attach(ISVGXMLDocument* aDoc) {
@@ -152,6 +155,7 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
   RefPtr<ISVGElement> FindElement(const std::string& aID) override { Unused(); }
   void TraverseDepthFirst(const TProcSVGElement& aElementProc) override { Unused(); }
   void CheckEventTypes() override { Unused(); }
+  TSVGRenderState& GetRenderState() override { return State; }
   TSVGRect CBBoxSave() override { Unused(); }
   void CBBoxRestore(const TSVGRect& aValue) override { Unused(); }
   void CBBoxSet(const TSVGRect& aValue) override { Unused(); }

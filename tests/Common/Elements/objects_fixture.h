@@ -24,6 +24,7 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Elements/XmlDocument.h"
 #include "Common/Render/Bitmap.h"
 #include "Common/Render/MapData.h"
@@ -300,17 +301,12 @@ class ObjectsTest : public ::testing::Test {
   template <class F>
   void Walk(ISVGRenderContext* aRC, F&& aWalk, bool aNewVersion = true) {
     if (aNewVersion) Root->VersionInc();
+    TSVGRenderStateScope state(Root.get(), {rspBufferStack});
     Root->PushCreateBuffer(aRC);
     Root->GetCSA()->Init();
     Root->CTMSetIdentity();
     Root->CVPSet(TSVGRect::Create(0, 0, kSize, kSize));
-    try {
-      aWalk();
-    } catch (...) {
-      Root->PopBuffer();
-      throw;
-    }
-    Root->PopBuffer();
+    aWalk();
   }
 
   // Paints aID into a new cleared context and returns it.

@@ -1,0 +1,59 @@
+#include "Common/Elements/RenderState.h"
+
+#include "Common/Core/IntfElements.h"
+
+namespace vekt {
+
+TSVGRenderStateScope::TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts aParts)
+    : FState(aRoot->GetRenderState()), FParts(aParts) {
+  if (FParts.Contains(rspCTM)) FCTM = FState.CTM;
+  if (FParts.Contains(rspCSA)) FCSA.emplace(FState.CSA->GetStyleAttrRec());
+  if (FParts.Contains(rspCVPS)) FCVPS = FState.CVPS;
+  if (FParts.Contains(rspCVP)) FCVP = FState.CVP;
+  if (FParts.Contains(rspCBBox)) FCBBox = FState.CBBox;
+  if (FParts.Contains(rspBufferStack)) FBufferDepth = FState.RBStack.size();
+  if (FParts.Contains(rspGroupBuffers)) {
+    FCGB = FState.CGB;
+    FCBB = FState.CBB;
+  }
+  if (FParts.Contains(rspClippathRendering)) FClippathRendering = FState.ClippathRendering;
+  if (FParts.Contains(rspRenderMode)) FRenderMode = FState.RenderMode;
+  if (FParts.Contains(rspUpdateRect)) FUpdateRectIndex = FState.UpdateRectIndex;
+  if (FParts.Contains(rspRCMatrix) && !FState.RBStack.empty()) {
+    FRC = FState.RBStack.back()->GetRC();
+    if (FRC) FRCMatrix = FRC->GetMatrix();
+  }
+}
+
+TSVGRenderStateScope::~TSVGRenderStateScope() {
+  for (; FClipRects > 0; --FClipRects) FClipRC->PopClipRect();
+  if (FRC) FRC->SetMatrix(FRCMatrix);
+  if (FParts.Contains(rspBufferStack) && FState.RBStack.size() > FBufferDepth) FState.RBStack.resize(FBufferDepth);
+  if (FParts.Contains(rspGroupBuffers)) {
+    FState.CGB = std::move(FCGB);
+    FState.CBB = std::move(FCBB);
+  }
+  if (FParts.Contains(rspCBBox)) FState.CBBox = FCBBox;
+  if (FParts.Contains(rspCVP)) FState.CVP = FCVP;
+  if (FParts.Contains(rspCVPS)) FState.CVPS = FCVPS;
+  if (FCSA) FState.CSA->SetStyleAttrRec(*FCSA);
+  if (FParts.Contains(rspCTM)) FState.CTM = FCTM;
+  if (FParts.Contains(rspClippathRendering)) FState.ClippathRendering = FClippathRendering;
+  if (FParts.Contains(rspRenderMode)) FState.RenderMode = FRenderMode;
+  if (FParts.Contains(rspUpdateRect)) FState.UpdateRectIndex = FUpdateRectIndex;
+}
+
+void TSVGRenderStateScope::Load(ISVGObjectCache* aCache) {
+  FState.CTM = aCache->GetCTM();
+  FState.CSA->SetStyleAttrRec(aCache->GetCSA());
+  FState.CVP = aCache->GetCVP();
+}
+
+void TSVGRenderStateScope::PushClipRect(ISVGRenderContext* aRC, const TSVGRect& aRect) {
+  if (FClipRects > 0 && FClipRC.get() != aRC) throw Exception("Clip rectangles of one scope go to one render context");
+  aRC->PushClipRect(aRect);
+  if (FClipRects == 0) FClipRC = RefPtr<ISVGRenderContext>(aRC);
+  ++FClipRects;
+}
+
+}  // namespace vekt

@@ -1,0 +1,125 @@
+#pragma once
+// The render state of a tree walk and the one scope type that saves and
+// restores it.
+//
+// While a document is painted, measured or hit-tested, the elements read
+// and change the current matrix, style, viewports, bounding box and buffers
+// on the root rather than carrying them. The root keeps them in one record,
+// TSVGRenderState; its named operations (CTMSave, CVPSet, PushBuffer, ...)
+// work on that record. A walk step that changes part of the state opens a
+// TSVGRenderStateScope naming the parts it changes; the scope puts them
+// back when it ends, also when an exception passes, so no step needs a
+// cleanup handler of its own.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "Common/Attributes/StyleRecord.h"
+#include "Common/Core/EnumSet.h"
+#include "Common/Core/IntfRoot.h"
+
+namespace vekt {
+
+struct TSVGRenderState {
+  // User space to the target of the top render buffer.
+  TSVGMatrix CTM = TSVGMatrix::CreateIdentity();
+  // The current computed style: one object reused for the whole walk.
+  RefPtr<ISVGStyleAttributes> CSA;
+  TSVGViewPortSettings CVPS = TSVGViewPortSettings::InitUndefined();
+  // The current viewport, the reference for percentages.
+  TSVGRect CVP;
+  // The bounding box of the object being painted (filter and paint-server
+  // regions).
+  TSVGRect CBBox = TSVGRect::CreateUndefined();
+  // Render buffers; drawing goes to the top one.
+  std::vector<RefPtr<ISVGRenderBuffer>> RBStack;
+  // The group and background buffer slots objects set while they paint
+  // through a buffer of their own.
+  RefPtr<ISVGRenderBuffer> CGB;
+  RefPtr<ISVGRenderBuffer> CBB;
+  // Above 0 while a clip path is painted: fills are plain coverage.
+  int32_t ClippathRendering = 0;
+  TSVGRenderMode RenderMode;
+  // The update rectangle being painted by a partial paint; -1 outside one.
+  int32_t UpdateRectIndex = -1;
+};
+
+// The parts of the render state a scope saves. rspRCMatrix is the matrix
+// of the render context that is current when the scope begins (it belongs
+// to the context, but steps change it together with the root's matrix).
+enum TSVGRenderStatePart {
+  rspCTM,
+  rspCSA,
+  rspCVPS,
+  rspCVP,
+  rspCBBox,
+  rspBufferStack,
+  rspGroupBuffers,
+  rspClippathRendering,
+  rspRenderMode,
+  rspUpdateRect,
+  rspRCMatrix,
+};
+using TSVGRenderStateParts = TSet<TSVGRenderStatePart>;
+
+class TSVGRenderStateScope {
+ public:
+  // Saves aParts of aRoot's render state.
+  TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts aParts);
+  // Pops the clip rectangles pushed through the scope, then restores the
+  // saved parts. Buffers pushed in the scope and not popped are dropped
+  // without being composed.
+  ~TSVGRenderStateScope();
+  TSVGRenderStateScope(const TSVGRenderStateScope&) = delete;
+  TSVGRenderStateScope& operator=(const TSVGRenderStateScope&) = delete;
+
+  // The style record as it was when the scope began: the parent's computed
+  // style for an element about to cascade its own. Only with rspCSA.
+  const TSVGStyleAttributeRec& SavedCSA() const { return *FCSA; }
+  const TSVGMatrix& SavedCTM() const noexcept { return FCTM; }
+
+  // Replaces the matrix, style and viewport by those the last paint left
+  // in aCache (hit tests and event capture work from them). The scope must
+  // save rspCTM, rspCSA and rspCVP.
+  void Load(ISVGObjectCache* aCache);
+  // Pushes a clip rectangle on aRC; it is popped when the scope ends.
+  void PushClipRect(ISVGRenderContext* aRC, const TSVGRect& aRect);
+
+ private:
+  TSVGRenderState& FState;
+  TSVGRenderStateParts FParts;
+  TSVGMatrix FCTM;
+  std::optional<TSVGStyleAttributeRec> FCSA;
+  TSVGViewPortSettings FCVPS;
+  TSVGRect FCVP;
+  TSVGRect FCBBox;
+  size_t FBufferDepth = 0;
+  RefPtr<ISVGRenderBuffer> FCGB;
+  RefPtr<ISVGRenderBuffer> FCBB;
+  int32_t FClippathRendering = 0;
+  TSVGRenderMode FRenderMode;
+  int32_t FUpdateRectIndex = -1;
+  RefPtr<ISVGRenderContext> FRC;
+  TSVGMatrix FRCMatrix;
+  RefPtr<ISVGRenderContext> FClipRC;
+  int FClipRects = 0;
+};
+
+// Begins a scene on a render context and ends it when the scope ends;
+// nothing happens when there is no context or the scene does not begin.
+class TSVGSceneScope {
+ public:
+  explicit TSVGSceneScope(ISVGRenderContext* aRC) : FRC(aRC && aRC->BeginScene() ? aRC : nullptr) {}
+  ~TSVGSceneScope() {
+    if (FRC) FRC->EndScene();
+  }
+  TSVGSceneScope(const TSVGSceneScope&) = delete;
+  TSVGSceneScope& operator=(const TSVGSceneScope&) = delete;
+  bool Begun() const noexcept { return FRC != nullptr; }
+
+ private:
+  RefPtr<ISVGRenderContext> FRC;
+};
+
+}  // namespace vekt
