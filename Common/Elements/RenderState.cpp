@@ -4,7 +4,8 @@
 
 namespace vekt {
 
-TSVGRenderStateScope::TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts aParts)
+TSVGRenderStateScope::TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts aParts,
+                                           ISVGRenderContext* aRC)
     : FState(aRoot->GetRenderState()), FParts(aParts) {
   if (FParts.Contains(rspCTM)) FCTM = FState.CTM;
   if (FParts.Contains(rspCSA)) FCSA.emplace(FState.CSA->GetStyleAttrRec());
@@ -19,8 +20,11 @@ TSVGRenderStateScope::TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts
   if (FParts.Contains(rspClippathRendering)) FClippathRendering = FState.ClippathRendering;
   if (FParts.Contains(rspRenderMode)) FRenderMode = FState.RenderMode;
   if (FParts.Contains(rspUpdateRect)) FUpdateRectIndex = FState.UpdateRectIndex;
-  if (FParts.Contains(rspRCMatrix) && !FState.RBStack.empty()) {
-    FRC = FState.RBStack.back()->GetRC();
+  if (FParts.Contains(rspRCMatrix)) {
+    if (aRC)
+      FRC = RefPtr<ISVGRenderContext>(aRC);
+    else if (!FState.RBStack.empty())
+      FRC = FState.RBStack.back()->GetRC();
     if (FRC) FRCMatrix = FRC->GetMatrix();
   }
 }

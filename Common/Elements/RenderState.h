@@ -65,8 +65,9 @@ using TSVGRenderStateParts = TSet<TSVGRenderStatePart>;
 
 class TSVGRenderStateScope {
  public:
-  // Saves aParts of aRoot's render state.
-  TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts aParts);
+  // Saves aParts of aRoot's render state; rspRCMatrix saves the matrix of
+  // aRC, or of the root's current context when aRC is null.
+  TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts aParts, ISVGRenderContext* aRC = nullptr);
   // Pops the clip rectangles pushed through the scope, then restores the
   // saved parts. Buffers pushed in the scope and not popped are dropped
   // without being composed.

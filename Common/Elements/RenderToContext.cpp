@@ -1,5 +1,7 @@
 #include "Common/Elements/RenderToContext.h"
 
+#include "Common/Elements/RenderState.h"
+
 #include "platform/rtl/Exception.h"
 
 namespace vekt {
@@ -45,20 +47,17 @@ void TSVGRenderThread::Execute() {
   // kept, not only those of the library's own exception class.
   try {
     if (!FContext) return;
-    if (!FContext->BeginScene()) {
-      // Nothing was drawn: say so rather than report an empty picture.
-      FErrMsg = "The render context could not begin a scene";
-      FContext->EndScene();
-      return;
+    {
+      TSVGSceneScope scene(FContext.get());
+      if (!scene.Begun()) {
+        // Nothing was drawn: say so rather than report an empty picture.
+        FErrMsg = "The render context could not begin a scene";
+        FContext->EndScene();
+        return;
+      }
+      SVGRenderToRenderContext(FRoot.get(), FContext.get(), FWidth, FHeight, FRenderOptions, FAutoViewBox,
+                               arXMidYMid, arMeet);
     }
-    try {
-      SVGRenderToRenderContext(FRoot.get(), FContext.get(), FWidth, FHeight, FRenderOptions,
-                               FAutoViewBox, arXMidYMid, arMeet);
-    } catch (...) {
-      FContext->EndScene();
-      throw;
-    }
-    FContext->EndScene();
     FErrMsg.clear();
   } catch (const std::exception& e) {
     FErrMsg = e.what();

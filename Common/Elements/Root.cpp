@@ -8,6 +8,7 @@
 #include "Common/Core/CssParser.h"
 #include "Common/Core/StringParser.h"
 #include "Common/Elements/Events.h"
+#include "Common/Elements/ValueScope.h"
 #include "Common/Elements/XmlDocument.h"
 #include "Common/Render/Brushes.h"
 #include "Common/Render/SchemaWriter.h"
@@ -381,14 +382,9 @@ bool TSVGRoot::TryFindElement(ISVGReferer* aReferer, const TSVGIri& aIri,
   if (doc && !SameResource(absIri, doc->GetIri())) doc = nullptr;
   if (!doc) {
     TLock lock(FCriticalSection);
-    const TSVGIri savedCurDocID = FCurDocID;
-    try {
-      doc = DocFindOrLoad(aReferer, absIri);
-    } catch (...) {
-      FCurDocID = savedCurDocID;
-      throw;
-    }
-    FCurDocID = savedCurDocID;
+    // A loaded document becomes current; the current one stays so here.
+    TValueScope current(FCurDocID, FCurDocID);
+    doc = DocFindOrLoad(aReferer, absIri);
   }
   if (!doc) return false;
   if (!aIri.GetFragment().empty()) return doc->ElementTryFind(aIri.GetFragment(), aRefElement);

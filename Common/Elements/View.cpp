@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Common/Elements/Events.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Elements/RenderToContext.h"
 #include "Common/Xml/CompressedStrings.h"
 #include "platform/rtl/Encoding.h"
@@ -396,30 +397,18 @@ void TVektBaseView::Render(const TSVGMatrix& aMatrix) {
     FErrorState = 0;
     FErrorMsg.clear();
   }
-  if (!rc->BeginScene()) return;
-  try {
-    rc->Clear(0);
-    if (!root->GetIsEmpty()) {
-      const TSVGMatrix saved = rc->GetMatrix();
-      try {
-        const double s = EffectiveScale();
-        rc->MultiplyMatrix(aMatrix);
-        if (!FPrevClipRect.IsUndefined())
-          rc->MultiplyMatrix(TSVGMatrix::CreateTranslation(-FPrevClipRect.Left, -FPrevClipRect.Top));
-        rc->MultiplyMatrix(TSVGMatrix::CreateScaling(s, s));
-        SVGRenderToRenderContext(root.get(), rc.get(), InnerWidth(), InnerHeight(), FRenderOptions,
-                                 FAutoViewbox, FAspectRatioAlign, FAspectRatioMeetOrSlice);
-      } catch (...) {
-        rc->SetMatrix(saved);
-        throw;
-      }
-      rc->SetMatrix(saved);
-    }
-  } catch (...) {
-    rc->EndScene();
-    throw;
-  }
-  rc->EndScene();
+  TSVGSceneScope scene(rc.get());
+  if (!scene.Begun()) return;
+  rc->Clear(0);
+  if (root->GetIsEmpty()) return;
+  TSVGRenderStateScope state(root.get(), {rspRCMatrix}, rc.get());
+  const double s = EffectiveScale();
+  rc->MultiplyMatrix(aMatrix);
+  if (!FPrevClipRect.IsUndefined())
+    rc->MultiplyMatrix(TSVGMatrix::CreateTranslation(-FPrevClipRect.Left, -FPrevClipRect.Top));
+  rc->MultiplyMatrix(TSVGMatrix::CreateScaling(s, s));
+  SVGRenderToRenderContext(root.get(), rc.get(), InnerWidth(), InnerHeight(), FRenderOptions, FAutoViewbox,
+                           FAspectRatioAlign, FAspectRatioMeetOrSlice);
 }
 
 bool TVektBaseView::CalcBufferSize(const TSVGRect& aRect, const TSVGRect& aParentClipRect,

@@ -11,6 +11,7 @@
 #include "Common/Core/ValueWriters.h"
 #include "Common/Css/StyleSheet.h"
 #include "Common/Elements/ElementCore.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Elements/Shapes.h"
 #include "Common/Elements/ShapesPath.h"
 #include "Common/Elements/Structure.h"
@@ -458,18 +459,13 @@ void TSVGXMLDocument::TimeContainerInit(ISVGRoot* aRoot) {
   if (FTimeContainer->GetChildren().empty()) return;
   // One pass that computes caches and draws nothing, so that animated
   // elements know they are animated.
-  TSVGRenderMode mode = aRoot->GetRenderMode();
-  mode.Include(rsCalcCache);
-  aRoot->SetRenderMode(mode);
-  try {
-    svg->Paint(aRoot, false, nullptr);
-  } catch (...) {
-    mode.Exclude(rsCalcCache);
+  {
+    TSVGRenderStateScope state(aRoot, {rspRenderMode});
+    TSVGRenderMode mode = aRoot->GetRenderMode();
+    mode.Include(rsCalcCache);
     aRoot->SetRenderMode(mode);
-    throw;
+    svg->Paint(aRoot, false, nullptr);
   }
-  mode.Exclude(rsCalcCache);
-  aRoot->SetRenderMode(mode);
   pending.clear();
   pending.push_back(svg);
   while (!pending.empty()) {

@@ -241,7 +241,7 @@ TEST_F(CascadeTest, SheetAnimationPropertyMarksAnimatedOnlyWhileComputingCaches)
   Load("@keyframes k{to{opacity:0}} #r{animation-name:k}", "<rect id='r'/><rect id='s'/>");
   Style("r");
   EXPECT_FALSE(Get("r").GetIsAnimated());
-  Root->RenderMode.Include(rsCalcCache);
+  Root->State.RenderMode.Include(rsCalcCache);
   Style("r");
   Style("s");
   EXPECT_TRUE(Get("r").GetIsAnimated());

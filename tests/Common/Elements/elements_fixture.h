@@ -28,7 +28,6 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
   int Version = 0;
   bool FailCustomFontCollection = false;
   RefPtr<ISVGXMLDocument> Doc;
-  TSVGRenderMode RenderMode;
   // The render state; its style is empty unless a test gives it one.
   TSVGRenderState State;
 
@@ -43,8 +42,8 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
 
   uint32_t GetAnimationSampleTime() override { return 0; }
   RefPtr<ISVGXMLDocument> GetDoc() override { return Doc; }
-  TSVGRenderMode GetRenderMode() override { return RenderMode; }
-  void SetRenderMode(TSVGRenderMode aValue) override { RenderMode = aValue; }
+  TSVGRenderMode GetRenderMode() override { return State.RenderMode; }
+  void SetRenderMode(TSVGRenderMode aValue) override { State.RenderMode = aValue; }
   void ObserversNotify(TSVGRootEvent aEvent, IInterface* aSender) override {
     if (aEvent == reFrameUpdate) ++FrameUpdates;
   }
