@@ -53,58 +53,6 @@ void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure) {
   if (aFigure.Closed) cairo_close_path(aCairo);
 }
 
-void ArcToCubics(D2D1_POINT_2F aFrom, const D2D1_ARC_SEGMENT& aArc, std::vector<TD2DSegment>& aOut) {
-  const double x1 = aFrom.x, y1 = aFrom.y, x2 = aArc.point.x, y2 = aArc.point.y;
-  if (x1 == x2 && y1 == y2) return;
-  double rx = std::abs(aArc.size.width), ry = std::abs(aArc.size.height);
-  if (rx == 0 || ry == 0 || !std::isfinite(rx) || !std::isfinite(ry)) {
-    aOut.push_back({true, aArc.point, aArc.point, aArc.point});
-    return;
-  }
-  const double phi = aArc.rotationAngle * M_PI / 180, cphi = std::cos(phi), sphi = std::sin(phi);
-  const double dx = (x1 - x2) / 2, dy = (y1 - y2) / 2;
-  const double xp = cphi * dx + sphi * dy, yp = -sphi * dx + cphi * dy;
-  const double lambda = xp * xp / (rx * rx) + yp * yp / (ry * ry);
-  if (lambda > 1) rx *= std::sqrt(lambda), ry *= std::sqrt(lambda);
-  const double num = rx * rx * ry * ry - rx * rx * yp * yp - ry * ry * xp * xp;
-  const double den = rx * rx * yp * yp + ry * ry * xp * xp;
-  double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
-  const bool large = aArc.arcSize == D2D1_ARC_SIZE_LARGE;
-  const bool sweep = aArc.sweepDirection == D2D1_SWEEP_DIRECTION_CLOCKWISE;
-  if (large == sweep) coef = -coef;
-  const double cxp = coef * rx * yp / ry, cyp = -coef * ry * xp / rx;
-  const double cx = cphi * cxp - sphi * cyp + (x1 + x2) / 2, cy = sphi * cxp + cphi * cyp + (y1 + y2) / 2;
-  auto angle = [](double ux, double uy, double vx, double vy) {
-    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-  };
-  const double theta = angle(1, 0, (xp - cxp) / rx, (yp - cyp) / ry);
-  double delta = angle((xp - cxp) / rx, (yp - cyp) / ry, (-xp - cxp) / rx, (-yp - cyp) / ry);
-  if (!sweep && delta > 0) delta -= 2 * M_PI;
-  if (sweep && delta < 0) delta += 2 * M_PI;
-  if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy)) {
-    aOut.push_back({true, aArc.point, aArc.point, aArc.point});
-    return;
-  }
-  const int n = std::max(1, static_cast<int>(std::ceil(std::abs(delta) / (M_PI / 2) - 1e-9)));
-  const double step = delta / n, k = 4.0 / 3.0 * std::tan(step / 4);
-  double t = theta;
-  for (int i = 0; i < n; ++i, t += step) {
-    const double t2 = t + step;
-    TD2DSegment s;
-    s.IsLine = false;
-    // Control points: start/end plus k times the tangent, in the ellipse frame.
-    const double sx = rx * std::cos(t), sy = ry * std::sin(t);
-    const double ex = rx * std::cos(t2), ey = ry * std::sin(t2);
-    auto frame = [&](double px, double py) {
-      return D2D1_POINT_2F{static_cast<float>(cphi * px - sphi * py + cx), static_cast<float>(sphi * px + cphi * py + cy)};
-    };
-    s.P1 = frame(sx - k * rx * std::sin(t), sy + k * ry * std::cos(t));
-    s.P2 = frame(ex + k * rx * std::sin(t2), ey - k * ry * std::cos(t2));
-    s.P3 = i == n - 1 ? aArc.point : frame(ex, ey);
-    aOut.push_back(s);
-  }
-}
-
 HRESULT ID2D1Geometry::GetBounds(const D2D_MATRIX_3X2_F* aWorldTransform, D2D1_RECT_F& aBounds) {
   float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
   auto visit = [&](const TD2DFigure& f) {
@@ -257,12 +205,11 @@ class TGeometrySink : public ID2D1GeometrySink {
   void AddQuadraticBeziers(const D2D1_QUADRATIC_BEZIER_SEGMENT* aBeziers, uint32_t aCount) override {
     for (uint32_t i = 0; i < aCount; ++i) AddQuadraticBezier(aBeziers[i]);
   }
-  void AddArc(const D2D1_ARC_SEGMENT& aArc) override {
-    if (!Segment()) return;
-    const size_t before = FStore.Segments.size();
-    ArcToCubics(FCurrent, aArc, FStore.Segments);
-    FStore.Figures.back().Count += static_cast<uint32_t>(FStore.Segments.size() - before);
-    FCurrent = aArc.point;
+  // The engine turns arcs into Beziers before they reach a sink (one
+  // conversion for every back end), so arc segments are refused here rather
+  // than approximated by a second copy of it; Close reports the error.
+  void AddArc(const D2D1_ARC_SEGMENT& /*aArc*/) override {
+    if (Segment()) FError = D2DERR_UNSUPPORTED_OPERATION;
   }
 
  private:

@@ -39,8 +39,6 @@ void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure);
 // The stops sorted by position, with stops added between them so that
 // cairo's interpolation of stored components follows linear light.
 std::vector<D2D1_GRADIENT_STOP> LinearLightStops(std::vector<D2D1_GRADIENT_STOP> aStops);
-// Appends the cubics of an elliptical arc from aFrom.
-void ArcToCubics(D2D1_POINT_2F aFrom, const D2D1_ARC_SEGMENT& aArc, std::vector<TD2DSegment>& aOut);
 
 HRESULT CreatePathGeometryObject(RefPtr<ID2D1PathGeometry>& aGeometry);
 HRESULT CreateTransformedGeometryObject(ID2D1Geometry* aSource, const D2D_MATRIX_3X2_F& aTransform,

@@ -184,26 +184,6 @@ void TSVGPathDataD2D::ClosePath(bool aClosed) {
   if (aClosed) FClosed = true;
 }
 
-// Nearly vertical or horizontal chords with huge radii are left to the
-// cubic approximation; the rest become platform arcs.
-void TSVGPathDataD2D::ArcSvgTo(const TSVGPoint& aP1, const TSVGPoint& aRadius, double aAngle, bool aLargeFlag,
-                               bool aSweepFlag, const TSVGPoint& aP2) {
-  if (!FSink) return;
-  if (aP1.X == aP2.X || aRadius.X / (aP2.X - aP1.X) > 100 || aP1.Y == aP2.Y || aRadius.Y / (aP2.Y - aP1.Y) > 100) {
-    TSVGPathData::ArcSvgTo(aP1, aRadius, aAngle, aLargeFlag, aSweepFlag, aP2);
-    return;
-  }
-  if (!FFigureOpen) MoveTo(aP1);
-  TSVGPathData::LineTo(aP2);
-  d2d::D2D1_ARC_SEGMENT arc;
-  arc.point = ToD2D(aP2);
-  arc.size = {static_cast<float>(aRadius.X), static_cast<float>(aRadius.Y)};
-  arc.rotationAngle = static_cast<float>(aAngle);
-  arc.sweepDirection = aSweepFlag ? d2d::D2D1_SWEEP_DIRECTION_CLOCKWISE : d2d::D2D1_SWEEP_DIRECTION_COUNTER_CLOCKWISE;
-  arc.arcSize = aLargeFlag ? d2d::D2D1_ARC_SIZE_LARGE : d2d::D2D1_ARC_SIZE_SMALL;
-  FSink->AddArc(arc);
-}
-
 RefPtr<d2d::ID2D1Geometry> TSVGPathDataD2D::GetFillData(d2d::D2D1_FILL_MODE aFillMode) {
   if (!FData || FData->GetFillMode() == aFillMode) return FData;
   if (FFillGroup && FFillGroupSource == FData.get() && FFillGroup->GetFillMode() == aFillMode) return FFillGroup;

@@ -29,8 +29,6 @@ class TSVGPathDataD2D : public TSVGPathData, public virtual ISVGPathDataD2D {
   void LineTo(const TSVGPoint& aP) override;
   void CurveTo(const TSVGPoint& aCP1, const TSVGPoint& aCP2, const TSVGPoint& aP2) override;
   void ClosePath(bool aClosed) override;
-  void ArcSvgTo(const TSVGPoint& aP1, const TSVGPoint& aRadius, double aAngle, bool aLargeFlag, bool aSweepFlag,
-                const TSVGPoint& aP2) override;
 
   uint32_t GetCount() override;
   RefPtr<d2d::ID2D1Geometry> GetData() override { return FData; }

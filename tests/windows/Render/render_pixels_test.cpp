@@ -84,6 +84,39 @@ TEST(D2dRender, DashedStrokesWithCapsAndJoins) {
   });
 }
 
+// Thick strokes, so that each cap and join differs from the others by far
+// more pixels than the comparison allows.
+TEST(D2dRender, StrokeCapsAndJoins) {
+  RenderAndCompare("caps_joins", 120, 104, [](TSVGContextD2dWic& rc) {
+    const TSVGStrokeCap caps[] = {scButt, scRound, scSquare};
+    const TSVGStrokeJoin joins[] = {sjMiter, sjRound, sjBevel};
+    for (int i = 0; i < 3; ++i) {
+      Stroke(rc, kBlue, 12, caps[i]);
+      rc.DrawLine(24, 10 + i * 16, 96, 10 + i * 16);
+      Stroke(rc, kRed, 12, scButt, joins[i]);
+      rc.DrawPath(Paths(rc, "M" + std::to_string(10 + i * 38) + " 98 l12 -26 l12 26").get());
+    }
+  });
+}
+
+// The four arcs between the same end points, one per combination of the
+// large-arc and sweep flags, on a rotated ellipse and through the path
+// data the context draws.
+TEST(D2dRender, ArcFlags) {
+  RenderAndCompare("arcs", 112, 112, [](TSVGContextD2dWic& rc) {
+    for (int i = 0; i < 4; ++i) {
+      const int large = i / 2;
+      const int sweep = i % 2;
+      const std::string x = std::to_string(20 + (i % 2) * 56);
+      const std::string y = std::to_string(31 + (i / 2) * 56);
+      Stroke(rc, sweep ? kBlue : kRed, 3, scRound);
+      rc.DrawPath(Paths(rc, "M" + x + " " + y + " a14 9 30 " + std::to_string(large) + " " +
+                                std::to_string(sweep) + " 16 -6")
+                      .get());
+    }
+  });
+}
+
 TEST(D2dRender, FillRules) {
   RenderAndCompare("fillrules", 128, 64, [](TSVGContextD2dWic& rc) {
     // A pentagram: its centre is inside under nonzero and outside under
