@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ConformanceRecord.h"
 #include "ImageTestSupport.h"
 #include "RenderJob.h"
@@ -41,7 +43,6 @@ using conformance::TCategoryCounts;
 using testing_support::CompareImages;
 using testing_support::MatchesLeniently;
 using testing_support::ReadPng;
-using testing_support::Snapshot;
 using testing_support::TRawImage;
 using testing_support::WritePng;
 
@@ -90,7 +91,21 @@ void WriteMismatch(const char* aOutDir, std::string aName, const TRawImage& aAct
   WritePng(aDiff, std::string(aOutDir) + "/" + aName + ".diff.png");
 }
 
+// The picture as the renderer's PNG file holds it: the file's conversion to
+// straight alpha rounds, so strict counts agree with scoring the files.
+TRawImage FileImage(ISVGRenderContext& aRC, const fs::path& aScratch) {
+  TRawImage image;
+  try {
+    aRC.SaveToFile(aScratch.string());
+  } catch (const std::exception&) {
+    return image;
+  }
+  if (!ReadPng(aScratch.string(), image)) image = TRawImage{};
+  return image;
+}
+
 TRun RenderSuite(const fs::path& aSuite, const char* aOutDir) {
+  const fs::path scratch = fs::temp_directory_path() / ("vekt-conformance-" + std::to_string(getpid()) + ".png");
   TRun run;
   for (const std::string& name : SuiteTests(aSuite)) {
     TCounts& c = run.Categories[name.substr(0, name.find('/'))];
@@ -105,7 +120,7 @@ TRun RenderSuite(const fs::path& aSuite, const char* aOutDir) {
     // Relative references in the documents are resolved from their folder.
     RefPtr<ISVGRenderContext> rc = job.RenderFile((aSuite / (name + ".svg")).string(), message);
     TRawImage actual;
-    if (rc) actual = Snapshot(rc->GetBitmap().get(), job.Width, job.Height);
+    if (rc) actual = FileImage(*rc, scratch);
     c.Strict += CompareImages(expected, actual, 1, true).Differing == 0;
     const auto lenient = CompareImages(expected, actual, testing_support::kLenientThreshold, true);
     if (MatchesLeniently(lenient)) {
@@ -115,6 +130,7 @@ TRun RenderSuite(const fs::path& aSuite, const char* aOutDir) {
       WriteMismatch(aOutDir, name, actual, lenient.Picture);
     }
   }
+  fs::remove(scratch);
   return run;
 }
 
