@@ -2,13 +2,17 @@
 
 #include <mutex>
 
+#include "Common/SvgFonts/SvgFonts.h"
 #include "Common/UseImage/UseImage.h"
 
 namespace vekt {
 
 void RegisterVektElements() {
   static std::once_flag registered;
-  std::call_once(registered, [] { RegisterUseImageElements(); });
+  std::call_once(registered, [] {
+    RegisterUseImageElements();
+    RegisterSvgFontElements();
+  });
 }
 
 }  // namespace vekt

@@ -15,6 +15,7 @@
 #include "Common/Elements/Shapes.h"
 #include "Common/Elements/ShapesPath.h"
 #include "Common/Elements/Structure.h"
+#include "Common/Text/FontFamily.h"
 #include "Common/Xml/SaxParser.h"
 #include "platform/xml/CachedCast.h"
 
@@ -355,6 +356,13 @@ bool TSVGXMLDocument::SelectByFamilyName(const std::string& aFamilyName,
   if (faces.empty()) return false;
   aFontFamily = CreateFontFamily(faces.front()->GetFontFamily(), faces);
   return aFontFamily != nullptr;
+}
+
+RefPtr<ISVGFontFamily> TSVGXMLDocument::CreateFontFamily(
+    const std::string& aFamilyName, const std::vector<RefPtr<ISVGFontDescriptor>>& aFaces) {
+  RefPtr<TSVGBaseFontFamily> family = MakeRef<TSVGBaseFontFamily>(aFamilyName);
+  for (const RefPtr<ISVGFontDescriptor>& face : aFaces) family->Add(face.get());
+  return family;
 }
 
 bool TSVGXMLDocument::SelectBestMatch(const std::string& aFamilyNames, TSVGFontStyle aFontStyle,

@@ -122,14 +122,9 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   // and the elements' CSS animations place their own; a null container
   // leaves the document without timing, so that it never schedules frames.
   virtual RefPtr<ISMILTimeContainer> CreateTimeContainer();
-  // The family that groups the faces found for a name; null while no font
-  // family class is linked in.
+  // The family that groups the faces found for a name.
   virtual RefPtr<ISVGFontFamily> CreateFontFamily(
-      const std::string& aFamilyName, const std::vector<RefPtr<ISVGFontDescriptor>>& aFaces) {
-    (void)aFamilyName;
-    (void)aFaces;
-    return nullptr;
-  }
+      const std::string& aFamilyName, const std::vector<RefPtr<ISVGFontDescriptor>>& aFaces);
 
  private:
   void RegisterOne(ISVGElement* aElement);
