@@ -115,6 +115,10 @@ bool TSVGIri::IsEqual(const TSVGIri& aIri) const {
          FPort == aIri.FPort && FQuery == aIri.FQuery && FPath == aIri.FPath && FFragment == aIri.FFragment;
 }
 
+bool TSVGIri::IsSameResource(const TSVGIri& aIri) const {
+  return !FPath.empty() && FPath == aIri.FPath && FHost == aIri.FHost;
+}
+
 int TSVGIri::Compare(const TSVGIri& aLeftIri, const TSVGIri& aRightIri) {
   if (aLeftIri.FScheme != aRightIri.FScheme) return aLeftIri.FScheme < aRightIri.FScheme ? -1 : 1;
   const std::string TSVGIri::*parts[] = {&TSVGIri::FUserInfo, &TSVGIri::FHost, &TSVGIri::FPort,
@@ -210,6 +214,10 @@ TSVGMimeType FileMimeType(std::string_view aFileName) {
   if (ext == ".svg") return mtImgSvg;
   if (ext == ".ico") return mtImgIco;
   return mtUnsupported;
+}
+
+bool IsRasterMimeType(TSVGMimeType aType) {
+  return aType == mtImgBmp || aType == mtImgJpeg || aType == mtImgPng || aType == mtImgGif;
 }
 
 bool ValidSVGID(std::string_view aID) { return !aID.empty(); }

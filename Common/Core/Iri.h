@@ -68,6 +68,9 @@ class TSVGIri {
   // Scheme and all six strings equal; the MIME type is ignored.
   bool IsEqual(const TSVGIri& aIri) const;
   bool operator==(const TSVGIri& aIri) const { return IsEqual(aIri); }
+  // Both name the same resource: the same non-empty path on the same host
+  // (the fragment selects inside it).
+  bool IsSameResource(const TSVGIri& aIri) const;
 
   // -1, 0 or 1, by scheme then user info, host, port, path, query, fragment.
   static int Compare(const TSVGIri& aLeftIri, const TSVGIri& aRightIri);
@@ -111,6 +114,8 @@ class TSVGIri {
 // The MIME type of a file name by its extension; mtUnsupported for any
 // extension outside the image types.
 TSVGMimeType FileMimeType(std::string_view aFileName);
+// BMP, JPEG, PNG and GIF: the raster types an image draws.
+bool IsRasterMimeType(TSVGMimeType aType);
 // An id is valid when it is not empty.
 bool ValidSVGID(std::string_view aID);
 // True for the SVG, XLink and XML Events namespaces (exact match).

@@ -28,16 +28,6 @@ using TLock = std::lock_guard<platform::rtl::TCriticalSection>;
 // is refused rather than exhausting memory.
 constexpr uintmax_t kMaxResourceFileSize = uintmax_t{512} * 1024 * 1024;
 
-bool IsRasterType(TSVGMimeType aType) {
-  return aType == mtImgBmp || aType == mtImgJpeg || aType == mtImgPng || aType == mtImgGif;
-}
-
-// Two IRIs name the same resource when their paths are equal (the fragment
-// selects inside it).
-bool SameResource(const TSVGIri& a, const TSVGIri& b) {
-  return !a.GetPath().empty() && a.GetPath() == b.GetPath() && a.GetHost() == b.GetHost();
-}
-
 }  // namespace
 
 // Keeps an IRI on the list of resources being loaded while its load runs.
@@ -379,7 +369,7 @@ bool TSVGRoot::TryFindElement(ISVGReferer* aReferer, const TSVGIri& aIri,
   // A reference into the referer's own document by its full name needs no
   // load (that document need not be in the list).
   RefPtr<ISVGXMLDocument> doc = aReferer ? aReferer->GetDoc() : nullptr;
-  if (doc && !SameResource(absIri, doc->GetIri())) doc = nullptr;
+  if (doc && !absIri.IsSameResource(doc->GetIri())) doc = nullptr;
   if (!doc) {
     TLock lock(FCriticalSection);
     // A loaded document becomes current; the current one stays so here.
@@ -419,7 +409,7 @@ bool TSVGRoot::FindResource(ISVGReferer* aReferer, const std::string& aUrl,
   if (iri.GetScheme() == isData) return FindEmbeddedResource(aReferer, iri, aProcLoadResource);
 
   const bool isDocument = iri.FileExt() == ".svg";
-  const bool isRaster = IsRasterType(FileMimeType(iri.GetPath()));
+  const bool isRaster = IsRasterMimeType(FileMimeType(iri.GetPath()));
   if ((isDocument || isRaster) && aProcLoadResource)
     return LoadResource(aReferer, ResolveIri(aReferer, iri), aProcLoadResource);
   // A raster file names no element; an SVG file without a loader is an
@@ -463,9 +453,9 @@ bool TSVGRoot::LoadResource(ISVGReferer* aReferer, const TSVGIri& aIri,
   // A resource that is needed while it loads, or by the document that
   // refers to it, would load forever.
   RefPtr<ISVGXMLDocument> refererDoc = aReferer ? aReferer->GetDoc() : nullptr;
-  const bool selfReference = refererDoc && SameResource(aIri, refererDoc->GetIri());
+  const bool selfReference = refererDoc && aIri.IsSameResource(refererDoc->GetIri());
   const bool inProgress = std::any_of(FLoadingList.begin(), FLoadingList.end(),
-                                      [&](const TSVGIri& iri) { return SameResource(aIri, iri); });
+                                      [&](const TSVGIri& iri) { return aIri.IsSameResource(iri); });
   if (selfReference || inProgress) {
     LogFor(aReferer, "Circular resource reference: " + aIri.AsString());
     return false;

@@ -328,6 +328,10 @@ class TSVGRoot : public TInterfacedObject,
                    const std::string& aCaption, const std::string& aInfo) override;
   std::string GetSchema() override;
 
+  // aIri made absolute against the referer's base IRI and document IRI,
+  // as references are resolved before they are loaded.
+  static TSVGIri ResolveIri(ISVGReferer* aReferer, const TSVGIri& aIri);
+
  protected:
   // The document list changed: aDoc was added (True) or removed.
   virtual void ListNotify(ISVGXMLDocument* aDoc, bool aAdded);
@@ -339,8 +343,6 @@ class TSVGRoot : public TInterfacedObject,
   void DocListAdd(ISVGXMLDocument* aDoc);
   void DocListRemoveAt(size_t aIndex);
   void DocListClear();
-  // aIri made absolute against the referer's base IRI and document IRI.
-  static TSVGIri ResolveIri(ISVGReferer* aReferer, const TSVGIri& aIri);
   bool FindEmbeddedResource(ISVGReferer* aReferer, const TSVGIri& aIri,
                             const TProcLoadResource& aProcLoadResource);
   // Logs through the referer's document (or without one).

@@ -8,6 +8,7 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/RenderState.h"
+#include "Common/Elements/Root.h"
 #include "Common/Elements/ValueScope.h"
 #include "Common/Xml/Dom.h"
 #include "Common/Xml/SaxParser.h"
@@ -18,26 +19,6 @@ namespace {
 
 using platform::rtl::TStream;
 using platform::xml::IXMLNodeList;
-
-bool IsRasterType(TSVGMimeType aType) {
-  return aType == mtImgBmp || aType == mtImgJpeg || aType == mtImgPng || aType == mtImgGif;
-}
-
-// Two IRIs name the same resource when their paths are equal (the fragment
-// selects inside it).
-bool SameResource(const TSVGIri& a, const TSVGIri& b) {
-  return !a.GetPath().empty() && a.GetPath() == b.GetPath() && a.GetHost() == b.GetHost();
-}
-
-// aIri made absolute against the referer's base IRI and its document's
-// IRI, the way the root resolves the references it loads.
-TSVGIri ResolveIri(ISVGReferer* aReferer, const TSVGIri& aIri) {
-  TSVGIri result = aIri;
-  const TSVGIri base = aReferer->GetBaseIri();
-  if (!base.IsEmpty()) result = TSVGIri::AbsIri(base, result);
-  if (RefPtr<ISVGXMLDocument> doc = aReferer->GetDoc()) result = TSVGIri::AbsIri(doc->GetIri(), result);
-  return result;
-}
 
 // True when the parent chain of aNode reaches a document node.
 bool IsInDocumentTree(IXMLNode* aNode) {
@@ -478,7 +459,7 @@ TSVGMimeType TSVGImage::ImageDataUpdate(ISVGRoot* aRoot) {
   if (!LookupDue(aRoot, FDataMimeType != mtUnknown)) return FDataMimeType;
   DropData();
   LookupDone(aRoot);
-  FLoadingIri = href.GetScheme() == isData ? TSVGIri() : ResolveIri(this, href);
+  FLoadingIri = href.GetScheme() == isData ? TSVGIri() : TSVGRoot::ResolveIri(this, href);
   try {
     aRoot->FindResource(
         this, href.AsString(),
@@ -517,7 +498,7 @@ void TSVGImage::DoFindElement(ISVGRoot* aRoot, ISVGElement* aElement) {
 }
 
 void TSVGImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TStream& aStream) {
-  if (IsRasterType(aMimeType)) {
+  if (IsRasterMimeType(aMimeType)) {
     FData.LoadFromStream(aStream);
     FData.SetPosition(0);
     FDataMimeType = aMimeType;
@@ -533,7 +514,7 @@ bool TSVGImage::CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri) {
   for (TSVGImage* image = this; image;) {
     RefPtr<ISVGXMLDocument> doc = image->GetDoc();
     if (!doc) break;
-    if (!aIri.IsEmpty() && SameResource(doc->GetIri(), aIri)) {
+    if (!aIri.IsEmpty() && doc->GetIri().IsSameResource(aIri)) {
       LogReference(aRoot, "Circular reference: " + aIri.AsString());
       return false;
     }
@@ -654,7 +635,7 @@ RefPtr<ISVGRenderContext> TSVGImage::DecodedImage(ISVGRoot* aRoot, ISVGRenderCon
 
 void TSVGImage::PaintContent(ISVGRoot* aRoot, bool) {
   if (aRoot->GetCSA()->GetVisibility() != vbVisible) return;
-  if (!IsRasterType(ImageDataUpdate(aRoot)) || FData.GetSize() == 0) return;
+  if (!IsRasterMimeType(ImageDataUpdate(aRoot)) || FData.GetSize() == 0) return;
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   if (!rc) return;
   RefPtr<ISVGRenderContext> image = DecodedImage(aRoot, rc.get());
