@@ -40,13 +40,6 @@ bool IsUnicodeDigit(char32_t c) {
   return c - *(it - 1) < 10;
 }
 
-size_t CountCodePoints(std::string_view text) {
-  size_t n = 0;
-  for (char c : text)
-    if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 // Saturating decimal exponent of a number text's exponent part.
 int64_t ExponentValue(std::string_view digits, bool negative) {
   int64_t value = 0;
@@ -315,7 +308,7 @@ int32_t TSVGStringParser::ReadDelimited(TBaseStringBuilder& aOutput, std::string
   SkipDelimited(aDelimiters);
   const std::string_view read = View().substr(static_cast<size_t>(start), static_cast<size_t>(FPos - start));
   aOutput.Append(read);
-  return static_cast<int32_t>(CountCodePoints(read));
+  return static_cast<int32_t>(platform::rtl::Utf8Length(read));
 }
 
 std::string TSVGStringParser::ReadDelimited(std::string_view aDelimiters) {
@@ -691,7 +684,7 @@ bool TSVGStringParser::ReadDimArray(std::vector<TSVGDimension>& aOutput) {
 int32_t TSVGStringParser::CharIndex(int32_t aBytePos) const {
   if (aBytePos <= 0) return aBytePos;
   const int32_t inText = std::min(aBytePos, FLength);
-  return static_cast<int32_t>(CountCodePoints(View().substr(0, static_cast<size_t>(inText)))) +
+  return static_cast<int32_t>(platform::rtl::Utf8Length(View().substr(0, static_cast<size_t>(inText)))) +
          (aBytePos - inText);
 }
 

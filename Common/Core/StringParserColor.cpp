@@ -8,6 +8,7 @@
 #include "Common/Core/StringUtils.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Unicode.h"
 
 namespace vekt {
 
@@ -97,18 +98,11 @@ uint32_t HexValue(char c) {
   return static_cast<uint32_t>(AsciiLower(c) - 'a' + 10);
 }
 
-size_t CountCodePoints(std::string_view text) {
-  size_t n = 0;
-  for (char c : text)
-    if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 // The digits after "#": three (each doubled) or six hexadecimal digits. A
 // text of the right length with a character that is no hexadecimal digit
 // is a conversion error, as for any hexadecimal number text.
 bool ConvertHexColor(std::string_view aDigits, uint32_t aAlpha, uint32_t& aOutput) {
-  const size_t count = CountCodePoints(aDigits);
+  const size_t count = platform::rtl::Utf8Length(aDigits);
   if (count != 3 && count != 6) return false;
   if (!std::all_of(aDigits.begin(), aDigits.end(), IsHexDigit)) {
     std::string text = "$" + platform::rtl::IntToHex(aAlpha, 2);

@@ -16,13 +16,6 @@ enum class TIriState : uint8_t { Start, AfterScheme, Authority, Host, Port, Path
 
 bool IsSlash(char c) { return c == '/' || c == '\\'; }
 
-size_t CodePointCount(std::string_view text) {
-  size_t n = 0;
-  for (char c : text)
-    if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 // Splits "host:port" at the last colon outside an IPv6 literal.
 void SplitHostPort(const std::string& authority, TSVGIri& iri) {
   const size_t colon = authority.rfind(':');
@@ -253,7 +246,7 @@ bool TSVGStringParser::ReadIri(TSVGIri& aOutput) {
       case ':':
         if (state == TIriState::Start) {
           buffer += ':';
-          if (CodePointCount(buffer) == 2) {  // a drive letter such as C:
+          if (platform::rtl::Utf8Length(buffer) == 2) {  // a drive letter such as C:
             state = TIriState::Path;
             break;
           }

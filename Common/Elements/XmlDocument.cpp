@@ -90,6 +90,24 @@ void PushChildren(IXMLNode* aNode, std::vector<IXMLNode*>& aPending) {
   for (int i = children->GetCount() - 1; i >= 0; --i) aPending.push_back(children->Get(i).get());
 }
 
+// Runs aVisit on aElement and, with aDeep, on every element below it, depth
+// first in document order.
+template <class F>
+void VisitElements(ISVGElement* aElement, bool aDeep, F&& aVisit) {
+  if (!aElement) return;
+  if (!aDeep) {
+    aVisit(aElement);
+    return;
+  }
+  std::vector<IXMLNode*> pending{aElement};
+  while (!pending.empty()) {
+    IXMLNode* node = pending.back();
+    pending.pop_back();
+    if (auto* element = CachedCast<ISVGElement>(node)) aVisit(element);
+    PushChildren(node, pending);
+  }
+}
+
 template <class T>
 void AddUnique(std::vector<RefPtr<T>>& aList, T* aItem) {
   for (const auto& item : aList) {
@@ -201,33 +219,11 @@ void TSVGXMLDocument::DoAfterClose() {
 // Id index
 
 void TSVGXMLDocument::ElementRegister(ISVGElement* aElement, bool aDeep) {
-  if (!aElement) return;
-  if (!aDeep) {
-    RegisterOne(aElement);
-    return;
-  }
-  std::vector<IXMLNode*> pending{aElement};
-  while (!pending.empty()) {
-    IXMLNode* node = pending.back();
-    pending.pop_back();
-    if (auto* element = CachedCast<ISVGElement>(node)) RegisterOne(element);
-    PushChildren(node, pending);
-  }
+  VisitElements(aElement, aDeep, [this](ISVGElement* element) { RegisterOne(element); });
 }
 
 void TSVGXMLDocument::ElementUnregister(ISVGElement* aElement, bool aDeep) {
-  if (!aElement) return;
-  if (!aDeep) {
-    UnregisterOne(aElement);
-    return;
-  }
-  std::vector<IXMLNode*> pending{aElement};
-  while (!pending.empty()) {
-    IXMLNode* node = pending.back();
-    pending.pop_back();
-    if (auto* element = CachedCast<ISVGElement>(node)) UnregisterOne(element);
-    PushChildren(node, pending);
-  }
+  VisitElements(aElement, aDeep, [this](ISVGElement* element) { UnregisterOne(element); });
 }
 
 void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
