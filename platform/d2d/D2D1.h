@@ -249,7 +249,9 @@ class ID2D1BitmapBrush : public virtual ID2D1Brush {};
 
 class ID2D1Image : public virtual IInterface {};
 
-// Premultiplied BGRA pixels in memory of its own.
+// Premultiplied BGRA pixels: in memory of its own, or (made from an imaging
+// bitmap nobody has locked) a view of the imaging bitmap's pixels that
+// takes pixels of its own when written to.
 class ID2D1Bitmap : public virtual ID2D1Image {
  public:
   virtual D2D1_SIZE_U GetPixelSize() = 0;

@@ -103,6 +103,37 @@ TEST(D2dStrokeStyle, CapsCairoCannotDrawAreRefused) {
   }
 }
 
+// A V of 44 degrees with its apex at (10, 10), stroked 4 wide: its miter
+// reaches y = 4.6 and needs a limit of 2.7. Past the limit both miter joins
+// are bevelled (cut at y = 9.3), never clipped at the limit.
+TEST(D2dStrokeStyle, MiterJoinsPastTheLimitAreBevelled) {
+  for (D2D1_LINE_JOIN join : {D2D1_LINE_JOIN_MITER, D2D1_LINE_JOIN_MITER_OR_BEVEL}) {
+    for (float limit : {10.0f, 2.0f}) {
+      SCOPED_TRACE(testing::Message() << "join " << join << " limit " << limit);
+      TCanvas canvas(20, 32);
+      RefPtr<ID2D1PathGeometry> path;
+      RefPtr<ID2D1GeometrySink> sink;
+      ASSERT_EQ(canvas.Factory->CreatePathGeometry(path), S_OK);
+      ASSERT_EQ(path->Open(sink), S_OK);
+      sink->BeginFigure({2, 30}, D2D1_FIGURE_BEGIN_FILLED);
+      sink->AddLine({10, 10});
+      sink->AddLine({18, 30});
+      sink->EndFigure(D2D1_FIGURE_END_OPEN);
+      ASSERT_EQ(sink->Close(), S_OK);
+      D2D1_STROKE_STYLE_PROPERTIES props;
+      props.lineJoin = join;
+      props.miterLimit = limit;
+      RefPtr<ID2D1StrokeStyle> style;
+      ASSERT_EQ(canvas.Factory->CreateStrokeStyle(props, nullptr, 0, style), S_OK);
+      canvas.Target->BeginDraw();
+      canvas.Target->DrawGeometry(path.get(), canvas.Solid(kRed).get(), 4, style.get());
+      ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+      EXPECT_EQ(canvas.At(10, 6) != 0, limit > 3);
+      EXPECT_EQ(canvas.At(10, 8), limit > 3 ? kRedPixel : 0u);
+    }
+  }
+}
+
 TEST(D2dBrushes, ExtendModesAndGammaAreCheckedNotMerged) {
   TCanvas canvas(2, 1);
   RefPtr<ID2D1Bitmap> bitmap;
