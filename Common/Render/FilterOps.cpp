@@ -3,9 +3,20 @@
 // kernel and releases the maps (in reverse order, also when a kernel
 // raises). Inputs are converted on their mapped copies, never in the
 // buffers, and only the output is written back.
+//
+// The output is mapped first, write-only, so it starts cleared: when an
+// input cannot be mapped the operation gives the cleared output back and
+// answers False, and a result never holds the output's old pixels.
+
+#include <cmath>
 
 #include "Common/Core/ValueWriters.h"
+#include "Common/Render/FilterBlur.h"
+#include "Common/Render/FilterConvolve.h"
 #include "Common/Render/FilterKernels.h"
+#include "Common/Render/FilterLighting.h"
+#include "Common/Render/FilterMorphology.h"
+#include "Common/Render/FilterTurbulence.h"
 #include "Common/Render/RenderContext.h"
 
 namespace vekt {
@@ -15,11 +26,21 @@ namespace {
 using render::TSVGFilterBlend;
 using render::TSVGFilterColorMatrix;
 using render::TSVGFilterCompTrans;
+using render::TSVGFilterConvolveMatrix;
+using render::TSVGFilterCopy;
+using render::TSVGFilterDiffuseDistant;
+using render::TSVGFilterDiffusePoint;
+using render::TSVGFilterDiffuseSpot;
 using render::TSVGFilterHueRotate;
 using render::TSVGFilterLuminanceToAlpha;
 using render::TSVGFilterPixelShift;
 using render::TSVGFilterSaturate;
+using render::TSVGFilterSpecularDistant;
+using render::TSVGFilterSpecularPoint;
+using render::TSVGFilterSpecularSpot;
 using render::TSVGFilterComposite;
+using render::TSVGSpotCone;
+using render::TSVGTurbulenceBuffer;
 
 // Where the output's pixel (0, 0) lies in the input's pixels: a kernel reads
 // the input at output position plus this offset.
@@ -27,74 +48,73 @@ TPoint InputOffset(ISVGBuffer* aIn, const TSVGRect& aOutAbsRect) {
   return (aOutAbsRect.TopLeft() - aIn->GetAbsRect().TopLeft()).Round();
 }
 
-// One input converted to the output's pixel format, then the output. The
-// inputs are mapped first so that an input with nothing to map stops the
-// operation before the output is touched: the output keeps what it held.
-// Map answers False (after giving back whatever it took) when any buffer
-// has nothing to map.
+// The answer of an operation that could not run: the output (when there is
+// one to map) is cleared, so no caller takes its old pixels for a result.
+bool NoResult(ISVGBuffer* aOut) {
+  if (aOut == nullptr) return false;
+  TSVGMapGuard out(aOut);
+  if (out.Map(maWrite)) {
+    out->Clear();
+    out.Release();
+  }
+  return false;
+}
+
+// The output, then one input converted to the output's pixel format. Map
+// answers False (after giving back whatever it took, the output cleared)
+// when any buffer has nothing to map.
 struct TOneInput {
-  TOneInput(ISVGBuffer* aIn, ISVGBuffer* aOut) : In(aIn), Out(aOut), FOut(aOut) {}
+  TOneInput(ISVGBuffer* aIn, ISVGBuffer* aOut) : Out(aOut), In(aIn) {}
 
   bool Map(TSVGMapAccess aOutAccess) {
-    if (!In.MapConvert(FOut->GetColorSpace(), FOut->GetPremultiplied(), maRead)) return false;
-    if (!Out.Map(aOutAccess)) {
-      In.Release();
+    if (!Out.Map(aOutAccess)) return false;
+    if (!In.MapConvert(Out->GetColorSpace(), Out->GetPremultiplied(), maRead)) {
+      Out->Clear();
+      Out.Release();
       return false;
     }
     return true;
   }
   void Release() {
-    Out.Release();
     In.Release();
+    Out.Release();
   }
 
-  // Declared so that the output is given back before the input.
-  TSVGMapGuard In;
+  // Declared so that the input is given back before the output.
   TSVGMapGuard Out;
-
- private:
-  ISVGBuffer* FOut;
+  TSVGMapGuard In;
 };
 
-// Two inputs and the output; the same buffer as both inputs is mapped once
+// The output and two inputs; the same buffer as both inputs is mapped once
 // and serves as both.
 struct TTwoInputs {
   TTwoInputs(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut)
-      : Same(aIn1 == aIn2),
-        In1(aIn1),
-        In2(Same ? nullptr : static_cast<ISVGBitmap*>(aIn2)),
-        Out(aOut),
-        FOut(aOut) {}
+      : Same(aIn1 == aIn2), Out(aOut), In1(aIn1), In2(Same ? nullptr : static_cast<ISVGBitmap*>(aIn2)) {}
 
   bool Map(TSVGMapAccess aOutAccess) {
-    const TSVGColorSpace colorSpace = FOut->GetColorSpace();
-    const bool premultiplied = FOut->GetPremultiplied();
-    if (!In1.MapConvert(colorSpace, premultiplied, maRead)) return false;
-    if (!Same && !In2.MapConvert(colorSpace, premultiplied, maRead)) {
+    if (!Out.Map(aOutAccess)) return false;
+    const TSVGColorSpace colorSpace = Out->GetColorSpace();
+    const bool premultiplied = Out->GetPremultiplied();
+    if (!In1.MapConvert(colorSpace, premultiplied, maRead) ||
+        (!Same && !In2.MapConvert(colorSpace, premultiplied, maRead))) {
       In1.Release();
-      return false;
-    }
-    if (!Out.Map(aOutAccess)) {
-      In2.Release();
-      In1.Release();
+      Out->Clear();
+      Out.Release();
       return false;
     }
     return true;
   }
   TSVGMapData& Map2() const { return Same ? *In1 : *In2; }
   void Release() {
-    Out.Release();
     In2.Release();
     In1.Release();
+    Out.Release();
   }
 
   bool Same;
+  TSVGMapGuard Out;
   TSVGMapGuard In1;
   TSVGMapGuard In2;
-  TSVGMapGuard Out;
-
- private:
-  ISVGBuffer* FOut;
 };
 
 void InitTransferTable(TSVGPixelConvTable& aTable, TSVGFilterFunctionType aFunc, const TSVGNumberArray& aValues,
@@ -121,11 +141,39 @@ void InitTransferTable(TSVGPixelConvTable& aTable, TSVGFilterFunctionType aFunc,
 // Runs a one-input kernel made by aMake(in map, out map, offset).
 template <class MakeKernel>
 bool RunOneInput(ISVGBuffer* aIn, ISVGBuffer* aOut, MakeKernel aMake) {
-  if (aIn == nullptr || aOut == nullptr) return true;
+  if (aIn == nullptr || aOut == nullptr) return NoResult(aOut);
   const TPoint offset = InputOffset(aIn, aOut->GetAbsRect());
   TOneInput maps(aIn, aOut);
-  if (!maps.Map(maWrite)) return true;
+  if (!maps.Map(maWrite)) return false;
   aMake(*maps.In, *maps.Out, offset).Execute();
+  maps.Release();
+  return true;
+}
+
+// Runs aRun(in map, out map) on maps without an offset between them: the
+// kernels that read neighbourhoods take input and output to share their
+// origin.
+template <class Run>
+bool RunInPlace(ISVGBuffer* aIn, ISVGBuffer* aOut, Run aRun) {
+  if (aIn == nullptr || aOut == nullptr) return NoResult(aOut);
+  TOneInput maps(aIn, aOut);
+  if (!maps.Map(maWrite)) return false;
+  aRun(*maps.In, *maps.Out);
+  maps.Release();
+  return true;
+}
+
+// Runs a two-input kernel made by aMake(in1 map, in2 map, out map, offset1,
+// offset2).
+template <class MakeKernel>
+bool RunTwoInputs(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut, MakeKernel aMake) {
+  if (aIn1 == nullptr || aIn2 == nullptr || aOut == nullptr) return NoResult(aOut);
+  const TSVGRect outRect = aOut->GetAbsRect();
+  const TPoint offset1 = InputOffset(aIn1, outRect);
+  const TPoint offset2 = InputOffset(aIn2, outRect);
+  TTwoInputs maps(aIn1, aIn2, aOut);
+  if (!maps.Map(maWrite)) return false;
+  aMake(*maps.In1, maps.Map2(), *maps.Out, offset1, offset2).Execute();
   maps.Release();
   return true;
 }
@@ -134,15 +182,10 @@ bool RunOneInput(ISVGBuffer* aIn, ISVGBuffer* aOut, MakeKernel aMake) {
 
 bool TSVGBaseRenderContext::FilterBlend(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut,
                                         TSVGBlendMode aBlendMode) {
-  if (aIn1 == nullptr || aIn2 == nullptr || aOut == nullptr) return true;
-  const TSVGRect outRect = aOut->GetAbsRect();
-  const TPoint offset1 = InputOffset(aIn1, outRect);
-  const TPoint offset2 = InputOffset(aIn2, outRect);
-  TTwoInputs maps(aIn1, aIn2, aOut);
-  if (!maps.Map(maWrite)) return true;
-  TSVGFilterBlend(*maps.In1, maps.Map2(), aBlendMode, offset1, offset2, *maps.Out).Execute();
-  maps.Release();
-  return true;
+  return RunTwoInputs(aIn1, aIn2, aOut,
+                      [&](const TSVGMapData& in1, const TSVGMapData& in2, TSVGMapData& out, TPoint p1, TPoint p2) {
+                        return TSVGFilterBlend(in1, in2, aBlendMode, p1, p2, out);
+                      });
 }
 
 bool TSVGBaseRenderContext::FilterColorMatrix(ISVGBuffer* aIn, ISVGBuffer* aOut,
@@ -195,27 +238,38 @@ bool TSVGBaseRenderContext::FilterComponentTransfer(
 bool TSVGBaseRenderContext::FilterComposite(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut,
                                             TSVGCompositeOperator aOperator, double aK1, double aK2, double aK3,
                                             double aK4) {
-  if (aIn1 == nullptr || aIn2 == nullptr || aOut == nullptr) return true;
-  const TSVGRect outRect = aOut->GetAbsRect();
-  const TPoint offset1 = InputOffset(aIn1, outRect);
-  const TPoint offset2 = InputOffset(aIn2, outRect);
-  TTwoInputs maps(aIn1, aIn2, aOut);
-  if (!maps.Map(maWrite)) return true;
-  TSVGFilterComposite(*maps.In1, maps.Map2(), aOperator, aK1, aK2, aK3, aK4, offset1, offset2, *maps.Out)
-      .Execute();
-  maps.Release();
-  return true;
+  return RunTwoInputs(aIn1, aIn2, aOut,
+                      [&](const TSVGMapData& in1, const TSVGMapData& in2, TSVGMapData& out, TPoint p1, TPoint p2) {
+                        return TSVGFilterComposite(in1, in2, aOperator, aK1, aK2, aK3, aK4, p1, p2, out);
+                      });
 }
 
 bool TSVGBaseRenderContext::FilterConvert(ISVGBuffer* aBuffer, TSVGColorSpace aColorSpace, bool aPremultiplied) {
-  if (aBuffer != nullptr) aBuffer->Convert(aColorSpace, aPremultiplied);
+  if (aBuffer == nullptr) return false;
+  aBuffer->Convert(aColorSpace, aPremultiplied);
   return true;
+}
+
+bool TSVGBaseRenderContext::FilterConvolveMatrix(ISVGBuffer* aIn, ISVGBuffer* aOut, int aKernelSizeX,
+                                                 int aKernelSizeY, const TSVGNumberArray& aKernelMatrix,
+                                                 double aDivisor, double aBias, const TSVGPoint& aOffset,
+                                                 TSVGEdgeMode aEdgeMode, bool aPreserveAlpha) {
+  const int targetX = SVGRoundToInt(aOffset.X);
+  const int targetY = SVGRoundToInt(aOffset.Y);
+  bool ran = false;
+  const bool mapped = RunInPlace(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out) {
+    TSVGFilterConvolveMatrix kernel(in, aPreserveAlpha, aEdgeMode, targetY, targetX, aBias, aDivisor,
+                                    aKernelSizeY, aKernelSizeX, aKernelMatrix, out);
+    ran = kernel.CanRun();
+    kernel.Execute();
+  });
+  return mapped && ran;
 }
 
 bool TSVGBaseRenderContext::FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut,
                                                   double aScale, TSVGColorComponent aXChannelSelect,
                                                   TSVGColorComponent aYChannelSelect) {
-  if (aIn1 == nullptr || aIn2 == nullptr || aOut == nullptr) return true;
+  if (aIn1 == nullptr || aIn2 == nullptr || aOut == nullptr) return NoResult(aOut);
   const TSVGRect outRect = aOut->GetAbsRect();
   const TPoint offset1 = InputOffset(aIn1, outRect);
   const TPoint offset2 = InputOffset(aIn2, outRect);
@@ -227,86 +281,149 @@ bool TSVGBaseRenderContext::FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* 
   if (aIn1 == aIn2) displacementCopy = aIn2->CreateCopy(true);
   ISVGBuffer* displacement = displacementCopy ? displacementCopy.get() : aIn2;
 
-  TSVGMapGuard displacementMap(displacement);
-  if (!displacementMap.MapConvert(csLinear, false, maRead)) return true;
   TOneInput maps(aIn1, aOut);
-  if (!maps.Map(maWrite)) {
-    displacementMap.Release();
-    return true;
+  if (!maps.Map(maWrite)) return false;
+  TSVGMapGuard displacementMap(displacement);
+  if (!displacementMap.MapConvert(csLinear, false, maRead)) {
+    maps.Out->Clear();
+    maps.Release();
+    return false;
   }
   TSVGFilterPixelShift(*maps.In, aYChannelSelect, aXChannelSelect, aScale, offset2, offset1, *displacementMap,
                        *maps.Out)
       .Execute();
-  maps.Release();
   displacementMap.Release();
+  maps.Release();
   return true;
 }
 
 bool TSVGBaseRenderContext::FilterFlood(ISVGBuffer* aOut, TAlphaColor aColor) {
-  if (aOut == nullptr) return true;
+  if (aOut == nullptr) return false;
   TSVGMapGuard out(aOut);
-  if (!out.Map(maReadWrite)) return true;
+  if (!out.Map(maReadWrite)) return false;
   SVGFlood(*out, aOut->GetSrceRect().Round(), aColor);
   out.Release();
   return true;
 }
 
-bool TSVGBaseRenderContext::FilterMorphology(ISVGBuffer* aIn, ISVGBuffer* aOut, TSVGMorphologyOperator,
-                                             int aWidth, int aHeight) {
-  if (aIn == nullptr || aOut == nullptr) return true;
-  // A radius below 1 in either direction leaves the input as it is.
-  if (aWidth < 1 || aHeight < 1) {
-    aOut->CopyFrom(aIn, TSVGPoint{0, 0}, aIn->GetSrceRect());
-    return true;
+bool TSVGBaseRenderContext::FilterGaussianBlur(ISVGBuffer* aIn, ISVGBuffer* aOut, double aRadiusX,
+                                               double aRadiusY) {
+  if (aIn == nullptr || aOut == nullptr) return NoResult(aOut);
+  const TPoint offset = InputOffset(aIn, aOut->GetAbsRect());
+  TSVGMapGuard out(aOut);
+  if (!out.Map(maWrite)) return false;
+  // Blurred premultiplied whatever the output holds, so that colours of
+  // transparent pixels do not bleed into their neighbours.
+  TSVGMapGuard in(aIn);
+  if (!in.MapConvert(out->GetColorSpace(), true, maRead)) {
+    out->Clear();
+    out.Release();
+    return false;
   }
-  // The morphology kernel is not built yet: no output.
-  return false;
+  TSVGMapData source(out->GetSize(), out->GetStride(), out->GetWidth(), out->GetHeight(), out->GetColorSpace(),
+                     true, maReadWrite);
+  TSVGFilterCopy(*in, offset, source).Execute();
+  in.Release();
+  render::SVGGaussianBlur4(source, *out, aRadiusX, aRadiusY);
+  if (!out->GetPremultiplied()) SVGUnPremultiply(*out);
+  out.Release();
+  return true;
 }
 
-// The kernels of the operations below are not built yet; each answers that
-// it produced no output rather than pretending to.
-
-bool TSVGBaseRenderContext::FilterGaussianBlur(ISVGBuffer*, ISVGBuffer*, double, double) { return false; }
-
-bool TSVGBaseRenderContext::FilterConvolveMatrix(ISVGBuffer*, ISVGBuffer*, int, int, const TSVGNumberArray&,
-                                                 double, double, const TSVGPoint&, TSVGEdgeMode, bool) {
-  return false;
+bool TSVGBaseRenderContext::FilterMorphology(ISVGBuffer* aIn, ISVGBuffer* aOut, TSVGMorphologyOperator aMode,
+                                             int aWidth, int aHeight) {
+  return RunInPlace(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out) {
+    // A radius below 1 in either direction leaves the input as it is.
+    if (aWidth < 1 || aHeight < 1) {
+      TSVGFilterCopy(in, TPoint{0, 0}, out).Execute();
+      return;
+    }
+    render::SVGMorphology(in, out, aMode == moDilate, aWidth, aHeight);
+  });
 }
 
-bool TSVGBaseRenderContext::FilterDistantDiffuseLighting(ISVGBuffer*, ISVGBuffer*, double, double, double, double,
-                                                         TAlphaColor) {
-  return false;
+bool TSVGBaseRenderContext::FilterDistantDiffuseLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
+                                                         double aDiffuseConstant, double aAzimuth,
+                                                         double aElevation, TAlphaColor aColor) {
+  return RunInPlace(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out) {
+    TSVGFilterDiffuseDistant(in, aDiffuseConstant, aAzimuth, aElevation, aColor, aSurfaceScale, out).Execute();
+  });
 }
 
-bool TSVGBaseRenderContext::FilterDistantSpecularLighting(ISVGBuffer*, ISVGBuffer*, double, double, double,
-                                                          double, double, TAlphaColor) {
-  return false;
+bool TSVGBaseRenderContext::FilterDistantSpecularLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
+                                                          double aSpecularConstant, double aSpecularExponent,
+                                                          double aAzimuth, double aElevation, TAlphaColor aColor) {
+  return RunInPlace(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out) {
+    TSVGFilterSpecularDistant(in, aSpecularConstant, aSpecularExponent, aAzimuth, aElevation, aColor,
+                              aSurfaceScale, out)
+        .Execute();
+  });
 }
 
-bool TSVGBaseRenderContext::FilterPointDiffuseLighting(ISVGBuffer*, ISVGBuffer*, double, double,
-                                                       const TSVGPoint3D&, TAlphaColor) {
-  return false;
+bool TSVGBaseRenderContext::FilterPointDiffuseLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
+                                                       double aDiffuseConstant, const TSVGPoint3D& aLightPosition,
+                                                       TAlphaColor aColor) {
+  return RunInPlace(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out) {
+    TSVGFilterDiffusePoint(in, aDiffuseConstant, aLightPosition, aColor, aSurfaceScale, out).Execute();
+  });
 }
 
-bool TSVGBaseRenderContext::FilterPointSpecularLighting(ISVGBuffer*, ISVGBuffer*, double, double, double,
-                                                        const TSVGPoint3D&, TAlphaColor) {
-  return false;
+bool TSVGBaseRenderContext::FilterPointSpecularLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
+                                                        double aSpecularConstant, double aSpecularExponent,
+                                                        const TSVGPoint3D& aLightPosition, TAlphaColor aColor) {
+  return RunInPlace(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out) {
+    TSVGFilterSpecularPoint(in, aSpecularConstant, aSpecularExponent, aLightPosition, aColor, aSurfaceScale, out)
+        .Execute();
+  });
 }
 
-bool TSVGBaseRenderContext::FilterSpotDiffuseLighting(ISVGBuffer*, ISVGBuffer*, double, double, const TSVGPoint3D&,
-                                                      const TSVGPoint3D&, double, double, TAlphaColor) {
-  return false;
+bool TSVGBaseRenderContext::FilterSpotDiffuseLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
+                                                      double aDiffuseConstant, const TSVGPoint3D& aLightPosition,
+                                                      const TSVGPoint3D& aPointsAt, double aFocus,
+                                                      double aLimitingConeAngle, TAlphaColor aColor) {
+  const TSVGSpotCone spot{aLightPosition, aPointsAt, aFocus, aLimitingConeAngle};
+  return RunInPlace(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out) {
+    TSVGFilterDiffuseSpot(in, aDiffuseConstant, spot, aColor, aSurfaceScale, out).Execute();
+  });
 }
 
-bool TSVGBaseRenderContext::FilterSpotSpecularLighting(ISVGBuffer*, ISVGBuffer*, double, double, double,
-                                                       const TSVGPoint3D&, const TSVGPoint3D&, double, double,
-                                                       TAlphaColor) {
-  return false;
+bool TSVGBaseRenderContext::FilterSpotSpecularLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
+                                                       double aSpecularConstant, double aSpecularExponent,
+                                                       const TSVGPoint3D& aLightPosition,
+                                                       const TSVGPoint3D& aPointsAt, double aFocus,
+                                                       double aLimitingConeAngle, TAlphaColor aColor) {
+  const TSVGSpotCone spot{aLightPosition, aPointsAt, aFocus, aLimitingConeAngle};
+  return RunInPlace(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out) {
+    TSVGFilterSpecularSpot(in, aSpecularConstant, aSpecularExponent, spot, aColor, aSurfaceScale, out).Execute();
+  });
 }
 
-bool TSVGBaseRenderContext::FilterTurbulence(ISVGBuffer*, const TSVGRect&, const TSVGPoint&, int, int, bool, bool,
-                                             const TSVGMatrix&) {
-  return false;
+bool TSVGBaseRenderContext::FilterTurbulence(ISVGBuffer* aOut, const TSVGRect& aSubRegion,
+                                             const TSVGPoint& aBaseFrequency, int aNumOctaves, int aSeed,
+                                             bool aNoise, bool aStitchable, const TSVGMatrix&) {
+  if (aOut == nullptr) return false;
+  // Frequencies are per user unit and the pixels are device pixels; a
+  // degenerate scale has no device frequency.
+  const TSVGPoint scale = GetAbsoluteScale();
+  if (!(scale.X != 0) || !(scale.Y != 0) || !std::isfinite(scale.X) || !std::isfinite(scale.Y)) return false;
+  TSVGMapGuard out(aOut);
+  if (!out.Map(maWrite)) return false;
+  const double x0 = aSubRegion.Left * scale.X;
+  const double y0 = aSubRegion.Top * scale.Y;
+  const TSVGRect srce = aOut->GetSrceRect();
+  // The tile that stitching makes seamless is the primitive's subregion in
+  // the same device pixels the samples are taken at.
+  const TSVGTurbulenceBuffer noise(aSeed, aBaseFrequency.X / scale.X, aBaseFrequency.Y / scale.Y, aNumOctaves,
+                                   aNoise, aStitchable, x0, y0, srce.GetWidth(), srce.GetHeight());
+  for (int j = 0; j < out->GetHeight(); ++j) {
+    PSVGPixelRec row = out->Row(j);
+    for (int i = 0; i < out->GetWidth(); ++i) row[i] = noise.CalcPixelOut(x0 + i, y0 + j);
+  }
+  // The noise is straight colour in the output's colour space (the working
+  // space of the primitive).
+  if (out->GetPremultiplied()) SVGPremultiply(*out);
+  out.Release();
+  return true;
 }
 
 }  // namespace vekt

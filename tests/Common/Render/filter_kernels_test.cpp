@@ -9,30 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/Common/Render/PixelTestUtil.h"
+#include "tests/Common/Render/MapTestUtil.h"
 
 namespace vekt::render {
 namespace {
 
-using Pixels = std::vector<TSVGPixelRec>;
+using test::MakeMap;
+using test::MakeRow;
+using test::Pixels;
+using test::Px;
+using test::RowOf;
 
-TSVGPixelRec Px(uint8_t b, uint8_t g, uint8_t r, uint8_t a) { return TSVGPixelRec{b, g, r, a}; }
 TSVGPixelRec Grey(uint8_t v) { return v == 0 ? Px(0, 0, 0, 0) : Px(v, v, v, 255); }
 const TSVGPixelRec kUntouched = Px(1, 2, 3, 4);
-
-std::unique_ptr<TSVGMapData> MakeMap(int width, int height, TSVGPixelRec fill = TSVGPixelRec{}) {
-  auto map = std::make_unique<TSVGMapData>(width * height * 4, width * 4, width, height, csSRGB, true, maReadWrite);
-  map->Fill(fill.Color());
-  return map;
-}
-
-std::unique_ptr<TSVGMapData> MakeRow(const Pixels& pixels) {
-  auto map = MakeMap(static_cast<int>(pixels.size()), 1);
-  for (size_t x = 0; x < pixels.size(); ++x) map->Row(0)[x] = pixels[x];
-  return map;
-}
-
-Pixels RowOf(const TSVGMapData& map, int y = 0) { return Pixels(map.Row(y), map.Row(y) + map.GetWidth()); }
 
 // Input pixel (x, y) is unique: (x + 1, y + 1, 7, 255).
 std::unique_ptr<TSVGMapData> MakeNumbered(int width, int height) {

@@ -7,7 +7,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "Common/Core/Exceptions.h"
@@ -339,34 +343,144 @@ TEST_F(ContextTest, MorphologyWithoutRadiusCopiesAndConvertWorksInPlace) {
   EXPECT_EQ(PixelOf(in.get(), 1, 1), PixelUnpremultiplyAlpha(0x80400003));
 }
 
-TEST_F(ContextTest, OperationsWithoutKernelProduceNoOutput) {
-  auto in = Buf({0, 0, 2, 2});
-  PaintAll(in.get(), kRed);
-  auto out = Buf({0, 0, 2, 2});
-  PaintAll(out.get(), 0xFF00FF00);
-  const TSVGPoint3D light{1, 1, 1};
-  EXPECT_FALSE(Target->FilterGaussianBlur(in.get(), out.get(), 2, 2));
-  EXPECT_FALSE(Target->FilterMorphology(in.get(), out.get(), moErode, 1, 1));
-  EXPECT_FALSE(Target->FilterConvolveMatrix(in.get(), out.get(), 3, 3, TSVGNumberArray(9, 1), 9, 0, {1, 1},
-                                            emNone, false));
-  EXPECT_FALSE(Target->FilterPointDiffuseLighting(in.get(), out.get(), 1, 1, light, kRed));
-  EXPECT_FALSE(Target->FilterTurbulence(out.get(), {0, 0, 2, 2}, {0.1, 0.1}, 2, 0, false, false,
-                                        TSVGMatrix::CreateIdentity()));
-  EXPECT_EQ(Pixels(out.get()), std::vector<TAlphaColor>(4, 0xFF00FF00));
+TEST_F(ContextTest, NeighbourhoodOperationsWorkInSoftware) {
+  auto in = Buf({0, 0, 6, 6});
+  Paint(in.get(), [](int x, int y) { return x >= 2 && x < 4 && y >= 2 && y < 4 ? 0xFFFFFFFFu : 0u; });
+  const TSVGPoint3D above{3, 3, 50};
+  const double noCone = std::numeric_limits<double>::quiet_NaN();
+  using Run = std::function<bool(ISVGBuffer*, ISVGBuffer*)>;
+  const std::pair<const char*, Run> operations[] = {
+      {"blur", [&](auto* i, auto* o) { return Target->FilterGaussianBlur(i, o, 1, 1); }},
+      {"morphology", [&](auto* i, auto* o) { return Target->FilterMorphology(i, o, moDilate, 1, 1); }},
+      {"convolve",
+       [&](auto* i, auto* o) {
+         return Target->FilterConvolveMatrix(i, o, 3, 3, TSVGNumberArray(9, 1), 9, 0, {1, 1}, emNone, false);
+       }},
+      {"distant diffuse",
+       [&](auto* i, auto* o) { return Target->FilterDistantDiffuseLighting(i, o, 1, 1, 0, 90, kRed); }},
+      {"distant specular",
+       [&](auto* i, auto* o) { return Target->FilterDistantSpecularLighting(i, o, 1, 1, 1, 0, 90, kRed); }},
+      {"point diffuse", [&](auto* i, auto* o) { return Target->FilterPointDiffuseLighting(i, o, 1, 1, above, kRed); }},
+      {"point specular",
+       [&](auto* i, auto* o) { return Target->FilterPointSpecularLighting(i, o, 1, 1, 1, above, kRed); }},
+      {"spot diffuse",
+       [&](auto* i, auto* o) {
+         return Target->FilterSpotDiffuseLighting(i, o, 1, 1, above, {3, 3, 0}, 1, noCone, kRed);
+       }},
+      {"spot specular",
+       [&](auto* i, auto* o) {
+         return Target->FilterSpotSpecularLighting(i, o, 1, 1, 1, above, {3, 3, 0}, 1, noCone, kRed);
+       }},
+  };
+  for (const auto& [name, run] : operations) {
+    auto out = Buf({0, 0, 6, 6});
+    PaintAll(out.get(), 0xFF00FF00);
+    EXPECT_TRUE(run(in.get(), out.get())) << name;
+    const std::vector<TAlphaColor> pixels = Pixels(out.get());
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF00FF00u), 0) << name;
+    EXPECT_NE(PixelOf(out.get(), 3, 3), 0u) << name;
+    EXPECT_FALSE(BitmapOf(in.get())->IsMapped()) << name;
+  }
 }
 
-TEST_F(ContextTest, EmptyOrMissingBuffersAreSkippedAndTheOutputKeepsItsPixels) {
-  auto in = Buf({0, 0, 2, 2});
+TEST_F(ContextTest, BlurReadsAtTheInputOffsetAndKeepsTheOutputFormat) {
+  auto in = Buf({0, 0, 9, 9});
+  Paint(in.get(), [](int x, int y) { return x == 4 && y == 4 ? 0x80800000u : 0u; });
+  // The output starts 2 pixels right of the input and stores straight colour.
+  auto out = Buf({2, 0, 9, 9});
+  out->Convert(csSRGB, false);
+  EXPECT_TRUE(Target->FilterGaussianBlur(in.get(), out.get(), 1, 1));
+  EXPECT_FALSE(out->GetPremultiplied());
+  EXPECT_FALSE(BitmapOf(out.get())->GetPremultiplied());
+  // The blurred dot sits at output column 2; its colour is straight red.
+  const TAlphaColor centre = PixelOf(out.get(), 2, 4);
+  EXPECT_GT(centre >> 24, 0u);
+  EXPECT_EQ(centre & 0x00FFFFFF, 0x00FF0000u);
+  EXPECT_LT(PixelOf(out.get(), 3, 4) >> 24, centre >> 24);
+  EXPECT_EQ(PixelOf(out.get(), 3, 4) >> 24, PixelOf(out.get(), 1, 4) >> 24);
+}
+
+TEST_F(ContextTest, ConvolutionWithUnusableParametersAnswersFalseWithAClearedOutput) {
+  auto in = Buf({0, 0, 4, 4});
   PaintAll(in.get(), kRed);
+  struct Case {
+    int orderX, orderY;
+    size_t length;
+    TSVGPoint target;
+  };
+  const Case cases[] = {
+      {3, 3, 8, {1, 1}},     // kernel shorter than the order
+      {0, 3, 0, {0, 1}},     // order 0
+      {-3, 3, 9, {1, 1}},    // negative order
+      {5, 1, 5, {2, 0}},     // wider than the map
+      {3, 3, 9, {3, 1}},     // target outside the order
+      {3, 3, 9, {-1, 1}},
+      {1 << 16, 1 << 16, 4, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    auto out = Buf({0, 0, 4, 4});
+    PaintAll(out.get(), 0xFF00FF00);
+    EXPECT_FALSE(Target->FilterConvolveMatrix(in.get(), out.get(), c.orderX, c.orderY, TSVGNumberArray(c.length, 1),
+                                              1, 0, c.target, emDuplicate, false))
+        << c.orderX << "x" << c.orderY;
+    EXPECT_EQ(Pixels(out.get()), std::vector<TAlphaColor>(16, 0u));
+  }
+}
+
+TEST_F(ContextTest, TurbulenceIsPremultipliedAndNeedsAScale) {
+  auto out = Buf({0, 0, 8, 8});
+  PaintAll(out.get(), 0xFF00FF00);
+  EXPECT_TRUE(Target->FilterTurbulence(out.get(), {0, 0, 8, 8}, {0.2, 0.2}, 3, 7, false, false,
+                                       TSVGMatrix::CreateIdentity()));
+  bool anyTranslucent = false;
+  for (TAlphaColor c : Pixels(out.get())) {
+    const TAlphaColor a = c >> 24;
+    anyTranslucent = anyTranslucent || (a > 0 && a < 255);
+    EXPECT_LE((c >> 16) & 0xFF, a);
+    EXPECT_LE((c >> 8) & 0xFF, a);
+    EXPECT_LE(c & 0xFF, a);
+  }
+  EXPECT_TRUE(anyTranslucent);
+
+  PaintAll(out.get(), 0xFF00FF00);
+  Target->SetMatrix(TSVGMatrix::CreateScaling(0, 1));
+  EXPECT_FALSE(Target->FilterTurbulence(out.get(), {0, 0, 8, 8}, {0.2, 0.2}, 3, 7, false, false,
+                                        TSVGMatrix::CreateIdentity()));
+  EXPECT_EQ(Pixels(out.get()), std::vector<TAlphaColor>(64, 0xFF00FF00));
+}
+
+TEST_F(ContextTest, OperationsThatCannotMapAnswerFalseWithAClearedOutput) {
+  auto in = Buf({0, 0, 2, 2});
+  auto out = Buf({0, 0, 2, 2});
   auto empty = Buf({5, 5, 5, 9});
   ASSERT_TRUE(empty->GetIsEmpty());
-  EXPECT_TRUE(Target->FilterColorMatrix(in.get(), empty.get(), kIdentityMatrix));
-  EXPECT_TRUE(Target->FilterBlend(empty.get(), in.get(), in.get(), bmNormal));
-  EXPECT_TRUE(Target->FilterFlood(empty.get(), kRed));
-  EXPECT_TRUE(Target->FilterColorMatrixSaturate(nullptr, in.get(), 0.5));
-  EXPECT_TRUE(Target->FilterDisplacementMap(in.get(), empty.get(), in.get(), 1, ccRed, ccRed));
-  EXPECT_FALSE(BitmapOf(in.get())->IsMapped());
-  EXPECT_EQ(Pixels(in.get()), std::vector<TAlphaColor>(4, kRed));
+  using Run = std::function<bool()>;
+  const Run operations[] = {
+      [&] { return Target->FilterColorMatrix(empty.get(), out.get(), kIdentityMatrix); },
+      [&] { return Target->FilterBlend(empty.get(), in.get(), out.get(), bmNormal); },
+      [&] { return Target->FilterComposite(in.get(), empty.get(), out.get(), coOver, 0, 0, 0, 0); },
+      [&] { return Target->FilterColorMatrixSaturate(nullptr, out.get(), 0.5); },
+      [&] { return Target->FilterDisplacementMap(in.get(), empty.get(), out.get(), 1, ccRed, ccRed); },
+      [&] { return Target->FilterDisplacementMap(empty.get(), in.get(), out.get(), 1, ccRed, ccRed); },
+      [&] { return Target->FilterGaussianBlur(empty.get(), out.get(), 2, 2); },
+      [&] { return Target->FilterMorphology(empty.get(), out.get(), moErode, 0, 0); },
+      [&] { return Target->FilterPointDiffuseLighting(empty.get(), out.get(), 1, 1, {1, 1, 1}, kRed); },
+  };
+  for (const Run& run : operations) {
+    PaintAll(in.get(), kRed);
+    PaintAll(out.get(), kRed);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(Pixels(out.get()), std::vector<TAlphaColor>(4, 0u));
+    EXPECT_EQ(Pixels(in.get()), std::vector<TAlphaColor>(4, kRed));
+    EXPECT_FALSE(BitmapOf(in.get())->IsMapped());
+    EXPECT_FALSE(BitmapOf(out.get())->IsMapped());
+  }
+  // Nothing to write into.
+  EXPECT_FALSE(Target->FilterColorMatrix(in.get(), empty.get(), kIdentityMatrix));
+  EXPECT_FALSE(Target->FilterFlood(empty.get(), kRed));
+  EXPECT_FALSE(Target->FilterTurbulence(empty.get(), {0, 0, 1, 1}, {0.1, 0.1}, 1, 0, false, false,
+                                        TSVGMatrix::CreateIdentity()));
+  EXPECT_FALSE(Target->FilterConvert(nullptr, csSRGB, true));
 }
 
 }  // namespace

@@ -1,0 +1,198 @@
+#include "Common/Render/FilterBlur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "Common/Render/FilterLines.h"
+
+namespace vekt::render {
+
+namespace {
+
+// Below this deviation three boxes are visibly unlike a Gaussian, and an
+// exact kernel is still short (at most 13 taps).
+constexpr double kExactKernelLimit = 2.0;
+// Any larger deviation spreads a map far thinner than one level; the bound
+// only keeps the box arithmetic finite.
+constexpr double kMaxDeviation = 1e8;
+
+// A box window around element x: x - Before .. x + After.
+struct TBox {
+  int64_t Before = 0;
+  int64_t After = 0;
+};
+
+// Elements Lo .. Hi - 1 of a line.
+struct TRange {
+  int64_t Lo = 0;
+  int64_t Hi = 0;
+};
+
+struct TAxisBlur {
+  bool Active = false;
+  // The exact kernel (2r + 1 taps) when not empty, else three boxes.
+  std::vector<float> Weights;
+  TBox Boxes[3];
+};
+
+TAxisBlur PlanAxis(double aDeviation) {
+  TAxisBlur plan;
+  if (!(aDeviation > 0)) return plan;
+  plan.Active = true;
+  const double sigma = std::min(aDeviation, kMaxDeviation);
+  if (sigma < kExactKernelLimit) {
+    const int radius = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> weights(static_cast<size_t>(2 * radius + 1));
+    double sum = 0;
+    for (int k = -radius; k <= radius; ++k) {
+      const double w = std::exp(-(k * k) / (2 * sigma * sigma));
+      weights[static_cast<size_t>(k + radius)] = w;
+      sum += w;
+    }
+    for (double w : weights) plan.Weights.push_back(static_cast<float>(w / sum));
+    return plan;
+  }
+  // Three boxes of size d approximate the Gaussian. An even d has no centre
+  // pixel: two boxes are offset half a pixel to either side and the third
+  // is centred with size d + 1, so the result stays centred.
+  const auto d = static_cast<int64_t>(std::floor(sigma * 3 * std::sqrt(2 * std::numbers::pi) / 4 + 0.5));
+  if (d % 2 == 1) {
+    plan.Boxes[0] = plan.Boxes[1] = plan.Boxes[2] = TBox{(d - 1) / 2, (d - 1) / 2};
+  } else {
+    plan.Boxes[0] = TBox{d / 2, d / 2 - 1};
+    plan.Boxes[1] = TBox{d / 2 - 1, d / 2};
+    plan.Boxes[2] = TBox{d / 2, d / 2};
+  }
+  return plan;
+}
+
+// Element x of [aOutLo, aOutHi) takes the mean of the box window around it
+// over the input elements [aInLo, aInHi); everything else counts as 0.
+// Positions are relative to the line's start (the buffers reach below 0 by
+// the padding). Running sums make the cost independent of the box size.
+void BoxPass(const float* aIn, float* aOut, int aWidth, TRange aInRange, TRange aOutRange, TBox aBox,
+             double* aSums) {
+  const double scale = 1.0 / static_cast<double>(aBox.Before + aBox.After + 1);
+  const auto add = [&](int64_t aPosition, double aSign) {
+    if (aPosition < aInRange.Lo || aPosition >= aInRange.Hi) return;
+    const float* in = aIn + aPosition * aWidth;
+    for (int j = 0; j < aWidth; ++j) aSums[j] += aSign * in[j];
+  };
+  std::fill_n(aSums, aWidth, 0.0);
+  const int64_t first = std::max(aInRange.Lo, aOutRange.Lo - aBox.Before);
+  const int64_t last = std::min(aInRange.Hi - 1, aOutRange.Lo + aBox.After);
+  for (int64_t i = first; i <= last; ++i) add(i, 1);
+  for (int64_t x = aOutRange.Lo; x < aOutRange.Hi; ++x) {
+    float* out = aOut + x * aWidth;
+    for (int j = 0; j < aWidth; ++j) out[j] = static_cast<float>(aSums[j] * scale);
+    add(x + 1 + aBox.After, 1);
+    add(x - aBox.Before, -1);
+  }
+}
+
+void KernelPass(const float* aIn, float* aOut, TLineShape aShape, const std::vector<float>& aWeights) {
+  const int count = aShape.Count;
+  const int width = aShape.Width;
+  const int radius = static_cast<int>(aWeights.size() / 2);
+  for (int x = 0; x < count; ++x) {
+    float* out = aOut + static_cast<ptrdiff_t>(x) * width;
+    std::fill_n(out, width, 0.0f);
+    const int first = std::max(0, x - radius);
+    const int last = std::min(count - 1, x + radius);
+    for (int k = first; k <= last; ++k) {
+      const float w = aWeights[static_cast<size_t>(k - x + radius)];
+      const float* in = aIn + static_cast<ptrdiff_t>(k) * width;
+      for (int j = 0; j < width; ++j) out[j] += w * in[j];
+    }
+  }
+}
+
+// Blurs the line in aA (elements 0 .. Count - 1); the result ends in aB.
+// Between the boxes the line reaches beyond both ends by the reach of the
+// boxes still to come, so that what the first boxes spread outside comes
+// back as the true convolution brings it back; only the reach beyond
+// aPadding (far wider than the line) is dropped.
+void BlurLine(const TAxisBlur& aPlan, float* aA, float* aB, TLineShape aShape, int64_t aPadding, double* aSums) {
+  const int width = aShape.Width;
+  const int64_t count = aShape.Count;
+  if (!aPlan.Weights.empty()) {
+    KernelPass(aA, aB, aShape, aPlan.Weights);
+    return;
+  }
+  const TBox* boxes = aPlan.Boxes;
+  const TRange line{0, count};
+  const TRange first{-std::min(aPadding, boxes[1].Before + boxes[2].Before),
+                     count + std::min(aPadding, boxes[1].After + boxes[2].After)};
+  const TRange second{-std::min(aPadding, boxes[2].Before), count + std::min(aPadding, boxes[2].After)};
+  BoxPass(aA, aB, width, line, first, boxes[0], aSums);
+  BoxPass(aB, aA, width, first, second, boxes[1], aSums);
+  BoxPass(aA, aB, width, second, line, boxes[2], aSums);
+}
+
+// How far a line's working copy reaches beyond each end.
+int64_t Padding(const TAxisBlur& aPlan, int aCount) {
+  if (!aPlan.Active || !aPlan.Weights.empty()) return 0;
+  const int64_t reach = std::max(aPlan.Boxes[1].Before + aPlan.Boxes[2].Before,
+                                 aPlan.Boxes[1].After + aPlan.Boxes[2].After);
+  return std::min<int64_t>(reach, 2 * static_cast<int64_t>(aCount));
+}
+
+void CopyPixels(const TSVGMapData& aSource, TSVGMapData& aDestination) {
+  for (int y = 0; y < aSource.GetHeight(); ++y) {
+    std::copy_n(aSource.Row(y), aSource.GetWidth(), aDestination.Row(y));
+  }
+}
+
+}  // namespace
+
+void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aDeviationX, double aDeviationY) {
+  const int width = aSource.GetWidth();
+  const int height = aSource.GetHeight();
+  if (aDestination.GetWidth() != width || aDestination.GetHeight() != height) {
+    throw Exception("Blur maps differ in size");
+  }
+  if (width <= 0 || height <= 0) return;
+  const TAxisBlur planX = PlanAxis(aDeviationX);
+  const TAxisBlur planY = PlanAxis(aDeviationY);
+  // A negative (or NaN) deviation disables the blur as a whole.
+  if (!(aDeviationX >= 0) || !(aDeviationY >= 0) || (!planX.Active && !planY.Active)) {
+    CopyPixels(aSource, aDestination);
+    return;
+  }
+
+  const int64_t padX = Padding(planX, width);
+  const int64_t padY = Padding(planY, height);
+  const int stripMax = std::min(width, kStripPixels);
+  const size_t lineSize = std::max(static_cast<size_t>(width + 2 * padX) * 4,
+                                   static_cast<size_t>(height + 2 * padY) * static_cast<size_t>(stripMax) * 4);
+  std::vector<float> bufferA(lineSize);
+  std::vector<float> bufferB(lineSize);
+  std::vector<double> sums(static_cast<size_t>(stripMax) * 4);
+  if (planX.Active) {
+    const TLineShape shape = TLineShape::Row(width);
+    float* a = bufferA.data() + padX * shape.Width;
+    float* b = bufferB.data() + padX * shape.Width;
+    for (int y = 0; y < height; ++y) {
+      LoadRow(aSource.Row(y), width, a);
+      BlurLine(planX, a, b, shape, padX, sums.data());
+      StoreRow(b, width, aDestination.Row(y));
+    }
+  } else {
+    CopyPixels(aSource, aDestination);
+  }
+  if (!planY.Active) return;
+  for (int x0 = 0; x0 < width; x0 += kStripPixels) {
+    const int stripWidth = std::min(kStripPixels, width - x0);
+    const TLineShape shape = TLineShape::Strip(height, stripWidth);
+    float* a = bufferA.data() + padY * shape.Width;
+    float* b = bufferB.data() + padY * shape.Width;
+    LoadStrip(aDestination, height, x0, stripWidth, a);
+    BlurLine(planY, a, b, shape, padY, sums.data());
+    StoreStrip(b, height, x0, stripWidth, aDestination);
+  }
+}
+
+}  // namespace vekt::render

@@ -1,0 +1,273 @@
+// Gaussian blur and morphology against direct computations.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "Common/Render/FilterBlur.h"
+#include "Common/Render/FilterMorphology.h"
+#include "tests/Common/Render/MapTestUtil.h"
+
+namespace vekt::render {
+namespace {
+
+using test::MakeMap;
+using test::MakeRow;
+using test::Pixels;
+using test::Px;
+using test::RowOf;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Channel c of pixel (x, y).
+int Channel(const TSVGMapData& map, int x, int y, int c) {
+  return reinterpret_cast<const uint8_t*>(map.Row(y) + x)[c];
+}
+
+// A premultiplied test picture: a grey opaque square and a half-transparent
+// red bar on transparent black.
+std::unique_ptr<TSVGMapData> Picture(int size) {
+  auto map = MakeMap(size, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      if (x >= size / 3 && x < size / 2 && y >= size / 3 && y < 2 * size / 3) map->Row(y)[x] = Px(90, 90, 90, 255);
+      if (y == size / 4 && x >= 2 && x < size - 2) map->Row(y)[x] = Px(0, 0, 128, 128);
+    }
+  }
+  return map;
+}
+
+// Normalised Gaussian weights over -r..r.
+std::vector<double> GaussianKernel(double sigma, int r) {
+  std::vector<double> k(static_cast<size_t>(2 * r + 1));
+  double sum = 0;
+  for (int i = -r; i <= r; ++i) sum += k[static_cast<size_t>(i + r)] = std::exp(-i * i / (2 * sigma * sigma));
+  for (double& v : k) v /= sum;
+  return k;
+}
+
+// The kernel of SVG's three boxes for a deviation: size d, and for an even d
+// two boxes offset by half a pixel either way and a centred one of d + 1.
+std::vector<double> ThreeBoxKernel(double sigma) {
+  const int d = static_cast<int>(std::floor(sigma * 3 * std::sqrt(2 * std::numbers::pi) / 4 + 0.5));
+  const int boxes[3][2] = {{d / 2, d / 2 - 1}, {d / 2 - 1, d / 2}, {d / 2, d / 2}};
+  const int odd[2] = {(d - 1) / 2, (d - 1) / 2};
+  std::vector<double> k = {1};
+  for (const auto& box : boxes) {
+    const int before = d % 2 == 1 ? odd[0] : box[0];
+    const int after = d % 2 == 1 ? odd[1] : box[1];
+    std::vector<double> next(k.size() + before + after, 0.0);
+    for (size_t i = 0; i < k.size(); ++i) {
+      for (int o = 0; o <= before + after; ++o) next[i + o] += k[i] / (before + after + 1);
+    }
+    k = next;
+  }
+  return k;  // centred: the boxes add as much before as after
+}
+
+// Channel c convolved with separable centred kernels, transparent black
+// outside.
+std::vector<double> Convolve(const TSVGMapData& map, const std::vector<double>& kx, const std::vector<double>& ky,
+                             int c) {
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  const int rx = static_cast<int>(kx.size() / 2);
+  const int ry = static_cast<int>(ky.size() / 2);
+  std::vector<double> rows(static_cast<size_t>(w * h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double v = 0;
+      for (int i = std::max(0, x - rx); i <= std::min(w - 1, x + rx); ++i) v += kx[i - x + rx] * Channel(map, i, y, c);
+      rows[static_cast<size_t>(y * w + x)] = v;
+    }
+  }
+  std::vector<double> result(static_cast<size_t>(w * h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double v = 0;
+      for (int j = std::max(0, y - ry); j <= std::min(h - 1, y + ry); ++j) v += ky[j - y + ry] * rows[j * w + x];
+      result[static_cast<size_t>(y * w + x)] = v;
+    }
+  }
+  return result;
+}
+
+double WorstDifference(const TSVGMapData& map, const std::vector<double>& expected, int c) {
+  double worst = 0;
+  for (int y = 0; y < map.GetHeight(); ++y) {
+    for (int x = 0; x < map.GetWidth(); ++x) {
+      const double diff = std::fabs(Channel(map, x, y, c) - expected[static_cast<size_t>(y * map.GetWidth() + x)]);
+      worst = std::max(worst, diff);
+    }
+  }
+  return worst;
+}
+
+TEST(GaussianBlur, MatchesTheDirectConvolutionWithinOneLevel) {
+  // 2 and 3 give even box sizes (4 and 6), 2.5 and 5 odd ones (5 and 9);
+  // below 2 the kernel is an exact Gaussian.
+  const double deviations[][2] = {{0.5, 0.5}, {1, 1.5}, {2, 2}, {2.5, 2.5}, {3, 3}, {5, 2}, {10, 10}, {1.5, 7}};
+  auto kernel = [](double sigma) {
+    return sigma < 2 ? GaussianKernel(sigma, static_cast<int>(std::ceil(3 * sigma))) : ThreeBoxKernel(sigma);
+  };
+  for (const auto& d : deviations) {
+    auto source = Picture(72);
+    const auto original = source->CreateCopy();
+    auto dest = MakeMap(72, 72);
+    SVGGaussianBlur4(*source, *dest, d[0], d[1]);
+    for (int c = 0; c < 4; ++c) {
+      const std::string where = "deviation " + std::to_string(d[0]) + "," + std::to_string(d[1]) + " channel " +
+                                std::to_string(c);
+      EXPECT_LE(WorstDifference(*dest, Convolve(*original, kernel(d[0]), kernel(d[1]), c), c), 1.0) << where;
+      // SVG's three boxes stay within 5 % of full scale of the true Gaussian.
+      const auto gx = GaussianKernel(d[0], static_cast<int>(std::ceil(5 * d[0])));
+      const auto gy = GaussianKernel(d[1], static_cast<int>(std::ceil(5 * d[1])));
+      EXPECT_LE(WorstDifference(*dest, Convolve(*original, gx, gy, c), c), 0.05 * 255) << where;
+    }
+  }
+}
+
+TEST(GaussianBlur, PixelsOutsideTheMapAreTransparent) {
+  auto source = MakeMap(20, 20, Px(255, 255, 255, 255));
+  auto dest = MakeMap(20, 20);
+  SVGGaussianBlur4(*source, *dest, 3, 3);
+  EXPECT_EQ(dest->Row(10)[10], Px(255, 255, 255, 255));
+  // An edge pixel keeps the part of the kernel inside the map: a bit over
+  // half of it (0.566 for a deviation of 3), a corner that squared.
+  EXPECT_NEAR(dest->Row(10)[0].A, 0.566 * 255, 2);
+  EXPECT_NEAR(dest->Row(0)[0].A, 0.566 * 0.566 * 255, 2);
+  EXPECT_EQ(dest->Row(0)[0].R, dest->Row(0)[0].A);
+}
+
+TEST(GaussianBlur, DeviationPerAxis) {
+  auto dot = [] {
+    auto map = MakeMap(15, 15);
+    map->Row(7)[7] = Px(255, 255, 255, 255);
+    return map;
+  };
+  struct Case {
+    double sx, sy;
+    bool spreadsX, spreadsY;
+  };
+  const Case cases[] = {
+      {0, 0, false, false},   {3, 0, true, false},   {0, 3, false, true},  {-1, 3, false, false},
+      {3, -1, false, false}, {kNaN, 1, false, false}, {1.2, 2.4, true, true},
+  };
+  for (const Case& c : cases) {
+    auto source = dot();
+    auto dest = MakeMap(15, 15, Px(9, 9, 9, 9));
+    SVGGaussianBlur4(*source, *dest, c.sx, c.sy);
+    EXPECT_EQ(dest->Row(7)[9].A > 0, c.spreadsX) << c.sx << "," << c.sy;
+    EXPECT_EQ(dest->Row(9)[7].A > 0, c.spreadsY) << c.sx << "," << c.sy;
+    EXPECT_EQ(dest->Row(9)[9].A > 0, c.spreadsX && c.spreadsY) << c.sx << "," << c.sy;
+    if (!c.spreadsX && !c.spreadsY) {
+      EXPECT_EQ(dest->Row(7)[7], Px(255, 255, 255, 255));
+    }
+  }
+}
+
+TEST(GaussianBlur, HugeDeviationsEndQuicklyAndSpreadToNothing) {
+  for (double sigma : {1e6, 1e300, kInf}) {
+    auto source = MakeMap(300, 200, Px(255, 255, 255, 255));
+    auto dest = MakeMap(300, 200, Px(1, 2, 3, 4));
+    const auto start = std::chrono::steady_clock::now();
+    SVGGaussianBlur4(*source, *dest, sigma, sigma);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(dest->Row(100)[150], Px(0, 0, 0, 0)) << sigma;
+  }
+}
+
+TEST(GaussianBlur, MapsOfDifferentSizesRaise) {
+  auto source = MakeMap(4, 4);
+  auto dest = MakeMap(4, 5);
+  EXPECT_THROW(SVGGaussianBlur4(*source, *dest, 1, 1), Exception);
+}
+
+// The direct rule: the extreme of every channel over the clipped window.
+Pixels DirectMorphology(const TSVGMapData& map, bool dilate, int rx, int ry) {
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  Pixels result;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t v[4];
+      for (int c = 0; c < 4; ++c) {
+        int best = dilate ? 0 : 255;
+        for (int j = std::max(0, y - ry); j <= std::min(h - 1, y + ry); ++j) {
+          for (int i = std::max(0, x - rx); i <= std::min(w - 1, x + rx); ++i) {
+            best = dilate ? std::max(best, Channel(map, i, j, c)) : std::min(best, Channel(map, i, j, c));
+          }
+        }
+        v[c] = static_cast<uint8_t>(best);
+      }
+      result.push_back(Px(v[0], v[1], v[2], v[3]));
+    }
+  }
+  return result;
+}
+
+Pixels AllPixels(const TSVGMapData& map) {
+  Pixels result;
+  for (int y = 0; y < map.GetHeight(); ++y) {
+    const Pixels row = RowOf(map, y);
+    result.insert(result.end(), row.begin(), row.end());
+  }
+  return result;
+}
+
+TEST(Morphology, ErodeAndDilateOverClippedWindows) {
+  const Pixels row = {Px(0, 0, 0, 10), Px(0, 0, 0, 200), Px(0, 0, 0, 200), Px(0, 0, 0, 10)};
+  auto in = MakeRow(row);
+  auto out = MakeMap(4, 1);
+  SVGMorphology(*in, *out, false, 1, 0);
+  EXPECT_EQ(RowOf(*out), Pixels(4, Px(0, 0, 0, 10)));
+  SVGMorphology(*in, *out, true, 1, 0);
+  EXPECT_EQ(RowOf(*out), Pixels(4, Px(0, 0, 0, 200)));
+
+  // Pseudo-random bytes in every channel, many radii, both modes.
+  auto map = MakeMap(37, 23);
+  unsigned state = 12345;
+  for (int y = 0; y < 23; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      state = state * 1103515245 + 12345;
+      map->Row(y)[x].SetColor(state ^ (state >> 13));
+    }
+  }
+  const int radii[][2] = {{1, 1}, {0, 2}, {3, 0}, {2, 5}, {7, 3}, {18, 11}, {36, 22}, {100, 1}};
+  for (const auto& r : radii) {
+    for (bool dilate : {false, true}) {
+      auto dest = MakeMap(37, 23);
+      SVGMorphology(*map, *dest, dilate, r[0], r[1]);
+      EXPECT_EQ(AllPixels(*dest), DirectMorphology(*map, dilate, r[0], r[1]))
+          << r[0] << "," << r[1] << (dilate ? " dilate" : " erode");
+    }
+  }
+}
+
+TEST(Morphology, NoRadiusWritesNothingAndHugeRadiiCostNothing) {
+  auto in = MakeRow({Px(1, 1, 1, 1), Px(9, 9, 9, 9)});
+  for (const auto& r : {std::pair{0, 0}, std::pair{-1, 3}, std::pair{3, -1}}) {
+    auto out = MakeMap(2, 1, Px(5, 5, 5, 5));
+    SVGMorphology(*in, *out, true, r.first, r.second);
+    EXPECT_EQ(RowOf(*out), Pixels(2, Px(5, 5, 5, 5)));
+  }
+
+  auto big = MakeMap(1000, 1000, Px(0, 0, 0, 0));
+  big->Row(500)[500] = Px(7, 7, 7, 7);
+  auto out = MakeMap(1000, 1000);
+  const auto start = std::chrono::steady_clock::now();
+  SVGMorphology(*big, *out, true, 1'000'000'000, 1'000'000'000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(out->Row(0)[0], Px(7, 7, 7, 7));
+  EXPECT_EQ(out->Row(999)[999], Px(7, 7, 7, 7));
+}
+
+}  // namespace
+}  // namespace vekt::render
