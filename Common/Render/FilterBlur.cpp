@@ -74,22 +74,34 @@ TAxisBlur PlanAxis(double aDeviation) {
 // Positions are relative to the line's start (the buffers reach below 0 by
 // the padding). Running sums make the cost independent of the box size.
 void BoxPass(const float* aIn, float* aOut, int aWidth, TRange aInRange, TRange aOutRange, TBox aBox,
-             double* aSums) {
-  const double scale = 1.0 / static_cast<double>(aBox.Before + aBox.After + 1);
-  const auto add = [&](int64_t aPosition, double aSign) {
-    if (aPosition < aInRange.Lo || aPosition >= aInRange.Hi) return;
-    const float* in = aIn + aPosition * aWidth;
-    for (int j = 0; j < aWidth; ++j) aSums[j] += aSign * in[j];
-  };
-  std::fill_n(aSums, aWidth, 0.0);
+             float* aSums) {
+  // Float sums stay far within a level: a window sums at most 255 per
+  // element, and the rounding of its updates is divided by the box size.
+  const auto scale = static_cast<float>(1.0 / static_cast<double>(aBox.Before + aBox.After + 1));
+  const auto inside = [&](int64_t aPosition) { return aPosition >= aInRange.Lo && aPosition < aInRange.Hi; };
+  std::fill_n(aSums, aWidth, 0.0f);
   const int64_t first = std::max(aInRange.Lo, aOutRange.Lo - aBox.Before);
   const int64_t last = std::min(aInRange.Hi - 1, aOutRange.Lo + aBox.After);
-  for (int64_t i = first; i <= last; ++i) add(i, 1);
+  for (int64_t i = first; i <= last; ++i) {
+    const float* in = aIn + i * aWidth;
+    for (int j = 0; j < aWidth; ++j) aSums[j] += in[j];
+  }
   for (int64_t x = aOutRange.Lo; x < aOutRange.Hi; ++x) {
     float* out = aOut + x * aWidth;
-    for (int j = 0; j < aWidth; ++j) out[j] = static_cast<float>(aSums[j] * scale);
-    add(x + 1 + aBox.After, 1);
-    add(x - aBox.Before, -1);
+    for (int j = 0; j < aWidth; ++j) out[j] = aSums[j] * scale;
+    const int64_t enter = x + 1 + aBox.After;
+    const int64_t leave = x - aBox.Before;
+    if (inside(enter) && inside(leave)) {
+      const float* in = aIn + enter * aWidth;
+      const float* old = aIn + leave * aWidth;
+      for (int j = 0; j < aWidth; ++j) aSums[j] += in[j] - old[j];
+    } else if (inside(enter)) {
+      const float* in = aIn + enter * aWidth;
+      for (int j = 0; j < aWidth; ++j) aSums[j] += in[j];
+    } else if (inside(leave)) {
+      const float* old = aIn + leave * aWidth;
+      for (int j = 0; j < aWidth; ++j) aSums[j] -= old[j];
+    }
   }
 }
 
@@ -115,7 +127,7 @@ void KernelPass(const float* aIn, float* aOut, TLineShape aShape, const std::vec
 // boxes still to come, so that what the first boxes spread outside comes
 // back as the true convolution brings it back; only the reach beyond
 // aPadding (far wider than the line) is dropped.
-void BlurLine(const TAxisBlur& aPlan, float* aA, float* aB, TLineShape aShape, int64_t aPadding, double* aSums) {
+void BlurLine(const TAxisBlur& aPlan, float* aA, float* aB, TLineShape aShape, int64_t aPadding, float* aSums) {
   const int width = aShape.Width;
   const int64_t count = aShape.Count;
   if (!aPlan.Weights.empty()) {
@@ -166,19 +178,25 @@ void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aD
   const int64_t padX = Padding(planX, width);
   const int64_t padY = Padding(planY, height);
   const int stripMax = std::min(width, kStripPixels);
-  const size_t lineSize = std::max(static_cast<size_t>(width + 2 * padX) * 4,
+  const int blockMax = std::min(height, kStripPixels);
+  const size_t lineSize = std::max(static_cast<size_t>(width + 2 * padX) * static_cast<size_t>(blockMax) * 4,
                                    static_cast<size_t>(height + 2 * padY) * static_cast<size_t>(stripMax) * 4);
   std::vector<float> bufferA(lineSize);
   std::vector<float> bufferB(lineSize);
-  std::vector<double> sums(static_cast<size_t>(stripMax) * 4);
+  std::vector<uint8_t> bytes(lineSize);
+  std::vector<float> sums(static_cast<size_t>(std::max(stripMax, blockMax)) * 4);
   if (planX.Active) {
-    const TLineShape shape = TLineShape::Row(width);
-    float* a = bufferA.data() + padX * shape.Width;
-    float* b = bufferB.data() + padX * shape.Width;
-    for (int y = 0; y < height; ++y) {
-      LoadRow(aSource.Row(y), width, a);
+    for (int y0 = 0; y0 < height; y0 += kStripPixels) {
+      const int rows = std::min(kStripPixels, height - y0);
+      const TLineShape shape{width, rows * 4};
+      const size_t values = static_cast<size_t>(width) * shape.Width;
+      float* a = bufferA.data() + padX * shape.Width;
+      float* b = bufferB.data() + padX * shape.Width;
+      LoadRowBlock(aSource, y0, rows, width, bytes.data());
+      Widen(bytes.data(), a, values);
       BlurLine(planX, a, b, shape, padX, sums.data());
-      StoreRow(b, width, aDestination.Row(y));
+      Narrow(b, bytes.data(), values);
+      StoreRowBlock(bytes.data(), y0, rows, width, aDestination);
     }
   } else {
     CopyPixels(aSource, aDestination);
@@ -187,11 +205,14 @@ void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aD
   for (int x0 = 0; x0 < width; x0 += kStripPixels) {
     const int stripWidth = std::min(kStripPixels, width - x0);
     const TLineShape shape = TLineShape::Strip(height, stripWidth);
+    const size_t values = static_cast<size_t>(height) * shape.Width;
     float* a = bufferA.data() + padY * shape.Width;
     float* b = bufferB.data() + padY * shape.Width;
-    LoadStrip(aDestination, height, x0, stripWidth, a);
+    LoadStrip(aDestination, height, x0, stripWidth, bytes.data());
+    Widen(bytes.data(), a, values);
     BlurLine(planY, a, b, shape, padY, sums.data());
-    StoreStrip(b, height, x0, stripWidth, aDestination);
+    Narrow(b, bytes.data(), values);
+    StoreStrip(bytes.data(), height, x0, stripWidth, aDestination);
   }
 }
 

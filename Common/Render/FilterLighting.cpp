@@ -32,8 +32,13 @@ TVec PointLight(const TVec& aPosition, int x, int y, double z) noexcept {
   return Unit(TVec{aPosition.X - x, aPosition.Y - y, aPosition.Z - z});
 }
 
-// The halfway vector between the light and the eye (straight above).
-TVec Halfway(const TVec& aL) noexcept { return Unit(TVec{aL.X, aL.Y, aL.Z + 1}); }
+// The halfway vector between the light and the eye (straight above); a
+// light from straight below has none (zero), also when rounding leaves a
+// trace of the light's other components.
+TVec Halfway(const TVec& aL) noexcept {
+  const TVec sum{aL.X, aL.Y, aL.Z + 1};
+  return Dot(sum, sum) < 1e-20 ? TVec{} : Unit(sum);
+}
 
 double Specular(double aConstant, double aExponent, const TVec& aN, const TVec& aH) noexcept {
   const double nh = Dot(aN, aH);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Common/Render/MapData.h"
@@ -44,34 +45,57 @@ class TLineBuffers {
   std::vector<T> FB;
 };
 
-inline uint8_t StoreChannel(float aValue) noexcept {
-  return static_cast<uint8_t>(std::clamp(aValue, 0.0f, 255.0f) + 0.5f);
-}
-inline uint8_t StoreChannel(uint8_t aValue) noexcept { return aValue; }
-
-template <class T>
-void LoadRow(const TSVGPixelRec* aRow, int aPixels, T* aLine) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(aRow);
-  std::copy_n(bytes, static_cast<size_t>(aPixels) * 4, aLine);
+// Bytes to working values and back (rounded, clamped); plain loops over
+// contiguous memory that the compiler can vectorise.
+inline void Widen(const uint8_t* aBytes, float* aValues, size_t aCount) noexcept {
+  for (size_t i = 0; i < aCount; ++i) aValues[i] = aBytes[i];
 }
 
-template <class T>
-void StoreRow(const T* aLine, int aPixels, TSVGPixelRec* aRow) {
-  auto* bytes = reinterpret_cast<uint8_t*>(aRow);
-  const size_t count = static_cast<size_t>(aPixels) * 4;
-  for (size_t i = 0; i < count; ++i) bytes[i] = StoreChannel(aLine[i]);
+// The values are means of bytes, so only rounding noise can leave 0..255;
+// the clamp after the conversion keeps the result a byte anyway.
+inline void Narrow(const float* aValues, uint8_t* aBytes, size_t aCount) noexcept {
+  for (size_t i = 0; i < aCount; ++i) {
+    const int v = static_cast<int>(aValues[i] + 0.5f);
+    aBytes[i] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+  }
 }
 
-template <class T>
-void LoadStrip(const TSVGMapData& aMap, int aRows, int aX0, int aStripPixels, T* aLine) {
+inline void LoadRow(const TSVGPixelRec* aRow, int aPixels, uint8_t* aLine) noexcept {
+  std::memcpy(aLine, aRow, static_cast<size_t>(aPixels) * 4);
+}
+
+inline void StoreRow(const uint8_t* aLine, int aPixels, TSVGPixelRec* aRow) noexcept {
+  std::memcpy(aRow, aLine, static_cast<size_t>(aPixels) * 4);
+}
+
+inline void LoadStrip(const TSVGMapData& aMap, int aRows, int aX0, int aStripPixels, uint8_t* aLine) noexcept {
   const size_t width = static_cast<size_t>(aStripPixels) * 4;
   for (int y = 0; y < aRows; ++y) LoadRow(aMap.Row(y) + aX0, aStripPixels, aLine + y * width);
 }
 
-template <class T>
-void StoreStrip(const T* aLine, int aRows, int aX0, int aStripPixels, TSVGMapData& aMap) {
+inline void StoreStrip(const uint8_t* aLine, int aRows, int aX0, int aStripPixels, TSVGMapData& aMap) noexcept {
   const size_t width = static_cast<size_t>(aStripPixels) * 4;
   for (int y = 0; y < aRows; ++y) StoreRow(aLine + y * width, aStripPixels, aMap.Row(y) + aX0);
+}
+
+// A block of aRows rows from aY0 as a line along x: element x holds pixel x
+// of each row in turn, so that a horizontal pass also runs over wide
+// elements.
+// aRows is at most kStripPixels.
+inline void LoadRowBlock(const TSVGMapData& aMap, int aY0, int aRows, int aPixels, uint8_t* aLine) noexcept {
+  const TSVGPixelRec* rows[kStripPixels];
+  for (int r = 0; r < aRows; ++r) rows[r] = aMap.Row(aY0 + r);
+  for (int x = 0; x < aPixels; ++x) {
+    for (int r = 0; r < aRows; ++r, aLine += 4) std::memcpy(aLine, rows[r] + x, 4);
+  }
+}
+
+inline void StoreRowBlock(const uint8_t* aLine, int aY0, int aRows, int aPixels, TSVGMapData& aMap) noexcept {
+  TSVGPixelRec* rows[kStripPixels];
+  for (int r = 0; r < aRows; ++r) rows[r] = aMap.Row(aY0 + r);
+  for (int x = 0; x < aPixels; ++x) {
+    for (int r = 0; r < aRows; ++r, aLine += 4) std::memcpy(rows[r] + x, aLine, 4);
+  }
 }
 
 }  // namespace vekt::render
