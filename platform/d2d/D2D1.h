@@ -119,47 +119,10 @@ struct D2D1_BITMAP_BRUSH_PROPERTIES {
 struct D2D1_BITMAP_PROPERTIES { float dpiX = 96, dpiY = 96; };
 struct D2D1_RENDER_TARGET_PROPERTIES { float dpiX = 96, dpiY = 96; };
 
-// One figure in our records: the start point and cubic segments (lines are
-// stored as cubics with control points on the line; IsLine tells them
-// apart). A figure passed to a visitor is a view of the geometry's own
-// records, valid during the call; a view of transformed figures maps each
-// segment as it is read, so no copy of the figure is made.
-struct TD2DSegment {
-  bool IsLine = true;
-  D2D1_POINT_2F P1, P2, P3;
-};
-struct TD2DFigure {
-  D2D1_POINT_2F Start;  // mapped already
-  const TD2DSegment* Segments = nullptr;
-  uint32_t SegmentCount = 0;
-  bool Closed = false;
-  bool Filled = true;
-  const D2D_MATRIX_3X2_F* Transform = nullptr;
-
-  TD2DSegment SegmentAt(uint32_t aIndex) const {
-    const TD2DSegment& s = Segments[aIndex];
-    if (!Transform) return s;
-    return {s.IsLine, Map(s.P1), Map(s.P2), Map(s.P3)};
-  }
-  D2D1_POINT_2F Map(D2D1_POINT_2F p) const {
-    const D2D_MATRIX_3X2_F& m = *Transform;
-    return {p.x * m._11 + p.y * m._21 + m._31, p.x * m._12 + p.y * m._22 + m._32};
-  }
-};
-
-// A reference to a callable taking one figure: walks pass it on without
-// copying the callee or allocating.
-class TD2DFigureVisitor {
- public:
-  template <class F>
-  TD2DFigureVisitor(F& aCallee)  // NOLINT(google-explicit-constructor)
-      : FCallee(&aCallee), FCall([](void* aObject, const TD2DFigure& aFigure) { (*static_cast<F*>(aObject))(aFigure); }) {}
-  void operator()(const TD2DFigure& aFigure) const { FCall(FCallee, aFigure); }
-
- private:
-  void* FCallee;
-  void (*FCall)(void*, const TD2DFigure&);
-};
+// A figure as the geometries hand it to a walk, and the walk's callee
+// (platform/d2d/D2D1Internal.h).
+struct TD2DFigure;
+class TD2DFigureVisitor;
 
 class ID2D1SimplifiedGeometrySink : public virtual IInterface {
  public:
@@ -184,7 +147,7 @@ class ID2D1Geometry : public virtual IInterface {
  public:
   // Calls aVisit once per figure, in world space (aTransform applied when
   // given).
-  virtual void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, TD2DFigureVisitor aVisit) = 0;
+  virtual void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, const TD2DFigureVisitor& aVisit) = 0;
   // Adds the figures to aCairo's current path under its current matrix; a
   // fill leaves hollow figures out. Path geometries build their cairo path
   // once, when their sink closes.

@@ -42,14 +42,19 @@ D2D1_POINT_2F CubicAt(D2D1_POINT_2F p0, const TD2DSegment& s, float t) {
 }
 
 void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure) {
+  if (!aFigure.Transform) {
+    cairo_path_t path{CAIRO_STATUS_SUCCESS, const_cast<cairo_path_data_t*>(aFigure.Data),
+                      static_cast<int>(aFigure.Length)};
+    cairo_append_path(aCairo, &path);
+    return;
+  }
   cairo_move_to(aCairo, aFigure.Start.x, aFigure.Start.y);
-  for (uint32_t i = 0; i < aFigure.SegmentCount; ++i) {
-    const TD2DSegment s = aFigure.SegmentAt(i);
+  aFigure.ForEachSegment([aCairo](const TD2DSegment& s) {
     if (s.IsLine)
       cairo_line_to(aCairo, s.P3.x, s.P3.y);
     else
       cairo_curve_to(aCairo, s.P1.x, s.P1.y, s.P2.x, s.P2.y, s.P3.x, s.P3.y);
-  }
+  });
   if (aFigure.Closed) cairo_close_path(aCairo);
 }
 
@@ -134,15 +139,14 @@ HRESULT ID2D1Geometry::Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION aOption, con
       if (f.Closed && points.size() > 1) points.pop_back();
       if (points.size() > 1) aSink->AddLines(points.data() + 1, static_cast<uint32_t>(points.size() - 1));
     } else {
-      for (uint32_t i = 0; i < f.SegmentCount; ++i) {
-        const TD2DSegment s = f.SegmentAt(i);
+      f.ForEachSegment([aSink](const TD2DSegment& s) {
         if (s.IsLine) {
           aSink->AddLines(&s.P3, 1);
         } else {
           D2D1_BEZIER_SEGMENT b{s.P1, s.P2, s.P3};
           aSink->AddBeziers(&b, 1);
         }
-      }
+      });
     }
     aSink->EndFigure(f.Closed ? D2D1_FIGURE_END_CLOSED : D2D1_FIGURE_END_OPEN);
   };
@@ -152,19 +156,35 @@ HRESULT ID2D1Geometry::Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION aOption, con
 
 namespace {
 
-// A figure's place in the geometry's flat segment list.
+// A figure's place in the geometry's cairo path data.
 struct TFigureRecord {
-  D2D1_POINT_2F Start;
-  uint32_t First = 0;
-  uint32_t Count = 0;
+  uint32_t Offset = 0;  // of its move
+  uint32_t Length = 0;  // entries, move and close included
+  uint32_t Segments = 0;
   bool Closed = false;
   bool Filled = true;
 };
 
-// What a sink hands its geometry when it closes.
+// The figures as one block of cairo path data: a move, the segments and a
+// close for each; drawing appends the block in one call.
 struct TFigureStore {
   std::vector<TFigureRecord> Figures;
-  std::vector<TD2DSegment> Segments;
+  std::vector<cairo_path_data_t> Path;
+  uint32_t Segments = 0;
+  bool HasHollow = false;
+
+  void Header(cairo_path_data_type_t aType, int aLength) {
+    cairo_path_data_t d;
+    d.header.type = aType;
+    d.header.length = aLength;
+    Path.push_back(d);
+  }
+  void Point(D2D1_POINT_2F p) {
+    cairo_path_data_t d;
+    d.point.x = p.x;
+    d.point.y = p.y;
+    Path.push_back(d);
+  }
 };
 
 class TPathGeometry;
@@ -176,9 +196,11 @@ class TGeometrySink : public ID2D1GeometrySink {
   void BeginFigure(D2D1_POINT_2F aStartPoint, D2D1_FIGURE_BEGIN aFigureBegin) override {
     if (FInFigure || FClosed) return Fail();
     TFigureRecord& f = FStore.Figures.emplace_back();
-    f.Start = aStartPoint;
-    f.First = static_cast<uint32_t>(FStore.Segments.size());
+    f.Offset = static_cast<uint32_t>(FStore.Path.size());
     f.Filled = aFigureBegin == D2D1_FIGURE_BEGIN_FILLED;
+    FStore.HasHollow = FStore.HasHollow || !f.Filled;
+    FStore.Header(CAIRO_PATH_MOVE_TO, 2);
+    FStore.Point(aStartPoint);
     FCurrent = aStartPoint;
     FInFigure = true;
   }
@@ -190,17 +212,30 @@ class TGeometrySink : public ID2D1GeometrySink {
   }
   void EndFigure(D2D1_FIGURE_END aFigureEnd) override {
     if (!FInFigure) return Fail();
-    FStore.Figures.back().Closed = aFigureEnd == D2D1_FIGURE_END_CLOSED;
+    TFigureRecord& f = FStore.Figures.back();
+    f.Closed = aFigureEnd == D2D1_FIGURE_END_CLOSED;
+    if (f.Closed) FStore.Header(CAIRO_PATH_CLOSE_PATH, 1);
+    f.Length = static_cast<uint32_t>(FStore.Path.size()) - f.Offset;
     FInFigure = false;
   }
   HRESULT Close() override;
-  void AddLine(D2D1_POINT_2F aPoint) override { Add({true, aPoint, aPoint, aPoint}); }
+  void AddLine(D2D1_POINT_2F aPoint) override {
+    if (!Segment()) return;
+    FStore.Header(CAIRO_PATH_LINE_TO, 2);
+    FStore.Point(aPoint);
+    FCurrent = aPoint;
+  }
   void AddBezier(const D2D1_BEZIER_SEGMENT& aBezier) override {
-    Add({false, aBezier.point1, aBezier.point2, aBezier.point3});
+    if (!Segment()) return;
+    FStore.Header(CAIRO_PATH_CURVE_TO, 4);
+    FStore.Point(aBezier.point1);
+    FStore.Point(aBezier.point2);
+    FStore.Point(aBezier.point3);
+    FCurrent = aBezier.point3;
   }
   void AddQuadraticBezier(const D2D1_QUADRATIC_BEZIER_SEGMENT& aBezier) override {
     const D2D1_POINT_2F c1 = Lerp(FCurrent, aBezier.point1, 2.0f / 3), c2 = Lerp(aBezier.point2, aBezier.point1, 2.0f / 3);
-    Add({false, c1, c2, aBezier.point2});
+    AddBezier({c1, c2, aBezier.point2});
   }
   void AddQuadraticBeziers(const D2D1_QUADRATIC_BEZIER_SEGMENT* aBeziers, uint32_t aCount) override {
     for (uint32_t i = 0; i < aCount; ++i) AddQuadraticBezier(aBeziers[i]);
@@ -213,17 +248,15 @@ class TGeometrySink : public ID2D1GeometrySink {
   }
 
  private:
-  void Add(const TD2DSegment& aSegment) {
-    if (!Segment()) return;
-    FStore.Segments.push_back(aSegment);
-    ++FStore.Figures.back().Count;
-    FCurrent = aSegment.P3;
-  }
   // Segments outside a figure put the sink in error; Close reports it.
   bool Segment() {
-    if (FInFigure && !FClosed) return true;
-    Fail();
-    return false;
+    if (!FInFigure || FClosed) {
+      Fail();
+      return false;
+    }
+    ++FStore.Figures.back().Segments;
+    ++FStore.Segments;
+    return true;
   }
   void Fail() { FError = D2DERR_WRONG_STATE; }
 
@@ -246,7 +279,7 @@ class TPathGeometry : public ID2D1PathGeometry {
   }
   HRESULT GetSegmentCount(uint32_t& aCount) override {
     if (FState != 2) return D2DERR_WRONG_STATE;
-    aCount = static_cast<uint32_t>(FStore.Segments.size());
+    aCount = FStore.Segments;
     return S_OK;
   }
   HRESULT GetFigureCount(uint32_t& aCount) override {
@@ -254,23 +287,28 @@ class TPathGeometry : public ID2D1PathGeometry {
     aCount = static_cast<uint32_t>(FStore.Figures.size());
     return S_OK;
   }
-  void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, TD2DFigureVisitor aVisit) override {
+  void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, const TD2DFigureVisitor& aVisit) override {
     for (const TFigureRecord& r : FStore.Figures) {
-      const TD2DFigure f{Apply(aTransform, r.Start), FStore.Segments.data() + r.First, r.Count, r.Closed, r.Filled,
-                         aTransform};
+      TD2DFigure f;
+      f.Data = FStore.Path.data() + r.Offset;
+      f.Length = r.Length;
+      f.Closed = r.Closed;
+      f.Filled = r.Filled;
+      f.Transform = aTransform;
+      f.Start = f.Map(f.Data[1]);
       aVisit(f);
     }
   }
   void AppendToPath(cairo_t* aCairo, bool aFill) override {
-    if (aFill && FHasHollow) {
+    if (aFill && FStore.HasHollow) {
       auto append = [aCairo](const TD2DFigure& f) {
         if (f.Filled) AppendFigure(aCairo, f);
       };
       VisitFigures(nullptr, append);
       return;
     }
-    if (FPath.empty()) return;
-    cairo_path_t path{CAIRO_STATUS_SUCCESS, FPath.data(), static_cast<int>(FPath.size())};
+    if (FStore.Path.empty()) return;
+    cairo_path_t path{CAIRO_STATUS_SUCCESS, FStore.Path.data(), static_cast<int>(FStore.Path.size())};
     cairo_append_path(aCairo, &path);
   }
   D2D1_FILL_MODE GetFillMode() override { return FFillMode; }
@@ -279,65 +317,25 @@ class TPathGeometry : public ID2D1PathGeometry {
     FStore = std::move(aStore);
     FFillMode = aFillMode;
     FState = 2;
-    BuildPath();
   }
 
  private:
-  // The cairo form of every figure, made once so that each draw appends
-  // it in one call.
-  void BuildPath() {
-    size_t size = 0;
-    for (const TFigureRecord& f : FStore.Figures) {
-      size += 3;  // move and close
-      FHasHollow = FHasHollow || !f.Filled;
-    }
-    for (const TD2DSegment& s : FStore.Segments) size += s.IsLine ? 2 : 4;
-    FPath.reserve(size);
-    auto header = [this](cairo_path_data_type_t aType, int aLength) {
-      cairo_path_data_t d;
-      d.header.type = aType;
-      d.header.length = aLength;
-      FPath.push_back(d);
-    };
-    auto point = [this](D2D1_POINT_2F p) {
-      cairo_path_data_t d;
-      d.point.x = p.x;
-      d.point.y = p.y;
-      FPath.push_back(d);
-    };
-    for (const TFigureRecord& f : FStore.Figures) {
-      header(CAIRO_PATH_MOVE_TO, 2);
-      point(f.Start);
-      for (uint32_t i = f.First; i < f.First + f.Count; ++i) {
-        const TD2DSegment& s = FStore.Segments[i];
-        if (s.IsLine) {
-          header(CAIRO_PATH_LINE_TO, 2);
-        } else {
-          header(CAIRO_PATH_CURVE_TO, 4);
-          point(s.P1);
-          point(s.P2);
-        }
-        point(s.P3);
-      }
-      if (f.Closed) header(CAIRO_PATH_CLOSE_PATH, 1);
-    }
-  }
-
   TFigureStore FStore;
-  std::vector<cairo_path_data_t> FPath;
-  bool FHasHollow = false;
   D2D1_FILL_MODE FFillMode = D2D1_FILL_MODE_ALTERNATE;
   int FState = 0;  // 0 new, 1 open, 2 closed
 };
 
-// Room for a short path up front spares the first few regrowths.
-TGeometrySink::TGeometrySink(TPathGeometry* aOwner) : FOwner(aOwner) { FStore.Segments.reserve(8); }
+// Room for a short path up front spares the first regrowths; a long path
+// gives back what its last regrowth left unused.
+TGeometrySink::TGeometrySink(TPathGeometry* aOwner) : FOwner(aOwner) { FStore.Path.reserve(16); }
 void TGeometrySink::SetFillMode(D2D1_FILL_MODE aFillMode) { FFillMode = aFillMode; }
 HRESULT TGeometrySink::Close() {
   if (FClosed) return D2DERR_WRONG_STATE;
   FClosed = true;
   if (FInFigure) FError = D2DERR_WRONG_STATE;
   if (FAILED(FError)) return FError;
+  if (FStore.Path.capacity() > 64 && FStore.Path.capacity() - FStore.Path.size() > FStore.Path.size() / 4)
+    FStore.Path.shrink_to_fit();
   FOwner->Closed(std::move(FStore), FFillMode);
   return S_OK;
 }
@@ -353,7 +351,7 @@ class TTransformedGeometry : public ID2D1TransformedGeometry {
  public:
   TTransformedGeometry(ID2D1Geometry* aSource, const D2D_MATRIX_3X2_F& aTransform)
       : FSource(aSource), FTransform(aTransform) {}
-  void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, TD2DFigureVisitor aVisit) override {
+  void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, const TD2DFigureVisitor& aVisit) override {
     const D2D_MATRIX_3X2_F m = aTransform ? Multiply(FTransform, *aTransform) : FTransform;
     FSource->VisitFigures(&m, aVisit);
   }
@@ -384,7 +382,7 @@ class TTransformedGeometry : public ID2D1TransformedGeometry {
 class TGeometryGroup : public ID2D1GeometryGroup {
  public:
   explicit TGeometryGroup(D2D1_FILL_MODE aFillMode) : FFillMode(aFillMode) {}
-  void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, TD2DFigureVisitor aVisit) override {
+  void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, const TD2DFigureVisitor& aVisit) override {
     for (const auto& g : FMembers) g->VisitFigures(aTransform, aVisit);
   }
   void AppendToPath(cairo_t* aCairo, bool aFill) override {

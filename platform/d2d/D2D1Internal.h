@@ -15,6 +15,59 @@ inline cairo_matrix_t ToCairoMatrix(const D2D_MATRIX_3X2_F& m) {
   return c;
 }
 
+// A cubic segment (lines have their control points on the line; IsLine
+// tells them apart).
+struct TD2DSegment {
+  bool IsLine = true;
+  D2D1_POINT_2F P1, P2, P3;
+};
+
+// One figure of a geometry: a view of the geometry's own cairo path data,
+// valid during the walk. A figure walked under a transform maps each point
+// as it is read, so no copy is made.
+struct TD2DFigure {
+  D2D1_POINT_2F Start;  // mapped already
+  const cairo_path_data_t* Data = nullptr;  // the whole figure: move, segments, close
+  uint32_t Length = 0;  // entries in Data
+  bool Closed = false;
+  bool Filled = true;
+  const D2D_MATRIX_3X2_F* Transform = nullptr;
+
+  D2D1_POINT_2F Map(const cairo_path_data_t& aPoint) const {
+    const D2D1_POINT_2F p{static_cast<float>(aPoint.point.x), static_cast<float>(aPoint.point.y)};
+    if (!Transform) return p;
+    const D2D_MATRIX_3X2_F& m = *Transform;
+    return {p.x * m._11 + p.y * m._21 + m._31, p.x * m._12 + p.y * m._22 + m._32};
+  }
+  // Calls aSegment with each segment in order.
+  template <class F>
+  void ForEachSegment(F&& aSegment) const {
+    for (uint32_t i = 0; i < Length; i += static_cast<uint32_t>(Data[i].header.length)) {
+      const cairo_path_data_t* d = Data + i;
+      if (d->header.type == CAIRO_PATH_LINE_TO) {
+        const D2D1_POINT_2F p = Map(d[1]);
+        aSegment(TD2DSegment{true, p, p, p});
+      } else if (d->header.type == CAIRO_PATH_CURVE_TO) {
+        aSegment(TD2DSegment{false, Map(d[1]), Map(d[2]), Map(d[3])});
+      }
+    }
+  }
+};
+
+// A reference to a callable taking one figure: walks pass it on without
+// copying the callee or allocating.
+class TD2DFigureVisitor {
+ public:
+  template <class F>
+  TD2DFigureVisitor(F& aCallee)  // NOLINT(google-explicit-constructor)
+      : FCallee(&aCallee), FCall([](void* aObject, const TD2DFigure& aFigure) { (*static_cast<F*>(aObject))(aFigure); }) {}
+  void operator()(const TD2DFigure& aFigure) const { FCall(FCallee, aFigure); }
+
+ private:
+  void* FCallee;
+  void (*FCall)(void*, const TD2DFigure&);
+};
+
 // Chords per cubic so that the deviation stays within the tolerance,
 // bounded so a hostile curve cannot make the flattening explode.
 int ChordCount(D2D1_POINT_2F p0, const TD2DSegment& s, float aTolerance);
@@ -26,16 +79,17 @@ template <class F>
 void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, F&& aPoint) {
   aPoint(aFigure.Start);
   D2D1_POINT_2F current = aFigure.Start;
-  for (uint32_t i = 0; i < aFigure.SegmentCount; ++i) {
-    const TD2DSegment s = aFigure.SegmentAt(i);
+  aFigure.ForEachSegment([&](const TD2DSegment& s) {
     const int n = ChordCount(current, s, aTolerance);
     for (int k = 1; k <= n; ++k) aPoint(s.IsLine ? s.P3 : CubicAt(current, s, static_cast<float>(k) / n));
     current = s.P3;
-  }
+  });
   if (aFigure.Closed && (current.x != aFigure.Start.x || current.y != aFigure.Start.y)) aPoint(aFigure.Start);
 }
+
 // Adds the figure to aCairo's current path under its current matrix.
 void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure);
+
 // The stops sorted by position, with stops added between them so that
 // cairo's interpolation of stored components follows linear light.
 std::vector<D2D1_GRADIENT_STOP> LinearLightStops(std::vector<D2D1_GRADIENT_STOP> aStops);
