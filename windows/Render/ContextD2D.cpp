@@ -268,12 +268,17 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::PaintBrush(ISVGBrush* aBrush, double aOp
                                                   RefPtr<d2d::ID2D1SolidColorBrush>& aSolidCache,
                                                   std::string_view aMessage) {
   const TSVGBrushType type = BrushType(aBrush);
-  if (type == btSolid)
-    return SolidBrush(aSolidCache, SVGColorToD2DColor(dynamic_cast<ISVGSolidBrush*>(aBrush)->GetColor(), aOpacity),
-                      aMessage);
-  if (IsGradient(type)) return CreateD2DGradientBrush(dynamic_cast<ISVGGradientBrush*>(aBrush), aOpacity);
-  if (type == btBitmap)
-    return CreateD2DBitmapBrush(dynamic_cast<ISVGBitmapBrush*>(aBrush), wmTile, static_cast<float>(aOpacity));
+  // The one cast that follows the type; a brush whose type and interfaces
+  // disagree paints nothing.
+  if (type == btSolid) {
+    if (auto* solid = dynamic_cast<ISVGSolidBrush*>(aBrush))
+      return SolidBrush(aSolidCache, SVGColorToD2DColor(solid->GetColor(), aOpacity), aMessage);
+  } else if (IsGradient(type)) {
+    if (auto* gradient = dynamic_cast<ISVGGradientBrush*>(aBrush)) return CreateD2DGradientBrush(gradient, aOpacity);
+  } else if (type == btBitmap) {
+    if (auto* bitmap = dynamic_cast<ISVGBitmapBrush*>(aBrush))
+      return CreateD2DBitmapBrush(bitmap, wmTile, static_cast<float>(aOpacity));
+  }
   return SolidBrush(aSolidCache, {0, 0, 0, 0}, aMessage);
 }
 
@@ -377,8 +382,11 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DGradientBrush(ISVGGradientBrush
   d2d::D2D1_BRUSH_PROPERTIES props{static_cast<float>(aOpacity), SVGMatrixToD2DMatrix(transform)};
 
   const TSVGBrushType type = BrushType(aBrush);
-  if (type == btLinearGradient || (type == btGradient && dynamic_cast<ISVGLinGradBrush*>(aBrush))) {
-    auto* linear = dynamic_cast<ISVGLinGradBrush*>(aBrush);
+  // The type says which cast can succeed; a gradient of another library
+  // that does not tell is asked both.
+  auto* linear =
+      type == btLinearGradient || type == btGradient ? dynamic_cast<ISVGLinGradBrush*>(aBrush) : nullptr;
+  if (linear) {
     d2d::D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES gradient{ToD2D(linear->GetX1(), linear->GetY1()),
                                                         ToD2D(linear->GetX2(), linear->GetY2())};
     RefPtr<d2d::ID2D1LinearGradientBrush> brush;
@@ -387,8 +395,9 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DGradientBrush(ISVGGradientBrush
       return nullptr;
     return brush;
   }
-  if (type == btRadialGradient || (type == btGradient && dynamic_cast<ISVGRadGradBrush*>(aBrush))) {
-    auto* radial = dynamic_cast<ISVGRadGradBrush*>(aBrush);
+  auto* radial =
+      type == btRadialGradient || type == btGradient ? dynamic_cast<ISVGRadGradBrush*>(aBrush) : nullptr;
+  if (radial) {
     // Centre, focus and radius stay in the brush's own units; the brush
     // transform maps them, so the focus is moved inside the circle there.
     const double cx = radial->GetCx(), cy = radial->GetCy(), r = radial->GetR();

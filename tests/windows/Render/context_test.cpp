@@ -115,6 +115,28 @@ TEST(D2dContext, BrushesThatDoNotTellTheirTypePaintToo) {
   rc->EndScene();
   EXPECT_EQ(PixelAt(rc.get(), 0, 0), 0xFF00FF00u);
   EXPECT_EQ(PixelAt(rc.get(), 3, 0), 0xFFFF0000u);
+
+  // A brush whose type names an interface it lacks paints nothing.
+  struct TWrongType : TInterfacedObject, virtual ISVGBrush {
+    TSVGBrushType Type = btSolid;
+    TSVGBrushKind GetKind() override { return bkNone; }
+    void SetKind(TSVGBrushKind) override {}
+    TSVGBrushType GetBrushType() override { return Type; }
+    RefPtr<ISVGBrush> CreateCopy() override { return nullptr; }
+    void Assign(IInterface*) override {}
+  };
+  auto wrong = MakeRef<TWrongType>();
+  ASSERT_TRUE(rc->BeginScene());
+  for (TSVGBrushType type : {btSolid, btGradient, btLinearGradient, btRadialGradient, btBitmap}) {
+    wrong->Type = type;
+    rc->ApplyFill(wrong.get(), 1, 1, frNonZero);
+    rc->FillRect(TSVGRect::Create(0, 0, 4, 4));
+    rc->ApplyStroke(wrong.get(), 1, 1, 1, scButt, sjMiter, 4, {}, 0);
+    rc->DrawRect(TSVGRect::Create(1, 1, 3, 3));
+  }
+  rc->EndScene();
+  EXPECT_EQ(PixelAt(rc.get(), 0, 0), 0xFF00FF00u);
+  EXPECT_EQ(PixelAt(rc.get(), 1, 1), 0xFF00FF00u);
 }
 
 // The mask's alpha scales the context's pixels, whether the mask has the
