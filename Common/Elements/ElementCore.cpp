@@ -5,16 +5,15 @@
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/StringParser.h"
 #include "Common/Attributes/Attributes.h"
+#include "Common/Elements/NodeKinds.h"
 #include "Common/Xml/Dom.h"
 #include "Common/Xml/SaxParser.h"
 #include "platform/rtl/Format.h"
-#include "platform/xml/CachedCast.h"
 
 namespace vekt {
 
 namespace {
 
-using platform::xml::CachedCast;
 using platform::xml::IDOMNode;
 using platform::xml::ntAttribute;
 using platform::xml::ntDocument;
@@ -98,7 +97,7 @@ void TSVGXmlNode::ChildListNotify(TNodeListOperation operation, TXMLNode* node, 
     // A subtree inserted into the document tree (new, moved or put back
     // after a removal) must be findable by id again.
     ISVGXMLDocument* doc = SVGDocument();
-    auto* element = CachedCast<ISVGElement>(node);
+    auto* element = ElementAs<ISVGElement>(node);
     if (doc && element && InDocumentTree()) doc->ElementRegister(element, true);
   } else if (operation == TNodeListOperation::nlRemove) {
     ChildRemoved(node);
@@ -128,13 +127,13 @@ void TSVGXmlNode::ChildAdded(TXMLNode*) {}
 
 void TSVGXmlNode::ChildRemoved(TXMLNode* node) {
   ISVGXMLDocument* doc = SVGDocument();
-  auto* element = CachedCast<ISVGElement>(node);
+  auto* element = ElementAs<ISVGElement>(node);
   if (doc && element) doc->ElementUnregister(element, true);
 }
 
-ISVGXMLDocument* TSVGXmlNode::SVGDocument() {
-  return CachedCast<ISVGXMLDocument>(OwnerDocument());
-}
+TSVGXmlNode::TSVGXmlNode(const RefPtr<platform::xml::IDOMNode>& domNode, TXMLNode* parentNode,
+                         TXMLDocument* ownerDoc)
+    : TXMLNode(domNode, parentNode, ownerDoc), FSVGDocument(dynamic_cast<ISVGXMLDocument*>(ownerDoc)) {}
 
 bool TSVGXmlNode::InDocumentTree() {
   TXMLNode* node = this;
@@ -176,7 +175,7 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
   // sheets could already have seen.
   TFlagGuard building(FBuildingAttributes);
   RefPtr<IDOMNode> dom = GetDOMNode();
-  if (auto* own = CachedCast<TZovDomNode>(dom.get())) {
+  if (auto* own = dynamic_cast<TZovDomNode*>(dom.get())) {
     // The light DOM answers names and values without making a node for
     // each attribute.
     TZovDomNamedNodeMap* attributes = own->AttributesIfAny();
@@ -472,7 +471,7 @@ void TSVGElement::Clear() {
 bool TSVGElement::IsEmpty(ISVGRoot* aRoot) {
   TXMLNodeList* children = ChildList();
   for (int i = 0; i < children->GetCount(); ++i) {
-    auto* element = CachedCast<ISVGElement>(children->NodeAt(i));
+    auto* element = ElementAs<ISVGElement>(children->NodeAt(i));
     if (element && !element->IsEmpty(aRoot)) return false;
   }
   return true;
@@ -563,7 +562,7 @@ void ForEachElementBelow(IXMLNode* aNode, TProc aProc) {
     IXMLNode* node = pending.back();
     pending.pop_back();
     if (!node || node->GetNodeType() != ntElement) continue;
-    if (auto* element = CachedCast<TSVGElement>(node)) aProc(*element);
+    if (auto* element = dynamic_cast<TSVGElement*>(node)) aProc(*element);
     platform::xml::IXMLNodeList* children = node->GetChildNodes();
     for (int i = 0; i < children->GetCount(); ++i) pending.push_back(children->Get(i).get());
   }

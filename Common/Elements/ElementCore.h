@@ -28,7 +28,7 @@ using platform::xml::TXMLNodeList;
 
 class TSVGXmlNode : public TXMLNode, public virtual ISVGXMLNode {
  public:
-  using TXMLNode::TXMLNode;
+  TSVGXmlNode(const RefPtr<platform::xml::IDOMNode>& domNode, TXMLNode* parentNode, TXMLDocument* ownerDoc);
 
   // True while the node belongs to a document.
   bool GetIsConnected() override;
@@ -51,9 +51,14 @@ class TSVGXmlNode : public TXMLNode, public virtual ISVGXMLNode {
   virtual void ChildRemoved(TXMLNode* node);
 
   // The owner document as an SVG document; null for another kind.
-  ISVGXMLDocument* SVGDocument();
+  ISVGXMLDocument* SVGDocument() { return OwnerDocument() ? FSVGDocument : nullptr; }
   // True when the parent chain reaches the document node.
   bool InDocumentTree();
+
+ private:
+  // A node's owner document is set once, when the node is made, and only
+  // ever cleared; so its SVG interface is looked up once.
+  ISVGXMLDocument* FSVGDocument;
 };
 
 // One event listener of an element.

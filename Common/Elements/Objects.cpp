@@ -5,12 +5,11 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
+#include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
-#include "platform/xml/CachedCast.h"
 
 namespace vekt {
 
-using platform::xml::CachedCast;
 
 // ---------------------------------------------------------------------------
 // Rectangles
@@ -57,7 +56,7 @@ TSVGObject::~TSVGObject() {
   // Caches of descendants may keep ours alive; they must not reach a
   // destroyed owner through them.
   for (const RefPtr<ISVGObjectCache>& cache : FCacheList) {
-    if (auto* own = CachedCast<TSVGObjectCache>(cache.get())) own->ClearOwner();
+    if (auto* own = dynamic_cast<TSVGObjectCache*>(cache.get())) own->ClearOwner();
   }
 }
 
@@ -72,7 +71,7 @@ void TSVGObject::AfterConstruction() {
 void TSVGObject::InitBuffers() {
   FIsAnimatedCounter = 0;
   for (const RefPtr<ISVGObjectCache>& cache : FCacheList) {
-    if (auto* own = CachedCast<TSVGObjectCache>(cache.get())) own->ClearOwner();
+    if (auto* own = dynamic_cast<TSVGObjectCache*>(cache.get())) own->ClearOwner();
   }
   FCacheList.clear();
   FCurCache = nullptr;
@@ -106,7 +105,7 @@ void TSVGObject::ObjectCacheClear(ISVGObjectCache* aParentCache) {
   });
   if (it == FCacheList.end()) return;
   if (FCurCache == *it) FCurCache = nullptr;
-  if (auto* own = CachedCast<TSVGObjectCache>(it->get())) own->ClearOwner();
+  if (auto* own = dynamic_cast<TSVGObjectCache*>(it->get())) own->ClearOwner();
   FCacheList.erase(it);
 }
 
@@ -117,7 +116,7 @@ void TSVGObject::ObjectCacheInvalidate(ISVGObjectCache* aParentCache) {
     if (aParentCache && cache->GetParentCache() != aParentCache) continue;
     cache->SetVersion(cache->GetVersion() - 1);
     for (int i = 0; i < children->GetCount(); ++i) {
-      if (auto* child = CachedCast<ISVGObject>(children->NodeAt(i))) child->ObjectCacheInvalidate(cache.get());
+      if (auto* child = ElementAs<ISVGObject>(children->NodeAt(i))) child->ObjectCacheInvalidate(cache.get());
     }
   }
 }
@@ -160,7 +159,8 @@ TSVGMatrix TSVGObject::CalcUserMatrix(ISVGRoot* aRoot) {
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   RefPtr<ISVGAttribute> attr = csa->GetAttribute(atTransform);
   TSVGMatrix m = TSVGMatrix::CreateIdentity();
-  auto* ref = CachedCast<ISVGRefDimensions>(aRoot);
+  // Most elements have no transform: the cast is made only for one.
+  auto* ref = attr ? dynamic_cast<ISVGRefDimensions*>(aRoot) : nullptr;
   if (attr && attr->GetAttrSource() != asCSS) {
     // The SVG attribute turns about the user-space origin.
     m = CalcMatrixFromTransformList(attr->GetAsTransform(), ref);

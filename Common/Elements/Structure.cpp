@@ -5,13 +5,11 @@
 #include "Common/Animation/TimeContainer.h"
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
+#include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Xml/SaxParser.h"
-#include "platform/xml/CachedCast.h"
 
 namespace vekt {
-
-using platform::xml::CachedCast;
 
 namespace {
 
@@ -46,7 +44,7 @@ std::vector<RefPtr<ISVGObject>> TSVGGroup::ChildObjects() {
   TXMLNodeList* children = ChildList();
   result.reserve(static_cast<size_t>(children->GetCount()));
   for (int i = 0; i < children->GetCount(); ++i) {
-    if (auto* child = CachedCast<ISVGObject>(children->NodeAt(i))) result.emplace_back(child);
+    if (auto* child = ElementAs<ISVGObject>(children->NodeAt(i))) result.emplace_back(child);
   }
   return result;
 }
@@ -120,10 +118,11 @@ void TSVGGroup::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
   RefPtr<ISVGObjectCache> cache = FCurCache;
   // By index: a text child may be replaced by its path group on the way.
   for (int i = 0; i < ChildList()->GetCount(); ++i) {
-    RefPtr<ISVGObject> child(CachedCast<ISVGObject>(ChildList()->NodeAt(i)));
+    RefPtr<ISVGObject> child(ElementAs<ISVGObject>(ChildList()->NodeAt(i)));
     if (!child) continue;
     child->Paint(aRoot, aBuffered, cache.get());
-    auto* text = CachedCast<ISVGText>(child.get());
+    if (child->GetElementType() != elText) continue;
+    auto* text = dynamic_cast<ISVGText*>(child.get());
     if (!text) continue;
     RefPtr<ISVGGroup> paths = text->GetTextToPathGroup();
     if (!paths) continue;

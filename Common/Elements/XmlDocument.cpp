@@ -11,19 +11,18 @@
 #include "Common/Core/ValueWriters.h"
 #include "Common/Css/StyleSheet.h"
 #include "Common/Elements/ElementCore.h"
+#include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/Shapes.h"
 #include "Common/Elements/ShapesPath.h"
 #include "Common/Elements/Structure.h"
 #include "Common/Text/FontFamily.h"
 #include "Common/Xml/SaxParser.h"
-#include "platform/xml/CachedCast.h"
 
 namespace vekt {
 
 namespace {
 
-using platform::xml::CachedCast;
 using platform::xml::IXMLNodeList;
 using platform::xml::TNodeClassInfo;
 using platform::xml::TXMLNodeClass;
@@ -103,7 +102,7 @@ void VisitElements(ISVGElement* aElement, bool aDeep, F&& aVisit) {
   while (!pending.empty()) {
     IXMLNode* node = pending.back();
     pending.pop_back();
-    if (auto* element = CachedCast<ISVGElement>(node)) aVisit(element);
+    if (auto* element = ElementAs<ISVGElement>(node)) aVisit(element);
     PushChildren(node, pending);
   }
 }
@@ -202,7 +201,7 @@ void TSVGXMLDocument::DoBeforeOpen() {
 void TSVGXMLDocument::DoAfterOpen() {
   TXMLDocument::DoAfterOpen();
   RefPtr<IXMLNode> documentElement = GetDocumentElement();
-  if (auto* element = CachedCast<ISVGElement>(documentElement.get()))
+  if (auto* element = ElementAs<ISVGElement>(documentElement.get()))
     ElementRegister(element, true);
   if (!FWSVGRoot) return;
   RefPtr<ISVGXMLDocument> current = FWSVGRoot->GetDoc();
@@ -229,8 +228,14 @@ void TSVGXMLDocument::ElementUnregister(ISVGElement* aElement, bool aDeep) {
 void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
   std::string id = aElement->GetID();
   if (!id.empty()) AddUnique(FElementIndex[id], aElement);
-  if (auto* fontFace = CachedCast<ISVGFontFaceSVG>(aElement)) AddUnique(FFontFaceList, fontFace);
-  if (auto* fontFaceUri = CachedCast<ISVGFontFaceUri>(aElement); fontFaceUri && FWSVGRoot) {
+  // The element type says which kinds the document keeps lists of; only
+  // those few elements are cast.
+  const TSVGElementType type = aElement->GetElementType();
+  if (type == elFontFace) {
+    if (auto* fontFace = dynamic_cast<ISVGFontFaceSVG*>(aElement)) AddUnique(FFontFaceList, fontFace);
+  }
+  auto* fontFaceUri = type == elFontFaceUri ? dynamic_cast<ISVGFontFaceUri*>(aElement) : nullptr;
+  if (fontFaceUri && FWSVGRoot) {
     // A font that does not load leaves the text to other fonts; the
     // document itself stays usable.
     try {
@@ -239,7 +244,7 @@ void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
       LogMsg(e.Message());
     }
   }
-  if (auto* style = CachedCast<ISVGStyle>(aElement)) {
+  if (auto* style = type == elStyle ? dynamic_cast<ISVGStyle*>(aElement) : nullptr) {
     AddUnique(FStyleList, style);
     StyleSheetClear();
   }
@@ -250,8 +255,10 @@ void TSVGXMLDocument::UnregisterOne(ISVGElement* aElement) {
   if (entry != FElementIndex.end() && RemoveItem(entry->second, aElement) &&
       entry->second.empty())
     FElementIndex.erase(entry);
-  if (auto* fontFace = CachedCast<ISVGFontFaceSVG>(aElement)) RemoveItem(FFontFaceList, fontFace);
-  if (auto* style = CachedCast<ISVGStyle>(aElement)) {
+  const TSVGElementType type = aElement->GetElementType();
+  if (auto* fontFace = type == elFontFace ? dynamic_cast<ISVGFontFaceSVG*>(aElement) : nullptr)
+    RemoveItem(FFontFaceList, fontFace);
+  if (auto* style = type == elStyle ? dynamic_cast<ISVGStyle*>(aElement) : nullptr) {
     if (RemoveItem(FStyleList, style)) StyleSheetClear();
   }
 }
@@ -314,7 +321,7 @@ bool TSVGXMLDocument::HasSMILAnimation() {
   while (!pending.empty()) {
     IXMLNode* node = pending.back();
     pending.pop_back();
-    if (CachedCast<ISVGAnimation>(node)) return true;
+    if (ElementAs<ISVGAnimation>(node)) return true;
     PushChildren(node, pending);
   }
   return false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Common/SvgFonts/SvgFonts.h"
-#include "platform/xml/CachedCast.h"
 
 namespace vekt {
 

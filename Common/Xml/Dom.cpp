@@ -7,7 +7,6 @@
 #include "Common/Xml/DomWriter.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Unicode.h"
-#include "platform/xml/CachedCast.h"
 
 namespace vekt {
 
@@ -132,7 +131,7 @@ TZovDomNodeList::~TZovDomNodeList() {
 }
 
 TZovDomNodeList::TEntry TZovDomNodeList::MakeEntry(const RefPtr<IDOMNode>& aNode) {
-  return TEntry{aNode, platform::xml::CachedCast<TZovDomNode>(aNode.get())};
+  return TEntry{aNode, dynamic_cast<TZovDomNode*>(aNode.get())};
 }
 
 void TZovDomNodeList::CheckIndex(int aIndex) const {
@@ -509,7 +508,7 @@ RefPtr<IDOMDocument> TZovDomNode::ownerDocument() { return RefPtr<IDOMDocument>(
 
 TZovDomNode* TZovDomNode::Own(const RefPtr<IDOMNode>& aNode) {
   if (!aNode) throw Exception("Invalid node: nil");
-  auto* node = platform::xml::CachedCast<TZovDomNode>(aNode.get());
+  auto* node = dynamic_cast<TZovDomNode*>(aNode.get());
   if (!node) throw Exception("The node belongs to another DOM implementation");
   return node;
 }

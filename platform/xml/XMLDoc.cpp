@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "platform/xml/CachedCast.h"
 
 namespace vekt::platform::xml {
 
@@ -96,7 +95,7 @@ RefPtr<IXMLNode> TXMLNodeList::FindNode(const std::string& localName,
 
 RefPtr<TXMLNode> TXMLNodeList::Accept(const RefPtr<IXMLNode>& node) const {
   if (!node) throw EXMLDocError("Cannot insert a nil node");
-  RefPtr<TXMLNode> result(CachedCast<TXMLNode>(node.get()));
+  RefPtr<TXMLNode> result(dynamic_cast<TXMLNode*>(node.get()));
   if (!result) throw EXMLDocError("The node was not made by an XML document");
   if (!FOwner) throw EXMLDocError("The node list has no owner node");
   if (result->FOwnerDocument != FOwner->FOwnerDocument)
@@ -224,7 +223,11 @@ void TXMLNodeList::DetachOwner(std::vector<RefPtr<TXMLNode>>& released) {
 // TXMLNode
 
 TXMLNode::TXMLNode(const RefPtr<IDOMNode>& domNode, TXMLNode* parentNode, TXMLDocument* ownerDoc)
-    : FDOMNode(domNode), FParentNode(parentNode), FOwnerDocument(ownerDoc) {
+    : FDOMNode(domNode),
+      FDOMElement(domNode && domNode->nodeType() == ELEMENT_NODE ? dynamic_cast<IDOMElement*>(domNode.get())
+                                                                 : nullptr),
+      FParentNode(parentNode),
+      FOwnerDocument(ownerDoc) {
   if (!FDOMNode) throw EXMLDocError("An XML node needs a DOM node");
 }
 
@@ -320,23 +323,23 @@ RefPtr<IXMLNode> TXMLNode::PreviousSibling() {
 }
 
 bool TXMLNode::HasAttribute(const std::string& name) {
-  auto* element = CachedCast<IDOMElement>(FDOMNode.get());
+  IDOMElement* element = DOMElement();
   return element && element->hasAttribute(name);
 }
 
 bool TXMLNode::HasAttributeNS(const std::string& localName, const std::string& namespaceURI) {
-  auto* element = CachedCast<IDOMElement>(FDOMNode.get());
+  IDOMElement* element = DOMElement();
   return element && element->hasAttributeNS(namespaceURI, localName);
 }
 
 std::string TXMLNode::GetAttribute(const std::string& name) {
-  auto* element = CachedCast<IDOMElement>(FDOMNode.get());
+  IDOMElement* element = DOMElement();
   return element ? element->getAttribute(name) : std::string();
 }
 
 std::string TXMLNode::GetAttributeNS(const std::string& localName,
                                      const std::string& namespaceURI) {
-  auto* element = CachedCast<IDOMElement>(FDOMNode.get());
+  IDOMElement* element = DOMElement();
   return element ? element->getAttributeNS(namespaceURI, localName) : std::string();
 }
 

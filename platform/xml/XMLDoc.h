@@ -370,8 +370,12 @@ class TXMLNode : public virtual IXMLNode {
   friend class TXMLDocument;
   // Clears the owner document link of this node and every wrapper below it.
   void DetachFromDocument();
+  // The DOM node as an element; null for any other node type.
+  IDOMElement* DOMElement() const noexcept { return FDOMElement; }
 
   RefPtr<IDOMNode> FDOMNode;
+  // FDOMNode as an element, looked up once: the DOM node never changes.
+  IDOMElement* FDOMElement;
   TXMLNode* FParentNode;         // uncounted
   TXMLDocument* FOwnerDocument;  // uncounted
   RefPtr<TXMLNodeList> FChildNodes;

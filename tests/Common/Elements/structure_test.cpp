@@ -55,6 +55,11 @@ class TFakeText : public TSVGShape, public virtual ISVGText {
   RefPtr<ISVGGroup> Paths;  // handed over by the next paint
   RefPtr<ISVGGroup> Produced;
 
+  // Text elements carry the text element type; walks ask it before casting.
+  void AfterConstruction() override {
+    TSVGShape::AfterConstruction();
+    SetElementType(elText);
+  }
   bool IsEmpty(ISVGRoot*) override { return false; }
   void PaintContent(ISVGRoot*, bool) override { Produced = std::exchange(Paths, nullptr); }
   RefPtr<ISVGGroup> GetTextToPathGroup() override { return Produced; }

@@ -173,6 +173,39 @@ TEST_F(ElementsTest, StyleElementsFeedTheStyleSheet) {
   EXPECT_EQ(Doc->GetStyleSheet()->GetDeclarationList().size(), 3u);
 }
 
+// A font-face-uri element of the font library: it says its kind by its
+// element type, as every element class does.
+class TFontFaceUriElement : public TSVGElement, public virtual ISVGFontFaceUri {
+ public:
+  using TSVGElement::TSVGElement;
+  static inline int Loads = 0;
+  void AfterConstruction() override {
+    TSVGElement::AfterConstruction();
+    SetElementType(elFontFaceUri);
+  }
+  TSVGIri GetHRef() override { return {}; }
+  void SetHRef(const TSVGIri&) override {}
+  void LoadFont(ISVGRoot*) override {
+    if (++Loads == 2) throw Exception("font did not load");
+  }
+};
+
+// Font sources load as they join the document; one that fails is logged
+// and leaves the document usable.
+TEST_F(ElementsTest, FontFaceUrisLoadWhenTheyJoinTheDocument) {
+  TSVGXMLDocument::ClassRegisterDocBinding("vekt-font-face-uri", XMLNodeClassOf<TFontFaceUriElement>,
+                                           SSVGNamespaceURI);
+  TFontFaceUriElement::Loads = 0;
+  // Bindings reach documents made after them.
+  Doc = TSVGXMLDocument::Create();
+  Root->Attach(Doc.get());
+  Load(std::string(kSvgOpen) + "<vekt-font-face-uri id='f'/><g><vekt-font-face-uri/></g><rect id='r'/></svg>");
+  TSVGXMLDocument::ClassRegisterDocBinding("vekt-font-face-uri", nullptr, SSVGNamespaceURI);
+  EXPECT_EQ(TFontFaceUriElement::Loads, 2);
+  EXPECT_EQ(Root->Log, std::vector<std::string>{"font did not load"});
+  EXPECT_TRUE(Find("r"));
+}
+
 TEST_F(ElementsTest, ClosingClearsTheDocument) {
   Load(std::string(kSvgOpen) + "<g id='g'/><style>.a{fill:red}</style></svg>");
   Doc->GetStyleSheet();
