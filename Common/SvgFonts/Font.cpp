@@ -7,6 +7,7 @@
 #include "Common/Core/StringParser.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/XmlDocument.h"
+#include "Common/SvgFonts/AttributeAccess.h"
 #include "Common/SvgFonts/SvgFonts.h"
 #include "Common/Xml/SaxParser.h"
 #include "platform/rtl/Unicode.h"
@@ -94,9 +95,7 @@ TSVGAttrDataType TSVGFont::AttributeDataType(const std::string& aAttributeName) 
 }
 
 double TSVGFont::Number(const char* aName, double aDefault) {
-  RefPtr<ISVGAttribute> attr;
-  if (!TryGetAttribute(aName, attr) || !attr || attr->GetDataType() != adtNumber) return aDefault;
-  return attr->GetAsNumber();
+  return SvgFontNumber(*this, aName, aDefault);
 }
 
 RefPtr<ISVGFontFaceSVG> TSVGFont::GetFontFace() {

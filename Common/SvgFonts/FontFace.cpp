@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
+#include "Common/SvgFonts/AttributeAccess.h"
 #include "Common/SvgFonts/SvgFonts.h"
 
 namespace vekt {
 
 namespace {
-
-RefPtr<ISVGAttribute> TypedAttr(TSVGElement& aElement, const char* aName,
-                                TSVGAttrDataType aDataType) {
-  RefPtr<ISVGAttribute> attr;
-  if (!aElement.TryGetAttribute(aName, attr) || !attr || attr->GetDataType() != aDataType)
-    return nullptr;
-  return attr;
-}
 
 bool IsFaceNumber(const std::string& aName) {
   static const char* const names[] = {
@@ -53,37 +46,36 @@ TSVGAttrDataType TSVGFontFace::AttributeDataType(const std::string& aAttributeNa
 }
 
 double TSVGFontFace::Number(const char* aName, double aDefault) {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, aName, adtNumber);
-  return attr ? attr->GetAsNumber() : aDefault;
+  return SvgFontNumber(*this, aName, aDefault);
 }
 
 std::string TSVGFontFace::GetFontFamily() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "font-family", adtString);
+  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-family", adtString);
   return attr ? attr->GetAsString() : std::string();
 }
 
 TSVGFontStretch TSVGFontFace::GetFontStretch() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "font-stretch", adtFontStretch);
+  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-stretch", adtFontStretch);
   return attr ? attr->GetAsFontStretch() : sfstNormal;
 }
 
 TSVGFontStyle TSVGFontFace::GetFontStyle() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "font-style", adtFontStyle);
+  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-style", adtFontStyle);
   return attr ? attr->GetAsFontStyle() : sfsAll;
 }
 
 TSVGFontVariant TSVGFontFace::GetFontVariant() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "font-variant", adtFontVariant);
+  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-variant", adtFontVariant);
   return attr ? attr->GetAsFontVariant() : sfvNormal;
 }
 
 TSVGFontWeight TSVGFontFace::GetFontWeight() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "font-weight", adtFontWeight);
+  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-weight", adtFontWeight);
   return attr ? attr->GetAsFontWeight() : sfwAll;
 }
 
 std::string TSVGFontFace::GetUnicodeRange() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "unicode-range", adtString);
+  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "unicode-range", adtString);
   return attr ? attr->GetAsString() : std::string();
 }
 
@@ -92,7 +84,7 @@ RefPtr<ISVGFont> TSVGFontFace::GetFont() {
 }
 
 TSVGFontSize TSVGFontFace::GetFontSize() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "font-size", adtFontSize);
+  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-size", adtFontSize);
   return attr ? attr->GetAsFontSize() : TSVGFontSize::Init(fsValue, SVGDim(12));
 }
 
@@ -229,7 +221,7 @@ TSVGAttrDataType TSVGFontFaceUri::AttributeDataType(const std::string& aAttribut
 }
 
 TSVGIri TSVGFontFaceUri::GetHRef() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "href", adtIri);
+  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "href", adtIri);
   return attr ? attr->GetAsIri() : TSVGIri();
 }
 

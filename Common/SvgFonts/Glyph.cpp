@@ -5,20 +5,13 @@
 #include "Common/Core/StringParser.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Render/PathString.h"
+#include "Common/SvgFonts/AttributeAccess.h"
 #include "Common/SvgFonts/SvgFonts.h"
 #include "platform/rtl/Unicode.h"
 
 namespace vekt {
 
 namespace {
-
-RefPtr<ISVGAttribute> TypedAttr(TSVGElement& aElement, const char* aName,
-                                TSVGAttrDataType aDataType) {
-  RefPtr<ISVGAttribute> attr;
-  if (!aElement.TryGetAttribute(aName, attr) || !attr || attr->GetDataType() != aDataType)
-    return nullptr;
-  return attr;
-}
 
 TSVGFont* FontOf(TSVGElement& aElement) {
   return dynamic_cast<TSVGFont*>(aElement.GetParentNode());
@@ -51,17 +44,16 @@ RefPtr<ISVGFont> TSVGGlyph::ParentFont() {
 }
 
 double TSVGGlyph::Number(const char* aName, double aDefault) {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, aName, adtNumber);
-  return attr ? attr->GetAsNumber() : aDefault;
+  return SvgFontNumber(*this, aName, aDefault);
 }
 
 TSVGGlyphArabicForm TSVGGlyph::GetArabicForm() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "arabic-form", adtArabicForm);
+  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "arabic-form", adtArabicForm);
   return attr ? attr->GetAsArabicForm() : gafInitial;
 }
 
 TSVGGlyphOrientation TSVGGlyph::GetOrientation() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "orientation", adtGlyphOrientation);
+  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "orientation", adtGlyphOrientation);
   return attr ? attr->GetAsGlyphOrientation() : goBoth;
 }
 
@@ -187,10 +179,7 @@ TSVGAttrDataType TSVGKern::AttributeDataType(const std::string& aAttributeName) 
   return TSVGElement::AttributeDataType(aAttributeName);
 }
 
-double TSVGKern::GetK() {
-  RefPtr<ISVGAttribute> attr = TypedAttr(*this, "k", adtNumber);
-  return attr ? attr->GetAsNumber() : 0;
-}
+double TSVGKern::GetK() { return SvgFontNumber(*this, "k", 0); }
 
 void TSVGKern::SetK(double aValue) { SetAttribute("k", ConvertNumber(aValue)); }
 

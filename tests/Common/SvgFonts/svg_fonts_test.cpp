@@ -15,6 +15,8 @@ namespace {
 // widths of the converted paths show which glyph went where.
 const char* const kFontDocument = R"(<svg xmlns="http://www.w3.org/2000/svg"><defs>
 <font id="test" horiz-adv-x="500"><font-face font-family="Test" units-per-em="1000" ascent="800" descent="-200"/><missing-glyph horiz-adv-x="300" d="M0 0H300V700H0Z"/><glyph unicode="f" glyph-name="f" horiz-adv-x="100" d="M0 0H100V700H0Z"/><glyph unicode="fi" glyph-name="fi" horiz-adv-x="900" d="M0 0H900V700H0Z"/><glyph unicode="o" glyph-name="o" horiz-adv-x="400" d="M0 0H400V500H0Z"/><glyph unicode="a" glyph-name="a"/><glyph unicode="b" glyph-name="b"/><glyph unicode="c" glyph-name="c"/><glyph unicode="c" glyph-name="c2" horiz-adv-x="600"/><glyph unicode="&#x5D0;" glyph-name="alef" horiz-adv-x="200" d="M0 0H200V600H0Z"/><glyph unicode="&#x5D1;" glyph-name="bet" horiz-adv-x="700" d="M0 0H700V600H0Z"/><hkern g1="a, b" u2="c" k="50"/><hkern u1="U+0062" u2="U+0061-0062" k="20"/></font>
+<font-face id="alias" font-family="Alias"><font-face-src><font-face-uri href="#nowhere"/><font-face-uri href="#test"/></font-face-src></font-face>
+<font-face id="installed" font-family="Installed"><font-face-src><font-face-name name="DejaVu Sans"/></font-face-src></font-face>
 <font id="bare"><glyph unicode="fi" d="M0 0H10V10H0Z"/><glyph unicode="o" glyph-name="dup"/><glyph unicode="x" glyph-name="dup"/></font>
 </defs></svg>)";
 
@@ -139,6 +141,26 @@ TEST_F(SvgFonts, FaceMetricsScaleAndGlyphLookup) {
   auto* faceElement = dynamic_cast<IXMLNode*>(face.get());
   dynamic_cast<IXMLNode*>(faceElement)->SetAttribute("units-per-em", std::string("0"));
   EXPECT_EQ(face->GetScaleFactor(20), (TSVGPoint{0, 0}));
+}
+
+TEST_F(SvgFonts, FaceSourcesNameAnotherFontOrAnInstalledFont) {
+  auto faceOf = [&](const std::string& aId) {
+    RefPtr<ISVGElement> element;
+    EXPECT_TRUE(FDoc->ElementTryFind(aId, element));
+    return Supports<ISVGFontFaceSVG>(element);
+  };
+  RefPtr<ISVGFontFaceSVG> alias = faceOf("alias");
+  ASSERT_TRUE(alias);
+  EXPECT_EQ(alias->GetReferencedFontFace(FRoot.get()).get(),
+            static_cast<ISVGFontDescriptor*>(FFont->GetFontFace().get()));
+  RefPtr<ISVGFontFaceSVG> installed = faceOf("installed");
+  EXPECT_FALSE(installed->GetReferencedFontFace(FRoot.get()));
+  EXPECT_EQ(installed->GetLocalName(), "DejaVu Sans");
+  // The document's font matching finds the aliased font's face by family.
+  RefPtr<ISVGFontDescriptor> found;
+  ASSERT_TRUE(dynamic_cast<ISVGFontSource*>(FDoc.get())
+                  ->SelectBestMatch("Alias", sfsNormal, sfvNormal, sfw400, sfstNormal, 12, found));
+  EXPECT_EQ(found.get(), static_cast<ISVGFontDescriptor*>(FFont->GetFontFace().get()));
 }
 
 TEST_F(SvgFonts, ChangingAGlyphRefilesIt) {
