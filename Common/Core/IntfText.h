@@ -24,7 +24,8 @@ using TSVGIntArray = std::vector<int32_t>;
 struct ISVGGlyphRun : virtual IInterface {
   virtual const std::vector<TSVGPoint>& GetAdvances() = 0;
   virtual int32_t GetBidiLevel() = 0;
-  // Per character of the run: the index of its first glyph.
+  // Per character of the run: the index of its first glyph, -1 for a
+  // character the face has no glyph for.
   virtual const TSVGIntArray& GetClusterMap() = 0;
   virtual double GetFontEmSize() = 0;
   virtual RefPtr<ISVGFontFace> GetFontFace() = 0;

@@ -92,7 +92,7 @@ void TSVGBaseTextLayout::CreateRuns(TSVGGlyphRunList& aGlyphRunList) {
   while (pos < length) {
     double size = 0;
     TryFindFontSize(pos, size);
-    const int32_t end = AttributesEnd(pos);
+    const int32_t end = std::max(AttributesEnd(pos), pos + 1);
     // One run per stretch of equal levels inside the attribute run.
     for (int32_t start = pos; start < end;) {
       int32_t limit = start + 1;

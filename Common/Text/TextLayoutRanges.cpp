@@ -26,14 +26,20 @@ bool SameValue(const TSVGLayoutInfo& aLeft, const TSVGLayoutInfo& aRight) {
 
 // Called with increasing positions this extends the last range while the
 // value stays and opens a new one when it changes; a position before the
-// last range rewrites everything from the range that holds it on. Returns
-// whether a range was opened.
+// last range rewrites everything from the range that holds it on (also
+// when that is the only range), so starts never decrease. Returns whether
+// a range was opened.
 template <class TRange, class TValue>
 bool AddRange(std::vector<TRange>& aRanges, const TValue& aValue, int32_t aCharPos) {
   const int n = static_cast<int>(aRanges.size());
+  // The last range after the first whose next range starts past the position.
   int i = 0;
-  while (i < n - 1 && aCharPos >= aRanges[i + 1].FStartPos) ++i;
-  if (i < n - 1) {
+  if (n > 1) {
+    auto next = std::upper_bound(aRanges.begin() + 1, aRanges.end(), aCharPos,
+                                 [](int32_t aPos, const TRange& aRange) { return aPos < aRange.FStartPos; });
+    i = static_cast<int>(next - aRanges.begin()) - 1;
+  }
+  if (i < n - 1 || (n > 0 && aCharPos < aRanges[n - 1].FStartPos)) {
     if (SameValue(RangeValue(aRanges[i]), aValue)) return false;
     aRanges.erase(aRanges.begin() + i, aRanges.end());
     i = static_cast<int>(aRanges.size());

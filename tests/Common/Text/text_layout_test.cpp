@@ -57,6 +57,14 @@ TEST(TextLayoutRanges, LaterOverlappingRangeWinsLookups) {
   EXPECT_EQ(size, 20);
 }
 
+TEST(TextLayoutRanges, APositionBeforeTheOnlyRangeRewritesIt) {
+  TSVGBaseTextLayout layout;
+  layout.SetText(u"abcdefgh");
+  layout.AddFontFamily("A", 5);
+  layout.AddFontFamily("B", 2);
+  EXPECT_EQ(FamilyRanges(layout), (std::vector<TRangeView>{{2, 1, "B"}}));
+}
+
 TEST(TextLayout, SetCharAppendsPastTheEndAndFlagsOnlyRealChanges) {
   TSVGBaseTextLayout layout;
   layout.SetText(u"ab");
