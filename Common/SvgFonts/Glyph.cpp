@@ -143,6 +143,16 @@ void TSVGGlyph::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   aRoot->PaintServerStroke(this, bounds, [path](ISVGRenderContext* aRC) { aRC->DrawPath(path); });
 }
 
+void TSVGGlyph::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
+  RefPtr<ISVGObjectCache> cache = GetCurCache();
+  IXMLNodeList* children = GetChildNodes();
+  for (int i = 0; children && i < children->GetCount(); ++i) {
+    RefPtr<IXMLNode> child = children->Get(i);
+    if (auto* object = dynamic_cast<ISVGObject*>(child.get()))
+      object->Paint(aRoot, aBuffered, cache.get());
+  }
+}
+
 // The font files its glyphs by unicode and name: a change of either, or of
 // the outline, drops what was built from them.
 void TSVGGlyph::GlyphAttributeChanged(TXMLNode* aNode) {

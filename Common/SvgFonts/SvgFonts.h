@@ -179,7 +179,10 @@ class TSVGGlyph : public TSVGObject, public virtual ISVGGlyph {
   // The cell: (0, -ascent) to (horiz-adv-x, -descent) of the font's face.
   TSVGRect GetBoundsRect();
   void UpdateCTM(ISVGRoot* aRoot) override;
+  // Fills and strokes the outline of "d" within the glyph cell.
   void PaintContent(ISVGRoot* aRoot, bool aBuffered) override;
+  // The graphics a glyph holds instead of (or beside) its outline.
+  void PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) override;
 
  protected:
   // Changes of the document's attributes (typed attributes built on first
