@@ -216,6 +216,15 @@ TEST_F(SvgFontLayout, ConvertsGlyphsToPathsAlongThePen) {
   EXPECT_TRUE(runs[0]->GetFontFace());
 }
 
+TEST_F(SvgFontLayout, RunsLongerThanSixteenBitIndexesKeepTheirClusterMap) {
+  RefPtr<TSVGBaseTextLayout> layout = Layout(std::u16string(40000, u'o'), drLtr);
+  TSVGGlyphRunList runs;
+  layout->GlyphRun(FontSource(), runs);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]->GetGlyphIndices().size(), 40000u);
+  EXPECT_EQ(runs[0]->GetClusterMap().back(), 39999);
+}
+
 TEST_F(SvgFontLayout, RightToLeftTextIsPlacedInVisualOrder) {
   // Logical alef (2 wide) then bet (7 wide): bet is shown first.
   RefPtr<TSVGBaseTextLayout> layout = Layout(u"o\u05D0\u05D1", drLtr);
