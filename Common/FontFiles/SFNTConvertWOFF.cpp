@@ -96,8 +96,12 @@ void WOFFReadHeader(TSFNTFontStreamRef& aSource, TSFNTFontStream& aDestination) 
             [](const TWOFFTable& a, const TWOFFTable& b) { return a.Tag < b.Tag; });
   auto numTables = static_cast<uint16_t>(tables.size());
   std::unordered_map<TTableTag, int64_t, TTableTagHash> entryByTag;
+  // Room for the output up front, but never more than the tables need nor
+  // more than a plausible expansion of the input.
+  uint64_t needed = 12 + 16 * uint64_t{numTables};
+  for (const TWOFFTable& table : tables) needed += (uint64_t{table.OrigLength} + 3) & ~uint64_t{3};
   aDestination.SetCapacity(static_cast<int32_t>(
-      std::min<uint64_t>(header.TotalSfntSize, TSFNTFontStream::MaxSize)));
+      std::min({uint64_t{header.TotalSfntSize}, needed, 32 * static_cast<uint64_t>(aSource.Size())})));
   WriteOffsetTable(aDestination, header.Flavor, numTables);
   for (size_t i = 0; i < tables.size(); ++i) {
     if (!entryByTag.emplace(tables[i].Tag, 12 + 16 * static_cast<int64_t>(i)).second) {

@@ -137,9 +137,13 @@ class TFontStreamOut : public woff2::WOFF2Out {
   bool Write(const void* aBuffer, size_t aOffset, size_t aCount) override {
     if (aOffset > kMaxWebFontSize || aCount > kMaxWebFontSize - aOffset) return false;
     try {
-      auto end = static_cast<int64_t>(aOffset + aCount);
-      if (end > FStream.Size()) FStream.SetSize(end);
-      FStream.WriteBytes(aBuffer, static_cast<int64_t>(aOffset), static_cast<int32_t>(aCount));
+      if (aOffset + aCount <= static_cast<size_t>(FStream.Size())) {
+        FStream.WriteBytes(aBuffer, static_cast<int64_t>(aOffset), static_cast<int32_t>(aCount));
+      } else {
+        // Sequential writes grow the stream within its reserved capacity.
+        FStream.SetPosition(static_cast<int64_t>(aOffset));
+        FStream.WriteBytes(aBuffer, static_cast<int32_t>(aCount));
+      }
     } catch (const Exception&) {
       return false;
     }
@@ -171,7 +175,8 @@ void WOFF2ReadHeader(TSFNTFontStreamRef& aSource, TSFNTFontStream& aDestination)
   auto fileSize = static_cast<uint32_t>(aSource.Size());
   CheckLayout(layout, fileSize);
 
-  aDestination.SetCapacity(static_cast<int32_t>(layout.TotalSfntSize));
+  aDestination.SetCapacity(
+      static_cast<int32_t>(std::min<uint64_t>(layout.TotalSfntSize, 4 * layout.UncompressedSize)));
   TFontStreamOut out(aDestination);
   if (!woff2::ConvertWOFF2ToTTF(aSource.Memory(), fileSize, &out)) {
     RaiseConversionError(aSource, layout);

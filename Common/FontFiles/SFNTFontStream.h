@@ -45,7 +45,7 @@ class TSFNTFontStreamRef : public platform::rtl::TStream {
   int32_t Size() const { return FSize; }
   int32_t Position() const { return FPosition; }
   bool LittleEndian() const { return FLittleEndian; }
-  void Skip(int32_t aCount) { FPosition += aCount; }
+  void Skip(int32_t aCount) { Seek(aCount, platform::rtl::TSeekOrigin::soCurrent); }
   // The address of aOffset; callers address only bytes below Size().
   const uint8_t* GetPtr(int64_t aOffset) const { return FMemory + aOffset; }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/FontFiles/TrueTypeFont.h"
 #include "FontBuilder.h"
 
 namespace vekt::fonttest {
@@ -90,6 +91,18 @@ struct TTestFont {
     }
     return fontbuilder::BuildSfnt(list);
   }
+};
+
+// A font object over its own copy of font data.
+struct TLoadedFont {
+  TSFNTFontStream Stream;
+  platform::rtl::RefPtr<ISFNTFont> Font;
+  explicit TLoadedFont(const std::string& data) {
+    Stream.LoadFromMemory(data.data(), static_cast<int32_t>(data.size()));
+    Font = Stream.CreateFont();
+  }
+  explicit TLoadedFont(const TTestFont& test) : TLoadedFont(test.Build()) {}
+  TTrueTypeFont& TrueType() { return dynamic_cast<TTrueTypeFont&>(*Font); }
 };
 
 }  // namespace vekt::fonttest

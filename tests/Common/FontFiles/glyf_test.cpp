@@ -103,14 +103,8 @@ std::string Composite(const std::vector<TComponentSpec>& components) {
   return glyph;
 }
 
-struct TGlyphFont {
-  TSFNTFontStream Stream;
-  RefPtr<ISFNTFont> Font;
-  explicit TGlyphFont(const TTestFont& test) {
-    std::string data = test.Build();
-    Stream.LoadFromMemory(data.data(), static_cast<int32_t>(data.size()));
-    Font = Stream.CreateFont();
-  }
+struct TGlyphFont : fonttest::TLoadedFont {
+  explicit TGlyphFont(const TTestFont& test) : TLoadedFont(test) {}
   std::string Render(uint16_t glyph) {
     TRecordingRenderer renderer;
     std::string error = ErrorOf([&] { Font->RenderGlyph(glyph, renderer); });
@@ -155,7 +149,7 @@ TEST(Glyf, LongLocaOffsets) {
   TTestFont test({"", kSquare});
   test.IndexToLocFormat = 1;
   TGlyphFont font(test);
-  auto& truetype = dynamic_cast<TTrueTypeFont&>(*font.Font);
+  TTrueTypeFont& truetype = font.TrueType();
   EXPECT_EQ(truetype.GetGlyphOffset(1), truetype.RequireEntry(MakeTag("glyf")).Offset);
   EXPECT_NE(font.Render(1).find("L 100,0 100,100"), std::string::npos);
 }

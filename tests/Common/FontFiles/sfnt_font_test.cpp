@@ -18,19 +18,10 @@ namespace {
 
 using fontbuilder::TBytes;
 using fonttest::ErrorOf;
+using fonttest::TLoadedFont;
 using fonttest::TTestFont;
 using platform::rtl::MakeRef;
 using platform::rtl::RefPtr;
-
-struct TLoadedFont {
-  TSFNTFontStream Stream;
-  RefPtr<ISFNTFont> Font;
-  explicit TLoadedFont(const std::string& data) {
-    Stream.LoadFromMemory(data.data(), static_cast<int32_t>(data.size()));
-    Font = Stream.CreateFont();
-  }
-  TTrueTypeFont& TrueType() { return dynamic_cast<TTrueTypeFont&>(*Font); }
-};
 
 TEST(SfntFont, AnswersFromItsTables) {
   TLoadedFont loaded(TTestFont{{"", "", ""}}.Build());

@@ -19,13 +19,7 @@ namespace {
 using fontbuilder::TBytes;
 using fonttest::ErrorOf;
 
-std::string Convert(const std::string& woff2) {
-  TSFNTFontStreamRef source(woff2.data(), static_cast<int32_t>(woff2.size()));
-  TSFNTFontStream destination;
-  WOFF2ReadHeader(source, destination);
-  EXPECT_EQ(destination.Position(), destination.Size());
-  return std::string(reinterpret_cast<const char*>(destination.Memory()), static_cast<size_t>(destination.Size()));
-}
+std::string Convert(const std::string& woff2) { return fonttest::ConvertWith(WOFF2ReadHeader, woff2); }
 
 std::string BrotliEncode(const std::string& data) {
   size_t size = BrotliEncoderMaxCompressedSize(data.size()) + 16;

@@ -17,13 +17,7 @@ using fontbuilder::ReadBE32;
 using fontbuilder::TBytes;
 using fonttest::ErrorOf;
 
-std::string Convert(const std::string& woff) {
-  TSFNTFontStreamRef source(woff.data(), static_cast<int32_t>(woff.size()));
-  TSFNTFontStream destination;
-  WOFFReadHeader(source, destination);
-  EXPECT_EQ(destination.Position(), destination.Size());
-  return std::string(reinterpret_cast<const char*>(destination.Memory()), static_cast<size_t>(destination.Size()));
-}
+std::string Convert(const std::string& woff) { return fonttest::ConvertWith(WOFFReadHeader, woff); }
 
 void PatchBE32(std::string& data, size_t offset, uint32_t value) {
   data.replace(offset, 4, TBytes().U32(value).Str());

@@ -1,0 +1,56 @@
+// WOFF 1.0 and WOFF2 decoding of a real font, in bytes of sfnt output a second.
+#include <benchmark/benchmark.h>
+#include <woff2/encode.h>
+
+#include <string>
+
+#include "Common/FontFiles/SFNTConvertWOFF.h"
+#include "Common/FontFiles/SFNTConvertWOFF2.h"
+#include "platform/rtl/Stream.h"
+#include "tests/Common/FontFiles/FontBuilder.h"
+
+namespace {
+
+const std::string& Ttf() {
+  static const std::string ttf =
+      vekt::platform::rtl::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  return ttf;
+}
+
+template <class Convert>
+void Decode(benchmark::State& state, const std::string& file, Convert convert) {
+  int64_t produced = 0;
+  for (auto _ : state) {
+    vekt::TSFNTFontStreamRef source(file.data(), static_cast<int32_t>(file.size()));
+    vekt::TSFNTFontStream destination;
+    convert(source, destination);
+    benchmark::DoNotOptimize(destination.Memory());
+    produced += destination.Size();
+  }
+  state.SetBytesProcessed(produced);
+  state.counters["input_bytes"] = static_cast<double>(file.size());
+}
+
+void BM_WoffDecode(benchmark::State& state) {
+  static const std::string woff = vekt::fontbuilder::BuildWoff(Ttf());
+  Decode(state, woff, vekt::WOFFReadHeader);
+}
+BENCHMARK(BM_WoffDecode)->Unit(benchmark::kMillisecond);
+
+void BM_Woff2Decode(benchmark::State& state) {
+  static const std::string woff2 = [] {
+    const std::string& ttf = Ttf();
+    const auto* data = reinterpret_cast<const uint8_t*>(ttf.data());
+    std::string out(woff2::MaxWOFF2CompressedSize(data, ttf.size()), '\0');
+    size_t size = out.size();
+    woff2::ConvertTTFToWOFF2(data, ttf.size(), reinterpret_cast<uint8_t*>(out.data()), &size);
+    out.resize(size);
+    return out;
+  }();
+  Decode(state, woff2, vekt::WOFF2ReadHeader);
+}
+BENCHMARK(BM_Woff2Decode)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
