@@ -74,6 +74,7 @@ void TSVGObject::InitBuffers() {
     if (auto* own = dynamic_cast<TSVGObjectCache*>(cache.get())) own->ClearOwner();
   }
   FCacheList.clear();
+  FCacheIndex.clear();
   FCurCache = nullptr;
   if (FPersistent) {
     FPersistent->Matrix = TSVGMatrix::CreateIdentity();
@@ -87,22 +88,24 @@ TSVGObject::TPersistentBuffer& TSVGObject::Persistent() {
 }
 
 RefPtr<ISVGObjectCache> TSVGObject::ObjectCacheFindOrCreate(ISVGObjectCache* aParentCache) {
-  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) {
-    if (cache->GetParentCache() == aParentCache) {
-      FCurCache = cache;
-      return FCurCache;
-    }
+  if (auto found = FCacheIndex.find(aParentCache); found != FCacheIndex.end()) {
+    FCurCache = found->second;
+    return FCurCache;
   }
   RefPtr<ISVGObjectCache> cache = MakeRef<TSVGObjectCache>(this, aParentCache);
   FCacheList.push_back(cache);
+  FCacheIndex.emplace(aParentCache, cache.get());
   FCurCache = cache;
   return cache;
 }
 
 void TSVGObject::ObjectCacheClear(ISVGObjectCache* aParentCache) {
-  auto it = std::find_if(FCacheList.begin(), FCacheList.end(), [aParentCache](const RefPtr<ISVGObjectCache>& c) {
-    return c->GetParentCache() == aParentCache;
-  });
+  auto found = FCacheIndex.find(aParentCache);
+  if (found == FCacheIndex.end()) return;
+  ISVGObjectCache* target = found->second;
+  FCacheIndex.erase(found);
+  auto it = std::find_if(FCacheList.begin(), FCacheList.end(),
+                         [target](const RefPtr<ISVGObjectCache>& c) { return c.get() == target; });
   if (it == FCacheList.end()) return;
   if (FCurCache == *it) FCurCache = nullptr;
   if (auto* own = dynamic_cast<TSVGObjectCache*>(it->get())) own->ClearOwner();

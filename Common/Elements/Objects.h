@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -291,6 +292,9 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
 
   bool FHitTest = false;
   std::vector<RefPtr<ISVGObjectCache>> FCacheList;
+  // The cache of each parent cache in FCacheList: an element drawn through
+  // many uses has as many caches, and each walk step looks one up.
+  std::unordered_map<const ISVGObjectCache*, ISVGObjectCache*> FCacheIndex;
   int32_t FIsAnimatedCounter = 0;
   int FWalkDepth = 0;
   // Set once the element was found nested too deep, so that is logged once.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "Common/Core/CssParser.h"
+#include "Common/Core/FileAccess.h"
 #include "Common/Core/StringParser.h"
 #include "Common/Elements/Events.h"
 #include "Common/Elements/ValueScope.h"
@@ -482,9 +483,21 @@ bool TSVGRoot::LoadResource(ISVGReferer* aReferer, const TSVGIri& aIri,
   switch (aIri.GetScheme()) {
     case isUnknown:
     case isFile: {
-      const std::string path = aIri.FilePath();
+      std::string path = aIri.FilePath();
       std::error_code error;
-      if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
+      if (path.empty() || !std::filesystem::exists(path, error)) return false;
+      // A document read from a stream has no folder and reads no files; a
+      // request of the application itself (no referer) is not limited.
+      if (aReferer) {
+        const TSVGIri docIri = refererDoc ? refererDoc->GetIri() : TSVGIri();
+        const bool docIsFile = docIri.GetScheme() == isFile || docIri.GetScheme() == isUnknown;
+        path = docIsFile ? FileBesideDocument(path, docIri.FilePath()) : std::string();
+        if (path.empty()) {
+          LogFor(aReferer, "Resource file outside the document's folder refused: " + aIri.FilePath());
+          return false;
+        }
+      }
+      if (!std::filesystem::is_regular_file(path, error)) return false;
       const uintmax_t size = std::filesystem::file_size(path, error);
       if (error || size > kMaxResourceFileSize) {
         LogFor(aReferer, "Resource file too large: " + path);

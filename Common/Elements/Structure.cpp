@@ -15,6 +15,12 @@ namespace {
 
 bool HasArea(const TSVGRect& aRect) { return aRect.GetWidth() > 0 && aRect.GetHeight() > 0; }
 
+// A negative size is an error in the document; like browsers, the viewport
+// then keeps its default size instead of drawing nothing.
+TSVGDimension ViewportSize(const TSVGDimension& aSize) {
+  return !aSize.IsUndefined() && aSize.DimValue < 0 ? SVGDim(100, dimPerc) : aSize;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -249,8 +255,8 @@ void TSVGSymbol::SetViewBox(const TSVGRect& aValue) {
   SetAttribute("viewBox", ConvertNumberArray({aValue.Left, aValue.Top, aValue.GetWidth(), aValue.GetHeight()}));
 }
 
-TSVGDimension TSVGSymbol::GetWidth() { return DimensionAttribute("width", SVGDim(100, dimPerc)); }
-TSVGDimension TSVGSymbol::GetHeight() { return DimensionAttribute("height", SVGDim(100, dimPerc)); }
+TSVGDimension TSVGSymbol::GetWidth() { return ViewportSize(DimensionAttribute("width", SVGDim(100, dimPerc))); }
+TSVGDimension TSVGSymbol::GetHeight() { return ViewportSize(DimensionAttribute("height", SVGDim(100, dimPerc))); }
 void TSVGSymbol::SetWidth(const TSVGDimension& aValue) { SetAttribute("width", aValue.GetAsString()); }
 void TSVGSymbol::SetHeight(const TSVGDimension& aValue) { SetAttribute("height", aValue.GetAsString()); }
 

@@ -178,6 +178,7 @@ void TZovDomNodeList::add_own(const RefPtr<IDOMNode>& aNode, TZovDomNode* aOwn) 
 }
 
 void TZovDomNodeList::insert_item(int aIndex, const RefPtr<IDOMNode>& aNode) {
+  ++FChanges;
   if (aIndex < 0 || aIndex > static_cast<int>(FList.size()))
     throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
   auto at = FList.insert(FList.begin() + aIndex, MakeEntry(aNode));
@@ -185,6 +186,7 @@ void TZovDomNodeList::insert_item(int aIndex, const RefPtr<IDOMNode>& aNode) {
 }
 
 void TZovDomNodeList::set_item(int aIndex, const RefPtr<IDOMNode>& aNode) {
+  ++FChanges;
   CheckIndex(aIndex);
   TEntry old = std::exchange(FList[static_cast<size_t>(aIndex)], MakeEntry(aNode));
   Detach(old);
@@ -192,6 +194,7 @@ void TZovDomNodeList::set_item(int aIndex, const RefPtr<IDOMNode>& aNode) {
 }
 
 void TZovDomNodeList::delete_item(int aIndex) {
+  ++FChanges;
   CheckIndex(aIndex);
   TEntry old = std::move(FList[static_cast<size_t>(aIndex)]);
   FList.erase(FList.begin() + aIndex);
@@ -223,7 +226,56 @@ int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
   return FindNameNS(aNamespaceURI, aLocalName);
 }
 
+size_t TZovDomNamedNodeMap::TNameNSHash::operator()(const TNameNS& aKey) const noexcept {
+  const std::hash<std::string_view> hash;
+  return hash(aKey.LocalName) * 31 + hash(aKey.NamespaceURI);
+}
+
+const TZovDomNamedNodeMap::TIndex* TZovDomNamedNodeMap::CurrentIndex() const {
+  if (!FIndex || FIndex->Changes != FChanges || FIndex->Count != static_cast<size_t>(Count()))
+    return nullptr;
+  return FIndex.get();
+}
+
+void TZovDomNamedNodeMap::UpdateIndex() {
+  const int count = Count();
+  if (count <= kIndexFrom) {
+    FIndex.reset();
+    return;
+  }
+  if (!FIndex || FIndex->Changes != FChanges || FIndex->Count > static_cast<size_t>(count)) {
+    FIndex = std::make_unique<TIndex>();
+    FIndex->Changes = FChanges;
+  }
+  TIndex& index = *FIndex;
+  for (size_t i = index.Count; i < static_cast<size_t>(count); ++i) {
+    std::string_view name, ns, local;
+    if (!FPending.empty()) {
+      const TZovDomAttrName& pending = *FPending[i].Name;
+      name = pending.Name;
+      ns = pending.NamespaceURI ? std::string_view(*pending.NamespaceURI) : std::string_view();
+      local = LocalPartOf(name);
+    } else if (const TZovDomNode* own = FList[i].Own) {
+      name = own->FNodeName;
+      ns = own->NamespaceRef();
+      local = own->LocalNameView();
+    } else {
+      // The names of a node of another DOM are copies: nothing to view.
+      FIndex.reset();
+      return;
+    }
+    const int position = static_cast<int>(i);
+    index.ByName.emplace(name, position);
+    index.ByNameNS.emplace(TNameNS{ns, local}, position);
+  }
+  index.Count = static_cast<size_t>(count);
+}
+
 int TZovDomNamedNodeMap::FindName(std::string_view aName) const {
+  if (const TIndex* index = CurrentIndex()) {
+    const auto found = index->ByName.find(aName);
+    return found == index->ByName.end() ? -1 : found->second;
+  }
   for (int i = 0; i < static_cast<int>(FPending.size()); ++i) {
     if (FPending[static_cast<size_t>(i)].Name->Name == aName) return i;
   }
@@ -236,6 +288,10 @@ int TZovDomNamedNodeMap::FindName(std::string_view aName) const {
 
 int TZovDomNamedNodeMap::FindNameNS(const std::string& aNamespaceURI,
                                     std::string_view aLocalName) const {
+  if (const TIndex* index = CurrentIndex()) {
+    const auto found = index->ByNameNS.find(TNameNS{aNamespaceURI, aLocalName});
+    return found == index->ByNameNS.end() ? -1 : found->second;
+  }
   for (int i = 0; i < static_cast<int>(FPending.size()); ++i) {
     const TZovDomAttrName& name = *FPending[static_cast<size_t>(i)].Name;
     const std::string_view ns = name.NamespaceURI ? std::string_view(*name.NamespaceURI) : "";
@@ -303,9 +359,11 @@ void TZovDomNamedNodeMap::AddPending(std::shared_ptr<const TZovDomAttrName> aNam
     TZovDomNode* node = attr.get();
     add_own(RefPtr<IDOMNode>(std::move(attr)), node);
     node->set_nodeValue(aValue);
+    UpdateIndex();
     return;
   }
   FPending.push_back(TPending{aValue, std::move(aName)});
+  UpdateIndex();
 }
 
 void TZovDomNamedNodeMap::Reserve(int aCount) {
@@ -332,6 +390,9 @@ void TZovDomNamedNodeMap::Materialize() {
     add_own(RefPtr<IDOMNode>(std::move(nodes[i])), node);
   }
   std::vector<TPending>().swap(FPending);
+  // The keys viewed the pending names; the nodes hold names of their own.
+  FIndex.reset();
+  UpdateIndex();
 }
 
 RefPtr<IDOMNode> TZovDomNamedNodeMap::getNamedItem(const std::string& name) {
@@ -371,6 +432,7 @@ RefPtr<IDOMNode> TZovDomNamedNodeMap::setNamedItem(const RefPtr<IDOMNode>& arg) 
     return existing;
   }
   add_item(arg);
+  UpdateIndex();
   return arg;
 }
 
@@ -383,6 +445,7 @@ RefPtr<IDOMNode> TZovDomNamedNodeMap::setNamedItemNS(const RefPtr<IDOMNode>& arg
     return existing;
   }
   add_item(arg);
+  UpdateIndex();
   return arg;
 }
 
@@ -438,6 +501,7 @@ void TZovDomNode::ReleaseList(TZovDomNodeList& aList, std::vector<TZovDomNode*>&
     }
   }
   aList.FList.clear();
+  ++aList.FChanges;
 }
 
 const std::string& TZovDomNode::NamespaceRef() const {
@@ -671,7 +735,9 @@ void TZovDomElement::AppendAttribute(const RefPtr<IDOMAttr>& aAttr) {
   TZovDomNode* attr = Own(aAttr);
   RefPtr<IDOMAttr> keep = aAttr;
   PrepareInsert(attr);
-  AttributeMap().add_own(aAttr, attr);
+  TZovDomNamedNodeMap& map = AttributeMap();
+  map.add_own(aAttr, attr);
+  map.UpdateIndex();
 }
 
 void TZovDomElement::PutAttribute(TZovDomDocument& aDoc, const std::string& aNamespaceURI,

@@ -168,6 +168,9 @@ class TZovDomNodeList : public TInterfacedObject, public virtual IDOMNodeList {
 
   TZovDomNode* FWOwner;
   std::vector<TEntry> FList;
+  // Counts the changes other than appends, after which positions found
+  // earlier may be wrong.
+  uint64_t FChanges = 0;
 };
 
 // A qualified attribute name and its namespace, shared by the attributes of
@@ -219,6 +222,10 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   void Reserve(int aCount);
   // Makes the node of every pending attribute.
   void Materialize();
+  // Indexes the names added since the last call, or all of them after
+  // another change (see FIndex); drops the index when an entry is a node of
+  // another DOM.
+  void UpdateIndex();
 
  private:
   friend class TZovDomNode;
@@ -232,6 +239,30 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
 
   // Non-empty only while FList is empty.
   std::vector<TPending> FPending;
+
+  // The first position of each name, kept once the map holds more than a
+  // few attributes, so that neither building an element with very many of
+  // them nor looking them up takes quadratic time. Keys view the names the
+  // entries hold. A lookup uses the index only while it covers the map as
+  // it is; the changing members bring it up to date.
+  struct TNameNS {
+    std::string_view NamespaceURI;
+    std::string_view LocalName;
+    bool operator==(const TNameNS&) const = default;
+  };
+  struct TNameNSHash {
+    size_t operator()(const TNameNS& aKey) const noexcept;
+  };
+  struct TIndex {
+    std::unordered_map<std::string_view, int> ByName;
+    std::unordered_map<TNameNS, int, TNameNSHash> ByNameNS;
+    size_t Count = 0;
+    uint64_t Changes = 0;
+  };
+  static constexpr int kIndexFrom = 16;
+  // The index when it covers every entry; null otherwise.
+  const TIndex* CurrentIndex() const;
+  std::unique_ptr<TIndex> FIndex;
 };
 
 class TZovDomNode : public TInterfacedObject,

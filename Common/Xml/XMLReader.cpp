@@ -158,6 +158,22 @@ size_t MissingUtf8Bytes(const uint8_t* p, size_t n, bool& allContinuation) {
   return announced > found ? announced - found : 0;
 }
 
+// The encoding of a document without a byte-order mark, from the way its
+// first character, which must be "<" (perhaps after blanks), is encoded.
+// Null leaves the choice to the XML declaration (UTF-8 without one).
+// Raises for the four-byte encodings, which are not read.
+const TEncoding* SniffEncoding(const uint8_t* head) {
+  const auto isAscii = [](uint8_t c) { return c != 0 && c < 0x80; };
+  if ((head[0] == 0 && head[1] == 0 && head[2] == 0 && isAscii(head[3])) ||
+      (isAscii(head[0]) && head[1] == 0 && head[2] == 0 && head[3] == 0)) {
+    throw EXmlReaderException("UCS-4 encoded documents are not supported");
+  }
+  if (head[0] == 0 && isAscii(head[1]) && head[2] == 0 && isAscii(head[3]))
+    return TEncoding::BigEndianUnicode();
+  if (isAscii(head[0]) && head[1] == 0 && isAscii(head[2]) && head[3] == 0) return TEncoding::Unicode();
+  return nullptr;
+}
+
 std::string CharText(char32_t c) {
   if (c == kEof) return "EOF";
   std::string s;
@@ -355,7 +371,11 @@ void TSVGXMLReader::BeginRead() {
   size_t preamble = 0;
   const TEncoding* marked =
       TEncoding::GetBufferEncoding(head, static_cast<size_t>(std::max<int64_t>(n, 0)), preamble);
-  if (marked != nullptr) FEncoding = marked;
+  if (marked != nullptr) {
+    FEncoding = marked;
+  } else if (FForceEncoding == nullptr) {
+    if (const TEncoding* sniffed = SniffEncoding(head)) FEncoding = sniffed;
+  }
   FStream->SetPosition(static_cast<int64_t>(preamble));
   while (FDepth == 0 && ReadNextBlock()) {
   }
@@ -757,6 +777,11 @@ void TSVGXMLReader::ParseStream() {
     if (FStopReading) break;
     c = ReadCharData();
   }
+  // A document cut short is not a smaller document: what it would have
+  // held is lost, so it is an error, not a success.
+  if (!FStopReading && FTagDepth > 0) {
+    RaiseException(Format("unexpected end of file: element %s is not closed", {FTagStack[FTagDepth - 1]}));
+  }
 }
 
 // Reads character data up to markup or the end of input and reports it when
@@ -815,7 +840,10 @@ void TSVGXMLReader::PushTag(const std::string& name) {
 void TSVGXMLReader::ParseStartTag(char32_t c) {
   FName.clear();
   for (;;) {
-    if (c == kEof) return;
+    if (c == kEof) {
+      RaiseExpected(">", c);
+      return;
+    }
     if (IsBlank(c) || c == '/' || c == '>') break;
     Append(FName, c);
     ScanPlain<true>(FName, kStopName);
@@ -973,7 +1001,10 @@ void TSVGXMLReader::ParseCData() {
   for (;;) {
     ScanPlain<true>(FText, kStopCData);
     const char32_t c = ReadCharRaw();
-    if (c == kEof) break;
+    if (c == kEof) {
+      RaiseException("unclosed CDATA section");
+      break;
+    }
     if (c == ']' && Eval("]>")) {
       Skip(2);
       break;
@@ -1021,6 +1052,13 @@ void TSVGXMLReader::ParseDocType(int docTypeDepth) {
     for (;;) {
       c = ReadWhiteSpace();
       if (c == ']' || c == kEof) break;
+      if (c == '%') {
+        // Their text would be markup of the subset itself, which is read
+        // as written; say so rather than stumble over it later.
+        RaiseException("parameter entity references (%name;) are not supported");
+        while (c != ';' && c != kEof) c = ReadCharRaw();
+        continue;
+      }
       // The character is taken as the "<" that opens the next declaration.
       ParseNode(docTypeDepth + 1);
     }
@@ -1101,7 +1139,10 @@ void TSVGXMLReader::ParseProcessingInstr() {
     Append(FName, c);
     c = ReadChar();
   }
-  if (c == kEof) return;
+  if (c == kEof) {
+    RaiseExpected("?>", c);
+    return;
+  }
   FAttributes.Clear();
   if (IsBlank(c)) {
     c = ParseAttributes("?>");

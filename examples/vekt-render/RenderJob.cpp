@@ -1,12 +1,17 @@
 #include "RenderJob.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <iterator>
+#include <string_view>
 
 #include "Common/Core/Exceptions.h"
 #include "Common/Elements/RenderToContext.h"
 #include "Common/Xml/SaxParser.h"
+#include "platform/xml/XMLDoc.h"
 #include "RenderRoot.h"
 #include "windows/Render/ContextD2DWic.h"
 
@@ -17,6 +22,23 @@ namespace {
 // Largest side and area of a picture, so a hostile size cannot exhaust memory.
 constexpr double kMaxSide = 16384;
 constexpr double kMaxPixels = 64.0 * 1024 * 1024;
+
+// Messages of the limits that cut a hostile drawing short: what is drawn
+// then is not the document, so the render fails.
+bool IsLimitMessage(const std::string& aMsg) {
+  static constexpr std::string_view kLimits[] = {"References nested too deeply or expanding too far",
+                                                 "Elements nested more than"};
+  return std::any_of(std::begin(kLimits), std::end(kLimits),
+                     [&](std::string_view aLimit) { return aMsg.starts_with(aLimit); });
+}
+
+// A pixel count for a message; any double, written without conversion to
+// an integer type.
+std::string SizeText(double aValue) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, aValue);
+  return std::string(text, result.ptr);
+}
 
 // The drawing's own size: its width and height, percentages taken against
 // its viewBox (or 100 x 100 without one).
@@ -46,6 +68,11 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
                                                  std::string& aMessage) const {
   try {
     auto root = MakeRef<TSVGRenderRoot>();
+    std::string limitHit;
+    root->SetOnLogMsg([&](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) {
+      if (OnLog) OnLog(aMsg);
+      if (limitHit.empty() && IsLimitMessage(aMsg)) limitHit = aMsg;
+    });
     LoadDocument(*root, aFileName);
     RefPtr<ISVG> svg = root->GetSVG();
     if (!svg) {
@@ -64,9 +91,11 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
     }
     width = std::max(1.0, std::round(width));
     height = std::max(1.0, std::round(height));
-    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
-      aMessage = "picture too large (" + std::to_string(static_cast<long long>(width)) + " x " +
-                 std::to_string(static_cast<long long>(height)) + ")";
+    // Checked before any conversion to an integer: the size may be any
+    // double, infinity and NaN included.
+    if (!(width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels)) {
+      aMessage = "picture too large (" + SizeText(width) + " x " + SizeText(height) + "; at most " +
+                 SizeText(kMaxSide) + " pixels a side and " + SizeText(kMaxPixels) + " in all)";
       return nullptr;
     }
     RefPtr<ISVGRenderContext> rc(new TSVGContextD2dWic(static_cast<int>(width),
@@ -101,7 +130,16 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
       throw;
     }
     rc->EndScene();
+    if (!limitHit.empty()) {
+      aMessage = "drawing refused: " + limitHit;
+      return nullptr;
+    }
     return rc;
+  } catch (const platform::xml::EDOMParseError& e) {
+    aMessage = e.what();
+    // Where the text went wrong: lines counted from 1, as editors do.
+    if (e.Line > 0 || e.LinePos > 0)
+      aMessage += " at line " + std::to_string(e.Line + 1) + ", col " + std::to_string(e.LinePos);
   } catch (const std::exception& e) {
     aMessage = e.what();
     if (aMessage.empty()) aMessage = "rendering failed";

@@ -3,6 +3,7 @@
 // command-line renderer and the conformance test.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,9 +19,12 @@ struct TRenderJob {
   std::optional<uint32_t> Background;
   // When set, only this element is drawn, fitted to the target.
   std::string ElementID;
+  // Receives each message the document logs while it loads and draws.
+  std::function<void(const std::string&)> OnLog;
 
   // Renders aFileName; null with aMessage set when the file cannot be read,
-  // is not an SVG document or does not render.
+  // is not an SVG document, does not render or was cut short by a limit
+  // against hostile documents (too many or too deeply nested elements).
   RefPtr<ISVGRenderContext> RenderFile(const std::string& aFileName, std::string& aMessage) const;
   // RenderFile, then saves the picture as PNG.
   bool Render(const std::string& aFileName, const std::string& aOutput, std::string& aMessage) const;

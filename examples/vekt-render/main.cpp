@@ -8,11 +8,13 @@
 // (centred, keeping its aspect ratio) into that size.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,11 +42,18 @@ void Usage() {
                "[--background COLOR]\n");
 }
 
-// A positive pixel size of at most 16384.
-bool ReadSize(const char* aText, int& aValue) {
+constexpr long kMaxSize = 16384;
+
+// A positive pixel size of at most kMaxSize; says what is wrong otherwise.
+bool ReadSize(const std::string& aOption, const char* aText, int& aValue) {
   char* end = nullptr;
-  const long value = std::strtol(aText, &end, 10);
-  if (!end || *end != '\0' || value <= 0 || value > 16384) return false;
+  errno = 0;
+  const long value = aText ? std::strtol(aText, &end, 10) : 0;
+  if (!aText || end == aText || *end != '\0' || errno == ERANGE || value <= 0 || value > kMaxSize) {
+    std::fprintf(stderr, "vekt-render: %s takes a whole number of pixels from 1 to %ld\n",
+                 aOption.c_str(), kMaxSize);
+    return false;
+  }
   aValue = static_cast<int>(value);
   return true;
 }
@@ -64,9 +73,9 @@ std::optional<TOptions> ReadOptions(int argc, char** argv) {
       if (!(text = value())) return std::nullopt;
       options.Output = text;
     } else if (arg == "--width" || arg == "-w") {
-      if (!(text = value()) || !ReadSize(text, options.Job.Width)) return std::nullopt;
+      if (!ReadSize(arg, value(), options.Job.Width)) return std::nullopt;
     } else if (arg == "--height" || arg == "-h") {
-      if (!(text = value()) || !ReadSize(text, options.Job.Height)) return std::nullopt;
+      if (!ReadSize(arg, value(), options.Job.Height)) return std::nullopt;
     } else if (arg == "--background") {
       uint32_t color = 0;
       if (!(text = value()) || !ReadColor(text, color)) return std::nullopt;
@@ -92,6 +101,13 @@ std::optional<TOptions> ReadOptions(int argc, char** argv) {
   return options;
 }
 
+// Prints what a document logs, one line each, naming the document.
+std::function<void(const std::string&)> LogTo(const std::string& aFileName) {
+  return [aFileName](const std::string& aMsg) {
+    std::fprintf(stderr, "vekt-render: %s: %s\n", aFileName.c_str(), aMsg.c_str());
+  };
+}
+
 int RenderBatch(const TOptions& aOptions) {
   std::error_code error;
   std::vector<fs::path> files;
@@ -109,7 +125,9 @@ int RenderBatch(const TOptions& aOptions) {
   for (const fs::path& file : files) {
     const fs::path out = fs::path(aOptions.OutDir) / file.filename().replace_extension(".png");
     std::string message;
-    if (!aOptions.Job.Render(file.string(), out.string(), message)) {
+    TRenderJob job = aOptions.Job;
+    job.OnLog = LogTo(file.string());
+    if (!job.Render(file.string(), out.string(), message)) {
       std::fprintf(stderr, "vekt-render: %s: %s\n", file.string().c_str(), message.c_str());
       ++failed;
     }
@@ -132,7 +150,9 @@ int main(int argc, char** argv) {
   try {
     if (!options->BatchDir.empty()) return RenderBatch(*options);
     std::string message;
-    if (options->Job.Render(options->Input, options->Output, message)) return 0;
+    TRenderJob job = options->Job;
+    job.OnLog = LogTo(options->Input);
+    if (job.Render(options->Input, options->Output, message)) return 0;
     std::fprintf(stderr, "vekt-render: %s: %s\n", options->Input.c_str(), message.c_str());
     return 1;
   } catch (const std::exception& e) {

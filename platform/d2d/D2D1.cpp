@@ -619,12 +619,40 @@ class TWicRenderTarget : public ID2D1RenderTarget {
 
   void Rectangle(const D2D1_RECT_F& r) { cairo_rectangle(FCairo, r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
+  // An arc of the unit circle in the current user space, which the caller
+  // scaled to the radii. cairo splits an arc into as many curves as its
+  // size on the device needs: an arc millions of pixels across (a hostile
+  // radius) would take unbounded time and memory, so such an arc is drawn
+  // with one curve per quarter, far past any precision that shows.
+  void UnitArc(double a0, double a1) {
+    double dx = 1, dy = 1;
+    cairo_user_to_device_distance(FCairo, &dx, &dy);
+    constexpr double kMaxDeviceRadius = 1 << 20;
+    if (std::abs(dx) + std::abs(dy) < kMaxDeviceRadius) {
+      cairo_arc(FCairo, 0, 0, 1, a0, a1);
+      return;
+    }
+    constexpr double kappa = 0.5522847498307936;
+    const int quarters = std::max(1, static_cast<int>(std::ceil((a1 - a0) / (M_PI / 2) - 1e-9)));
+    const double step = (a1 - a0) / quarters;
+    const double k = kappa * step / (M_PI / 2);
+    if (cairo_has_current_point(FCairo))
+      cairo_line_to(FCairo, std::cos(a0), std::sin(a0));
+    else
+      cairo_move_to(FCairo, std::cos(a0), std::sin(a0));
+    for (int i = 0; i < quarters; ++i) {
+      const double s = a0 + i * step, e = s + step;
+      cairo_curve_to(FCairo, std::cos(s) - k * std::sin(s), std::sin(s) + k * std::cos(s),
+                     std::cos(e) + k * std::sin(e), std::sin(e) - k * std::cos(e), std::cos(e), std::sin(e));
+    }
+  }
+
   void Ellipse(const D2D1_ELLIPSE& e) {
     if (!(e.radiusX > 0) || !(e.radiusY > 0)) return;
     cairo_save(FCairo);
     cairo_translate(FCairo, e.point.x, e.point.y);
     cairo_scale(FCairo, e.radiusX, e.radiusY);
-    cairo_arc(FCairo, 0, 0, 1, 0, 2 * M_PI);
+    UnitArc(0, 2 * M_PI);
     cairo_close_path(FCairo);
     cairo_restore(FCairo);
   }
@@ -638,7 +666,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
       cairo_save(FCairo);
       cairo_translate(FCairo, cx, cy);
       cairo_scale(FCairo, rx, ry);
-      cairo_arc(FCairo, 0, 0, 1, a0, a0 + M_PI / 2);
+      UnitArc(a0, a0 + M_PI / 2);
       cairo_restore(FCairo);
     };
     cairo_new_sub_path(FCairo);

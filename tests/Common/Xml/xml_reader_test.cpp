@@ -154,10 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<!DOCTYPE x [<!ENTITY e \"<b>&lt;i</b>\">]><a>&e;</a>",
                   "doctype[x]\nentity:e|<b>&lt;i</b>|||\ndoctype-end\n"
                   "<a>\n<b>\ntext:<i\n</b>\n</a>\n"},
-        EventCase{"EightBytesAreEnough", "<a/>    ", "<a>\n</a>\n"},
-        EventCase{"TruncatedInsideElement", "<a><b>text", "<a>\n<b>\ntext:text\n"},
-        EventCase{"TruncatedInsideTagName", "<a><bcdefgh", "<a>\n"},
-        EventCase{"TruncatedCData", "<a><![CDATA[abc", "<a>\ncdata:abc\n"}),
+        EventCase{"EightBytesAreEnough", "<a/>    ", "<a>\n</a>\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -211,7 +208,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ColumnsCountCharacters", "<a>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</b>",
                   "Error reading : end tag b does not match start tag a at line 0, col 10, pos 10"},
         ErrorCase{"EntityInDocTypeNeedsQuote", "<!DOCTYPE a [<!ENTITY e x>]><a/>",
-                  "Error reading : \"\"\" expected \"x\" found at line 0, col 25, pos 25"}),
+                  "Error reading : \"\"\" expected \"x\" found at line 0, col 25, pos 25"},
+        // A document cut short is an error, wherever it ends.
+        ErrorCase{"TruncatedInsideElement", "<a><b>text",
+                  "Error reading : unexpected end of file: element b is not closed at line 0, col 10, pos 10"},
+        ErrorCase{"TruncatedInsideTagName", "<a><bcdefgh",
+                  "Error reading : \">\" expected \"EOF\" found at line 0, col 11, pos 11"},
+        ErrorCase{"TruncatedCData", "<a><![CDATA[abc",
+                  "Error reading : unclosed CDATA section at line 0, col 15, pos 15"},
+        ErrorCase{"TruncatedProcessingInstruction", "<a/><?pi",
+                  "Error reading : \"?>\" expected \"EOF\" found at line 0, col 8, pos 8"},
+        ErrorCase{"ParameterEntityReference", "<!DOCTYPE a [<!ENTITY % p \"x\"> %p;]><a/>",
+                  "Error reading : parameter entity references (%name;) are not supported at line 0, col 32, pos 32"},
+        ErrorCase{"FourByteEncoding", std::string("<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 16),
+                  "UCS-4 encoded documents are not supported"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlBuffer, ReadsLooksAheadAndSamples) {
@@ -350,6 +360,10 @@ TEST(XmlReader, EncodingsAndByteOrderMarks) {
   const std::string expected = "<svg[a=\xC3\xA9]>\ntext:\xE2\x82\xAC\xF0\x9F\x98\x80\n</svg>\n";
   EXPECT_EQ(ParseLog(Utf16(text, false)), expected);
   EXPECT_EQ(ParseLog(Utf16(text, true)), expected);
+  // Without a mark the encoding shows in how the first "<" is written.
+  EXPECT_EQ(ParseLog(Utf16(text, false, false)), expected);
+  EXPECT_EQ(ParseLog(Utf16(text, true, false)), expected);
+  EXPECT_EQ(ParseLog(Utf16(u"  \n" + text, true, false)), expected);
   // A declaration of "utf-16" keeps the byte order of the mark.
   const std::u16string declared = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + text;
   EXPECT_EQ(ParseLog(Utf16(declared, true)), "decl[version=1.0,encoding=UTF-16]\n" + expected);

@@ -1,0 +1,97 @@
+#include "HostileDocs.h"
+
+#include <cstdint>
+#include <random>
+
+namespace vekt::hostile {
+
+namespace {
+
+void PutBigEndian(std::string& aOut, uint32_t aValue) {
+  for (int shift = 24; shift >= 0; shift -= 8) aOut += static_cast<char>((aValue >> shift) & 0xFF);
+}
+
+}  // namespace
+
+std::string Base64(const std::string& aBytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((aBytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < aBytes.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(aBytes[i]) << 16;
+    if (i + 1 < aBytes.size()) n |= static_cast<uint8_t>(aBytes[i + 1]) << 8;
+    if (i + 2 < aBytes.size()) n |= static_cast<uint8_t>(aBytes[i + 2]);
+    out += kDigits[(n >> 18) & 63];
+    out += kDigits[(n >> 12) & 63];
+    out += i + 1 < aBytes.size() ? kDigits[(n >> 6) & 63] : '=';
+    out += i + 2 < aBytes.size() ? kDigits[n & 63] : '=';
+  }
+  return out;
+}
+
+std::string Svg(const std::string& aContent) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+         "width=\"10\" height=\"10\">" +
+         aContent + "</svg>";
+}
+
+std::string ManyAttributes(int aCount) {
+  std::string rect = "<rect width=\"5\" height=\"5\"";
+  for (int i = 0; i < aCount; ++i) rect += " a" + std::to_string(i) + "=\"1\"";
+  return Svg(rect + "/>");
+}
+
+std::string UseFanOut(int aLevels) {
+  std::string defs = "<defs><rect id=\"g0\" width=\"1\" height=\"1\"/>";
+  for (int level = 1; level <= aLevels; ++level) {
+    defs += "<g id=\"g" + std::to_string(level) + "\">";
+    for (int i = 0; i < 10; ++i) defs += "<use xlink:href=\"#g" + std::to_string(level - 1) + "\"/>";
+    defs += "</g>";
+  }
+  return Svg(defs + "</defs><use xlink:href=\"#g" + std::to_string(aLevels) + "\"/>");
+}
+
+std::string EntityBomb(int aLevels) {
+  std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e0 \"0123456789\">";
+  for (int level = 1; level <= aLevels; ++level) {
+    doc += "<!ENTITY e" + std::to_string(level) + " \"";
+    for (int i = 0; i < 10; ++i) doc += "&e" + std::to_string(level - 1) + ";";
+    doc += "\">";
+  }
+  return doc + "]>" + Svg("<text>&e" + std::to_string(aLevels) + ";</text>");
+}
+
+std::string DeepNesting(int aDepth, const std::string& aInner) {
+  std::string open, close;
+  for (int i = 0; i < aDepth; ++i) {
+    open += "<g>";
+    close += "</g>";
+  }
+  return Svg(open + aInner + close);
+}
+
+std::string LongPath(int aSegments) {
+  std::string d = "M0 0";
+  for (int i = 0; i < aSegments; ++i) d += " l1 1 l-1 -1";
+  return Svg("<path d=\"" + d + "\"/>");
+}
+
+std::string DataImage(size_t aBytes) {
+  std::string bytes = "\x89PNG\r\n\x1a\n";
+  std::mt19937 random(7);
+  while (bytes.size() < aBytes * 3 / 4) bytes += static_cast<char>(random() & 0xFF);
+  return Svg("<image width=\"10\" height=\"10\" xlink:href=\"data:image/png;base64," + Base64(bytes) + "\"/>");
+}
+
+std::string PngHeader(unsigned aWidth, unsigned aHeight) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  PutBigEndian(png, 13);
+  png += "IHDR";
+  PutBigEndian(png, aWidth);
+  PutBigEndian(png, aHeight);
+  png += std::string("\x08\x06\x00\x00\x00", 5);
+  PutBigEndian(png, 0);  // a wrong checksum: the size must be refused before it matters
+  return png;
+}
+
+}  // namespace vekt::hostile

@@ -1,0 +1,28 @@
+#pragma once
+// Hostile documents, made at test time: most are large, and a generator
+// shows what each holds better than megabytes of checked-in text.
+
+#include <string>
+
+namespace vekt::hostile {
+
+// An outermost svg element of 10 x 10 around aContent.
+std::string Svg(const std::string& aContent);
+// One rect with aCount attributes.
+std::string ManyAttributes(int aCount);
+// aLevels groups, each holding ten uses of the one before; 10^aLevels
+// rects are drawn in all.
+std::string UseFanOut(int aLevels);
+// Entities each expanding to ten of the one before.
+std::string EntityBomb(int aLevels);
+// aDepth nested groups around aInner.
+std::string DeepNesting(int aDepth, const std::string& aInner = "");
+std::string LongPath(int aSegments);
+// An image whose data IRI carries aBytes of base64 (random bytes after a
+// PNG signature).
+std::string DataImage(size_t aBytes);
+std::string Base64(const std::string& aBytes);
+// A PNG file of aWidth x aHeight announced in its header only.
+std::string PngHeader(unsigned aWidth, unsigned aHeight);
+
+}  // namespace vekt::hostile

@@ -1,0 +1,47 @@
+#pragma once
+// Runs the command-line renderer as a child process under a time and
+// memory bound and reports what it did, so a hostile document that hangs,
+// crashes or exhausts memory fails one test instead of the test run.
+
+#include <string>
+#include <vector>
+
+namespace vekt::hostile {
+
+struct TRunLimits {
+  // Wall-clock seconds before the child is killed (it also gets this much
+  // processor time).
+  unsigned Seconds = 20;
+  // Address-space limit in MiB; 0 for none. Not applied under the address
+  // sanitizer, which reserves far more address space than it uses.
+  unsigned MemoryMiB = 1024;
+};
+
+struct TRunResult {
+  // The exit code; 128 + the signal for a child killed by one.
+  int ExitCode = -1;
+  std::string Stderr;
+  double Seconds = 0;
+  // Peak resident memory.
+  long PeakKiB = 0;
+};
+
+// Runs the renderer with aArgs (without the program name).
+TRunResult RunRender(const std::vector<std::string>& aArgs, const TRunLimits& aLimits = {});
+
+// Whether the tests run under the address sanitizer: times grow and memory
+// figures mean nothing there.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+}  // namespace vekt::hostile

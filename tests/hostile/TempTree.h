@@ -1,0 +1,25 @@
+#pragma once
+// A temporary folder for the documents of one test, removed afterwards.
+
+#include <filesystem>
+#include <string>
+
+namespace vekt::hostile {
+
+class TTempTree {
+ public:
+  TTempTree();
+  ~TTempTree();
+  TTempTree(const TTempTree&) = delete;
+  TTempTree& operator=(const TTempTree&) = delete;
+
+  const std::filesystem::path& Root() const { return FRoot; }
+  // Writes aBytes to aRelative below the root (folders made as needed) and
+  // returns the full path.
+  std::string Write(const std::string& aRelative, const std::string& aBytes) const;
+
+ private:
+  std::filesystem::path FRoot;
+};
+
+}  // namespace vekt::hostile

@@ -1,0 +1,129 @@
+// Each class of hostile document, rendered by the command-line renderer
+// under a time and memory bound: refused with a clear message, or drawn,
+// but never a crash, a hang, a silent wrong result or exhausted memory.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "HostileDocs.h"
+#include "RenderProcess.h"
+#include "TempTree.h"
+
+namespace vekt::hostile {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TCase {
+  const char* Name;
+  std::function<std::string(const TTempTree&)> Make;
+  int ExitCode;
+  // Expected in the error output; nothing checked when empty.
+  const char* Message;
+  unsigned Seconds;
+  // Peak resident memory allowed.
+  unsigned PeakMiB;
+};
+
+std::string Utf16Le(const std::string& aAscii) {
+  std::string out;
+  for (char c : aAscii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+std::string Fifo(const TTempTree& aTree) {
+  mkfifo((aTree.Root() / "pipe.png").c_str(), 0600);
+  return Svg("<image width=\"10\" height=\"10\" xlink:href=\"pipe.png\"/>");
+}
+
+const TCase kCases[] = {
+    {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 20, 900},
+    {"use_fan_out", [](auto&) { return UseFanOut(5); }, 0, "", 20, 400},
+    {"use_fan_out_over_limit", [](auto&) { return UseFanOut(7); }, 1,
+     "References nested too deeply or expanding too far", 20, 400},
+    {"huge_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e38\" height=\"1e38\"/>"); },
+     1, "picture too large (1e+38 x 1e+38; at most 16384", 10, 200},
+    {"out_of_range_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e999\" height=\"1e308\"/>"); },
+     1, "picture too large (100 x 1e+308;", 10, 200},
+    {"cut_in_tag", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\">\n<rect width=\"5\"/>\n<rect wid"); },
+     1, "\">\" expected \"EOF\" found at line 3, col 9", 10, 200},
+    {"cut_after_tag", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><g><rect width=\"5\"/>"); },
+     1, "element g is not closed", 10, 200},
+    {"utf16_without_mark", [](auto&) { return Utf16Le(Svg("<rect width=\"5\" height=\"5\"/>")); }, 0, "", 10, 200},
+    {"ucs4", [](auto&) { return std::string("<\0\0\0s\0\0\0", 8) + std::string(40, '\0'); }, 1,
+     "UCS-4 encoded documents are not supported", 10, 200},
+    {"parameter_entity",
+     [](auto&) { return "<!DOCTYPE svg [<!ENTITY % p \"x\"> %p;]>" + Svg(""); }, 1,
+     "parameter entity references (%name;) are not supported", 10, 200},
+    {"entity_bomb", [](auto&) { return EntityBomb(9); }, 1, "", 10, 300},
+    {"deep_nesting", [](auto&) { return DeepNesting(100000); }, 1, "elements nested deeper than", 10, 200},
+    {"nesting_over_draw_limit", [](auto&) { return DeepNesting(500, "<rect width=\"5\" height=\"5\"/>"); }, 1, "Elements nested more than", 10, 200},
+    {"reference_cycle",
+     [](auto&) { return Svg("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use xlink:href=\"#a\"/></g>"); },
+     0, "", 10, 200},
+    {"document_cycle", [](auto&) { return Svg("<use xlink:href=\"doc.svg#x\"/><image xlink:href=\"doc.svg\"/>"); },
+     0, "", 10, 200},
+    {"device", [](auto&) { return Svg("<image width=\"10\" height=\"10\" xlink:href=\"/dev/zero\"/>"); }, 0,
+     "outside the document's folder refused: /dev/zero", 10, 200},
+    {"fifo", Fifo, 0, "", 10, 200},
+    {"http_link",
+     [](auto&) { return Svg("<image width=\"10\" height=\"10\" xlink:href=\"http://127.0.0.1:9/x.png\"/>"); }, 0, "",
+     10, 200},
+    {"huge_image_header",
+     [](auto&) {
+       return Svg("<image width=\"10\" height=\"10\" xlink:href=\"data:image/png;base64," +
+                  Base64(PngHeader(1000000, 1000000)) + "\"/>");
+     },
+     0, "", 10, 200},
+    {"garbage_values",
+     [](auto&) {
+       return Svg("<rect x=\"nan\" y=\"1e999\" width=\"-inf\" height=\"1e308\" transform=\"scale(1e308) rotate(nan)\" "
+                  "stroke-width=\"1e308\" opacity=\"garbage\" stroke=\"red\"/><circle r=\"1e38\" cx=\"-1e38\"/>"
+                  "<text x=\"1e300\" font-size=\"1e300\">t</text>");
+     },
+     0, "", 10, 200},
+    {"long_path", [](auto&) { return LongPath(500000); }, 0, "", 20, 300},
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class HostileDocument : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(HostileDocument, IsRefusedOrDrawnWithinBounds) {
+  const TCase& test = GetParam();
+  TTempTree tree;
+  const std::string doc = tree.Write("doc.svg", test.Make(tree));
+  const std::string out = (tree.Root() / "out.png").string();
+  const unsigned seconds = kSanitized ? test.Seconds * 6 : test.Seconds;
+  const TRunResult run = RunRender({doc, "-o", out}, TRunLimits{seconds, 2048});
+  EXPECT_EQ(run.ExitCode, test.ExitCode) << run.Stderr;
+  EXPECT_NE(run.Stderr.find(test.Message), std::string::npos) << run.Stderr;
+  // A refused document writes no picture; a drawn one does.
+  EXPECT_EQ(fs::exists(out), test.ExitCode == 0) << run.Stderr;
+  EXPECT_LT(run.Seconds, seconds);
+  if (!kSanitized) {
+    EXPECT_LT(run.PeakKiB, test.PeakMiB * 1024L);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, HostileDocument, ::testing::ValuesIn(kCases),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+TEST(HostileOptions, SizeOverTheLimitSaysWhatTheLimitIs) {
+  const TRunResult run = RunRender({"in.svg", "-o", "out.png", "--width", "100000"});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_NE(run.Stderr.find("--width takes a whole number of pixels from 1 to 16384"), std::string::npos)
+      << run.Stderr;
+}
+
+}  // namespace
+}  // namespace vekt::hostile
