@@ -13,5 +13,7 @@ namespace vekt {
 // from the working folder. Opening the returned path, not aPath, keeps a
 // link swapped in between the check and the open from leading elsewhere.
 std::string FileBesideDocument(const std::string& aPath, const std::string& aDocumentPath);
+// The same for a folder given directly (which must exist).
+std::string FileInFolder(const std::string& aPath, const std::string& aFolder);
 
 }  // namespace vekt

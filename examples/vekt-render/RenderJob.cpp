@@ -73,6 +73,7 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
       if (OnLog) OnLog(aMsg);
       if (limitHit.empty() && IsLimitMessage(aMsg)) limitHit = aMsg;
     });
+    if (OnLoadExternalResource) root->SetOnLoadExternalResource(OnLoadExternalResource);
     LoadDocument(*root, aFileName);
     RefPtr<ISVG> svg = root->GetSVG();
     if (!svg) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Common/Core/IntfRender.h"
+#include "Common/Core/IntfRoot.h"
 
 namespace vekt {
 
@@ -21,6 +22,9 @@ struct TRenderJob {
   std::string ElementID;
   // Receives each message the document logs while it loads and draws.
   std::function<void(const std::string&)> OnLog;
+  // Asked first for every external resource (see the root's handler of the
+  // same name); without one, only files beside the document are read.
+  TProcLoadExternalResource OnLoadExternalResource;
 
   // Renders aFileName; null with aMessage set when the file cannot be read,
   // is not an SVG document, does not render or was cut short by a limit

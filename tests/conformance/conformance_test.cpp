@@ -31,9 +31,12 @@
 
 #include <unistd.h>
 
+#include "Common/Core/FileAccess.h"
+#include "Common/Core/Iri.h"
 #include "ConformanceRecord.h"
 #include "ImageTestSupport.h"
 #include "RenderJob.h"
+#include "platform/rtl/Stream.h"
 
 namespace vekt {
 namespace {
@@ -104,6 +107,21 @@ TRawImage FileImage(ISVGRenderContext& aRC, const fs::path& aScratch) {
   return image;
 }
 
+// The suite's documents share resources in a folder beside theirs, which
+// documents may not read by themselves: the suite is trusted with every
+// file below its root.
+TProcLoadExternalResource SuiteFiles(const fs::path& aRoot) {
+  return [root = aRoot.string()](ISVGReferer*, const TSVGIri& aIri, platform::rtl::TStream& aStream,
+                                 TSVGMimeType&, bool& aLoaded) {
+    if (aIri.GetScheme() != isFile && aIri.GetScheme() != isUnknown) return;
+    const std::string path = FileInFolder(aIri.FilePath(), root);
+    if (path.empty() || !fs::is_regular_file(path)) return;
+    const std::string bytes = platform::rtl::ReadFileBytes(path);
+    aStream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    aLoaded = true;
+  };
+}
+
 TRun RenderSuite(const fs::path& aSuite, const char* aOutDir) {
   const fs::path scratch = fs::temp_directory_path() / ("vekt-conformance-" + std::to_string(getpid()) + ".png");
   TRun run;
@@ -114,6 +132,7 @@ TRun RenderSuite(const fs::path& aSuite, const char* aOutDir) {
     TRawImage expected;
     if (!ReadPng((aSuite / (name + ".png")).string(), expected)) continue;
     TRenderJob job;
+    job.OnLoadExternalResource = SuiteFiles(aSuite.parent_path());
     job.Width = static_cast<int>(expected.Width);
     job.Height = static_cast<int>(expected.Height);
     std::string message;
