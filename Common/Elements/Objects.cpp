@@ -89,34 +89,47 @@ TSVGObject::TPersistentBuffer& TSVGObject::Persistent() {
 
 RefPtr<ISVGObjectCache> TSVGObject::ObjectCacheFindOrCreate(ISVGObjectCache* aParentCache) {
   if (auto found = FCacheIndex.find(aParentCache); found != FCacheIndex.end()) {
-    FCurCache = found->second;
+    FCurCache = FCacheList[found->second];
     return FCurCache;
   }
   RefPtr<ISVGObjectCache> cache = MakeRef<TSVGObjectCache>(this, aParentCache);
   FCacheList.push_back(cache);
-  FCacheIndex.emplace(aParentCache, cache.get());
+  FCacheIndex.emplace(aParentCache, FCacheList.size() - 1);
   FCurCache = cache;
   return cache;
+}
+
+ISVGObjectCache* TSVGObject::ObjectCacheFind(ISVGObjectCache* aParentCache) const {
+  const auto found = FCacheIndex.find(aParentCache);
+  return found == FCacheIndex.end() ? nullptr : FCacheList[found->second].get();
 }
 
 void TSVGObject::ObjectCacheClear(ISVGObjectCache* aParentCache) {
   auto found = FCacheIndex.find(aParentCache);
   if (found == FCacheIndex.end()) return;
-  ISVGObjectCache* target = found->second;
+  const size_t position = found->second;
   FCacheIndex.erase(found);
-  auto it = std::find_if(FCacheList.begin(), FCacheList.end(),
-                         [target](const RefPtr<ISVGObjectCache>& c) { return c.get() == target; });
-  if (it == FCacheList.end()) return;
-  if (FCurCache == *it) FCurCache = nullptr;
-  if (auto* own = dynamic_cast<TSVGObjectCache*>(it->get())) own->ClearOwner();
-  FCacheList.erase(it);
+  RefPtr<ISVGObjectCache> cache = std::move(FCacheList[position]);
+  // The last cache takes the freed place: dropping the caches of many
+  // paths one by one stays linear.
+  if (position + 1 < FCacheList.size()) {
+    FCacheList[position] = std::move(FCacheList.back());
+    FCacheIndex[FCacheList[position]->GetParentCache()] = position;
+  }
+  FCacheList.pop_back();
+  if (FCurCache == cache) FCurCache = nullptr;
+  if (auto* own = dynamic_cast<TSVGObjectCache*>(cache.get())) own->ClearOwner();
 }
 
 void TSVGObject::ObjectCacheInvalidate(ISVGObjectCache* aParentCache) {
-  const std::vector<RefPtr<ISVGObjectCache>> caches = FCacheList;
+  // One path's cache is found through the index, not by a walk over all.
+  std::vector<RefPtr<ISVGObjectCache>> caches;
+  if (!aParentCache)
+    caches = FCacheList;
+  else if (ISVGObjectCache* own = ObjectCacheFind(aParentCache))
+    caches.emplace_back(own);
   TXMLNodeList* children = ChildList();
   for (const RefPtr<ISVGObjectCache>& cache : caches) {
-    if (aParentCache && cache->GetParentCache() != aParentCache) continue;
     cache->SetVersion(cache->GetVersion() - 1);
     for (int i = 0; i < children->GetCount(); ++i) {
       if (auto* child = ElementAs<ISVGObject>(children->NodeAt(i))) child->ObjectCacheInvalidate(cache.get());

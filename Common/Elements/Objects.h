@@ -122,6 +122,8 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   virtual RefPtr<ISVGObjectCache> ObjectCacheFindOrCreate(ISVGObjectCache* aParentCache);
   // Drops the first cache of the path through aParentCache.
   void ObjectCacheClear(ISVGObjectCache* aParentCache) override;
+  // The cache of the path through aParentCache; null when there is none.
+  ISVGObjectCache* ObjectCacheFind(ISVGObjectCache* aParentCache) const;
   // Marks the caches of the path through aParentCache (all caches for
   // null) and those of every descendant below them as outdated.
   void ObjectCacheInvalidate(ISVGObjectCache* aParentCache) override;
@@ -292,9 +294,10 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
 
   bool FHitTest = false;
   std::vector<RefPtr<ISVGObjectCache>> FCacheList;
-  // The cache of each parent cache in FCacheList: an element drawn through
-  // many uses has as many caches, and each walk step looks one up.
-  std::unordered_map<const ISVGObjectCache*, ISVGObjectCache*> FCacheIndex;
+  // The position in FCacheList of the cache of each parent cache: an
+  // element drawn through many uses has as many caches, and each walk step
+  // looks one up. The order of FCacheList carries no meaning.
+  std::unordered_map<const ISVGObjectCache*, size_t> FCacheIndex;
   int32_t FIsAnimatedCounter = 0;
   int FWalkDepth = 0;
   // Set once the element was found nested too deep, so that is logged once.

@@ -101,13 +101,7 @@ RefPtr<ISVGObject> TSVGGroup::ObjectAtChildrenContent(ISVGRoot* aRoot, const TSV
 void TSVGGroup::ObjectCacheClear(ISVGObjectCache* aParentCache) {
   // The children's caches of this path hang below this element's cache of
   // it; they would be unreachable once that cache is gone.
-  RefPtr<ISVGObjectCache> own;
-  for (const RefPtr<ISVGObjectCache>& cache : GetCacheList()) {
-    if (cache->GetParentCache() == aParentCache) {
-      own = cache;
-      break;
-    }
-  }
+  RefPtr<ISVGObjectCache> own(ObjectCacheFind(aParentCache));
   TSVGObject::ObjectCacheClear(aParentCache);
   if (!own) return;
   for (const RefPtr<ISVGObject>& child : ChildObjects()) child->ObjectCacheClear(own.get());

@@ -371,11 +371,7 @@ RefPtr<ISVGObject> TSVGUse::ObjectAtChildrenContent(ISVGRoot* aRoot, const TSVGP
 void TSVGUse::ObjectCacheClear(ISVGObjectCache* aParentCache) {
   // The target keys its cache of this path by this element's own cache.
   if (FRefObject) {
-    for (const RefPtr<ISVGObjectCache>& cache : GetCacheList()) {
-      if (cache->GetParentCache() != aParentCache) continue;
-      FRefObject->ObjectCacheClear(cache.get());
-      break;
-    }
+    if (ISVGObjectCache* cache = ObjectCacheFind(aParentCache)) FRefObject->ObjectCacheClear(cache);
   }
   TSVGReferencing::ObjectCacheClear(aParentCache);
 }

@@ -1,5 +1,6 @@
 #include "Common/Xml/Dom.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "Common/Core/StringParser.h"
@@ -246,29 +247,50 @@ void TZovDomNamedNodeMap::UpdateIndex() {
   if (!FIndex || FIndex->Changes != FChanges || FIndex->Count > static_cast<size_t>(count)) {
     FIndex = std::make_unique<TIndex>();
     FIndex->Changes = FChanges;
+    FIndex->ByName.reserve(std::max(static_cast<size_t>(count), FIndexHint));
   }
   TIndex& index = *FIndex;
   for (size_t i = index.Count; i < static_cast<size_t>(count); ++i) {
-    std::string_view name, ns, local;
-    if (!FPending.empty()) {
-      const TZovDomAttrName& pending = *FPending[i].Name;
-      name = pending.Name;
-      ns = pending.NamespaceURI ? std::string_view(*pending.NamespaceURI) : std::string_view();
-      local = LocalPartOf(name);
-    } else if (const TZovDomNode* own = FList[i].Own) {
-      name = own->FNodeName;
-      ns = own->NamespaceRef();
-      local = own->LocalNameView();
-    } else {
+    TNameNS key;
+    std::string_view name;
+    if (!NamesAt(i, name, key)) {
       // The names of a node of another DOM are copies: nothing to view.
       FIndex.reset();
       return;
     }
-    const int position = static_cast<int>(i);
-    index.ByName.emplace(name, position);
-    index.ByNameNS.emplace(TNameNS{ns, local}, position);
+    if (i == 0) index.Namespace = key.NamespaceURI;
+    if (index.Plain && (key.NamespaceURI != index.Namespace || key.LocalName.size() != name.size())) {
+      // The first name with a prefix or another namespace: from now on
+      // the names need an index of their own.
+      index.Plain = false;
+      index.ByNameNS.reserve(index.ByName.bucket_count());
+      for (size_t k = 0; k < i; ++k) {
+        std::string_view earlier;
+        TNameNS earlierKey;
+        NamesAt(k, earlier, earlierKey);
+        index.ByNameNS.emplace(earlierKey, static_cast<int>(k));
+      }
+    }
+    index.ByName.emplace(name, static_cast<int>(i));
+    if (!index.Plain) index.ByNameNS.emplace(key, static_cast<int>(i));
   }
   index.Count = static_cast<size_t>(count);
+}
+
+bool TZovDomNamedNodeMap::NamesAt(size_t aIndex, std::string_view& aName, TNameNS& aKey) const {
+  if (!FPending.empty()) {
+    const TZovDomAttrName& pending = *FPending[aIndex].Name;
+    aName = pending.Name;
+    aKey.NamespaceURI = pending.NamespaceURI ? std::string_view(*pending.NamespaceURI) : std::string_view();
+    aKey.LocalName = LocalPartOf(aName);
+    return true;
+  }
+  const TZovDomNode* own = FList[aIndex].Own;
+  if (!own) return false;
+  aName = own->FNodeName;
+  aKey.NamespaceURI = own->NamespaceRef();
+  aKey.LocalName = own->LocalNameView();
+  return true;
 }
 
 int TZovDomNamedNodeMap::FindName(std::string_view aName) const {
@@ -289,6 +311,12 @@ int TZovDomNamedNodeMap::FindName(std::string_view aName) const {
 int TZovDomNamedNodeMap::FindNameNS(const std::string& aNamespaceURI,
                                     std::string_view aLocalName) const {
   if (const TIndex* index = CurrentIndex()) {
+    if (index->Plain) {
+      // Every name is its own local name, all in one namespace.
+      if (aNamespaceURI != index->Namespace) return -1;
+      const auto found = index->ByName.find(aLocalName);
+      return found == index->ByName.end() ? -1 : found->second;
+    }
     const auto found = index->ByNameNS.find(TNameNS{aNamespaceURI, aLocalName});
     return found == index->ByNameNS.end() ? -1 : found->second;
   }
@@ -368,6 +396,7 @@ void TZovDomNamedNodeMap::AddPending(std::shared_ptr<const TZovDomAttrName> aNam
 
 void TZovDomNamedNodeMap::Reserve(int aCount) {
   if (aCount <= 0) return;
+  FIndexHint = static_cast<size_t>(aCount);
   if (FList.empty())
     FPending.reserve(static_cast<size_t>(aCount));
   else

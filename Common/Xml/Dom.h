@@ -255,14 +255,23 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   };
   struct TIndex {
     std::unordered_map<std::string_view, int> ByName;
+    // Empty while Plain: every name so far is a local name without a
+    // prefix, all in Namespace, so ByName answers both kinds of lookup.
     std::unordered_map<TNameNS, int, TNameNSHash> ByNameNS;
+    bool Plain = true;
+    std::string_view Namespace;
     size_t Count = 0;
     uint64_t Changes = 0;
   };
   static constexpr int kIndexFrom = 16;
   // The index when it covers every entry; null otherwise.
   const TIndex* CurrentIndex() const;
+  // The qualified name and the namespace and local name at a position;
+  // false for a node of another DOM.
+  bool NamesAt(size_t aIndex, std::string_view& aName, TNameNS& aKey) const;
   std::unique_ptr<TIndex> FIndex;
+  // The number of attributes the builder announced.
+  size_t FIndexHint = 0;
 };
 
 class TZovDomNode : public TInterfacedObject,

@@ -261,6 +261,44 @@ TEST(ZovDom, BuilderAttributesAnswerLikeNodes) {
   EXPECT_EQ(third->attributes()->item(0)->namespaceURI(), "");
 }
 
+// Past a handful of attributes lookups go through an index; it must answer
+// as the scan does through every kind of change.
+TEST(ZovDom, ManyAttributesAnswerLikeFew) {
+  const std::string xlink = "http://www.w3.org/1999/xlink";
+  auto doc = NewDocument();
+  auto element = doc->NewElement("", "rect");
+  doc->appendChild(element);
+  for (int i = 0; i < 40; ++i) element->PutAttribute(*doc, "", "a" + std::to_string(i), std::to_string(i));
+  element->PutAttribute(*doc, "", "a7", "seven");  // a duplicate replaces the value
+  EXPECT_EQ(element->attributes()->length(), 40);
+  EXPECT_EQ(element->getAttribute("a7"), "seven");
+  EXPECT_EQ(element->getAttributeNS("", "a39"), "39");
+  EXPECT_FALSE(element->hasAttributeNS(xlink, "a1"));
+
+  // The first prefixed name: both kinds of lookup still find every name.
+  element->PutAttribute(*doc, xlink, "xlink:href", "#x");
+  element->PutAttribute(*doc, "", "p:href", "prefixed");
+  EXPECT_EQ(element->getAttributeNS(xlink, "href"), "#x");
+  EXPECT_EQ(element->getAttribute("xlink:href"), "#x");
+  EXPECT_EQ(element->getAttributeNS("", "href"), "prefixed");
+  EXPECT_EQ(element->getAttributeNS("", "a3"), "3");
+  EXPECT_FALSE(element->hasAttribute("href"));
+
+  // As nodes, after a removal (positions move) and after appends.
+  IDOMNamedNodeMap* map = element->attributes();
+  EXPECT_EQ(map->getNamedItem("a20")->nodeValue(), "20");
+  element->removeAttribute("a0");
+  EXPECT_EQ(map->length(), 41);
+  EXPECT_FALSE(element->hasAttribute("a0"));
+  EXPECT_EQ(map->item(0)->nodeName(), "a1");
+  EXPECT_EQ(map->getNamedItem("a1"), map->item(0));
+  element->setAttribute("late", "1");
+  element->PutAttribute(*doc, "", "later", "2");
+  EXPECT_EQ(map->getNamedItem("late"), map->item(41));
+  EXPECT_EQ(map->getNamedItemNS("", "later"), map->item(42));
+  EXPECT_EQ(map->getNamedItemNS(xlink, "href")->nodeValue(), "#x");
+}
+
 TEST(ZovDom, CharacterData) {
   auto doc = NewDocument();
   auto text = doc->createTextNode("h\xC3\xA9llo");  // "héllo": offsets count characters
