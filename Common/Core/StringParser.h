@@ -320,4 +320,11 @@ bool SVGConvertNumber(std::string_view aText, double& aValue);
 // ESvgParserException "URI conversion error." on a malformed escape.
 std::string SVGPercentDecode(std::string_view aText);
 
+// Decodes the data IRI text after "data:" (media type, parameters, comma,
+// payload) into aStream at its position, which is left at the start of the
+// bytes; returns the media type (sniffed when not recognised). Base64 is
+// decoded straight into a memory stream, without a copy of the bytes.
+// Raises ESvgParserException, leaving the stream as it was.
+TSVGMimeType ReadDataUri(std::string_view aText, platform::rtl::TStream& aStream);
+
 }  // namespace vekt

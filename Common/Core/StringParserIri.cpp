@@ -2,6 +2,7 @@
 // and the percent and base64 decoding they use.
 
 #include <cstring>
+#include <vector>
 
 #include "Common/Core/StringParser.h"
 #include "Common/Core/StringUtils.h"
@@ -66,9 +67,10 @@ int Base64Value(char c) {
 // Standard base64. Whitespace (line breaks in long URIs) is skipped and the
 // final padding may be left out; any other character, or data after the
 // padding, is an error.
-std::string Base64Decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() / 4 * 3 + 3);
+// Decodes into aOut, which has room for text.size() / 4 * 3 + 3 bytes;
+// returns the number of bytes written.
+size_t Base64DecodeInto(std::string_view text, uint8_t* aOut) {
+  size_t count = 0;
   uint32_t accumulator = 0;
   int bits = 0;
   size_t symbols = 0;
@@ -86,13 +88,13 @@ std::string Base64Decode(std::string_view text) {
     ++symbols;
     if (bits >= 8) {
       bits -= 8;
-      bytes += static_cast<char>((accumulator >> bits) & 0xFF);
+      aOut[count++] = static_cast<uint8_t>((accumulator >> bits) & 0xFF);
     }
   }
   const size_t tail = symbols % 4;
   if (tail == 1 || padding > 2 || (padding > 0 && (tail + padding) % 4 != 0))
     throw ESvgParserException("Invalid base64 data.");
-  return bytes;
+  return count;
 }
 
 struct TMediaType {
@@ -352,12 +354,17 @@ bool TSVGStringParser::ReadFormat(std::string& aOutput) { return ReadBracketed("
 TSVGMimeType TSVGStringParser::ReadData(platform::rtl::TStream& aStream) {
   ResetError();
   if (FPos < 0) FPos = 0;
-  const std::string_view text = View();
-  const size_t comma = text.find(',', static_cast<size_t>(FPos));
+  const TSVGMimeType result = ReadDataUri(View().substr(static_cast<size_t>(FPos)), aStream);
+  FPos = FLength;
+  return result;
+}
+
+TSVGMimeType ReadDataUri(std::string_view aText, platform::rtl::TStream& aStream) {
+  const size_t comma = aText.find(',');
   if (comma == std::string_view::npos) throw ESvgParserException("Invalid data URI.");
 
   // Header: media type, then ";"-separated parameters up to the comma.
-  const std::string_view header = text.substr(static_cast<size_t>(FPos), comma - static_cast<size_t>(FPos));
+  const std::string_view header = aText.substr(0, comma);
   const size_t semicolon = header.find(';');
   TSVGMimeType result = MediaType(header.substr(0, semicolon));
   bool base64 = false;
@@ -371,13 +378,36 @@ TSVGMimeType TSVGStringParser::ReadData(platform::rtl::TStream& aStream) {
     }
   }
 
-  // Decode the whole payload before anything reaches the stream, so a
-  // payload that does not decode leaves the stream untouched.
-  const std::string_view payload = text.substr(comma + 1);
-  const std::string bytes = base64 ? Base64Decode(payload) : PercentDecodeBytes(payload);
-  FPos = FLength;
-
+  const std::string_view payload = aText.substr(comma + 1);
   const int64_t start = aStream.GetPosition();
+  if (base64) {
+    // Decoded in place into the stream, without a copy of the bytes; a
+    // payload that does not decode leaves the stream as it was.
+    const int64_t oldSize = aStream.GetSize();
+    const size_t room = payload.size() / 4 * 3 + 3;
+    std::vector<uint8_t> bytes;
+    auto* memory = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream);
+    size_t count = 0;
+    try {
+      if (memory && start == oldSize) {
+        memory->SetSize(start + static_cast<int64_t>(room));
+        count = Base64DecodeInto(payload, memory->Memory() + start);
+        memory->SetSize(start + static_cast<int64_t>(count));
+      } else {
+        bytes.resize(room);
+        count = Base64DecodeInto(payload, bytes.data());
+        aStream.WriteBuffer(bytes.data(), static_cast<int64_t>(count));
+      }
+    } catch (...) {
+      if (memory && start == oldSize) memory->SetSize(oldSize);
+      throw;
+    }
+    aStream.SetPosition(start);
+    const uint8_t* decoded = bytes.empty() ? memory->Memory() + start : bytes.data();
+    if (result == mtUnsupported) result = SniffPayload(std::string_view(reinterpret_cast<const char*>(decoded), count));
+    return result;
+  }
+  const std::string bytes = PercentDecodeBytes(payload);
   aStream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   aStream.SetPosition(start);
   if (result == mtUnsupported) result = SniffPayload(bytes);

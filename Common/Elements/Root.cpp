@@ -438,8 +438,7 @@ bool TSVGRoot::FindEmbeddedResource(ISVGReferer* aReferer, const TSVGIri& aIri,
   TMemoryStream stream;
   TSVGMimeType mimeType = mtUnknown;
   try {
-    TSVGCssParser parser(aIri.GetPath());
-    mimeType = parser.ReadData(stream);
+    mimeType = ReadDataUri(aIri.GetPath(), stream);
   } catch (const ESvgParserException& e) {
     // Nothing decoded: the loader gets nothing to read.
     LogFor(aReferer, e.Message());

@@ -101,10 +101,21 @@ std::optional<TOptions> ReadOptions(int argc, char** argv) {
   return options;
 }
 
+// At most this much of a message is printed: messages may quote the
+// document, and a quoted data IRI can be megabytes long.
+constexpr size_t kMaxMessage = 500;
+
+std::string Shortened(const std::string& aMsg) {
+  if (aMsg.size() <= kMaxMessage) return aMsg;
+  size_t cut = kMaxMessage;
+  while (cut > 0 && (static_cast<unsigned char>(aMsg[cut]) & 0xC0) == 0x80) --cut;
+  return aMsg.substr(0, cut) + " ... (" + std::to_string(aMsg.size() - cut) + " more bytes)";
+}
+
 // Prints what a document logs, one line each, naming the document.
 std::function<void(const std::string&)> LogTo(const std::string& aFileName) {
   return [aFileName](const std::string& aMsg) {
-    std::fprintf(stderr, "vekt-render: %s: %s\n", aFileName.c_str(), aMsg.c_str());
+    std::fprintf(stderr, "vekt-render: %s: %s\n", aFileName.c_str(), Shortened(aMsg).c_str());
   };
 }
 
@@ -128,7 +139,7 @@ int RenderBatch(const TOptions& aOptions) {
     TRenderJob job = aOptions.Job;
     job.OnLog = LogTo(file.string());
     if (!job.Render(file.string(), out.string(), message)) {
-      std::fprintf(stderr, "vekt-render: %s: %s\n", file.string().c_str(), message.c_str());
+      std::fprintf(stderr, "vekt-render: %s: %s\n", file.string().c_str(), Shortened(message).c_str());
       ++failed;
     }
   }
@@ -153,7 +164,7 @@ int main(int argc, char** argv) {
     TRenderJob job = options->Job;
     job.OnLog = LogTo(options->Input);
     if (job.Render(options->Input, options->Output, message)) return 0;
-    std::fprintf(stderr, "vekt-render: %s: %s\n", options->Input.c_str(), message.c_str());
+    std::fprintf(stderr, "vekt-render: %s: %s\n", options->Input.c_str(), Shortened(message).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vekt-render: %s\n", e.what());

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "HostileDocs.h"
+#include "ImageTestSupport.h"
 #include "RenderProcess.h"
 #include "TempTree.h"
 
@@ -63,6 +64,8 @@ const TCase kCases[] = {
     {"parameter_entity",
      [](auto&) { return "<!DOCTYPE svg [<!ENTITY % p \"x\"> %p;]>" + Svg(""); }, 1,
      "parameter entity references (%name;) are not supported", 10, 200},
+    // Each message line stays short, whatever it quotes.
+    {"large_data_image", [](auto&) { return DataImage(20 << 20); }, 0, "more bytes)", 20, 320},
     {"entity_bomb", [](auto&) { return EntityBomb(9); }, 1, "", 10, 300},
     {"deep_nesting", [](auto&) { return DeepNesting(100000); }, 1, "elements nested deeper than", 10, 200},
     {"nesting_over_draw_limit", [](auto&) { return DeepNesting(500, "<rect width=\"5\" height=\"5\"/>"); }, 1, "Elements nested more than", 10, 200},
@@ -109,6 +112,7 @@ TEST_P(HostileDocument, IsRefusedOrDrawnWithinBounds) {
   EXPECT_NE(run.Stderr.find(test.Message), std::string::npos) << run.Stderr;
   // A refused document writes no picture; a drawn one does.
   EXPECT_EQ(fs::exists(out), test.ExitCode == 0) << run.Stderr;
+  EXPECT_LT(run.Stderr.size(), 4096u);
   EXPECT_LT(run.Seconds, seconds);
   if (!kSanitized) {
     EXPECT_LT(run.PeakKiB, test.PeakMiB * 1024L);
@@ -117,6 +121,24 @@ TEST_P(HostileDocument, IsRefusedOrDrawnWithinBounds) {
 
 INSTANTIATE_TEST_SUITE_P(Classes, HostileDocument, ::testing::ValuesIn(kCases),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+// A negative size is an error in the document: it counts as absent, and
+// the content is drawn instead of a blank picture.
+TEST(HostileSizes, NegativeSizeIsTakenAsAbsent) {
+  TTempTree tree;
+  const std::string doc = tree.Write(
+      "doc.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"-50\" height=\"-20\" viewBox=\"0 0 10 10\">"
+                 "<rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>");
+  const std::string out = (tree.Root() / "out.png").string();
+  const TRunResult run = RunRender({doc, "-o", out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  testing_support::TRawImage image;
+  ASSERT_TRUE(testing_support::ReadPng(out, image));
+  ASSERT_EQ(image.Width, 10u);
+  const uint8_t* pixel = &image.Pixels[(5 * image.Width + 5) * 4];  // BGRA
+  EXPECT_GT(pixel[2], 200);
+  EXPECT_GT(pixel[3], 200);
+}
 
 TEST(HostileOptions, SizeOverTheLimitSaysWhatTheLimitIs) {
   const TRunResult run = RunRender({"in.svg", "-o", "out.png", "--width", "100000"});
