@@ -18,6 +18,16 @@ namespace {
 
 using TLock = std::lock_guard<platform::rtl::TCriticalSection>;
 
+// Dash lengths in user units: percentages and font-relative units resolve
+// against the current viewport and font here, since the render context
+// sees only numbers.
+TSVGDimArray ResolveDashArray(const TSVGDimArray& aDashes, ISVGRefDimensions* aRef) {
+  TSVGDimArray resolved;
+  resolved.reserve(aDashes.size());
+  for (const TSVGDimension& dash : aDashes) resolved.push_back(SVGDim(dash.CalcAsLength(aRef)));
+  return resolved;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -236,7 +246,7 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
     const double opacity = ownBuffer ? 1.0 : FState.CSA->GetOpacity();
     if (aStroke) {
       rc->ApplyStroke(aBrush, strokeWidth, FState.CSA->GetStrokeOpacity(), opacity, FState.CSA->GetStrokeCap(),
-                      FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), FState.CSA->GetDashArray(),
+                      FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), ResolveDashArray(FState.CSA->GetDashArray(), this),
                       CalcDimAsLength(FState.CSA->GetDashOffset()));
     } else {
       rc->ApplyFill(aBrush, FState.CSA->GetFillOpacity(), opacity, FState.CSA->GetFillRule());
@@ -259,7 +269,7 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
           if (aStroke) {
             aMaskRC->ApplyStroke(white.get(), strokeWidth, 1.0, 1.0, FState.CSA->GetStrokeCap(),
                                  FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(),
-                                 FState.CSA->GetDashArray(), CalcDimAsLength(FState.CSA->GetDashOffset()));
+                                 ResolveDashArray(FState.CSA->GetDashArray(), this), CalcDimAsLength(FState.CSA->GetDashOffset()));
           } else {
             aMaskRC->ApplyFill(white.get(), 1.0, 1.0, frNonZero);
           }
