@@ -1,0 +1,92 @@
+// Parsing and painting a document of many small filled and stroked paths
+// with the command-line renderer's job on the Direct2D back end: time per
+// path element, and how many allocations each element costs (operator new
+// calls counted by this program, cairo's own allocations not included).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <random>
+#include <string>
+
+#include "RenderJob.h"
+
+namespace {
+
+std::atomic<int64_t> gAllocations{0};
+
+}  // namespace
+
+// GCC pairs the malloc and free inside these replacements with the new and
+// delete expressions they serve and warns about a mismatch that is not one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t aSize) {
+  void* p = std::malloc(aSize ? aSize : 1);
+  if (!p) throw std::bad_alloc();
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+void* operator new[](size_t aSize) { return operator new(aSize); }
+void operator delete(void* aPointer) noexcept { std::free(aPointer); }
+void operator delete[](void* aPointer) noexcept { std::free(aPointer); }
+void operator delete(void* aPointer, size_t) noexcept { std::free(aPointer); }
+void operator delete[](void* aPointer, size_t) noexcept { std::free(aPointer); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// A 1000 x 1000 document of aCount paths, each a line, a quadratic and a
+// cubic, filled and stroked.
+std::string WriteDocument(int aCount) {
+  std::mt19937 random(20261212);
+  std::uniform_real_distribution<double> place(0, 980);
+  std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
+  char line[256];
+  for (int i = 0; i < aCount; ++i) {
+    std::snprintf(line, sizeof line,
+                  "<path d=\"M%.1f %.1f l10 0 q5 5 -10 10 c 1 2 3 4 5 6 z\" fill=\"#%06x\" stroke=\"#000\" "
+                  "stroke-width=\"0.5\"/>\n",
+                  place(random), place(random), static_cast<unsigned>(random() & 0xFFFFFF));
+    text += line;
+  }
+  text += "</svg>\n";
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("vekt-bench-" + std::to_string(aCount) + ".svg")).string();
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+void BM_ParseAndPaintPaths(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string empty = WriteDocument(0), document = WriteDocument(count);
+  vekt::TRenderJob job;
+  job.Width = 1000;
+  job.Height = 1000;
+  std::string message;
+  // What a document costs without its paths, measured once.
+  const int64_t before = gAllocations.load();
+  if (!job.RenderFile(empty, message)) state.SkipWithError(message.c_str());
+  const int64_t base = gAllocations.load() - before;
+  int64_t allocations = 0;
+  for (auto _ : state) {
+    const int64_t start = gAllocations.load();
+    if (!job.RenderFile(document, message)) state.SkipWithError(message.c_str());
+    allocations += gAllocations.load() - start - base;
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["allocations_per_element"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations() * count);
+  std::filesystem::remove(empty);
+  std::filesystem::remove(document);
+}
+BENCHMARK(BM_ParseAndPaintPaths)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
