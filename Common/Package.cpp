@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Common/PaintServers/PaintServers.h"
 #include "Common/SvgFonts/SvgFonts.h"
 #include "Common/UseImage/UseImage.h"
 
@@ -12,6 +13,7 @@ void RegisterVektElements() {
   std::call_once(registered, [] {
     RegisterUseImageElements();
     RegisterSvgFontElements();
+    RegisterPaintServerElements();
   });
 }
 

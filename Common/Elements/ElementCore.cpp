@@ -229,12 +229,24 @@ void TSVGElement::AttributeListRemove(const std::string& aKey) {
   AttributeRemoved(attr.get());
 }
 
+namespace {
+
+// inherit is a value of the style properties only: on any other attribute
+// (x="inherit") it leaves the attribute unset, like any invalid value.
+bool IsUsableValue(ISVGAttribute* aAttr, const std::string& aKey) {
+  if (!aAttr->GetValid()) return false;
+  TSVGAttrType property = atUnknown;
+  return !aAttr->GetInherit() || TryConvertAttrType(aKey, true, property);
+}
+
+}  // namespace
+
 void TSVGElement::AttributeCreateFromText(const std::string& aKey, const std::string& aLogName,
                                           const std::string& aValue) {
   RefPtr<ISVGAttribute> attr;
   if (!TryCreateAttribute(aKey, asXML, attr)) return;
   attr->SetNodeValue(aValue);
-  if (attr->GetValid())
+  if (IsUsableValue(attr.get(), aKey))
     AttributeListAdd(aKey, attr);
   else
     LogInvalidValue(aLogName, aValue);
@@ -246,7 +258,7 @@ void TSVGElement::AttributeUpdateFromText(const std::string& aKey, const std::st
   if (it == FAttributeList->end()) return;
   RefPtr<ISVGAttribute> attr = it->second;
   attr->SetNodeValue(aValue);
-  if (attr->GetValid()) return;
+  if (IsUsableValue(attr.get(), aKey)) return;
   AttributeListRemove(aKey);
   LogInvalidValue(aLogName, aValue);
 }

@@ -1,0 +1,93 @@
+#include "Common/PaintServers/HRefChain.h"
+
+#include <algorithm>
+
+#include "Common/Core/Exceptions.h"
+#include "Common/Core/IntfRoot.h"
+
+namespace vekt {
+
+namespace {
+
+TSVGChainedServer* AsServer(ISVGElement* aElement) { return dynamic_cast<TSVGChainedServer*>(aElement); }
+
+}  // namespace
+
+TSVGIri ServerHRef(TSVGElement& aOwner) {
+  RefPtr<ISVGAttribute> attr;
+  if (!aOwner.TryGetAttribute("href", attr) || attr->GetDataType() != adtIri) return TSVGIri();
+  return attr->GetAsIri();
+}
+
+RefPtr<ISVGElement> TSVGHRefLink::Lookup(ISVGRoot* aRoot) {
+  const TSVGIri href = ServerHRef(FOwner);
+  if (href.IsEmpty() || href.GetFragment().empty()) return nullptr;
+  RefPtr<ISVGElement> found;
+  try {
+    if (!aRoot->TryFindElement(static_cast<ISVGReferer*>(&FOwner), href, found)) return nullptr;
+  } catch (const Exception& e) {
+    // A document that cannot be loaded leaves the chain ending here.
+    aRoot->LogMsg(FOwner.GetDoc().get(), e.Message());
+    return nullptr;
+  }
+  TSVGChainedServer* self = AsServer(&FOwner);
+  if (!found || !self || !self->AcceptsLink(found.get()) || !AsServer(found.get())) return nullptr;
+  return found;
+}
+
+RefPtr<ISVGElement> TSVGHRefLink::Peek(ISVGRoot* aRoot) {
+  if (FTarget) return FTarget;
+  if (FRefused) return nullptr;
+  return Lookup(aRoot);
+}
+
+std::string TSVGHRefLink::CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget) {
+  RefPtr<ISVGElement> next(aTarget);
+  for (int length = 2; next; ++length) {
+    if (next.get() == static_cast<ISVGElement*>(&FOwner)) return "Circular reference: ";
+    if (length > TSVGChainedServer::kMaxChainLength) return "Reference chain too long: ";
+    next = AsServer(next.get())->Link().Peek(aRoot);
+  }
+  return {};
+}
+
+TSVGElement* TSVGHRefLink::Get(ISVGRoot* aRoot) {
+  if (FTarget) return dynamic_cast<TSVGElement*>(FTarget.get());
+  if (FRefused) {
+    if (ServerHRef(FOwner) == FRefusedHRef && aRoot->Getversion() == FRefusedVersion) return nullptr;
+    FRefused = false;
+  }
+  RefPtr<ISVGElement> found = Lookup(aRoot);
+  if (!found) return nullptr;
+  const std::string failure = CheckChain(aRoot, found.get());
+  if (!failure.empty()) {
+    FRefused = true;
+    FRefusedHRef = ServerHRef(FOwner);
+    FRefusedVersion = aRoot->Getversion();
+    aRoot->LogMsg(FOwner.GetDoc().get(), failure + FRefusedHRef.AsString());
+    return nullptr;
+  }
+  FTarget = found;
+  return dynamic_cast<TSVGElement*>(FTarget.get());
+}
+
+void TSVGHRefLink::Drop() {
+  FTarget = nullptr;
+  FRefused = false;
+}
+
+std::vector<TSVGElement*> TSVGHRefLink::Chain(ISVGRoot* aRoot) {
+  std::vector<TSVGElement*> chain{&FOwner};
+  TSVGElement* next = aRoot ? Get(aRoot) : nullptr;
+  while (next && chain.size() < static_cast<size_t>(TSVGChainedServer::kMaxChainLength)) {
+    // Links are checked when they are made; a chain that a later change
+    // closed into a loop still ends at the first repeat.
+    if (std::find(chain.begin(), chain.end(), next) != chain.end()) break;
+    chain.push_back(next);
+    TSVGChainedServer* server = AsServer(next);
+    next = server ? server->Link().Get(aRoot) : nullptr;
+  }
+  return chain;
+}
+
+}  // namespace vekt

@@ -1,0 +1,64 @@
+#pragma once
+// The href link of a paint server (gradient or pattern): the server of the
+// same family that it borrows attributes and content from.
+//
+// The link is resolved on first use and kept until the href changes. A
+// lookup that finds nothing of the right family is repeated on the next
+// request. A link that would close a cycle (A names B, B names A) or make
+// the chain longer than kMaxChainLength is refused with one logged line
+// and not tried again until the href changes or the document does; so a
+// chain never loops and the counted links never form a cycle.
+
+#include <string>
+#include <vector>
+
+#include "Common/Elements/ElementCore.h"
+
+namespace vekt {
+
+class TSVGHRefLink;
+
+// A paint server that can be a link of an href chain.
+class TSVGChainedServer {
+ public:
+  // Chains are at most this many servers long, the first included.
+  static constexpr int kMaxChainLength = 64;
+
+  virtual ~TSVGChainedServer() = default;
+  virtual TSVGHRefLink& Link() = 0;
+  // True when aElement may be the next link: a server of the same family.
+  virtual bool AcceptsLink(ISVGElement* aElement) = 0;
+};
+
+class TSVGHRefLink {
+ public:
+  explicit TSVGHRefLink(TSVGElement& aOwner) : FOwner(aOwner) {}
+
+  // The next server of the chain, resolving the href when due; null when
+  // there is none or the link was refused.
+  TSVGElement* Get(ISVGRoot* aRoot);
+  // The next server as Get would answer it, without keeping a new lookup:
+  // the cycle check walks chains with it.
+  RefPtr<ISVGElement> Peek(ISVGRoot* aRoot);
+  // Forgets the resolved server (the href changed).
+  void Drop();
+
+  // The servers of the chain from the owner on, at most kMaxChainLength.
+  std::vector<TSVGElement*> Chain(ISVGRoot* aRoot);
+
+ private:
+  RefPtr<ISVGElement> Lookup(ISVGRoot* aRoot);
+  // Empty when aTarget may be linked, else the reason it is refused.
+  std::string CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget);
+
+  TSVGElement& FOwner;
+  RefPtr<ISVGElement> FTarget;
+  bool FRefused = false;
+  TSVGIri FRefusedHRef;
+  int32_t FRefusedVersion = 0;
+};
+
+// The owner's href attribute; empty when absent.
+TSVGIri ServerHRef(TSVGElement& aOwner);
+
+}  // namespace vekt

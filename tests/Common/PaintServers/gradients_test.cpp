@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Common/PaintServers/Gradients.h"
+#include "tests/Common/PaintServers/paint_server_fixture.h"
+
+namespace vekt::test {
+namespace {
+
+const std::string kStops = "<stop offset='0' stop-color='#FF0000'/><stop offset='1' stop-color='#0000FF'/>";
+const TSVGRect kBox = TSVGRect::Create(0, 0, 10, 20);
+
+class GradientTest : public PaintServerTest {
+ protected:
+  RefPtr<ISVGBrush> Brush(const std::string& aID) { return Get<TSVGGradient>(aID).CreateBrush(Root.get(), kBox); }
+};
+
+TEST_F(GradientTest, LinearBrushTakesCoordinatesUnitsSpreadAndTransformThroughTheChain) {
+  struct TCase {
+    std::string Body;
+    double X1, Y1, X2, Y2;
+    TSVGObjectUnits Units;
+    TSVGSpreadMethod Spread;
+    double ScaleX;
+  };
+  const std::vector<TCase> cases = {
+      {"<linearGradient id='g'>" + kStops + "</linearGradient>", 0, 0, 1, 0, ouObjectBoundingBox, smPad, 1},
+      // In box units plain numbers above 5 are percentages.
+      {"<linearGradient id='g' x1='0.25' x2='100' y2='5'>" + kStops + "</linearGradient>", 0.25, 0, 1, 5,
+       ouObjectBoundingBox, smPad, 1},
+      {"<linearGradient id='g' x1='-6' x2='50%'>" + kStops + "</linearGradient>", -0.06, 0, 0.5, 0,
+       ouObjectBoundingBox, smPad, 1},
+      // Everything the referencing gradient lacks comes from the chain.
+      {"<linearGradient id='a' x1='2' y2='7' gradientUnits='userSpaceOnUse' spreadMethod='reflect' "
+       "gradientTransform='scale(3 1)'>" + kStops + "</linearGradient>"
+       "<linearGradient id='b' href='#a' x2='40' spreadMethod='repeat'/>"
+       "<linearGradient id='g' xlink:href='#b'/>",
+       2, 0, 40, 7, ouUserSpaceOnUse, smRepeat, 3},
+      // An href to something that is not a gradient is ignored.
+      {"<rect id='r' width='1' height='1'/><linearGradient id='g' href='#r' x1='0.5'>" + kStops +
+       "</linearGradient>", 0.5, 0, 1, 0, ouObjectBoundingBox, smPad, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Body);
+    Load(c.Body);
+    RefPtr<ISVGBrush> brush = Brush("g");
+    auto* linear = dynamic_cast<ISVGLinGradBrush*>(brush.get());
+    ASSERT_NE(linear, nullptr);
+    EXPECT_NEAR(linear->GetX1(), c.X1, 1e-9);
+    EXPECT_NEAR(linear->GetY1(), c.Y1, 1e-9);
+    EXPECT_NEAR(linear->GetX2(), c.X2, 1e-9);
+    EXPECT_NEAR(linear->GetY2(), c.Y2, 1e-9);
+    EXPECT_EQ(linear->GetUnits(), c.Units);
+    EXPECT_EQ(linear->GetSpreadMethod(), c.Spread);
+    EXPECT_DOUBLE_EQ(linear->GetTransform().m11, c.ScaleX);
+    EXPECT_EQ(linear->GetBounds(), kBox);
+    EXPECT_EQ(linear->GetPoints().size(), 2u);
+  }
+}
+
+TEST_F(GradientTest, StopsComeFromTheFirstGradientWithChildElements) {
+  Load("<linearGradient id='a'>" + kStops + "</linearGradient>"
+       "<linearGradient id='own' href='#a'><stop offset='0.3' stop-color='#00FF00'/></linearGradient>"
+       "<linearGradient id='borrowed' href='#a'> text only </linearGradient>"
+       "<g color='#102030'><linearGradient id='s'>"
+       "<stop offset='50%' stop-color='#FF0000' stop-opacity='0.5'/><stop offset='0.5' stop-color='currentColor'/>"
+       "<stop offset='150%'/><stop offset='-0.2'/><stop offset='bad'/></linearGradient></g>");
+  auto points = [&](const std::string& aID) {
+    RefPtr<ISVGBrush> brush = Brush(aID);
+    return dynamic_cast<ISVGGradientBrush*>(brush.get())->GetPoints();
+  };
+  ASSERT_EQ(points("own").size(), 1u);
+  EXPECT_EQ(points("own")[0].Color, 0xFF00FF00);
+  EXPECT_EQ(points("borrowed").size(), 2u);
+
+  const std::vector<TSVGGradientPoint> s = points("s");
+  ASSERT_EQ(s.size(), 5u);
+  const double offsets[] = {0.5, 0.5, 1, 0, 0};
+  for (size_t i = 0; i < s.size(); ++i) EXPECT_DOUBLE_EQ(s[i].Offset, offsets[i]) << i;
+  EXPECT_EQ(s[0].Color, 0xFFFF0000);
+  EXPECT_DOUBLE_EQ(s[0].Opacity, 0.5);
+  EXPECT_EQ(s[1].Color, 0xFF102030);
+  EXPECT_EQ(s[2].Color, 0xFF000000);
+}
+
+TEST_F(GradientTest, RadialFocusFollowsTheCentreAndDegenerateGradientsPaintTheLastStop) {
+  Load("<radialGradient id='a' cx='0.2'>" + kStops + "</radialGradient>"
+       "<radialGradient id='g' href='#a' cy='0.7' r='0.4'/>"
+       "<radialGradient id='zero' r='0'><stop offset='0' stop-color='#00FF00'/>"
+       "<stop offset='1' stop-color='#0000FF' stop-opacity='0.5'/></radialGradient>"
+       "<linearGradient id='flat' x1='0.5' x2='0.5'><stop stop-color='#FF0000'/></linearGradient>"
+       "<linearGradient id='empty'/><radialGradient id='emptyZero' r='0'/>");
+  RefPtr<ISVGBrush> brush = Brush("g");
+  auto* radial = dynamic_cast<ISVGRadGradBrush*>(brush.get());
+  ASSERT_NE(radial, nullptr);
+  EXPECT_DOUBLE_EQ(radial->GetCx(), 0.2);
+  EXPECT_DOUBLE_EQ(radial->GetCy(), 0.7);
+  EXPECT_DOUBLE_EQ(radial->GetR(), 0.4);
+  EXPECT_DOUBLE_EQ(radial->GetFx(), 0.2);
+  EXPECT_DOUBLE_EQ(radial->GetFy(), 0.7);
+
+  RefPtr<ISVGBrush> zero = Brush("zero");
+  auto* solid = dynamic_cast<ISVGSolidBrush*>(zero.get());
+  ASSERT_NE(solid, nullptr);
+  EXPECT_EQ(solid->GetColor() & 0x00FFFFFF, 0x0000FFu);
+  EXPECT_NEAR(solid->GetColor() >> 24, 128, 1);
+  RefPtr<ISVGBrush> flat = Brush("flat");
+  ASSERT_NE(dynamic_cast<ISVGSolidBrush*>(flat.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<ISVGSolidBrush*>(flat.get())->GetColor(), 0xFFFF0000);
+  // Without stops there is no brush: the paint's fallback is used.
+  EXPECT_EQ(Brush("empty"), nullptr);
+  EXPECT_EQ(Brush("emptyZero"), nullptr);
+}
+
+TEST_F(GradientTest, ReferenceCyclesAreRefusedWithOneLogLine) {
+  Load("<linearGradient id='a' href='#b' x1='0.1'>" + kStops + "</linearGradient>"
+       "<linearGradient id='b' href='#a' x1='0.3' spreadMethod='reflect'/>"
+       "<linearGradient id='self' href='#self'>" + kStops + "</linearGradient>");
+  for (int i = 0; i < 3; ++i) {
+    for (const char* id : {"a", "b", "self"}) ASSERT_NE(Brush(id), nullptr) << id;
+  }
+  EXPECT_EQ(LogCount("Circular reference"), 2);
+  // a was resolved first: its link to b is kept, b's link back is refused.
+  RefPtr<ISVGBrush> b = Brush("b");
+  EXPECT_DOUBLE_EQ(dynamic_cast<ISVGLinGradBrush*>(b.get())->GetX1(), 0.3);
+  EXPECT_TRUE(dynamic_cast<ISVGGradientBrush*>(b.get())->GetPoints().empty() == false);
+}
+
+TEST_F(GradientTest, ChangingTheHrefResolvesTheChainAgain) {
+  Load("<linearGradient id='a' x1='0.1'>" + kStops + "</linearGradient>"
+       "<linearGradient id='c' x1='0.4'>" + kStops + "</linearGradient>"
+       "<linearGradient id='g' href='#a'/>");
+  auto x1 = [&] {
+    RefPtr<ISVGBrush> brush = Brush("g");
+    return dynamic_cast<ISVGLinGradBrush*>(brush.get())->GetX1();
+  };
+  EXPECT_DOUBLE_EQ(x1(), 0.1);
+  Get<TSVGGradient>("g").SetHRef(TSVGIri::Create("#c"));
+  EXPECT_DOUBLE_EQ(x1(), 0.4);
+}
+
+TEST_F(GradientTest, ShapesArePaintedWithTheGradient) {
+  Load("<linearGradient id='g'>" + kStops + "</linearGradient>"
+       "<linearGradient id='none'/>"
+       "<rect width='64' height='32' fill='url(#g)'/>"
+       "<rect y='32' width='64' height='32' fill='url(#none) #00FF00'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  const uint32_t left = PixelAt(rc.get(), 2, 10), right = PixelAt(rc.get(), 61, 10);
+  EXPECT_GT(Channel(left, 16), 200);
+  EXPECT_LT(Channel(left, 0), 40);
+  EXPECT_GT(Channel(right, 0), 200);
+  EXPECT_LT(Channel(right, 16), 40);
+  EXPECT_EQ(PixelAt(rc.get(), 30, 50), 0xFF00FF00);
+}
+
+TEST_F(GradientTest, InheritOnAnAttributeThatIsNoPropertyCountsAsNotSet) {
+  Load("<rect x='inherit' width='inherit' height='20' fill='#00FF00'/>"
+       "<rect x='inherit' y='30' width='20' height='20' fill='inherit'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  // The first rect has no width; the second draws at x = 0, filled black
+  // (fill is a property: inherit takes the parent's initial black).
+  EXPECT_EQ(PixelAt(rc.get(), 5, 5), 0u);
+  EXPECT_EQ(PixelAt(rc.get(), 5, 40), 0xFF000000);
+  EXPECT_EQ(LogCount("Invalid attribute value"), 3);
+}
+
+}  // namespace
+}  // namespace vekt::test
