@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Common/Masking/Masking.h"
 #include "Common/PaintServers/PaintServers.h"
 #include "Common/SvgFonts/SvgFonts.h"
 #include "Common/UseImage/UseImage.h"
@@ -14,6 +15,7 @@ void RegisterVektElements() {
     RegisterUseImageElements();
     RegisterSvgFontElements();
     RegisterPaintServerElements();
+    RegisterMaskingElements();
   });
 }
 

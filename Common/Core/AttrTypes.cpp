@@ -25,6 +25,7 @@ constexpr TSVGAttrName kAttrNames[] = {
     {"clip-path", atClippath, adtIri},
     {"clip-rule", atClipRule, adtFillRule},
     {"color", atColor, adtColor},
+    {"color-interpolation", atColorInterpolation, adtColorSpace},
     {"color-interpolation-filters", atColorInterpolationFilters, adtColorSpace},
     {"direction", atDirection, adtDirection},
     {"display", atDisplay, adtDisplay},

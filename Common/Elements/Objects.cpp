@@ -351,11 +351,13 @@ TSVGAttrDataType TSVGObject::AttributeDataType(const std::string& aAttributeName
 void TSVGObject::AttributeChanged(ISVGAttribute* aAttr) {
   TSVGElement::AttributeChanged(aAttr);
   for (const RefPtr<ISVGObjectCache>& cache : FCacheList) cache->SetVersion(cache->GetVersion() - 1);
+  if (auto* parent = dynamic_cast<TSVGObject*>(GetParentNode())) parent->ChildContentChanged();
 }
 
 void TSVGObject::AttributeRemoved(ISVGAttribute* aAttr) {
   TSVGElement::AttributeRemoved(aAttr);
   for (const RefPtr<ISVGObjectCache>& cache : FCacheList) cache->SetVersion(cache->GetVersion() - 1);
+  if (auto* parent = dynamic_cast<TSVGObject*>(GetParentNode())) parent->ChildContentChanged();
 }
 
 // A changed child list changes this element's extent: its own caches are

@@ -241,6 +241,9 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   void AttributeRemoved(ISVGAttribute* aAttr) override;
   void ChildAdded(TXMLNode* node) override;
   void ChildRemoved(TXMLNode* node) override;
+  // Called on the parent when an attribute of a child object changed, for
+  // containers that keep answers derived from their children.
+  virtual void ChildContentChanged() {}
 
   // True for the elements that are painted, measured and hit only through
   // a reference: defs, clipPath, symbol, marker, pattern, mask.

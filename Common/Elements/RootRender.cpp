@@ -193,6 +193,9 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
         aMask->PaintIndirect(this, true, cache.get());
       }
     }
+    // The luminance is taken in the mask's own color-interpolation space.
+    TSVGRenderStateScope maskStyle(this, {rspCSA});
+    CSARestore(aMask->GetSavedStyle(this));
     PopBufferAsLuminanceToAlphaMask();
   }
 }

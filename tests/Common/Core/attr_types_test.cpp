@@ -104,7 +104,7 @@ TEST(AttrTypesTest, TableIsConsistent) {
     std::string value;
     EXPECT_EQ(TryGetAttrDefault(row.AttrType, value), withoutDefault.count(row.AttrType) == 0);
   }
-  EXPECT_EQ(names.size(), 67u);
+  EXPECT_EQ(names.size(), 68u);
 }
 
 }  // namespace

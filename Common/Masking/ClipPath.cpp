@@ -1,0 +1,134 @@
+#include "Common/Masking/ClipPath.h"
+
+#include "Common/Attributes/StyleRecord.h"
+#include "Common/Core/GeomUtility.h"
+#include "Common/Elements/NodeKinds.h"
+#include "Common/Elements/ShapesPath.h"
+#include "Common/Elements/ValueScope.h"
+#include "Common/Masking/MaskingUtil.h"
+
+namespace vekt {
+
+namespace {
+
+// True when aElement, styled as in its own place in the tree, draws its
+// geometry into a clip mask unchanged: no transform, no clip-path of its
+// own, displayed, visible and no animation (which changes values without
+// telling the clip path).
+bool DrawsPlain(ISVGRoot* aRoot, ISVGElement* aElement) {
+  if (!aElement->GetSMILAnimationList().empty()) return false;
+  RefPtr<ISVGAttribute> transform;
+  if (aElement->TryGetAttribute("transform", transform)) return false;
+  RefPtr<TSVGStyleAttributes> style = MakeRef<TSVGStyleAttributes>();
+  style->SetStyleAttrRec(aElement->GetSavedStyle(aRoot));
+  return !style->GetAttribute(atTransform) && !style->GetHasClippath() && !style->GetHasMask() &&
+         !style->GetHasFilter() && style->GetDisplay() != dpNone && style->GetVisibility() == vbVisible;
+}
+
+// The number of figures (move-to points) of aList.
+int FigureCount(ISVGPathDataList* aList) {
+  int figures = 0;
+  for (int i = 0; i < aList->GetCount(); ++i) {
+    RefPtr<ISVGPathDataIterator> it = aList->GetItem(i)->CreateIterator();
+    TSVGPathPoint point;
+    while (it->NextPoint(point)) {
+      if (point.Kind == ppMoveTo) ++figures;
+    }
+  }
+  return figures;
+}
+
+}  // namespace
+
+void TSVGClipPath::AfterConstruction() {
+  TSVGGroup::AfterConstruction();
+  SetElementType(elClippath);
+}
+
+TSVGObjectUnits TSVGClipPath::GetClippathUnits() {
+  return ObjectUnitsAttribute(*this, "clipPathUnits", ouUserSpaceOnUse);
+}
+
+void TSVGClipPath::SetClippathUnits(TSVGObjectUnits aValue) {
+  SetAttribute("clipPathUnits", ConvertObjectUnits(aValue));
+}
+
+bool TSVGClipPath::IsClipRect(ISVGRoot* aRoot) {
+  if (!FClipRectChecked) {
+    FClipRectChecked = true;
+    if (!TestClipRect(aRoot)) FClipRect = TSVGRect::CreateUndefined();
+  }
+  return !RectIsUndefined(FClipRect);
+}
+
+bool TSVGClipPath::TestClipRect(ISVGRoot* aRoot) {
+  FClipRect = TSVGRect::CreateUndefined();
+  if (GetClippathUnits() != ouUserSpaceOnUse || !DrawsPlain(aRoot, this)) return false;
+  RefPtr<ISVGAttribute> attr;
+  if (TryGetAttribute("x", attr) || TryGetAttribute("y", attr)) return false;
+  TXMLNodeList* children = ChildList();
+  for (int i = 0; i < children->GetCount(); ++i) {
+    auto* child = ElementAs<ISVGObject>(children->NodeAt(i));
+    if (!child) continue;
+    auto* path = dynamic_cast<TSVGPath*>(child);
+    if (!path || !DrawsPlain(aRoot, child)) return false;
+    RefPtr<ISVGPathDataList> list = path->GetPathDataList(aRoot);
+    // Several figures in one path overlap or not by the clip rule.
+    if (!list || FigureCount(list.get()) != 1) return false;
+    for (int j = 0; j < list->GetCount(); ++j) {
+      if (!list->GetItem(j)->IsRect(FClipRect)) return false;
+    }
+  }
+  return !RectIsUndefined(FClipRect);
+}
+
+void TSVGClipPath::ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec&) { ApplySavedStyle(aRoot); }
+
+TSVGAttrDataType TSVGClipPath::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "clipPathUnits") return adtObjectUnits;
+  return TSVGGroup::AttributeDataType(aAttributeName);
+}
+
+TSVGMatrix TSVGClipPath::CalcContentMatrix(ISVGRoot* aRoot) {
+  if (GetClippathUnits() == ouObjectBoundingBox) return CreateObjectBoundsMatrix(aRoot->GetCBBox());
+  return TSVGGroup::CalcContentMatrix(aRoot);
+}
+
+TSVGRect TSVGClipPath::CalcBBoxScreen(ISVGRoot*, ISVGObjectCache*, TSVGBoundsInclusionSet) {
+  return TSVGRect::CreateUndefined();
+}
+
+TSVGRect TSVGClipPath::CalcSizeScreen(ISVGRoot*, ISVGObjectCache*) { return TSVGRect::CreateUndefined(); }
+
+void TSVGClipPath::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
+  if (FPainting) {
+    LogCycleOnce(*this, FCycleLogged, "clipPath");
+    return;
+  }
+  TValueScope painting(FPainting, true);
+  TSVGGroup::PaintIndirect(aRoot, aBuffered, aParentCache);
+}
+
+void TSVGClipPath::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGGroup::AttributeChanged(aAttr);
+  FClipRectChecked = false;
+}
+
+void TSVGClipPath::AttributeRemoved(ISVGAttribute* aAttr) {
+  TSVGGroup::AttributeRemoved(aAttr);
+  FClipRectChecked = false;
+}
+
+void TSVGClipPath::ChildAdded(TXMLNode* node) {
+  TSVGGroup::ChildAdded(node);
+  FClipRectChecked = false;
+}
+
+void TSVGClipPath::ChildRemoved(TXMLNode* node) {
+  TSVGGroup::ChildRemoved(node);
+  FClipRectChecked = false;
+}
+
+void TSVGClipPath::ChildContentChanged() { FClipRectChecked = false; }
+
+}  // namespace vekt

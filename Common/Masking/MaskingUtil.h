@@ -1,0 +1,18 @@
+#pragma once
+// Attribute readers and the cycle log shared by the clip path, mask and
+// marker elements.
+
+#include <string>
+
+#include "Common/Elements/ElementCore.h"
+
+namespace vekt {
+
+// The attribute's units; aDefault when it is absent or not valid.
+TSVGObjectUnits ObjectUnitsAttribute(TSVGElement& aElement, const std::string& aName, TSVGObjectUnits aDefault);
+
+// Logs, the first time only, that aElement (a aTag) was reached again while
+// it was being drawn and that the reference is refused.
+void LogCycleOnce(TSVGElement& aElement, bool& aLogged, const std::string& aTag);
+
+}  // namespace vekt

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Masking/ClipPath.h"
+#include "Common/Masking/Marker.h"
+#include "Common/Masking/Mask.h"
+#include "Common/Render/MapData.h"
+#include "tests/Common/Elements/test_root.h"
+#include "windows/Render/ContextD2DWic.h"
+
+namespace vekt::test {
+namespace {
+
+constexpr int kSize = 64;
+
+std::string Svg(const std::string& aBody) {
+  return "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + aBody + "</svg>";
+}
+
+// Premultiplied 0xAARRGGBB of one pixel.
+uint32_t PixelAt(ISVGBitmap* aBitmap, int aX, int aY) {
+  TSVGMapGuard map(aBitmap);
+  if (!map.Map(maRead)) return 0xDEADBEEF;
+  return *reinterpret_cast<const uint32_t*>(map->GetData() + aY * map->GetStride() + aX * 4);
+}
+
+int AlphaAt(ISVGBitmap* aBitmap, int aX, int aY) { return static_cast<int>(PixelAt(aBitmap, aX, aY) >> 24); }
+
+class MaskingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterZovDomVendor();
+    RegisterSaxParser();
+    Root = MakeRef<TTestSVGRoot>();
+    Root->SetRenderOptions({sroClippath, sroFilters});
+    Root->SetOnLogMsg([this](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) { Log.push_back(aMsg); });
+  }
+
+  void Load(const std::string& aBody) {
+    Root->Clear();
+    Log.clear();
+    Doc = TestRootLoad(*Root, "file:/tmp/masking.svg", Svg(aBody));
+  }
+
+  RefPtr<TSVGContextD2dWic> Paint() {
+    RefPtr<TSVGContextD2dWic> rc = MakeRef<TSVGContextD2dWic>(kSize, kSize, csSRGB, true, bqHighQuality);
+    EXPECT_TRUE(rc->BeginScene());
+    rc->Clear(0);
+    Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, kSize, kSize));
+    rc->EndScene();
+    return rc;
+  }
+
+  template <class T>
+  T& Get(const std::string& aID) {
+    RefPtr<ISVGElement> element;
+    if (!Doc->ElementTryFind(aID, element)) throw Exception("No element " + aID);
+    T* result = dynamic_cast<T*>(element.get());
+    if (!result) throw Exception("Element " + aID + " has another class");
+    return *result;
+  }
+
+  // The alpha of every pixel, row by row.
+  std::vector<int> Alphas() {
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    std::vector<int> result;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) result.push_back(AlphaAt(rc.get(), x, y));
+    return result;
+  }
+
+  RefPtr<TTestSVGRoot> Root;
+  RefPtr<ISVGXMLDocument> Doc;
+  std::vector<std::string> Log;
+};
+
+// ---------------------------------------------------------------------------
+// clipPath
+
+TEST_F(MaskingTest, ClipRectangleIsFoundOnlyWhereItGivesTheSamePixels) {
+  const std::pair<const char*, bool> cases[] = {
+      {"<path d='M10 10H40V30H10Z'/>", true},
+      {"<title>t</title><path d='M10 10H40V30H10Z'/>", true},
+      {"<path d='M10 10H40V30H10Z'/><path d='M40 10H50V30H40Z'/>", true},
+      {"<rect x='10' y='10' width='30' height='20'/>", false},
+      {"<path d='M10 10L40 10L25 30Z'/><path d='M10 10H40V30H10Z'/>", false},
+      // Two figures: the clip rule decides about their overlap.
+      {"<path d='M10 10H40V30H10Z M20 10H50V30H20Z' clip-rule='evenodd'/>", false},
+      {"<path d='M10 10H40V30H10Z' transform='rotate(10)'/>", false},
+      {"<path d='M10 10H40V30H10Z' visibility='hidden'/>", false},
+      {"", false},
+  };
+  for (const auto& [content, expected] : cases) {
+    SCOPED_TRACE(content);
+    Load(std::string("<clipPath id='c'>") + content + "</clipPath>");
+    EXPECT_EQ(Get<TSVGClipPath>("c").IsClipRect(Root.get()), expected);
+  }
+  const char* const declined[] = {
+      "<clipPath id='c' clipPathUnits='objectBoundingBox'><path d='M0 0H1V1H0Z'/></clipPath>",
+      "<clipPath id='c' transform='translate(5)'><path d='M10 10H40V30H10Z'/></clipPath>",
+      "<clipPath id='d'><circle r='5'/></clipPath>"
+      "<clipPath id='c' clip-path='url(#d)'><path d='M10 10H40V30H10Z'/></clipPath>",
+  };
+  for (const char* doc : declined) {
+    SCOPED_TRACE(doc);
+    Load(doc);
+    EXPECT_FALSE(Get<TSVGClipPath>("c").IsClipRect(Root.get()));
+  }
+}
+
+TEST_F(MaskingTest, ClipRectangleAndMaskPassDrawTheSamePixels) {
+  // Fractional edges, a transformed object and a clip path whose units
+  // map it, so that both passes must agree on where the edges fall.
+  const char* const objects[] = {
+      "<rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
+      "<g transform='translate(3.5 2.25) scale(1.5)'><rect width='64' height='64' fill='green' "
+      "clip-path='url(#c)'/></g>",
+  };
+  for (const char* object : objects) {
+    SCOPED_TRACE(object);
+    Load(std::string("<clipPath id='c'><path d='M10 10H40.5V30.25H10Z'/></clipPath>") + object);
+    ASSERT_TRUE(Get<TSVGClipPath>("c").IsClipRect(Root.get()));
+    const std::vector<int> fast = Alphas();
+    Load(std::string("<clipPath id='c'><rect x='10' y='10' width='30.5' height='20.25'/></clipPath>") + object);
+    ASSERT_FALSE(Get<TSVGClipPath>("c").IsClipRect(Root.get()));
+    const std::vector<int> general = Alphas();
+    int differing = 0;
+    for (size_t i = 0; i < fast.size(); ++i) differing += std::abs(fast[i] - general[i]) > 32;
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST_F(MaskingTest, ClipRectangleIsTestedAgainAfterAChange) {
+  Load("<clipPath id='c'><path id='p' d='M10 10H40V30H10Z'/></clipPath>"
+       "<rect width='64' height='64' fill='green' clip-path='url(#c)'/>");
+  TSVGClipPath& clip = Get<TSVGClipPath>("c");
+  ASSERT_TRUE(clip.IsClipRect(Root.get()));
+  EXPECT_EQ(AlphaAt(Paint().get(), 50, 20), 0);
+  Get<TSVGObject>("p").SetAttribute("d", std::string("M10 10L60 10L35 60Z"));
+  EXPECT_FALSE(clip.IsClipRect(Root.get()));
+  Get<TSVGObject>("p").SetAttribute("d", std::string("M0 0H20V20H0Z"));
+  ASSERT_TRUE(clip.IsClipRect(Root.get()));
+  EXPECT_EQ(clip.GetClipRect(), TSVGRect::Create(0, 0, 20, 20));
+  clip.SetAttribute("transform", std::string("translate(1)"));
+  EXPECT_FALSE(clip.IsClipRect(Root.get()));
+}
+
+TEST_F(MaskingTest, ClipPathUnitsAndTransformPlaceTheContent) {
+  const std::pair<const char*, std::vector<std::pair<int, int>>> cases[] = {
+      // (inside, outside) probes
+      {"<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>",
+       {{25, 30}, {45, 30}}},
+      {"<clipPath id='c' transform='translate(30 0)'><rect width='10' height='64'/></clipPath>",
+       {{35, 30}, {25, 30}}},
+  };
+  for (const auto& [clip, probes] : cases) {
+    SCOPED_TRACE(clip);
+    Load(std::string(clip) + "<rect x='20' y='20' width='40' height='40' fill='green' clip-path='url(#c)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(AlphaAt(rc.get(), probes[0].first, probes[0].second), 255);
+    EXPECT_EQ(AlphaAt(rc.get(), probes[1].first, probes[1].second), 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// mask
+
+TEST_F(MaskingTest, MaskRegionDefaultsToTheGrownBoundingBox) {
+  Load("<mask id='m'/><mask id='u' maskUnits='userSpaceOnUse' x='1' y='2' width='3' height='4'/>");
+  // Rectangles are left, top, right, bottom.
+  Root->CBBoxSet(TSVGRect::Create(10, 20, 110, 70));
+  EXPECT_EQ(Get<TSVGMask>("m").CalcEffectsRegion(Root.get()), TSVGRect::Create(0, 15, 120, 75));
+  EXPECT_EQ(Get<TSVGMask>("u").CalcEffectsRegion(Root.get()), TSVGRect::Create(1, 2, 4, 6));
+  Root->CBBoxSet(TSVGRect::CreateUndefined());
+  EXPECT_TRUE(RectIsUndefined(Get<TSVGMask>("m").CalcEffectsRegion(Root.get())));
+}
+
+TEST_F(MaskingTest, MaskContentIsPlacedAndClippedToTheRegion) {
+  struct TCase {
+    const char* Mask;
+    int InsideX, OutsideX;
+  };
+  const TCase cases[] = {
+      {"<mask id='m' maskContentUnits='objectBoundingBox'><rect width='0.5' height='1' fill='white'/></mask>", 25,
+       45},
+      // The content covers everything; the region keeps the left half.
+      {"<mask id='m' width='0.5' x='0'><rect width='64' height='64' fill='white'/></mask>", 25, 45},
+      // The mask's own transform has no effect.
+      {"<mask id='m' transform='translate(30)'><rect width='40' height='64' fill='white'/></mask>", 25, 45},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Mask);
+    Load(std::string(c.Mask) + "<rect x='20' y='20' width='40' height='40' fill='green' mask='url(#m)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(AlphaAt(rc.get(), c.InsideX, 30), 255);
+    EXPECT_EQ(AlphaAt(rc.get(), c.OutsideX, 30), 0);
+  }
+}
+
+TEST_F(MaskingTest, LuminanceIsTakenInTheMasksColourSpace) {
+  // Grey 50% is about 0.5 luminance in sRGB and about 0.21 in linear light.
+  const std::pair<const char*, int> cases[] = {{"sRGB", 128}, {"linearRGB", 55}};
+  for (const auto& [space, alpha] : cases) {
+    SCOPED_TRACE(space);
+    Load(std::string("<mask id='m' color-interpolation='") + space +
+         "'><rect width='64' height='64' fill='#808080'/></mask>"
+         "<rect width='64' height='64' fill='white' mask='url(#m)'/>");
+    EXPECT_NEAR(AlphaAt(Paint().get(), 30, 30), alpha, 6);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// marker
+
+TEST_F(MaskingTest, MarkerScalesFollowViewBoxAndAspectRatio) {
+  const std::tuple<const char*, double, double> cases[] = {
+      {"", 1, 1}, {"preserveAspectRatio='xMidYMid slice'", 2, 2}, {"preserveAspectRatio='none'", 1, 2}};
+  for (const auto& [ratio, sx, sy] : cases) {
+    SCOPED_TRACE(ratio);
+    Load(std::string("<marker id='m' markerWidth='10' markerHeight='20' viewBox='0 0 10 10' ") + ratio + "/>");
+    TSVGMarker& marker = Get<TSVGMarker>("m");
+    marker.UpdateCTM(Root.get());
+    EXPECT_DOUBLE_EQ(marker.GetScaleX(), sx);
+    EXPECT_DOUBLE_EQ(marker.GetScaleY(), sy);
+  }
+}
+
+TEST_F(MaskingTest, MarkersArePlacedOrientedAndScaled) {
+  struct TCase {
+    const char* Name;
+    const char* Marker;
+    const char* Path;
+    std::vector<std::pair<int, int>> Covered, Empty;
+  };
+  // The marker draws a bar from its origin along +x, 10 units long and 2
+  // high (in marker units).
+  const TCase cases[] = {
+      {"fixed angle at the end", "orient='0'", "<path d='M10 10L30 10' stroke='none' marker-end='url(#m)'/>",
+       {{35, 11}}, {{25, 11}}},
+      {"auto along a curve's end tangent", "orient='auto'",
+       "<path d='M10 10C30 10 40 20 40 30' stroke='none' marker-end='url(#m)'/>", {{39, 35}}, {{42, 35}}},
+      {"auto-start-reverse at the start", "orient='auto-start-reverse'",
+       "<path d='M30 50L50 50' stroke='none' marker-start='url(#m)'/>", {{25, 49}}, {{35, 49}}},
+      // The corner at (40, 20) turns from 0 to 90 degrees: the bar points
+      // along 45 degrees.
+      {"auto bisects a corner", "orient='auto'", "<path d='M20 20H40V40Z' stroke='none' marker-mid='url(#m)'/>",
+       {{43, 24}}, {{46, 21}}},
+      {"stroke-width units", "", "<path d='M10 40L20 40' stroke='black' stroke-width='2' marker-end='url(#m)'/>",
+       {{37, 42}}, {{41, 42}}},
+      {"user-space units ignore the stroke width", "markerUnits='userSpaceOnUse'",
+       "<path d='M10 40L20 40' stroke='none' stroke-width='2' marker-end='url(#m)'/>", {{28, 41}}, {{32, 41}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(std::string("<marker id='m' overflow='visible' ") + c.Marker +
+         "><rect width='10' height='2' fill='green'/></marker>" + c.Path);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    for (const auto& [x, y] : c.Covered) EXPECT_GT(AlphaAt(rc.get(), x, y), 200) << x << "," << y;
+    for (const auto& [x, y] : c.Empty) EXPECT_LT(AlphaAt(rc.get(), x, y), 50) << x << "," << y;
+  }
+}
+
+TEST_F(MaskingTest, MarkerClipsToItsViewportAndZeroSizesDrawNothing) {
+  struct TCase {
+    const char* Marker;
+    int Alpha;
+  };
+  const TCase cases[] = {
+      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5'>", 0},
+      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5' overflow='visible'>", 255},
+      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='0'>", 0},
+      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='-5' overflow='visible'>", 0},
+      {"<marker id='m' markerUnits='userSpaceOnUse' viewBox='0 0 0 10' overflow='visible'>", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Marker);
+    Load(std::string(c.Marker) + "<rect width='20' height='20' fill='green'/></marker>"
+                                 "<path d='M10 10L20 10' marker-end='url(#m)'/>");
+    EXPECT_EQ(AlphaAt(Paint().get(), 30, 15), c.Alpha);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Reference cycles
+
+TEST_F(MaskingTest, CyclesAreRefusedWithOneLogLine) {
+  const char* const cases[] = {
+      "<clipPath id='c' clip-path='url(#c)'><rect width='64' height='64'/></clipPath>"
+      "<rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
+      "<clipPath id='c'><rect width='64' height='64' clip-path='url(#c)'/></clipPath>"
+      "<rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
+      "<mask id='m' mask='url(#m)'><rect width='64' height='64' fill='white'/></mask>"
+      "<rect width='64' height='64' fill='green' mask='url(#m)'/>",
+      "<mask id='m'><rect width='64' height='64' fill='white' mask='url(#m)'/></mask>"
+      "<rect width='64' height='64' fill='green' mask='url(#m)'/>",
+      "<marker id='k' overflow='visible'><path d='M0 0L5 0' stroke='green' marker-end='url(#k)'/></marker>"
+      "<path d='M10 10L20 10' stroke='green' marker-end='url(#k)'/>",
+  };
+  for (const char* doc : cases) {
+    SCOPED_TRACE(doc);
+    Load(doc);
+    Paint();
+    Paint();
+    int lines = 0;
+    for (const std::string& line : Log) lines += line.find("refers back to itself") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+  }
+}
+
+}  // namespace
+}  // namespace vekt::test
