@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/XmlDocument.h"
 #include "Common/Masking/ClipPath.h"
 #include "Common/Masking/Marker.h"
 #include "Common/Masking/Mask.h"
+#include "Common/Masking/VectorEffects.h"
+#include "Common/Xml/SaxParser.h"
 #include "Common/Render/MapData.h"
 #include "tests/Common/Elements/test_root.h"
 #include "windows/Render/ContextD2DWic.h"
@@ -309,6 +312,27 @@ TEST_F(MaskingTest, CyclesAreRefusedWithOneLogLine) {
     for (const std::string& line : Log) lines += line.find("refers back to itself") != std::string::npos;
     EXPECT_EQ(lines, 1);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Vector effects
+
+TEST_F(MaskingTest, VectorEffectFillReadsItsAttributesAndHasNoInputYet) {
+  // No tag is bound to the vector-effect classes: the test binds one of
+  // its own.
+  TSVGXMLDocument::ClassRegisterDocBinding("testVeFill", platform::xml::XMLNodeClassOf<TSVGVectorEffectFill>,
+                                           SSVGNamespaceURI);
+  Load("<testVeFill id='f' in='a' result='b' transform='translate(1 2)' trandformPath='scale(2)'/>");
+  auto& fill = Get<TSVGVectorEffectFill>("f");
+  EXPECT_EQ(fill.GetElementType(), elVeFill);
+  EXPECT_EQ(fill.GetInName(), "a");
+  EXPECT_EQ(fill.GetIn2Name(), "");
+  EXPECT_EQ(fill.GetResultName(), "b");
+  EXPECT_EQ(fill.GetTransform().size(), 1u);
+  EXPECT_EQ(fill.GetTransformPath().size(), 1u);
+  RefPtr<ISVGPathDataList> output;
+  EXPECT_FALSE(fill.GetVectorOutput(Root.get(), output));
+  EXPECT_FALSE(output);
 }
 
 }  // namespace
