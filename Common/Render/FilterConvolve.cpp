@@ -30,8 +30,12 @@ TSVGFilterConvolve::TSVGFilterConvolve(const TSVGMapData& aMapIn, TSVGEdgeMode a
 bool TSVGFilterConvolve::CanRun() const noexcept {
   const int width = std::min(FMapIn->GetWidth(), FMapOut->GetWidth());
   const int height = std::min(FMapIn->GetHeight(), FMapOut->GetHeight());
-  return FOrderX >= 1 && FOrderY >= 1 && FOrderX <= width && FOrderY <= height && FTargetX >= 0 &&
-         FTargetY >= 0 && FTargetX < FOrderX && FTargetY < FOrderY;
+  if (FOrderX < 1 || FOrderY < 1 || FOrderX > width || FOrderY > height || FTargetX < 0 || FTargetY < 0 ||
+      FTargetX >= FOrderX || FTargetY >= FOrderY) {
+    return false;
+  }
+  const double cells = static_cast<double>(FOrderX) * FOrderY * width * height;
+  return cells <= kMaxConvolveCells;
 }
 
 template <class KernelOp, class PixelOp>

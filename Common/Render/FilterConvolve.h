@@ -16,9 +16,13 @@ using TProcConvolveKernel = std::function<void(const TSVGPixelRec* PIn, int aM)>
 // the output position.
 using TProcConvolvePixel = std::function<void(const TSVGPixelRec* PIn, TSVGPixelRec* POut)>;
 
+// A walk visiting more kernel cells than this (order x W x H) would take
+// many seconds; a hostile document must not stall the renderer with it.
+inline constexpr double kMaxConvolveCells = 1 << 30;
+
 // The convolution walk over W x H = the part both logical sizes share. It
-// does nothing unless the order is at least 1 and at most W x H and the
-// target lies inside the order. Kernel cells outside W x H follow the edge
+// does nothing unless the order is at least 1 and at most W x H, the
+// target lies inside the order and the cost stays within kMaxConvolveCells. Kernel cells outside W x H follow the edge
 // mode: emDuplicate clamps to the edge, emWrap wraps around once and
 // emNone skips the cell. Output pixels outside W x H are left unchanged.
 class TSVGFilterConvolve : public TSVGCustomFilter {

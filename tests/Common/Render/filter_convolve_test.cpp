@@ -117,6 +117,16 @@ TEST(ConvolveMatrix, UnusableParametersLeaveTheOutputAlone) {
     kernel.Execute();
     EXPECT_EQ(RowOf(*out), Pixels(2, kUntouched)) << c.name;
   }
+
+  // A kernel that would visit more than 2^30 cells is refused at once.
+  auto in = MakeMap(600, 600);
+  auto out = MakeMap(600, 600, kUntouched);
+  const auto start = std::chrono::steady_clock::now();
+  TSVGFilterConvolveMatrix kernel(*in, false, emNone, 0, 0, 0, 1, 64, 64, TSVGNumberArray(64 * 64, 1), *out);
+  EXPECT_FALSE(kernel.CanRun());
+  kernel.Execute();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(out->Row(300)[300], kUntouched);
 }
 
 TEST(ConvolveWalk, GenericCallbacksSeeEveryCellOnce) {
