@@ -8,7 +8,7 @@ TSVGRenderStateScope::TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts
                                            ISVGRenderContext* aRC)
     : FState(aRoot->GetRenderState()), FParts(aParts) {
   if (FParts.Contains(rspCTM)) FCTM = FState.CTM;
-  if (FParts.Contains(rspCSA)) FCSA.emplace(FState.CSA->GetStyleAttrRec());
+  if (FParts.Contains(rspCSA) && FState.CSA) FCSA.emplace(FState.CSA->GetStyleAttrRec());
   if (FParts.Contains(rspCVPS)) FCVPS = FState.CVPS;
   if (FParts.Contains(rspCVP)) FCVP = FState.CVP;
   if (FParts.Contains(rspCBBox)) FCBBox = FState.CBBox;

@@ -76,7 +76,8 @@ class TSVGRenderStateScope {
   TSVGRenderStateScope& operator=(const TSVGRenderStateScope&) = delete;
 
   // The style record as it was when the scope began: the parent's computed
-  // style for an element about to cascade its own. Only with rspCSA.
+  // style for an element about to cascade its own. Only with rspCSA and a
+  // root that has a style object.
   const TSVGStyleAttributeRec& SavedCSA() const { return *FCSA; }
   const TSVGMatrix& SavedCTM() const noexcept { return FCTM; }
 
