@@ -266,16 +266,26 @@ RefPtr<T> FindReferenced(ISVGRoot* aRoot, ISVGReferer* aReferer, const TSVGIri& 
   return Supports<T>(element);
 }
 
+// A clip path or mask reached from its own property or content while it is
+// drawn or measured leads back to itself: the reference counts as invalid.
+template <class T>
+RefPtr<T> RefuseCycle(RefPtr<T> aTarget) {
+  auto* target = dynamic_cast<TSVGObject*>(aTarget.get());
+  if (!target || !target->GetInWalk()) return aTarget;
+  target->ReferenceCycleRefused();
+  return nullptr;
+}
+
 }  // namespace
 
 RefPtr<ISVGClipPath> TSVGObject::GetClippath(ISVGRoot* aRoot) {
   if (!GetHasClippath(aRoot)) return nullptr;
-  return FindReferenced<ISVGClipPath>(aRoot, this, aRoot->GetCSA()->GetClipPath());
+  return RefuseCycle(FindReferenced<ISVGClipPath>(aRoot, this, aRoot->GetCSA()->GetClipPath()));
 }
 
 RefPtr<ISVGMask> TSVGObject::GetMask(ISVGRoot* aRoot) {
   if (!GetHasMask(aRoot)) return nullptr;
-  return FindReferenced<ISVGMask>(aRoot, this, aRoot->GetCSA()->GetMask());
+  return RefuseCycle(FindReferenced<ISVGMask>(aRoot, this, aRoot->GetCSA()->GetMask()));
 }
 
 RefPtr<ISVGFilter> TSVGObject::GetFilter(ISVGRoot* aRoot) {

@@ -245,6 +245,15 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   // containers that keep answers derived from their children.
   virtual void ChildContentChanged() {}
 
+ public:
+  // True while the element is painted, measured or hit along some path: a
+  // clip path or mask reached again then is a reference cycle.
+  bool GetInWalk() const noexcept { return FWalkDepth > 0; }
+  // Told when a reference to this element was refused as a cycle.
+  virtual void ReferenceCycleRefused() {}
+
+ protected:
+
   // True for the elements that are painted, measured and hit only through
   // a reference: defs, clipPath, symbol, marker, pattern, mask.
   bool GetIsReferenceOnly();

@@ -131,4 +131,6 @@ void TSVGClipPath::ChildRemoved(TXMLNode* node) {
 
 void TSVGClipPath::ChildContentChanged() { FClipRectChecked = false; }
 
+void TSVGClipPath::ReferenceCycleRefused() { LogCycleOnce(*this, FCycleLogged, "clipPath"); }
+
 }  // namespace vekt

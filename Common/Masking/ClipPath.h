@@ -42,10 +42,13 @@ class TSVGClipPath : public TSVGGroup, public virtual ISVGClipPath {
   TSVGRect CalcBBoxScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
                           TSVGBoundsInclusionSet aBoundsInclusion) override;
   TSVGRect CalcSizeScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) override;
-  // A clip path reached again while it paints (a clip-path on the clip
-  // path or its content that leads back to it) paints nothing, so the
-  // object it clips is clipped away; the cycle is logged once.
+  // A clip-path on the clip path or its content that leads back to it is
+  // refused by the object pipeline (the referrer draws as if the reference
+  // were invalid); painting reached again some other way draws nothing.
+  // Either is logged once.
   void PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) override;
+  // Logs the refused reference once.
+  void ReferenceCycleRefused() override;
 
  protected:
   void AttributeChanged(ISVGAttribute* aAttr) override;

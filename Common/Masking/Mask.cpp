@@ -71,4 +71,6 @@ void TSVGMask::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* a
   TSVGGroup::PaintIndirect(aRoot, aBuffered, aParentCache);
 }
 
+void TSVGMask::ReferenceCycleRefused() { LogCycleOnce(*this, FCycleLogged, "mask"); }
+
 }  // namespace vekt

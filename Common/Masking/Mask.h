@@ -48,10 +48,13 @@ class TSVGMask : public TSVGGroup, public virtual ISVGMask {
   TSVGRect CalcBBoxScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
                           TSVGBoundsInclusionSet aBoundsInclusion) override;
   TSVGRect CalcSizeScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) override;
-  // A mask reached again while it paints (a mask on the mask or its
-  // content that leads back to it) paints nothing, so the object it masks
-  // is hidden; the cycle is logged once.
+  // A mask on the mask or its content that leads back to it is refused by
+  // the object pipeline (the referrer draws as if the reference were
+  // invalid); painting reached again some other way draws nothing. Either
+  // is logged once.
   void PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) override;
+  // Logs the refused reference once.
+  void ReferenceCycleRefused() override;
 
  private:
   bool FPainting = false;
