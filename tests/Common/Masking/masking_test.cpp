@@ -291,22 +291,34 @@ TEST_F(MaskingTest, MarkerClipsToItsViewportAndZeroSizesDrawNothing) {
 // Reference cycles
 
 TEST_F(MaskingTest, CyclesAreRefusedWithOneLogLine) {
-  const char* const cases[] = {
-      "<clipPath id='c' clip-path='url(#c)'><rect width='64' height='64'/></clipPath>"
-      "<rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
-      "<clipPath id='c'><rect width='64' height='64' clip-path='url(#c)'/></clipPath>"
-      "<rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
-      "<mask id='m' mask='url(#m)'><rect width='64' height='64' fill='white'/></mask>"
-      "<rect width='64' height='64' fill='green' mask='url(#m)'/>",
-      "<mask id='m'><rect width='64' height='64' fill='white' mask='url(#m)'/></mask>"
-      "<rect width='64' height='64' fill='green' mask='url(#m)'/>",
-      "<marker id='k' overflow='visible'><path d='M0 0L5 0' stroke='green' marker-end='url(#k)'/></marker>"
-      "<path d='M10 10L20 10' stroke='green' marker-end='url(#k)'/>",
+  // Alpha at (30, 30): a clip path or mask on itself is refused at the
+  // reference, so it works as if it had none; content that refers back
+  // draws as if its reference were invalid.
+  const std::pair<const char*, int> cases[] = {
+      {"<clipPath id='c' clip-path='url(#c)'><rect width='64' height='64'/></clipPath>"
+       "<rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
+       255},
+      {"<clipPath id='c'><rect width='64' height='64' clip-path='url(#c)'/></clipPath>"
+       "<rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
+       255},
+      {"<clipPath id='a' clip-path='url(#b)'><rect width='64' height='64'/></clipPath>"
+       "<clipPath id='b' clip-path='url(#a)'><rect width='64' height='64'/></clipPath>"
+       "<rect width='64' height='64' fill='green' clip-path='url(#a)'/>",
+       255},
+      {"<mask id='m' mask='url(#m)'><rect width='64' height='64' fill='white'/></mask>"
+       "<rect width='64' height='64' fill='green' mask='url(#m)'/>",
+       255},
+      {"<mask id='m'><rect width='64' height='64' fill='white' mask='url(#m)'/></mask>"
+       "<rect width='64' height='64' fill='green' mask='url(#m)'/>",
+       255},
+      {"<marker id='k' overflow='visible'><path d='M0 0L5 0' stroke='green' marker-end='url(#k)'/></marker>"
+       "<path d='M10 10L20 10' stroke='green' marker-end='url(#k)'/>",
+       0},
   };
-  for (const char* doc : cases) {
+  for (const auto& [doc, alpha] : cases) {
     SCOPED_TRACE(doc);
     Load(doc);
-    Paint();
+    EXPECT_EQ(AlphaAt(Paint().get(), 30, 30), alpha);
     Paint();
     int lines = 0;
     for (const std::string& line : Log) lines += line.find("refers back to itself") != std::string::npos;
