@@ -78,11 +78,7 @@ RefPtr<ISVGAttribute> TSVGGradient::GetAttributeRef(ISVGRoot* aRoot, const std::
 
 RefPtr<ISVGAttribute> TSVGGradient::RefAttribute(ISVGRoot* aRoot, const std::string& aName,
                                                  TSVGAttrDataType aType) {
-  for (TSVGElement* gradient : FGradient.Chain(aRoot)) {
-    RefPtr<ISVGAttribute> attr;
-    if (gradient->TryGetAttribute(aName, attr) && attr->GetDataType() == aType) return attr;
-  }
-  return nullptr;
+  return ChainAttribute(FGradient.Chain(aRoot), aName, aType);
 }
 
 TSVGDimension TSVGGradient::RefDimension(ISVGRoot* aRoot, const std::string& aName,
@@ -95,15 +91,8 @@ TSVGDimension TSVGGradient::RefDimension(ISVGRoot* aRoot, const std::string& aNa
 }
 
 std::vector<RefPtr<ISVGGradientStop>> TSVGGradient::GetRefList(ISVGRoot* aRoot) {
-  const std::vector<TSVGElement*> chain = FGradient.Chain(aRoot);
-  TSVGElement* holder = chain.front();
-  for (TSVGElement* gradient : chain) {
-    if (!gradient->HasChildElements()) continue;
-    holder = gradient;
-    break;
-  }
   std::vector<RefPtr<ISVGGradientStop>> stops;
-  TXMLNodeList* children = holder->ChildList();
+  TXMLNodeList* children = ChainContent(FGradient.Chain(aRoot));
   for (int i = 0; i < children->GetCount(); ++i) {
     if (ISVGGradientStop* stop = ElementAs<ISVGGradientStop>(children->NodeAt(i))) stops.emplace_back(stop);
   }

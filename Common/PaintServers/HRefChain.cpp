@@ -91,3 +91,23 @@ std::vector<TSVGElement*> TSVGHRefLink::Chain(ISVGRoot* aRoot) {
 }
 
 }  // namespace vekt
+
+namespace vekt {
+
+RefPtr<ISVGAttribute> ChainAttribute(const std::vector<TSVGElement*>& aChain, const std::string& aName,
+                                     TSVGAttrDataType aType) {
+  for (TSVGElement* element : aChain) {
+    RefPtr<ISVGAttribute> attr;
+    if (element->TryGetAttribute(aName, attr) && attr->GetDataType() == aType) return attr;
+  }
+  return nullptr;
+}
+
+TXMLNodeList* ChainContent(const std::vector<TSVGElement*>& aChain) {
+  for (TSVGElement* element : aChain) {
+    if (element->HasChildElements()) return element->ChildList();
+  }
+  return aChain.front()->ChildList();
+}
+
+}  // namespace vekt

@@ -62,3 +62,16 @@ class TSVGHRefLink {
 TSVGIri ServerHRef(TSVGElement& aOwner);
 
 }  // namespace vekt
+
+namespace vekt {
+
+// The attribute of that name and data type on the first element of aChain
+// that has a valid one; null when none has.
+RefPtr<ISVGAttribute> ChainAttribute(const std::vector<TSVGElement*>& aChain, const std::string& aName,
+                                     TSVGAttrDataType aType);
+
+// The child nodes of the first element of aChain that has child elements,
+// else those of the first element.
+TXMLNodeList* ChainContent(const std::vector<TSVGElement*>& aChain);
+
+}  // namespace vekt

@@ -2,6 +2,7 @@
 
 #include "Common/Elements/XmlDocument.h"
 #include "Common/PaintServers/Gradients.h"
+#include "Common/PaintServers/Pattern.h"
 #include "Common/Xml/SaxParser.h"
 
 namespace vekt {
@@ -10,6 +11,7 @@ void RegisterPaintServerElements() {
   using platform::xml::XMLNodeClassOf;
   TSVGXMLDocument::ClassRegisterDocBinding("linearGradient", XMLNodeClassOf<TSVGLinearGradient>, SSVGNamespaceURI);
   TSVGXMLDocument::ClassRegisterDocBinding("radialGradient", XMLNodeClassOf<TSVGRadialGradient>, SSVGNamespaceURI);
+  TSVGXMLDocument::ClassRegisterDocBinding("pattern", XMLNodeClassOf<TSVGPattern>, SSVGNamespaceURI);
   TSVGXMLDocument::ClassRegisterDocBinding("stop", XMLNodeClassOf<TSVGGradientStop>, SSVGNamespaceURI);
 }
 

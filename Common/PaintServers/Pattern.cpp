@@ -1,0 +1,244 @@
+#include "Common/PaintServers/Pattern.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Core/ValueWriters.h"
+#include "Common/Elements/NodeKinds.h"
+#include "Common/Elements/RenderState.h"
+#include "Common/Render/Buffers.h"
+
+namespace vekt {
+
+namespace {
+
+// Tiles stamped per paint at most: a huge box over a tiny tile draws
+// nothing rather than looping for minutes.
+constexpr double kMaxStamps = 1e6;
+
+bool IsOneOf(const std::string& aName, std::initializer_list<const char*> aNames) {
+  for (const char* name : aNames) {
+    if (aName == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TSVGPattern::AfterConstruction() {
+  TSVGGroup::AfterConstruction();
+  SetElementType(elPattern);
+}
+
+TSVGIri TSVGPattern::GetHRef() { return ServerHRef(*this); }
+
+void TSVGPattern::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }
+
+bool TSVGPattern::AcceptsLink(ISVGElement* aElement) { return dynamic_cast<TSVGPattern*>(aElement) != nullptr; }
+
+RefPtr<ISVGAttribute> TSVGPattern::GetAttributeRef(ISVGRoot* aRoot, const std::string& aName) {
+  for (TSVGElement* pattern : FPattern.Chain(aRoot)) {
+    RefPtr<ISVGAttribute> attr;
+    if (pattern->TryGetAttribute(aName, attr)) return attr;
+  }
+  return nullptr;
+}
+
+std::vector<RefPtr<ISVGElement>> TSVGPattern::GetRefList(ISVGRoot* aRoot) {
+  std::vector<RefPtr<ISVGElement>> content;
+  TXMLNodeList* children = ChainContent(FPattern.Chain(aRoot));
+  for (int i = 0; i < children->GetCount(); ++i) {
+    if (ISVGElement* element = ElementAs<ISVGElement>(children->NodeAt(i))) content.emplace_back(element);
+  }
+  return content;
+}
+
+namespace {
+
+TSVGDimension ChainDimension(const std::vector<TSVGElement*>& aChain, const char* aName) {
+  RefPtr<ISVGAttribute> attr = ChainAttribute(aChain, aName, adtDimension);
+  return attr ? attr->GetAsDimension() : SVGDimZero();
+}
+
+}  // namespace
+
+TSVGDimension TSVGPattern::GetRefX(ISVGRoot* aRoot) { return ChainDimension(FPattern.Chain(aRoot), "x"); }
+TSVGDimension TSVGPattern::GetRefY(ISVGRoot* aRoot) { return ChainDimension(FPattern.Chain(aRoot), "y"); }
+TSVGDimension TSVGPattern::GetRefWidth(ISVGRoot* aRoot) { return ChainDimension(FPattern.Chain(aRoot), "width"); }
+TSVGDimension TSVGPattern::GetRefHeight(ISVGRoot* aRoot) { return ChainDimension(FPattern.Chain(aRoot), "height"); }
+
+TSVGObjectUnits TSVGPattern::GetRefPatternContentUnits(ISVGRoot* aRoot) {
+  RefPtr<ISVGAttribute> attr = ChainAttribute(FPattern.Chain(aRoot), "patternContentUnits", adtObjectUnits);
+  return attr ? attr->GetAsObjectUnits() : ouUserSpaceOnUse;
+}
+
+TSVGObjectUnits TSVGPattern::GetRefPatternUnits(ISVGRoot* aRoot) {
+  RefPtr<ISVGAttribute> attr = ChainAttribute(FPattern.Chain(aRoot), "patternUnits", adtObjectUnits);
+  return attr ? attr->GetAsObjectUnits() : ouObjectBoundingBox;
+}
+
+TSVGTransformList TSVGPattern::GetRefPatternTransform(ISVGRoot* aRoot) {
+  RefPtr<ISVGAttribute> attr = ChainAttribute(FPattern.Chain(aRoot), "patternTransform", adtTransform);
+  return attr ? attr->GetAsTransform() : TSVGTransformList{};
+}
+
+TSVGPreserveAspectRatio TSVGPattern::GetRefPreserveAspectRatio(ISVGRoot* aRoot) {
+  RefPtr<ISVGAttribute> attr =
+      ChainAttribute(FPattern.Chain(aRoot), "preserveAspectRatio", adtPreserveAspectRatio);
+  return attr ? attr->GetAsPreserveAspectRatio() : TSVGPreserveAspectRatio::InitDefault();
+}
+
+TSVGRect TSVGPattern::GetRefViewBox(ISVGRoot* aRoot) {
+  RefPtr<ISVGAttribute> attr = ChainAttribute(FPattern.Chain(aRoot), "viewBox", adtNumArray);
+  return attr ? attr->GetAsRect() : TSVGRect::CreateUndefined();
+}
+
+bool TSVGPattern::IsEmpty(ISVGRoot* aRoot) {
+  if (FRendering) {
+    // Content that paints with the pattern it belongs to: the reference
+    // counts as invalid.
+    aRoot->LogMsg(GetDoc().get(), "Circular reference: pattern " + GetID());
+    return true;
+  }
+  if (GetIsAnimated()) return false;
+  const TSVGDimension width = GetRefWidth(aRoot);
+  const TSVGDimension height = GetRefHeight(aRoot);
+  if (width.IsZero() || width.IsUndefined() || height.IsZero() || height.IsUndefined()) return true;
+  return GetRefList(aRoot).empty();
+}
+
+void TSVGPattern::ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec&) { ApplySavedStyle(aRoot); }
+
+TSVGAttrDataType TSVGPattern::AttributeDataType(const std::string& aAttributeName) {
+  if (IsOneOf(aAttributeName, {"x", "y", "width", "height"})) return adtDimension;
+  if (aAttributeName == "viewBox") return adtNumArray;
+  if (aAttributeName == "preserveAspectRatio") return adtPreserveAspectRatio;
+  if (aAttributeName == "patternUnits" || aAttributeName == "patternContentUnits") return adtObjectUnits;
+  if (aAttributeName == "patternTransform") return adtTransform;
+  if (aAttributeName == "href") return adtIri;
+  return TSVGGroup::AttributeDataType(aAttributeName);
+}
+
+bool TSVGPattern::GetClipping(ISVGRoot* aRoot) {
+  const TSVGOverflow overflow = aRoot->GetCSA()->GetOverflow();
+  return (overflow == ofHidden || overflow == ofScroll) && !RectIsUndefined(GetRefViewBox(aRoot));
+}
+
+TSVGMatrix TSVGPattern::CalcContentMatrix(ISVGRoot* aRoot) {
+  const TSVGRect viewBox = GetRefViewBox(aRoot);
+  if (!RectIsUndefined(viewBox)) {
+    const TSVGPreserveAspectRatio ratio = GetRefPreserveAspectRatio(aRoot);
+    return CreateViewBoxMatrix(FTileRect, viewBox, ratio.Align, ratio.MeetOrSlice);
+  }
+  const TSVGMatrix origin = TSVGMatrix::CreateTranslation(FTileRect.Left, FTileRect.Top);
+  if (GetRefPatternContentUnits(aRoot) != ouObjectBoundingBox) return origin;
+  const TSVGRect box = aRoot->GetCBBox();
+  return TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(box.GetWidth(), box.GetHeight()), origin);
+}
+
+void TSVGPattern::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
+  RefPtr<ISVGObjectCache> cache = FCurCache;
+  const std::vector<RefPtr<ISVGElement>> content = GetRefList(aRoot);
+  FRendering = true;
+  try {
+    for (const RefPtr<ISVGElement>& element : content) {
+      if (auto* object = dynamic_cast<ISVGObject*>(element.get())) object->Paint(aRoot, aBuffered, cache.get());
+    }
+  } catch (...) {
+    FRendering = false;
+    throw;
+  }
+  FRendering = false;
+}
+
+void TSVGPattern::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGGroup::AttributeChanged(aAttr);
+  if (aAttr && aAttr->GetLocalName() == "href") FPattern.Drop();
+}
+
+void TSVGPattern::AttributeRemoved(ISVGAttribute* aAttr) {
+  TSVGGroup::AttributeRemoved(aAttr);
+  if (aAttr && aAttr->GetLocalName() == "href") FPattern.Drop();
+}
+
+void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
+  if (IsEmpty(aRoot) || aObjectBounds.GetWidth() == 0 || aObjectBounds.GetHeight() == 0) return;
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  if (!rc) return;
+  TSVGRenderStateScope state(aRoot, {rspCBBox, rspCTM, rspBufferStack});
+  aRoot->CBBoxSet(aObjectBounds);
+  const TSVGObjectUnits units = GetRefPatternUnits(aRoot);
+  FTileRect = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot), GetRefHeight(aRoot),
+                         TSVGRect::CreateZero(), units, aObjectBounds);
+  if (!(FTileRect.GetWidth() > 0) || !(FTileRect.GetHeight() > 0)) return;
+
+  const TSVGTransformList transform = GetRefPatternTransform(aRoot);
+  TSVGMatrix pattern;
+  if (units == ouObjectBoundingBox) {
+    RefPtr<TSVGRefDimensions> ref = MakeRef<TSVGRefDimensions>(aObjectBounds, aRoot->GetCSA()->GetFontSize());
+    pattern = CalcMatrixFromTransformList(transform, ref.get());
+  } else {
+    pattern = CalcMatrixFromTransformList(transform, dynamic_cast<ISVGRefDimensions*>(aRoot));
+  }
+  if (pattern.Determinant() == 0) return;
+  const TSVGMatrix device = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
+  aRoot->CTMRestore(TSVGMatrix::Multiply(pattern, aRoot->GetCTM()));
+
+  RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
+  RefPtr<TSVGRenderBuffer> tile = MakeRef<TSVGRenderBuffer>(
+      parent.get(), TransformRect(FTileRect, aRoot->GetCTM()), parent->GetColorSpace(), parent->GetPremultiplied(), false);
+  {
+    TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
+    aRoot->PushBuffer(tile.get());
+    RefPtr<ISVGRenderContext> tileRC = aRoot->GetCRC();
+    TSVGSceneScope scene(tileRC.get());
+    if (scene.Begun()) {
+      tileRC->Clear(0);
+      PaintIndirect(aRoot, true, nullptr);
+    }
+  }
+  Stamp(aRoot, tile.get(), pattern, device, aObjectBounds);
+}
+
+void TSVGPattern::Stamp(ISVGRoot* aRoot, ISVGBuffer* aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,
+                        const TSVGRect& aObjectBounds) {
+  const TSVGPoint o = TransformPoint(FTileRect.Left, FTileRect.Top, aPattern);
+  const TSVGPoint u = TransformPoint(FTileRect.Right, FTileRect.Top, aPattern) - o;
+  const TSVGPoint v = TransformPoint(FTileRect.Left, FTileRect.Bottom, aPattern) - o;
+  const double det = u.X * v.Y - u.Y * v.X;
+  if (det == 0) return;
+  double iMin = std::numeric_limits<double>::max(), iMax = -iMin, jMin = iMin, jMax = -iMin;
+  for (const TSVGPoint& corner :
+       {TSVGPoint{aObjectBounds.Left, aObjectBounds.Top}, TSVGPoint{aObjectBounds.Right, aObjectBounds.Top},
+        TSVGPoint{aObjectBounds.Left, aObjectBounds.Bottom}, TSVGPoint{aObjectBounds.Right, aObjectBounds.Bottom}}) {
+    const double i = std::nearbyint((v.Y * (corner.X - o.X) - v.X * (corner.Y - o.Y)) / det);
+    const double j = std::nearbyint((u.X * (corner.Y - o.Y) - u.Y * (corner.X - o.X)) / det);
+    iMin = std::min(iMin, i - 1);
+    iMax = std::max(iMax, i + 1);
+    jMin = std::min(jMin, j - 1);
+    jMax = std::max(jMax, j + 1);
+  }
+  if (!std::isfinite(iMin + iMax + jMin + jMax) || (iMax - iMin + 1) * (jMax - jMin + 1) > kMaxStamps) {
+    aRoot->LogMsg(GetDoc().get(), "Pattern has too many tiles: " + GetID());
+    return;
+  }
+  const TSVGPoint t = TransformPoint(o, aDevice);
+  const TSVGRect initial = aTile->GetDestRect();
+  const TSVGRect source = aTile->GetSrceRect();
+  for (double j = jMin; j <= jMax; ++j) {
+    for (double i = iMin; i <= iMax; ++i) {
+      const TSVGPoint p = TransformPoint(o + u * i + v * j, aDevice);
+      // The stamp keeps the tile's own pixel size: a larger destination
+      // would stretch the tile rather than overlap its neighbour.
+      TSVGRect dest = TSVGRect::Create(0, 0, source.GetWidth(), source.GetHeight());
+      dest.Offset(initial.Left + p.X - t.X, initial.Top + p.Y - t.Y);
+      aTile->SetDestRect(dest);
+      aTile->Apply(1);
+    }
+  }
+  aTile->SetDestRect(initial);
+}
+
+}  // namespace vekt

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/Common/PaintServers/paint_server_fixture.h"
+
+namespace vekt::test {
+namespace {
+
+using PatternTest = PaintServerTest;
+
+// 'R' red, 'B' blue, '.' transparent, 'F' the #00FF00 fallback, '?' other.
+char Kind(uint32_t aPixel) {
+  if (Channel(aPixel, 24) < 16) return '.';
+  if (aPixel == 0xFFFF0000) return 'R';
+  if (aPixel == 0xFF0000FF) return 'B';
+  if (aPixel == 0xFF00FF00) return 'F';
+  return '?';
+}
+
+std::string Row(ISVGBitmap* aBitmap, int aY, std::initializer_list<int> aXs) {
+  std::string row;
+  for (int x : aXs) row += Kind(PixelAt(aBitmap, x, aY));
+  return row;
+}
+
+// A 16 x 16 tile in box units of a 64 x 64 square: red top-left and blue
+// bottom-right quarter.
+const std::string kQuarters =
+    "<pattern id='p' width='0.25' height='0.25'>"
+    "<rect width='8' height='8' fill='#FF0000'/><rect x='8' y='8' width='8' height='8' fill='#0000FF'/></pattern>";
+
+TEST_F(PatternTest, BoundingBoxTilesRepeatOverTheShape) {
+  Load(kQuarters + "<rect width='64' height='64' fill='url(#p)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(Row(rc.get(), 4, {4, 12, 20, 28, 52, 60}), "R.R.R.");
+  EXPECT_EQ(Row(rc.get(), 60, {4, 12, 20, 28, 52, 60}), ".B.B.B");
+}
+
+TEST_F(PatternTest, HrefLendsContentAndAttributes) {
+  Load(kQuarters + "<pattern id='q' href='#p' x='0.125'> text </pattern>"
+                   "<rect width='64' height='64' fill='url(#q)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  // Shifted by half a tile (8 px): red starts at x = 8.
+  EXPECT_EQ(Row(rc.get(), 4, {4, 12, 20, 28}), ".R.R");
+}
+
+TEST_F(PatternTest, RotatedTransformTilesAlongTheRotatedEdges) {
+  // Stripes 8 wide, repeating every 16 px, turned by 90 degrees: they run
+  // horizontally.
+  Load("<pattern id='p' patternUnits='userSpaceOnUse' width='16' height='16' patternTransform='rotate(90)'>"
+       "<rect width='8' height='16' fill='#FF0000'/></pattern>"
+       "<rect width='64' height='64' fill='url(#p)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(Row(rc.get(), 4, {4, 20, 36, 60}), "RRRR");
+  EXPECT_EQ(Row(rc.get(), 12, {4, 20, 36, 60}), "....");
+  EXPECT_EQ(Row(rc.get(), 20, {4, 20, 36, 60}), "RRRR");
+}
+
+TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
+  Load("<pattern id='empty' width='0' height='10'><rect width='5' height='5'/></pattern>"
+       "<pattern id='flat' patternUnits='userSpaceOnUse' width='8' height='8' patternTransform='scale(0 1)'>"
+       "<rect width='8' height='8' fill='#FF0000'/></pattern>"
+       "<pattern id='self' patternUnits='userSpaceOnUse' width='16' height='16'>"
+       "<rect width='8' height='8' fill='url(#self) #0000FF'/></pattern>"
+       "<rect width='32' height='32' fill='url(#empty) #00FF00'/>"
+       "<rect x='32' width='32' height='32' fill='url(#flat) #00FF00'/>"
+       "<rect y='32' width='32' height='32' fill='url(#self)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(Kind(PixelAt(rc.get(), 10, 10)), 'F');
+  EXPECT_EQ(Kind(PixelAt(rc.get(), 40, 10)), '.');
+  // The inner rect's fill refers back to the pattern being drawn: it takes
+  // its fallback, once logged.
+  EXPECT_EQ(Kind(PixelAt(rc.get(), 4, 36)), 'B');
+  EXPECT_EQ(Kind(PixelAt(rc.get(), 12, 36)), '.');
+  EXPECT_EQ(LogCount("Circular reference"), 1);
+}
+
+}  // namespace
+}  // namespace vekt::test
