@@ -253,8 +253,11 @@ bool TSVGObject::GetHasMask(ISVGRoot* aRoot) {
   return aRoot->GetCSA()->GetHasMask() && aRoot->GetRenderOptions().Contains(sroClippath);
 }
 
+// Clip-path content is plain coverage of its geometry: filters on it have no
+// effect.
 bool TSVGObject::GetHasFilter(ISVGRoot* aRoot) {
-  return aRoot->GetCSA()->GetHasFilter() && aRoot->GetRenderOptions().Contains(sroFilters);
+  return aRoot->GetCSA()->GetHasFilter() && aRoot->GetRenderOptions().Contains(sroFilters) &&
+         aRoot->GetClippathRendering() == 0;
 }
 
 namespace {

@@ -159,6 +159,10 @@ TEST_F(MaskingTest, ClipPathUnitsAndTransformPlaceTheContent) {
        {{25, 30}, {45, 30}}},
       {"<clipPath id='c' transform='translate(30 0)'><rect width='10' height='64'/></clipPath>",
        {{35, 30}, {25, 30}}},
+      // A filter on clip content has no effect (an offset would move it).
+      {"<filter id='f'><feOffset dx='20'/></filter>"
+       "<clipPath id='c'><rect width='30' height='64' filter='url(#f)'/></clipPath>",
+       {{25, 30}, {45, 30}}},
   };
   for (const auto& [clip, probes] : cases) {
     SCOPED_TRACE(clip);
