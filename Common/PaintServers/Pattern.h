@@ -45,7 +45,7 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // overflow hidden or scroll clips the content to the tile when the
   // chain has a viewBox.
   bool GetClipping(ISVGRoot* aRoot) override;
-  TSVGRect CalcViewPort(ISVGRoot* aRoot) override { return FTileRect; }
+  TSVGRect CalcViewPort(ISVGRoot*) override { return FTileRect; }
   TSVGMatrix CalcContentMatrix(ISVGRoot* aRoot) override;
   // The own transform has no effect; patternTransform is applied by
   // PaintBounds.

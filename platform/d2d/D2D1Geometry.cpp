@@ -15,11 +15,6 @@ namespace vekt::platform::d2d {
 
 namespace {
 
-D2D1_POINT_2F Apply(const D2D_MATRIX_3X2_F* m, D2D1_POINT_2F p) {
-  if (!m) return p;
-  return {p.x * m->_11 + p.y * m->_21 + m->_31, p.x * m->_12 + p.y * m->_22 + m->_32};
-}
-
 D2D1_POINT_2F Lerp(D2D1_POINT_2F a, D2D1_POINT_2F b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
 }  // namespace

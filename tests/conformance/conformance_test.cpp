@@ -192,7 +192,9 @@ TEST(Conformance, ReferenceSuite) {
   const bool update = std::getenv("VEKT_CONFORMANCE_UPDATE") != nullptr;
   std::ifstream floorIn(kFloorFile);
   std::ifstream passingIn(kPassingFile);
-  if (!update) ASSERT_TRUE(floorIn && passingIn) << "missing " << kFloorFile << " or " << kPassingFile;
+  if (!update) {
+    ASSERT_TRUE(floorIn && passingIn) << "missing " << kFloorFile << " or " << kPassingFile;
+  }
   std::vector<std::string> errors;
   const TCategoryCounts floors = conformance::ReadFloors(floorIn, errors);
   for (const std::string& error : errors) ADD_FAILURE() << kFloorFile << ": " << error;

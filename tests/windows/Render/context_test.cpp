@@ -162,7 +162,9 @@ TEST(D2dContext, AlphaMaskScalesByTheMaskAlpha) {
     maskRC->FillRect(TSVGRect::Create(0, 0, c.MaskWidth / 2.0, 2));
     maskRC->EndScene();
     auto mask = MakeRef<TSVGRenderBuffer>(maskRC.get());
-    if (c.SceneOpen) ASSERT_TRUE(rc->BeginScene());
+    if (c.SceneOpen) {
+      ASSERT_TRUE(rc->BeginScene());
+    }
     rc->AlphaMask(mask.get());
     if (c.SceneOpen) rc->EndScene();
     EXPECT_NEAR(static_cast<double>(PixelAt(rc.get(), 0, 0) >> 24), 128, 1);
