@@ -289,11 +289,7 @@ class ObjectsTest : public ::testing::Test {
 
   template <class T = TSVGObject>
   T& Get(const std::string& aID) {
-    RefPtr<ISVGElement> element;
-    if (!Doc->ElementTryFind(aID, element)) throw Exception("No element " + aID);
-    T* result = dynamic_cast<T*>(element.get());
-    if (!result) throw Exception("Element " + aID + " has another class");
-    return *result;
+    return TestElement<T>(*Doc, aID);
   }
 
   // The render state a paint of the whole picture sets up, around aWalk:

@@ -5,6 +5,7 @@
 // raises. Font-collection registrations are only counted.
 
 #include <cstdint>
+#include <string>
 
 #include "Common/Elements/Root.h"
 #include "Common/Render/PathDataUtil.h"
@@ -46,6 +47,17 @@ inline RefPtr<ISVGXMLDocument> TestRootLoad(TSVGRoot& aRoot, const std::string& 
   doc->LoadFromXML(aText);
   aRoot.DocAdd(doc.get());
   return doc;
+}
+
+// The element with id aID as class T; throws when it is missing or of
+// another class, so a test fails with the reason instead of crashing.
+template <class T>
+T& TestElement(ISVGXMLDocument& aDoc, const std::string& aID) {
+  RefPtr<ISVGElement> element;
+  if (!aDoc.ElementTryFind(aID, element)) throw Exception("No element " + aID);
+  T* result = dynamic_cast<T*>(element.get());
+  if (!result) throw Exception("Element " + aID + " has another class");
+  return *result;
 }
 
 }  // namespace vekt::test

@@ -60,11 +60,7 @@ class MaskingTest : public ::testing::Test {
 
   template <class T>
   T& Get(const std::string& aID) {
-    RefPtr<ISVGElement> element;
-    if (!Doc->ElementTryFind(aID, element)) throw Exception("No element " + aID);
-    T* result = dynamic_cast<T*>(element.get());
-    if (!result) throw Exception("Element " + aID + " has another class");
-    return *result;
+    return TestElement<T>(*Doc, aID);
   }
 
   // The alpha of every pixel, row by row.

@@ -42,11 +42,7 @@ class PaintServerTest : public ::testing::Test {
 
   template <class T>
   T& Get(const std::string& aID) {
-    RefPtr<ISVGElement> element;
-    if (!Doc->ElementTryFind(aID, element)) throw Exception("No element " + aID);
-    T* result = dynamic_cast<T*>(element.get());
-    if (!result) throw Exception("Element " + aID + " has another class");
-    return *result;
+    return TestElement<T>(*Doc, aID);
   }
 
   int LogCount(const std::string& aText) const {

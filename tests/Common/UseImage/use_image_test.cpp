@@ -194,11 +194,7 @@ class UseImageTest : public ::testing::Test {
 
   template <class T = TSVGObject>
   T& Get(const std::string& aID) {
-    RefPtr<ISVGElement> element;
-    if (!Doc->ElementTryFind(aID, element)) throw Exception("No element " + aID);
-    T* result = dynamic_cast<T*>(element.get());
-    if (!result) throw Exception("Element " + aID + " has another class");
-    return *result;
+    return TestElement<T>(*Doc, aID);
   }
 
   bool Logged(const std::string& aText) const {
