@@ -1,7 +1,7 @@
 // vekt-render: renders SVG files to PNG.
 //
 //   vekt-render in.svg -o out.png [--width W] [--height H] [--background COLOR] [--id ID]
-//   vekt-render --batch DIR --out-dir DIR [--width W] [--height H] [--background COLOR]
+//   vekt-render --batch DIR --out-dir DIR [--jobs N] [--width W] [--height H] [--background COLOR]
 //
 // Without a size the drawing keeps its own; with one of width and height the
 // other follows the drawing's aspect ratio; with both the drawing is fitted
@@ -9,54 +9,87 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
+#include <thread>
 
+#include "BatchRender.h"
 #include "Common/Core/StringParser.h"
+#include "Messages.h"
 #include "RenderJob.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using vekt::ShortenedMessage;
 using vekt::TRenderJob;
 
 struct TOptions {
   std::string Input;
   std::string Output;
-  std::string BatchDir;
-  std::string OutDir;
-  TRenderJob Job;
+  vekt::TBatchOptions Batch;
+  bool Help = false;
 };
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: vekt-render IN.svg -o OUT.png [--width W] [--height H] [--background COLOR]\n"
-               "       vekt-render --batch DIR --out-dir DIR [--width W] [--height H] "
-               "[--background COLOR]\n");
+constexpr char kUsage[] =
+    "usage: vekt-render IN.svg -o OUT.png [--width W] [--height H] [--background COLOR] [--id ID]\n"
+    "       vekt-render --batch DIR --out-dir DIR [--jobs N] [--width W] [--height H] "
+    "[--background COLOR]\n";
+
+constexpr char kOptionHelp[] =
+    "\n"
+    "Renders SVG documents to PNG pictures.\n"
+    "\n"
+    "  -o, --output FILE     the picture to write (one document)\n"
+    "  -w, --width W         width in pixels, 1 to 16384\n"
+    "  -h, --height H        height in pixels, 1 to 16384; with one of width and height the\n"
+    "                        other follows the drawing, with both it is fitted and centred\n"
+    "      --background C    colour painted under the drawing (any SVG colour)\n"
+    "      --id ID           renders only the element with this id (one document)\n"
+    "      --batch DIR       renders every *.svg file of DIR ...\n"
+    "      --out-dir DIR     ... to DIR/NAME.png, made when missing\n"
+    "  -j, --jobs N          files rendered at the same time in a batch, 1 to 1024\n"
+    "                        (default: the number of processor cores)\n"
+    "      --help            prints this text\n"
+    "\n"
+    "Exit status: 0 when every picture was written, 1 when a document failed,\n"
+    "2 for bad options.\n";
+
+void Usage() { std::fputs(kUsage, stderr); }
+
+void Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(kOptionHelp, stdout);
 }
 
-constexpr long kMaxSize = 16384;
-
-// A positive pixel size of at most kMaxSize; says what is wrong otherwise.
-bool ReadSize(const std::string& aOption, const char* aText, int& aValue) {
+// A whole number from 1 to aMax; says what is wrong otherwise.
+bool ReadCount(const std::string& aOption, const char* aText, long aMax, const char* aUnit, long& aValue) {
   char* end = nullptr;
   errno = 0;
   const long value = aText ? std::strtol(aText, &end, 10) : 0;
-  if (!aText || end == aText || *end != '\0' || errno == ERANGE || value <= 0 || value > kMaxSize) {
-    std::fprintf(stderr, "vekt-render: %s takes a whole number of pixels from 1 to %ld\n",
-                 aOption.c_str(), kMaxSize);
+  if (!aText || end == aText || *end != '\0' || errno == ERANGE || value <= 0 || value > aMax) {
+    std::fprintf(stderr, "vekt-render: %s takes a whole number of %s from 1 to %ld\n", aOption.c_str(),
+                 aUnit, aMax);
     return false;
   }
+  aValue = value;
+  return true;
+}
+
+constexpr long kMaxSize = 16384;
+constexpr long kMaxJobs = 1024;
+
+bool ReadSize(const std::string& aOption, const char* aText, int& aValue) {
+  long value = 0;
+  if (!ReadCount(aOption, aText, kMaxSize, "pixels", value)) return false;
   aValue = static_cast<int>(value);
   return true;
 }
+
+unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 bool ReadColor(const std::string& aText, uint32_t& aColor) {
   vekt::TSVGStringParser parser(aText, false, false);
@@ -65,6 +98,8 @@ bool ReadColor(const std::string& aText, uint32_t& aColor) {
 
 std::optional<TOptions> ReadOptions(int argc, char** argv) {
   TOptions options;
+  options.Batch.Jobs = DefaultJobs();
+  TRenderJob& job = options.Batch.Job;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -73,22 +108,29 @@ std::optional<TOptions> ReadOptions(int argc, char** argv) {
       if (!(text = value())) return std::nullopt;
       options.Output = text;
     } else if (arg == "--width" || arg == "-w") {
-      if (!ReadSize(arg, value(), options.Job.Width)) return std::nullopt;
+      if (!ReadSize(arg, value(), job.Width)) return std::nullopt;
     } else if (arg == "--height" || arg == "-h") {
-      if (!ReadSize(arg, value(), options.Job.Height)) return std::nullopt;
+      if (!ReadSize(arg, value(), job.Height)) return std::nullopt;
     } else if (arg == "--background") {
       uint32_t color = 0;
       if (!(text = value()) || !ReadColor(text, color)) return std::nullopt;
-      options.Job.Background = color;
+      job.Background = color;
     } else if (arg == "--id") {
       if (!(text = value())) return std::nullopt;
-      options.Job.ElementID = text;
+      job.ElementID = text;
     } else if (arg == "--batch") {
       if (!(text = value())) return std::nullopt;
-      options.BatchDir = text;
+      options.Batch.InputDir = text;
     } else if (arg == "--out-dir") {
       if (!(text = value())) return std::nullopt;
-      options.OutDir = text;
+      options.Batch.OutDir = text;
+    } else if (arg == "--jobs" || arg == "-j") {
+      long jobs = 0;
+      if (!ReadCount(arg, value(), kMaxJobs, "files", jobs)) return std::nullopt;
+      options.Batch.Jobs = static_cast<unsigned>(jobs);
+    } else if (arg == "--help") {
+      options.Help = true;
+      return options;
     } else if (!arg.empty() && arg[0] != '-' && options.Input.empty()) {
       options.Input = arg;
     } else {
@@ -96,58 +138,16 @@ std::optional<TOptions> ReadOptions(int argc, char** argv) {
     }
   }
   const bool single = !options.Input.empty() && !options.Output.empty();
-  const bool batch = !options.BatchDir.empty() && !options.OutDir.empty();
+  const bool batch = !options.Batch.InputDir.empty() && !options.Batch.OutDir.empty();
   if (single == batch || (batch && !options.Input.empty())) return std::nullopt;
   return options;
-}
-
-// At most this much of a message is printed: messages may quote the
-// document, and a quoted data IRI can be megabytes long.
-constexpr size_t kMaxMessage = 500;
-
-std::string Shortened(const std::string& aMsg) {
-  if (aMsg.size() <= kMaxMessage) return aMsg;
-  size_t cut = kMaxMessage;
-  while (cut > 0 && (static_cast<unsigned char>(aMsg[cut]) & 0xC0) == 0x80) --cut;
-  return aMsg.substr(0, cut) + " ... (" + std::to_string(aMsg.size() - cut) + " more bytes)";
 }
 
 // Prints what a document logs, one line each, naming the document.
 std::function<void(const std::string&)> LogTo(const std::string& aFileName) {
   return [aFileName](const std::string& aMsg) {
-    std::fprintf(stderr, "vekt-render: %s: %s\n", aFileName.c_str(), Shortened(aMsg).c_str());
+    std::fprintf(stderr, "vekt-render: %s: %s\n", aFileName.c_str(), ShortenedMessage(aMsg).c_str());
   };
-}
-
-int RenderBatch(const TOptions& aOptions) {
-  std::error_code error;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(aOptions.BatchDir, error)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".svg") files.push_back(entry.path());
-  }
-  if (error) {
-    std::fprintf(stderr, "vekt-render: %s: %s\n", aOptions.BatchDir.c_str(), error.message().c_str());
-    return 1;
-  }
-  std::sort(files.begin(), files.end());
-  fs::create_directories(aOptions.OutDir, error);
-  int failed = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (const fs::path& file : files) {
-    const fs::path out = fs::path(aOptions.OutDir) / file.filename().replace_extension(".png");
-    std::string message;
-    TRenderJob job = aOptions.Job;
-    job.OnLog = LogTo(file.string());
-    if (!job.Render(file.string(), out.string(), message)) {
-      std::fprintf(stderr, "vekt-render: %s: %s\n", file.string().c_str(), Shortened(message).c_str());
-      ++failed;
-    }
-  }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%zu files, %d failed, %.3f s, %.1f files/s\n", files.size(), failed, seconds,
-              seconds > 0 ? static_cast<double>(files.size()) / seconds : 0.0);
-  return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -158,13 +158,17 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+  if (options->Help) {
+    Help();
+    return 0;
+  }
   try {
-    if (!options->BatchDir.empty()) return RenderBatch(*options);
+    if (!options->Batch.InputDir.empty()) return vekt::RenderBatch(options->Batch);
     std::string message;
-    TRenderJob job = options->Job;
+    TRenderJob job = options->Batch.Job;
     job.OnLog = LogTo(options->Input);
     if (job.Render(options->Input, options->Output, message)) return 0;
-    std::fprintf(stderr, "vekt-render: %s: %s\n", options->Input.c_str(), Shortened(message).c_str());
+    std::fprintf(stderr, "vekt-render: %s: %s\n", options->Input.c_str(), ShortenedMessage(message).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vekt-render: %s\n", e.what());

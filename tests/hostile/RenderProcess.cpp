@@ -17,10 +17,9 @@ namespace vekt::hostile {
 namespace {
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void ExecChild(const std::vector<char*>& aArgv, int aErrFd, const TRunLimits& aLimits) {
+[[noreturn]] void ExecChild(const std::vector<char*>& aArgv, int aErrFd, int aOutFd, const TRunLimits& aLimits) {
   dup2(aErrFd, STDERR_FILENO);
-  const int devNull = open("/dev/null", O_WRONLY);
-  if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
+  dup2(aOutFd, STDOUT_FILENO);
   rlimit cpu{aLimits.Seconds, aLimits.Seconds + 1};
   setrlimit(RLIMIT_CPU, &cpu);
   if (aLimits.MemoryMiB > 0 && !kSanitized) {
@@ -35,13 +34,29 @@ namespace {
   _exit(127);
 }
 
+// The text of the file, which is removed.
+std::string TakeFile(const char* aPath) {
+  std::ifstream file(aPath);
+  std::ostringstream text;
+  text << file.rdbuf();
+  std::remove(aPath);
+  return text.str();
+}
+
 }  // namespace
 
 TRunResult RunRender(const std::vector<std::string>& aArgs, const TRunLimits& aLimits) {
   TRunResult result;
   char errPath[] = "/tmp/vekt-hostile-stderr-XXXXXX";
+  char outPath[] = "/tmp/vekt-hostile-stdout-XXXXXX";
   const int errFd = mkstemp(errPath);
   if (errFd < 0) return result;
+  const int outFd = mkstemp(outPath);
+  if (outFd < 0) {
+    close(errFd);
+    std::remove(errPath);
+    return result;
+  }
   std::vector<std::string> args{VEKT_RENDER_EXE};
   args.insert(args.end(), aArgs.begin(), aArgs.end());
   std::vector<char*> argv;
@@ -50,7 +65,7 @@ TRunResult RunRender(const std::vector<std::string>& aArgs, const TRunLimits& aL
 
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
-  if (pid == 0) ExecChild(argv, errFd, aLimits);
+  if (pid == 0) ExecChild(argv, errFd, outFd, aLimits);
   int status = 0;
   rusage usage{};
   if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
@@ -59,11 +74,9 @@ TRunResult RunRender(const std::vector<std::string>& aArgs, const TRunLimits& aL
   }
   result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   close(errFd);
-  std::ifstream err(errPath);
-  std::ostringstream text;
-  text << err.rdbuf();
-  result.Stderr = text.str();
-  std::remove(errPath);
+  close(outFd);
+  result.Stderr = TakeFile(errPath);
+  result.Stdout = TakeFile(outPath);
   return result;
 }
 

@@ -21,6 +21,7 @@ struct TRunResult {
   // The exit code; 128 + the signal for a child killed by one.
   int ExitCode = -1;
   std::string Stderr;
+  std::string Stdout;
   double Seconds = 0;
   // Peak resident memory.
   long PeakKiB = 0;
