@@ -5,6 +5,7 @@
 #include "Common/Masking/Masking.h"
 #include "Common/PaintServers/PaintServers.h"
 #include "Common/SvgFonts/SvgFonts.h"
+#include "Common/TextElements/TextElements.h"
 #include "Common/UseImage/UseImage.h"
 
 namespace vekt {
@@ -16,6 +17,7 @@ void RegisterVektElements() {
     RegisterSvgFontElements();
     RegisterPaintServerElements();
     RegisterMaskingElements();
+    RegisterTextElements();
   });
 }
 

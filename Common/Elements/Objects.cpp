@@ -92,11 +92,15 @@ RefPtr<ISVGObjectCache> TSVGObject::ObjectCacheFindOrCreate(ISVGObjectCache* aPa
     FCurCache = FCacheList[found->second];
     return FCurCache;
   }
-  RefPtr<ISVGObjectCache> cache = MakeRef<TSVGObjectCache>(this, aParentCache);
+  RefPtr<ISVGObjectCache> cache = CreateObjectCache(aParentCache);
   FCacheList.push_back(cache);
   FCacheIndex.emplace(aParentCache, FCacheList.size() - 1);
   FCurCache = cache;
   return cache;
+}
+
+RefPtr<ISVGObjectCache> TSVGObject::CreateObjectCache(ISVGObjectCache* aParentCache) {
+  return MakeRef<TSVGObjectCache>(this, aParentCache);
 }
 
 ISVGObjectCache* TSVGObject::ObjectCacheFind(ISVGObjectCache* aParentCache) const {

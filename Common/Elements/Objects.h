@@ -120,6 +120,9 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   // The cache of the path through aParentCache (compared by identity; null
   // matches null), created when missing; it becomes the current cache.
   virtual RefPtr<ISVGObjectCache> ObjectCacheFindOrCreate(ISVGObjectCache* aParentCache);
+  // A new cache for the path through aParentCache; elements that keep more
+  // per path (text keeps its layout) make a cache of their own kind.
+  virtual RefPtr<ISVGObjectCache> CreateObjectCache(ISVGObjectCache* aParentCache);
   // Drops the first cache of the path through aParentCache.
   void ObjectCacheClear(ISVGObjectCache* aParentCache) override;
   // The cache of the path through aParentCache; null when there is none.

@@ -1,0 +1,164 @@
+#include "Common/TextElements/Text.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Core/ValueWriters.h"
+#include "Common/Elements/RenderState.h"
+#include "Common/Elements/ValueScope.h"
+#include "Common/TextElements/TextChildren.h"
+#include "Common/TextElements/TextLayoutPass.h"
+
+namespace vekt {
+
+void TSVGText::AfterConstruction() {
+  TSVGShape::AfterConstruction();
+  SetElementType(elText);
+}
+
+TSVGAttrDataType TSVGText::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "x" || aAttributeName == "y" || aAttributeName == "dx" || aAttributeName == "dy" ||
+      aAttributeName == "rotate")
+    return adtDimArray;
+  if (aAttributeName == "lengthAdjust") return adtLengthAdjust;
+  if (aAttributeName == "textLength") return adtDimension;
+  return TSVGShape::AttributeDataType(aAttributeName);
+}
+
+TSVGDimArray TSVGText::DimList(const std::string& aName) {
+  RefPtr<ISVGAttribute> attr = TypedAttribute(aName, adtDimArray);
+  return attr ? attr->GetAsDimArray() : TSVGDimArray();
+}
+
+void TSVGText::SetDx(const TSVGDimArray& aValue) { SetAttribute("dx", ConvertDimArray(aValue)); }
+void TSVGText::SetDy(const TSVGDimArray& aValue) { SetAttribute("dy", ConvertDimArray(aValue)); }
+void TSVGText::SetRotate(const TSVGDimArray& aValue) { SetAttribute("rotate", ConvertDimArray(aValue)); }
+void TSVGText::SetX(const TSVGDimArray& aValue) { SetAttribute("x", ConvertDimArray(aValue)); }
+void TSVGText::SetY(const TSVGDimArray& aValue) { SetAttribute("y", ConvertDimArray(aValue)); }
+void TSVGText::SetTextToPathGroup(ISVGGroup*) { FTextToPathGroup = nullptr; }
+
+TSVGLengthAdjust TSVGText::GetLengthAdjust() {
+  RefPtr<ISVGAttribute> attr = TypedAttribute("lengthAdjust", adtLengthAdjust);
+  return attr ? attr->GetAsLengthAdjust() : laSpacing;
+}
+
+TSVGDimension TSVGText::GetTextLength() { return DimensionAttribute("textLength", SVGDimUndefined()); }
+
+void TSVGText::SetLengthAdjust(TSVGLengthAdjust aValue) { SetAttribute("lengthAdjust", ConvertLengthAdjust(aValue)); }
+
+void TSVGText::SetTextLength(const TSVGDimension& aValue) { SetAttribute("textLength", aValue.GetAsString()); }
+
+std::u16string TSVGText::GetTextContent() { return SVGTextContent(this); }
+
+bool TSVGText::IsEmpty(ISVGRoot*) { return GetTextContent().empty(); }
+
+RefPtr<ISVGObjectCache> TSVGText::CreateObjectCache(ISVGObjectCache* aParentCache) {
+  return MakeRef<TSVGObjectCacheText>(this, aParentCache);
+}
+
+TSVGObjectCacheText& TSVGText::CurCacheText() {
+  if (auto* cache = dynamic_cast<TSVGObjectCacheText*>(FCurCache.get())) return *cache;
+  if (!FOwnCache) FOwnCache = MakeRef<TSVGObjectCacheText>(this, nullptr);
+  return *FOwnCache;
+}
+
+void TSVGText::CalcGlyphPositions(ISVGRoot* aRoot) {
+  if (!aRoot || FLayingOut) return;
+  TValueScope layingOut(FLayingOut, true);
+  TSVGTextLayoutPass(aRoot, *this, CurCacheText()).Run();
+}
+
+void TSVGText::RenderGlyphs(ISVGRoot* aRoot, const TProcChunk& aChunkStart, const TProcGlyph& aGlyph,
+                            const TProcChunk& aChunkEnd, const TProcElement& aBegin, const TProcElement& aEnd) {
+  TSVGObjectCacheText& cache = CurCacheText();
+  const TTextContent& content = cache.Content();
+  const TSVGGlyphRunList& runs = cache.GetGlyphRunList();
+  for (const TTextContentItem& item : content.Items) {
+    const TTextContentElement& element = content.Elements[item.Element];
+    if (item.Kind == tciBegin || item.Kind == tciEnd) {
+      const TProcElement& proc = item.Kind == tciBegin ? aBegin : aEnd;
+      if (proc) proc(element);
+      continue;
+    }
+    if (runs.empty()) continue;
+    TSVGRenderStateScope style(aRoot, {rspCSA});
+    aRoot->CSARestore(element.Element->GetSavedStyle(aRoot));
+    TSVGGlyphVisit visit;
+    visit.Holder = &element;
+    TSVGFontMetrics metrics;
+    visit.Metrics = &metrics;
+    if (aChunkStart) aChunkStart();
+    for (int32_t c = item.First; c < item.First + item.Count; ++c) {
+      TCharInfo* info = cache.GetCharInfo(c);
+      if (!info || !info->FAddressable || info->FGlyphIndex < 0 || info->FHidden || info->FMiddle) continue;
+      if (info->FGlyphRunIndex < 0 || info->FGlyphRunIndex >= static_cast<int32_t>(runs.size())) continue;
+      ISVGGlyphRun* run = runs[info->FGlyphRunIndex].get();
+      if (run != visit.Run) {
+        visit.Run = run;
+        metrics = TSVGFontMetrics{};
+        visit.Scale = TSVGPoint{1, 1};
+        if (RefPtr<ISVGFontFace> face = run->GetFontFace()) {
+          face->GetMetrics(metrics);
+          visit.Scale = face->GetScaleFactor(run->GetFontEmSize());
+        }
+      }
+      if (info->FAnchored && c > item.First) {
+        if (aChunkEnd) aChunkEnd();
+        if (aChunkStart) aChunkStart();
+      }
+      visit.Info = info;
+      visit.Matrix = TSVGMatrix::Multiply(
+          TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(info->FXAdjust, info->FYAdjust),
+                               TSVGMatrix::CreateRotation(info->FR * std::numbers::pi / 180)),
+          TSVGMatrix::CreateTranslation(info->FX, info->FY));
+      if (aGlyph) aGlyph(visit);
+    }
+    if (aChunkEnd) aChunkEnd();
+  }
+}
+
+TSVGRect TSVGText::GlyphBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM) {
+  TSVGRect bounds = TSVGRect::CreateUndefined();
+  RenderGlyphs(aRoot, nullptr, [&](const TSVGGlyphVisit& aGlyph) {
+    const TSVGRect& box = aGlyph.Info->FGlyphBox;
+    if (RectIsUndefined(box)) return;
+    const TSVGMatrix matrix = aCTM ? TSVGMatrix::Multiply(aGlyph.Matrix, *aCTM) : aGlyph.Matrix;
+    bounds = SVGRectUnion(bounds, TransformRect(box, matrix));
+  }, nullptr);
+  return bounds;
+}
+
+TSVGRect TSVGText::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet) {
+  CalcGlyphPositions(aRoot);
+  return GlyphBounds(aRoot, nullptr);
+}
+
+TSVGRect TSVGText::CalcBBoxCTM(ISVGRoot* aRoot, TSVGBoundsInclusionSet) {
+  CalcGlyphPositions(aRoot);
+  const TSVGMatrix ctm = aRoot->GetCTM();
+  return GlyphBounds(aRoot, &ctm);
+}
+
+TSVGRect TSVGText::CalcSize(ISVGRoot* aRoot) { return CalcBBox(aRoot, {biFill, biStroke, biMarkers, biClipped}); }
+
+TSVGRect TSVGText::CalcSizeCTM(ISVGRoot* aRoot) { return CalcBBoxCTM(aRoot, {biFill, biStroke, biMarkers, biClipped}); }
+
+bool TSVGText::PointInFill(ISVGRoot* aRoot, const TSVGPoint& aPt) {
+  if (!CurCacheText().GetLaidOut()) CalcGlyphPositions(aRoot);
+  bool hit = false;
+  RenderGlyphs(aRoot, nullptr, [&](const TSVGGlyphVisit& aGlyph) {
+    const TSVGRect& box = aGlyph.Info->FGlyphBox;
+    if (!hit && !RectIsUndefined(box)) hit = TransformRect(box, aGlyph.Matrix).ContainsPoint(aPt);
+  }, nullptr);
+  return hit;
+}
+
+void TSVGText::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
+  TSVGShape::PaintContent(aRoot, aBuffered);
+  if (!aRoot || aRoot->GetCSA()->GetVisibility() != vbVisible) return;
+  PaintText(aRoot, aBuffered);
+  if (aRoot->GetRenderOptions().Contains(sroTextToPath)) TextToPath(aRoot);
+}
+
+}  // namespace vekt

@@ -1,0 +1,105 @@
+#pragma once
+// The text element. A layout pass (TextLayoutPass.h) turns its text and
+// the text of its tspan, tref and textPath descendants into positioned
+// glyphs in the object cache of the current path through the tree; the
+// painting, bounding-box, hit-test and text-to-path walks read that table.
+//
+// Every glyph is drawn as an outline path through the root's paint-server
+// routines, so fills and strokes of every kind apply to text as to shapes.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Common/Elements/Objects.h"
+#include "Common/TextElements/ObjectCacheText.h"
+
+namespace vekt {
+
+// One glyph of a glyph walk: its record, run, placement and the face's
+// scale factor (font units to user units) and metrics.
+struct TSVGGlyphVisit {
+  TCharInfo* Info = nullptr;
+  // The element that holds the glyph's text node.
+  const TTextContentElement* Holder = nullptr;
+  ISVGGlyphRun* Run = nullptr;
+  TSVGMatrix Matrix = TSVGMatrix::CreateIdentity();
+  TSVGPoint Scale{1, 1};
+  const TSVGFontMetrics* Metrics = nullptr;
+};
+
+class TSVGText : public TSVGShape, public virtual ISVGText {
+ public:
+  using TProcGlyph = std::function<void(const TSVGGlyphVisit& aGlyph)>;
+  using TProcChunk = std::function<void()>;
+  using TProcElement = std::function<void(const TTextContentElement& aElement)>;
+
+  using TSVGShape::TSVGShape;
+  void AfterConstruction() override;
+  TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
+
+  // ISVGText: each list is empty when its attribute is absent or invalid.
+  TSVGDimArray GetDx() override { return DimList("dx"); }
+  TSVGDimArray GetDy() override { return DimList("dy"); }
+  TSVGDimArray GetRotate() override { return DimList("rotate"); }
+  TSVGDimArray GetX() override { return DimList("x"); }
+  TSVGDimArray GetY() override { return DimList("y"); }
+  void SetDx(const TSVGDimArray& aValue) override;
+  void SetDy(const TSVGDimArray& aValue) override;
+  void SetRotate(const TSVGDimArray& aValue) override;
+  void SetX(const TSVGDimArray& aValue) override;
+  void SetY(const TSVGDimArray& aValue) override;
+  // The group the last text to path built (not in any document).
+  RefPtr<ISVGGroup> GetTextToPathGroup() override { return FTextToPathGroup; }
+  // Releases the stored group; the argument is not stored.
+  void SetTextToPathGroup(ISVGGroup* aValue) override;
+  TSVGLengthAdjust GetLengthAdjust();
+  TSVGDimension GetTextLength();
+  void SetLengthAdjust(TSVGLengthAdjust aValue);
+  void SetTextLength(const TSVGDimension& aValue);
+
+  // The character data of the element and its descendants.
+  std::u16string GetTextContent();
+  bool IsEmpty(ISVGRoot* aRoot) override;
+  RefPtr<ISVGObjectCache> CreateObjectCache(ISVGObjectCache* aParentCache) override;
+
+  // The layout pass into the current path's cache.
+  void CalcGlyphPositions(ISVGRoot* aRoot);
+  // The cache of the current path (a private one outside the pipeline).
+  TSVGObjectCacheText& CurCacheText();
+
+  // Bounds: the union of the glyph boxes placed by their glyph matrices;
+  // undefined for a text without glyphs. The inclusion set is not used.
+  TSVGRect CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) override;
+  TSVGRect CalcBBoxCTM(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) override;
+  TSVGRect CalcSize(ISVGRoot* aRoot) override;
+  TSVGRect CalcSizeCTM(ISVGRoot* aRoot) override;
+  // True inside a placed glyph box; the outlines are not tested. Uses the
+  // last layout of the current path (laid out first when there is none).
+  bool PointInFill(ISVGRoot* aRoot, const TSVGPoint& aPt) override;
+  void PaintContent(ISVGRoot* aRoot, bool aBuffered) override;
+  // Builds a group of path elements, one per glyph, with a group per
+  // element of the text; kept until the next call.
+  void TextToPath(ISVGRoot* aRoot);
+
+  // Walks the laid-out glyphs: per text node, with its holder's style
+  // current, aChunkStart, a glyph callback per drawn glyph (a new chunk at
+  // each anchored character), aChunkEnd. aBegin/aEnd run per element.
+  void RenderGlyphs(ISVGRoot* aRoot, const TProcChunk& aChunkStart, const TProcGlyph& aGlyph,
+                    const TProcChunk& aChunkEnd, const TProcElement& aBegin = nullptr,
+                    const TProcElement& aEnd = nullptr);
+  // The text's bounds the last paint used for its paint servers.
+  const TSVGRect& GetBoundsRect() const { return FBoundsRect; }
+
+ private:
+  TSVGDimArray DimList(const std::string& aName);
+  TSVGRect GlyphBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM);
+  void PaintText(ISVGRoot* aRoot, bool aBuffered);
+
+  RefPtr<TSVGObjectCacheText> FOwnCache;
+  TSVGRect FBoundsRect = TSVGRect::CreateUndefined();
+  RefPtr<ISVGGroup> FTextToPathGroup;
+  bool FLayingOut = false;
+};
+
+}  // namespace vekt

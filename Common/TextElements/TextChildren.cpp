@@ -1,0 +1,215 @@
+#include "Common/TextElements/TextChildren.h"
+
+#include <vector>
+
+#include "Common/Core/ValueWriters.h"
+#include "Common/Elements/Objects.h"
+#include "Common/Render/PathData.h"
+#include "platform/rtl/Unicode.h"
+
+namespace vekt {
+
+using platform::xml::IXMLNode;
+using platform::xml::ntCData;
+using platform::xml::ntElement;
+using platform::xml::ntText;
+
+namespace {
+
+void AppendTextContent(IXMLNode* aNode, std::u16string& aText, int aDepth) {
+  if (!aNode || aDepth > TSVGObject::kMaxNestingDepth || !aNode->GetHasChildNodes()) return;
+  platform::xml::IXMLNodeList* children = aNode->GetChildNodes();
+  for (int i = 0; i < children->GetCount(); ++i) {
+    RefPtr<IXMLNode> child = children->Get(i);
+    const uint16_t type = child->GetNodeType();
+    if (type == ntText || type == ntCData) {
+      aText += platform::rtl::Utf8ToUtf16(child->GetNodeValue());
+    } else if (type == ntElement) {
+      AppendTextContent(child.get(), aText, aDepth + 1);
+    }
+  }
+}
+
+bool IsAncestorOrSelf(IXMLNode* aAncestor, IXMLNode* aNode) {
+  for (IXMLNode* node = aNode; node; node = node->GetParentNode())
+    if (node == aAncestor) return true;
+  return false;
+}
+
+}  // namespace
+
+std::u16string SVGTextContent(IXMLNode* aNode) {
+  std::u16string text;
+  AppendTextContent(aNode, text, 0);
+  return text;
+}
+
+RefPtr<ISVGElement> SVGTextFindReference(ISVGRoot* aRoot, TSVGElement& aReferer, const TSVGIri& aIri) {
+  if (!aRoot || aIri.IsEmpty() || aIri.GetFragment().empty()) return nullptr;
+  RefPtr<ISVGElement> found;
+  try {
+    if (!aRoot->TryFindElement(static_cast<ISVGReferer*>(&aReferer), aIri, found)) return nullptr;
+  } catch (const Exception& e) {
+    // A document that cannot be loaded leaves the reference unresolved.
+    aReferer.LogMsg(e.Message());
+    return nullptr;
+  }
+  return found;
+}
+
+bool TSVGTextChild::IsEmpty(ISVGRoot*) { return GetTextContent().empty(); }
+
+// ---------------------------------------------------------------------------
+// tspan
+
+void TSVGSpan::AfterConstruction() {
+  TSVGTextChild::AfterConstruction();
+  SetElementType(elTSpan);
+}
+
+TSVGAttrDataType TSVGSpan::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "x" || aAttributeName == "y" || aAttributeName == "dx" || aAttributeName == "dy" ||
+      aAttributeName == "rotate")
+    return adtDimArray;
+  if (aAttributeName == "lengthAdjust") return adtLengthAdjust;
+  if (aAttributeName == "textLength") return adtDimension;
+  return TSVGTextChild::AttributeDataType(aAttributeName);
+}
+
+TSVGDimArray TSVGSpan::DimList(const std::string& aName) {
+  RefPtr<ISVGAttribute> attr = TypedAttribute(aName, adtDimArray);
+  return attr ? attr->GetAsDimArray() : TSVGDimArray();
+}
+
+void TSVGSpan::SetDx(const TSVGDimArray& aValue) { SetAttribute("dx", ConvertDimArray(aValue)); }
+void TSVGSpan::SetDy(const TSVGDimArray& aValue) { SetAttribute("dy", ConvertDimArray(aValue)); }
+void TSVGSpan::SetRotate(const TSVGDimArray& aValue) { SetAttribute("rotate", ConvertDimArray(aValue)); }
+void TSVGSpan::SetX(const TSVGDimArray& aValue) { SetAttribute("x", ConvertDimArray(aValue)); }
+void TSVGSpan::SetY(const TSVGDimArray& aValue) { SetAttribute("y", ConvertDimArray(aValue)); }
+
+TSVGLengthAdjust TSVGSpan::GetLengthAdjust() {
+  RefPtr<ISVGAttribute> attr = TypedAttribute("lengthAdjust", adtLengthAdjust);
+  return attr ? attr->GetAsLengthAdjust() : laSpacing;
+}
+
+TSVGDimension TSVGSpan::GetTextLength() { return DimensionAttribute("textLength", SVGDimUndefined()); }
+
+void TSVGSpan::SetLengthAdjust(TSVGLengthAdjust aValue) { SetAttribute("lengthAdjust", ConvertLengthAdjust(aValue)); }
+
+void TSVGSpan::SetTextLength(const TSVGDimension& aValue) { SetAttribute("textLength", aValue.GetAsString()); }
+
+// ---------------------------------------------------------------------------
+// tref
+
+void TSVGTextRef::AfterConstruction() {
+  TSVGSpan::AfterConstruction();
+  SetElementType(elTRef);
+}
+
+TSVGAttrDataType TSVGTextRef::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "href") return adtIri;
+  return TSVGSpan::AttributeDataType(aAttributeName);
+}
+
+TSVGIri TSVGTextRef::GetHRef() {
+  RefPtr<ISVGAttribute> attr = TypedAttribute("href", adtIri);
+  return attr ? attr->GetAsIri() : TSVGIri();
+}
+
+void TSVGTextRef::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }
+
+RefPtr<ISVGElement> TSVGTextRef::GetRef(ISVGRoot* aRoot) {
+  if (FRef) return FRef;
+  RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, GetHRef());
+  if (!found) return nullptr;
+  if (IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this)) {
+    if (!FCycleLogged) {
+      FCycleLogged = true;
+      LogMsg("tref \"" + GetID() + "\" refers to an element that contains it: reference refused");
+    }
+    return nullptr;
+  }
+  FRef = found;
+  return FRef;
+}
+
+void TSVGTextRef::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGSpan::AttributeChanged(aAttr);
+  if (aAttr && aAttr->GetLocalName() == "href") FRef = nullptr;
+}
+
+void TSVGTextRef::AttributeRemoved(ISVGAttribute* aAttr) {
+  TSVGSpan::AttributeRemoved(aAttr);
+  if (aAttr && aAttr->GetLocalName() == "href") FRef = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// textPath
+
+void TSVGTextPath::AfterConstruction() {
+  TSVGTextChild::AfterConstruction();
+  SetElementType(elTextPath);
+}
+
+TSVGAttrDataType TSVGTextPath::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "startOffset") return adtDimension;
+  if (aAttributeName == "href") return adtIri;
+  return TSVGTextChild::AttributeDataType(aAttributeName);
+}
+
+TSVGIri TSVGTextPath::GetHRef() {
+  RefPtr<ISVGAttribute> attr = TypedAttribute("href", adtIri);
+  return attr ? attr->GetAsIri() : TSVGIri();
+}
+
+TSVGDimension TSVGTextPath::GetStartOffset() { return DimensionAttribute("startOffset", SVGDimZero()); }
+
+void TSVGTextPath::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }
+
+void TSVGTextPath::SetStartOffset(const TSVGDimension& aValue) {
+  SetAttribute("startOffset", aValue.GetAsString());
+}
+
+RefPtr<ISVGPath> TSVGTextPath::GetPathElement(ISVGRoot* aRoot) {
+  if (!FPath) FPath = Supports<ISVGPath>(SVGTextFindReference(aRoot, *this, GetHRef()));
+  return FPath;
+}
+
+RefPtr<ISVGPathDataList> TSVGTextPath::GetPath(ISVGRoot* aRoot) {
+  RefPtr<ISVGPath> path = GetPathElement(aRoot);
+  return path ? path->GetPathDataList() : nullptr;
+}
+
+TSVGMatrix TSVGTextPath::GetPathMatrix(ISVGRoot* aRoot) {
+  RefPtr<ISVGPath> path = GetPathElement(aRoot);
+  if (!path) return TSVGMatrix::CreateIdentity();
+  return CalcMatrixFromTransformList(path->GetTransform(), dynamic_cast<ISVGRefDimensions*>(aRoot));
+}
+
+void TSVGTextPath::CalcLengthAndOffset(ISVGRoot* aRoot) {
+  FCalculatedLength = 0;
+  FCalculatedOffset = 0;
+  FClosed = false;
+  RefPtr<ISVGPathDataList> list = GetPath(aRoot);
+  if (!list) return;
+  FCalculatedLength = list->GetPathLength(GetPathMatrix(aRoot));
+  const TSVGDimension offset = GetStartOffset();
+  FCalculatedOffset = offset.DimType == dimPerc ? FCalculatedLength * offset.DimValue / 100
+                                                 : aRoot->CalcDimAsLength(offset);
+  if (list->GetCount() == 1) {
+    auto* pathData = dynamic_cast<TSVGPathData*>(list->GetItem(0).get());
+    FClosed = pathData && pathData->GetIsClosed();
+  }
+}
+
+void TSVGTextPath::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGTextChild::AttributeChanged(aAttr);
+  if (aAttr && aAttr->GetLocalName() == "href") FPath = nullptr;
+}
+
+void TSVGTextPath::AttributeRemoved(ISVGAttribute* aAttr) {
+  TSVGTextChild::AttributeRemoved(aAttr);
+  if (aAttr && aAttr->GetLocalName() == "href") FPath = nullptr;
+}
+
+}  // namespace vekt

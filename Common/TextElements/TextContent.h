@@ -1,0 +1,74 @@
+#pragma once
+// What a layout pass gathers from the text element and its tspan, tref and
+// textPath descendants: one entry per element that takes part (with the
+// style values and position lists the layout reads), and the document-order
+// sequence of element beginnings, text nodes and element ends. The later
+// steps of the pass, painting, hit testing and text to path all walk this
+// sequence instead of the tree.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Common/Core/IntfElements.h"
+
+namespace vekt {
+
+
+struct TTextContentElement {
+  RefPtr<ISVGElement> Element;
+  TSVGElementType Type = elNone;
+  // The characters of the element: [First, First + Count).
+  int32_t First = 0;
+  int32_t Count = 0;
+  // Resolved position lists (user units; rotate in degrees).
+  std::vector<double> X, Y, Dx, Dy, Rotate;
+  bool HasTextLength = false;
+  double TextLength = 0;
+  TSVGLengthAdjust LengthAdjust = laSpacing;
+  // A textPath whose path resolved.
+  RefPtr<ISVGTextPath> Path;
+  TSVGMatrix PathMatrix = TSVGMatrix::CreateIdentity();
+  // Computed style values.
+  TSVGWhiteSpace WhiteSpace = wsNormal;
+  TSVGUnicodeBidi UnicodeBidi = ubNormal;
+  TSVGDirection Direction = drLtr;
+  TSVGTextAnchor TextAnchor = taStart;
+  TSVGWritingMode WritingMode = wmLrTb;
+  TSVGTextDecoration Decoration = tdNone;
+  std::string FontFamily;
+  double FontSize = 12;
+  TSVGFontStyle FontStyle = sfsNormal;
+  TSVGFontWeight FontWeight = sfwNormal;
+  TSVGFontStretch FontStretch = sfstNormal;
+  double BaselineShift = 0;
+  double LetterSpacing = 0;
+};
+
+enum TTextContentItemKind : uint8_t { tciBegin, tciText, tciEnd };
+
+struct TTextContentItem {
+  TTextContentItemKind Kind = tciText;
+  // The element that begins or ends, or that holds the text node.
+  int32_t Element = 0;
+  // Text nodes: their characters and the textPath entry they lie on (-1
+  // off a path).
+  int32_t First = 0;
+  int32_t Count = 0;
+  int32_t PathElement = -1;
+};
+
+struct TTextContent {
+  std::vector<TTextContentElement> Elements;
+  std::vector<TTextContentItem> Items;
+  // Per character: the text item that holds it.
+  std::vector<int32_t> CharItem;
+
+  void Clear() {
+    Elements.clear();
+    Items.clear();
+    CharItem.clear();
+  }
+};
+
+}  // namespace vekt

@@ -1,0 +1,174 @@
+// The first step of a layout pass: the walk over the text element and its
+// descendants that refreshes their styles, reads their positions and lists
+// every character with the text node that holds it.
+
+#include "Common/Elements/NodeKinds.h"
+#include "Common/Elements/RenderState.h"
+#include "Common/TextElements/Text.h"
+#include "Common/TextElements/TextChildren.h"
+#include "Common/TextElements/TextLayoutPass.h"
+#include "platform/rtl/Unicode.h"
+
+namespace vekt {
+
+using platform::xml::IXMLNode;
+using platform::xml::IXMLNodeList;
+using platform::xml::ntCData;
+using platform::xml::ntElement;
+using platform::xml::ntText;
+
+namespace {
+
+std::vector<double> ResolveList(const TSVGDimArray& aList, ISVGRoot* aRoot, bool aVertical) {
+  std::vector<double> result;
+  result.reserve(aList.size());
+  for (const TSVGDimension& dim : aList) result.push_back(aVertical ? aRoot->CalcDimAsY(dim) : aRoot->CalcDimAsX(dim));
+  return result;
+}
+
+std::vector<double> PlainNumbers(const TSVGDimArray& aList) {
+  std::vector<double> result;
+  result.reserve(aList.size());
+  for (const TSVGDimension& dim : aList) result.push_back(dim.DimValue);
+  return result;
+}
+
+// Elements whose text is laid out: tspan, tref, textPath and links.
+bool TakesPart(ISVGElement& aElement) {
+  const TSVGElementType type = aElement.GetElementType();
+  return type == elTSpan || type == elTRef || type == elTextPath || type == elA;
+}
+
+}  // namespace
+
+void TSVGTextLayoutPass::Gather() {
+  FContent.Clear();
+  FCache.CharInfoClear();
+  TSVGRenderStateScope style(FRoot, {rspCSA});
+  FText.SaveStyle(FRoot);
+  const int32_t self = AddElement(&FText, -1);
+  const TTextContentElement& entry = FContent.Elements[self];
+  FHasTextLength = entry.HasTextLength;
+  FHasTextAnchor = FRoot->GetCSA()->GetAttribute(atTextAnchor) != nullptr || entry.Direction == drRtl;
+  FHorizontal = IsHorizontal(entry.WritingMode);
+  FContent.Items.push_back({tciBegin, self});
+  GatherChildren(&FText, self, -1, 0);
+  FContent.Elements[self].Count = FCache.GetCharInfoCount();
+  FContent.Items.push_back({tciEnd, self});
+}
+
+int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent) {
+  TTextContentElement entry;
+  entry.Element = aElement;
+  entry.Type = aElement->GetElementType();
+  entry.First = FCache.GetCharInfoCount();
+  ReadStyle(entry);
+  ReadPositions(entry);
+  // A decoration applies to the text of every descendant.
+  if (entry.Decoration == tdNone && aParent >= 0) entry.Decoration = FContent.Elements[aParent].Decoration;
+  FContent.Elements.push_back(std::move(entry));
+  return static_cast<int32_t>(FContent.Elements.size()) - 1;
+}
+
+void TSVGTextLayoutPass::ReadStyle(TTextContentElement& aEntry) {
+  RefPtr<ISVGStyleAttributes> csa = FRoot->GetCSA();
+  aEntry.WhiteSpace = csa->GetWhiteSpace();
+  aEntry.UnicodeBidi = csa->GetUnicodeBidi();
+  aEntry.Direction = csa->GetDirection();
+  aEntry.TextAnchor = csa->GetTextAnchor();
+  aEntry.WritingMode = csa->GetWritingMode();
+  aEntry.Decoration = csa->GetTextDecoration();
+  aEntry.FontFamily = csa->GetFontFamily();
+  aEntry.FontSize = csa->GetFontSize();
+  aEntry.FontStyle = csa->GetFontStyle();
+  aEntry.FontWeight = csa->GetFontWeight();
+  aEntry.FontStretch = csa->GetFontStretch();
+  aEntry.BaselineShift = csa->GetBaselineShift();
+  const TSVGSpacing spacing = csa->GetLetterSpacing();
+  aEntry.LetterSpacing = spacing.Normal ? 0 : FRoot->CalcDimAsLength(spacing.Space);
+  if (!(aEntry.LetterSpacing == aEntry.LetterSpacing)) aEntry.LetterSpacing = 0;
+}
+
+void TSVGTextLayoutPass::ReadPositions(TTextContentElement& aEntry) {
+  TSVGDimArray x, y, dx, dy, rotate;
+  TSVGDimension textLength = SVGDimUndefined();
+  if (auto* span = dynamic_cast<TSVGSpan*>(aEntry.Element.get())) {
+    x = span->GetX(), y = span->GetY(), dx = span->GetDx(), dy = span->GetDy(), rotate = span->GetRotate();
+    textLength = span->GetTextLength();
+    aEntry.LengthAdjust = span->GetLengthAdjust();
+  } else if (auto* text = dynamic_cast<TSVGText*>(aEntry.Element.get())) {
+    x = text->GetX(), y = text->GetY(), dx = text->GetDx(), dy = text->GetDy(), rotate = text->GetRotate();
+    textLength = text->GetTextLength();
+    aEntry.LengthAdjust = text->GetLengthAdjust();
+  }
+  aEntry.X = ResolveList(x, FRoot, false);
+  aEntry.Y = ResolveList(y, FRoot, true);
+  aEntry.Dx = ResolveList(dx, FRoot, false);
+  aEntry.Dy = ResolveList(dy, FRoot, true);
+  aEntry.Rotate = PlainNumbers(rotate);
+  if (!textLength.IsUndefined()) {
+    aEntry.TextLength = FRoot->CalcDimAsLength(textLength);
+    aEntry.HasTextLength = aEntry.TextLength >= 0;
+  }
+}
+
+void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_t aPath, int aDepth) {
+  if (aDepth > TSVGObject::kMaxNestingDepth || !aNode->GetHasChildNodes()) return;
+  IXMLNodeList* children = aNode->GetChildNodes();
+  for (int i = 0; i < children->GetCount(); ++i) {
+    RefPtr<IXMLNode> child = children->Get(i);
+    const uint16_t type = child->GetNodeType();
+    if (type == ntText || type == ntCData) {
+      GatherText(platform::rtl::Utf8ToUtf16(child->GetNodeValue()), aHolder, aPath);
+      continue;
+    }
+    auto* element = ElementAs<TSVGElement>(child.get());
+    if (!element || !TakesPart(*element)) continue;
+    TSVGRenderStateScope style(FRoot, {rspCSA});
+    element->ApplyStyle(FRoot, style.SavedCSA());
+    element->SaveStyle(FRoot);
+    if (FRoot->GetCSA()->GetDisplay() == dpNone) continue;
+    if (FRoot->GetCSA()->GetAttribute(atTextAnchor)) FHasTextAnchor = true;
+    int32_t path = aPath;
+    RefPtr<ISVGElement> reference;
+    if (auto* textPath = dynamic_cast<TSVGTextPath*>(element)) {
+      RefPtr<ISVGPathDataList> list = textPath->GetPath(FRoot);
+      // The characters of a textPath without a usable path are left out.
+      if (!list || list->GetCount() == 0) continue;
+      textPath->CalcLengthAndOffset(FRoot);
+      FHasTextPath = true;
+    } else if (auto* tref = dynamic_cast<TSVGTextRef*>(element)) {
+      reference = tref->GetRef(FRoot);
+    }
+    const int32_t index = AddElement(element, aHolder);
+    TTextContentElement& entry = FContent.Elements[index];
+    if (entry.HasTextLength) FHasTextLength = true;
+    if (auto* textPath = dynamic_cast<TSVGTextPath*>(element)) {
+      entry.Path = textPath;
+      entry.PathMatrix = textPath->GetPathMatrix(FRoot);
+      path = index;
+    }
+    const bool isTRef = entry.Type == elTRef;
+    FContent.Items.push_back({tciBegin, index});
+    if (isTRef) {
+      if (reference) GatherText(SVGTextContent(dynamic_cast<IXMLNode*>(reference.get())), index, path);
+    } else {
+      GatherChildren(child.get(), index, path, aDepth + 1);
+    }
+    FContent.Elements[index].Count = FCache.GetCharInfoCount() - FContent.Elements[index].First;
+    FContent.Items.push_back({tciEnd, index});
+  }
+}
+
+void TSVGTextLayoutPass::GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath) {
+  if (aText.empty()) return;
+  const int32_t item = static_cast<int32_t>(FContent.Items.size());
+  const int32_t first = FCache.GetCharInfoCount();
+  const TSVGWhiteSpace whiteSpace = FContent.Elements[aHolder].WhiteSpace;
+  for (size_t i = 0; i < aText.size(); ++i)
+    FCache.CharInfoSet(aText[i], first + static_cast<int32_t>(i), whiteSpace);
+  FContent.CharItem.insert(FContent.CharItem.end(), aText.size(), item);
+  FContent.Items.push_back({tciText, aHolder, first, static_cast<int32_t>(aText.size()), aPath});
+}
+
+}  // namespace vekt

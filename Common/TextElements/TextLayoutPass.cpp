@@ -1,0 +1,472 @@
+#include "Common/TextElements/TextLayoutPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "Common/TextElements/Text.h"
+#include "Common/TextElements/TextChildren.h"
+
+namespace vekt {
+
+namespace {
+
+constexpr double kUnspecified = std::numeric_limits<double>::quiet_NaN();
+
+bool IsSpecified(double aValue) { return aValue == aValue; }
+
+bool IsCollapsing(TSVGWhiteSpace aMode) { return aMode == wsNormal || aMode == wsNoWrap || aMode == wsPreLine; }
+
+bool IsLineBreak(char16_t aChar) { return aChar == u'\n' || aChar == u'\r'; }
+
+bool IsBidiControl(char16_t aChar) { return aChar >= 0x202A && aChar <= 0x202E; }
+
+// The chunk shift of text-anchor: what moves the chunk's start edge to the
+// anchor point.
+double AnchorShift(TSVGTextAnchor aAnchor, TSVGDirection aDirection, double aStart, double aMin, double aMax) {
+  if (aAnchor == taMiddle) return aStart - (aMin + aMax) / 2;
+  const bool startEdgeLeft = (aAnchor == taStart) == (aDirection == drLtr);
+  return startEdgeLeft ? aStart - aMin : aStart - aMax;
+}
+
+}  // namespace
+
+TSVGTextLayoutPass::TSVGTextLayoutPass(ISVGRoot* aRoot, TSVGText& aText, TSVGObjectCacheText& aCache)
+    : FRoot(aRoot), FText(aText), FCache(aCache), FContent(aCache.Content()) {}
+
+bool TSVGTextLayoutPass::IsHorizontal(TSVGWritingMode aMode) const { return aMode != wmTbRl && aMode != wmTb; }
+
+const TTextContentElement& TSVGTextLayoutPass::HolderOf(int32_t aCharIndex) {
+  return FContent.Elements[FContent.Items[FContent.CharItem[aCharIndex]].Element];
+}
+
+void TSVGTextLayoutPass::Run() {
+  FCache.SetLaidOut(false);
+  FCache.GlyphRuns().clear();
+  FCache.SetLayout(nullptr);
+  Gather();
+  FCount = FCache.GetCharInfoCount();
+  FChars = FCount > 0 ? FCache.GetCharInfo(0) : nullptr;
+  CollapseWhiteSpace();
+
+  const TTextContentElement& text = FContent.Elements[0];
+  FLayout = FRoot->CreateTextLayout();
+  if (!FLayout) FLayout = MakeRef<TSVGBaseTextLayout>();
+  FCache.SetLayout(FLayout.get());
+  FLayout->SetOrigin(TSVGPoint{text.X.empty() ? 0 : text.X[0], text.Y.empty() ? 0 : text.Y[0]});
+
+  ResolvePositions();
+  FeedLayout();
+  SelectGlyphs();
+  CalcCSSPositions();
+  AdjustPositionsDxDy();
+  if (FHasTextLength) ApplyTextLength();
+  AdjustPositionsXY();
+  if (FHasTextAnchor) ApplyAnchoring();
+  if (FHasTextPath) PositionOnPath();
+  FCache.SetLaidOut(true);
+}
+
+void TSVGTextLayoutPass::CollapseWhiteSpace() {
+  int32_t pending = -1;
+  bool afterBreak = false;
+  for (int32_t i = 0; i < FCount; ++i) {
+    TCharInfo& info = Char(i);
+    const char16_t ch = info.FInputChar;
+    const bool space = ch == u' ' || ch == u'\t' || IsLineBreak(ch);
+    if (IsCollapsing(info.FWhiteSpace)) {
+      if (space) {
+        info.FInputChar = u' ';
+        info.FAddressable = false;
+        if (pending < 0 && !afterBreak) pending = i;
+        continue;
+      }
+      if (pending >= 0) Char(pending).FAddressable = true;
+      info.FAddressable = true;
+      pending = -1;
+      afterBreak = false;
+      continue;
+    }
+    if (pending >= 0) Char(pending).FAddressable = true;
+    pending = -1;
+    info.FAddressable = true;
+    if (space) {
+      if (IsLineBreak(ch)) afterBreak = true;
+      info.FInputChar = u' ';
+    } else {
+      afterBreak = false;
+    }
+  }
+  for (int32_t i = 0; i < FCount && IsCollapsing(Char(i).FWhiteSpace) && Char(i).FInputChar == u' '; ++i)
+    Char(i).FAddressable = false;
+  for (int32_t i = FCount - 1; i >= 0 && IsCollapsing(Char(i).FWhiteSpace) && Char(i).FInputChar == u' '; --i)
+    Char(i).FAddressable = false;
+}
+
+// ---------------------------------------------------------------------------
+// x, y, dx, dy and rotate
+
+void TSVGTextLayoutPass::ResolvePositions() {
+  FResolveX.assign(FCount, kUnspecified);
+  FResolveY.assign(FCount, kUnspecified);
+  FResolveDx.assign(FCount, kUnspecified);
+  FResolveDy.assign(FCount, kUnspecified);
+  FIgnoreX.assign(FCount, 0);
+  FIgnoreY.assign(FCount, 0);
+  // Entries are in document order, ancestors first: a descendant's values
+  // replace its ancestors'.
+  for (const TTextContentElement& entry : FContent.Elements) {
+    if (entry.Path) ResolvePathStart(entry);
+    ResolveElement(entry);
+  }
+}
+
+void TSVGTextLayoutPass::ResolvePathStart(const TTextContentElement& aEntry) {
+  const int32_t end = aEntry.First + aEntry.Count;
+  for (int32_t i = aEntry.First; i < end; ++i) {
+    if (!Char(i).FAddressable) continue;
+    (FHorizontal ? FResolveY : FResolveX)[i] = 0;
+    Char(i).FAnchored = true;
+    break;
+  }
+  RefPtr<ISVGPathDataList> list = aEntry.Path->GetPath(FRoot);
+  if (!list) return;
+  for (int32_t i = end; i < FCount; ++i) {
+    if (!Char(i).FAddressable) continue;
+    const TSVGPoint last = TSVGMatrix::Multiply(list->GetLastPoint(), aEntry.PathMatrix);
+    Char(i).FX = FResolveX[i] = last.X;
+    Char(i).FY = FResolveY[i] = last.Y;
+    Char(i).FAnchored = true;
+    break;
+  }
+}
+
+void TSVGTextLayoutPass::ResolveElement(const TTextContentElement& aEntry) {
+  const auto count = [](const std::vector<double>& aList) { return static_cast<int32_t>(aList.size()); };
+  const int32_t end = aEntry.First + aEntry.Count;
+  int32_t k = 0;
+  double previousRotation = 0;
+  for (int32_t i = aEntry.First; i < end; ++i) {
+    TCharInfo& info = Char(i);
+    if (!info.FAddressable) continue;
+    const bool onPath = FContent.Items[FContent.CharItem[i]].PathElement >= 0;
+    const int32_t newChunks =
+        onPath ? (FHorizontal ? count(aEntry.X) : count(aEntry.Y)) : std::max(count(aEntry.X), count(aEntry.Y));
+    if (k < newChunks) info.FAnchored = true;
+    if (!onPath) {
+      const auto resolve = [&](const std::vector<double>& aAbs, const std::vector<double>& aRel,
+                               std::vector<double>& aResolved, std::vector<double>& aResolvedRel) {
+        if (k < count(aAbs)) {
+          aResolved[i] = aAbs[k];
+          if (k < count(aRel)) {
+            aResolved[i] += aRel[k];
+            aResolvedRel[i] = 0;
+          }
+        } else if (k < count(aRel)) {
+          if (!IsSpecified(aResolved[i])) {
+            aResolvedRel[i] = aRel[k];
+          } else {
+            aResolved[i] += aRel[k];
+            aResolvedRel[i] = 0;
+          }
+        }
+      };
+      resolve(aEntry.X, aEntry.Dx, FResolveX, FResolveDx);
+      resolve(aEntry.Y, aEntry.Dy, FResolveY, FResolveDy);
+    } else {
+      // Along the path the inline coordinate is a distance on the path; the
+      // other one is an offset from it.
+      const bool horizontal = FHorizontal;
+      const std::vector<double>& along = horizontal ? aEntry.X : aEntry.Y;
+      const std::vector<double>& alongRel = horizontal ? aEntry.Dx : aEntry.Dy;
+      const std::vector<double>& across = horizontal ? aEntry.Dy : aEntry.Dx;
+      std::vector<double>& resolved = horizontal ? FResolveX : FResolveY;
+      std::vector<double>& resolvedRel = horizontal ? FResolveDx : FResolveDy;
+      (horizontal ? FIgnoreY : FIgnoreX)[i] = 1;
+      if (k < count(across)) (horizontal ? FResolveDy : FResolveDx)[i] = across[k];
+      if (info.FAnchored) {
+        resolved[i] = k < count(along) ? along[k] : 0;
+        if (k < count(alongRel)) {
+          resolved[i] += alongRel[k];
+          resolvedRel[i] = 0;
+        }
+      } else if (k < count(alongRel)) {
+        resolvedRel[i] = alongRel[k];
+      }
+    }
+    if (k < count(aEntry.Rotate)) {
+      info.FR = aEntry.Rotate[k];
+    } else if (!aEntry.Rotate.empty() && k > 0) {
+      info.FR = previousRotation;
+    }
+    previousRotation = info.FR;
+    ++k;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Layout feed, glyphs and visual order
+
+void TSVGTextLayoutPass::FeedLayout() {
+  FLayout->SetChanged(false);
+  FLayout->SetDirection(FContent.Elements[0].Direction);
+  FCharMap.clear();
+  FCharMap.reserve(FCount);
+  const TSVGLayoutInfo info = TSVGLayoutInfo::Init(ckGlyphsToPaths, 0);
+  const auto put = [&](char16_t aChar, int32_t aCharIndex, const TTextContentElement& aElement) {
+    const int32_t pos = static_cast<int32_t>(FCharMap.size());
+    FLayout->SetChar(pos, aChar);
+    FCharMap.push_back(aCharIndex);
+    FLayout->AddFontFamily(aElement.FontFamily, pos);
+    FLayout->AddFontSize(aElement.FontSize, pos);
+    FLayout->AddFontStyle(aElement.FontStyle, pos);
+    FLayout->AddFontStretch(aElement.FontStretch, pos);
+    FLayout->AddFontWeight(aElement.FontWeight, pos);
+    FLayout->AddLayoutInfo(info, pos);
+  };
+  for (const TTextContentItem& item : FContent.Items) {
+    const TTextContentElement& element = FContent.Elements[item.Element];
+    if (item.Kind == tciText) {
+      for (int32_t i = item.First; i < item.First + item.Count; ++i)
+        if (Char(i).FAddressable) put(Char(i).FInputChar, i, element);
+      continue;
+    }
+    const bool rtl = element.Direction == drRtl;
+    if (element.UnicodeBidi == ubEmbed) {
+      put(item.Kind == tciBegin ? (rtl ? 0x202B : 0x202A) : 0x202C, -1, element);
+    } else if (element.UnicodeBidi == ubBidiOverride) {
+      put(item.Kind == tciBegin ? (rtl ? 0x202E : 0x202D) : 0x202C, -1, element);
+    }
+  }
+  const int32_t length = static_cast<int32_t>(FCharMap.size());
+  if (FLayout->GetTextLength() < length) FLayout->SetTextLength(length);
+}
+
+void TSVGTextLayoutPass::SelectGlyphs() {
+  FCache.BidiReorderInit();
+  TSVGGlyphRunList& runs = FCache.GlyphRuns();
+  runs.clear();
+  if (!FLayout->GetChanged()) return;
+  RefPtr<ISVGXMLDocument> doc = FText.GetDoc();
+  FLayout->GlyphRun(dynamic_cast<ISVGFontSource*>(doc.get()), runs);
+  const int32_t mapSize = static_cast<int32_t>(FCharMap.size());
+  for (size_t r = 0; r < runs.size(); ++r) {
+    ISVGGlyphRun& run = *runs[r];
+    const TSVGIntArray& clusters = run.GetClusterMap();
+    const int32_t glyphs = static_cast<int32_t>(run.GetGlyphIndices().size());
+    const auto& boxes = run.GetGlyphBoxes();
+    const auto& advances = run.GetAdvances();
+    int32_t previous = -1;
+    const int32_t start = run.GetStartPos();
+    for (int32_t p = std::max(start, 0); p < std::min(start + run.GetLength(), mapSize); ++p) {
+      const int32_t c = FCharMap[p];
+      if (c < 0) continue;
+      TCharInfo& info = Char(c);
+      if (IsBidiControl(info.FInputChar)) info.FAddressable = false;
+      const size_t offset = static_cast<size_t>(p - start);
+      const int32_t glyph = offset < clusters.size() ? clusters[offset] : -1;
+      info.FGlyphRunIndex = static_cast<int32_t>(r);
+      if (glyph < 0 || glyph >= glyphs || static_cast<size_t>(glyph) >= boxes.size() ||
+          static_cast<size_t>(glyph) >= advances.size()) {
+        info.FGlyphIndex = -1;
+        info.FAdvance = 0;
+        previous = -1;
+        continue;
+      }
+      info.FGlyphIndex = glyph;
+      info.FGlyphBox = boxes[glyph];
+      // A character that shares its glyph with the one before (a ligature,
+      // the second half of a surrogate pair) adds no advance of its own.
+      info.FMiddle = glyph == previous;
+      info.FAdvance = info.FMiddle ? 0 : advances[glyph].X;
+      previous = glyph;
+    }
+  }
+  // Pairs of logical and visual characters, controls left out.
+  const TSVGIntArray& visual = FLayout->GetBidiReorder();
+  std::vector<int32_t> logicalChars, visualChars;
+  for (int32_t c : FCharMap)
+    if (c >= 0) logicalChars.push_back(c);
+  for (int32_t p : visual)
+    if (p >= 0 && p < mapSize && FCharMap[p] >= 0) visualChars.push_back(FCharMap[p]);
+  if (visualChars.size() != logicalChars.size()) return;
+  for (size_t k = 0; k < logicalChars.size(); ++k) FCache.SetBidiReorder(logicalChars[k], visualChars[k]);
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+void TSVGTextLayoutPass::CalcCSSPositions() {
+  FCache.CSSPositionsInit();
+  const bool vertical = !IsHorizontal(FContent.Elements[0].WritingMode);
+  const TSVGPoint inlineDir = vertical ? TSVGPoint{0, 1} : TSVGPoint{1, 0};
+  const double orientation = vertical ? 90 : 0;
+  TSVGPoint pen = FLayout->GetOrigin();
+  for (int32_t i = 0; i < FCount; ++i) {
+    const int32_t c = FCache.GetBidiReorder(i);
+    if (c < 0 || c >= FCount || !Char(c).FAddressable) continue;
+    const TTextContentElement& holder = HolderOf(c);
+    const double shift = holder.BaselineShift;
+    FCache.SetCSSPosition(c, {pen.X + shift * inlineDir.Y, pen.Y + shift * inlineDir.X, orientation});
+    const double step = Char(c).FAdvance + (Char(c).FMiddle ? 0 : holder.LetterSpacing);
+    pen = pen + TSVGPoint{step * inlineDir.X, step * inlineDir.Y};
+  }
+}
+
+void TSVGTextLayoutPass::AdjustPositionsDxDy() {
+  TSVGPoint shift;
+  for (int32_t c = 0; c < FCount; ++c) {
+    TCharInfo& info = Char(c);
+    if (!info.FAddressable) continue;
+    if (IsSpecified(FResolveDx[c])) shift.X += FResolveDx[c];
+    if (IsSpecified(FResolveDy[c])) shift.Y += FResolveDy[c];
+    const TCSSPositionInfo css = FCache.GetCSSPosition(c);
+    info.FX = FIgnoreX[c] ? shift.X : css.X + shift.X;
+    info.FY = FIgnoreY[c] ? shift.Y : css.Y + shift.Y;
+    info.FR += css.R;
+  }
+}
+
+// Inner elements first, as their ends come: an outer textLength then
+// spreads over the inner text as it was fitted.
+void TSVGTextLayoutPass::ApplyTextLength() {
+  for (const TTextContentItem& item : FContent.Items)
+    if (item.Kind == tciEnd && FContent.Elements[item.Element].HasTextLength)
+      ApplyTextLength(FContent.Elements[item.Element]);
+}
+
+void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
+  const int32_t end = aEntry.First + aEntry.Count;
+  double low = 4294967295.0, high = -4294967295.0;
+  int32_t n = 0;
+  for (int32_t c = aEntry.First; c < end; ++c) {
+    const TCharInfo& info = Char(c);
+    if (!info.FAddressable) continue;
+    const double p = FHorizontal ? info.FX : info.FY;
+    low = std::min({low, p, p + info.FAdvance});
+    high = std::max({high, p, p + info.FAdvance});
+    ++n;
+  }
+  if (n == 0) return;
+  const double width = high - low;
+  const double delta = (aEntry.TextLength - width) / n;
+  const double scale = width != 0 ? aEntry.TextLength / width : 1;
+  double offset = 0;
+  for (int32_t c = aEntry.First; c < end; ++c) {
+    TCharInfo& info = Char(c);
+    if (!info.FAddressable) continue;
+    (FHorizontal ? info.FX : info.FY) += offset;
+    if (aEntry.LengthAdjust == laSpacingAndGlyphs) (FHorizontal ? info.FXAdjust : info.FYAdjust) = scale;
+    if (!info.FMiddle) offset += delta;
+  }
+}
+
+void TSVGTextLayoutPass::AdjustPositionsXY() {
+  TSVGPoint delta;
+  bool passAnchor = false;
+  for (int32_t c = 0; c < FCount; ++c) {
+    TCharInfo& info = Char(c);
+    if (!info.FAddressable) continue;
+    if (passAnchor && !info.FMiddle) {
+      info.FAnchored = true;
+      passAnchor = false;
+    }
+    if (IsSpecified(FResolveX[c])) delta.X = FResolveX[c] - info.FX;
+    if (IsSpecified(FResolveY[c])) delta.Y = FResolveY[c] - info.FY;
+    if (!FIgnoreX[c]) info.FX += delta.X;
+    if (!FIgnoreY[c]) info.FY += delta.Y;
+    if (info.FMiddle && info.FAnchored) {
+      info.FAnchored = false;
+      passAnchor = true;
+    }
+  }
+}
+
+void TSVGTextLayoutPass::ApplyAnchoring() {
+  int32_t chunkStart = 0;
+  TSVGTextAnchor anchor = FContent.Elements[0].TextAnchor;
+  TSVGDirection direction = FContent.Elements[0].Direction;
+  for (int32_t c = 0; c < FCount; ++c) {
+    if (!Char(c).FAnchored) continue;
+    AnchorChunk(chunkStart, c - 1, anchor, direction);
+    chunkStart = c;
+    anchor = HolderOf(c).TextAnchor;
+    direction = HolderOf(c).Direction;
+  }
+  AnchorChunk(chunkStart, FCount - 1, anchor, direction);
+}
+
+void TSVGTextLayoutPass::AnchorChunk(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor,
+                                     TSVGDirection aDirection) {
+  double low = std::numeric_limits<double>::infinity(), high = -low, start = 0;
+  bool any = false;
+  for (int32_t c = aFirst; c <= aLast; ++c) {
+    const TCharInfo& info = Char(c);
+    if (!info.FAddressable) continue;
+    const double p = FHorizontal ? info.FX : info.FY;
+    if (!any) start = p;
+    any = true;
+    low = std::min({low, p, p + info.FAdvance});
+    high = std::max({high, p, p + info.FAdvance});
+  }
+  if (!any) return;
+  const double shift = AnchorShift(aAnchor, aDirection, start, low, high);
+  for (int32_t c = aFirst; c <= aLast; ++c) (FHorizontal ? Char(c).FX : Char(c).FY) += shift;
+}
+
+void TSVGTextLayoutPass::PositionOnPath() {
+  for (const TTextContentItem& item : FContent.Items) {
+    if (item.Kind != tciText || item.PathElement < 0) continue;
+    const TTextContentElement& pathEntry = FContent.Elements[item.PathElement];
+    RefPtr<ISVGPathDataList> list = pathEntry.Path->GetPath(FRoot);
+    if (!list) continue;
+    const double length = pathEntry.Path->GetCalculatedLength();
+    const double offset = pathEntry.Path->GetCalculatedOffset();
+    const bool closed = pathEntry.Path->GetIsClosed();
+    const TTextContentElement& holder = FContent.Elements[item.Element];
+    const bool horizontal = item.Element == 0 ? IsHorizontal(holder.WritingMode) : true;
+    const TCharInfo* previous = nullptr;
+    for (int32_t c = item.First; c < item.First + item.Count; ++c) {
+      TCharInfo& info = Char(c);
+      if (!info.FAddressable || info.FGlyphIndex < 0) continue;
+      if (info.FMiddle && previous) {
+        info.FX = previous->FX;
+        info.FY = previous->FY;
+        info.FR = previous->FR;
+        info.FHidden = previous->FHidden;
+        continue;
+      }
+      previous = &info;
+      const double half = info.FAdvance / 2;
+      double mid = (horizontal ? info.FX : info.FY) + half + offset;
+      if (!closed) {
+        info.FHidden = mid < 0 || mid > length;
+      } else {
+        const double m = mid - offset;
+        double low = 0, high = length;
+        if (holder.TextAnchor == taMiddle) {
+          low = -length / 2, high = length / 2;
+        } else if ((holder.TextAnchor == taStart) != (holder.Direction == drLtr)) {
+          low = -length, high = 0;
+        }
+        info.FHidden = m < low || m > high;
+        // Around a closed path the distance wraps.
+        if (length > 0) mid = std::fmod(std::fmod(mid, length) + length, length);
+      }
+      if (info.FHidden) continue;
+      TSVGPoint point, tangent;
+      list->CalcPointOnPath(pathEntry.PathMatrix, mid, point, tangent);
+      const double norm = std::hypot(tangent.X, tangent.Y);
+      if (norm > 0) tangent = TSVGPoint{tangent.X / norm, tangent.Y / norm};
+      else tangent = TSVGPoint{1, 0};
+      const TSVGPoint normal = horizontal ? TSVGPoint{-tangent.Y, tangent.X} : TSVGPoint{tangent.Y, -tangent.X};
+      const double across = horizontal ? info.FY : info.FX;
+      info.FX = point.X - half * tangent.X + across * normal.X;
+      info.FY = point.Y - half * tangent.Y + across * normal.Y;
+      info.FR += std::atan2(tangent.Y, tangent.X) * 180 / std::numbers::pi;
+    }
+  }
+}
+
+}  // namespace vekt

@@ -1,0 +1,70 @@
+#pragma once
+// One layout pass of a text element, following the steps of the SVG 2 text
+// layout algorithm: gather the content and its styles, collapse white
+// space, resolve x/y/dx/dy/rotate, feed the text layout and take its glyphs
+// and visual order, hand out CSS positions, apply dx/dy, textLength and
+// absolute positions, anchor the text chunks and place characters on their
+// paths. The results go into the object cache of the current path.
+
+#include <cstdint>
+#include <vector>
+
+#include "Common/TextElements/ObjectCacheText.h"
+
+namespace vekt {
+
+class TSVGText;
+
+class TSVGTextLayoutPass {
+ public:
+  TSVGTextLayoutPass(ISVGRoot* aRoot, TSVGText& aText, TSVGObjectCacheText& aCache);
+  void Run();
+
+ private:
+  // Gathering (TextLayoutGather.cpp).
+  void Gather();
+  int32_t AddElement(ISVGElement* aElement, int32_t aParent);
+  void GatherChildren(platform::xml::IXMLNode* aNode, int32_t aHolder, int32_t aPath, int aDepth);
+  void GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath);
+  void ReadStyle(TTextContentElement& aEntry);
+  void ReadPositions(TTextContentElement& aEntry);
+
+  // Steps.
+  void CollapseWhiteSpace();
+  void ResolvePositions();
+  void ResolveElement(const TTextContentElement& aEntry);
+  void ResolvePathStart(const TTextContentElement& aEntry);
+  void FeedLayout();
+  void SelectGlyphs();
+  void CalcCSSPositions();
+  void AdjustPositionsDxDy();
+  void ApplyTextLength();
+  void ApplyTextLength(const TTextContentElement& aEntry);
+  void AdjustPositionsXY();
+  void ApplyAnchoring();
+  void AnchorChunk(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor, TSVGDirection aDirection);
+  void PositionOnPath();
+
+  TCharInfo& Char(int32_t aIndex) { return FChars[aIndex]; }
+  const TTextContentElement& HolderOf(int32_t aCharIndex);
+  bool IsHorizontal(TSVGWritingMode aMode) const;
+
+  ISVGRoot* FRoot;
+  TSVGText& FText;
+  TSVGObjectCacheText& FCache;
+  TTextContent& FContent;
+  // The cache's table; its size is fixed once gathering ends.
+  TCharInfo* FChars = nullptr;
+  int32_t FCount = 0;
+  bool FHorizontal = true;
+  bool FHasTextLength = false;
+  bool FHasTextAnchor = false;
+  bool FHasTextPath = false;
+  std::vector<double> FResolveX, FResolveY, FResolveDx, FResolveDy;
+  std::vector<char> FIgnoreX, FIgnoreY;
+  // Per layout position: the character index, -1 for an inserted control.
+  std::vector<int32_t> FCharMap;
+  RefPtr<ISVGTextLayout> FLayout;
+};
+
+}  // namespace vekt
