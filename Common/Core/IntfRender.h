@@ -75,10 +75,14 @@ struct ISVGGradientBrush : virtual ISVGBrush {
   virtual TSVGObjectUnits GetUnits() = 0;
   virtual const std::vector<TSVGGradientPoint>& GetPoints() = 0;
   virtual TSVGSpreadMethod GetSpreadMethod() = 0;
+  // The colour space the back end interpolates the stops in (the
+  // gradient's color-interpolation).
+  virtual TSVGColorSpace GetColorInterpolation() = 0;
   virtual void SetBounds(const TSVGRect& aBounds) = 0;
   virtual void SetTransform(const TSVGMatrix& aTransform) = 0;
   virtual void SetUnits(TSVGObjectUnits aUnits) = 0;
   virtual void SetSpreadMethod(TSVGSpreadMethod aSpreadMethod) = 0;
+  virtual void SetColorInterpolation(TSVGColorSpace aColorSpace) = 0;
   virtual void PreparePoints() = 0;
   virtual TAlphaColor InterpolateColor(double aOffset, TSVGColorSpace aColorSpace) = 0;
 };

@@ -172,6 +172,13 @@ bool TSVGGradient::SetUpBrush(ISVGRoot* aRoot, ISVGGradientBrush* aBrush, const 
   }
   aBrush->SetUnits(units);
   aBrush->SetSpreadMethod(GetRefSpreadMethod(aRoot));
+  {
+    // The stops blend in the colour space of the gradient that paints,
+    // not of the shape or of the gradient that lends them.
+    TSVGRenderStateScope state(aRoot, {rspCSA});
+    ApplyStyle(aRoot, state.SavedCSA());
+    aBrush->SetColorInterpolation(aRoot->GetCSA()->GetColorInterpolation());
+  }
 
   auto* points = dynamic_cast<TSVGGradientBrush*>(aBrush);
   const std::vector<RefPtr<ISVGGradientStop>> stops = GetRefList(aRoot);

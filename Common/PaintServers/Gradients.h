@@ -69,8 +69,8 @@ class TSVGGradient : public TSVGElement, public virtual ISVGGradient, public TSV
   // holds 'x', 'y' or 'l' (length) for each dimension.
   std::vector<double> ResolveCoordinates(ISVGRoot* aRoot, const std::vector<TSVGDimension>& aDims,
                                          const char* aAxes);
-  // Bounds, transform, units, spread method and stops of a new brush;
-  // False for a gradient without stops.
+  // Bounds, transform, units, spread method, colour space and stops of a
+  // new brush; False for a gradient without stops.
   bool SetUpBrush(ISVGRoot* aRoot, ISVGGradientBrush* aBrush, const TSVGRect& aBounds);
   // The brush of a degenerate gradient: the last stop's colour with its
   // stop-opacity.

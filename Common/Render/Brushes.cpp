@@ -80,6 +80,7 @@ void TSVGGradientBrush::Assign(IInterface* Source) {
   FTransform = source->GetTransform();
   FUnits = source->GetUnits();
   FSpreadMethod = source->GetSpreadMethod();
+  FColorInterpolation = source->GetColorInterpolation();
 }
 
 void TSVGLinGradBrush::Assign(IInterface* Source) {

@@ -58,10 +58,12 @@ class TSVGGradientBrush : public TSVGBaseBrush, public virtual ISVGGradientBrush
   const std::vector<TSVGGradientPoint>& GetPoints() override { return FPoints; }
   std::vector<TSVGGradientPoint>& Points() { return FPoints; }
   TSVGSpreadMethod GetSpreadMethod() override { return FSpreadMethod; }
+  TSVGColorSpace GetColorInterpolation() override { return FColorInterpolation; }
   void SetBounds(const TSVGRect& aBounds) override { FBounds = aBounds; }
   void SetTransform(const TSVGMatrix& aTransform) override { FTransform = aTransform; }
   void SetUnits(TSVGObjectUnits aUnits) override { FUnits = aUnits; }
   void SetSpreadMethod(TSVGSpreadMethod aSpreadMethod) override { FSpreadMethod = aSpreadMethod; }
+  void SetColorInterpolation(TSVGColorSpace aColorSpace) override { FColorInterpolation = aColorSpace; }
 
   // Fixes the offsets the colour lookup uses: clamped to 0..1 and never
   // decreasing along the list.
@@ -70,7 +72,7 @@ class TSVGGradientBrush : public TSVGBaseBrush, public virtual ISVGGradientBrush
   // stops around it in sRGB or in linear light. Fewer than two stops give
   // transparent black.
   TAlphaColor InterpolateColor(double aOffset, TSVGColorSpace aColorSpace) override;
-  // The stops, transform, units and spread method (the bounds belong to the
+  // The stops, transform, units, spread method and colour space (the bounds belong to the
   // use of a brush, not to the gradient).
   void Assign(IInterface* Source) override;
 
@@ -82,6 +84,7 @@ class TSVGGradientBrush : public TSVGBaseBrush, public virtual ISVGGradientBrush
   TSVGMatrix FTransform;
   TSVGObjectUnits FUnits = ouObjectBoundingBox;
   TSVGSpreadMethod FSpreadMethod = smPad;
+  TSVGColorSpace FColorInterpolation = csSRGB;
 };
 
 class TSVGLinGradBrush : public TSVGGradientBrush, public virtual ISVGLinGradBrush {

@@ -365,9 +365,11 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DGradientBrush(ISVGGradientBrush
   d2d::D2D1_EXTEND_MODE extend = d2d::D2D1_EXTEND_MODE_CLAMP;
   if (aBrush->GetSpreadMethod() == smReflect) extend = d2d::D2D1_EXTEND_MODE_MIRROR;
   if (aBrush->GetSpreadMethod() == smRepeat) extend = d2d::D2D1_EXTEND_MODE_WRAP;
+  // Gamma 1.0 interpolates the stops in linear light.
+  const d2d::D2D1_GAMMA gamma = aBrush->GetColorInterpolation() == csLinear ? d2d::D2D1_GAMMA_1_0 : d2d::D2D1_GAMMA_2_2;
   RefPtr<d2d::ID2D1GradientStopCollection> collection;
-  if (!CheckD2dResult(FTarget->CreateGradientStopCollection(stops.data(), static_cast<uint32_t>(stops.size()),
-                                                            d2d::D2D1_GAMMA_2_2, extend, collection),
+  if (!CheckD2dResult(FTarget->CreateGradientStopCollection(stops.data(), static_cast<uint32_t>(stops.size()), gamma,
+                                                            extend, collection),
                       "CreateGradientStopCollection failed in CreateD2DGradientBrush", false))
     return nullptr;
 

@@ -10,57 +10,16 @@
 #include "Common/Masking/Marker.h"
 #include "Common/Masking/Mask.h"
 #include "Common/Masking/VectorEffects.h"
-#include "Common/Xml/SaxParser.h"
-#include "Common/Render/MapData.h"
-#include "tests/Common/Elements/test_root.h"
-#include "windows/Render/ContextD2DWic.h"
+#include "tests/Common/Elements/painted_root_fixture.h"
 
 namespace vekt::test {
 namespace {
 
-constexpr int kSize = 64;
-
-std::string Svg(const std::string& aBody) {
-  return "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + aBody + "</svg>";
-}
-
-// Premultiplied 0xAARRGGBB of one pixel.
-uint32_t PixelAt(ISVGBitmap* aBitmap, int aX, int aY) {
-  TSVGMapGuard map(aBitmap);
-  if (!map.Map(maRead)) return 0xDEADBEEF;
-  return *reinterpret_cast<const uint32_t*>(map->GetData() + aY * map->GetStride() + aX * 4);
-}
-
-int AlphaAt(ISVGBitmap* aBitmap, int aX, int aY) { return static_cast<int>(PixelAt(aBitmap, aX, aY) >> 24); }
-
-class MaskingTest : public ::testing::Test {
+class MaskingTest : public PaintedRootTest {
  protected:
   void SetUp() override {
-    RegisterZovDomVendor();
-    RegisterSaxParser();
-    Root = MakeRef<TTestSVGRoot>();
+    PaintedRootTest::SetUp();
     Root->SetRenderOptions({sroClippath, sroFilters});
-    Root->SetOnLogMsg([this](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) { Log.push_back(aMsg); });
-  }
-
-  void Load(const std::string& aBody) {
-    Root->Clear();
-    Log.clear();
-    Doc = TestRootLoad(*Root, "file:/tmp/masking.svg", Svg(aBody));
-  }
-
-  RefPtr<TSVGContextD2dWic> Paint() {
-    RefPtr<TSVGContextD2dWic> rc = MakeRef<TSVGContextD2dWic>(kSize, kSize, csSRGB, true, bqHighQuality);
-    EXPECT_TRUE(rc->BeginScene());
-    rc->Clear(0);
-    Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, kSize, kSize));
-    rc->EndScene();
-    return rc;
-  }
-
-  template <class T>
-  T& Get(const std::string& aID) {
-    return TestElement<T>(*Doc, aID);
   }
 
   // The alpha of every pixel, row by row.
@@ -71,10 +30,6 @@ class MaskingTest : public ::testing::Test {
       for (int x = 0; x < kSize; ++x) result.push_back(AlphaAt(rc.get(), x, y));
     return result;
   }
-
-  RefPtr<TTestSVGRoot> Root;
-  RefPtr<ISVGXMLDocument> Doc;
-  std::vector<std::string> Log;
 };
 
 // ---------------------------------------------------------------------------
@@ -320,9 +275,7 @@ TEST_F(MaskingTest, CyclesAreRefusedWithOneLogLine) {
     Load(doc);
     EXPECT_EQ(AlphaAt(Paint().get(), 30, 30), alpha);
     Paint();
-    int lines = 0;
-    for (const std::string& line : Log) lines += line.find("refers back to itself") != std::string::npos;
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(LogCount("refers back to itself"), 1);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Common/PaintServers/Gradients.h"
-#include "tests/Common/PaintServers/paint_server_fixture.h"
+#include "tests/Common/Elements/painted_root_fixture.h"
 
 namespace vekt::test {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 const std::string kStops = "<stop offset='0' stop-color='#FF0000'/><stop offset='1' stop-color='#0000FF'/>";
 const TSVGRect kBox = TSVGRect::Create(0, 0, 10, 20);
 
-class GradientTest : public PaintServerTest {
+class GradientTest : public PaintedRootTest {
  protected:
   RefPtr<ISVGBrush> Brush(const std::string& aID) { return Get<TSVGGradient>(aID).CreateBrush(Root.get(), kBox); }
 };
@@ -153,6 +153,37 @@ TEST_F(GradientTest, ShapesArePaintedWithTheGradient) {
   EXPECT_GT(Channel(right, 0), 200);
   EXPECT_LT(Channel(right, 16), 40);
   EXPECT_EQ(PixelAt(rc.get(), 30, 50), 0xFF00FF00);
+}
+
+TEST_F(GradientTest, StopsBlendInTheColourSpaceOfThePaintingGradient) {
+  // Black to white across the picture: the middle column is half way in
+  // stored sRGB values (about 130) or in linear light (about 188).
+  const std::string stops = "<stop offset='0' stop-color='black'/><stop offset='1' stop-color='white'/>";
+  struct TCase {
+    std::string Body;
+    int Middle;
+  };
+  const std::vector<TCase> cases = {
+      {"<linearGradient id='g'>" + stops + "</linearGradient><rect width='64' height='8' fill='url(#g)'/>", 130},
+      {"<linearGradient id='g' color-interpolation='linearRGB'>" + stops +
+       "</linearGradient><rect width='64' height='8' fill='url(#g)'/>", 188},
+      // Inherited by the gradient from its parent.
+      {"<defs style='color-interpolation:linearRGB'><linearGradient id='g'>" + stops +
+       "</linearGradient></defs><rect width='64' height='8' fill='url(#g)'/>", 188},
+      // On the painted shape it does not count; on the gradient that lends
+      // the stops neither.
+      {"<linearGradient id='a' color-interpolation='linearRGB'>" + stops +
+       "</linearGradient><linearGradient id='g' href='#a'/>"
+       "<rect width='64' height='8' fill='url(#g)' color-interpolation='linearRGB'/>", 130},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Body);
+    Load(c.Body);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    const uint32_t middle = PixelAt(rc.get(), 32, 4);
+    EXPECT_NEAR(Channel(middle, 8), c.Middle, 3);
+    EXPECT_EQ(Channel(middle, 24), 255);
+  }
 }
 
 TEST_F(GradientTest, InheritOnAnAttributeThatIsNoPropertyCountsAsNotSet) {

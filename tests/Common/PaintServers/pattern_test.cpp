@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "tests/Common/PaintServers/paint_server_fixture.h"
+#include "tests/Common/Elements/painted_root_fixture.h"
 
 namespace vekt::test {
 namespace {
 
-using PatternTest = PaintServerTest;
+using PatternTest = PaintedRootTest;
 
 // 'R' red, 'B' blue, '.' transparent, 'F' the #00FF00 fallback, '?' other.
 char Kind(uint32_t aPixel) {

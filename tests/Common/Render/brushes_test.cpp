@@ -118,6 +118,7 @@ TEST(BrushTest, CopiesKeepClassAndSettings) {
   radial->SetFx(4);
   radial->SetFy(5);
   radial->SetSpreadMethod(smReflect);
+  radial->SetColorInterpolation(csLinear);
   radial->SetUnits(ouUserSpaceOnUse);
   radial->SetTransform(TSVGMatrix::CreateTranslation(7, 8));
   radial->SetBounds(TSVGRect::Create(0, 0, 10, 10));
@@ -128,6 +129,7 @@ TEST(BrushTest, CopiesKeepClassAndSettings) {
   EXPECT_EQ(radialCopy->GetCx() + radialCopy->GetCy() + radialCopy->GetR(), 6);
   EXPECT_EQ(radialCopy->GetFx() + radialCopy->GetFy(), 9);
   EXPECT_EQ(radialCopy->GetSpreadMethod(), smReflect);
+  EXPECT_EQ(radialCopy->GetColorInterpolation(), csLinear);
   EXPECT_EQ(radialCopy->GetUnits(), ouUserSpaceOnUse);
   EXPECT_EQ(radialCopy->GetTransform().m31, 7);
   EXPECT_EQ(radialCopy->GetBounds().Left, TSVGRect::CreateUndefined().Left);  // bounds stay per use

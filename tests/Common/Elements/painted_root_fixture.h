@@ -1,6 +1,6 @@
 #pragma once
-// A root with one document of SVG text, painted into a 64 x 64 context;
-// log lines are collected.
+// A test root that holds one document of SVG text at a time and paints it
+// into a new 64 x 64 context; the lines the root logs are collected.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace vekt::test {
 
-class PaintServerTest : public ::testing::Test {
+class PaintedRootTest : public ::testing::Test {
  protected:
   static constexpr int kSize = 64;
 
@@ -25,7 +25,10 @@ class PaintServerTest : public ::testing::Test {
     Root->SetOnLogMsg([this](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) { Log.push_back(aMsg); });
   }
 
+  // Replaces the document (and the log) with a 64 x 64 svg around aBody.
   void Load(const std::string& aBody) {
+    Root->Clear();
+    Log.clear();
     Doc = TestRootLoad(*Root, "file:/tmp/main.svg",
                        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
                        "width='64' height='64'>" + aBody + "</svg>");
@@ -45,6 +48,7 @@ class PaintServerTest : public ::testing::Test {
     return TestElement<T>(*Doc, aID);
   }
 
+  // Logged lines that contain aText.
   int LogCount(const std::string& aText) const {
     int count = 0;
     for (const std::string& line : Log) count += line.find(aText) != std::string::npos;
@@ -64,5 +68,7 @@ inline uint32_t PixelAt(ISVGBitmap* aBitmap, int aX, int aY) {
 }
 
 inline int Channel(uint32_t aPixel, int aShift) { return (aPixel >> aShift) & 0xFF; }
+
+inline int AlphaAt(ISVGBitmap* aBitmap, int aX, int aY) { return Channel(PixelAt(aBitmap, aX, aY), 24); }
 
 }  // namespace vekt::test
