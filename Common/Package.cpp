@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Common/AnimationElements/AnimationElements.h"
 #include "Common/Masking/Masking.h"
 #include "Common/PaintServers/PaintServers.h"
 #include "Common/SvgFonts/SvgFonts.h"
@@ -18,6 +19,7 @@ void RegisterVektElements() {
     RegisterPaintServerElements();
     RegisterMaskingElements();
     RegisterTextElements();
+    RegisterAnimationElements();
   });
 }
 

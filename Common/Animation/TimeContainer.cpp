@@ -104,7 +104,23 @@ void TSMILTimeContainer::Seek(ISVGRoot* aRoot, const TSMILTime& aTargetTime) {
   if (!FIsStarted) return;
   const TSMILTime from = FCurrentTime;
   UpdateCurrentTime();
+  // The first seek of a container brings its children to the target even
+  // when that is the start: elements that begin at 0 are shown at 0.
+  if (!FHasRun && FCurrentTime == from) {
+    FSeekAtStart = true;
+    BehaviourFunction(aRoot, from, FCurrentTime);
+    FSeekAtStart = false;
+    return;
+  }
   BehaviourFunction(aRoot, FCurrentTime < from ? MakeTime(0) : from, FCurrentTime);
+}
+
+bool TSMILTimeContainer::SeekingAtStart() {
+  if (FHasRun) return false;
+  if (FSeekAtStart) return true;
+  // A child container runs inside its parent's loop.
+  auto* parent = dynamic_cast<TSMILTimeContainer*>(GetParent());
+  return parent && parent->FSeekAtStart;
 }
 
 void TSMILTimeContainer::Reset() {
@@ -115,6 +131,7 @@ void TSMILTimeContainer::Reset() {
   FSchedulingState = ssIdle;
   FIsStarted = false;
   FIsPaused = false;
+  FHasRun = false;
 }
 
 void TSMILTimeContainer::Notify(ISMILTimedElement* aSender, const TSMILNotifyDependentsInfo& aInfo) {
@@ -132,7 +149,10 @@ TSMILEventKind TSMILTimeContainer::BehaviourFunction(ISVGRoot* aRoot, const TSMI
   const TSMILTime first = aFrom;
   const TSMILTime last = aTo;
   SetSchedulingState(ssIdle);
-  if (!first.IsDefinite() || !last.IsDefinite() || !(first < last)) return ekNone;
+  if (!first.IsDefinite() || !last.IsDefinite()) return ekNone;
+  if (!(first < last) && !(first == last && SeekingAtStart())) return ekNone;
+  FHasRun = true;
+  if (first == last) RunEvents(aRoot, first, last);
   // A long step (a seek far ahead, a clock that jumped) runs as a series of
   // bounded stretches, each with its own pass budget.
   for (TSMILTime from = first; from < last;) {

@@ -51,6 +51,9 @@ class TSMILTimeContainer : public TSMILTimedElement, public virtual ISMILTimeCon
   TSMILTime GetParentTime();
   void UpdateCurrentTime();
   void RunEvents(ISVGRoot* aRoot, TSMILTime aFrom, TSMILTime aTo);
+  // True while the first seek of this container or its parent runs the
+  // loop for a time equal to the current one.
+  bool SeekingAtStart();
 
   ISMILAnimationTarget* FWAnimationTarget = nullptr;
   TSMILTime FCurrentTime;
@@ -59,6 +62,10 @@ class TSMILTimeContainer : public TSMILTimedElement, public virtual ISMILTimeCon
   TSMILSchedulingState FSchedulingState = ssIdle;
   bool FIsPaused = false;
   bool FIsStarted = false;
+  // Set once the event loop ran; FSeekAtStart while a first seek runs it
+  // for a time equal to the current one.
+  bool FHasRun = false;
+  bool FSeekAtStart = false;
   std::vector<RefPtr<ISMILTimedElement>> FChildren;
 };
 

@@ -62,6 +62,14 @@ void LoadDocument(TSVGRoot& aRoot, const std::string& aFileName) {
   parser.Parse(error ? aFileName : path.string(), &aRoot, nullptr);
 }
 
+// Starts the document's animations and brings their clock to aTime.
+void SeekAnimations(TSVGRoot& aRoot, uint32_t aTime) {
+  RefPtr<ISVGXMLDocument> doc = aRoot.GetDoc();
+  if (!doc) return;
+  doc->SetTimeContainerIsStarted(true);
+  aRoot.SetAnimationTime(aTime);
+}
+
 }  // namespace
 
 RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
@@ -80,6 +88,7 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
       aMessage = "not an SVG document";
       return nullptr;
     }
+    if (TimeMs) SeekAnimations(*root, *TimeMs);
     const TSVGRect size = IntrinsicSize(*root, *svg);
     double width = Width, height = Height;
     if (width <= 0 && height <= 0) {

@@ -20,6 +20,9 @@ struct TRenderJob {
   std::optional<uint32_t> Background;
   // When set, only this element is drawn, fitted to the target.
   std::string ElementID;
+  // When set, the document's animation clock is sought to this many
+  // milliseconds before drawing; otherwise the document draws unanimated.
+  std::optional<uint32_t> TimeMs;
   // Receives each message the document logs while it loads and draws.
   std::function<void(const std::string&)> OnLog;
   // Asked first for every external resource (see the root's handler of the

@@ -1,6 +1,7 @@
 // vekt-render: renders SVG files to PNG.
 //
 //   vekt-render in.svg -o out.png [--width W] [--height H] [--background COLOR] [--id ID]
+//               [--time SECONDS]
 //   vekt-render --batch DIR --out-dir DIR [--jobs N] [--width W] [--height H] [--background COLOR]
 //
 // Without a size the drawing keeps its own; with one of width and height the
@@ -36,6 +37,7 @@ struct TOptions {
 
 constexpr char kUsage[] =
     "usage: vekt-render IN.svg -o OUT.png [--width W] [--height H] [--background COLOR] [--id ID]\n"
+    "                  [--time SECONDS]\n"
     "       vekt-render --batch DIR --out-dir DIR [--jobs N] [--width W] [--height H] "
     "[--background COLOR]\n";
 
@@ -49,6 +51,7 @@ constexpr char kOptionHelp[] =
     "                        other follows the drawing, with both it is fitted and centred\n"
     "      --background C    colour painted under the drawing (any SVG colour)\n"
     "      --id ID           renders only the element with this id (one document)\n"
+    "      --time SECONDS    seeks the animations to this time before drawing\n"
     "      --batch DIR       renders every *.svg file of DIR ...\n"
     "      --out-dir DIR     ... to DIR/NAME.png, made when missing\n"
     "  -j, --jobs N          files rendered at the same time in a batch, 1 to 1024\n"
@@ -91,6 +94,19 @@ bool ReadSize(const std::string& aOption, const char* aText, int& aValue) {
 
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+// Seconds from 0 up to 2100000 (the clock's range is a little under 25
+// days), read locale-independently; kept as whole milliseconds.
+bool ReadTime(const char* aText, std::optional<uint32_t>& aValue) {
+  double seconds = -1;
+  vekt::TSVGStringParser parser(aText ? aText : "", false, false);
+  if (!aText || !parser.ReadNumber(seconds) || !parser.AtEnd() || !(seconds >= 0) || !(seconds <= 2.1e6)) {
+    std::fprintf(stderr, "vekt-render: --time takes a number of seconds from 0 to 2100000\n");
+    return false;
+  }
+  aValue = static_cast<uint32_t>(seconds * 1000 + 0.5);
+  return true;
+}
+
 bool ReadColor(const std::string& aText, uint32_t& aColor) {
   vekt::TSVGStringParser parser(aText, false, false);
   return parser.ReadColor(aColor, 1.0) && (parser.SkipWhiteSpace(), parser.AtEnd());
@@ -115,6 +131,8 @@ std::optional<TOptions> ReadOptions(int argc, char** argv) {
       uint32_t color = 0;
       if (!(text = value()) || !ReadColor(text, color)) return std::nullopt;
       job.Background = color;
+    } else if (arg == "--time") {
+      if (!ReadTime(value(), job.TimeMs)) return std::nullopt;
     } else if (arg == "--id") {
       if (!(text = value())) return std::nullopt;
       job.ElementID = text;

@@ -1,0 +1,316 @@
+#include "Common/AnimationElements/Animate.h"
+
+#include <numbers>
+
+#include "Common/Attributes/Values.h"
+#include "Common/Core/AttrTypes.h"
+#include "Common/Core/IntfRoot.h"
+#include "Common/Core/StringParser.h"
+
+namespace vekt {
+
+namespace {
+
+ISVGRefDimensions* RefOf(ISVGRoot* aRoot) { return dynamic_cast<ISVGRefDimensions*>(aRoot); }
+
+}  // namespace
+
+void TSVGAnimate::AfterConstruction() {
+  TSVGAnimation::AfterConstruction();
+  SetElementType(elAnimate);
+}
+
+void TSVGAnimateColor::AfterConstruction() {
+  TSVGAnimate::AfterConstruction();
+  SetElementType(elAnimateColor);
+}
+
+void TSVGSet::AfterConstruction() {
+  TSVGAnimate::AfterConstruction();
+  SetElementType(elSet);
+}
+
+TSVGAnimationMode TSVGSet::GetAnimationMode() { return amToAnimation; }
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+void TSVGAnimate::AttributeNameChanged(const std::string& aName) {
+  if (FAttribute) AnimatedValueClear();
+  FAttribute = nullptr;
+  FFromValue = FToValue = FEndOfDurationValue = nullptr;
+  FDataType = adtUnknown;
+  const size_t colon = aName.find(':');
+  FAttrPrefix = colon == std::string::npos ? std::string() : aName.substr(0, colon);
+  FAttrLocalName = colon == std::string::npos ? aName : aName.substr(colon + 1);
+}
+
+void TSVGAnimate::AttributeChanged(ISVGAttribute* aAttr) {
+  const std::string name = aAttr->GetLocalName();
+  if (name == "attributeName") AttributeNameChanged(aAttr->GetAsString());
+  if (name == "attributeType") {
+    FAttrSource = aAttr->GetAsAttributeSource();
+    FAttribute = nullptr;
+    FDataType = adtUnknown;
+  }
+  TSVGAnimation::AttributeChanged(aAttr);
+}
+
+void TSVGAnimate::AttributeRemoved(ISVGAttribute* aAttr) {
+  const std::string name = aAttr->GetLocalName();
+  if (name == "attributeName") AttributeNameChanged("");
+  if (name == "attributeType") {
+    FAttrSource = asAuto;
+    FAttribute = nullptr;
+    FDataType = adtUnknown;
+  }
+  TSVGAnimation::AttributeRemoved(aAttr);
+}
+
+void TSVGAnimate::DoTargetElementBeforeChange() {
+  // The animated attribute and the prepared values belong to the old target.
+  FAttribute = nullptr;
+  FFromValue = FToValue = FEndOfDurationValue = nullptr;
+  FDataType = adtUnknown;
+}
+
+bool TSVGAnimate::TargetAttributeAnimatable(ISVGElement* aTarget) {
+  GetAttributeList();
+  return aTarget && !FAttrLocalName.empty() && aTarget->AttributeDataType(FAttrLocalName) != adtUnknown;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+bool TSVGAnimate::TryCreateValue(RefPtr<ISVGValue>& aValue) {
+  aValue = nullptr;
+  ISVGElement* target = TargetElement();
+  if (!target) return false;
+  if (FDataType == adtUnknown) FDataType = target->AttributeDataType(FAttrLocalName);
+  if (FDataType == adtUnknown) return false;
+  aValue = TSVGValue::CreateValue(FDataType, FAttrSource == asXML);
+  return aValue != nullptr;
+}
+
+bool TSVGAnimate::TryCreateAnimatedAttr(RefPtr<ISVGAttribute>& aAttribute) {
+  aAttribute = nullptr;
+  ISVGElement* target = TargetElement();
+  return target && target->TryCreateAttribute(FAttrLocalName, FAttrSource, aAttribute) && aAttribute;
+}
+
+bool TSVGAnimate::EnsureAttribute() {
+  if (!FAttribute) TryCreateAnimatedAttr(FAttribute);
+  return FAttribute != nullptr;
+}
+
+RefPtr<ISVGValue> TSVGAnimate::GetAnimatedValue() { return FAttribute ? FAttribute->GetValue() : nullptr; }
+
+void TSVGAnimate::SetAnimatedValue(ISVGValue* aValue) {
+  if (EnsureAttribute()) FAttribute->SetValue(aValue);
+}
+
+bool TSVGAnimate::ValueSupportsAddition() {
+  if (!EnsureAttribute()) return false;
+  RefPtr<ISVGValue> value = FAttribute->GetValue();
+  return value && value->GetIsInterpolatable();
+}
+
+bool TSVGAnimate::ValueParse(ISVGRoot* aRoot, ISVGValue* aValue, const std::string& aText) {
+  return aValue && aValue->Parse(aRoot, aText);
+}
+
+bool TSVGAnimate::ValueCopyFromTarget(ISVGRoot* aRoot, ISVGValue* aValue) {
+  ISVGElement* target = TargetElement();
+  if (!target || !aValue) return false;
+  // The plain attribute, not the animated value that lies over it.
+  TSVGAttributeDict& plain = target->GetAttributeList();
+  auto it = plain.find(FAttrLocalName);
+  if (it != plain.end() && it->second && it->second->GetValid() && it->second->GetValue()) {
+    aValue->Assign(it->second->GetValue().get());
+    return true;
+  }
+  TSVGAttrType attrType;
+  if (!aRoot || !TryConvertAttrType(FAttrLocalName, FAttrSource == asXML, attrType)) return false;
+  RefPtr<ISVGStyleAttributes> style = aRoot->GetCSA();
+  RefPtr<ISVGAttribute> property = style ? style->GetAttribute(attrType) : nullptr;
+  if (!property || !property->GetValue()) return false;
+  aValue->Assign(property->GetValue().get());
+  return true;
+}
+
+bool TSVGAnimate::CalcFromAndToValues(ISVGRoot* aRoot, const std::string& aFrom, const std::string& aTo) {
+  EnsureAttribute();
+  if (!TryCreateValue(FFromValue) || !TryCreateValue(FToValue)) return false;
+  if (aFrom.empty())
+    ValueCopyFromTarget(aRoot, FFromValue.get());
+  else if (!ValueParse(aRoot, FFromValue.get(), aFrom))
+    return false;
+  return ValueParse(aRoot, FToValue.get(), aTo);
+}
+
+bool TSVGAnimate::CalcFromAndByValues(ISVGRoot* aRoot, const std::string& aFrom, const std::string& aBy) {
+  EnsureAttribute();
+  if (aFrom.empty() && !ValueSupportsAddition()) return false;
+  if (!TryCreateValue(FFromValue) || !TryCreateValue(FToValue)) return false;
+  if (aFrom.empty())
+    ValueCopyFromTarget(aRoot, FFromValue.get());
+  else if (!ValueParse(aRoot, FFromValue.get(), aFrom))
+    return false;
+  RefPtr<ISVGValue> by;
+  if (!TryCreateValue(by) || !ValueParse(aRoot, by.get(), aBy)) return false;
+  FToValue->Add(FFromValue.get(), by.get(), 1, RefOf(aRoot));
+  return true;
+}
+
+bool TSVGAnimate::CalcToAtEndOfDurationValue(ISVGRoot* aRoot, const std::string& aValue) {
+  if (aValue.empty()) return false;
+  EnsureAttribute();
+  return TryCreateValue(FEndOfDurationValue) && ValueParse(aRoot, FEndOfDurationValue.get(), aValue);
+}
+
+double TSVGAnimate::CalcDistance(ISVGRoot* aRoot, const std::string& aValue1, const std::string& aValue2) {
+  RefPtr<ISVGValue> a, b;
+  if (!TryCreateValue(a) || !TryCreateValue(b)) return -1;
+  if (!ValueParse(aRoot, a.get(), aValue1) || !ValueParse(aRoot, b.get(), aValue2)) return -1;
+  return a->Distance(b.get(), RefOf(aRoot));
+}
+
+bool TSVGAnimate::GetIsAdditive() {
+  const TSVGAnimationMode mode = GetAnimationMode();
+  if (mode == amByAnimation || mode == amFromByAnimation)
+    return ValueSupportsAddition() && GetAdditive() == adSum;
+  return GetAdditive() == adSum;
+}
+
+// ---------------------------------------------------------------------------
+// Sandwich
+
+void TSVGAnimate::AnimatedValueReset() {
+  ISVGElement* target = TargetElement();
+  if (!target || !EnsureAttribute()) return;
+  TSVGAttributeDict& plain = target->GetAttributeList();
+  auto it = plain.find(FAttrLocalName);
+  if (it != plain.end() && it->second && it->second->GetValid() && it->second->GetValue()) {
+    FAttribute->SetValue(it->second->GetValue()->Clone().get());
+    return;
+  }
+  RefPtr<ISVGValue> value;
+  if (!TryCreateValue(value)) return;
+  FAttribute->SetValue(value.get());
+}
+
+void TSVGAnimate::ApplyResultsToTarget() {
+  ISVGElement* target = TargetElement();
+  if (!target) return;
+  if (FAttribute)
+    target->GetAnimatedAttrList()[FAttrLocalName] = FAttribute;
+  else
+    target->AnimatedAttributeClear(FAttrLocalName);
+}
+
+void TSVGAnimate::AnimatedValueClear() {
+  if (ISVGElement* target = TargetElement()) target->AnimatedAttributeClear(FAttrLocalName);
+  if (FAttribute) {
+    if (RefPtr<ISVGValue> value = FAttribute->GetValue()) value->Clear();
+  }
+}
+
+void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAnimation* aResultAnimation,
+                                    double aFraction) {
+  auto* result = dynamic_cast<ISVGAnimate*>(aResultAnimation);
+  if (!result || FDataType == adtUnknown) return;
+  const TSVGAnimationMode mode = GetAnimationMode();
+  const TSVGCalcMode calcMode = CalcModeField();
+  double f = aFraction;
+  if (GetElementType() == elSet)
+    f = 1;
+  else if (calcMode == cmDiscrete)
+    f = f < 0.5 ? 0 : 1;
+  RefPtr<ISVGValue> end = FEndOfDurationValue ? FEndOfDurationValue : FToValue;
+  RefPtr<ISVGValue> a = mode == amToAnimation ? result->GetAnimatedValue() : FFromValue;
+  RefPtr<ISVGValue> b = FToValue;
+  if (!b) return;
+  ISVGRefDimensions* ref = RefOf(aRoot);
+  if (ValueSupportsAddition()) {
+    RefPtr<ISVGValue> r;
+    if (!TryCreateValue(r)) return;
+    if (calcMode != cmDiscrete) {
+      if (f == 0 && a)
+        r->Assign(a.get());
+      else if (f == 1 || !a)
+        r->Assign(b.get());
+      else
+        r->Interpolate(a.get(), b.get(), f, ref);
+    } else {
+      r->Assign(f < 0.5 && a ? a.get() : b.get());
+    }
+    if (mode != amToAnimation) {
+      if (aIteration > 0 && GetIsAccumulated() && end) {
+        RefPtr<ISVGValue> sum = r->Clone();
+        r->Add(sum.get(), end.get(), aIteration, ref);
+      }
+      if (GetIsAdditive()) {
+        RefPtr<ISVGValue> below = result->GetAnimatedValue();
+        if (below && below->GetValid()) {
+          RefPtr<ISVGValue> sum = r->Clone();
+          r->Add(sum.get(), below.get(), 1, ref);
+        }
+      }
+    }
+    result->SetAnimatedValue(r.get());
+    return;
+  }
+  const bool takeTo = (mode == amFromToAnimation && f > 0.5) || mode == amToAnimation || f == 1;
+  ISVGValue* chosen = takeTo || !a ? b.get() : a.get();
+  RefPtr<ISVGValue> present = result->GetAnimatedValue();
+  if (present)
+    present->Assign(chosen);
+  else
+    result->SetAnimatedValue(chosen->Clone().get());
+}
+
+// ---------------------------------------------------------------------------
+// animateTransform
+
+void TSVGAnimateTransform::AfterConstruction() {
+  TSVGAnimate::AfterConstruction();
+  SetElementType(elAnimateTransform);
+}
+
+TSVGAttrDataType TSVGAnimateTransform::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "type") return adtTransformType;
+  return TSVGAnimate::AttributeDataType(aAttributeName);
+}
+
+TSVGTransformType TSVGAnimateTransform::GetTransformType() {
+  if (!TXMLNode::HasAttribute("type")) return ttTranslate;
+  RefPtr<ISVGAttribute> attr;
+  if (!TryGetAttribute("type", attr) || !attr || attr->GetDataType() != adtTransformType) return ttUnknown;
+  return attr->GetAsTransformType();
+}
+
+bool TSVGAnimateTransform::ValueParse(ISVGRoot*, ISVGValue* aValue, const std::string& aText) {
+  if (!aValue) return false;
+  TSVGStringParser parser(aText, false, false);
+  std::vector<double> n;
+  if (!parser.ReadNumberArray(n) || n.empty()) return false;
+  constexpr double kPi = std::numbers::pi;
+  TSVGTransform transform;
+  switch (GetTransformType()) {
+    case ttTranslate: transform.SetTranslate(SVGDim(n[0]), SVGDim(n.size() > 1 ? n[1] : 0)); break;
+    case ttScale: transform.SetScale(n[0], n.size() > 1 ? n[1] : n[0]); break;
+    case ttRotate:
+      if (n.size() >= 3)
+        transform.SetRotate(n[0] * kPi / 180, SVGDim(n[1]), SVGDim(n[2]));
+      else
+        transform.SetRotate(n[0] * kPi / 180);
+      break;
+    case ttSkewX: transform.SetSkewX(n[0] * kPi / 180); break;
+    case ttSkewY: transform.SetSkewY(n[0] * kPi / 180); break;
+    default: return false;
+  }
+  aValue->SetAsTransform(transform);
+  return aValue->GetValid();
+}
+
+}  // namespace vekt

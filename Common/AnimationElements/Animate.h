@@ -1,0 +1,95 @@
+#pragma once
+// The animation elements that write one attribute or property of their
+// target through typed values: animate, animateColor, set and
+// animateTransform. The animated value lives in an attribute object of the
+// target's animated-attribute list, which the cascade and the attribute
+// getters read before the plain attributes.
+
+#include <string>
+
+#include "Common/AnimationElements/Animation.h"
+
+namespace vekt {
+
+class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
+ public:
+  using TSVGAnimation::TSVGAnimation;
+  void AfterConstruction() override;
+
+  RefPtr<ISVGValue> GetAnimatedValue() override;
+  void SetAnimatedValue(ISVGValue* aValue) override;
+
+  void AnimatedValueClear() override;
+  void AnimatedValueReset() override;
+  void ApplyResultsToTarget() override;
+  bool GetIsAdditive() override;
+
+  const std::string& GetAttrLocalName() const { return FAttrLocalName; }
+  TSVGAttrDataType GetDataType() const { return FDataType; }
+
+ protected:
+  void AttributeChanged(ISVGAttribute* aAttr) override;
+  void AttributeRemoved(ISVGAttribute* aAttr) override;
+  void DoTargetElementBeforeChange() override;
+
+  bool CalcToAtEndOfDurationValue(ISVGRoot* aRoot, const std::string& aValue) override;
+  bool CalcFromAndToValues(ISVGRoot* aRoot, const std::string& aFrom, const std::string& aTo) override;
+  bool CalcFromAndByValues(ISVGRoot* aRoot, const std::string& aFrom, const std::string& aBy) override;
+  double CalcDistance(ISVGRoot* aRoot, const std::string& aValue1, const std::string& aValue2) override;
+  void CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAnimation* aResultAnimation,
+                         double aFraction) override;
+  bool ValueSupportsAddition() override;
+  bool TargetAttributeAnimatable(ISVGElement* aTarget) override;
+
+  // The base value when from is absent: the target's own attribute, else
+  // the property of the current style.
+  virtual bool ValueCopyFromTarget(ISVGRoot* aRoot, ISVGValue* aValue);
+  virtual bool ValueParse(ISVGRoot* aRoot, ISVGValue* aValue, const std::string& aText);
+
+  bool TryCreateValue(RefPtr<ISVGValue>& aValue);
+  bool TryCreateAnimatedAttr(RefPtr<ISVGAttribute>& aAttribute);
+  // Creates the animated attribute on the target when there is none yet.
+  bool EnsureAttribute();
+
+ private:
+  void AttributeNameChanged(const std::string& aName);
+
+  RefPtr<ISVGAttribute> FAttribute;
+  std::string FAttrPrefix;
+  std::string FAttrLocalName;
+  TSVGAttrSource FAttrSource = asXML;
+  TSVGAttrDataType FDataType = adtUnknown;
+  RefPtr<ISVGValue> FFromValue;
+  RefPtr<ISVGValue> FToValue;
+  RefPtr<ISVGValue> FEndOfDurationValue;
+};
+
+class TSVGAnimateColor : public TSVGAnimate {
+ public:
+  using TSVGAnimate::TSVGAnimate;
+  void AfterConstruction() override;
+};
+
+// set: a to-animation whose value holds for the whole active duration.
+class TSVGSet : public TSVGAnimate {
+ public:
+  using TSVGAnimate::TSVGAnimate;
+  void AfterConstruction() override;
+  TSVGAnimationMode GetAnimationMode() override;
+};
+
+class TSVGAnimateTransform : public TSVGAnimate {
+ public:
+  using TSVGAnimate::TSVGAnimate;
+  void AfterConstruction() override;
+  TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
+  // ttTranslate without "type"; ttUnknown when "type" names no kind this
+  // element animates (every value then fails to read).
+  TSVGTransformType GetTransformType();
+
+ protected:
+  bool ValueSupportsAddition() override { return true; }
+  bool ValueParse(ISVGRoot* aRoot, ISVGValue* aValue, const std::string& aText) override;
+};
+
+}  // namespace vekt
