@@ -6,15 +6,8 @@
 
 #include "Common/Elements/XmlDocument.h"
 #include "Common/UseImage/UseImage.h"
-
-namespace vekt::vcl {
-const char* PackageName();
-void InitializePackage();
-}  // namespace vekt::vcl
-namespace vekt::fmx {
-const char* PackageName();
-void InitializePackage();
-}  // namespace vekt::fmx
+#include "crossplatform/Package.h"
+#include "windows/Package.h"
 
 namespace {
 

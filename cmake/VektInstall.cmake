@@ -1,0 +1,220 @@
+# Installation: headers, every library the deliverables link, vekt-render,
+# a CMake package (find_package(Vekt)) and pkg-config files.
+#
+# The libraries are found by walking the link dependencies of the three
+# deliverables, so a folder library added anywhere is installed without an
+# edit here. Included once at the end of the top-level CMakeLists, when every
+# target exists.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(VEKT_DELIVERABLES vekt_common vekt_windows vekt_crossplatform)
+set(VEKT_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vekt)
+set(VEKT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vekt)
+
+# The direct link dependencies of a target, without generator expressions
+# other than $<LINK_ONLY:...> (unwrapped).
+function(_vekt_link_deps target out)
+  get_target_property(_type ${target} TYPE)
+  set(_deps)
+  if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(_link ${target} LINK_LIBRARIES)
+    if(_link)
+      list(APPEND _deps ${_link})
+    endif()
+  endif()
+  get_target_property(_iface ${target} INTERFACE_LINK_LIBRARIES)
+  if(_iface)
+    list(APPEND _deps ${_iface})
+  endif()
+  set(_clean)
+  foreach(_dep IN LISTS _deps)
+    if(_dep MATCHES "^\\$<LINK_ONLY:(.+)>$")
+      set(_dep "${CMAKE_MATCH_1}")
+    endif()
+    if(NOT _dep MATCHES "\\$<")
+      list(APPEND _clean "${_dep}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _clean)
+  set(${out} "${_clean}" PARENT_SCOPE)
+endfunction()
+
+# Depth-first walk: our libraries in post-order (each after what it links)
+# go to VEKT_WALK_TARGETS, everything else to VEKT_WALK_EXTERNAL.
+function(_vekt_walk target)
+  get_property(_seen GLOBAL PROPERTY VEKT_WALK_SEEN)
+  if("${target}" IN_LIST _seen)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VEKT_WALK_SEEN "${target}")
+  if(TARGET ${target})
+    get_target_property(_imported ${target} IMPORTED)
+  endif()
+  if(NOT TARGET ${target} OR _imported OR NOT target MATCHES "^vekt_")
+    set_property(GLOBAL APPEND PROPERTY VEKT_WALK_EXTERNAL "${target}")
+    return()
+  endif()
+  _vekt_link_deps(${target} _deps)
+  foreach(_dep IN LISTS _deps)
+    _vekt_walk("${_dep}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VEKT_WALK_TARGETS "${target}")
+endfunction()
+
+foreach(_deliverable IN LISTS VEKT_DELIVERABLES)
+  _vekt_walk(${_deliverable})
+endforeach()
+get_property(VEKT_INSTALL_TARGETS GLOBAL PROPERTY VEKT_WALK_TARGETS)
+get_property(VEKT_EXTERNAL_DEPS GLOBAL PROPERTY VEKT_WALK_EXTERNAL)
+
+# Targets include the source root for "Common/..." style includes; the
+# installed ones find the same paths under include/vekt.
+foreach(_target IN LISTS VEKT_INSTALL_TARGETS)
+  get_target_property(_dirs ${_target} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT _dirs)
+    continue()
+  endif()
+  set(_fixed)
+  foreach(_dir IN LISTS _dirs)
+    if(_dir MATCHES "\\$<" OR NOT IS_ABSOLUTE "${_dir}")
+      list(APPEND _fixed "${_dir}")
+    else()
+      list(APPEND _fixed "$<BUILD_INTERFACE:${_dir}>")
+    endif()
+  endforeach()
+  list(APPEND _fixed "$<INSTALL_INTERFACE:${VEKT_INSTALL_INCLUDEDIR}>")
+  list(REMOVE_DUPLICATES _fixed)
+  set_target_properties(${_target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_fixed}")
+endforeach()
+
+install(TARGETS ${VEKT_INSTALL_TARGETS} EXPORT VektTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vekt-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(EXPORT VektTargets NAMESPACE Vekt:: DESTINATION ${VEKT_INSTALL_CMAKEDIR})
+foreach(_folder Common platform windows crossplatform)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_folder}/ DESTINATION ${VEKT_INSTALL_INCLUDEDIR}/${_folder}
+    FILES_MATCHING PATTERN "*.h")
+endforeach()
+
+# What the package needs of the system: each imported target the libraries
+# name is made again by the consumer, the way this build made it.
+set(VEKT_FIND_DEPENDENCIES "")
+foreach(_dep IN LISTS VEKT_EXTERNAL_DEPS)
+  if(_dep MATCHES "^PkgConfig::(.+)$")
+    set(_prefix ${CMAKE_MATCH_1})
+    set(_args ${__pkg_config_arguments_${_prefix}})
+    list(REMOVE_ITEM _args REQUIRED QUIET IMPORTED_TARGET GLOBAL NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH)
+    string(JOIN " " _modules ${_args})
+    string(APPEND VEKT_FIND_DEPENDENCIES
+      "find_dependency(PkgConfig)\n"
+      "if(NOT TARGET ${_dep})\n  pkg_check_modules(${_prefix} REQUIRED QUIET IMPORTED_TARGET ${_modules})\nendif()\n")
+  elseif(_dep MATCHES "^([A-Za-z0-9_]+)::")
+    string(APPEND VEKT_FIND_DEPENDENCIES "find_dependency(${CMAKE_MATCH_1})\n")
+  endif()
+endforeach()
+
+# The same for pkg-config users: modules to require, or flags to link.
+function(_vekt_pc_external dep requires_var libs_var)
+  set(_requires ${${requires_var}})
+  set(_libs ${${libs_var}})
+  if(dep MATCHES "^PkgConfig::(.+)$")
+    set(_args ${__pkg_config_arguments_${CMAKE_MATCH_1}})
+    list(REMOVE_ITEM _args REQUIRED QUIET IMPORTED_TARGET GLOBAL NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH)
+    list(APPEND _requires ${_args})
+  elseif(dep MATCHES "^([A-Za-z0-9_]+)::")
+    # The package's own imported target tells what to link.
+    set(_package ${CMAKE_MATCH_1})
+    find_package(${_package} QUIET)
+    set(_files)
+    if(TARGET ${dep})
+      foreach(_property IMPORTED_LOCATION IMPORTED_LOCATION_RELEASE INTERFACE_LINK_LIBRARIES)
+        get_target_property(_value ${dep} ${_property})
+        if(_value)
+          list(APPEND _files ${_value})
+        endif()
+      endforeach()
+    endif()
+    foreach(_file IN LISTS _files)
+      if(_file MATCHES "^-")
+        list(APPEND _libs "${_file}")
+      elseif(_file MATCHES "/lib([^/]+)\\.(so|a)[.0-9]*$")
+        list(APPEND _libs "-l${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    if(_package STREQUAL "Threads")
+      list(APPEND _libs "-pthread")
+    endif()
+  elseif(dep MATCHES "^-")
+    list(APPEND _libs "${dep}")
+  else()
+    list(APPEND _libs "-l${dep}")
+  endif()
+  list(REMOVE_DUPLICATES _requires)
+  list(REMOVE_DUPLICATES _libs)
+  set(${requires_var} "${_requires}" PARENT_SCOPE)
+  set(${libs_var} "${_libs}" PARENT_SCOPE)
+endfunction()
+
+set(_config_dir ${PROJECT_BINARY_DIR}/VektPackage)
+file(WRITE ${_config_dir}/VektConfig.cmake
+  "# find_package(Vekt): imported targets Vekt::vekt_common (the engine),\n"
+  "# Vekt::vekt_windows and Vekt::vekt_crossplatform (the widget sets).\n"
+  "include(CMakeFindDependencyMacro)\n"
+  "${VEKT_FIND_DEPENDENCIES}"
+  "include(\${CMAKE_CURRENT_LIST_DIR}/VektTargets.cmake)\n")
+write_basic_package_version_file(${_config_dir}/VektConfigVersion.cmake
+  VERSION 0.1.0 COMPATIBILITY SameMinorVersion)
+install(FILES ${_config_dir}/VektConfig.cmake ${_config_dir}/VektConfigVersion.cmake
+  DESTINATION ${VEKT_INSTALL_CMAKEDIR})
+
+# pkg-config: vekt (the engine), vekt-windows and vekt-crossplatform. Static
+# archives are listed each after those that use them.
+function(_vekt_pc_deps deliverable libs_var requires_var)
+  set_property(GLOBAL PROPERTY VEKT_WALK_SEEN "")
+  set_property(GLOBAL PROPERTY VEKT_WALK_TARGETS "")
+  set_property(GLOBAL PROPERTY VEKT_WALK_EXTERNAL "")
+  _vekt_walk(${deliverable})
+  get_property(_order GLOBAL PROPERTY VEKT_WALK_TARGETS)
+  get_property(_external GLOBAL PROPERTY VEKT_WALK_EXTERNAL)
+  list(REVERSE _order)
+  set(_libs)
+  foreach(_target IN LISTS _order)
+    get_target_property(_type ${_target} TYPE)
+    if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND _libs "-l${_target}")
+    endif()
+  endforeach()
+  set(_requires)
+  foreach(_dep IN LISTS _external)
+    _vekt_pc_external(${_dep} _requires _libs)
+  endforeach()
+  string(JOIN " " _libs ${_libs})
+  string(JOIN " " _requires ${_requires})
+  set(${libs_var} "${_libs}" PARENT_SCOPE)
+  set(${requires_var} "${_requires}" PARENT_SCOPE)
+endfunction()
+
+# The files find the prefix from where they lie, so an install under any
+# --prefix works.
+file(RELATIVE_PATH _pc_up /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+foreach(_pc vekt:vekt_common vekt-windows:vekt_windows vekt-crossplatform:vekt_crossplatform)
+  string(REPLACE ":" ";" _pair ${_pc})
+  list(GET _pair 0 _name)
+  list(GET _pair 1 _deliverable)
+  _vekt_pc_deps(${_deliverable} _libs _requires)
+  file(WRITE ${_config_dir}/${_name}.pc
+    "prefix=\${pcfiledir}/${_pc_up}\n"
+    "libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\n"
+    "includedir=\${prefix}/${VEKT_INSTALL_INCLUDEDIR}\n\n"
+    "Name: ${_name}\n"
+    "Description: Vekt SVG library (${_deliverable})\n"
+    "Version: 0.1.0\n"
+    "Requires: ${_requires}\n"
+    "Cflags: -I\${includedir} -std=c++20\n"
+    "Libs: -L\${libdir} ${_libs}\n")
+  install(FILES ${_config_dir}/${_name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
