@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Common/AnimationElements/AnimationElements.h"
+#include "Common/Filters/Filters.h"
 #include "Common/Masking/Masking.h"
 #include "Common/PaintServers/PaintServers.h"
 #include "Common/SvgFonts/SvgFonts.h"
@@ -20,6 +21,7 @@ void RegisterVektElements() {
     RegisterMaskingElements();
     RegisterTextElements();
     RegisterAnimationElements();
+    RegisterFilterElements();
   });
 }
 

@@ -1,0 +1,160 @@
+#include "Common/Filters/Compositing.h"
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Elements/NodeKinds.h"
+#include "Common/Elements/Objects.h"
+#include "Common/Elements/RenderState.h"
+#include "Common/Filters/Filter.h"
+
+namespace vekt {
+
+// ---------------------------------------------------------------------------
+// Two inputs
+
+TSVGRect TSVGFilterTwoInputs::CalcSubRegion(ISVGRoot* aRoot) {
+  return SVGRectUnion(CalcNodeSubregion(aRoot, In2Name()), CalcNodeSubregion(aRoot, GetInName()));
+}
+
+TSVGAttrDataType TSVGFilterTwoInputs::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "in2") return adtString;
+  return TSVGFilterCustom::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterTwoInputs::PrepareOutput(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aIn,
+                                        RefPtr<ISVGBuffer>& aIn2, RefPtr<ISVGBuffer>& aOut, bool aOwnColorSpace) {
+  TSVGRect inRegion = TSVGRect::CreateUndefined();
+  TSVGRect in2Region = TSVGRect::CreateUndefined();
+  if (!GetFilterInput(aRoot, GetInName(), aIn, inRegion)) return false;
+  if (!GetFilterInput(aRoot, In2Name(), aIn2, in2Region)) return false;
+  aSubRegion = SVGRectUnion(inRegion, in2Region);
+  const TSVGColorSpace colorSpace = aOwnColorSpace ? InterpolationColorSpace(aRoot) : aIn->GetColorSpace();
+  aOut = CreateOutputBuffer(aRoot, aSubRegion, colorSpace, true);
+  return aOut != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// feBlend
+
+void TSVGFilterBlend::AfterConstruction() {
+  TSVGFilterTwoInputs::AfterConstruction();
+  SetElementType(elFeBlend);
+}
+
+TSVGBlendMode TSVGFilterBlend::GetBlendMode() {
+  RefPtr<ISVGAttribute> attr = ValidAttribute("mode", adtBlendMode);
+  return attr ? attr->GetAsBlendMode() : bmNormal;
+}
+
+void TSVGFilterBlend::SetBlendMode(TSVGBlendMode aValue) { SetAttribute("mode", ConvertBlendMode(aValue)); }
+
+TSVGAttrDataType TSVGFilterBlend::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "mode") return adtBlendMode;
+  return TSVGFilterTwoInputs::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterBlend::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+  RefPtr<ISVGBuffer> in;
+  RefPtr<ISVGBuffer> in2;
+  if (!PrepareOutput(aRoot, aSubRegion, in, in2, aOutBuffer, false)) return false;
+  RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
+  if (!rc) return false;
+  const TSVGBlendMode mode = GetBlendMode();
+  if (mode == bmNormal) return rc->FilterComposite(in.get(), in2.get(), aOutBuffer.get(), coOver, 0, 0, 0, 0);
+  return rc->FilterBlend(in.get(), in2.get(), aOutBuffer.get(), mode);
+}
+
+// ---------------------------------------------------------------------------
+// feComposite
+
+void TSVGFilterComposite::AfterConstruction() {
+  TSVGFilterTwoInputs::AfterConstruction();
+  SetElementType(elFeComposite);
+}
+
+TSVGCompositeOperator TSVGFilterComposite::GetOperator() {
+  RefPtr<ISVGAttribute> attr = ValidAttribute("operator", adtCompositeOperator);
+  return attr ? attr->GetAsCompositeOperator() : coOver;
+}
+
+void TSVGFilterComposite::SetOperator(TSVGCompositeOperator aValue) {
+  SetAttribute("operator", ConvertCompositeOperator(aValue));
+}
+
+TSVGAttrDataType TSVGFilterComposite::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "operator") return adtCompositeOperator;
+  if (aAttributeName == "k1" || aAttributeName == "k2" || aAttributeName == "k3" || aAttributeName == "k4")
+    return adtNumber;
+  return TSVGFilterTwoInputs::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterComposite::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                                  RefPtr<ISVGBuffer>& aOutBuffer) {
+  RefPtr<ISVGBuffer> in;
+  RefPtr<ISVGBuffer> in2;
+  if (!PrepareOutput(aRoot, aSubRegion, in, in2, aOutBuffer, true)) return false;
+  RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
+  return rc && rc->FilterComposite(in.get(), in2.get(), aOutBuffer.get(), GetOperator(), GetK1(), GetK2(), GetK3(),
+                                   GetK4());
+}
+
+// ---------------------------------------------------------------------------
+// feMerge
+
+void TSVGFilterMergeNode::AfterConstruction() {
+  TSVGElement::AfterConstruction();
+  SetElementType(elFeMergeNode);
+}
+
+TSVGAttrDataType TSVGFilterMergeNode::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "in") return adtString;
+  return TSVGElement::AttributeDataType(aAttributeName);
+}
+
+void TSVGFilterMerge::AfterConstruction() {
+  TSVGFilterCustom::AfterConstruction();
+  SetElementType(elFeMerge);
+}
+
+namespace {
+
+template <class TProc>
+void ForEachMergeNode(TSVGElement& aMerge, TProc aProc) {
+  TXMLNodeList* children = aMerge.ChildList();
+  if (!children) return;
+  for (int i = 0; i < children->GetCount(); ++i) {
+    if (ISVGFilterMergeNode* node = ElementAs<ISVGFilterMergeNode>(children->NodeAt(i))) aProc(*node);
+  }
+}
+
+}  // namespace
+
+TSVGRect TSVGFilterMerge::CalcSubRegion(ISVGRoot* aRoot) {
+  TSVGRect region = TSVGRect::CreateUndefined();
+  ForEachMergeNode(*this, [&](ISVGFilterMergeNode& aNode) {
+    region = SVGRectUnion(region, CalcNodeSubregion(aRoot, aNode.GetInName()));
+  });
+  return region;
+}
+
+bool TSVGFilterMerge::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+  TSVGFilter* filter = GetFilter();
+  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+  if (!filter || !target) return false;
+  const TSVGRect area =
+      SVGRectRound(TransformRect(SVGRectIntersect(aSubRegion, filter->GetEffectsRegion()), aRoot->GetCTM()));
+  RefPtr<ISVGRenderBuffer> out =
+      CreateOutputRenderBuffer(aRoot, area, target->GetColorSpace(), target->GetPremultiplied());
+  if (!out) return false;
+  aOutBuffer = out;
+  TSVGSceneScope scene(out->GetRC().get());
+  if (!scene.Begun()) return true;
+  out->GetRC()->Clear(0);
+  ForEachMergeNode(*this, [&](ISVGFilterMergeNode& aNode) {
+    RefPtr<ISVGBuffer> input;
+    TSVGRect inputRegion = TSVGRect::CreateUndefined();
+    if (GetFilterInput(aRoot, aNode.GetInName(), input, inputRegion)) input->DrawBuffer(out.get(), 1.0);
+  });
+  return true;
+}
+
+}  // namespace vekt

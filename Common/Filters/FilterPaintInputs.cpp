@@ -1,0 +1,74 @@
+// The FillPaint and StrokePaint inputs of a filter: the current fill or
+// stroke paint spread over the whole effects region.
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Elements/RenderState.h"
+#include "Common/Filters/Filter.h"
+#include "Common/Render/Buffers.h"
+
+namespace vekt {
+
+namespace {
+
+// Fills aRegion on the root's current context with aPaint (a gradient, a
+// colour or nothing) at aOpacity.
+void FillWithPaint(ISVGRoot* aRoot, ISVGAttribute* aAttr, const TSVGPaint& aPaint, const TSVGRect& aRegion,
+                   double aOpacity) {
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  RefPtr<ISVGBrush> brush;
+  RefPtr<ISVGElement> server;
+  if (aAttr && !aPaint.HRef.IsEmpty() && aRoot->TryFindElement(aAttr, aPaint.HRef, server)) {
+    if (auto* pattern = dynamic_cast<ISVGPattern*>(server.get()); pattern && !pattern->IsEmpty(aRoot)) {
+      pattern->PaintBounds(aRoot, aRegion);
+      return;
+    }
+    if (auto* gradient = dynamic_cast<ISVGGradient*>(server.get())) brush = gradient->CreateBrush(aRoot, aRegion);
+  }
+  if (!brush) {
+    if (aPaint.Paint.Kind == pkNone) return;
+    TSVGPaintColor color = aPaint.Paint;
+    if (color.Kind == pkCurrentColor) color.Color = csa->GetColor();
+    brush = aRoot->CreateBrush(color);
+  }
+  if (!brush) return;
+  rc->ApplyFill(brush.get(), aOpacity, csa->GetOpacity(), frNonZero);
+  rc->FillRect(aRegion);
+}
+
+}  // namespace
+
+RefPtr<ISVGRenderBuffer> TSVGFilter::GetPaintBuffer(ISVGRoot* aRoot, bool aStroke) {
+  RefPtr<ISVGRenderBuffer>& slot = aStroke ? FStrokePaintBuffer : FFillPaintBuffer;
+  if (slot) return slot;
+  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+  if (!target || RectIsUndefined(FEffectsRegion) || FEffectsRegion.IsEmpty()) return nullptr;
+  const TSVGRect area = SVGRectRound(TransformRect(FEffectsRegion, aRoot->GetCTM()));
+  RefPtr<TSVGRenderBuffer> buffer =
+      MakeRef<TSVGRenderBuffer>(target.get(), area, target->GetColorSpace(), target->GetPremultiplied(), true);
+  if (!buffer->GetRC()) return nullptr;
+  slot = buffer;
+
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  RefPtr<ISVGAttribute> attr = csa->GetAttribute(aStroke ? atStroke : atFill);
+  TSVGPaint paint;
+  if (attr) {
+    paint = attr->GetAsPaint();
+  } else {
+    paint.Paint.Kind = aStroke ? pkNone : pkSolid;
+    paint.Paint.Color = SVGColorOpaqueBlack;
+  }
+  const double opacity = aStroke ? csa->GetStrokeOpacity() : csa->GetFillOpacity();
+
+  TSVGRenderStateScope state(aRoot, {rspBufferStack, rspRCMatrix}, buffer->GetRC().get());
+  aRoot->PushBuffer(buffer.get());
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  TSVGSceneScope scene(rc.get());
+  if (scene.Begun()) {
+    rc->Clear(0);
+    FillWithPaint(aRoot, attr.get(), paint, FEffectsRegion, opacity);
+  }
+  return slot;
+}
+
+}  // namespace vekt

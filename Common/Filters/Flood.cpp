@@ -1,0 +1,32 @@
+#include "Common/Filters/Flood.h"
+
+#include "Common/Elements/RenderState.h"
+#include "Common/Render/PixelMath.h"
+
+namespace vekt {
+
+void TSVGFilterFlood::AfterConstruction() {
+  TSVGFilterCustom::AfterConstruction();
+  SetElementType(elFeFlood);
+}
+
+bool TSVGFilterFlood::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+  TAlphaColor color = 0;
+  TSVGColorSpace colorSpace = csSRGB;
+  {
+    TSVGRenderStateScope state(aRoot, {rspCSA});
+    ApplySavedStyle(aRoot);
+    RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+    const TSVGPaint flood = csa->GetFloodColor();
+    color = SVGMakeColor(flood.Paint.Kind == pkCurrentColor ? csa->GetColor() : flood.Paint.Color,
+                         csa->GetFloodOpacity());
+    colorSpace = csa->GetColorInterpolationFilters();
+  }
+  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, colorSpace, false);
+  if (!aOutBuffer) return false;
+  if (aOutBuffer->GetColorSpace() == csLinear) color = SRGBColorToLinear(color);
+  RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
+  return rc && rc->FilterFlood(aOutBuffer.get(), color);
+}
+
+}  // namespace vekt
