@@ -182,7 +182,12 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
     const int count = attributes ? attributes->Count() : 0;
     for (int i = 0; i < count && i < attributes->Count(); ++i) {
       std::string key = attributes->LocalNameAt(i);
-      if (FAttributeList->count(key)) continue;
+      if (FAttributeList->count(key)) {
+        // Without a prefix the name wins over a prefixed one (href over
+        // xlink:href) in either order.
+        if (attributes->NameAt(i) == key) AttributeUpdateFromText(key, key, attributes->ValueAt(i));
+        continue;
+      }
       AttributeCreateFromText(key, key, attributes->ValueAt(i));
     }
     return *FAttributeList;
@@ -197,7 +202,10 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
       size_t colon = key.find(':');
       if (colon != std::string::npos) key.erase(0, colon + 1);
     }
-    if (FAttributeList->count(key)) continue;
+    if (FAttributeList->count(key)) {
+      if (attr->nodeName() == key) AttributeUpdateFromText(key, key, attr->nodeValue());
+      continue;
+    }
     AttributeCreateFromText(key, key, attr->nodeValue());
   }
   return *FAttributeList;

@@ -38,6 +38,36 @@ int FigureCount(ISVGPathDataList* aList) {
   return figures;
 }
 
+bool IsShapeOrText(TSVGElementType aType) {
+  switch (aType) {
+    case elRect: case elLine: case elCircle: case elEllipse: case elPolyline: case elPolygon: case elPath:
+    case elText:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Only shapes, text and use elements that name a shape or text directly
+// draw into a clip path; groups, switches, images and uses of anything
+// else are left out.
+bool IsClipChild(ISVGRoot* aRoot, ISVGObject* aChild) {
+  const TSVGElementType type = aChild->GetElementType();
+  if (IsShapeOrText(type)) return true;
+  if (type != elUse) return false;
+  auto* use = dynamic_cast<ISVGReferencing*>(aChild);
+  auto* referer = dynamic_cast<ISVGReferer*>(aChild);
+  if (!use || !referer) return false;
+  RefPtr<ISVGElement> target;
+  try {
+    if (!aRoot->TryFindElement(referer, use->GetHRef(), target)) return false;
+  } catch (const Exception&) {
+    // The use itself reports a document that cannot be loaded.
+    return false;
+  }
+  return target && IsShapeOrText(target->GetElementType());
+}
+
 }  // namespace
 
 void TSVGClipPath::AfterConstruction() {
@@ -107,6 +137,13 @@ void TSVGClipPath::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCach
   }
   TValueScope painting(FPainting, true);
   TSVGGroup::PaintIndirect(aRoot, aBuffered, aParentCache);
+}
+
+void TSVGClipPath::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
+  RefPtr<ISVGObjectCache> cache = GetCurCache();
+  for (const RefPtr<ISVGObject>& child : ChildObjects()) {
+    if (IsClipChild(aRoot, child.get())) child->Paint(aRoot, aBuffered, cache.get());
+  }
 }
 
 void TSVGClipPath::AttributeChanged(ISVGAttribute* aAttr) {

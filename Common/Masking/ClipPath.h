@@ -47,6 +47,9 @@ class TSVGClipPath : public TSVGGroup, public virtual ISVGClipPath {
   // were invalid); painting reached again some other way draws nothing.
   // Either is logged once.
   void PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) override;
+  // Paints the children that may clip: shapes, text and uses of a shape or
+  // text.
+  void PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) override;
   // Logs the refused reference once.
   void ReferenceCycleRefused() override;
 

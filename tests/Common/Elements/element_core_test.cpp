@@ -34,6 +34,14 @@ TEST_F(ElementsTest, ParsedAttributesBecomeTypedAttributes) {
   EXPECT_FALSE(Get("g").TryGetAttribute("opacity", attr));
 }
 
+TEST_F(ElementsTest, AnAttributeWithoutPrefixWinsOverPrefixedOnesOfTheSameName) {
+  Load(std::string(kSvgOpen) +
+       "<use id='a' href='#plain' xlink:href='#xlink'/><use id='b' xlink:href='#xlink' href='#plain'/>"
+       "<use id='d' xlink:href='#xlink'/></svg>");
+  for (const char* id : {"a", "b"}) EXPECT_EQ(ValueText(Get(id).GetAttributeList(), "href"), "#plain") << id;
+  EXPECT_EQ(ValueText(Get("d").GetAttributeList(), "href"), "#xlink");
+}
+
 TEST_F(ElementsTest, SetAttributeKeepsTypedAttributeAndDomInStep) {
   Load(std::string(kSvgOpen) + "<g id='g' fill='red'/></svg>");
   TSVGElement& g = Get("g");

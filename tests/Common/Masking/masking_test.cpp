@@ -124,6 +124,25 @@ TEST_F(MaskingTest, ClipPathUnitsAndTransformPlaceTheContent) {
   }
 }
 
+TEST_F(MaskingTest, OnlyShapesTextAndUsesOfThemClip) {
+  // Alpha at (30, 30) of a square clipped by the clip path's content.
+  const std::pair<const char*, int> cases[] = {
+      {"<circle cx='30' cy='30' r='10'/>", 255},
+      {"<use href='#shape'/>", 255},
+      {"<g><rect width='64' height='64'/></g>", 0},
+      {"<switch><rect width='64' height='64'/></switch>", 0},
+      {"<use href='#group'/>", 0},
+      {"<use href='#missing'/>", 0},
+  };
+  for (const auto& [content, alpha] : cases) {
+    SCOPED_TRACE(content);
+    Load(std::string("<defs><rect id='shape' width='64' height='64'/><g id='group'><rect width='64' height='64'/>"
+                     "</g></defs><clipPath id='c'>") +
+         content + "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>");
+    EXPECT_EQ(AlphaAt(Paint().get(), 30, 30), alpha);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // mask
 
