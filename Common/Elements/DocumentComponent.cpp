@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Common/Elements/AnimationTimer.h"
 #include "platform/ide/Registration.h"
 
 namespace vekt {
@@ -93,8 +94,12 @@ TSVGIri SVGFileIri(const std::string& aFileName) {
 
 void Register() {
   platform::ide::RegisterComponents(
-      "Vekt", {{"TVektDoc", [](platform::rtl::TComponent* aOwner) {
+      "Vekt", {{"TVektDoc",
+                [](platform::rtl::TComponent* aOwner) {
                   return RefPtr<platform::rtl::TComponent>(TVektDoc::Create(aOwner).get());
+                }},
+               {"TVektAnimationTimer", [](platform::rtl::TComponent* aOwner) {
+                  return RefPtr<platform::rtl::TComponent>(TVektAnimationTimer::Create(aOwner).get());
                 }}});
 }
 
