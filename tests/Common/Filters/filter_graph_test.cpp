@@ -1,11 +1,37 @@
+#include <string>
+#include <vector>
+
 #include "Common/Filters/Filter.h"
-#include "Common/Filters/Flood.h"
 #include "tests/Common/Filters/filter_fixture.h"
+#include "tests/Common/Filters/recording_context.h"
 
 namespace vekt::test {
 namespace {
 
-TEST_F(FilterTest, DefaultEffectsRegionGrowsTheBoxByTenPercentEachSide) {
+// A 40 by 40 blue square at (10, 10): the default effects region runs from
+// 6 to 54 on both axes.
+std::string Square(const std::string& aFilterBody, const std::string& aFilterAttrs = "") {
+  return "<filter id='f' " + aFilterAttrs + ">" + aFilterBody +
+         "</filter><rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#f)'/>";
+}
+
+constexpr TSVGRect kRegion = TSVGRect::Create(6, 6, 54, 54);
+
+bool SameRect(const TSVGRect& aA, const TSVGRect& aB) {
+  return aA.Left == aB.Left && aA.Top == aB.Top && aA.Right == aB.Right && aA.Bottom == aB.Bottom;
+}
+
+class FilterGraphTest : public FilterTest {
+ protected:
+  // Paints on a recording context and returns it.
+  RefPtr<TRecordingContext> Record() {
+    RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
+    Paint(rc.get());
+    return rc;
+  }
+};
+
+TEST_F(FilterGraphTest, DefaultEffectsRegionGrowsTheBoxByTenPercentEachSide) {
   Load("<filter id='f'/><filter id='u' filterUnits='userSpaceOnUse' x='1' y='2' width='3' height='4'/>");
   Root->CBBoxSet(TSVGRect::Create(10, 20, 110, 70));
   auto& filter = Get<TSVGFilter>("f");
@@ -22,15 +48,140 @@ TEST_F(FilterTest, DefaultEffectsRegionGrowsTheBoxByTenPercentEachSide) {
   EXPECT_DOUBLE_EQ(user.GetEffectsRegion().Bottom, 6);
 }
 
-TEST_F(FilterTest, FloodFillsTheEffectsRegionWithItsOwnColourAndOpacity) {
-  Load("<filter id='f'><feFlood flood-color='red' flood-opacity='0.5'/></filter>"
-       "<rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#f)'/>");
+TEST_F(FilterGraphTest, FloodFillsTheEffectsRegionWithItsOwnColourAndOpacity) {
+  Load(Square("<feFlood flood-color='red' flood-opacity='0.5'/>"));
   RefPtr<TSVGContextD2dWic> rc = Paint();
-  // The region runs from 6 to 54 on both axes.
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 7, 7), TPixel{128, 255, 0, 0}));
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{128, 255, 0, 0}));
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 4, 30), TPixel{0, 0, 0, 0}));
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 56, 30), TPixel{0, 0, 0, 0}));
+}
+
+TEST_F(FilterGraphTest, ObjectIsInvisibleWhenTheGraphProducesNothing) {
+  const std::vector<std::string> docs = {
+      Square(""),
+      // A zero-sized effects region gives no source graphic.
+      Square("<feColorMatrix type='saturate' values='0'/>", "width='0'"),
+      // A primitive outside a filter produces nothing.
+      "<filter id='f'><g><feFlood flood-color='red'/></g></filter>"
+      "<rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#f)'/>",
+  };
+  for (const std::string& doc : docs) {
+    Load(doc);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 30, 30).A, 0) << doc;
+  }
+}
+
+// Which buffer a colour matrix reads, identified by its device rectangle:
+// the source graphic covers the effects region, each flood its subregion.
+TEST_F(FilterGraphTest, InputNamesResolveToTheNearestEarlierResultOrTheSourceGraphic) {
+  const std::string floods = "<feFlood result='a' x='10' width='10'/><feFlood result='a' x='20' width='20'/>";
+  struct TCase {
+    std::string Body;
+    TSVGRect Input;
+  };
+  const std::vector<TCase> cases = {
+      {floods + "<feColorMatrix in='a'/>", TSVGRect::Create(20, 6, 40, 54)},
+      {floods + "<feColorMatrix in=''/>", TSVGRect::Create(20, 6, 40, 54)},
+      {"<feColorMatrix/>" + floods, kRegion},
+      {floods + "<feColorMatrix in='sourceGraphic'/>", kRegion},
+      {floods + "<feColorMatrix in='b'/>", kRegion},
+      {"<feColorMatrix in='a'/>" + floods, kRegion},
+  };
+  for (const TCase& test : cases) {
+    Load(Square(test.Body));
+    RefPtr<TRecordingContext> rc = Record();
+    const std::vector<TFilterCall> calls = rc->Calls("FilterColorMatrix");
+    ASSERT_EQ(calls.size(), 1u) << test.Body;
+    EXPECT_TRUE(SameRect(calls[0].Buffers[0], test.Input)) << test.Body;
+  }
+}
+
+TEST_F(FilterGraphTest, ResultUsedTwiceIsComputedOnce) {
+  Load(Square("<feFlood result='x'/><feColorMatrix in='x'/><feColorMatrix in='x' result='y'/>"
+              "<feComposite in='x' in2='y'/>"));
+  RefPtr<TRecordingContext> rc = Record();
+  EXPECT_EQ(rc->Calls("FilterFlood").size(), 1u);
+  EXPECT_EQ(rc->Calls("FilterColorMatrix").size(), 2u);
+  EXPECT_EQ(rc->Calls("FilterComposite").size(), 1u);
+}
+
+TEST_F(FilterGraphTest, PrimitiveUnitsAndDeviceScaleShapeSubregions) {
+  // Twice the device scale; objectBoundingBox units measure the 20 by 20
+  // box at (5, 5).
+  Load("<svg viewBox='0 0 32 32' width='64' height='64'>"
+       "<filter id='f' primitiveUnits='objectBoundingBox'><feFlood x='0.25' y='0' width='0.5' height='1'/></filter>"
+       "<rect x='5' y='5' width='20' height='20' filter='url(#f)'/></svg>");
+  RefPtr<TRecordingContext> rc = Record();
+  const std::vector<TFilterCall> calls = rc->Calls("FilterFlood");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(SameRect(calls[0].Buffers[0], TSVGRect::Create(20, 10, 40, 50)));
+}
+
+TEST_F(FilterGraphTest, HrefLendsPrimitivesAndMissingRegionAttributes) {
+  Load("<filter id='base' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='64'>"
+       "<feFlood flood-color='lime'/></filter>"
+       "<filter id='f' href='#base' width='30'/>"
+       "<rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#f)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 25, 30), TPixel{255, 0, 255, 0}));
+  EXPECT_EQ(PixelAt(rc.get(), 35, 30).A, 0);
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(FilterGraphTest, ColorInterpolationFiltersComesFromEachPrimitivesOwnStyle) {
+  struct TCase {
+    std::string FilterAttrs;
+    std::string PrimitiveAttrs;
+    TSVGColorSpace Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"", "", csLinear},
+      {"color-interpolation-filters='sRGB'", "", csSRGB},
+      {"color-interpolation-filters='sRGB'", "color-interpolation-filters='linearRGB'", csLinear},
+      {"", "style='color-interpolation-filters:sRGB'", csSRGB},
+  };
+  for (const TCase& test : cases) {
+    Load(Square("<feColorMatrix " + test.PrimitiveAttrs + "/>", test.FilterAttrs));
+    RefPtr<TRecordingContext> rc = Record();
+    const std::vector<TFilterCall> calls = rc->Calls("FilterColorMatrix");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].OutColorSpace, test.Expected) << test.FilterAttrs << " / " << test.PrimitiveAttrs;
+  }
+}
+
+TEST_F(FilterGraphTest, HrefCycleIsRefusedWithOneLine) {
+  Load("<filter id='a' href='#b'/><filter id='b' href='#a'/>"
+       "<rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#a)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 30, 30).A, 0);
+  EXPECT_EQ(Log.size(), 1u);
+}
+
+// The fill of the filter is a pattern whose content uses the same filter:
+// evaluating FillPaint applies the filter again while it runs.
+TEST_F(FilterGraphTest, FilterAppliedWhileItRunsIsRefusedWithOneLine) {
+  Load("<pattern id='p' patternUnits='userSpaceOnUse' width='8' height='8'>"
+       "<rect width='4' height='4' fill='red' filter='url(#f)'/></pattern>"
+       "<filter id='f' fill='url(#p)'><feMerge><feMergeNode in='FillPaint'/></feMerge></filter>"
+       "<rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#f)'/>");
+  Paint();
+  Paint();
+  ASSERT_EQ(Log.size(), 1u);
+  EXPECT_NE(Log[0].find("applied again"), std::string::npos);
+}
+
+TEST_F(FilterGraphTest, HugeRegionIsClippedToTheVisibleArea) {
+  Load(Square("<feFlood flood-color='red'/>", "filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'"));
+  RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
+  Paint(rc.get());
+  const std::vector<TFilterCall> calls = rc->Calls("FilterFlood");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_LE(calls[0].Buffers[0].GetWidth(), kSize);
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 1, 1), TPixel{255, 255, 0, 0}));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 62, 62), TPixel{255, 255, 0, 0}));
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+#include <string>
+#include <vector>
+
+#include "tests/Common/Filters/filter_fixture.h"
+#include "tests/Common/Filters/recording_context.h"
+
+namespace vekt::test {
+namespace {
+
+// A 40 by 40 blue square at (10, 10) with filter f; effects region 6..54.
+std::string Square(const std::string& aFilterBody, const std::string& aFilterAttrs = "") {
+  return "<filter id='f' " + aFilterAttrs + ">" + aFilterBody +
+         "</filter><rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#f)'/>";
+}
+
+class PrimitiveTest : public FilterTest {
+ protected:
+  // The single call named aName that painting aBody records.
+  TFilterCall OnlyCall(const std::string& aBody, const std::string& aName) {
+    Load(Square(aBody));
+    RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
+    Paint(rc.get());
+    const std::vector<TFilterCall> calls = rc->Calls(aName);
+    EXPECT_EQ(calls.size(), 1u) << aBody;
+    return calls.empty() ? TFilterCall{} : calls[0];
+  }
+};
+
+TEST_F(PrimitiveTest, BlendAndCompositeCallTheirOperationWithDefaultsAndUnitedRegions) {
+  struct TCase {
+    std::string Body;
+    std::string Operation;
+    std::vector<double> Args;
+    TSVGColorSpace ColorSpace;
+  };
+  const std::string flood = "<feFlood x='30' width='10' result='fl'/>";
+  const std::vector<TCase> cases = {
+      // Normal blending is in over in2; blend output takes in's space.
+      {flood + "<feBlend in='SourceGraphic' in2='fl'/>", "FilterComposite", {coOver, 0, 0, 0, 0}, csSRGB},
+      {flood + "<feBlend in='SourceGraphic' in2='fl' mode='multiply'/>", "FilterBlend", {bmMultiply}, csSRGB},
+      {flood + "<feBlend in='SourceGraphic' in2='fl' mode='bogus'/>", "FilterComposite", {coOver, 0, 0, 0, 0},
+       csSRGB},
+      {flood + "<feComposite in='SourceGraphic' in2='fl'/>", "FilterComposite", {coOver, 0, 0, 0, 0}, csLinear},
+      {flood + "<feComposite in='SourceGraphic' in2='fl' operator='xor' k1='1'/>", "FilterComposite",
+       {coXor, 1, 0, 0, 0}, csLinear},
+      {flood + "<feComposite in='SourceGraphic' in2='fl' operator='arithmetic' k2='0.5' k3='0.25' k4='-1'/>",
+       "FilterComposite", {coArithmetic, 0, 0.5, 0.25, -1}, csLinear},
+  };
+  for (const TCase& test : cases) {
+    const TFilterCall call = OnlyCall(test.Body, test.Operation);
+    EXPECT_EQ(call.Args, test.Args) << test.Body;
+    EXPECT_EQ(call.OutColorSpace, test.ColorSpace) << test.Body;
+    EXPECT_TRUE(call.OutPremultiplied);
+    ASSERT_EQ(call.Buffers.size(), 3u);
+    // Output over the union of the source graphic and the flood strip.
+    EXPECT_EQ(call.Buffers[2].Left, 6);
+    EXPECT_EQ(call.Buffers[2].Right, 54);
+    EXPECT_EQ(call.Buffers[1].Left, 30);
+  }
+}
+
+TEST_F(PrimitiveTest, ColorMatrixTypesAndMissingValues) {
+  struct TCase {
+    std::string Body;
+    std::string Operation;
+    std::vector<double> Args;
+  };
+  const std::vector<TCase> cases = {
+      {"<feColorMatrix type='saturate'/>", "FilterColorMatrixSaturate", {1}},
+      {"<feColorMatrix type='saturate' values='0.25 9'/>", "FilterColorMatrixSaturate", {0.25}},
+      {"<feColorMatrix type='hueRotate'/>", "FilterColorMatrixHueRotate", {0}},
+      {"<feColorMatrix type='hueRotate' values='90'/>", "FilterColorMatrixHueRotate", {90}},
+      {"<feColorMatrix type='luminanceToAlpha' values='1 2 3'/>", "FilterColorMatrixLuminanceToAlpha", {}},
+  };
+  for (const TCase& test : cases) {
+    const TFilterCall call = OnlyCall(test.Body, test.Operation);
+    EXPECT_EQ(call.Args, test.Args) << test.Body;
+    EXPECT_FALSE(call.OutPremultiplied) << test.Body;
+  }
+  const TSVGNumberArray identity = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+  for (const std::string values : {"", "1 2 3", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1"}) {
+    const TFilterCall call = OnlyCall("<feColorMatrix values='" + values + "'/>", "FilterColorMatrix");
+    ASSERT_EQ(call.Tables.size(), 1u);
+    EXPECT_EQ(call.Tables[0], identity) << values;
+  }
+}
+
+TEST_F(PrimitiveTest, WrongMatrixLengthLeavesTheImageUnchanged) {
+  Load(Square("<feColorMatrix values='0 0 0'/>", "color-interpolation-filters='sRGB'"));
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{255, 0, 0, 255}));
+}
+
+TEST_F(PrimitiveTest, ComponentTransferTakesTheLastFunctionPerChannelWithItsDefaults) {
+  const TFilterCall call = OnlyCall(
+      "<feComponentTransfer><feFuncR type='linear' slope='3'/><feFuncR type='gamma' exponent='2'/>"
+      "<feFuncB type='table' tableValues='0 0.5'/><desc/></feComponentTransfer>",
+      "FilterComponentTransfer");
+  const std::vector<double> expected = {
+      ffGamma, 1, 0, 1, 2, 0,      // R: the second function; amplitude 1 and offset 0 by default
+      ffIdentity, 0, 0, 0, 0, 0,   // G: no function
+      ffTable, 1, 0, 1, 1, 0,      // B
+      ffIdentity, 0, 0, 0, 0, 0};  // A
+  EXPECT_EQ(call.Args, expected);
+  ASSERT_EQ(call.Tables.size(), 4u);
+  EXPECT_EQ(call.Tables[2], (TSVGNumberArray{0, 0.5}));
+  EXPECT_FALSE(call.OutPremultiplied);
+}
+
+TEST_F(PrimitiveTest, ComponentTransferWithoutFunctionsOrWithEmptyTablesPassesTheImage) {
+  for (const std::string body : {"<feComponentTransfer/>",
+                                  "<feComponentTransfer><feFuncB type='table'/><feFuncR type='discrete' "
+                                  "tableValues=''/></feComponentTransfer>"}) {
+    Load(Square(body, "color-interpolation-filters='sRGB'"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{255, 0, 0, 255})) << body;
+  }
+}
+
+TEST_F(PrimitiveTest, FloodColourComesFromTheFloodsOwnStyle) {
+  struct TCase {
+    std::string Body;
+    std::string FilterAttrs;
+    TPixel Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"<feFlood flood-color='currentColor' color='lime' flood-opacity='0.5'/>", "color='red'",
+       TPixel{128, 0, 255, 0}},
+      {"<feFlood style='flood-color:currentColor'/>", "color='red'", TPixel{255, 255, 0, 0}},
+      // Converted to linear light and back, the colour is what was asked.
+      {"<feFlood flood-color='#808080'/>", "", TPixel{255, 128, 128, 128}},
+      {"<feFlood flood-color='#808080' flood-opacity='-1'/>", "", TPixel{0, 0, 0, 0}},
+  };
+  for (const TCase& test : cases) {
+    Load(Square(test.Body, test.FilterAttrs));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), test.Expected)) << test.Body;
+  }
+  // In linear light the colour handed to the operation is converted.
+  const TFilterCall call = OnlyCall("<feFlood flood-color='#808080'/>", "FilterFlood");
+  EXPECT_EQ(call.OutColorSpace, csLinear);
+  EXPECT_NE(static_cast<uint32_t>(call.Args[0]), 0xFF808080u);
+}
+
+TEST_F(PrimitiveTest, FloodWithoutRegionTakesThePreviousPrimitivesSubregion) {
+  const TFilterCall call =
+      OnlyCall("<feColorMatrix x='20' y='20' width='10' height='10'/><feFlood flood-color='red'/>", "FilterFlood");
+  ASSERT_EQ(call.Buffers.size(), 1u);
+  EXPECT_EQ(call.Buffers[0].Left, 20);
+  EXPECT_EQ(call.Buffers[0].Right, 30);
+}
+
+TEST_F(PrimitiveTest, MergeDrawsNodesInOrderAndSkipsLaterResults) {
+  struct TCase {
+    std::string Body;
+    TPixel Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"<feFlood flood-color='red' result='r'/><feFlood flood-color='lime' flood-opacity='0.5' result='g'/>"
+       "<feMerge><feMergeNode in='r'/><feMergeNode in='g'/></feMerge>",
+       TPixel{255, 128, 128, 0}},
+      {"<feFlood flood-color='red'/><feMerge/>", TPixel{0, 0, 0, 0}},
+      // An empty node reads the primitive before the merge; a later result
+      // is not found, so the node reads the source graphic.
+      {"<feFlood flood-color='red'/><feMerge><feMergeNode/></feMerge>", TPixel{255, 255, 0, 0}},
+      {"<feMerge><feMergeNode in='later'/></feMerge><feFlood flood-color='red' result='later'/>"
+       "<feMerge><feMergeNode in='x'/></feMerge>",
+       TPixel{255, 0, 0, 255}},
+  };
+  for (const TCase& test : cases) {
+    Load(Square(test.Body, "color-interpolation-filters='sRGB'"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), test.Expected)) << test.Body;
+  }
+}
+
+}  // namespace
+}  // namespace vekt::test
