@@ -90,7 +90,8 @@ void TSVGTextLayoutPass::CollapseWhiteSpace() {
     }
     if (pending >= 0) Char(pending).FAddressable = true;
     pending = -1;
-    info.FAddressable = true;
+    // A CR LF pair breaks the line once.
+    info.FAddressable = !(ch == u'\r' && i + 1 < FCount && Char(i + 1).FInputChar == u'\n');
     if (space) {
       if (IsLineBreak(ch)) afterBreak = true;
       info.FInputChar = u' ';
@@ -372,7 +373,7 @@ void TSVGTextLayoutPass::AdjustPositionsXY() {
       info.FAnchored = true;
       passAnchor = false;
     }
-    if (IsSpecified(FResolveX[c])) delta.X = FResolveX[c] - info.FX;
+    if (IsSpecified(FResolveX[c])) delta.X = FResolveX[c] - ChunkLeft(c);
     if (IsSpecified(FResolveY[c])) delta.Y = FResolveY[c] - info.FY;
     if (!FIgnoreX[c]) info.FX += delta.X;
     if (!FIgnoreY[c]) info.FY += delta.Y;
@@ -381,6 +382,18 @@ void TSVGTextLayoutPass::AdjustPositionsXY() {
       passAnchor = true;
     }
   }
+}
+
+// In a left-to-right paragraph an absolute x places the left edge of the
+// chunk it starts: a chunk that begins with a right-to-left run does not
+// begin at its first character.
+double TSVGTextLayoutPass::ChunkLeft(int32_t aFirst) {
+  const TCharInfo& first = Char(aFirst);
+  if (!FHorizontal || !first.FAnchored || FContent.Elements[0].Direction != drLtr) return first.FX;
+  double left = first.FX;
+  for (int32_t c = aFirst + 1; c < FCount && !Char(c).FAnchored; ++c)
+    if (Char(c).FAddressable && !FIgnoreX[c]) left = std::min(left, Char(c).FX);
+  return left;
 }
 
 void TSVGTextLayoutPass::ApplyAnchoring() {
@@ -397,6 +410,20 @@ void TSVGTextLayoutPass::ApplyAnchoring() {
   AnchorChunk(chunkStart, FCount - 1, anchor, direction);
 }
 
+// Where the chunk's start edge goes: the absolute position given to its
+// first character, the text's origin for the first chunk, else where the
+// first character stands. In a right-to-left chunk the first character is
+// not the one the pen started with, so its own position is no anchor.
+double TSVGTextLayoutPass::AnchorPoint(int32_t aFirst, double aPosition) {
+  const std::vector<double>& resolved = FHorizontal ? FResolveX : FResolveY;
+  if (IsSpecified(resolved[aFirst])) return resolved[aFirst];
+  bool first = true;
+  for (int32_t c = 0; c < aFirst && first; ++c) first = !Char(c).FAddressable;
+  if (!first) return aPosition;
+  const TSVGPoint origin = FLayout->GetOrigin();
+  return FHorizontal ? origin.X : origin.Y;
+}
+
 void TSVGTextLayoutPass::AnchorChunk(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor,
                                      TSVGDirection aDirection) {
   double low = std::numeric_limits<double>::infinity(), high = -low, start = 0;
@@ -405,7 +432,7 @@ void TSVGTextLayoutPass::AnchorChunk(int32_t aFirst, int32_t aLast, TSVGTextAnch
     const TCharInfo& info = Char(c);
     if (!info.FAddressable) continue;
     const double p = FHorizontal ? info.FX : info.FY;
-    if (!any) start = p;
+    if (!any) start = AnchorPoint(c, p);
     any = true;
     low = std::min({low, p, p + info.FAdvance});
     high = std::max({high, p, p + info.FAdvance});

@@ -41,8 +41,10 @@ class TSVGTextLayoutPass {
   void ApplyTextLength();
   void ApplyTextLength(const TTextContentElement& aEntry);
   void AdjustPositionsXY();
+  double ChunkLeft(int32_t aFirst);
   void ApplyAnchoring();
   void AnchorChunk(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor, TSVGDirection aDirection);
+  double AnchorPoint(int32_t aFirst, double aPosition);
   void PositionOnPath();
 
   TCharInfo& Char(int32_t aIndex) { return FChars[aIndex]; }

@@ -34,9 +34,10 @@ void CopyAttributes(ISVGElement& aFrom, IXMLNode& aTo) {
   IXMLNodeList* attributes = from->GetAttributeNodes();
   for (int i = 0; attributes && i < attributes->GetCount(); ++i) {
     RefPtr<IXMLNode> attr = attributes->Get(i);
-    const std::string name = attr->GetLocalName().empty() ? attr->GetNodeName() : attr->GetLocalName();
-    if ((name == "x" || name == "y") && attr->GetNamespaceURI().empty()) continue;
-    aTo.SetAttributeNS(attr->GetNodeName(), attr->GetNamespaceURI(), attr->GetNodeValue());
+    const std::string name = attr->GetNodeName();
+    if (name == "x" || name == "y") continue;
+    if (attr->GetNamespaceURI().empty()) aTo.SetAttribute(name, attr->GetNodeValue());
+    else aTo.SetAttributeNS(name, attr->GetNamespaceURI(), attr->GetNodeValue());
   }
 }
 

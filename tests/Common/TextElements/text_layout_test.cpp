@@ -1,0 +1,199 @@
+// Layout of text elements: white space, position lists, chunks and
+// anchoring, textLength, bidi order and text on a path.
+
+#include <cmath>
+
+#include "tests/Common/TextElements/text_fixture.h"
+
+namespace vekt::test {
+namespace {
+
+struct TPlaced {
+  char16_t Char;
+  double X;
+  double Y;
+};
+
+// The addressable, drawn characters with their positions.
+std::vector<TPlaced> Placed(TSVGObjectCacheText& aCache) {
+  std::vector<TPlaced> result;
+  for (int32_t i = 0; i < aCache.GetCharInfoCount(); ++i) {
+    const TCharInfo& info = *aCache.GetCharInfo(i);
+    if (info.FAddressable && !info.FHidden) result.push_back({info.FInputChar, info.FX, info.FY});
+  }
+  return result;
+}
+
+std::vector<double> Xs(TSVGObjectCacheText& aCache) {
+  std::vector<double> result;
+  for (const TPlaced& placed : Placed(aCache)) result.push_back(placed.X);
+  return result;
+}
+
+TEST_F(TextTest, WhiteSpaceCollapsesOrIsKeptByMode) {
+  struct TCase {
+    const char* Style;
+    std::u16string Addressable;
+  };
+  const TCase cases[] = {
+      {"", u"a b"},
+      {"white-space:nowrap", u"a b"},
+      {"white-space:pre", u"   a  b "},
+      {"white-space:pre-wrap", u"   a  b "},
+  };
+  for (const TCase& c : cases) {
+    // The document keeps the line feed as a CR LF pair: one line break.
+    Load(std::string("<text id='t' style='") + c.Style + "'>   a  b\n</text>");
+    EXPECT_EQ(Addressable(Layout("t")), c.Addressable) << c.Style;
+  }
+  // Spaces at the boundaries of elements collapse as one run.
+  Load("<text id='t'>a <tspan> b</tspan> <tspan style='display:none'>c</tspan> </text>");
+  EXPECT_EQ(Addressable(Layout("t")), u"a b");
+}
+
+TEST_F(TextTest, PositionListsAnchorCharactersAndRepeatTheLastRotation) {
+  Load("<text id='t' x='10 40 80' y='100' rotate='10 20'>abcb</text>");
+  TSVGObjectCacheText& cache = Layout("t");
+  // a, b and c at their x; the last b follows c by c's advance.
+  EXPECT_EQ(Xs(cache), (std::vector<double>{10, 40, 80, 110}));
+  const bool anchored[] = {true, true, true, false};
+  const double rotation[] = {10, 20, 20, 20};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(cache.GetCharInfo(i)->FAnchored, anchored[i]) << i;
+    EXPECT_EQ(cache.GetCharInfo(i)->FR, rotation[i]) << i;
+    EXPECT_EQ(cache.GetCharInfo(i)->FY, 100) << i;
+  }
+  // Lists longer than the text and a single dx: the shift is applied once
+  // and carried by every later character.
+  Load("<text id='t' x='5 6 7 8 9 10' dx='3' y='1 2'>a</text><text id='u' dx='5' y='50'>ab</text>");
+  EXPECT_EQ(Xs(Layout("t")), (std::vector<double>{8}));
+  EXPECT_EQ(Xs(Layout("u")), (std::vector<double>{5, 15}));
+  // A tspan's values replace the text's for its characters only.
+  Load("<text id='t' x='0' y='50'>a<tspan x='100' dy='10'>b</tspan>c</text>");
+  const std::vector<TPlaced> placed = Placed(Layout("t"));
+  ASSERT_EQ(placed.size(), 3u);
+  EXPECT_EQ(placed[1].X, 100);
+  EXPECT_EQ(placed[1].Y, 60);
+  EXPECT_EQ(placed[2].X, 120);
+  EXPECT_EQ(placed[2].Y, 60);
+}
+
+TEST_F(TextTest, ChunksAreAnchoredSeparately) {
+  struct TCase {
+    const char* Attributes;
+    std::vector<double> X;
+  };
+  const TCase cases[] = {
+      {"x='100' text-anchor='start'", {100, 110, 130}},
+      {"x='100' text-anchor='middle'", {70, 80, 100}},
+      {"x='100' text-anchor='end'", {40, 50, 70}},
+      // Two chunks: a alone at 100, bc ending at 60.
+      {"x='100 60' text-anchor='end'", {90, 10, 30}},
+      // Right to left: the start edge is the right end.
+      {"x='100' direction='rtl'", {40, 50, 70}},
+  };
+  for (const TCase& c : cases) {
+    Load(std::string("<text id='t' y='50' ") + c.Attributes + ">abc</text>");
+    EXPECT_EQ(Xs(Layout("t")), c.X) << c.Attributes;
+  }
+}
+
+TEST_F(TextTest, TextLengthSpacesOrStretches) {
+  // Natural length 30 (a 10, b 20) stretched to 60: 15 more per character.
+  Load("<text id='s' x='0' y='50' textLength='60'>ab</text>"
+       "<text id='g' x='0' y='50' textLength='60' lengthAdjust='spacingAndGlyphs'>ab</text>"
+       "<text id='n' x='0' y='50'>a<tspan textLength='60'>bb</tspan></text>");
+  TSVGObjectCacheText& spacing = Layout("s");
+  EXPECT_EQ(Xs(spacing), (std::vector<double>{0, 25}));
+  EXPECT_EQ(spacing.GetCharInfo(1)->FXAdjust, 1);
+  TSVGObjectCacheText& glyphs = Layout("g");
+  EXPECT_EQ(Xs(glyphs), (std::vector<double>{0, 25}));
+  EXPECT_EQ(glyphs.GetCharInfo(0)->FXAdjust, 2);
+  EXPECT_EQ(glyphs.GetCharInfo(1)->FXAdjust, 2);
+  // A tspan fits only its own characters.
+  EXPECT_EQ(Xs(Layout("n")), (std::vector<double>{0, 10, 40}));
+}
+
+TEST_F(TextTest, BidiOrdersRightToLeftRunsVisually) {
+  // Hebrew alef (10) then bet (20): bet is drawn first, left of alef.
+  Load("<text id='h' x='0' y='50'>&#x5D0;&#x5D1;</text>"
+       "<text id='m' x='0' y='50'>a&#x5D0;&#x5D1;b</text>"
+       "<text id='o' x='0' y='50' direction='rtl' unicode-bidi='bidi-override'>ab</text>");
+  EXPECT_EQ(Xs(Layout("h")), (std::vector<double>{20, 0}));
+  EXPECT_EQ(Xs(Layout("m")), (std::vector<double>{0, 30, 10, 40}));
+  // An override reverses Latin letters; the right end is the start.
+  EXPECT_EQ(Xs(Layout("o")), (std::vector<double>{-10, -30}));
+}
+
+TEST_F(TextTest, LigaturesAndParagraphSeparators) {
+  // fi is one glyph: i continues it and adds no advance.
+  Load("<text id='l' x='0' y='50'>fia</text><text id='p' x='0' y='50'>a&#x2029;b</text>");
+  TSVGObjectCacheText& ligature = Layout("l");
+  EXPECT_TRUE(ligature.GetCharInfo(1)->FMiddle);
+  EXPECT_EQ(ligature.GetCharInfo(2)->FX, 15);
+  // A paragraph separator lays out as a space instead of failing the text.
+  TSVGObjectCacheText& separated = Layout("p");
+  EXPECT_EQ(separated.GetCharInfoCount(), 3);
+  EXPECT_GE(separated.GetCharInfo(2)->FGlyphIndex, 0);
+}
+
+TEST_F(TextTest, TextOnAPathFollowsItAndHidesWhatFallsOff) {
+  // An open path of length 100 along y = 50 and a closed square of
+  // perimeter 200.
+  const std::string paths = "<path id='p' d='M0 50H100'/><path id='q' d='M0 0H50V50H0Z'/>";
+  Load(paths + "<text id='t'><textPath xlink:href='#p' startOffset='20'>acc</textPath></text>");
+  TSVGObjectCacheText& open = Layout("t");
+  // a's middle at 20 + 5; the second c's middle at 40 + 15 + 20 = 75.
+  EXPECT_NEAR(open.GetCharInfo(0)->FX, 20, 1e-9);
+  EXPECT_NEAR(open.GetCharInfo(0)->FY, 50, 1e-9);
+  EXPECT_FALSE(open.GetCharInfo(2)->FHidden);
+  // From 60 the second c's middle falls at 115: off the open path.
+  Load(paths + "<text id='t'><textPath xlink:href='#p' startOffset='60'>acc</textPath></text>");
+  TSVGObjectCacheText& off = Layout("t");
+  EXPECT_FALSE(off.GetCharInfo(1)->FHidden);
+  EXPECT_TRUE(off.GetCharInfo(2)->FHidden);
+  Load(paths +
+       "<text id='u'><textPath xlink:href='#p' startOffset='50%'>a</textPath></text>"
+       "<text id='v'><textPath xlink:href='#q' startOffset='50'>a</textPath></text>"
+       "<text id='w'><textPath xlink:href='#nothing'>a</textPath>b</text>"
+       "<text id='r'><textPath xlink:href='#w'>a</textPath>b</text>");
+  EXPECT_NEAR(Layout("u").GetCharInfo(0)->FX, 50, 1e-9);
+  // On the square the middle lies 5 down the right side, which runs down.
+  TSVGObjectCacheText& closed = Layout("v");
+  EXPECT_NEAR(closed.GetCharInfo(0)->FR, 90, 1e-6);
+  EXPECT_NEAR(closed.GetCharInfo(0)->FX, 50, 1e-6);
+  EXPECT_NEAR(closed.GetCharInfo(0)->FY, 0, 1e-6);
+  // A path that does not resolve, or names no path, leaves its characters out.
+  EXPECT_EQ(Addressable(Layout("w")), u"b");
+  EXPECT_EQ(Addressable(Layout("r")), u"b");
+}
+
+TEST_F(TextTest, TrefTakesTheTextOfItsReferenceAndRefusesItsOwnText) {
+  Load("<defs><text id='src'>ab<tspan>c</tspan></text></defs>"
+       "<text id='t' x='0' y='50'><tref xlink:href='#src'/>a</text>"
+       "<text id='self' x='0' y='50'>b<tref id='back' xlink:href='#self'/></text>");
+  EXPECT_EQ(Addressable(Layout("t")), u"abca");
+  EXPECT_EQ(Addressable(Layout("self")), u"b");
+  Layout("self");
+  int refused = 0;
+  for (const std::string& line : Log) refused += line.find("back") != std::string::npos;
+  EXPECT_EQ(refused, 1);
+}
+
+TEST_F(TextTest, CacheAnswersOutsideItsArrays) {
+  Load("<text id='t' x='7' y='50'>ab</text>");
+  TSVGObjectCacheText& cache = Layout("t");
+  EXPECT_EQ(cache.GetBidiReorder(-1), -1);
+  EXPECT_EQ(cache.GetBidiReorder(99), 99);
+  const TCSSPositionInfo beyond = cache.GetCSSPosition(99);
+  EXPECT_EQ(beyond.X + beyond.Y + beyond.R, 0);
+  // The same character again keeps the computed position; another resets.
+  cache.CharInfoSet(u'a', 0, wsNormal);
+  EXPECT_EQ(cache.GetCharInfo(0)->FX, 7);
+  cache.CharInfoSet(u'c', 0, wsNormal);
+  EXPECT_EQ(cache.GetCharInfo(0)->FX, 0);
+  EXPECT_EQ(cache.GetCharInfo(7), nullptr);
+}
+
+}  // namespace
+}  // namespace vekt::test

@@ -1,0 +1,110 @@
+// Painting, bounds, hit tests and text to path of text elements.
+
+#include "Common/Core/GeomUtility.h"
+#include "tests/Common/Elements/test_root.h"
+#include "tests/Common/TextElements/text_fixture.h"
+
+namespace vekt::test {
+namespace {
+
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kLime = 0xFF00FF00;
+
+// Glyph a at x 10, baseline 100: its outline covers x 10..20, y 50..100;
+// the underline band y 108..112, the line-through band y 68..72.
+TEST_F(TextTest, GlyphsAndDecorationsPaintWithTheirStyle) {
+  struct TCase {
+    const char* Attributes;
+    int X, Y;
+    uint32_t Pixel;
+  };
+  const TCase cases[] = {
+      {"fill='blue'", 15, 75, kBlue},
+      {"fill='blue'", 15, 110, 0},
+      {"fill='blue' text-decoration='underline'", 15, 110, kBlue},
+      {"fill='blue' text-decoration='underline'", 15, 105, 0},
+      // The stroke is kept: the outline's edge is stroked, its inside empty.
+      {"fill='none' stroke='red' stroke-width='4'", 10, 75, kRed},
+      {"fill='none' stroke='red' stroke-width='4'", 15, 75, 0},
+      {"fill='blue' visibility='hidden'", 15, 75, 0},
+  };
+  for (const TCase& c : cases) {
+    Load(std::string("<text x='10' y='100' ") + c.Attributes + ">a</text>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), c.X, c.Y), c.Pixel) << c.Attributes << " at " << c.X << "," << c.Y;
+  }
+  // A decoration reaches the text of the element's descendants, and a
+  // tspan draws with its own fill.
+  Load("<text x='10' y='100' fill='blue' text-decoration='line-through'>a<tspan fill='red'>a</tspan></text>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 25, 60), kRed);
+  EXPECT_EQ(PixelAt(rc.get(), 25, 70), kRed);
+}
+
+TEST_F(TextTest, SvgFontGlyphsPaintTheGraphicsTheyHold) {
+  // Glyph g holds a lime rectangle 40 units high standing on the baseline.
+  Load("<text x='10' y='100' fill='blue'>g</text>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 15, 80), kLime);
+  EXPECT_EQ(PixelAt(rc.get(), 15, 50), 0u);
+}
+
+TEST_F(TextTest, BoxesAndHitsFollowTheGlyphBoxes) {
+  // Boxes span the cell: y 20..120 at baseline 100; a at 0..10, b at 50..70.
+  Load("<text id='t' x='0 50' y='100'>ab</text><text id='e'></text><text id='s'> </text>");
+  Paint();
+  TSVGText& text = Text("t");
+  const TSVGRect box = InStyle("t", [this](TSVGText& aText) { return aText.CalcBBox(Root.get(), {biFill}); });
+  EXPECT_EQ(box.Left, 0);
+  EXPECT_EQ(box.Top, 20);
+  EXPECT_EQ(box.Right, 70);
+  EXPECT_EQ(box.Bottom, 120);
+  EXPECT_TRUE(text.PointInFill(Root.get(), {5, 80}));
+  EXPECT_TRUE(text.PointInFill(Root.get(), {60, 80}));
+  // Between the glyphs, inside the text's bounds.
+  EXPECT_FALSE(text.PointInFill(Root.get(), {30, 80}));
+  for (const char* id : {"e", "s"}) {
+    EXPECT_TRUE(RectIsUndefined(InStyle(id, [this](TSVGText& aText) { return aText.CalcBBox(Root.get(), {biFill}); })))
+        << id;
+    EXPECT_FALSE(Text(id).PointInFill(Root.get(), {0, 0})) << id;
+  }
+}
+
+TEST_F(TextTest, TextToPathReplacesTheTextByAGroupOfGlyphPaths) {
+  Root->SetRenderOptions({sroClippath, sroFilters, sroTextToPath});
+  Load("<g id='parent'><text id='t' x='10.5' y='100' fill='blue'>ab<tspan id='s' fill='red'>c</tspan></text></g>");
+  RefPtr<TSVGText> text(&Text("t"));
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  // The text's place and id now belong to a group with its attributes
+  // (without x and y), a path per glyph and a nested group per tspan.
+  RefPtr<ISVGElement> found;
+  ASSERT_TRUE(Doc->ElementTryFind("t", found));
+  auto* top = dynamic_cast<platform::xml::IXMLNode*>(found.get());
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetLocalName(), "g");
+  EXPECT_EQ(top->GetParentNode(), dynamic_cast<platform::xml::IXMLNode*>(&TestElement<ISVGElement>(*Doc, "parent")));
+  EXPECT_EQ(top->GetAttribute("fill"), "blue");
+  EXPECT_FALSE(top->HasAttribute("x"));
+  EXPECT_FALSE(top->HasAttribute("y"));
+  platform::xml::IXMLNodeList* children = top->GetChildNodes();
+  ASSERT_EQ(children->GetCount(), 3);
+  EXPECT_EQ(children->Get(0)->GetLocalName(), "path");
+  EXPECT_EQ(children->Get(0)->GetAttribute("transform"), "matrix(1,0,0,1,10.5,100)");
+  EXPECT_EQ(children->Get(1)->GetAttribute("transform"), "matrix(1,0,0,1,20.5,100)");
+  EXPECT_FALSE(children->Get(0)->GetAttribute("d").empty());
+  RefPtr<platform::xml::IXMLNode> span = children->Get(2);
+  EXPECT_EQ(span->GetLocalName(), "g");
+  EXPECT_EQ(span->GetAttribute("id"), "s");
+  ASSERT_EQ(span->GetChildNodes()->GetCount(), 1);
+  EXPECT_EQ(span->GetChildNodes()->Get(0)->GetAttribute("transform"), "matrix(1,0,0,1,40.5,100)");
+  EXPECT_EQ(text->GetTextToPathGroup(), nullptr);
+  // The paths draw what the text drew.
+  EXPECT_EQ(PixelAt(rc.get(), 15, 75), kBlue);
+  rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 15, 75), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 45, 75), kRed);
+}
+
+}  // namespace
+}  // namespace vekt::test
