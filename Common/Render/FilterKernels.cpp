@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "Common/Core/ValueWriters.h"
@@ -145,7 +146,18 @@ void TSVGFilterCoverAreas::Walk(CombineOp combineOp, CopyOp copyOp, ClearOp clea
         for (int x = start; x < end; ++x, ++p1, ++p2) combineOp(p1, p2, out + x, x, y);
       } else if (in1 || in2) {
         const TSVGPixelRec* p = in1 ? InputPixel(*FMapIn1, FP1, start, y) : InputPixel(*FMapIn2, FP2, start, y);
-        for (int x = start; x < end; ++x, ++p) copyOp(p, out + x, x, y);
+        if constexpr (std::is_null_pointer_v<CopyOp>) {
+          // The missing input is transparent there.
+          static constexpr TSVGPixelRec kClear{};
+          for (int x = start; x < end; ++x, ++p) {
+            if (in1)
+              combineOp(p, &kClear, out + x, x, y);
+            else
+              combineOp(&kClear, p, out + x, x, y);
+          }
+        } else {
+          for (int x = start; x < end; ++x, ++p) copyOp(p, out + x, x, y);
+        }
       } else {
         for (int x = start; x < end; ++x) clearOp(out + x, x, y);
       }
@@ -439,10 +451,15 @@ TSVGFilterComposite::TSVGFilterComposite(const TSVGMapData& aMapIn1, const TSVGM
       FK4(aK4) {}
 
 void TSVGFilterComposite::Execute() {
+  // Where only one input has pixels, over and lighter give that input;
+  // every other operator is computed against a transparent partner.
   auto run = [this](auto colorOp, auto alphaOp) {
-    Walk([colorOp, alphaOp](const TSVGPixelRec* in1, const TSVGPixelRec* in2, TSVGPixelRec* out, int,
-                            int) { CompositePixel(in1, in2, out, colorOp, alphaOp); },
-         CopyPixel, ClearPixel);
+    auto combine = [colorOp, alphaOp](const TSVGPixelRec* in1, const TSVGPixelRec* in2, TSVGPixelRec* out, int,
+                                      int) { CompositePixel(in1, in2, out, colorOp, alphaOp); };
+    if (FOperator == coOver || FOperator == coLighter)
+      Walk(combine, CopyPixel, ClearPixel);
+    else
+      Walk(combine, nullptr, ClearPixel);
   };
   switch (FOperator) {
     case coOver:
@@ -480,7 +497,7 @@ void TSVGFilterComposite::Execute() {
             *out = TSVGPixelRec{arithmetic(a.B, b.B), arithmetic(a.G, b.G), arithmetic(a.R, b.R),
                                 arithmetic(a.A, b.A)};
           },
-          CopyPixel, ClearPixel);
+          nullptr, ClearPixel);
       break;
     }
     default:

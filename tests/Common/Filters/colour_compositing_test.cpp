@@ -59,6 +59,29 @@ TEST_F(PrimitiveTest, BlendAndCompositeCallTheirOperationWithDefaultsAndUnitedRe
   }
 }
 
+// The flood strip covers x 30..40 only; where it has no pixels it counts as
+// transparent, not as absent.
+TEST_F(PrimitiveTest, CompositeTreatsTheAreaAnInputDoesNotReachAsTransparent) {
+  struct TCase {
+    std::string Operator;
+    int AlphaOutsideStrip;
+    int AlphaInStrip;
+  };
+  const std::vector<TCase> cases = {
+      {"operator='in'", 0, 255},       {"operator='out'", 255, 0},
+      {"operator='atop'", 0, 255},     {"operator='xor'", 255, 0},
+      {"operator='over'", 255, 255},   {"operator='arithmetic' k2='1'", 255, 255},
+      {"operator='arithmetic' k3='1'", 0, 255},
+  };
+  for (const TCase& test : cases) {
+    Load(Square("<feFlood x='30' width='10' flood-color='blue' result='strip'/>"
+                "<feComposite in='SourceGraphic' in2='strip' " + test.Operator + "/>"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 20, 30).A, test.AlphaOutsideStrip) << test.Operator;
+    EXPECT_EQ(PixelAt(rc.get(), 35, 30).A, test.AlphaInStrip) << test.Operator;
+  }
+}
+
 TEST_F(PrimitiveTest, ColorMatrixTypesAndMissingValues) {
   struct TCase {
     std::string Body;
