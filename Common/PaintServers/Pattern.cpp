@@ -184,7 +184,14 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   }
   if (pattern.Determinant() == 0) return;
   const TSVGMatrix device = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
-  aRoot->CTMRestore(TSVGMatrix::Multiply(pattern, aRoot->GetCTM()));
+  // The tile is drawn with its origin on a whole device pixel and stamped
+  // at whole-pixel offsets: every copy then has the same pixels, with no
+  // resampling blur between copies and no seam where their edges meet.
+  const TSVGPoint origin = TransformPoint(TransformPoint(FTileRect.Left, FTileRect.Top, pattern), device);
+  const TSVGPoint snap{std::round(origin.X) - origin.X, std::round(origin.Y) - origin.Y};
+  const TSVGMatrix deviceShift = TSVGMatrix::Multiply(
+      TSVGMatrix::Multiply(rc->GetMatrix(), TSVGMatrix::CreateTranslation(snap.X, snap.Y)), rc->GetMatrix().Inverse());
+  aRoot->CTMRestore(TSVGMatrix::Multiply(TSVGMatrix::Multiply(pattern, aRoot->GetCTM()), deviceShift));
 
   RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
   RefPtr<TSVGRenderBuffer> tile = MakeRef<TSVGRenderBuffer>(
@@ -233,7 +240,7 @@ void TSVGPattern::Stamp(ISVGRoot* aRoot, ISVGBuffer* aTile, const TSVGMatrix& aP
       // The stamp keeps the tile's own pixel size: a larger destination
       // would stretch the tile rather than overlap its neighbour.
       TSVGRect dest = TSVGRect::Create(0, 0, source.GetWidth(), source.GetHeight());
-      dest.Offset(initial.Left + p.X - t.X, initial.Top + p.Y - t.Y);
+      dest.Offset(initial.Left + std::round(p.X) - std::round(t.X), initial.Top + std::round(p.Y) - std::round(t.Y));
       aTile->SetDestRect(dest);
       aTile->Apply(1);
     }

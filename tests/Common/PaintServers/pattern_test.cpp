@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "tests/Common/Elements/painted_root_fixture.h"
@@ -55,6 +56,35 @@ TEST_F(PatternTest, RotatedTransformTilesAlongTheRotatedEdges) {
   EXPECT_EQ(Row(rc.get(), 4, {4, 20, 36, 60}), "RRRR");
   EXPECT_EQ(Row(rc.get(), 12, {4, 20, 36, 60}), "....");
   EXPECT_EQ(Row(rc.get(), 20, {4, 20, 36, 60}), "RRRR");
+}
+
+TEST_F(PatternTest, CopiesAreThePixelsOfOneTileWithoutResampling) {
+  // Tiles 7.5 px apart from a fractional origin: copies land on whole
+  // pixels, so the picture holds no value the first tile does not (a copy
+  // drawn at a fractional offset would be blurred into new values).
+  struct TCase {
+    const char* Pattern;
+    int TileX, TileY;  // a pixel inside the first whole tile
+  };
+  const TCase cases[] = {
+      {"x='0.3' y='0.6' width='7.5' height='7.5'", 2, 2},
+      {"x='0.3' y='0.6' width='7.5' height='7.5' patternTransform='rotate(90)'", 2, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Pattern);
+    Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' ") + c.Pattern +
+         "><rect x='1.5' y='1.5' width='3' height='3' fill='#FF0000'/></pattern>"
+         "<rect width='64' height='64' fill='url(#p)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    std::set<uint32_t> tile, picture;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) tile.insert(PixelAt(rc.get(), x + c.TileX, y + c.TileY));
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) picture.insert(PixelAt(rc.get(), x, y));
+    for (uint32_t value : picture) EXPECT_TRUE(tile.count(value)) << std::hex << value;
+    // The square itself is drawn on whole pixels.
+    EXPECT_TRUE(tile.count(0xFFFF0000));
+  }
 }
 
 TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
