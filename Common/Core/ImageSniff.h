@@ -3,6 +3,9 @@
 // declares, so the render back ends know the colour space of the pixels
 // they decode.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Common/Core/Enumerations.h"
 #include "Common/Core/Iri.h"
 #include "Common/Core/Ranges.h"
@@ -25,5 +28,9 @@ void ParseImageInfo(platform::rtl::TStream& aStream, TSVGImageInfo& aInfo);
 // position is kept.
 void GetColorSpaceAndPremultipliedFromImage(platform::rtl::TStream& aStream, TSVGMimeType aMimeType,
                                             TSVGColorSpace& aColorSpace, bool& aPremultiplied);
+
+// The pixel size a raster file declares in its header (PNG, GIF, BMP or
+// JPEG, told apart by their signatures); False when it cannot be read.
+bool ReadImageSize(const uint8_t* aData, size_t aSize, uint32_t& aWidth, uint32_t& aHeight);
 
 }  // namespace vekt

@@ -153,7 +153,7 @@ void TSVGMarker::UpdateCTM(ISVGRoot* aRoot) {
   if (IsXMax(ratio.Align)) x -= mw - w;
   if (IsYMid(ratio.Align)) y -= (mh - h) / 2;
   if (IsYMax(ratio.Align)) y -= mh - h;
-  FClipRect = TSVGRect(x, y, x + mw, y + mh);
+  FClipRect = TSVGRect::Create(x, y, x + mw, y + mh);
 }
 
 void TSVGMarker::UpdateViewport(ISVGRoot* aRoot) { aRoot->CVPSet(CalcViewBox(aRoot)); }

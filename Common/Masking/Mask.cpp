@@ -33,7 +33,7 @@ void TSVGMask::SetMaskContentUnits(TSVGObjectUnits aValue) {
 }
 
 TSVGRect TSVGMask::CalcEffectsRegion(ISVGRoot* aRoot) {
-  return CalcRegion(aRoot, GetX(), GetY(), GetWidth(), GetHeight(), TSVGRect(0, 0, 0, 0), GetMaskUnits(),
+  return CalcRegion(aRoot, GetX(), GetY(), GetWidth(), GetHeight(), TSVGRect::CreateZero(), GetMaskUnits(),
                     aRoot->GetCBBox());
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Core/ImageSniff.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/Root.h"
 #include "Common/Elements/ValueScope.h"
@@ -30,59 +31,6 @@ bool IsInDocumentTree(IXMLNode* aNode) {
 bool IsAncestorOrSelf(IXMLNode* aCandidate, IXMLNode* aNode) {
   for (IXMLNode* node = aNode; node; node = node->GetParentNode()) {
     if (node == aCandidate) return true;
-  }
-  return false;
-}
-
-uint32_t BigEndian16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
-uint32_t BigEndian32(const uint8_t* p) { return BigEndian16(p) << 16 | BigEndian16(p + 2); }
-uint32_t LittleEndian16(const uint8_t* p) { return uint32_t{p[1]} << 8 | p[0]; }
-uint32_t LittleEndian32(const uint8_t* p) { return LittleEndian16(p + 2) << 16 | LittleEndian16(p); }
-
-// The pixel size a raster file declares in its header (PNG, GIF, BMP or
-// JPEG, told apart by their signatures); False when it cannot be read.
-bool ReadImageSize(const uint8_t* aData, size_t aSize, uint32_t& aWidth, uint32_t& aHeight) {
-  static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (aSize >= 24 && std::equal(std::begin(kPng), std::end(kPng), aData)) {
-    aWidth = BigEndian32(aData + 16);
-    aHeight = BigEndian32(aData + 20);
-    return true;
-  }
-  if (aSize >= 10 && aData[0] == 'G' && aData[1] == 'I' && aData[2] == 'F') {
-    aWidth = LittleEndian16(aData + 6);
-    aHeight = LittleEndian16(aData + 8);
-    return true;
-  }
-  if (aSize >= 26 && aData[0] == 'B' && aData[1] == 'M') {
-    if (LittleEndian32(aData + 14) == 12) {
-      aWidth = LittleEndian16(aData + 18);
-      aHeight = LittleEndian16(aData + 20);
-    } else {
-      // A negative height stores the rows top down.
-      const auto height = static_cast<int32_t>(LittleEndian32(aData + 22));
-      aWidth = LittleEndian32(aData + 18);
-      aHeight = height < 0 ? 0u - static_cast<uint32_t>(height) : static_cast<uint32_t>(height);
-    }
-    return true;
-  }
-  if (aSize < 4 || aData[0] != 0xFF || aData[1] != 0xD8) return false;
-  // JPEG: the frame header (SOF0 to SOF15 but DHT, JPG and DAC) holds the
-  // size; every other segment is skipped by its length.
-  size_t pos = 2;
-  while (pos + 9 <= aSize) {
-    if (aData[pos] != 0xFF) return false;
-    const uint8_t marker = aData[pos + 1];
-    if (marker == 0xFF) {
-      ++pos;
-      continue;
-    }
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-      aHeight = BigEndian16(aData + pos + 5);
-      aWidth = BigEndian16(aData + pos + 7);
-      return true;
-    }
-    if (marker == 0xD9 || marker == 0xDA) return false;
-    pos += 2 + BigEndian16(aData + pos + 2);
   }
   return false;
 }
