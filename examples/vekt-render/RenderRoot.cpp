@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Common/Package.h"
+#include "windows/FontDWrite/TextLayoutDWrite.h"
 #include "windows/Render/PathDataD2D.h"
 
 namespace vekt {
@@ -19,6 +20,16 @@ RefPtr<ISVGPathData> TSVGRenderRoot::CreatePathData() { return MakeRef<TSVGPathD
 
 RefPtr<ISVGPathDataList> TSVGRenderRoot::CreatePathDataList() {
   return MakeRef<TSVGPathDataListD2D>();
+}
+
+RefPtr<ISVGTextLayout> TSVGRenderRoot::CreateTextLayout() { return MakeRef<TSVGTexLayoutDWrite>(); }
+
+RefPtr<ISVGCustomFontCollection> TSVGRenderRoot::CreateCustomFontCollection() {
+  return MakeRef<TSVGCustomFontCollectionDWrite>();
+}
+
+void TSVGRenderRoot::RegisterFontCollections(ISVGFontSource* aFontSource) {
+  if (aFontSource) aFontSource->FontCollectionRegister(MakeRef<TSVGFontCollectionDWrite>().get());
 }
 
 RefPtr<ISVGRoot> TSVGRenderRoot::CreateRoot(const TSVGIri&) { return MakeRef<TSVGRenderRoot>(); }

@@ -13,14 +13,16 @@ class TSVGRenderRoot : public TSVGRoot {
   // this root get every element class.
   TSVGRenderRoot();
   uint32_t GetTimerTime() override;
-  RefPtr<ISVGTextLayout> CreateTextLayout() override { return nullptr; }
-  RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection() override { return nullptr; }
+  // Text is shaped by the font engine: installed fonts, and web fonts in
+  // the document's custom collection.
+  RefPtr<ISVGTextLayout> CreateTextLayout() override;
+  RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection() override;
   RefPtr<ISVGPathData> CreatePathData() override;
   RefPtr<ISVGPathDataList> CreatePathDataList() override;
   RefPtr<ISVGRoot> CreateRoot(const TSVGIri& aIri) override;
   RefPtr<ISVGRoot> CreateCopy() override;
-  // The back end brings no font collections of its own yet.
-  void RegisterFontCollections(ISVGFontSource*) override {}
+  // Each document gets its own view of the installed fonts.
+  void RegisterFontCollections(ISVGFontSource* aFontSource) override;
 };
 
 }  // namespace vekt

@@ -1,0 +1,269 @@
+// Font collections and families: the installed fonts as fontconfig lists
+// them, the fonts of a custom collection's files, and the choice of the
+// nearest font of a family for a weight, stretch and style.
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "platform/dwrite/DWriteInternal.h"
+#include "platform/rtl/Unicode.h"
+
+namespace vekt::platform::dwrite {
+
+namespace {
+
+// Files a custom collection takes and faces it reads from one file.
+constexpr uint32_t kMaxCollectionFiles = 65536;
+constexpr uint32_t kMaxFacesPerFile = 256;
+
+uint32_t StretchDistance(DWRITE_FONT_STRETCH aFont, DWRITE_FONT_STRETCH aWanted) {
+  if (aWanted == DWRITE_FONT_STRETCH_UNDEFINED) aWanted = DWRITE_FONT_STRETCH_NORMAL;
+  if (aFont == aWanted) return 0;
+  // Narrower first when the request is normal or narrower, else wider.
+  const bool preferNarrower = aWanted <= DWRITE_FONT_STRETCH_NORMAL;
+  if ((aFont < aWanted) == preferNarrower)
+    return aFont < aWanted ? aWanted - aFont : aFont - aWanted;
+  return 10 + (aFont < aWanted ? aWanted - aFont : aFont - aWanted);
+}
+
+uint32_t StyleDistance(DWRITE_FONT_STYLE aFont, DWRITE_FONT_STYLE aWanted) {
+  static constexpr std::array<std::array<uint32_t, 3>, 3> kRank = {{
+      {0, 1, 2},  // normal wanted: normal, oblique, italic
+      {2, 0, 1},  // oblique wanted: oblique, italic, normal
+      {2, 1, 0},  // italic wanted: italic, oblique, normal
+  }};
+  return kRank[std::min<uint32_t>(aWanted, 2)][std::min<uint32_t>(aFont, 2)];
+}
+
+// CSS weight matching: 400 looks at 500 first, 500 at 400; lighter
+// requests search downwards first, bolder ones upwards.
+uint32_t WeightDistance(DWRITE_FONT_WEIGHT aFont, DWRITE_FONT_WEIGHT aWanted) {
+  if (aFont == aWanted) return 0;
+  if (aWanted >= 400 && aWanted <= 500) {
+    if (aFont > aWanted && aFont <= 500) return aFont - aWanted;
+    if (aFont < aWanted) return 1000 + aWanted - aFont;
+    return 2000 + aFont;
+  }
+  if (aWanted < 400) return aFont < aWanted ? aWanted - aFont : 1000 + aFont - aWanted;
+  return aFont > aWanted ? aFont - aWanted : 1000 + aWanted - aFont;
+}
+
+DWRITE_FONT_STRETCH StretchFromWidth(int aWidth) {
+  static constexpr std::array<int, 9> kWidths = {50, 63, 75, 87, 100, 113, 125, 150, 200};
+  for (size_t i = 0; i < kWidths.size(); ++i) {
+    if (aWidth <= kWidths[i]) return static_cast<DWRITE_FONT_STRETCH>(i + 1);
+  }
+  return 9;
+}
+
+double NumberOf(FcPattern* aPattern, const char* aObject, double aDefault) {
+  FcValue value;
+  if (FcPatternGet(aPattern, aObject, 0, &value) != FcResultMatch) return aDefault;
+  switch (value.type) {
+    case FcTypeInteger: return value.u.i;
+    case FcTypeDouble: return value.u.d;
+    default: return aDefault;
+  }
+}
+
+std::u16string FamilyOf(FcPattern* aPattern, int aIndex) {
+  FcChar8* name = nullptr;
+  if (FcPatternGetString(aPattern, FC_FAMILY, aIndex, &name) != FcResultMatch || !name) return {};
+  return rtl::Utf8ToUtf16(reinterpret_cast<const char*>(name));
+}
+
+bool IsOutlineSfnt(FcPattern* aPattern) {
+  FcBool outline = FcTrue;
+  if (FcPatternGetBool(aPattern, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) return false;
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(aPattern, FC_FONTFORMAT, 0, &format) != FcResultMatch) return true;
+  const std::string text(reinterpret_cast<const char*>(format));
+  return text == "TrueType" || text == "CFF";
+}
+
+std::string FileKey(const std::string& aPath, uint32_t aIndex) {
+  return aPath + '\n' + std::to_string(aIndex);
+}
+
+}  // namespace
+
+std::u16string FoldCase(std::u16string_view aText) {
+  std::u16string result(aText);
+  for (char16_t& c : result) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+  return result;
+}
+
+TFontFamily::TFontFamily(std::u16string aName) : FNames(new TLocalizedStrings) {
+  FNames->Add(u"en-us", std::move(aName));
+}
+
+HRESULT TFontFamily::GetFont(uint32_t aIndex, RefPtr<IDWriteFont>& aFont) {
+  if (aIndex >= FFonts.size()) return E_INVALIDARG;
+  aFont = FFonts[aIndex];
+  return S_OK;
+}
+
+HRESULT TFontFamily::GetFamilyNames(RefPtr<IDWriteLocalizedStrings>& aNames) {
+  aNames = FNames;
+  return S_OK;
+}
+
+RefPtr<TFont> TFontFamily::Match(DWRITE_FONT_WEIGHT aWeight, DWRITE_FONT_STRETCH aStretch,
+                                 DWRITE_FONT_STYLE aStyle) const {
+  RefPtr<TFont> best;
+  std::tuple<uint32_t, uint32_t, uint32_t> bestScore{};
+  for (const RefPtr<TFont>& font : FFonts) {
+    const std::tuple<uint32_t, uint32_t, uint32_t> score{
+        StretchDistance(font->GetStretch(), aStretch), StyleDistance(font->GetStyle(), aStyle),
+        WeightDistance(font->GetWeight(), aWeight)};
+    if (!best || score < bestScore) {
+      best = font;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+HRESULT TFontFamily::GetFirstMatchingFont(DWRITE_FONT_WEIGHT aWeight, DWRITE_FONT_STRETCH aStretch,
+                                          DWRITE_FONT_STYLE aStyle, RefPtr<IDWriteFont>& aFont) {
+  aFont = Match(aWeight, aStretch, aStyle);
+  return aFont ? S_OK : DWRITE_E_NOFONT;
+}
+
+HRESULT TFontCollection::GetFontFamily(uint32_t aIndex, RefPtr<IDWriteFontFamily>& aFontFamily) {
+  if (aIndex >= FFamilies.size()) return E_INVALIDARG;
+  aFontFamily = FFamilies[aIndex];
+  return S_OK;
+}
+
+HRESULT TFontCollection::FindFamilyName(const char16_t* aFamilyName, uint32_t* aIndex,
+                                        bool* aExists) {
+  if (!aFamilyName || !aIndex || !aExists) return E_INVALIDARG;
+  const auto found = FNames.find(FoldCase(aFamilyName));
+  *aExists = found != FNames.end();
+  *aIndex = *aExists ? found->second : UINT32_MAX;
+  return S_OK;
+}
+
+void TFontCollection::AddFont(const std::u16string& aFamilyName, TFont* aFont) {
+  if (aFamilyName.empty()) return;
+  const auto [entry, added] =
+      FNames.emplace(FoldCase(aFamilyName), static_cast<uint32_t>(FFamilies.size()));
+  if (added) FFamilies.emplace_back(new TFontFamily(aFamilyName));
+  FFamilies[entry->second]->Add(aFont);
+}
+
+void TFontCollection::AddAlias(const std::u16string& aName, uint32_t aIndex) {
+  if (aIndex < FFamilies.size()) FNames.emplace(FoldCase(aName), aIndex);
+}
+
+TFontFamily* TFontCollection::Find(std::u16string_view aFamilyName) const {
+  const auto found = FNames.find(FoldCase(aFamilyName));
+  return found == FNames.end() ? nullptr : FFamilies[found->second].get();
+}
+
+void TFontCollection::IndexFile(const std::string& aPath, uint32_t aIndex, TFont* aFont) {
+  FFiles.emplace(FileKey(aPath, aIndex), RefPtr<TFont>(aFont));
+}
+
+TFont* TFontCollection::FindFile(const std::string& aPath, uint32_t aIndex) const {
+  const auto found = FFiles.find(FileKey(aPath, aIndex));
+  return found == FFiles.end() ? nullptr : found->second.get();
+}
+
+RefPtr<TFontCollection> BuildSystemCollection(TFontConfig& aConfig, TFreeTypeLibrary* aLibrary,
+                                              IDWriteFactory& aFactory) {
+  RefPtr<TFontCollection> collection(new TFontCollection);
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FILE,
+                                          FC_INDEX, FC_FONTFORMAT, FC_OUTLINE, nullptr);
+  FcFontSet* fonts = FcFontList(aConfig.Handle(), pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcPattern* font = fonts->fonts[i];
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    // Named instances of variable fonts share the default instance's face.
+    if (index < 0 || (index >> 16) != 0 || !IsOutlineSfnt(font)) continue;
+    const std::string path(reinterpret_cast<const char*>(file));
+    RefPtr<IDWriteFontFile> fontFile;
+    if (FAILED(aFactory.CreateFontFileReference(path, fontFile))) continue;
+    const double weight = FcWeightToOpenTypeDouble(NumberOf(font, FC_WEIGHT, FC_WEIGHT_REGULAR));
+    const int slant = static_cast<int>(NumberOf(font, FC_SLANT, FC_SLANT_ROMAN));
+    const DWRITE_FONT_STYLE style = slant == FC_SLANT_ITALIC    ? DWRITE_FONT_STYLE_ITALIC
+                                    : slant == FC_SLANT_OBLIQUE ? DWRITE_FONT_STYLE_OBLIQUE
+                                                                : DWRITE_FONT_STYLE_NORMAL;
+    RefPtr<TFont> entry(new TFont(
+        aLibrary, fontFile.get(), static_cast<uint32_t>(index),
+        static_cast<DWRITE_FONT_WEIGHT>(std::clamp(weight, 1.0, 999.0)),
+        StretchFromWidth(static_cast<int>(NumberOf(font, FC_WIDTH, FC_WIDTH_NORMAL))), style));
+    for (int n = 0;; ++n) {
+      const std::u16string family = FamilyOf(font, n);
+      if (family.empty()) break;
+      collection->AddFont(family, entry.get());
+    }
+    collection->IndexFile(path, static_cast<uint32_t>(index), entry.get());
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  // The generic families name the family fontconfig would choose for them.
+  for (const char* generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui"}) {
+    FcPattern* request = FcPatternCreate();
+    FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+    FcConfigSubstitute(aConfig.Handle(), request, FcMatchPattern);
+    FcDefaultSubstitute(request);
+    FcResult result;
+    FcPattern* match = FcFontMatch(aConfig.Handle(), request, &result);
+    FcPatternDestroy(request);
+    if (!match) continue;
+    uint32_t familyIndex = 0;
+    bool exists = false;
+    const std::u16string family = FamilyOf(match, 0);
+    const std::u16string name = rtl::Utf8ToUtf16(generic);
+    collection->FindFamilyName(family.c_str(), &familyIndex, &exists);
+    bool taken = false;
+    uint32_t ignored = 0;
+    collection->FindFamilyName(name.c_str(), &ignored, &taken);
+    if (exists && !taken) collection->AddAlias(name, familyIndex);
+    FcPatternDestroy(match);
+  }
+  return collection;
+}
+
+HRESULT BuildCustomCollection(IDWriteFontFileEnumerator& aEnumerator, TFreeTypeLibrary* aLibrary,
+                              RefPtr<TFontCollection>& aCollection) {
+  aCollection = RefPtr<TFontCollection>(new TFontCollection);
+  for (uint32_t files = 0; files < kMaxCollectionFiles; ++files) {
+    bool hasFile = false;
+    HRESULT hr = aEnumerator.MoveNext(hasFile);
+    if (FAILED(hr)) return hr;
+    if (!hasFile) break;
+    RefPtr<IDWriteFontFile> file;
+    hr = aEnumerator.GetCurrentFontFile(file);
+    if (FAILED(hr)) return hr;
+    RefPtr<TFontFace> first;
+    if (FAILED(TFontFace::Create(aLibrary, file.get(), 0, first))) continue;
+    const uint32_t faces = std::min(first->FaceCount(), kMaxFacesPerFile);
+    for (uint32_t index = 0; index < faces; ++index) {
+      RefPtr<TFontFace> face = first;
+      if (index > 0 && FAILED(TFontFace::Create(aLibrary, file.get(), index, face))) continue;
+      DWRITE_FONT_WEIGHT weight;
+      DWRITE_FONT_STRETCH stretch;
+      DWRITE_FONT_STYLE style;
+      face->Style(weight, stretch, style);
+      RefPtr<TFont> font(new TFont(aLibrary, file.get(), index, weight, stretch, style));
+      font->Adopt(face.get());
+      for (const std::u16string& name : face->FamilyNames()) aCollection->AddFont(name, font.get());
+    }
+  }
+  return S_OK;
+}
+
+}  // namespace vekt::platform::dwrite

@@ -1,0 +1,272 @@
+// Itemisation, font fallback by character coverage and shaping.
+
+#include "platform/dwrite/TextShaping.h"
+
+#include <hb.h>
+
+#include <map>
+#include <numeric>
+#include <tuple>
+
+#include "platform/rtl/Unicode.h"
+
+namespace vekt::platform::dwrite {
+
+namespace {
+
+// Longer stretches of one font are shaped in pieces, so a cluster map entry
+// (16 bits) always reaches its glyph and one hostile run cannot grow the
+// shaper's buffers without bound.
+constexpr uint32_t kMaxRunLength = 4096;
+
+uint32_t DecodeAt(const std::u16string& aText, uint32_t aPos, uint32_t& aUnits) {
+  const char16_t c = aText[aPos];
+  aUnits = 1;
+  if (c >= 0xD800 && c <= 0xDBFF && aPos + 1 < aText.size()) {
+    const char16_t low = aText[aPos + 1];
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      aUnits = 2;
+      return 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (low - 0xDC00);
+    }
+  }
+  return c;
+}
+
+// Characters that join the cluster before them: marks, joiners, variation
+// selectors and emoji modifiers.
+bool IsExtender(hb_unicode_funcs_t* aUnicode, uint32_t aCodePoint) {
+  switch (hb_unicode_general_category(aUnicode, aCodePoint)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+      return true;
+    default:
+      break;
+  }
+  return aCodePoint == 0x200C || aCodePoint == 0x200D || (aCodePoint >= 0xFE00 && aCodePoint <= 0xFE0F) ||
+         (aCodePoint >= 0xE0100 && aCodePoint <= 0xE01EF) || (aCodePoint >= 0x1F3FB && aCodePoint <= 0x1F3FF);
+}
+
+// Characters no font needs to show: controls, format characters, selectors.
+bool IsIgnorable(uint32_t aCodePoint) {
+  return aCodePoint < 0x20 || (aCodePoint >= 0x7F && aCodePoint < 0xA0) || aCodePoint == 0xAD ||
+         (aCodePoint >= 0x200B && aCodePoint <= 0x200F) || (aCodePoint >= 0x202A && aCodePoint <= 0x202E) ||
+         (aCodePoint >= 0x2060 && aCodePoint <= 0x206F) || aCodePoint == 0xFEFF ||
+         (aCodePoint >= 0xFE00 && aCodePoint <= 0xFE0F) || (aCodePoint >= 0xE0000 && aCodePoint <= 0xE0FFF);
+}
+
+bool IsRealScript(hb_script_t aScript) {
+  return aScript != HB_SCRIPT_COMMON && aScript != HB_SCRIPT_INHERITED && aScript != HB_SCRIPT_UNKNOWN;
+}
+
+// One script per UTF-16 unit; common and inherited characters take the
+// script before them (the first script of the text at its start).
+std::vector<hb_script_t> ResolveScripts(const std::u16string& aText, hb_unicode_funcs_t* aUnicode) {
+  const auto length = static_cast<uint32_t>(aText.size());
+  std::vector<hb_script_t> scripts(length, HB_SCRIPT_COMMON);
+  for (uint32_t pos = 0, units = 1; pos < length; pos += units) {
+    const hb_script_t script = hb_unicode_script(aUnicode, DecodeAt(aText, pos, units));
+    for (uint32_t i = 0; i < units; ++i) scripts[pos + i] = script;
+  }
+  hb_script_t last = HB_SCRIPT_INVALID;
+  uint32_t firstReal = length;
+  for (uint32_t i = 0; i < length; ++i) {
+    if (IsRealScript(scripts[i])) {
+      if (firstReal == length) firstReal = i;
+      last = scripts[i];
+    } else if (last != HB_SCRIPT_INVALID) {
+      scripts[i] = last;
+    }
+  }
+  for (uint32_t i = 0; i < firstReal && firstReal < length; ++i) scripts[i] = scripts[firstReal];
+  return scripts;
+}
+
+class TShaper {
+ public:
+  TShaper(TDWriteFactory& aFactory, const TLayoutText& aText, std::vector<TShapedRun>& aRuns)
+      : FFactory(aFactory), FText(aText), FRuns(aRuns), FUnicode(hb_unicode_funcs_get_default()),
+        FBuffer(hb_buffer_create()) {
+    if (!aText.LocaleName.empty())
+      FLanguage = hb_language_from_string(rtl::Utf16ToUtf8(aText.LocaleName).c_str(), -1);
+  }
+  ~TShaper() { hb_buffer_destroy(FBuffer); }
+  TShaper(const TShaper&) = delete;
+  TShaper& operator=(const TShaper&) = delete;
+
+  void Run();
+
+ private:
+  RefPtr<TFont> ResolveFont(const TCharProps& aProps);
+  TFontFace* ChooseFace(uint32_t aStart, uint32_t aEnd, TFontFace* aPrimary, const TCharProps& aProps);
+  bool Covers(TFontFace& aFace, uint32_t aStart, uint32_t aEnd);
+  void ShapeItem(uint32_t aStart, uint32_t aEnd);
+  void ShapeRun(uint32_t aStart, uint32_t aEnd, TFontFace* aFace);
+
+  TDWriteFactory& FFactory;
+  const TLayoutText& FText;
+  std::vector<TShapedRun>& FRuns;
+  hb_unicode_funcs_t* FUnicode;
+  hb_buffer_t* FBuffer;
+  hb_language_t FLanguage = HB_LANGUAGE_INVALID;
+  std::vector<hb_script_t> FScripts;
+  std::map<std::tuple<uint16_t, uint16_t, uint16_t, uint8_t, uint8_t>, RefPtr<TFont>> FFonts;
+  std::vector<RefPtr<TFont>> FFallbacks;
+};
+
+void TShaper::Run() {
+  const auto length = static_cast<uint32_t>(FText.Text.size());
+  if (length == 0) return;
+  FScripts = ResolveScripts(FText.Text, FUnicode);
+  uint32_t start = 0;
+  for (uint32_t i = 1; i <= length; ++i) {
+    if (i < length && FText.Props[i] == FText.Props[start] && FText.Levels[i] == FText.Levels[start] &&
+        FScripts[i] == FScripts[start])
+      continue;
+    ShapeItem(start, i);
+    start = i;
+  }
+}
+
+// The family from the range's collection; a family no collection has is
+// substituted through fontconfig, as desktop applications do.
+RefPtr<TFont> TShaper::ResolveFont(const TCharProps& aProps) {
+  const auto key = std::make_tuple(aProps.Collection, aProps.Family, aProps.Weight, aProps.Style,
+                                   aProps.Stretch);
+  if (const auto found = FFonts.find(key); found != FFonts.end()) return found->second;
+  RefPtr<IDWriteFontCollection> collection = FText.Collections[aProps.Collection];
+  if (!collection) collection = FFactory.SystemCollection();
+  const std::u16string& family = FText.Families[aProps.Family];
+  RefPtr<TFont> font;
+  if (auto* own = dynamic_cast<TFontCollection*>(collection.get())) {
+    if (TFontFamily* found = own->Find(family)) font = found->Match(aProps.Weight, aProps.Stretch,
+                                                                   static_cast<DWRITE_FONT_STYLE>(aProps.Style));
+  }
+  if (!font)
+    font = FFactory.Fallback()->MatchFamily(family, aProps.Weight, aProps.Stretch,
+                                            static_cast<DWRITE_FONT_STYLE>(aProps.Style));
+  FFonts.emplace(key, font);
+  return font;
+}
+
+bool TShaper::Covers(TFontFace& aFace, uint32_t aStart, uint32_t aEnd) {
+  for (uint32_t pos = aStart, units = 1; pos < aEnd; pos += units) {
+    const uint32_t codePoint = DecodeAt(FText.Text, pos, units);
+    if (!IsIgnorable(codePoint) && !aFace.HasGlyph(codePoint)) return false;
+  }
+  return true;
+}
+
+// The primary face when it has every character of the cluster, else a
+// fallback font that has them all, else the primary face (its missing
+// glyph shows).
+TFontFace* TShaper::ChooseFace(uint32_t aStart, uint32_t aEnd, TFontFace* aPrimary,
+                               const TCharProps& aProps) {
+  if (Covers(*aPrimary, aStart, aEnd)) return aPrimary;
+  for (const RefPtr<TFont>& font : FFallbacks) {
+    RefPtr<TFontFace> face = font->Face();
+    if (face && Covers(*face, aStart, aEnd)) return face.get();
+  }
+  uint32_t base = 0;
+  for (uint32_t pos = aStart, units = 1; pos < aEnd && base == 0; pos += units) {
+    const uint32_t codePoint = DecodeAt(FText.Text, pos, units);
+    if (!IsIgnorable(codePoint)) base = codePoint;
+  }
+  if (base == 0) return aPrimary;
+  RefPtr<TFont> font = FFactory.Fallback()->MatchCharacter(base, FText.Families[aProps.Family], aProps.Weight,
+                                                           aProps.Stretch,
+                                                           static_cast<DWRITE_FONT_STYLE>(aProps.Style));
+  RefPtr<TFontFace> face = font ? font->Face() : nullptr;
+  if (!face || !Covers(*face, aStart, aEnd)) return aPrimary;
+  FFallbacks.push_back(font);
+  return face.get();
+}
+
+void TShaper::ShapeItem(uint32_t aStart, uint32_t aEnd) {
+  const TCharProps& props = FText.Props[aStart];
+  RefPtr<TFont> primary = ResolveFont(props);
+  RefPtr<TFontFace> primaryFace = primary ? primary->Face() : nullptr;
+  if (!primaryFace) return;
+  uint32_t runStart = aStart;
+  TFontFace* runFace = nullptr;
+  for (uint32_t pos = aStart; pos < aEnd;) {
+    uint32_t units = 1;
+    DecodeAt(FText.Text, pos, units);
+    uint32_t clusterEnd = std::min(pos + units, aEnd);
+    while (clusterEnd < aEnd) {
+      const uint32_t next = DecodeAt(FText.Text, clusterEnd, units);
+      if (!IsExtender(FUnicode, next)) break;
+      clusterEnd = std::min(clusterEnd + units, aEnd);
+    }
+    TFontFace* face = ChooseFace(pos, clusterEnd, primaryFace.get(), props);
+    if (pos > runStart && (face != runFace || clusterEnd - runStart > kMaxRunLength)) {
+      ShapeRun(runStart, pos, runFace);
+      runStart = pos;
+    }
+    runFace = face;
+    pos = clusterEnd;
+  }
+  if (runFace) ShapeRun(runStart, aEnd, runFace);
+}
+
+void TShaper::ShapeRun(uint32_t aStart, uint32_t aEnd, TFontFace* aFace) {
+  const TCharProps& props = FText.Props[aStart];
+  const bool rightToLeft = (FText.Levels[aStart] & 1) != 0;
+  hb_buffer_clear_contents(FBuffer);
+  hb_buffer_add_utf16(FBuffer, reinterpret_cast<const uint16_t*>(FText.Text.data()),
+                      static_cast<int>(FText.Text.size()), aStart, static_cast<int>(aEnd - aStart));
+  hb_buffer_set_direction(FBuffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_set_script(FBuffer, FScripts[aStart]);
+  if (FLanguage != HB_LANGUAGE_INVALID) hb_buffer_set_language(FBuffer, FLanguage);
+  hb_buffer_guess_segment_properties(FBuffer);
+  hb_shape(aFace->HbFont(), FBuffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(FBuffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(FBuffer, &count);
+  DWRITE_FONT_METRICS metrics;
+  aFace->GetMetrics(&metrics);
+  const float scale = props.Size / metrics.designUnitsPerEm;
+  TShapedRun& run = FRuns.emplace_back();
+  run.Start = aStart;
+  run.Length = aEnd - aStart;
+  run.Level = FText.Levels[aStart];
+  run.Effect = props.Effect;
+  run.Face = aFace;
+  run.EmSize = props.Size;
+  run.Glyphs.reserve(count);
+  run.Advances.reserve(count);
+  run.Offsets.reserve(count);
+  std::vector<uint32_t> clusters;
+  clusters.reserve(count);
+  // The shaper gives right-to-left glyphs in visual order; runs hold them
+  // in logical order.
+  for (unsigned k = 0; k < count; ++k) {
+    const unsigned i = rightToLeft ? count - 1 - k : k;
+    run.Glyphs.push_back(static_cast<uint16_t>(std::min<uint32_t>(infos[i].codepoint, 0xFFFF)));
+    run.Advances.push_back(positions[i].x_advance * scale);
+    const float offsetX = positions[i].x_offset * scale;
+    run.Offsets.push_back({rightToLeft ? -offsetX : offsetX, positions[i].y_offset * scale});
+    clusters.push_back(infos[i].cluster);
+  }
+  // Each unit maps to the first glyph of the cluster that holds it.
+  run.ClusterMap.assign(run.Length, 0);
+  size_t glyph = 0;
+  size_t first = 0;
+  for (uint32_t pos = aStart; pos < aEnd && count > 0; ++pos) {
+    while (glyph + 1 < count && clusters[glyph + 1] <= pos) {
+      ++glyph;
+      if (clusters[glyph] != clusters[glyph - 1]) first = glyph;
+    }
+    run.ClusterMap[pos - aStart] = static_cast<uint16_t>(first);
+  }
+}
+
+}  // namespace
+
+float TShapedRun::Width() const { return std::accumulate(Advances.begin(), Advances.end(), 0.0f); }
+
+void ShapeText(TDWriteFactory& aFactory, const TLayoutText& aText, std::vector<TShapedRun>& aRuns) {
+  TShaper(aFactory, aText, aRuns).Run();
+}
+
+}  // namespace vekt::platform::dwrite
