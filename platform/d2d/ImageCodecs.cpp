@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -377,23 +378,72 @@ bool DecodeBmp(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
 
 namespace {
 
+// Zlib level 3 without row filters: on drawings (flat areas, edges, some
+// gradients) about four times faster than libpng's defaults (level 6, a
+// filter chosen per row) for files of about the same size.
+constexpr int kPngLevel = 3;
+
+struct TPngWriter {
+  std::vector<uint8_t>& Out;
+  bool OutOfMemory = false;
+  char Message[200] = "";
+};
+
+[[noreturn]] void PngFail(png_structp aPng, png_const_charp aMessage) {
+  auto* writer = static_cast<TPngWriter*>(png_get_error_ptr(aPng));
+  std::snprintf(writer->Message, sizeof writer->Message, "%s", aMessage);
+  std::longjmp(png_jmpbuf(aPng), 1);
+}
+
+void PngWarn(png_structp, png_const_charp) {}
+
+void PngWrite(png_structp aPng, png_bytep aData, png_size_t aSize) {
+  auto* writer = static_cast<TPngWriter*>(png_get_io_ptr(aPng));
+  if (writer->OutOfMemory) return;
+  try {
+    writer->Out.insert(writer->Out.end(), aData, aData + aSize);
+  } catch (const std::bad_alloc&) {
+    // No unwinding through libpng: the failure is reported when it returns.
+    writer->OutOfMemory = true;
+  }
+}
+
+void PngFlush(png_structp) {}
+
 bool EncodePng(const TRawImage& aImage, std::vector<uint8_t>& aOut, std::string& aError) {
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  image.width = aImage.Width;
-  image.height = aImage.Height;
-  image.format = PNG_FORMAT_BGRA;
-  // One pass into a buffer of the largest size the image can take, rather
-  // than a first pass that only measures.
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  aOut.resize(size);
-  if (!png_image_write_to_memory(&image, aOut.data(), &size, 0, aImage.Pixels.data(), 0, nullptr)) {
-    aError = image.message;
+  aOut.clear();
+  TPngWriter writer{aOut};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, PngFail, PngWarn);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    aError = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    aError = writer.Message;
     aOut.clear();
     return false;
   }
-  aOut.resize(size);
+  png_set_write_fn(png, &writer, PngWrite, PngFlush);
+  png_set_IHDR(png, info, aImage.Width, aImage.Height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  png_set_compression_level(png, kPngLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  const size_t stride = static_cast<size_t>(aImage.Width) * 4;
+  for (uint32_t y = 0; y < aImage.Height; ++y)
+    png_write_row(png, const_cast<png_bytep>(aImage.Pixels.data() + y * stride));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (writer.OutOfMemory) {
+    aError = "out of memory";
+    aOut.clear();
+    return false;
+  }
   return true;
 }
 

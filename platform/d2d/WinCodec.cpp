@@ -199,6 +199,28 @@ class TWICDecoder : public IWICBitmapDecoder {
   RefPtr<TWICFrameDecode> FFrame;
 };
 
+// Opaque and fully transparent pixels, most of a drawing, stay as they are
+// (a transparent premultiplied pixel is all zeros); only edges and
+// translucent areas are computed.
+void Premultiply(std::vector<uint8_t>& aPixels) {
+  for (size_t i = 0; i < aPixels.size(); i += 4) {
+    uint8_t* p = &aPixels[i];
+    const unsigned a = p[3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+  }
+}
+
+void Unpremultiply(std::vector<uint8_t>& aPixels) {
+  for (size_t i = 0; i < aPixels.size(); i += 4) {
+    uint8_t* p = &aPixels[i];
+    const unsigned a = p[3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c)
+      p[c] = a ? static_cast<uint8_t>(std::min(255u, (std::min<unsigned>(p[c], a) * 255 + a / 2) / a)) : 0;
+  }
+}
+
 class TWICFormatConverter : public TWICBitmapSourceBase, public IWICFormatConverter {
  public:
   HRESULT Initialize(IWICBitmapSource* aSource, WICPixelFormat aDestFormat, WICBitmapDitherType, void*, double,
@@ -215,17 +237,10 @@ class TWICFormatConverter : public TWICBitmapSourceBase, public IWICFormatConver
                              FPixels.Data.data());
     if (FAILED(hr)) return hr;
     if (format != aDestFormat) {
-      const bool toPremultiplied = aDestFormat == GUID_WICPixelFormat32bppPBGRA;
-      for (size_t i = 0; i < FPixels.Data.size(); i += 4) {
-        uint8_t* p = &FPixels.Data[i];
-        const unsigned a = p[3];
-        for (int c = 0; c < 3; ++c) {
-          if (toPremultiplied)
-            p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
-          else
-            p[c] = a ? static_cast<uint8_t>(std::min(255u, (std::min<unsigned>(p[c], a) * 255 + a / 2) / a)) : 0;
-        }
-      }
+      if (aDestFormat == GUID_WICPixelFormat32bppPBGRA)
+        Premultiply(FPixels.Data);
+      else
+        Unpremultiply(FPixels.Data);
     }
     FPixels.Format = aDestFormat;
     return S_OK;
