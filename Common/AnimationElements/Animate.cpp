@@ -116,17 +116,33 @@ bool TSVGAnimate::ValueSupportsAddition() {
 }
 
 bool TSVGAnimate::ValueParse(ISVGRoot* aRoot, ISVGValue* aValue, const std::string& aText) {
-  return aValue && aValue->Parse(aRoot, aText);
+  if (!aValue || !aValue->Parse(aText)) return false;
+  // Geometry is read only with a root, whose back end makes the path list;
+  // the plain read above decides whether the text is valid.
+  if (aRoot && (FDataType == adtPathData || FDataType == adtPolygon || FDataType == adtPolyline)) {
+    aValue->Parse(aRoot, aText);
+    if (!aValue->GetValid()) aValue->SetAsPathData(aValue->GetAsPathData().get());
+  }
+  return aValue->GetValid();
+}
+
+RefPtr<ISVGValue> TSVGAnimate::TargetBaseValue() {
+  ISVGElement* target = TargetElement();
+  if (!target) return nullptr;
+  // The plain attribute, not the animated value that lies over it; for a
+  // property set in the style attribute, that declaration.
+  for (TSVGAttributeDict* dict : {&target->GetAttributeList(), &target->GetInlineStyle()}) {
+    auto it = dict->find(FAttrLocalName);
+    if (it != dict->end() && it->second && it->second->GetValid() && it->second->GetValue())
+      return it->second->GetValue();
+  }
+  return nullptr;
 }
 
 bool TSVGAnimate::ValueCopyFromTarget(ISVGRoot* aRoot, ISVGValue* aValue) {
-  ISVGElement* target = TargetElement();
-  if (!target || !aValue) return false;
-  // The plain attribute, not the animated value that lies over it.
-  TSVGAttributeDict& plain = target->GetAttributeList();
-  auto it = plain.find(FAttrLocalName);
-  if (it != plain.end() && it->second && it->second->GetValid() && it->second->GetValue()) {
-    aValue->Assign(it->second->GetValue().get());
+  if (!TargetElement() || !aValue) return false;
+  if (RefPtr<ISVGValue> base = TargetBaseValue()) {
+    aValue->Assign(base.get());
     return true;
   }
   TSVGAttrType attrType;
@@ -188,10 +204,8 @@ bool TSVGAnimate::GetIsAdditive() {
 void TSVGAnimate::AnimatedValueReset() {
   ISVGElement* target = TargetElement();
   if (!target || !EnsureAttribute()) return;
-  TSVGAttributeDict& plain = target->GetAttributeList();
-  auto it = plain.find(FAttrLocalName);
-  if (it != plain.end() && it->second && it->second->GetValid() && it->second->GetValue()) {
-    FAttribute->SetValue(it->second->GetValue()->Clone().get());
+  if (RefPtr<ISVGValue> base = TargetBaseValue()) {
+    FAttribute->SetValue(base->Clone().get());
     return;
   }
   RefPtr<ISVGValue> value;

@@ -46,6 +46,9 @@ class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
   virtual bool ValueCopyFromTarget(ISVGRoot* aRoot, ISVGValue* aValue);
   virtual bool ValueParse(ISVGRoot* aRoot, ISVGValue* aValue, const std::string& aText);
 
+  // The target's own value under the animation: its attribute, else the
+  // declaration in its style attribute; null when it has neither.
+  RefPtr<ISVGValue> TargetBaseValue();
   bool TryCreateValue(RefPtr<ISVGValue>& aValue);
   bool TryCreateAnimatedAttr(RefPtr<ISVGAttribute>& aAttribute);
   // Creates the animated attribute on the target when there is none yet.

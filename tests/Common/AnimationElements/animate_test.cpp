@@ -127,6 +127,26 @@ TEST_F(AnimationTest, AnimateColorInterpolatesFill) {
   EXPECT_EQ(Attr("r", "fill")->GetAsPaint().Paint.Color & 0xFFFFFF, 0xC8C864u);
 }
 
+TEST_F(AnimationTest, PathGeometryInterpolatesAndFreezesAtTo) {
+  Load("<path id='p' d='M10,10 L90,10 L90,20 Z'><animate attributeName='d' from='M10,10 L90,10 L90,20 Z' "
+       "to='M10,50 L90,50 L90,90 Z' dur='1s' fill='freeze'/></path>");
+  for (const auto& [time, top] : {std::pair{500u, 30.0}, {1000u, 50.0}, {2000u, 50.0}}) {
+    Seek(time);
+    RefPtr<ISVGPathDataList> list = Attr("p", "d")->GetValue()->GetAsPathData();
+    ASSERT_TRUE(list) << time;
+    EXPECT_NEAR(list->GetBounds().Top, top, 1e-9) << time;
+  }
+}
+
+TEST_F(AnimationTest, StyleDeclarationIsBaseOfToAnimation) {
+  Load("<rect id='r' width='10' height='10' style='fill:#0000FF'>"
+       "<animate attributeName='fill' to='#FF0000' dur='2s'/></rect>");
+  Seek(1000);
+  const TAlphaColor color = Attr("r", "fill")->GetAsPaint().Paint.Color;
+  EXPECT_GT((color >> 16) & 0xFF, 0u);
+  EXPECT_GT(color & 0xFF, 0u);
+}
+
 TEST_F(AnimationTest, EventBeginStartsAtEventTime) {
   Load(Rect("<animate attributeName='x' begin='click' from='0' to='100' dur='1s'/>"));
   Seek(1000);
