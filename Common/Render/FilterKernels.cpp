@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Common/Core/ValueWriters.h"
+#include "Common/Render/FilterBlendModes.h"
 
 namespace vekt::render {
 
@@ -413,9 +414,16 @@ void TSVGFilterBlend::Execute() {
     case bmLighten:
       run(BlendLighten);
       break;
-    default:
+    case bmNormal:
       run(BlendNormal);
       break;
+    default: {
+      const TSVGBlendMode mode = FBlendMode;
+      Walk([mode](const TSVGPixelRec* in1, const TSVGPixelRec* in2, TSVGPixelRec* out, int,
+                  int) { SVGBlendPixelMode(*in1, *in2, *out, mode); },
+           CopyPixel, ClearPixel);
+      break;
+    }
   }
 }
 

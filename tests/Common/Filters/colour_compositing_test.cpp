@@ -82,6 +82,26 @@ TEST_F(PrimitiveTest, CompositeTreatsTheAreaAnInputDoesNotReachAsTransparent) {
   }
 }
 
+TEST_F(PrimitiveTest, BlendModesBeyondTheFirstFiveMixColours) {
+  struct TCase {
+    std::string Mode;
+    TPixel Expected;
+  };
+  // Top #ff8000 over backdrop #4080ff, both opaque.
+  const std::vector<TCase> cases = {
+      {"multiply", TPixel{255, 64, 64, 0}},      {"difference", TPixel{255, 191, 0, 255}},
+      {"exclusion", TPixel{255, 191, 128, 255}}, {"color-burn", TPixel{255, 64, 2, 255}},
+      {"luminosity", TPixel{255, 106, 156, 255}},
+  };
+  for (const TCase& test : cases) {
+    Load(Square("<feFlood flood-color='#4080ff' result='back'/><feFlood flood-color='#ff8000'/>"
+                "<feBlend in2='back' mode='" + test.Mode + "'/>",
+                "color-interpolation-filters='sRGB'"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), test.Expected)) << test.Mode;
+  }
+}
+
 TEST_F(PrimitiveTest, ColorMatrixTypesAndMissingValues) {
   struct TCase {
     std::string Body;

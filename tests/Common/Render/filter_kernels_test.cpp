@@ -232,8 +232,8 @@ TEST(BlendKernel, Modes) {
   };
   const Case cases[] = {
       {bmNormal, Px(0, 49, 152, 178)},   {bmMultiply, Px(0, 49, 127, 178)}, {bmScreen, Px(0, 100, 153, 178)},
-      {bmDarken, Px(0, 49, 127, 178)},   {bmLighten, Px(0, 100, 152, 178)}, {bmOverlay, Px(0, 49, 152, 178)},
-      {bmLuminosity, Px(0, 49, 152, 178)},
+      {bmDarken, Px(0, 49, 127, 178)},   {bmLighten, Px(0, 100, 152, 178)}, {bmOverlay, Px(0, 100, 153, 178)},
+      {bmLuminosity, Px(0, 70, 113, 178)},
   };
   for (const Case& c : cases) {
     auto in1 = MakeRow({kA});
