@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "Common/Core/GeomUtility.h"
@@ -183,39 +184,49 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
     pattern = CalcMatrixFromTransformList(transform, dynamic_cast<ISVGRefDimensions*>(aRoot));
   }
   if (pattern.Determinant() == 0) return;
-  const TSVGMatrix device = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
-  // The tile is drawn with its origin on a whole device pixel and stamped
-  // at whole-pixel offsets: every copy then has the same pixels, with no
-  // resampling blur between copies and no seam where their edges meet.
-  const TSVGPoint origin = TransformPoint(TransformPoint(FTileRect.Left, FTileRect.Top, pattern), device);
-  const TSVGPoint snap{std::round(origin.X) - origin.X, std::round(origin.Y) - origin.Y};
-  const TSVGMatrix deviceShift = TSVGMatrix::Multiply(
-      TSVGMatrix::Multiply(rc->GetMatrix(), TSVGMatrix::CreateTranslation(snap.X, snap.Y)), rc->GetMatrix().Inverse());
-  aRoot->CTMRestore(TSVGMatrix::Multiply(TSVGMatrix::Multiply(pattern, aRoot->GetCTM()), deviceShift));
 
-  RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
-  RefPtr<TSVGRenderBuffer> tile = MakeRef<TSVGRenderBuffer>(
-      parent.get(), TransformRect(FTileRect, aRoot->GetCTM()), parent->GetColorSpace(), parent->GetPremultiplied(), false);
-  {
-    TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
-    aRoot->PushBuffer(tile.get());
-    RefPtr<ISVGRenderContext> tileRC = aRoot->GetCRC();
-    TSVGSceneScope scene(tileRC.get());
-    if (scene.Begun()) {
-      tileRC->Clear(0);
-      PaintIndirect(aRoot, true, nullptr);
-    }
+  TLattice lattice;
+  if (!PlanLattice(pattern, TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()), aObjectBounds, lattice)) {
+    aRoot->LogMsg(GetDoc().get(), "Pattern has too many tiles: " + GetID());
+    return;
   }
-  Stamp(aRoot, tile.get(), pattern, device, aObjectBounds);
+  const TSVGMatrix tileCTM = TSVGMatrix::Multiply(pattern, aRoot->GetCTM());
+  const TSVGMatrix rcMatrix = rc->GetMatrix();
+  // One rendering of the tile per sub-pixel phase that occurs, each stamped
+  // at whole-pixel offsets: copies are never resampled, and one buffer
+  // lives at a time.
+  for (int phase = 0; phase < kPhases * kPhases; ++phase) {
+    if (!(lattice.UsedPhases & (1u << phase))) continue;
+    const TSVGPoint shift{lattice.Base.X + (phase % kPhases) / double(kPhases) - lattice.Origin.X,
+                          lattice.Base.Y + (phase / kPhases) / double(kPhases) - lattice.Origin.Y};
+    aRoot->CTMRestore(TSVGMatrix::Multiply(
+        tileCTM, TSVGMatrix::Multiply(TSVGMatrix::Multiply(rcMatrix, TSVGMatrix::CreateTranslation(shift.X, shift.Y)),
+                                      rcMatrix.Inverse())));
+    RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
+    RefPtr<TSVGRenderBuffer> tile =
+        MakeRef<TSVGRenderBuffer>(parent.get(), TransformRect(FTileRect, aRoot->GetCTM()), parent->GetColorSpace(),
+                                  parent->GetPremultiplied(), false);
+    {
+      TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
+      aRoot->PushBuffer(tile.get());
+      RefPtr<ISVGRenderContext> tileRC = aRoot->GetCRC();
+      TSVGSceneScope scene(tileRC.get());
+      if (scene.Begun()) {
+        tileRC->Clear(0);
+        PaintIndirect(aRoot, true, nullptr);
+      }
+    }
+    Stamp(tile.get(), lattice, phase);
+  }
 }
 
-void TSVGPattern::Stamp(ISVGRoot* aRoot, ISVGBuffer* aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,
-                        const TSVGRect& aObjectBounds) {
+bool TSVGPattern::PlanLattice(const TSVGMatrix& aPattern, const TSVGMatrix& aDevice, const TSVGRect& aObjectBounds,
+                              TLattice& aLattice) const {
   const TSVGPoint o = TransformPoint(FTileRect.Left, FTileRect.Top, aPattern);
   const TSVGPoint u = TransformPoint(FTileRect.Right, FTileRect.Top, aPattern) - o;
   const TSVGPoint v = TransformPoint(FTileRect.Left, FTileRect.Bottom, aPattern) - o;
   const double det = u.X * v.Y - u.Y * v.X;
-  if (det == 0) return;
+  if (det == 0) return true;
   double iMin = std::numeric_limits<double>::max(), iMax = -iMin, jMin = iMin, jMax = -iMin;
   for (const TSVGPoint& corner :
        {TSVGPoint{aObjectBounds.Left, aObjectBounds.Top}, TSVGPoint{aObjectBounds.Right, aObjectBounds.Top},
@@ -227,24 +238,50 @@ void TSVGPattern::Stamp(ISVGRoot* aRoot, ISVGBuffer* aTile, const TSVGMatrix& aP
     jMin = std::min(jMin, j - 1);
     jMax = std::max(jMax, j + 1);
   }
-  if (!std::isfinite(iMin + iMax + jMin + jMax) || (iMax - iMin + 1) * (jMax - jMin + 1) > kMaxStamps) {
-    aRoot->LogMsg(GetDoc().get(), "Pattern has too many tiles: " + GetID());
-    return;
-  }
-  const TSVGPoint t = TransformPoint(o, aDevice);
-  const TSVGRect initial = aTile->GetDestRect();
-  const TSVGRect source = aTile->GetSrceRect();
-  for (double j = jMin; j <= jMax; ++j) {
-    for (double i = iMin; i <= iMax; ++i) {
-      const TSVGPoint p = TransformPoint(o + u * i + v * j, aDevice);
-      // The stamp keeps the tile's own pixel size: a larger destination
-      // would stretch the tile rather than overlap its neighbour.
-      TSVGRect dest = TSVGRect::Create(0, 0, source.GetWidth(), source.GetHeight());
-      dest.Offset(initial.Left + std::round(p.X) - std::round(t.X), initial.Top + std::round(p.Y) - std::round(t.Y));
-      aTile->SetDestRect(dest);
-      aTile->Apply(1);
+  if (!std::isfinite(iMin + iMax + jMin + jMax) || (iMax - iMin + 1) * (jMax - jMin + 1) > kMaxStamps) return false;
+  aLattice.IMin = iMin;
+  aLattice.IMax = iMax;
+  aLattice.JMin = jMin;
+  aLattice.JMax = jMax;
+  // Device origin and steps of the lattice.
+  aLattice.Origin = TransformPoint(o, aDevice);
+  aLattice.U = TransformPoint(o + u, aDevice) - aLattice.Origin;
+  aLattice.V = TransformPoint(o + v, aDevice) - aLattice.Origin;
+  // The whole lattice moves by less than half a pixel so that the first
+  // tile sits on whole pixels: a lattice with whole-pixel steps then needs
+  // a single rendering.
+  aLattice.Base = {std::round(aLattice.Origin.X), std::round(aLattice.Origin.Y)};
+  aLattice.UsedPhases = 0;
+  ForEachStamp(aLattice, [&](TSVGPoint, int aPhase) { aLattice.UsedPhases |= 1u << aPhase; });
+  return true;
+}
+
+void TSVGPattern::ForEachStamp(const TLattice& aLattice, const std::function<void(TSVGPoint, int)>& aProc) {
+  const TSVGPoint offset = aLattice.Base - aLattice.Origin;
+  for (double j = aLattice.JMin; j <= aLattice.JMax; ++j) {
+    for (double i = aLattice.IMin; i <= aLattice.IMax; ++i) {
+      // The tile origin in device pixels, on the sub-pixel grid.
+      const TSVGPoint p = aLattice.Origin + offset + aLattice.U * i + aLattice.V * j;
+      const double qx = std::round(p.X * kPhases), qy = std::round(p.Y * kPhases);
+      const double px = std::floor(qx / kPhases), py = std::floor(qy / kPhases);
+      const int phase = static_cast<int>(qx - px * kPhases) + kPhases * static_cast<int>(qy - py * kPhases);
+      aProc(TSVGPoint{px, py}, phase);
     }
   }
+}
+
+void TSVGPattern::Stamp(ISVGBuffer* aTile, const TLattice& aLattice, int aPhase) {
+  const TSVGRect initial = aTile->GetDestRect();
+  const TSVGRect source = aTile->GetSrceRect();
+  ForEachStamp(aLattice, [&](TSVGPoint aPixel, int aStampPhase) {
+    if (aStampPhase != aPhase) return;
+    // The stamp keeps the tile's own pixel size: a larger destination
+    // would stretch the tile rather than overlap its neighbour.
+    TSVGRect dest = TSVGRect::Create(0, 0, source.GetWidth(), source.GetHeight());
+    dest.Offset(initial.Left + aPixel.X - aLattice.Base.X, initial.Top + aPixel.Y - aLattice.Base.Y);
+    aTile->SetDestRect(dest);
+    aTile->Apply(1);
+  });
   aTile->SetDestRect(initial);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The pattern paint server: fills an area with copies of a tile.
 //
-// The tile content is rendered once per paint into an offscreen buffer at
-// device resolution and stamped at every lattice position that can touch
-// the painted bounds. Attributes and content the pattern lacks come from
+// The tile content is rendered into an offscreen buffer at device
+// resolution and stamped at every lattice position that can touch the
+// painted bounds: once for a lattice whose steps are whole pixels, else
+// once for each quarter-pixel position the copies fall on (at most 16). Attributes and content the pattern lacks come from
 // the patterns its href chain names (see HRefChain.h).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,9 +62,28 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   void AttributeRemoved(ISVGAttribute* aAttr) override;
 
  private:
-  // Stamps aTile at every lattice position over aObjectBounds.
-  void Stamp(ISVGRoot* aRoot, ISVGBuffer* aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,
-             const TSVGRect& aObjectBounds);
+  // Tile origins are placed on a grid of kPhases x kPhases positions per
+  // device pixel; the tile is rendered once for each position in use.
+  static constexpr int kPhases = 4;
+
+  // The tiles that can touch the painted bounds, in device pixels.
+  struct TLattice {
+    double IMin = 0, IMax = -1, JMin = 0, JMax = -1;
+    TSVGPoint Origin, U, V;  // first tile origin and the two steps
+    TSVGPoint Base;          // Origin rounded to whole pixels
+    uint32_t UsedPhases = 0;  // bit per sub-pixel position that occurs
+  };
+
+  // Fills aLattice for the tile rectangle under aPattern and aDevice;
+  // False when it holds more stamps than are drawn in one paint.
+  bool PlanLattice(const TSVGMatrix& aPattern, const TSVGMatrix& aDevice, const TSVGRect& aObjectBounds,
+                   TLattice& aLattice) const;
+  // Calls aProc with the whole-pixel origin and the sub-pixel position of
+  // every stamp.
+  static void ForEachStamp(const TLattice& aLattice, const std::function<void(TSVGPoint, int)>& aProc);
+  // Stamps aTile, rendered for sub-pixel position aPhase, at every lattice
+  // position with that position.
+  static void Stamp(ISVGBuffer* aTile, const TLattice& aLattice, int aPhase);
 
   TSVGHRefLink FPattern{*this};
   TSVGRect FTileRect = TSVGRect::CreateZero();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <set>
+#include <vector>
 #include <string>
 
 #include "tests/Common/Elements/painted_root_fixture.h"
@@ -58,32 +58,43 @@ TEST_F(PatternTest, RotatedTransformTilesAlongTheRotatedEdges) {
   EXPECT_EQ(Row(rc.get(), 20, {4, 20, 36, 60}), "RRRR");
 }
 
-TEST_F(PatternTest, CopiesAreThePixelsOfOneTileWithoutResampling) {
-  // Tiles 7.5 px apart from a fractional origin: copies land on whole
-  // pixels, so the picture holds no value the first tile does not (a copy
-  // drawn at a fractional offset would be blurred into new values).
-  struct TCase {
-    const char* Pattern;
-    int TileX, TileY;  // a pixel inside the first whole tile
+TEST_F(PatternTest, CopiesSitOnTheExactLatticeWithoutBlur) {
+  // Squares 3 px wide repeat every 7.5 px from a fractional origin. Along a
+  // row through them each copy must lie 7.5 px from the last (within a
+  // fraction of a pixel, not rounded to 7 or 8), keep its full width, and
+  // show crisp edges: at most one partly covered pixel on each side (a copy
+  // resampled to a fractional place blurs its edges over two).
+  const char* const cases[] = {
+      "x='0.3' y='0.6' width='7.5' height='7.5'><rect x='1.5' y='1.5' width='3' height='3' fill='#FF0000'/>",
+      "x='0.24' y='0.48' width='6' height='6' patternTransform='scale(1.25)'>"
+      "<rect x='1.2' y='1.2' width='2.4' height='2.4' fill='#FF0000'/>",
   };
-  const TCase cases[] = {
-      {"x='0.3' y='0.6' width='7.5' height='7.5'", 2, 2},
-      {"x='0.3' y='0.6' width='7.5' height='7.5' patternTransform='rotate(90)'", 2, 2},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Pattern);
-    Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' ") + c.Pattern +
-         "><rect x='1.5' y='1.5' width='3' height='3' fill='#FF0000'/></pattern>"
-         "<rect width='64' height='64' fill='url(#p)'/>");
+  for (const char* pattern : cases) {
+    SCOPED_TRACE(pattern);
+    Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' ") + pattern +
+         "</pattern><rect width='64' height='64' fill='url(#p)'/>");
     RefPtr<TSVGContextD2dWic> rc = Paint();
-    std::set<uint32_t> tile, picture;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) tile.insert(PixelAt(rc.get(), x + c.TileX, y + c.TileY));
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) picture.insert(PixelAt(rc.get(), x, y));
-    for (uint32_t value : picture) EXPECT_TRUE(tile.count(value)) << std::hex << value;
-    // The square itself is drawn on whole pixels.
-    EXPECT_TRUE(tile.count(0xFFFF0000));
+    std::vector<double> centres;
+    for (int x = 0; x < kSize;) {
+      if (AlphaAt(rc.get(), x, 3) == 0) {
+        ++x;
+        continue;
+      }
+      double mass = 0, moment = 0;
+      int partial = 0;
+      for (; x < kSize && AlphaAt(rc.get(), x, 3) > 0; ++x) {
+        const int alpha = AlphaAt(rc.get(), x, 3);
+        mass += alpha / 255.0;
+        moment += (x + 0.5) * alpha / 255.0;
+        partial += alpha < 255;
+      }
+      if (x == kSize) break;  // cut by the picture's edge
+      EXPECT_NEAR(mass, 3, 0.1);
+      EXPECT_LE(partial, 2);
+      centres.push_back(moment / mass);
+    }
+    ASSERT_GE(centres.size(), 7u);
+    for (size_t k = 1; k < centres.size(); ++k) EXPECT_NEAR(centres[k] - centres[k - 1], 7.5, 0.2) << k;
   }
 }
 
