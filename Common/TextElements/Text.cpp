@@ -82,8 +82,10 @@ void TSVGText::RenderGlyphs(ISVGRoot* aRoot, const TProcChunk& aChunkStart, cons
       continue;
     }
     if (runs.empty()) continue;
-    TSVGRenderStateScope style(aRoot, {rspCSA});
-    aRoot->CSARestore(element.Element->GetSavedStyle(aRoot));
+    // Only painting reads the style; measuring walks leave it alone.
+    const bool painting = aChunkStart || aChunkEnd;
+    TSVGRenderStateScope style(aRoot, painting ? TSVGRenderStateParts{rspCSA} : TSVGRenderStateParts{});
+    if (painting) aRoot->CSARestore(element.Element->GetSavedStyle(aRoot));
     TSVGGlyphVisit visit;
     visit.Holder = &element;
     TSVGFontMetrics metrics;
@@ -129,13 +131,19 @@ TSVGRect TSVGText::GlyphBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM) {
   return bounds;
 }
 
+bool TSVGText::TakeFreshLayout(ISVGRoot* aRoot) {
+  const bool fresh = FFreshLayout && FFreshLayout == &CurCacheText() && FFreshVersion == aRoot->Getversion();
+  FFreshLayout = nullptr;
+  return fresh;
+}
+
 TSVGRect TSVGText::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet) {
-  CalcGlyphPositions(aRoot);
+  if (!TakeFreshLayout(aRoot)) CalcGlyphPositions(aRoot);
   return GlyphBounds(aRoot, nullptr);
 }
 
 TSVGRect TSVGText::CalcBBoxCTM(ISVGRoot* aRoot, TSVGBoundsInclusionSet) {
-  CalcGlyphPositions(aRoot);
+  if (!TakeFreshLayout(aRoot)) CalcGlyphPositions(aRoot);
   const TSVGMatrix ctm = aRoot->GetCTM();
   return GlyphBounds(aRoot, &ctm);
 }
@@ -158,7 +166,14 @@ void TSVGText::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   TSVGShape::PaintContent(aRoot, aBuffered);
   if (!aRoot || aRoot->GetCSA()->GetVisibility() != vbVisible) return;
   PaintText(aRoot, aBuffered);
-  if (aRoot->GetRenderOptions().Contains(sroTextToPath)) TextToPath(aRoot);
+  if (aRoot->GetRenderOptions().Contains(sroTextToPath)) {
+    TextToPath(aRoot);
+    return;
+  }
+  // The paint step measures the element right after its content: that
+  // measure takes this layout instead of running the pass again.
+  FFreshLayout = &CurCacheText();
+  FFreshVersion = aRoot->Getversion();
 }
 
 }  // namespace vekt

@@ -82,9 +82,10 @@ class TSVGText : public TSVGShape, public virtual ISVGText {
   // element of the text; kept until the next call.
   void TextToPath(ISVGRoot* aRoot);
 
-  // Walks the laid-out glyphs: per text node, with its holder's style
-  // current, aChunkStart, a glyph callback per drawn glyph (a new chunk at
-  // each anchored character), aChunkEnd. aBegin/aEnd run per element.
+  // Walks the laid-out glyphs: per text node aChunkStart, a glyph callback
+  // per drawn glyph (a new chunk at each anchored character), aChunkEnd;
+  // with chunk callbacks (painting) the holder's style is current.
+  // aBegin/aEnd run per element.
   void RenderGlyphs(ISVGRoot* aRoot, const TProcChunk& aChunkStart, const TProcGlyph& aGlyph,
                     const TProcChunk& aChunkEnd, const TProcElement& aBegin = nullptr,
                     const TProcElement& aEnd = nullptr);
@@ -95,11 +96,16 @@ class TSVGText : public TSVGShape, public virtual ISVGText {
   TSVGDimArray DimList(const std::string& aName);
   TSVGRect GlyphBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM);
   void PaintText(ISVGRoot* aRoot, bool aBuffered);
+  // True once after a paint laid the current path out, while the root's
+  // version has not moved.
+  bool TakeFreshLayout(ISVGRoot* aRoot);
 
   RefPtr<TSVGObjectCacheText> FOwnCache;
   TSVGRect FBoundsRect = TSVGRect::CreateUndefined();
   RefPtr<ISVGGroup> FTextToPathGroup;
   bool FLayingOut = false;
+  ISVGObjectCache* FFreshLayout = nullptr;
+  int32_t FFreshVersion = 0;
 };
 
 }  // namespace vekt
