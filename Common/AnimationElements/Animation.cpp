@@ -55,7 +55,10 @@ std::vector<std::string> SplitValues(const std::string& aText) {
 }  // namespace
 
 TSVGAnimation::~TSVGAnimation() {
-  EventHandlersDisConnect();
+  // An animation still attached is kept alive by its target, so one that
+  // goes was detached and disconnected already; listeners left on elements
+  // found by id only hold the timed element, and go with those elements.
+  FListeners.clear();
   FWTargetElement = nullptr;
   FTimedElement = nullptr;
 }
@@ -336,6 +339,9 @@ void TSVGAnimation::AttributeRemoved(ISVGAttribute* aAttr) {
 
 void TSVGAnimation::SetTargetElement(ISVGElement* aValue) {
   if (aValue == FWTargetElement) return;
+  // The old target's listeners were removed when it let the animation go,
+  // or go with it when it is destroyed: forget them without a call.
+  std::erase_if(FListeners, [](const TListener& aListener) { return aListener.ElementID.empty(); });
   DoTargetElementBeforeChange();
   FWTargetElement = aValue;
   InvalidateAnimation();
@@ -395,15 +401,21 @@ std::string TSVGAnimation::ListenerTag() const {
 }
 
 void TSVGAnimation::EventListeners(bool aConnect) {
+  ISVGXMLDocument* doc = SVGDocument();
   if (!aConnect) {
     const std::string tag = ListenerTag();
     // Removal matches listeners with a handler by their value.
     const TProcSVGEvent any = [](ISVGEvent*, const std::string&) {};
-    for (const auto& [element, type] : FListeners) element->EventListenerRemove(type, any, tag);
+    // Elements are looked up again rather than held: an element that holds
+    // this animation (its parent, say) must not be kept alive by it.
+    for (const TListener& listener : FListeners) {
+      RefPtr<ISVGElement> element(FWTargetElement);
+      if (!listener.ElementID.empty() && (!doc || !doc->ElementTryFind(listener.ElementID, element))) continue;
+      if (element) element->EventListenerRemove(listener.Type, any, tag);
+    }
     FListeners.clear();
     return;
   }
-  ISVGXMLDocument* doc = SVGDocument();
   if (!FWTargetElement || !doc || !FTimedElement) return;
   RefPtr<ISMILTimedElement> timed = FTimedElement;
   const TProcSVGEvent handler = [timed](ISVGEvent* aEvent, const std::string& aValue) {
@@ -416,7 +428,7 @@ void TSVGAnimation::EventListeners(bool aConnect) {
       RefPtr<ISVGElement> element(FWTargetElement);
       if (!timing.ElementID.empty() && (!doc->ElementTryFind(timing.ElementID, element) || !element)) continue;
       element->EventListenerAdd(timing.EventType, handler, tag);
-      FListeners.emplace_back(element, timing.EventType);
+      FListeners.push_back({timing.ElementID, timing.EventType});
     }
   }
 }

@@ -169,8 +169,13 @@ class TSVGAnimation : public TSVGElement, public virtual ISVGAnimation, public v
   bool FKeyListBad = false;
   std::string FLastValuesFrom, FLastValuesTo;
   bool FHasLastValues = false;
-  // The listeners connected, to remove exactly those.
-  std::vector<std::pair<RefPtr<ISVGElement>, TSVGEventType>> FListeners;
+  // The listeners connected, to remove exactly those: on the element of
+  // that id, or on the target for an empty id.
+  struct TListener {
+    std::string ElementID;
+    TSVGEventType Type = etNone;
+  };
+  std::vector<TListener> FListeners;
   bool FRefusalLogged = false;
 };
 
