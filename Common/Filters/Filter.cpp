@@ -1,6 +1,8 @@
 #include "Common/Filters/Filter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/NodeKinds.h"
@@ -124,7 +126,7 @@ RefPtr<ISVGBuffer> TSVGFilter::CopyRegion(ISVGRenderBuffer* aFrom) {
   if (!aFrom || IsRegionEmpty(FEffectsRegion)) return nullptr;
   RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(aFrom, FEffectsRegion, aFrom->GetColorSpace(),
                                                               aFrom->GetPremultiplied(), true);
-  if (buffer->GetIsEmpty()) return nullptr;
+  if (buffer->GetIsEmpty() || !ReserveBufferPixels(BufferPixels(*buffer))) return nullptr;
   buffer->CopyFrom(aFrom, TSVGPoint{0, 0}, buffer->GetDestRect());
   return buffer;
 }
@@ -135,6 +137,7 @@ RefPtr<ISVGBuffer> TSVGFilter::AlphaOf(ISVGRoot* aRoot, ISVGBuffer* aBuffer) {
   if (!aBuffer || !target || !rc) return nullptr;
   RefPtr<TSVGBitmapBuffer> alpha = MakeRef<TSVGBitmapBuffer>(target.get(), FEffectsRegion, aBuffer->GetColorSpace(),
                                                              aBuffer->GetPremultiplied(), true);
+  if (!ReserveBufferPixels(BufferPixels(*alpha))) return nullptr;
   rc->FilterColorMatrixAlphaMask(aBuffer, alpha.get());
   return alpha;
 }
@@ -186,28 +189,52 @@ void TSVGFilter::CalcEffectsRegion(ISVGRoot* aRoot) {
   FEffectsRegion = BoundRegion(aRoot, region);
 }
 
-RefPtr<ISVGFilterPrimitive> TSVGFilter::FindPrevious(ISVGRoot* aRoot, ISVGFilterPrimitive* aRefPrimitive) {
-  const std::vector<RefPtr<ISVGFilterPrimitive>> list = GetRefList(aRoot);
-  for (size_t i = 1; i < list.size(); ++i) {
-    if (list[i].get() == aRefPrimitive) return list[i - 1];
+size_t TSVGFilter::PositionOf(ISVGRoot* aRoot, ISVGFilterPrimitive* aPrimitive,
+                              std::vector<RefPtr<ISVGFilterPrimitive>>& aScratch) {
+  if (FIndex) {
+    const auto it = FIndex->Position.find(aPrimitive);
+    return it == FIndex->Position.end() ? FIndex->List.size() : it->second;
   }
-  return nullptr;
+  aScratch = GetRefList(aRoot);
+  for (size_t i = 0; i < aScratch.size(); ++i) {
+    if (aScratch[i].get() == aPrimitive) return i;
+  }
+  return aScratch.size();
+}
+
+RefPtr<ISVGFilterPrimitive> TSVGFilter::FindPrevious(ISVGRoot* aRoot, ISVGFilterPrimitive* aRefPrimitive) {
+  std::vector<RefPtr<ISVGFilterPrimitive>> scratch;
+  const size_t position = PositionOf(aRoot, aRefPrimitive, scratch);
+  const std::vector<RefPtr<ISVGFilterPrimitive>>& list = FIndex ? FIndex->List : scratch;
+  if (position == 0 || position >= list.size()) return nullptr;
+  return list[position - 1];
 }
 
 RefPtr<ISVGFilterPrimitive> TSVGFilter::Find(ISVGRoot* aRoot, ISVGFilterPrimitive* aRefPrimitive,
                                              const std::string& aName) {
-  const std::vector<RefPtr<ISVGFilterPrimitive>> list = GetRefList(aRoot);
-  size_t index = list.size();
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].get() == aRefPrimitive) {
-      index = i;
-      break;
-    }
+  std::vector<RefPtr<ISVGFilterPrimitive>> scratch;
+  const size_t position = PositionOf(aRoot, aRefPrimitive, scratch);
+  if (FIndex) {
+    const auto it = FIndex->Results.find(aName);
+    if (it == FIndex->Results.end() || position >= FIndex->List.size()) return nullptr;
+    // The positions are ascending: take the last one before the reference.
+    const auto after = std::lower_bound(it->second.begin(), it->second.end(), position);
+    if (after == it->second.begin()) return nullptr;
+    return FIndex->List[*std::prev(after)];
   }
-  for (size_t i = index; i-- > 0 && index < list.size();) {
-    if (list[i]->GetResultName() == aName) return list[i];
+  for (size_t i = position; i-- > 0 && position < scratch.size();) {
+    if (scratch[i]->GetResultName() == aName) return scratch[i];
   }
   return nullptr;
+}
+
+bool TSVGFilter::ReserveBufferPixels(double aPixels) {
+  if (FBufferPixels + aPixels <= kMaxEvaluationPixels) {
+    FBufferPixels += aPixels;
+    return true;
+  }
+  LogOnce(FBudgetLogged, "filter \"" + GetID() + "\": buffers exceed the pixel budget: later primitives skipped");
+  return false;
 }
 
 void TSVGFilter::ClearBuffers(ISVGRoot* aRoot) {
@@ -217,12 +244,12 @@ void TSVGFilter::ClearBuffers(ISVGRoot* aRoot) {
   FBackgroundAlphaBuffer = nullptr;
   FFillPaintBuffer = nullptr;
   FStrokePaintBuffer = nullptr;
-  for (const RefPtr<ISVGFilterPrimitive>& primitive : GetRefList(aRoot)) primitive->Init();
+  for (const RefPtr<ISVGFilterPrimitive>& primitive : FIndex ? FIndex->List : GetRefList(aRoot)) primitive->Init();
 }
 
 void TSVGFilter::Evaluate(ISVGRoot* aRoot) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
-  const std::vector<RefPtr<ISVGFilterPrimitive>> list = GetRefList(aRoot);
+  const std::vector<RefPtr<ISVGFilterPrimitive>>& list = FIndex->List;
   RefPtr<ISVGBuffer> output;
   bool produced = false;
   if (!list.empty()) {
@@ -263,6 +290,13 @@ void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
   TValueScope<TSVGFilter*> lent(owner->FLentTo, owner == this ? nullptr : this);
 
   FObjectBBox = aObjectBBox;
+  FBufferPixels = 0;
+  FIndex = std::make_unique<TGraphIndex>();
+  FIndex->List = list;
+  for (size_t i = 0; i < list.size(); ++i) {
+    FIndex->Position.emplace(list[i].get(), i);
+    FIndex->Results[list[i]->GetResultName()].push_back(i);
+  }
   ClearBuffers(aRoot);
   TReadableBuffers readable(aRoot);
   TSVGRenderStateScope style(aRoot, {rspCSA});
@@ -271,9 +305,11 @@ void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
     Evaluate(aRoot);
   } catch (...) {
     ClearBuffers(aRoot);
+    FIndex.reset();
     throw;
   }
   ClearBuffers(aRoot);
+  FIndex.reset();
 }
 
 void TSVGFilter::LogOnce(bool& aLogged, const std::string& aText) {

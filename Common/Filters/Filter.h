@@ -10,7 +10,9 @@
 // primitive list are read along the href chain (HRefChain.h), which refuses
 // cycles and over-long chains with one logged line.
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Common/Core/IntfPaintServers.h"
@@ -25,6 +27,9 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   // visible area, or skipped when that is still too large.
   static constexpr double kMaxBufferSide = 16384;
   static constexpr double kMaxBufferPixels = double{int64_t{1} << 26};
+  // The pixels all buffers of one evaluation may hold together; primitives
+  // past it produce nothing.
+  static constexpr double kMaxEvaluationPixels = double{int64_t{1} << 28};
 
   using TSVGElement::TSVGElement;
   void AfterConstruction() override;
@@ -98,6 +103,9 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   // in: the filter being applied that borrowed them through its href, or
   // this one.
   TSVGFilter* GetEvaluatingFilter() { return FLentTo ? FLentTo : this; }
+  // Counts a new buffer of aPixels device pixels against the evaluation's
+  // budget; False (logged once) when it would exceed it.
+  bool ReserveBufferPixels(double aPixels);
 
  protected:
   void AttributeChanged(ISVGAttribute* aAttr) override;
@@ -112,6 +120,16 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   // aRegion clipped to the visible part of the current render buffer when
   // its device size exceeds the limits; undefined when still too large.
   TSVGRect BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion);
+  // The primitive list and, while Apply runs, the positions and result
+  // names of its primitives, so that lookups do not walk the list.
+  struct TGraphIndex {
+    std::vector<RefPtr<ISVGFilterPrimitive>> List;
+    std::unordered_map<ISVGFilterPrimitive*, size_t> Position;
+    std::unordered_map<std::string, std::vector<size_t>> Results;
+  };
+  // The position of aPrimitive in the list; the list's size when absent.
+  size_t PositionOf(ISVGRoot* aRoot, ISVGFilterPrimitive* aPrimitive,
+                    std::vector<RefPtr<ISVGFilterPrimitive>>& aScratch);
   void ClearBuffers(ISVGRoot* aRoot);
   void Evaluate(ISVGRoot* aRoot);
   void LogOnce(bool& aLogged, const std::string& aText);
@@ -131,6 +149,9 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   TSVGFilter* FLentTo = nullptr;
   bool FReentryLogged = false;
   bool FSizeLogged = false;
+  std::unique_ptr<TGraphIndex> FIndex;
+  double FBufferPixels = 0;
+  bool FBudgetLogged = false;
 };
 
 }  // namespace vekt

@@ -4,6 +4,7 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Filters/Filter.h"
+#include "Common/Filters/FilterPrimitive.h"
 #include "Common/Render/Buffers.h"
 
 namespace vekt {
@@ -46,7 +47,7 @@ RefPtr<ISVGRenderBuffer> TSVGFilter::GetPaintBuffer(ISVGRoot* aRoot, bool aStrok
   const TSVGRect area = SVGRectRound(TransformRect(FEffectsRegion, aRoot->GetCTM()));
   RefPtr<TSVGRenderBuffer> buffer =
       MakeRef<TSVGRenderBuffer>(target.get(), area, target->GetColorSpace(), target->GetPremultiplied(), true);
-  if (!buffer->GetRC()) return nullptr;
+  if (!ReserveBufferPixels(BufferPixels(*buffer)) || !buffer->GetRC()) return nullptr;
   slot = buffer;
 
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();

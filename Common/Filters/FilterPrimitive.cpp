@@ -19,6 +19,11 @@ TSVGFilterIn ParseFilterIn(const std::string& aName) {
   return fiFilterPrimitiveReference;
 }
 
+double BufferPixels(ISVGBuffer& aBuffer) {
+  const TSVGRect rect = aBuffer.GetDestRect();
+  return rect.IsEmpty() ? 0 : rect.GetWidth() * rect.GetHeight();
+}
+
 namespace {
 
 bool IsRegionName(const std::string& aName) {
@@ -137,7 +142,8 @@ RefPtr<ISVGBuffer> TSVGFilterPrimitive::CreateOutputBuffer(ISVGRoot* aRoot, cons
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!filter || !target) return nullptr;
   const TSVGRect area = SVGRectIntersect(aRect, filter->GetEffectsRegion());
-  return MakeRef<TSVGBitmapBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
+  RefPtr<ISVGBuffer> buffer = MakeRef<TSVGBitmapBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
+  return filter->ReserveBufferPixels(BufferPixels(*buffer)) ? buffer : nullptr;
 }
 
 RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(ISVGRoot* aRoot, const TSVGRect& aRect,
@@ -147,7 +153,8 @@ RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(ISVGRoot*
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!filter || !target) return nullptr;
   const TSVGRect area = SVGRectIntersect(aRect, filter->GetEffectsRegion());
-  return MakeRef<TSVGRenderBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
+  RefPtr<ISVGRenderBuffer> buffer = MakeRef<TSVGRenderBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
+  return filter->ReserveBufferPixels(BufferPixels(*buffer)) ? buffer : nullptr;
 }
 
 TSVGColorSpace TSVGFilterPrimitive::InterpolationColorSpace(ISVGRoot* aRoot) {

@@ -131,6 +131,9 @@ class TSVGFilterCustom : public TSVGFilterPrimitive {
   using TSVGFilterPrimitive::TSVGFilterPrimitive;
 };
 
+// The device pixels a buffer covers.
+double BufferPixels(ISVGBuffer& aBuffer);
+
 // The standard input an in name names; fiFilterPrimitiveReference for any
 // other text. Keywords are case-sensitive.
 TSVGFilterIn ParseFilterIn(const std::string& aName);

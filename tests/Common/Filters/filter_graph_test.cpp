@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,32 @@ TEST_F(FilterGraphTest, HugeRegionIsClippedToTheVisibleArea) {
   EXPECT_LE(calls[0].Buffers[0].GetWidth(), kSize);
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 1, 1), TPixel{255, 255, 0, 0}));
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 62, 62), TPixel{255, 255, 0, 0}));
+}
+
+// Each primitive names a result three back; lookups must not walk the list
+// (tens of thousands of primitives would take minutes).
+TEST_F(FilterGraphTest, LongChainsOfNamedResultsEvaluateQuickly) {
+  constexpr int kCount = 20000;
+  std::string body = "<feFlood result='r0'/><feFlood result='r1'/><feFlood result='r2'/>";
+  for (int i = 3; i < kCount; ++i)
+    body += "<feComposite in='r" + std::to_string(i - 3) + "' result='r" + std::to_string(i) + "'/>";
+  Load("<filter id='f'>" + body + "</filter><rect x='1' y='1' width='2' height='2' filter='url(#f)'/>");
+  const auto start = std::chrono::steady_clock::now();
+  Paint();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST_F(FilterGraphTest, BuffersBeyondThePixelBudgetAreRefusedWithOneLine) {
+  Load(Square("<feFlood flood-color='red'/>"));
+  auto& filter = Get<TSVGFilter>("f");
+  EXPECT_TRUE(filter.ReserveBufferPixels(TSVGFilter::kMaxEvaluationPixels - 10));
+  EXPECT_TRUE(filter.ReserveBufferPixels(10));
+  EXPECT_FALSE(filter.ReserveBufferPixels(1));
+  EXPECT_FALSE(filter.ReserveBufferPixels(1));
+  EXPECT_EQ(Log.size(), 1u);
+  // Each evaluation starts with the whole budget.
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 30, 30).A, 255);
 }
 
 }  // namespace
