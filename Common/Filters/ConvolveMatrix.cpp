@@ -1,0 +1,97 @@
+#include "Common/Filters/ConvolveMatrix.h"
+
+#include <numeric>
+
+#include "Common/Filters/FilterParams.h"
+
+namespace vekt {
+
+void TSVGFilterConvolveMatrix::AfterConstruction() {
+  TSVGFilterCustom::AfterConstruction();
+  SetElementType(elFeConvolveMatrix);
+}
+
+double TSVGFilterConvolveMatrix::GetBias() { return NumberAttribute("bias", 0); }
+double TSVGFilterConvolveMatrix::GetDivisor() { return NumberAttribute("divisor", 0); }
+
+TSVGEdgeMode TSVGFilterConvolveMatrix::GetEdgeMode() {
+  RefPtr<ISVGAttribute> attr = ValidAttribute("edgeMode", adtEdgeMode);
+  return attr ? attr->GetAsEdgeMode() : emDuplicate;
+}
+
+TSVGNumberArray TSVGFilterConvolveMatrix::GetKernelMatrix() { return NumberArrayAttribute("kernelMatrix"); }
+TSVGNumberArray TSVGFilterConvolveMatrix::GetOrder() { return NumberArrayAttribute("order"); }
+
+bool TSVGFilterConvolveMatrix::GetPreserveAlpha() {
+  RefPtr<ISVGAttribute> attr = ValidAttribute("preserveAlpha", adtBoolean);
+  return attr && attr->GetAsBoolean();
+}
+
+int32_t TSVGFilterConvolveMatrix::GetTargetX() {
+  RefPtr<ISVGAttribute> attr = ValidAttribute("targetX", adtInteger);
+  return attr ? attr->GetAsInteger() : 0;
+}
+
+int32_t TSVGFilterConvolveMatrix::GetTargetY() {
+  RefPtr<ISVGAttribute> attr = ValidAttribute("targetY", adtInteger);
+  return attr ? attr->GetAsInteger() : 0;
+}
+
+void TSVGFilterConvolveMatrix::SetBias(double aValue) { SetNumberAttribute("bias", aValue); }
+void TSVGFilterConvolveMatrix::SetDivisor(double aValue) { SetNumberAttribute("divisor", aValue); }
+void TSVGFilterConvolveMatrix::SetEdgeMode(TSVGEdgeMode aValue) { SetAttribute("edgeMode", ConvertEdgeMode(aValue)); }
+
+void TSVGFilterConvolveMatrix::SetKernelMatrix(const TSVGNumberArray& aValue) {
+  SetNumberArrayAttribute("kernelMatrix", aValue);
+}
+
+void TSVGFilterConvolveMatrix::SetOrder(const TSVGNumberArray& aValue) { SetNumberArrayAttribute("order", aValue); }
+
+void TSVGFilterConvolveMatrix::SetPreserveAlpha(bool aValue) {
+  SetAttribute("preserveAlpha", aValue ? "true" : "false");
+}
+
+void TSVGFilterConvolveMatrix::SetTargetX(int32_t aValue) { SetAttribute("targetX", std::to_string(aValue)); }
+void TSVGFilterConvolveMatrix::SetTargetY(int32_t aValue) { SetAttribute("targetY", std::to_string(aValue)); }
+
+TSVGAttrDataType TSVGFilterConvolveMatrix::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "order" || aAttributeName == "kernelMatrix") return adtNumArray;
+  if (aAttributeName == "divisor" || aAttributeName == "bias" || aAttributeName == "kernelUnitLength")
+    return adtNumber;
+  if (aAttributeName == "targetX" || aAttributeName == "targetY") return adtInteger;
+  if (aAttributeName == "edgeMode") return adtEdgeMode;
+  if (aAttributeName == "preserveAlpha") return adtBoolean;
+  return TSVGFilterCustom::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                                       RefPtr<ISVGBuffer>& aOutBuffer) {
+  RefPtr<ISVGBuffer> in;
+  if (!GetFilterInput(aRoot, GetInName(), in, aSubRegion)) return false;
+  const bool preserveAlpha = GetPreserveAlpha();
+  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, InterpolationColorSpace(aRoot), !preserveAlpha);
+  if (!aOutBuffer) return false;
+
+  const TSVGNumberArray kernel = GetKernelMatrix();
+  double divisor = GetDivisor();
+  if (divisor == 0) divisor = std::accumulate(kernel.begin(), kernel.end(), 0.0);
+  if (divisor == 0) divisor = 1;
+
+  const TSVGNumberArray order = GetOrder();
+  int orderX = 3;
+  int orderY = 3;
+  if (!order.empty()) {
+    orderX = SVGDeviceInt(order[0], kMaxOrder);
+    orderY = order.size() > 1 ? SVGDeviceInt(order[1], kMaxOrder) : orderX;
+  }
+  const bool hasTargetX = ValidAttribute("targetX", adtInteger) != nullptr;
+  const bool hasTargetY = ValidAttribute("targetY", adtInteger) != nullptr;
+  const TSVGPoint target{static_cast<double>(hasTargetX ? GetTargetX() : orderX / 2),
+                         static_cast<double>(hasTargetY ? GetTargetY() : orderY / 2)};
+
+  RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
+  return rc && rc->FilterConvolveMatrix(in.get(), aOutBuffer.get(), orderX, orderY, kernel, divisor, GetBias(),
+                                        target, GetEdgeMode(), preserveAlpha);
+}
+
+}  // namespace vekt

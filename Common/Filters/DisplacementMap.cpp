@@ -1,0 +1,79 @@
+#include "Common/Filters/DisplacementMap.h"
+
+#include <cmath>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Elements/Objects.h"
+#include "Common/Filters/Filter.h"
+
+namespace vekt {
+
+void TSVGFilterDisplacementMap::AfterConstruction() {
+  TSVGFilterCustom::AfterConstruction();
+  SetElementType(elFeDisplacementMap);
+}
+
+std::string TSVGFilterDisplacementMap::GetIn2Name() { return GetAttribute("in2"); }
+double TSVGFilterDisplacementMap::GetScale() { return NumberAttribute("scale", 0); }
+
+TSVGColorComponent TSVGFilterDisplacementMap::Selector(const std::string& aName) {
+  RefPtr<ISVGAttribute> attr = ValidAttribute(aName, adtColorComponent);
+  return attr ? attr->GetAsColorComponent() : ccAlpha;
+}
+
+TSVGColorComponent TSVGFilterDisplacementMap::GetXChannelSelector() { return Selector("xChannelSelector"); }
+TSVGColorComponent TSVGFilterDisplacementMap::GetYChannelSelector() { return Selector("yChannelSelector"); }
+void TSVGFilterDisplacementMap::SetIn2Name(const std::string& aValue) { SetAttribute("in2", aValue); }
+void TSVGFilterDisplacementMap::SetScale(double aValue) { SetNumberAttribute("scale", aValue); }
+
+void TSVGFilterDisplacementMap::SetXChannelSelector(TSVGColorComponent aValue) {
+  SetAttribute("xChannelSelector", ConvertColorComponent(aValue));
+}
+
+void TSVGFilterDisplacementMap::SetYChannelSelector(TSVGColorComponent aValue) {
+  SetAttribute("yChannelSelector", ConvertColorComponent(aValue));
+}
+
+TSVGRect TSVGFilterDisplacementMap::CalcSubRegion(ISVGRoot* aRoot) {
+  return SVGRectUnion(CalcNodeSubregion(aRoot, GetIn2Name()), CalcNodeSubregion(aRoot, GetInName()));
+}
+
+TSVGAttrDataType TSVGFilterDisplacementMap::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "in2") return adtString;
+  if (aAttributeName == "scale") return adtNumber;
+  if (aAttributeName == "xChannelSelector" || aAttributeName == "yChannelSelector") return adtColorComponent;
+  return TSVGFilterCustom::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                                        RefPtr<ISVGBuffer>& aOutBuffer) {
+  RefPtr<ISVGBuffer> in;
+  TSVGRect inRegion;
+  if (!GetFilterInput(aRoot, GetInName(), in, inRegion)) return false;
+  const double scale = GetScale();
+  if (scale == 0) {
+    aSubRegion = inRegion;
+    aOutBuffer = in;
+    return true;
+  }
+  RefPtr<ISVGBuffer> map;
+  TSVGRect mapRegion;
+  if (!GetFilterInput(aRoot, GetIn2Name(), map, mapRegion)) return false;
+  aSubRegion = SVGRectUnion(inRegion, mapRegion);
+  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
+  if (!aOutBuffer) return false;
+
+  RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
+  if (!rc) return false;
+  const TSVGPoint device = ScaleFromTransform(TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()));
+  double deviceScale = scale * std::sqrt((device.X * device.X + device.Y * device.Y) / 2);
+  TSVGFilter* filter = GetFilter();
+  if (filter && filter->GetRefPrimitiveUnits(aRoot) == ouObjectBoundingBox) {
+    const TSVGRect box = filter->GetObjectBBox();
+    deviceScale *= std::sqrt((box.GetWidth() * box.GetWidth() + box.GetHeight() * box.GetHeight()) / 2);
+  }
+  return rc->FilterDisplacementMap(in.get(), map.get(), aOutBuffer.get(), deviceScale, GetXChannelSelector(),
+                                   GetYChannelSelector());
+}
+
+}  // namespace vekt

@@ -1,0 +1,94 @@
+#pragma once
+// feImage: a raster image, an element of the document or an SVG document
+// drawn into the primitive's subregion.
+//
+// The href is looked up on the first evaluation that needs it and kept
+// until it changes; a lookup that found nothing is tried again at the
+// next evaluation. A raster image is decoded once for contexts of one kind
+// and kept with its bytes. Painting a referenced element or document that
+// leads back to this primitive, or loading a document that is already one
+// of the documents this primitive is shown from, is refused with one
+// logged line.
+
+#include <string>
+
+#include "Common/Elements/XmlDocument.h"
+#include "Common/Filters/FilterPrimitive.h"
+#include "platform/rtl/Stream.h"
+
+namespace vekt {
+
+class TSVGFilterImage;
+
+// The document an feImage loads an SVG file into; it knows its feImage so
+// that chains of documents can be followed back.
+class TSVGFilterImageDocument : public TSVGXMLDocument {
+ public:
+  TSVGFilterImage* GetOwnerImage() const { return FWOwnerImage; }
+  void SetOwnerImage(TSVGFilterImage* aValue) { FWOwnerImage = aValue; }
+
+ private:
+  TSVGFilterImage* FWOwnerImage = nullptr;
+};
+
+class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage {
+ public:
+  // Documents shown through feImage and image elements nest at most this
+  // deep.
+  static constexpr int kMaxNestedDocuments = 8;
+
+  using TSVGFilterCustom::TSVGFilterCustom;
+  ~TSVGFilterImage() override;
+  void AfterConstruction() override;
+
+  TSVGMimeType GetDataMimeType() override { return FDataMimeType; }
+  // The raster file's bytes; empty for anything else.
+  platform::rtl::TStream* GetImageData() override { return &FData; }
+  TSVGIri GetHRef() override;
+  // xMidYMid meet when absent.
+  TSVGPreserveAspectRatio GetPreserveAspectRatio() override;
+  void SetHRef(const TSVGIri& aValue) override;
+  void SetDataMimeType(TSVGMimeType aValue) override { FDataMimeType = aValue; }
+  void SetPreserveAspectRatio(const TSVGPreserveAspectRatio& aValue) override;
+
+  TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
+
+ protected:
+  void AttributeChanged(ISVGAttribute* aAttr) override;
+  void AttributeRemoved(ISVGAttribute* aAttr) override;
+  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+
+ private:
+  void LoadResource(ISVGRoot* aRoot);
+  void DoFindElement(ISVGRoot* aRoot, ISVGElement* aElement);
+  void DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, platform::rtl::TStream& aStream);
+  void LoadDocument(ISVGRoot* aRoot, platform::rtl::TStream& aStream);
+  // False when aIri is a document this primitive is shown from (through
+  // feImage and image documents), or the chain is too deep.
+  bool CheckDocumentChain(const TSVGIri& aIri);
+  void DropData();
+  // The decoded raster image for contexts of aRC's kind; null when it
+  // cannot be decoded (not tried again until the data changes).
+  RefPtr<ISVGRenderContext> DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC);
+  bool DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
+  bool DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
+  // Logs aText once per href.
+  void LogRefused(const std::string& aText);
+
+  platform::rtl::TMemoryStream FData;
+  TSVGMimeType FDataMimeType = mtUnknown;
+  RefPtr<ISVGObject> FRefObject;
+  // The document FRefObject was loaded into, when a file was loaded.
+  RefPtr<TSVGFilterImageDocument> FRefDoc;
+  bool FResourceLoaded = false;
+  TSVGIri FLoadingIri;
+  RefPtr<ISVGRenderContext> FImage;
+  TSVGRenderContextType FImageMaker{};
+  bool FImageFailed = false;
+  // Set while the referenced object paints: an evaluation that comes back
+  // here before it ends is refused.
+  bool FPainting = false;
+  bool FRefusedLogged = false;
+};
+
+}  // namespace vekt

@@ -1,0 +1,35 @@
+#include "Common/Filters/GaussianBlur.h"
+
+#include "Common/Filters/FilterParams.h"
+
+namespace vekt {
+
+void TSVGFilterGaussianBlur::AfterConstruction() {
+  TSVGFilterCustom::AfterConstruction();
+  SetElementType(elFeGaussianBlur);
+}
+
+TSVGNumberArray TSVGFilterGaussianBlur::GetStdDeviation() { return NumberArrayAttribute("stdDeviation"); }
+
+void TSVGFilterGaussianBlur::SetStdDeviation(const TSVGNumberArray& aValue) {
+  SetNumberArrayAttribute("stdDeviation", aValue);
+}
+
+TSVGAttrDataType TSVGFilterGaussianBlur::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "stdDeviation") return adtNumArray;
+  return TSVGFilterCustom::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterGaussianBlur::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                                     RefPtr<ISVGBuffer>& aOutBuffer) {
+  RefPtr<ISVGBuffer> in;
+  if (!GetFilterInput(aRoot, GetInName(), in, aSubRegion)) return false;
+  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
+  if (!aOutBuffer) return false;
+  const TSVGPoint deviation = SVGNumberPair(GetStdDeviation());
+  const TSVGPoint scale = PrimitiveScale(aRoot);
+  RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
+  return rc && rc->FilterGaussianBlur(in.get(), aOutBuffer.get(), deviation.X * scale.X, deviation.Y * scale.Y);
+}
+
+}  // namespace vekt

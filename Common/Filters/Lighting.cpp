@@ -1,0 +1,189 @@
+#include "Common/Filters/Lighting.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Elements/NodeKinds.h"
+#include "Common/Elements/RenderState.h"
+#include "Common/Filters/Filter.h"
+#include "Common/Filters/LightSources.h"
+#include "Common/Render/PixelMath.h"
+
+namespace vekt {
+
+namespace {
+
+// sqrt((sx^2 + sy^2) / 2) of a matrix: one scale for lengths that have no
+// direction (heights, depths).
+double ScaleHypot(const TSVGMatrix& aMatrix) {
+  const TSVGPoint scale = ScaleFromTransform(aMatrix);
+  return std::sqrt((scale.X * scale.X + scale.Y * scale.Y) / 2);
+}
+
+// Without a limiting cone the spot lights the whole half space it faces;
+// the render context reads a NaN angle as no cone.
+double ConeAngle(TSVGFilterSpotLight& aSpot) {
+  return aSpot.HasLimitingConeAngle() ? aSpot.GetLimitingConeAngle() : std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
+// TSVGFilterLighting
+
+RefPtr<ISVGFilterLightSource> TSVGFilterLighting::GetLightSource() {
+  TXMLNodeList* children = ChildList();
+  for (int i = children->GetCount() - 1; i >= 0; --i) {
+    if (ISVGFilterLightSource* light = ElementAs<ISVGFilterLightSource>(children->NodeAt(i)))
+      return RefPtr<ISVGFilterLightSource>(light);
+  }
+  return nullptr;
+}
+
+TSVGAttrDataType TSVGFilterLighting::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "surfaceScale" || aAttributeName == "kernelUnitLength") return adtNumber;
+  return TSVGFilterCustom::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterLighting::Prepare(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer,
+                                 TLightingSetup& aSetup) {
+  if (!GetLightSource()) return false;
+  if (!GetFilterInput(aRoot, GetInName(), aSetup.In, aSubRegion)) return false;
+  aSetup.RC = RenderContext(aRoot);
+  if (!aSetup.RC) return false;
+  TSVGColorSpace colorSpace = csSRGB;
+  {
+    TSVGRenderStateScope state(aRoot, {rspCSA});
+    ApplySavedStyle(aRoot);
+    RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+    const TSVGPaint lighting = csa->GetLightingColor();
+    aSetup.Color = lighting.Paint.Kind == pkCurrentColor ? csa->GetColor() : lighting.Paint.Color;
+    colorSpace = csa->GetColorInterpolationFilters();
+  }
+  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, colorSpace, aSetup.In->GetPremultiplied());
+  if (!aOutBuffer) return false;
+  if (aOutBuffer->GetColorSpace() == csLinear) aSetup.Color = SRGBColorToLinear(aSetup.Color);
+  aSetup.SurfaceScale =
+      SurfaceScaleAttribute() * ScaleHypot(TSVGMatrix::Multiply(aRoot->GetCTM(), aSetup.RC->GetMatrix()));
+  return true;
+}
+
+TSVGPoint3D TSVGFilterLighting::LightPosition(ISVGRoot* aRoot, ISVGBuffer* aIn, double aX, double aY, double aZ) {
+  TSVGFilter* filter = GetFilter();
+  TSVGPoint3D position{aX, aY, aZ};
+  if (filter && filter->GetRefPrimitiveUnits(aRoot) == ouObjectBoundingBox) {
+    const TSVGRect box = filter->GetObjectBBox();
+    const double width = box.GetWidth();
+    const double height = box.GetHeight();
+    position = TSVGPoint3D{box.Left + aX * width, box.Top + aY * height,
+                           aZ * std::sqrt((width * width + height * height) / 2)};
+  } else {
+    const TSVGRect viewport = aRoot->GetCVP();
+    if (!RectIsUndefined(viewport)) {
+      position.X -= viewport.Left;
+      position.Y -= viewport.Top;
+    }
+  }
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  const TSVGMatrix matrix =
+      rc ? TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()) : aRoot->GetCTM();
+  position = TransformPoint(position, matrix);
+  // The context's pixels are those of the current render buffer; the
+  // kernel counts from the input's first pixel.
+  if (RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB()) {
+    const TSVGRect inRect = aIn->GetAbsRect();
+    const TSVGRect targetRect = target->GetAbsRect();
+    position.X -= inRect.Left - targetRect.Left;
+    position.Y -= inRect.Top - targetRect.Top;
+  }
+  return position;
+}
+
+// TSVGFilterDiffuseLighting
+
+void TSVGFilterDiffuseLighting::AfterConstruction() {
+  TSVGFilterLighting::AfterConstruction();
+  SetElementType(elFeDiffuseLighting);
+}
+
+double TSVGFilterDiffuseLighting::GetDiffuseConstant() { return NumberAttribute("diffuseConstant", 1); }
+void TSVGFilterDiffuseLighting::SetDiffuseConstant(double aValue) { SetNumberAttribute("diffuseConstant", aValue); }
+void TSVGFilterDiffuseLighting::SetSurfaceScale(double aValue) { SetNumberAttribute("surfaceScale", aValue); }
+
+TSVGAttrDataType TSVGFilterDiffuseLighting::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "diffuseConstant") return adtNumber;
+  return TSVGFilterLighting::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterDiffuseLighting::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                                        RefPtr<ISVGBuffer>& aOutBuffer) {
+  TLightingSetup s;
+  if (!Prepare(aRoot, aSubRegion, aOutBuffer, s)) return false;
+  RefPtr<ISVGFilterLightSource> light = GetLightSource();
+  const double constant = GetDiffuseConstant();
+  ISVGBuffer* in = s.In.get();
+  ISVGBuffer* out = aOutBuffer.get();
+  if (auto* distant = dynamic_cast<ISVGFilterDistantLight*>(light.get()))
+    return s.RC->FilterDistantDiffuseLighting(in, out, s.SurfaceScale, constant, distant->GetAzimuth(),
+                                              distant->GetElevation(), s.Color);
+  if (auto* point = dynamic_cast<ISVGFilterPointLight*>(light.get()))
+    return s.RC->FilterPointDiffuseLighting(in, out, s.SurfaceScale, constant,
+                                            LightPosition(aRoot, in, point->GetX(), point->GetY(), point->GetZ()),
+                                            s.Color);
+  if (auto* spot = dynamic_cast<TSVGFilterSpotLight*>(light.get()))
+    return s.RC->FilterSpotDiffuseLighting(
+        in, out, s.SurfaceScale, constant, LightPosition(aRoot, in, spot->GetX(), spot->GetY(), spot->GetZ()),
+        LightPosition(aRoot, in, spot->GetPointsAtX(), spot->GetPointsAtY(), spot->GetPointsAtZ()),
+        spot->GetSpecularExponent(), ConeAngle(*spot), s.Color);
+  return false;
+}
+
+// TSVGFilterSpecularLighting
+
+void TSVGFilterSpecularLighting::AfterConstruction() {
+  TSVGFilterLighting::AfterConstruction();
+  SetElementType(elFeSpecularLighting);
+}
+
+double TSVGFilterSpecularLighting::GetSpecularConstant() { return NumberAttribute("specularConstant", 1); }
+double TSVGFilterSpecularLighting::GetSpecularExponent() { return NumberAttribute("specularExponent", 1); }
+void TSVGFilterSpecularLighting::SetSpecularConstant(double aValue) { SetNumberAttribute("specularConstant", aValue); }
+void TSVGFilterSpecularLighting::SetSpecularExponent(double aValue) { SetNumberAttribute("specularExponent", aValue); }
+void TSVGFilterSpecularLighting::SetSurfaceScale(double aValue) { SetNumberAttribute("surfaceScale", aValue); }
+
+TSVGAttrDataType TSVGFilterSpecularLighting::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "specularConstant" || aAttributeName == "specularExponent") return adtNumber;
+  return TSVGFilterLighting::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterSpecularLighting::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                                         RefPtr<ISVGBuffer>& aOutBuffer) {
+  // The exponent's meaningful range; outside it the primitive yields
+  // nothing.
+  const double exponent = GetSpecularExponent();
+  if (!(exponent >= 1 && exponent <= 128)) return false;
+  TLightingSetup s;
+  if (!Prepare(aRoot, aSubRegion, aOutBuffer, s)) return false;
+  RefPtr<ISVGFilterLightSource> light = GetLightSource();
+  const double constant = GetSpecularConstant();
+  // The root's own scale applies once more to distant and spot lights.
+  const double rootScale = aRoot->GetScaleHypot();
+  ISVGBuffer* in = s.In.get();
+  ISVGBuffer* out = aOutBuffer.get();
+  if (auto* distant = dynamic_cast<ISVGFilterDistantLight*>(light.get()))
+    return s.RC->FilterDistantSpecularLighting(in, out, s.SurfaceScale * rootScale, constant, exponent,
+                                               distant->GetAzimuth(), distant->GetElevation(), s.Color);
+  if (auto* point = dynamic_cast<ISVGFilterPointLight*>(light.get()))
+    return s.RC->FilterPointSpecularLighting(in, out, s.SurfaceScale, constant, exponent,
+                                             LightPosition(aRoot, in, point->GetX(), point->GetY(), point->GetZ()),
+                                             s.Color);
+  if (auto* spot = dynamic_cast<TSVGFilterSpotLight*>(light.get()))
+    return s.RC->FilterSpotSpecularLighting(
+        in, out, s.SurfaceScale * rootScale, constant, exponent,
+        LightPosition(aRoot, in, spot->GetX(), spot->GetY(), spot->GetZ()),
+        LightPosition(aRoot, in, spot->GetPointsAtX(), spot->GetPointsAtY(), spot->GetPointsAtZ()),
+        spot->GetSpecularExponent(), ConeAngle(*spot), s.Color);
+  return false;
+}
+
+}  // namespace vekt

@@ -1,0 +1,49 @@
+#include "Common/Filters/Morphology.h"
+
+#include "Common/Filters/FilterParams.h"
+
+namespace vekt {
+
+void TSVGFilterMorphology::AfterConstruction() {
+  TSVGFilterCustom::AfterConstruction();
+  SetElementType(elFeMorphology);
+}
+
+TSVGMorphologyOperator TSVGFilterMorphology::GetOperator() {
+  RefPtr<ISVGAttribute> attr = ValidAttribute("operator", adtMorphologyOperator);
+  return attr ? attr->GetAsMorphologyOperator() : moErode;
+}
+
+TSVGNumberArray TSVGFilterMorphology::GetRadius() { return NumberArrayAttribute("radius"); }
+
+void TSVGFilterMorphology::SetOperator(TSVGMorphologyOperator aValue) {
+  SetAttribute("operator", ConvertMorphologyOperator(aValue));
+}
+
+void TSVGFilterMorphology::SetRadius(const TSVGNumberArray& aValue) { SetNumberArrayAttribute("radius", aValue); }
+
+TSVGAttrDataType TSVGFilterMorphology::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "operator") return adtMorphologyOperator;
+  if (aAttributeName == "radius") return adtNumArray;
+  return TSVGFilterCustom::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterMorphology::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                                   RefPtr<ISVGBuffer>& aOutBuffer) {
+  RefPtr<ISVGBuffer> in;
+  if (!GetFilterInput(aRoot, GetInName(), in, aSubRegion)) return false;
+  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, csSRGB, true);
+  if (!aOutBuffer) return false;
+  const TSVGPoint radius = SVGNumberPair(GetRadius());
+  const TSVGPoint scale = PrimitiveScale(aRoot);
+  const int radiusX = SVGDeviceInt(radius.X * scale.X, kMaxRadius);
+  const int radiusY = radius.Y == 0 ? radiusX : SVGDeviceInt(radius.Y * scale.Y, kMaxRadius);
+  RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
+  if (!rc) return false;
+  // Below one pixel the operation copies the input, converted to the
+  // output's format.
+  if (radiusX < 1 || radiusY < 1) return rc->FilterMorphology(in.get(), aOutBuffer.get(), GetOperator(), 0, 0);
+  return rc->FilterMorphology(in.get(), aOutBuffer.get(), GetOperator(), radiusX, radiusY);
+}
+
+}  // namespace vekt

@@ -1,0 +1,52 @@
+#include "Common/Filters/Offset.h"
+
+#include <cmath>
+
+#include "Common/Elements/RenderState.h"
+#include "Common/Filters/FilterDraw.h"
+
+namespace vekt {
+
+void TSVGFilterOffset::AfterConstruction() {
+  TSVGFilterCustom::AfterConstruction();
+  SetElementType(elFeOffset);
+}
+
+double TSVGFilterOffset::GetDx() { return NumberAttribute("dx", 0); }
+double TSVGFilterOffset::GetDy() { return NumberAttribute("dy", 0); }
+void TSVGFilterOffset::SetDx(double aValue) { SetNumberAttribute("dx", aValue); }
+void TSVGFilterOffset::SetDy(double aValue) { SetNumberAttribute("dy", aValue); }
+
+TSVGAttrDataType TSVGFilterOffset::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "dx" || aAttributeName == "dy") return adtNumber;
+  return TSVGFilterCustom::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterOffset::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                               RefPtr<ISVGBuffer>& aOutBuffer) {
+  RefPtr<ISVGBuffer> in;
+  TSVGRect inRegion;
+  if (!GetFilterInput(aRoot, GetInName(), in, inRegion)) return false;
+  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+  if (!target) return false;
+  RefPtr<ISVGRenderBuffer> out =
+      CreateOutputRenderBuffer(aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
+  if (!out) return false;
+  aOutBuffer = out;
+
+  const TSVGPoint scale = PrimitiveScale(aRoot);
+  TSVGRect dest = SVGRectInBuffer(in.get(), out.get());
+  dest.Offset(GetDx() * scale.X, GetDy() * scale.Y);
+  RefPtr<ISVGRenderContext> rc = out->GetRC();
+  TSVGSceneScope scene(rc.get());
+  if (scene.Begun()) {
+    rc->Clear(0);
+    // A shift beyond any number moves everything out of sight.
+    if (!std::isfinite(dest.Left) || !std::isfinite(dest.Top)) return true;
+    RefPtr<ISVGBuffer> source = SVGBufferInFormat(in.get(), out->GetColorSpace(), out->GetPremultiplied());
+    source->DrawBuffer(out.get(), source->GetSrceRect(), dest, 1);
+  }
+  return true;
+}
+
+}  // namespace vekt

@@ -1,0 +1,63 @@
+#include "Common/Filters/Tile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Common/Core/ValueWriters.h"
+#include "Common/Elements/RenderState.h"
+#include "Common/Filters/FilterDraw.h"
+
+namespace vekt {
+
+void TSVGFilterTile::AfterConstruction() {
+  TSVGFilterCustom::AfterConstruction();
+  SetElementType(elFeTile);
+}
+
+bool TSVGFilterTile::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+  RefPtr<ISVGBuffer> in;
+  TSVGRect inRegion;
+  if (!GetFilterInput(aRoot, GetInName(), in, inRegion)) return false;
+  const double width = inRegion.GetWidth();
+  const double height = inRegion.GetHeight();
+  if (!(width > 0) || !(height > 0)) return false;
+  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+  if (!target) return false;
+  RefPtr<ISVGRenderBuffer> out =
+      CreateOutputRenderBuffer(aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
+  if (!out) return false;
+  aOutBuffer = out;
+
+  const TSVGRect& sub = aSubRegion;
+  const double firstI = std::floor((sub.Left - inRegion.Left) / width - 1);
+  const double endI = std::ceil((sub.Right - inRegion.Left) / width);
+  const double firstJ = std::floor((sub.Top - inRegion.Top) / height - 1);
+  const double endJ = std::ceil((sub.Bottom - inRegion.Top) / height);
+  const double tiles = (endI - firstI) * (endJ - firstJ);
+  if (!(tiles <= kMaxTiles)) {
+    if (!FTooManyLogged) LogMsg("feTile: too many tiles (" + ConvertNumber(tiles) + "), nothing drawn");
+    FTooManyLogged = true;
+    return false;
+  }
+  // The copies are laid in device pixels, a whole number of them apart,
+  // so that each is an exact copy of the input's pixels.
+  const double periodX = std::max(1.0, std::round(width * out->GetBufferScaleX()));
+  const double periodY = std::max(1.0, std::round(height * out->GetBufferScaleY()));
+  RefPtr<ISVGRenderContext> rc = out->GetRC();
+  TSVGSceneScope scene(rc.get());
+  if (!scene.Begun()) return true;
+  rc->Clear(0);
+  RefPtr<ISVGBuffer> source = SVGBufferInFormat(in.get(), out->GetColorSpace(), out->GetPremultiplied());
+  const TSVGRect sourceRect = source->GetSrceRect();
+  const TSVGRect inRect = SVGRectInBuffer(in.get(), out.get());
+  for (double j = firstJ; j < endJ; ++j) {
+    for (double i = firstI; i < endI; ++i) {
+      TSVGRect dest = inRect;
+      dest.Offset(i * periodX, j * periodY);
+      source->DrawBuffer(out.get(), sourceRect, dest, 1);
+    }
+  }
+  return true;
+}
+
+}  // namespace vekt

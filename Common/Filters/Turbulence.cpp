@@ -1,0 +1,82 @@
+#include "Common/Filters/Turbulence.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Common/Filters/FilterParams.h"
+
+namespace vekt {
+
+namespace {
+
+// The seed as the noise takes it: truncated toward zero, within int.
+int SeedValue(double aSeed) {
+  if (std::isnan(aSeed)) return 0;
+  constexpr double kLimit = 2147483647.0;
+  return static_cast<int>(std::trunc(std::clamp(aSeed, -kLimit, kLimit)));
+}
+
+}  // namespace
+
+void TSVGFilterTurbulence::AfterConstruction() {
+  TSVGFilterCustom::AfterConstruction();
+  SetElementType(elFeTurbulence);
+}
+
+TSVGNumberArray TSVGFilterTurbulence::GetBaseFrequency() { return NumberArrayAttribute("baseFrequency"); }
+
+int32_t TSVGFilterTurbulence::GetNumOctaves() {
+  RefPtr<ISVGAttribute> attr = ValidAttribute("numOctaves", adtInteger);
+  return attr ? attr->GetAsInteger() : 1;
+}
+
+double TSVGFilterTurbulence::GetSeed() { return NumberAttribute("seed", 0); }
+
+TSVGStitchTiles TSVGFilterTurbulence::GetStitchTiles() {
+  RefPtr<ISVGAttribute> attr = ValidAttribute("stitchTiles", adtStitchTiles);
+  return attr ? attr->GetAsStitchTiles() : stNoStitch;
+}
+
+TSVGTurbulenceType TSVGFilterTurbulence::GetTurbulenceType() {
+  RefPtr<ISVGAttribute> attr = ValidAttribute("type", adtTurbulenceType);
+  return attr ? attr->GetAsTurbulenceType() : ttTurbulence;
+}
+
+void TSVGFilterTurbulence::SetBaseFrequency(const TSVGNumberArray& aValue) {
+  SetNumberArrayAttribute("baseFrequency", aValue);
+}
+
+void TSVGFilterTurbulence::SetNumOctaves(int32_t aValue) { SetAttribute("numOctaves", std::to_string(aValue)); }
+void TSVGFilterTurbulence::SetSeed(double aValue) { SetNumberAttribute("seed", aValue); }
+
+void TSVGFilterTurbulence::SetStitchTiles(TSVGStitchTiles aValue) {
+  SetAttribute("stitchTiles", ConvertStitchTiles(aValue));
+}
+
+void TSVGFilterTurbulence::SetTurbulenceType(TSVGTurbulenceType aValue) {
+  SetAttribute("type", ConvertTurbulenceType(aValue));
+}
+
+TSVGAttrDataType TSVGFilterTurbulence::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == "baseFrequency") return adtNumArray;
+  if (aAttributeName == "numOctaves") return adtInteger;
+  if (aAttributeName == "seed") return adtNumber;
+  if (aAttributeName == "stitchTiles") return adtStitchTiles;
+  if (aAttributeName == "type") return adtTurbulenceType;
+  return TSVGFilterCustom::AttributeDataType(aAttributeName);
+}
+
+bool TSVGFilterTurbulence::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                                   RefPtr<ISVGBuffer>& aOutBuffer) {
+  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+  if (!target || target->GetBufferScaleX() == 0 || target->GetBufferScaleY() == 0) return false;
+  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
+  if (!aOutBuffer) return false;
+  const TSVGPoint frequency = SVGNumberPair(GetBaseFrequency());
+  RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
+  return rc && rc->FilterTurbulence(aOutBuffer.get(), aSubRegion, frequency, GetNumOctaves(), SeedValue(GetSeed()),
+                                    GetTurbulenceType() == ttFractalNoise, GetStitchTiles() == stStitch,
+                                    aRoot->GetCTM());
+}
+
+}  // namespace vekt
