@@ -123,6 +123,10 @@ class TReadingParser {
     TSVGCssParser& parser = *shared;
     parser.SetLength(0);
     parser.SetPos(0);
+    // Room for exactly the text: growing by doubling would hold twice a
+    // long value.
+    if (parser.GetCapacity() < static_cast<int64_t>(aText.size()) && aText.size() < INT32_MAX)
+      parser.SetCapacity(static_cast<int32_t>(aText.size()));
     parser.Append(aText);
     parser.SetCaseSensitive(aCaseSensitive);
     parser.SetExceptions(false);

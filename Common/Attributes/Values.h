@@ -109,7 +109,7 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
   virtual void AssignPayload(ISVGValue* aValue);
 
   [[noreturn]] static void InvalidCast();
-  void SetText(const std::string& aText);
+  virtual void SetText(const std::string& aText);
   void ParseText();
 
   std::string FText;
@@ -277,14 +277,26 @@ class TSVGValueIri : public TSVGValue {
 
   TSVGIri GetAsIri() override { return FIri; }
   void SetAsIri(const TSVGIri& aValue) override;
-  void Clear() override { FIri = TSVGIri::Empty(); }
+  void Clear() override;
+  std::string GetAsString() override;
+  TSVGCssParser& GetParser() override;
+  // A text that starts with "data:" is the IRI's path after the scheme, and
+  // is read without a parser.
+  void SetAsString(const std::string& aValue) override;
 
  protected:
   bool ReadPayload(TSVGCssParser& aParser) override;
   RefPtr<TSVGValue> NewInstance() override;
   void AssignPayload(ISVGValue* aValue) override;
+  void SetText(const std::string& aText) override;
+  // Lets go of the text when "data:" and the IRI's path give it back
+  // exactly: an embedded image's text is megabytes that would otherwise be
+  // held twice.
+  void ShareTextWithIri();
 
   TSVGIri FIri;
+  // The text is empty and stands for "data:" followed by the IRI's path.
+  bool FTextInIri = false;
 };
 
 // Every keyword-valued kind (and booleans, integers, aspect ratios...): the

@@ -134,9 +134,72 @@ void TSVGValuePaint::AssignPayload(ISVGValue* aValue) {
 
 // ---- IRIs ----
 
+namespace {
+
+constexpr std::string_view kDataScheme = "data:";
+
+}  // namespace
+
 void TSVGValueIri::SetAsIri(const TSVGIri& aValue) {
+  if (FTextInIri) TSVGValueIri::SetText(GetAsString());
   FIri = aValue;
   FValid = true;
+}
+
+void TSVGValueIri::Clear() {
+  if (FTextInIri) TSVGValueIri::SetText(GetAsString());
+  FIri = TSVGIri::Empty();
+}
+
+std::string TSVGValueIri::GetAsString() {
+  if (!FTextInIri) return FText;
+  std::string text;
+  text.reserve(kDataScheme.size() + FIri.GetPath().size());
+  text += kDataScheme;
+  text += FIri.GetPath();
+  return text;
+}
+
+TSVGCssParser& TSVGValueIri::GetParser() {
+  if (FTextInIri && !FParser) TSVGValueIri::SetText(GetAsString());
+  return TSVGValue::GetParser();
+}
+
+void TSVGValueIri::SetText(const std::string& aText) {
+  FTextInIri = false;
+  TSVGValue::SetText(aText);
+}
+
+void TSVGValueIri::SetAsString(const std::string& aValue) {
+  // A parser handed out keeps the text as it is.
+  if (FParser || aValue.compare(0, kDataScheme.size(), kDataScheme) != 0) {
+    TSVGValue::SetAsString(aValue);
+    return;
+  }
+  // What the IRI reader makes of it: the rest of the text is the path.
+  SetText(std::string());
+  FIri = TSVGIri::Create(isData, std::string_view(aValue).substr(kDataScheme.size()), "");
+  FValid = true;
+  FParsed = true;
+  FInherit = false;
+  FErrorMsg.reset();
+  if (FIri.GetPath().size() + kDataScheme.size() == aValue.size() &&
+      aValue.compare(kDataScheme.size(), std::string::npos, FIri.GetPath()) == 0) {
+    FTextInIri = true;
+  } else {
+    SetText(aValue);
+  }
+}
+
+void TSVGValueIri::ShareTextWithIri() {
+  if (FTextInIri || FParser || FIri.GetScheme() != isData) return;
+  const std::string& path = FIri.GetPath();
+  if (FText.size() != kDataScheme.size() + path.size() ||
+      FText.compare(0, kDataScheme.size(), kDataScheme) != 0 ||
+      FText.compare(kDataScheme.size(), std::string::npos, path) != 0)
+    return;
+  std::string().swap(FText);
+  FTextInIri = true;
 }
 
 bool TSVGValueIri::ReadPayload(TSVGCssParser& aParser) {
@@ -153,6 +216,9 @@ bool TSVGValueIri::ReadPayload(TSVGCssParser& aParser) {
 
 RefPtr<TSVGValue> TSVGValueIri::NewInstance() { return MakeRef<TSVGValueIri>(FCaseSensitive); }
 
-void TSVGValueIri::AssignPayload(ISVGValue* aValue) { FIri = aValue->GetAsIri(); }
+void TSVGValueIri::AssignPayload(ISVGValue* aValue) {
+  FIri = aValue->GetAsIri();
+  ShareTextWithIri();
+}
 
 }  // namespace vekt

@@ -88,6 +88,8 @@ using TProcLoadExternalResource =
 using TProcLoadEmbeddedResource = TProcLoadExternalResource;
 using TProcLogMsg =
     std::function<void(ISVGRoot* aRoot, ISVGXMLDocument* aDocument, const std::string& aMsg)>;
+// The stream is the root's, made for this call: the procedure may take its
+// bytes.
 using TProcLoadResource =
     std::function<void(ISVGRoot* aRoot, TSVGMimeType aMimeType, platform::rtl::TStream& aStream)>;
 using TProcFindElement = std::function<void(ISVGRoot* aRoot, ISVGElement* aElement)>;
@@ -353,6 +355,13 @@ struct ISVGRoot : virtual IInterface {
   virtual bool FindResource(ISVGReferer* aReferer, const std::string& aUrl,
                             const TProcLoadResource& aProcLoadResource,
                             const TProcFindElement& aProcFindElement) = 0;
+  // FindResource for an IRI already parsed, so that a large data IRI is
+  // not written out and read again.
+  virtual bool FindResourceIri(ISVGReferer* aReferer, const TSVGIri& aIri,
+                               const TProcLoadResource& aProcLoadResource,
+                               const TProcFindElement& aProcFindElement) {
+    return FindResource(aReferer, aIri.AsString(), aProcLoadResource, aProcFindElement);
+  }
   virtual void TraverseDepthFirst(const TProcSVGElement& aElementProc) = 0;
   virtual void CheckEventTypes() = 0;
 

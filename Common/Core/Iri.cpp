@@ -67,12 +67,22 @@ void TSVGIri::Init(TSVGIriScheme aScheme, std::string_view aPath, std::string_vi
   FFragment = aFragment;
 }
 
-void TSVGIri::SetPath(std::string_view aValue) {
-  FPath = aValue;
-  std::replace(FPath.begin(), FPath.end(), '\\', '/');
+const std::string& TSVGIri::GetPath() const {
+  static const std::string empty;
+  return FPath ? *FPath : empty;
 }
 
-bool TSVGIri::IsEmpty() const { return FScheme == isUnknown && FPath.empty() && FFragment.empty(); }
+void TSVGIri::SetPath(std::string_view aValue) {
+  if (aValue.empty()) {
+    FPath.reset();
+    return;
+  }
+  std::string path(aValue);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  FPath = std::make_shared<const std::string>(std::move(path));
+}
+
+bool TSVGIri::IsEmpty() const { return FScheme == isUnknown && !FPath && FFragment.empty(); }
 
 std::string TSVGIri::AsString() const {
   std::string result;
@@ -89,13 +99,13 @@ std::string TSVGIri::AsString() const {
     result += FHost;
     if (!FPort.empty()) result += ":" + FPort;
   }
-  result += FPath;
+  result += GetPath();
   if (!FQuery.empty()) result += "?" + FQuery;
   if (!FFragment.empty()) result += "#" + FFragment;
   return result;
 }
 
-std::string TSVGIri::FileExt() const { return AsciiLower(Extension(FPath)); }
+std::string TSVGIri::FileExt() const { return AsciiLower(Extension(GetPath())); }
 
 std::string TSVGIri::FilePath() const {
   // File paths are POSIX: the path keeps its "/" form, and an authority
@@ -107,24 +117,27 @@ std::string TSVGIri::FilePath() const {
     result += FHost;
     if (!FPort.empty()) result += ":" + FPort;
   }
-  return result + FPath;
+  return result + GetPath();
 }
 
 bool TSVGIri::IsEqual(const TSVGIri& aIri) const {
   return FScheme == aIri.FScheme && FUserInfo == aIri.FUserInfo && FHost == aIri.FHost &&
-         FPort == aIri.FPort && FQuery == aIri.FQuery && FPath == aIri.FPath && FFragment == aIri.FFragment;
+         FPort == aIri.FPort && FQuery == aIri.FQuery && FFragment == aIri.FFragment &&
+         (FPath == aIri.FPath || GetPath() == aIri.GetPath());
 }
 
 bool TSVGIri::IsSameResource(const TSVGIri& aIri) const {
-  return !FPath.empty() && FPath == aIri.FPath && FHost == aIri.FHost;
+  return FPath && GetPath() == aIri.GetPath() && FHost == aIri.FHost;
 }
 
 int TSVGIri::Compare(const TSVGIri& aLeftIri, const TSVGIri& aRightIri) {
   if (aLeftIri.FScheme != aRightIri.FScheme) return aLeftIri.FScheme < aRightIri.FScheme ? -1 : 1;
-  const std::string TSVGIri::*parts[] = {&TSVGIri::FUserInfo, &TSVGIri::FHost, &TSVGIri::FPort,
-                                         &TSVGIri::FPath,     &TSVGIri::FQuery, &TSVGIri::FFragment};
-  for (const auto part : parts) {
-    const int order = (aLeftIri.*part).compare(aRightIri.*part);
+  const std::string* left[] = {&aLeftIri.FUserInfo, &aLeftIri.FHost, &aLeftIri.FPort,
+                               &aLeftIri.GetPath(),  &aLeftIri.FQuery, &aLeftIri.FFragment};
+  const std::string* right[] = {&aRightIri.FUserInfo, &aRightIri.FHost, &aRightIri.FPort,
+                                &aRightIri.GetPath(),  &aRightIri.FQuery, &aRightIri.FFragment};
+  for (size_t i = 0; i < std::size(left); ++i) {
+    const int order = left[i]->compare(*right[i]);
     if (order != 0) return Sign(order);
   }
   return 0;
@@ -136,7 +149,7 @@ TSVGIri TSVGIri::Merge(const TSVGIri& aDomain, const TSVGIri& aIri) {
   if (!aIri.FUserInfo.empty()) result.FUserInfo = aIri.FUserInfo;
   if (!aIri.FHost.empty()) result.FHost = aIri.FHost;
   if (!aIri.FPort.empty()) result.FPort = aIri.FPort;
-  if (!aIri.FPath.empty()) result.FPath = aIri.FPath;
+  if (aIri.FPath) result.FPath = aIri.FPath;
   if (!aIri.FQuery.empty()) result.FQuery = aIri.FQuery;
   result.FFragment = aIri.FFragment;
   return result;
@@ -150,8 +163,8 @@ TSVGIri TSVGIri::Merge(const TSVGIri& aDomain, std::string_view aFragment) {
 
 TSVGIri TSVGIri::AbsIri(const TSVGIri& aAbsIri, const TSVGIri& aRelIri) {
   if (aAbsIri.IsEmpty()) return aRelIri;
-  const std::string& rel = aRelIri.FPath;
-  const std::string& base = aAbsIri.FPath;
+  const std::string& rel = aRelIri.GetPath();
+  const std::string& base = aAbsIri.GetPath();
   // A rooted path, a reference with its own scheme or authority is already
   // absolute.
   if (!rel.empty() && rel[0] == '/') return aRelIri;

@@ -4,6 +4,7 @@
 // markup side.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,9 @@ enum TSVGMimeType : uint8_t {
 // A reference split into scheme, authority parts, path, query (without "?")
 // and fragment (without "#"), with the MIME type the resource turned out to
 // have. The path is kept in "/" form: assigning one turns every backslash
-// into a slash.
+// into a slash. The path is shared between copies and never changed in
+// place: a data IRI's path holds the whole payload, which copying an IRI
+// must not duplicate.
 class TSVGIri {
  public:
   TSVGIri() = default;
@@ -91,7 +94,7 @@ class TSVGIri {
   void SetPort(std::string_view aValue) { FPort = aValue; }
   const std::string& GetQuery() const { return FQuery; }
   void SetQuery(std::string_view aValue) { FQuery = aValue; }
-  const std::string& GetPath() const { return FPath; }
+  const std::string& GetPath() const;
   void SetPath(std::string_view aValue);
   const std::string& GetFragment() const { return FFragment; }
   void SetFragment(std::string_view aValue) { FFragment = aValue; }
@@ -106,7 +109,7 @@ class TSVGIri {
   std::string FHost;
   std::string FPort;
   std::string FQuery;
-  std::string FPath;
+  std::shared_ptr<const std::string> FPath;  // null while empty
   std::string FFragment;
   TSVGMimeType FMimeType = mtUnknown;
 };

@@ -26,7 +26,11 @@ TBaseStringBuilder::TBaseStringBuilder(int32_t aCapacity) {
   FData.resize(static_cast<size_t>(aCapacity));
 }
 
-TBaseStringBuilder::TBaseStringBuilder(std::string_view aValue) : TBaseStringBuilder() {
+// Sized to the text: a parser made over a long value holds it once.
+TBaseStringBuilder::TBaseStringBuilder(std::string_view aValue)
+    : TBaseStringBuilder(aValue.size() > static_cast<size_t>(DefaultCapacity) && aValue.size() < INT32_MAX
+                             ? static_cast<int32_t>(aValue.size())
+                             : DefaultCapacity) {
   Append(aValue);
 }
 

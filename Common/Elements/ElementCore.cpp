@@ -182,13 +182,18 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
     const int count = attributes ? attributes->Count() : 0;
     for (int i = 0; i < count && i < attributes->Count(); ++i) {
       std::string key = attributes->LocalNameAt(i);
+      // The stored text is read in place: an embedded image's value is
+      // megabytes.
+      const std::string* stored = attributes->StoredValueAt(i);
+      const std::string copied = stored ? std::string() : attributes->ValueAt(i);
+      const std::string& value = stored ? *stored : copied;
       if (FAttributeList->count(key)) {
         // Without a prefix the name wins over a prefixed one (href over
         // xlink:href) in either order.
-        if (attributes->NameAt(i) == key) AttributeUpdateFromText(key, key, attributes->ValueAt(i));
+        if (attributes->NameAt(i) == key) AttributeUpdateFromText(key, key, value);
         continue;
       }
-      AttributeCreateFromText(key, key, attributes->ValueAt(i));
+      AttributeCreateFromText(key, key, value);
     }
     return *FAttributeList;
   }

@@ -406,6 +406,13 @@ bool TSVGRoot::FindResource(ISVGReferer* aReferer, const std::string& aUrl,
     LogFor(aReferer, e.Message());
     return false;
   }
+  return FindResourceIri(aReferer, iri, aProcLoadResource, aProcFindElement);
+}
+
+bool TSVGRoot::FindResourceIri(ISVGReferer* aReferer, const TSVGIri& aIri,
+                               const TProcLoadResource& aProcLoadResource,
+                               const TProcFindElement& aProcFindElement) {
+  const TSVGIri& iri = aIri;
   if (iri.IsEmpty()) return false;
   if (iri.GetScheme() == isData) return FindEmbeddedResource(aReferer, iri, aProcLoadResource);
 

@@ -132,6 +132,8 @@ class TSVGRoot : public TInterfacedObject,
   bool FindResource(ISVGReferer* aReferer, const std::string& aUrl,
                     const TProcLoadResource& aProcLoadResource,
                     const TProcFindElement& aProcFindElement) override;
+  bool FindResourceIri(ISVGReferer* aReferer, const TSVGIri& aIri, const TProcLoadResource& aProcLoadResource,
+                       const TProcFindElement& aProcFindElement) override;
   // Loads the bytes of aIri (the external-resource handler first, then
   // files) and hands them to aProcLoadResource with the MIME type of the
   // file extension. http and https raise as above; unknown schemes and

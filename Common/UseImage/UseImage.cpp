@@ -35,6 +35,17 @@ bool IsAncestorOrSelf(IXMLNode* aCandidate, IXMLNode* aNode) {
   return false;
 }
 
+// The reference as messages quote it: a data IRI can be megabytes long,
+// and only its start says which one it is.
+std::string QuotedIri(const TSVGIri& aIri) {
+  constexpr size_t kQuoted = 200;
+  const std::string& path = aIri.GetPath();
+  if (aIri.GetScheme() != isData || path.size() <= kQuoted) return aIri.AsString();
+  size_t cut = kQuoted;
+  while (cut > 0 && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) --cut;
+  return "data:" + path.substr(0, cut) + " ... (" + std::to_string(path.size() - cut) + " more bytes)";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -106,7 +117,7 @@ RefPtr<ISVGElement> TSVGReferencing::LookupElement(ISVGRoot* aRoot) {
   if (href.IsEmpty() || href.GetFragment().empty()) return nullptr;
   RefPtr<ISVGElement> found;
   try {
-    aRoot->FindResource(this, href.AsString(), nullptr,
+    aRoot->FindResourceIri(this, href, nullptr,
                         [&found](ISVGRoot*, ISVGElement* aElement) { found = aElement; });
   } catch (const Exception& e) {
     // A document that cannot be loaded leaves the reference unresolved.
@@ -118,7 +129,7 @@ RefPtr<ISVGElement> TSVGReferencing::LookupElement(ISVGRoot* aRoot) {
 
 bool TSVGReferencing::CheckTarget(ISVGRoot* aRoot, ISVGElement* aTarget) {
   IXMLNode* self = this;
-  const std::string href = GetHRef().AsString();
+  const std::string href = QuotedIri(GetHRef());
   if (IsAncestorOrSelf(aTarget, self)) {
     LogReference(aRoot, "Circular reference: " + href);
     return false;
@@ -405,8 +416,8 @@ TSVGMimeType TSVGImage::ImageDataUpdate(ISVGRoot* aRoot) {
   LookupDone(aRoot);
   FLoadingIri = href.GetScheme() == isData ? TSVGIri() : TSVGRoot::ResolveIri(this, href);
   try {
-    aRoot->FindResource(
-        this, href.AsString(),
+    aRoot->FindResourceIri(
+        this, href,
         [this](ISVGRoot* aLoadRoot, TSVGMimeType aMimeType, TStream& aStream) {
           DoLoadResource(aLoadRoot, aMimeType, aStream);
         },
@@ -443,7 +454,12 @@ void TSVGImage::DoFindElement(ISVGRoot* aRoot, ISVGElement* aElement) {
 
 void TSVGImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TStream& aStream) {
   if (IsRasterMimeType(aMimeType)) {
-    FData.LoadFromStream(aStream);
+    // The root hands over a stream of its own: its bytes (a decoded data
+    // IRI can be tens of megabytes) are taken, not copied.
+    if (auto* memory = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream))
+      FData.TakeFrom(*memory);
+    else
+      FData.LoadFromStream(aStream);
     FData.SetPosition(0);
     FDataMimeType = aMimeType;
   } else if (aMimeType == mtImgSvg) {
@@ -459,13 +475,13 @@ bool TSVGImage::CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri) {
     RefPtr<ISVGXMLDocument> doc = image->GetDoc();
     if (!doc) break;
     if (!aIri.IsEmpty() && doc->GetIri().IsSameResource(aIri)) {
-      LogReference(aRoot, "Circular reference: " + aIri.AsString());
+      LogReference(aRoot, "Circular reference: " + QuotedIri(aIri));
       return false;
     }
     auto* imageDoc = dynamic_cast<TSVGImageDocument*>(doc.get());
     image = imageDoc ? imageDoc->GetOwnerImage() : nullptr;
     if (image && ++depth >= kMaxNestedDocuments) {
-      LogReference(aRoot, "References nested too deeply or expanding too far: " + GetHRef().AsString());
+      LogReference(aRoot, "References nested too deeply or expanding too far: " + QuotedIri(GetHRef()));
       return false;
     }
   }
@@ -573,7 +589,7 @@ RefPtr<ISVGRenderContext> TSVGImage::DecodedImage(ISVGRoot* aRoot, ISVGRenderCon
   if (FImage) return FImage;
   // Decoding is not tried again until the data changes.
   FImageFailed = true;
-  LogReference(aRoot, "Image could not be decoded: " + GetHRef().AsString() + (error.empty() ? "" : " (" + error + ")"));
+  LogReference(aRoot, "Image could not be decoded: " + QuotedIri(GetHRef()) + (error.empty() ? "" : " (" + error + ")"));
   return nullptr;
 }
 

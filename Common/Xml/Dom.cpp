@@ -366,6 +366,12 @@ std::string TZovDomNamedNodeMap::ValueAt(int aIndex) const {
   return entry.Own ? entry.Own->FNodeValue : entry.Node->nodeValue();
 }
 
+const std::string* TZovDomNamedNodeMap::StoredValueAt(int aIndex) const {
+  if (const TPending* pending = PendingAt(aIndex)) return &pending->Value;
+  const TEntry& entry = FList[static_cast<size_t>(aIndex)];
+  return entry.Own ? &entry.Own->FNodeValue : nullptr;
+}
+
 void TZovDomNamedNodeMap::SetValueAt(int aIndex, const std::string& aValue) {
   if (!PendingAt(aIndex)) {
     FList[static_cast<size_t>(aIndex)].Node->set_nodeValue(aValue);
@@ -379,8 +385,7 @@ void TZovDomNamedNodeMap::SetValueAt(int aIndex, const std::string& aValue) {
     value = aValue;
 }
 
-void TZovDomNamedNodeMap::AddPending(std::shared_ptr<const TZovDomAttrName> aName,
-                                     const std::string& aValue) {
+void TZovDomNamedNodeMap::AddPending(std::shared_ptr<const TZovDomAttrName> aName, std::string aValue) {
   if (!FList.empty()) {
     auto attr = MakeRef<TZovDomAttr>(FWOwner ? FWOwner->FWDocument : nullptr, aName->NamespaceURI,
                                      aName->Name);
@@ -390,7 +395,7 @@ void TZovDomNamedNodeMap::AddPending(std::shared_ptr<const TZovDomAttrName> aNam
     UpdateIndex();
     return;
   }
-  FPending.push_back(TPending{aValue, std::move(aName)});
+  FPending.push_back(TPending{std::move(aValue), std::move(aName)});
   UpdateIndex();
 }
 
@@ -770,7 +775,7 @@ void TZovDomElement::AppendAttribute(const RefPtr<IDOMAttr>& aAttr) {
 }
 
 void TZovDomElement::PutAttribute(TZovDomDocument& aDoc, const std::string& aNamespaceURI,
-                                  const std::string& aName, const std::string& aValue) {
+                                  const std::string& aName, std::string aValue) {
   TZovDomNamedNodeMap& map = AttributeMap();
   // The local name is what follows the first colon, as the node splits it.
   const int index = aNamespaceURI.empty() ? map.FindName(aName)
@@ -779,7 +784,7 @@ void TZovDomElement::PutAttribute(TZovDomDocument& aDoc, const std::string& aNam
     map.SetValueAt(index, aValue);
     return;
   }
-  map.AddPending(aDoc.ShareAttrName(aName, aNamespaceURI), aValue);
+  map.AddPending(aDoc.ShareAttrName(aName, aNamespaceURI), std::move(aValue));
 }
 
 void TZovDomElement::setAttribute(const std::string& name, const std::string& value) {

@@ -214,11 +214,14 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   std::string NameAt(int aIndex) const;
   std::string LocalNameAt(int aIndex) const;
   std::string ValueAt(int aIndex) const;
+  // The value as this map stores it, without a copy; null for a node of
+  // another DOM. Valid until the map changes.
+  const std::string* StoredValueAt(int aIndex) const;
   // Writes the value of the attribute at a position.
   void SetValueAt(int aIndex, const std::string& aValue);
   // Adds an attribute without a node. Only while the map holds no nodes;
   // otherwise the attribute becomes a node at once.
-  void AddPending(std::shared_ptr<const TZovDomAttrName> aName, const std::string& aValue);
+  void AddPending(std::shared_ptr<const TZovDomAttrName> aName, std::string aValue);
   void Reserve(int aCount);
   // Makes the node of every pending attribute.
   void Materialize();
@@ -514,7 +517,7 @@ class TZovDomElement : public TZovDomNode, public virtual IDOMElement {
   // setAttribute (empty aNamespaceURI) or setAttributeNS, with the new
   // attribute made by aDoc, this element's document, without type queries.
   void PutAttribute(TZovDomDocument& aDoc, const std::string& aNamespaceURI,
-                    const std::string& aName, const std::string& aValue);
+                    const std::string& aName, std::string aValue);
 
  private:
   RefPtr<IDOMAttr> PutAttributeNode(const RefPtr<IDOMAttr>& aNewAttr, int aIndex);

@@ -476,7 +476,7 @@ void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
     attrValue.assign(value);
     const bool hasNamespace = ns && !ns->empty();
     if (own)
-      own->PutAttribute(*FOwnDoc, hasNamespace ? *ns : noNamespace, attrName, attrValue);
+      own->PutAttribute(*FOwnDoc, hasNamespace ? *ns : noNamespace, attrName, std::move(attrValue));
     else if (hasNamespace)
       element->setAttributeNS(*ns, attrName, attrValue);
     else

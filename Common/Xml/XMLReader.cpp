@@ -22,6 +22,8 @@ namespace {
 // Returned by the character readers at the end of input; distinct from any
 // character so that a NUL in the text is just a character.
 constexpr char32_t kEof = 0xFFFFFFFF;
+// Scratch text longer than this is let go after use rather than kept.
+constexpr size_t kKeptScratch = 64 * 1024;
 
 // Character classes of the fast scanners: a scanner copies a run of bytes up
 // to the first byte of its stop class. Every stop class holds the bytes its
@@ -915,6 +917,9 @@ char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators) {
       ParseAttrValue(FAttrValue);
       FAttributes.AddPair(FAttrName, FAttrValue);
       FAttrName.clear();
+      // The scratch value is kept for the next attribute, unless it grew
+      // for a long one (an embedded image) that now lives in the list.
+      if (FAttrValue.capacity() > kKeptScratch) std::string().swap(FAttrValue);
       afterValue = true;
     } else {
       if (afterValue) {

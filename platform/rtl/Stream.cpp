@@ -233,6 +233,13 @@ void TMemoryStream::LoadFromStream(TStream& stream) {
   FPosition = 0;
 }
 
+void TMemoryStream::TakeFrom(TMemoryStream& source) {
+  if (&source == this) return;
+  FData = std::move(source.FData);
+  source.Clear();
+  FPosition = 0;
+}
+
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
   LoadFromStream(file);

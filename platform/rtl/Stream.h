@@ -79,6 +79,9 @@ class TMemoryStream : public TStream {
   const uint8_t* Memory() const { return FData.data(); }
   void Clear();
   void LoadFromStream(TStream& stream);
+  // Takes the bytes of source without copying them; source is left empty
+  // and this stream's position is at the start.
+  void TakeFrom(TMemoryStream& source);
   void LoadFromFile(const std::string& fileName);
   void SaveToStream(TStream& stream) const;
   void SaveToFile(const std::string& fileName) const;

@@ -66,6 +66,9 @@ const TCase kCases[] = {
      "parameter entity references (%name;) are not supported", 10, 200},
     // Each message line stays short, whatever it quotes.
     {"large_data_image", [](auto&) { return DataImage(20 << 20); }, 0, "more bytes)", 20, 320},
+    // A 24 MiB document that is nearly all one data IRI: its text is held
+    // twice at most (the markup's and the reference's), its bytes once.
+    {"large_data_image_memory", [](auto&) { return DataImage(24 << 20); }, 0, "Image could not be decoded", 20, 96},
     {"entity_bomb", [](auto&) { return EntityBomb(9); }, 1, "", 10, 300},
     {"deep_nesting", [](auto&) { return DeepNesting(100000); }, 1, "elements nested deeper than", 10, 200},
     {"nesting_over_draw_limit", [](auto&) { return DeepNesting(500, "<rect width=\"5\" height=\"5\"/>"); }, 1, "Elements nested more than", 10, 200},

@@ -577,14 +577,19 @@ bool TSVGContextD2D::CopyBitmap(d2d::ID2D1Bitmap* aSrce, const TSVGPoint& aDestP
 namespace {
 
 // The decoding chain shared by both stream loaders; aWhere names the
-// caller in failure messages.
+// caller in failure messages. A memory stream is decoded where its bytes
+// lie; any other stream is read into aMemory first.
 RefPtr<d2d::IWICFormatConverter> DecodeStream(TStream& aStream, platform::rtl::TMemoryStream& aMemory,
                                               const std::string& aWhere) {
-  aMemory.LoadFromStream(aStream);
+  auto* bytes = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream);
+  if (!bytes) {
+    aMemory.LoadFromStream(aStream);
+    bytes = &aMemory;
+  }
   RefPtr<d2d::IWICImagingFactory> factory = TSVGContextD2D::GetSharedWICFactory();
   RefPtr<d2d::IWICStream> stream;
   CheckD2dResult(factory->CreateStream(stream), "CreateStream failed in " + aWhere, true);
-  CheckD2dResult(stream->InitializeFromMemory(aMemory.Memory(), static_cast<uint32_t>(aMemory.GetSize())),
+  CheckD2dResult(stream->InitializeFromMemory(bytes->Memory(), static_cast<uint32_t>(bytes->GetSize())),
                  "InitializeFromMemory failed in " + aWhere, true);
   RefPtr<d2d::IWICBitmapDecoder> decoder;
   CheckD2dResult(factory->CreateDecoderFromStream(stream.get(), nullptr, d2d::WICDecodeMetadataCacheOnLoad, decoder),

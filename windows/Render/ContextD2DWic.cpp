@@ -275,13 +275,23 @@ RefPtr<ISVGRenderContext> TSVGContextD2dWic::CreateRenderContext(TStream* aStrea
   // The decoder hands out premultiplied pixels.
   RefPtr<TSVGContextD2dWic> context(new TSVGContextD2dWic(static_cast<int>(w), static_cast<int>(h), colorSpace, true,
                                                           dpiX, dpiY, FQuality));
-  TSVGMapGuard map(context.get());
-  if (!map.Map(maWrite)) return nullptr;
-  // The context's bitmap may be one pixel wider (even width): copy row by row.
-  CheckD2dResult(decoded->CopyPixels(nullptr, static_cast<uint32_t>(map->GetStride()),
-                                     static_cast<uint32_t>(map->GetSize()), map->GetData()),
+  // Copied straight into the context's bitmap under its lock, not through a
+  // mapped copy: a large picture is held twice at most, not three times.
+  // That bitmap may be one pixel wider (even width): copy row by row.
+  RefPtr<ISVGBitmap> bitmap = context->GetBitmap();
+  auto* wic = dynamic_cast<ISVGBitmapD2dWic*>(bitmap.get());
+  RefPtr<d2d::IWICBitmap> pixels = wic ? wic->GetWICBitmap() : nullptr;
+  RefPtr<d2d::IWICBitmapLock> lock;
+  if (!pixels || !CheckD2dResult(pixels->Lock(nullptr, d2d::WICBitmapLockWrite, lock),
+                                 "WICBitmap.Lock failed in TSVGContextD2D_Wic.CreateRenderContext", false))
+    return nullptr;
+  uint32_t size = 0;
+  uint32_t stride = 0;
+  uint8_t* data = nullptr;
+  lock->GetDataPointer(size, data);
+  lock->GetStride(stride);
+  CheckD2dResult(decoded->CopyPixels(nullptr, stride, size, data),
                  "CopyPixels failed in TSVGContextD2D_Wic.CreateRenderContext", true);
-  map.Release();
   return RefPtr<ISVGRenderContext>(context.get());
 }
 

@@ -114,6 +114,13 @@ TEST(ValueParseTest, ReadsEachKind) {
       {adtIri, "url('#q')", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "q"); }},
       {adtIri, "url(#open", false, nullptr},
       {adtIri, "#frag", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "frag"); }},
+      {adtIri, "data:image/png;base64,iVBO#x", true,
+       [](ISVGValue& v) {
+         EXPECT_EQ(v.GetAsIri().GetScheme(), isData);
+         EXPECT_EQ(v.GetAsIri().GetPath(), "image/png;base64,iVBO#x");
+       }},
+      {adtIri, "data:a\\b", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetPath(), "a/b"); }},
+      {adtIri, " data:,x", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetPath(), ",x"); }},
       {adtFillRule, "evenodd", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsEnumeration().FillRule, frEvenOdd); }},
       {adtFillRule, "sideways", false, nullptr},
       {adtBoolean, "true", true, [](ISVGValue& v) { EXPECT_TRUE(v.GetAsEnumeration().Boolean); }},
@@ -299,7 +306,7 @@ TEST(ValueTest, CloneKeepsClassTextValidityAndPayload) {
                {adtRotate, "auto-reverse"}, {adtDimension, "3em"},   {adtFontSize, "9px"},
                {adtColor, "blue"},        {adtPaintColor, "none"},   {adtPaint, "url(#p) none"},
                {adtIri, "url(#i)"},       {adtFillRule, "evenodd"},  {adtTime, "2s"},
-               {adtTimingList, "1s;2s"},  {adtNumber, "bad"}};
+               {adtTimingList, "1s;2s"},  {adtNumber, "bad"},         {adtIri, "data:,x"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     RefPtr<ISVGValue> value = Make(c.DataType, c.Text, true);
@@ -437,6 +444,27 @@ TEST(ValueArithmeticTest, PaintKindSwitchesHalfWay) {
   EXPECT_EQ(paint->GetAsPaint().HRef.GetFragment(), "a");
   paint->Interpolate(a.get(), b.get(), 0.7, nullptr);
   EXPECT_TRUE(paint->GetAsPaint().HRef.IsEmpty());
+}
+
+// A data IRI's text is held once, by the reference; every way of reading
+// or changing the value still sees the text it was given.
+TEST(ValueTest, DataIriKeepsItsTextThroughParserSetAndClear) {
+  const std::string text = "data:text/plain," + std::string(1000, 'x');
+  RefPtr<ISVGValue> value = Make(adtIri, text);
+  EXPECT_EQ(value->GetAsString(), text);
+  EXPECT_EQ(value->GetParser().ToString(), text);
+
+  RefPtr<ISVGValue> other = Make(adtIri, text);
+  other->SetAsIri(TSVGIri::Create("#a"));
+  EXPECT_EQ(other->GetAsIri().GetFragment(), "a");
+  EXPECT_EQ(other->GetAsString(), text);
+  RefPtr<ISVGValue> cleared = Make(adtIri, text);
+  cleared->Clear();
+  EXPECT_TRUE(cleared->GetAsIri().IsEmpty());
+  EXPECT_EQ(cleared->GetAsString(), text);
+  cleared->SetAsString("url(#b)");
+  EXPECT_EQ(cleared->GetAsString(), "url(#b)");
+  EXPECT_EQ(cleared->GetAsIri().GetFragment(), "b");
 }
 
 TEST(ValueArithmeticTest, ColourArithmeticSaturates) {
