@@ -416,13 +416,15 @@ bool TSVGRoot::FindResourceIri(ISVGReferer* aReferer, const TSVGIri& aIri,
   if (iri.IsEmpty()) return false;
   if (iri.GetScheme() == isData) return FindEmbeddedResource(aReferer, iri, aProcLoadResource);
 
-  const bool isDocument = iri.FileExt() == ".svg";
+  const std::string ext = iri.FileExt();
+  const bool isDocument = ext == ".svg";
+  const bool isStyleSheet = ext == ".css";
   const bool isRaster = IsRasterMimeType(FileMimeType(iri.GetPath()));
-  if ((isDocument || isRaster) && aProcLoadResource)
+  if ((isDocument || isStyleSheet || isRaster) && aProcLoadResource)
     return LoadResource(aReferer, ResolveIri(aReferer, iri), aProcLoadResource);
-  // A raster file names no element; an SVG file without a loader is an
-  // element reference into that document.
-  if (isRaster) return false;
+  // A raster file or a style sheet names no element; an SVG file without a
+  // loader is an element reference into that document.
+  if (isRaster || isStyleSheet) return false;
   RefPtr<ISVGElement> element;
   if (!TryFindElement(aReferer, iri, element)) return false;
   if (aProcFindElement) aProcFindElement(this, element.get());

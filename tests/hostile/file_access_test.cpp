@@ -65,7 +65,8 @@ TEST_F(FileAccess, ReadsFilesInTheDocumentsFolderAndBelow) {
   for (const std::string content :
        {"<use xlink:href=\"sub/s.svg#s\"/>", "<use xlink:href=\"./sub/../sub/s.svg#s\"/>",
         "<image width=\"10\" height=\"10\" xlink:href=\"sub/pic.png\"/>",
-        "<image width=\"10\" height=\"10\" xlink:href=\"sub/s.svg\"/>"}) {
+        "<image width=\"10\" height=\"10\" xlink:href=\"sub/s.svg\"/>",
+        "<style>@import url(\"sub/style.css\");</style><rect class=\"c\" width=\"10\" height=\"10\"/>"}) {
     std::string messages;
     EXPECT_TRUE(DrawsGreen(content, messages)) << content << "\n" << messages;
   }
