@@ -100,8 +100,8 @@ RefPtr<ISVGMarker> TSVGShapeWithMarker::LookupMarker(ISVGRoot* aRoot, const TSVG
   return Supports<ISVGMarker>(element);
 }
 
-RefPtr<ISVGMarker> TSVGShapeWithMarker::GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType, TSVGIri& aIri,
-                                                  ISVGMarker*& aRef) {
+RefPtr<ISVGMarker> TSVGShapeWithMarker::GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType,
+                                                  TSVGIri TMarkerIris::*aIri, ISVGMarker*& aRef) {
   TSVGIri iri;
   if (RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA()) {
     RefPtr<ISVGAttribute> attr = csa->GetAttribute(aAttrType);
@@ -112,30 +112,33 @@ RefPtr<ISVGMarker> TSVGShapeWithMarker::GetMarker(ISVGRoot* aRoot, TSVGAttrType 
     // The old marker's instances hang under this shape's caches. It is
     // touched only while its old reference still finds it: then the
     // document holds it and it is alive.
-    RefPtr<ISVGMarker> old = LookupMarker(aRoot, aIri);
+    RefPtr<ISVGMarker> old = LookupMarker(aRoot, (*FMarkerIris).*aIri);
     if (old && old.get() == aRef) {
       for (const RefPtr<ISVGObjectCache>& cache : GetCacheList()) old->ObjectCacheClear(cache.get());
     }
   }
-  aIri = iri;
+  if (marker) {
+    if (!FMarkerIris) FMarkerIris = std::make_unique<TMarkerIris>();
+    (*FMarkerIris).*aIri = iri;
+  }
   aRef = marker.get();
   return marker;
 }
 
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarker(ISVGRoot* aRoot) {
-  return GetMarker(aRoot, atMarker, FIriMarker, FRefMarker);
+  return GetMarker(aRoot, atMarker, &TMarkerIris::FIriMarker, FRefMarker);
 }
 
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarkerEnd(ISVGRoot* aRoot) {
-  return GetMarker(aRoot, atMarkerEnd, FIriMarkerEnd, FRefMarkerEnd);
+  return GetMarker(aRoot, atMarkerEnd, &TMarkerIris::FIriMarkerEnd, FRefMarkerEnd);
 }
 
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarkerMid(ISVGRoot* aRoot) {
-  return GetMarker(aRoot, atMarkerMid, FIriMarkerMid, FRefMarkerMid);
+  return GetMarker(aRoot, atMarkerMid, &TMarkerIris::FIriMarkerMid, FRefMarkerMid);
 }
 
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarkerStart(ISVGRoot* aRoot) {
-  return GetMarker(aRoot, atMarkerStart, FIriMarkerStart, FRefMarkerStart);
+  return GetMarker(aRoot, atMarkerStart, &TMarkerIris::FIriMarkerStart, FRefMarkerStart);
 }
 
 void TSVGShapeWithMarker::SMILAnimationPrepare() {
@@ -147,13 +150,14 @@ void TSVGShapeWithMarker::SMILAnimationPrepare() {
   // walk, when the root's current style is not this shape's.
   ISVGRoot* root = nullptr;
   if (RefPtr<ISVGXMLDocument> doc = GetDoc()) root = doc->GetSVGRoot();
-  const std::pair<ISVGMarker*, TSVGIri> markers[] = {{FRefMarker, FIriMarker},
-                                                      {FRefMarkerStart, FIriMarkerStart},
-                                                      {FRefMarkerMid, FIriMarkerMid},
-                                                      {FRefMarkerEnd, FIriMarkerEnd}};
+  if (!FMarkerIris) return;
+  const std::pair<ISVGMarker*, const TSVGIri*> markers[] = {{FRefMarker, &FMarkerIris->FIriMarker},
+                                                             {FRefMarkerStart, &FMarkerIris->FIriMarkerStart},
+                                                             {FRefMarkerMid, &FMarkerIris->FIriMarkerMid},
+                                                             {FRefMarkerEnd, &FMarkerIris->FIriMarkerEnd}};
   for (const auto& [resolved, iri] : markers) {
     if (!resolved) continue;
-    if (RefPtr<ISVGMarker> marker = LookupMarker(root, iri)) marker->SMILAnimationPrepare();
+    if (RefPtr<ISVGMarker> marker = LookupMarker(root, *iri)) marker->SMILAnimationPrepare();
   }
 }
 

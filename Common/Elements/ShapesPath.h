@@ -14,6 +14,7 @@
 // which the root's lock provides.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,18 @@ class TSVGShapeWithMarker : public TSVGShape, public virtual ISVGShapeWithMarker
                             const std::function<std::vector<TSVGMarkerVertex>()>& aVertices);
 
  private:
-  RefPtr<ISVGMarker> GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType, TSVGIri& aIri, ISVGMarker*& aRef);
+  // The IRIs the cached markers were resolved from. Held apart and made
+  // with the first marker: most shapes have none, and four IRIs inline
+  // would more than double the size of every shape.
+  struct TMarkerIris {
+    TSVGIri FIriMarker;
+    TSVGIri FIriMarkerEnd;
+    TSVGIri FIriMarkerMid;
+    TSVGIri FIriMarkerStart;
+  };
+
+  RefPtr<ISVGMarker> GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType, TSVGIri TMarkerIris::*aIri,
+                               ISVGMarker*& aRef);
   // The marker aIri names through aRoot; null when it names none.
   RefPtr<ISVGMarker> LookupMarker(ISVGRoot* aRoot, const TSVGIri& aIri);
   // Places the instance: its orient angle, then the placement matrix.
@@ -100,10 +112,9 @@ class TSVGShapeWithMarker : public TSVGShape, public virtual ISVGShapeWithMarker
   ISVGMarker* FRefMarkerEnd = nullptr;
   ISVGMarker* FRefMarkerMid = nullptr;
   ISVGMarker* FRefMarkerStart = nullptr;
-  TSVGIri FIriMarker;
-  TSVGIri FIriMarkerEnd;
-  TSVGIri FIriMarkerMid;
-  TSVGIri FIriMarkerStart;
+  // Null until a marker is first resolved; an IRI counts only while its
+  // marker above is set.
+  std::unique_ptr<TMarkerIris> FMarkerIris;
   TSVGPoint FPt;
   bool FIfHitTest = false;
   RefPtr<ISVGObject> FObjectAt;
