@@ -304,12 +304,16 @@ void TSVGTextLayoutPass::CalcCSSPositions() {
   const TSVGPoint inlineDir = vertical ? TSVGPoint{0, 1} : TSVGPoint{1, 0};
   const double orientation = vertical ? 90 : 0;
   TSVGPoint pen = FLayout->GetOrigin();
+  FBaseline.assign(FCount, TSVGPoint{});
   for (int32_t i = 0; i < FCount; ++i) {
     const int32_t c = FCache.GetBidiReorder(i);
     if (c < 0 || c >= FCount || !Char(c).FAddressable) continue;
     const TTextContentElement& holder = HolderOf(c);
-    const double shift = holder.BaselineShift;
-    FCache.SetCSSPosition(c, {pen.X + shift * inlineDir.Y, pen.Y + shift * inlineDir.X, orientation});
+    // Shifts count from the text element's own baseline: a shift set on an
+    // ancestor of the text does not move it.
+    const double shift = holder.BaselineShift - FContent.Elements[0].BaselineShift;
+    FBaseline[c] = TSVGPoint{shift * inlineDir.Y, shift * inlineDir.X};
+    FCache.SetCSSPosition(c, {pen.X + FBaseline[c].X, pen.Y + FBaseline[c].Y, orientation});
     const double step = Char(c).FAdvance + (Char(c).FMiddle ? 0 : holder.LetterSpacing);
     pen = pen + TSVGPoint{step * inlineDir.X, step * inlineDir.Y};
   }
@@ -323,8 +327,9 @@ void TSVGTextLayoutPass::AdjustPositionsDxDy() {
     if (IsSpecified(FResolveDx[c])) shift.X += FResolveDx[c];
     if (IsSpecified(FResolveDy[c])) shift.Y += FResolveDy[c];
     const TCSSPositionInfo css = FCache.GetCSSPosition(c);
-    info.FX = FIgnoreX[c] ? shift.X : css.X + shift.X;
-    info.FY = FIgnoreY[c] ? shift.Y : css.Y + shift.Y;
+    // Off the inline axis of a path the baseline shift stays an offset.
+    info.FX = FIgnoreX[c] ? shift.X + FBaseline[c].X : css.X + shift.X;
+    info.FY = FIgnoreY[c] ? shift.Y + FBaseline[c].Y : css.Y + shift.Y;
     info.FR += css.R;
   }
 }
@@ -340,25 +345,35 @@ void TSVGTextLayoutPass::ApplyTextLength() {
 void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
   const int32_t end = aEntry.First + aEntry.Count;
   double low = 4294967295.0, high = -4294967295.0;
-  int32_t n = 0;
+  int32_t n = 0, chunks = 0;
   for (int32_t c = aEntry.First; c < end; ++c) {
     const TCharInfo& info = Char(c);
     if (!info.FAddressable) continue;
+    if (info.FAnchored || chunks == 0) ++chunks;
     const double p = FHorizontal ? info.FX : info.FY;
     low = std::min({low, p, p + info.FAdvance});
     high = std::max({high, p, p + info.FAdvance});
     ++n;
   }
-  if (n == 0) return;
+  // A length given for text of several chunks has no single run to fit.
+  if (n == 0 || chunks > 1) return;
   const double width = high - low;
-  const double delta = (aEntry.TextLength - width) / n;
+  // The last character ends at the given length: the difference is spread
+  // over the gaps between characters.
+  const double delta = n > 1 ? (aEntry.TextLength - width) / (n - 1) : 0;
   const double scale = width != 0 ? aEntry.TextLength / width : 1;
   double offset = 0;
   for (int32_t c = aEntry.First; c < end; ++c) {
     TCharInfo& info = Char(c);
     if (!info.FAddressable) continue;
-    (FHorizontal ? info.FX : info.FY) += offset;
-    if (aEntry.LengthAdjust == laSpacingAndGlyphs) (FHorizontal ? info.FXAdjust : info.FYAdjust) = scale;
+    double& p = FHorizontal ? info.FX : info.FY;
+    if (aEntry.LengthAdjust == laSpacingAndGlyphs) {
+      // Glyphs and the space between them stretch alike.
+      p = low + (p - low) * scale;
+      (FHorizontal ? info.FXAdjust : info.FYAdjust) = scale;
+      continue;
+    }
+    p += offset;
     if (!info.FMiddle) offset += delta;
   }
 }
@@ -373,8 +388,10 @@ void TSVGTextLayoutPass::AdjustPositionsXY() {
       info.FAnchored = true;
       passAnchor = false;
     }
-    if (IsSpecified(FResolveX[c])) delta.X = FResolveX[c] - ChunkLeft(c);
-    if (IsSpecified(FResolveY[c])) delta.Y = FResolveY[c] - info.FY;
+    // An absolute position places the baseline; a shifted character stays
+    // shifted from it.
+    if (IsSpecified(FResolveX[c])) delta.X = FResolveX[c] - (ChunkLeft(c) - FBaseline[c].X);
+    if (IsSpecified(FResolveY[c])) delta.Y = FResolveY[c] - (info.FY - FBaseline[c].Y);
     if (!FIgnoreX[c]) info.FX += delta.X;
     if (!FIgnoreY[c]) info.FY += delta.Y;
     if (info.FMiddle && info.FAnchored) {

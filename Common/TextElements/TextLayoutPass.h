@@ -64,6 +64,8 @@ class TSVGTextLayoutPass {
   bool FHasTextPath = false;
   std::vector<double> FResolveX, FResolveY, FResolveDx, FResolveDy;
   std::vector<char> FIgnoreX, FIgnoreY;
+  // Per character: the baseline shift in its CSS position.
+  std::vector<TSVGPoint> FBaseline;
   // Per layout position: the character index, -1 for an inserted control.
   std::vector<int32_t> FCharMap;
   RefPtr<ISVGTextLayout> FLayout;

@@ -99,19 +99,20 @@ TEST_F(TextTest, ChunksAreAnchoredSeparately) {
 }
 
 TEST_F(TextTest, TextLengthSpacesOrStretches) {
-  // Natural length 30 (a 10, b 20) stretched to 60: 15 more per character.
+  // Natural length 30 (a 10, b 20) stretched to 60: the gap between the two
+  // takes the 30; with the glyphs stretched, positions scale by 2.
   Load("<text id='s' x='0' y='50' textLength='60'>ab</text>"
        "<text id='g' x='0' y='50' textLength='60' lengthAdjust='spacingAndGlyphs'>ab</text>"
        "<text id='n' x='0' y='50'>a<tspan textLength='60'>bb</tspan></text>");
   TSVGObjectCacheText& spacing = Layout("s");
-  EXPECT_EQ(Xs(spacing), (std::vector<double>{0, 25}));
+  EXPECT_EQ(Xs(spacing), (std::vector<double>{0, 40}));
   EXPECT_EQ(spacing.GetCharInfo(1)->FXAdjust, 1);
   TSVGObjectCacheText& glyphs = Layout("g");
-  EXPECT_EQ(Xs(glyphs), (std::vector<double>{0, 25}));
+  EXPECT_EQ(Xs(glyphs), (std::vector<double>{0, 20}));
   EXPECT_EQ(glyphs.GetCharInfo(0)->FXAdjust, 2);
   EXPECT_EQ(glyphs.GetCharInfo(1)->FXAdjust, 2);
   // A tspan fits only its own characters.
-  EXPECT_EQ(Xs(Layout("n")), (std::vector<double>{0, 10, 40}));
+  EXPECT_EQ(Xs(Layout("n")), (std::vector<double>{0, 10, 50}));
 }
 
 TEST_F(TextTest, BidiOrdersRightToLeftRunsVisually) {
