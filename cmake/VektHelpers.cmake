@@ -1,3 +1,10 @@
+# A shared build (-DBUILD_SHARED_LIBS=ON) still builds every folder as a
+# static library, position independent, and links them into one shared
+# library per deliverable (cmake/VektInstall.cmake).
+if(BUILD_SHARED_LIBS)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
+
 # Each source folder builds one static library from the .cpp files it holds,
 # so adding a unit never needs a CMake edit.
 function(vekt_folder_library name)

@@ -89,7 +89,88 @@ foreach(_target IN LISTS VEKT_INSTALL_TARGETS)
   set_target_properties(${_target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_fixed}")
 endforeach()
 
-install(TARGETS ${VEKT_INSTALL_TARGETS} EXPORT VektTargets
+# A shared build links each deliverable's own folder libraries, whole, into
+# libvekt_common.so, libvekt_windows.so and libvekt_crossplatform.so (the
+# widget sets on top of the engine) and installs only those. They export the
+# library's namespace and nothing else (cmake/vekt.map).
+function(_vekt_static_closure deliverable out)
+  set_property(GLOBAL PROPERTY VEKT_WALK_SEEN "")
+  set_property(GLOBAL PROPERTY VEKT_WALK_TARGETS "")
+  set_property(GLOBAL PROPERTY VEKT_WALK_EXTERNAL "")
+  _vekt_walk(${deliverable})
+  get_property(_targets GLOBAL PROPERTY VEKT_WALK_TARGETS)
+  set(_static)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "STATIC_LIBRARY")
+      list(APPEND _static ${_target})
+    endif()
+  endforeach()
+  set(${out} "${_static}" PARENT_SCOPE)
+endfunction()
+
+# Imported targets of the system libraries live in the folder that found
+# them; this makes the same target here.
+function(_vekt_import_external dep)
+  if(TARGET ${dep})
+    return()
+  endif()
+  if(dep MATCHES "^PkgConfig::(.+)$")
+    set(_prefix ${CMAKE_MATCH_1})
+    set(_args ${__pkg_config_arguments_${_prefix}})
+    list(REMOVE_ITEM _args REQUIRED QUIET IMPORTED_TARGET GLOBAL)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(${_prefix} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${_args})
+  elseif(dep MATCHES "^([A-Za-z0-9_]+)::")
+    find_package(${CMAKE_MATCH_1} REQUIRED)
+  endif()
+endfunction()
+
+if(BUILD_SHARED_LIBS)
+  set(_empty ${PROJECT_BINARY_DIR}/VektPackage/empty.cpp)
+  if(NOT EXISTS ${_empty})
+    file(WRITE ${_empty} "// The shared deliverables are made of whole static libraries.\n")
+  endif()
+  _vekt_static_closure(vekt_common _common_parts)
+  set(VEKT_EXPORTED_TARGETS)
+  foreach(_deliverable IN LISTS VEKT_DELIVERABLES)
+    _vekt_static_closure(${_deliverable} _parts)
+    set(_shared ${_deliverable}_shared)
+    add_library(${_shared} SHARED ${_empty})
+    set_target_properties(${_shared} PROPERTIES OUTPUT_NAME ${_deliverable} EXPORT_NAME ${_deliverable})
+    if(NOT _deliverable STREQUAL "vekt_common")
+      list(REMOVE_ITEM _parts ${_common_parts})
+    endif()
+    # The archives by file, whole (linking their targets would bring the
+    # engine's archives into the widget sets again), and what they use of
+    # the system, found again here as the package's users find it.
+    set(_whole)
+    foreach(_part IN LISTS _parts)
+      list(APPEND _whole "$<TARGET_FILE:${_part}>")
+    endforeach()
+    add_dependencies(${_shared} ${_parts})
+    get_property(_external GLOBAL PROPERTY VEKT_WALK_EXTERNAL)
+    foreach(_dep IN LISTS _external)
+      _vekt_import_external(${_dep})
+    endforeach()
+    target_link_libraries(${_shared} PRIVATE -Wl,--whole-archive ${_whole} -Wl,--no-whole-archive)
+    # After the archives: the linker drops a shared library that nothing
+    # before it needs.
+    if(NOT _deliverable STREQUAL "vekt_common")
+      target_link_libraries(${_shared} PUBLIC vekt_common_shared)
+    endif()
+    target_link_libraries(${_shared} PRIVATE ${_external})
+    target_link_options(${_shared} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/vekt.map -Wl,--no-undefined)
+    set_property(TARGET ${_shared} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vekt.map)
+    target_include_directories(${_shared} INTERFACE
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:${VEKT_INSTALL_INCLUDEDIR}>)
+    list(APPEND VEKT_EXPORTED_TARGETS ${_shared})
+  endforeach()
+else()
+  set(VEKT_EXPORTED_TARGETS ${VEKT_INSTALL_TARGETS})
+endif()
+
+install(TARGETS ${VEKT_EXPORTED_TARGETS} EXPORT VektTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -160,11 +241,16 @@ function(_vekt_pc_external dep requires_var libs_var)
 endfunction()
 
 set(_config_dir ${PROJECT_BINARY_DIR}/VektPackage)
+# Shared libraries bring their own dependencies.
+set(_config_dependencies "${VEKT_FIND_DEPENDENCIES}")
+if(BUILD_SHARED_LIBS)
+  set(_config_dependencies "")
+endif()
 file(WRITE ${_config_dir}/VektConfig.cmake
   "# find_package(Vekt): imported targets Vekt::vekt_common (the engine),\n"
   "# Vekt::vekt_windows and Vekt::vekt_crossplatform (the widget sets).\n"
   "include(CMakeFindDependencyMacro)\n"
-  "${VEKT_FIND_DEPENDENCIES}"
+  "${_config_dependencies}"
   "include(\${CMAKE_CURRENT_LIST_DIR}/VektTargets.cmake)\n")
 write_basic_package_version_file(${_config_dir}/VektConfigVersion.cmake
   VERSION 0.1.0 COMPATIBILITY SameMinorVersion)
@@ -206,6 +292,14 @@ foreach(_pc vekt:vekt_common vekt-windows:vekt_windows vekt-crossplatform:vekt_c
   list(GET _pair 0 _name)
   list(GET _pair 1 _deliverable)
   _vekt_pc_deps(${_deliverable} _libs _requires)
+  set(_requires_field "Requires")
+  if(BUILD_SHARED_LIBS)
+    set(_libs "-l${_deliverable}")
+    if(NOT _deliverable STREQUAL "vekt_common")
+      string(APPEND _libs " -lvekt_common")
+    endif()
+    set(_requires_field "Requires.private")
+  endif()
   file(WRITE ${_config_dir}/${_name}.pc
     "prefix=\${pcfiledir}/${_pc_up}\n"
     "libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\n"
@@ -213,7 +307,7 @@ foreach(_pc vekt:vekt_common vekt-windows:vekt_windows vekt-crossplatform:vekt_c
     "Name: ${_name}\n"
     "Description: Vekt SVG library (${_deliverable})\n"
     "Version: 0.1.0\n"
-    "Requires: ${_requires}\n"
+    "${_requires_field}: ${_requires}\n"
     "Cflags: -I\${includedir} -std=c++20\n"
     "Libs: -L\${libdir} ${_libs}\n")
   install(FILES ${_config_dir}/${_name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
