@@ -316,6 +316,7 @@ TSVGDimension TSVG::GetY() { return GetIsOuterMost() ? SVGDimZero() : TSVGSymbol
 void TSVG::Clear() {
   TSVGSymbol::Clear();
   FAnimatedElements.clear();
+  FAnimatesItself = false;
 }
 
 bool TSVG::IsEmpty(ISVGRoot*) {
@@ -402,6 +403,7 @@ void TSVG::TimeContainerCreate(ISVGRoot*, ISMILTimeContainer* aParent) {
   if (!doc) return;
   TimeContainerDetach();
   FAnimatedElements.clear();
+  FAnimatesItself = false;
   RefPtr<TSMILTimeContainer> container = MakeRef<TSMILTimeContainer>(doc);
   FTimeContainer = container;
 
@@ -426,7 +428,11 @@ void TSVG::TimeContainerCreate(ISVGRoot*, ISMILTimeContainer* aParent) {
   for (const RefPtr<ISVGAnimation>& animation : animations) {
     RefPtr<ISVGElement> target;
     if (!animation->TargetElementTryFind(target) || !target) continue;
-    if (std::find(FAnimatedElements.begin(), FAnimatedElements.end(), target) == FAnimatedElements.end())
+    // The svg element animating itself is not held by itself: that would
+    // keep the document alive.
+    if (target.get() == static_cast<ISVGElement*>(this))
+      FAnimatesItself = true;
+    else if (std::find(FAnimatedElements.begin(), FAnimatedElements.end(), target) == FAnimatedElements.end())
       FAnimatedElements.push_back(target);
     if (RefPtr<ISMILAnimation> smil = Supports<ISMILAnimation>(animation)) {
       RefPtr<TSMILTimedElement> timed = MakeRef<TSMILTimedElement>(doc);
@@ -445,8 +451,9 @@ void TSVG::TimeContainerCreate(ISVGRoot*, ISMILTimeContainer* aParent) {
 }
 
 bool TSVG::CalcAnimations(ISVGRoot* aRoot, ISMILTimeContainer* aTimeContainer) {
-  if (FAnimatedElements.empty() || !aTimeContainer) return false;
-  const std::vector<RefPtr<ISVGElement>> elements = FAnimatedElements;
+  if ((FAnimatedElements.empty() && !FAnimatesItself) || !aTimeContainer) return false;
+  std::vector<RefPtr<ISVGElement>> elements = FAnimatedElements;
+  if (FAnimatesItself) elements.emplace_back(static_cast<ISVGElement*>(this));
   for (const RefPtr<ISVGElement>& element : elements) element->SMILAnimationPrepare();
   const TSMILTime time = aTimeContainer->GetCurrentTime();
   bool changed = false;

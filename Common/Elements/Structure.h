@@ -179,6 +179,7 @@ class TSVG : public TSVGSymbol, public virtual ISVG, public virtual ISMILAnimati
   void TimeContainerDetach();
 
   std::vector<RefPtr<ISVGElement>> FAnimatedElements;
+  bool FAnimatesItself = false;
   RefPtr<ISMILTimeContainer> FTimeContainer;
 };
 

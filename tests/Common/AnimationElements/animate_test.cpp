@@ -147,6 +147,17 @@ TEST_F(AnimationTest, StyleDeclarationIsBaseOfToAnimation) {
   EXPECT_GT(color & 0xFF, 0u);
 }
 
+// The root element animating itself draws animated and, under the leak
+// checker, lets its document go.
+TEST_F(AnimationTest, RootElementAnimatesItself) {
+  Load("<animate attributeName='width' from='100' to='200' dur='10s'/>");
+  Seek(5000);
+  RefPtr<ISVGAttribute> width;
+  ASSERT_TRUE(Doc->GetDocumentElement() &&
+              dynamic_cast<ISVGElement*>(Doc->GetDocumentElement().get())->TryGetAttribute("width", width));
+  EXPECT_NEAR(width->GetAsDimension().DimValue, 150, 1e-9);
+}
+
 TEST_F(AnimationTest, EventBeginStartsAtEventTime) {
   Load(Rect("<animate attributeName='x' begin='click' from='0' to='100' dur='1s'/>"));
   Seek(1000);
