@@ -51,7 +51,8 @@ enum DWRITE_READING_DIRECTION : uint32_t {
 enum DWRITE_MEASURING_MODE : uint32_t { DWRITE_MEASURING_MODE_NATURAL = 0 };
 
 // Design units; ascent and descent are both distances from the baseline
-// (descent positive below it); positions are positive above the baseline.
+// (descent positive below it); positions are positive above the baseline,
+// as the font's post and OS/2 tables give them.
 struct DWRITE_FONT_METRICS {
   uint16_t designUnitsPerEm = 0;
   uint16_t ascent = 0;

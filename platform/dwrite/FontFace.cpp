@@ -183,7 +183,7 @@ void TFontFace::ReadMetrics() {
   long strikeSize = hasOs2 ? os2->yStrikeoutSize : 0;
   long strikePosition = hasOs2 ? os2->yStrikeoutPosition : 0;
   if (strikeSize <= 0) strikeSize = underlineThickness;
-  if (strikePosition <= 0) strikePosition = m.xHeight / 2 + strikeSize / 2;
+  if (strikePosition <= 0) strikePosition = m.xHeight / 2;
   m.strikethroughPosition = ClampI16(strikePosition);
   m.strikethroughThickness = ClampU16(strikeSize);
 }

@@ -45,8 +45,10 @@ bool TSVGFontFaceDWrite::GetGlyphMetrics(int32_t aGlyphIndex, TSVGGlyphMetrics& 
   aMetrics.VertOriginX = m.leftSideBearing;
   aMetrics.VertOriginY = m.verticalOriginY;
   aMetrics.VertAdvY = m.advanceHeight;
+  // The right edge is the advance less the right side bearing: adding the
+  // left side bearing as well would widen every box by it.
   aMetrics.Cell = TSVGRect::Create(m.leftSideBearing, m.topSideBearing - m.verticalOriginY,
-                                   m.leftSideBearing + static_cast<double>(m.advanceWidth) - m.rightSideBearing,
+                                   static_cast<double>(m.advanceWidth) - m.rightSideBearing,
                                    static_cast<double>(m.advanceHeight) - m.bottomSideBearing - m.verticalOriginY);
   return true;
 }

@@ -241,7 +241,7 @@ void TSVGTexLayoutDWrite::DoGlyphRunD2D(const dwrite::DWRITE_GLYPH_RUN& aGlyphRu
   auto box = [&](uint32_t i) {
     const dwrite::DWRITE_GLYPH_METRICS& m = metrics[i];
     return TSVGRect::Create(m.leftSideBearing * s, (m.topSideBearing - m.verticalOriginY) * s,
-                            (m.leftSideBearing + static_cast<double>(m.advanceWidth) - m.rightSideBearing) * s,
+                            (static_cast<double>(m.advanceWidth) - m.rightSideBearing) * s,
                             (static_cast<double>(m.advanceHeight) - m.bottomSideBearing - m.verticalOriginY) * s);
   };
   auto advance = [&](uint32_t i) { return aGlyphRun.glyphAdvances ? aGlyphRun.glyphAdvances[i] : 0.0; };

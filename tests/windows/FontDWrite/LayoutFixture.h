@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderRoot.h"
-#include "TestFonts.h"
+#include "tests/support/TestFonts.h"
 #include "windows/FontDWrite/TextLayoutDWrite.h"
 
 namespace vekt::test {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixture.h"
 #include "LayoutFixture.h"
 #include "windows/Render/PathDataD2D.h"
 
@@ -7,6 +8,18 @@ namespace vekt::test {
 namespace {
 
 using TextLayoutDWrite = LayoutFixture;
+
+dwrite::IDWriteFontFace* DWriteFaceOf(ISVGGlyphRun& aRun) {
+  auto* run = dynamic_cast<ISVGGlyphRunDWrite*>(&aRun);
+  return run ? run->GetGlyphRunDWrite().fontFace : nullptr;
+}
+
+double TotalAdvance(const TSVGGlyphRunList& aRuns) {
+  double total = 0;
+  for (const auto& run : aRuns)
+    for (const TSVGPoint& advance : run->GetAdvances()) total += advance.X;
+  return total;
+}
 
 TEST_F(TextLayoutDWrite, LatinTextInDejaVuGivesOneRunWithOutlines) {
   RefPtr<TSVGTexLayoutDWrite> layout = Layout(u"Hello");
@@ -27,6 +40,187 @@ TEST_F(TextLayoutDWrite, LatinTextInDejaVuGivesOneRunWithOutlines) {
   EXPECT_EQ(paths->GetCount(), 6);
   EXPECT_LT(bounds.Top, -10);
   EXPECT_GT(bounds.Right, 50);
+  // The underline's centre lies below the baseline.
+  const TSVGRect underline = paths->GetItem(0)->GetBounds();
+  EXPECT_GT(underline.Top + underline.Bottom, 0);
+}
+
+TEST_F(TextLayoutDWrite, MixedLatinHebrewAndArabicGiveRunsLevelsClustersAndVisualOrder) {
+  const std::u16string text = u"ab \u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627";
+  RefPtr<TSVGTexLayoutDWrite> layout = Layout(text);
+  TSVGGlyphRunList runs = Runs(*layout);
+  ASSERT_EQ(runs.size(), 3u);
+  struct TExpected {
+    int32_t Start, Length, Level;
+  };
+  const TExpected expected[] = {{0, 3, 0}, {3, 5, 1}, {8, 5, 1}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(runs[i]->GetStartPos(), expected[i].Start) << i;
+    EXPECT_EQ(runs[i]->GetLength(), expected[i].Length) << i;
+    EXPECT_EQ(runs[i]->GetBidiLevel(), expected[i].Level) << i;
+    EXPECT_EQ(runs[i]->GetClusterMap(), (TSVGIntArray{0, 1, 2, 3, 4}).size() == static_cast<size_t>(expected[i].Length)
+                                            ? (TSVGIntArray{0, 1, 2, 3, 4})
+                                            : (TSVGIntArray{0, 1, 2}))
+        << i;
+  }
+  // Glyphs stay in logical order: the Hebrew run starts with shin.
+  RefPtr<ISVGFontFace> face = runs[1]->GetFontFace();
+  TSVGIntArray shin, clusters;
+  TSVGFloatArray advances;
+  face->SelectGlyphs(u"\u05E9", 0, 1, shin, clusters, advances);
+  EXPECT_EQ(runs[1]->GetGlyphIndices()[0], shin[0]);
+  // Arabic letters take their joining forms: alef (final) differs from its
+  // isolated form.
+  TSVGIntArray alef;
+  face->SelectGlyphs(u"\u0627", 0, 1, alef, clusters, advances);
+  EXPECT_NE(runs[2]->GetGlyphIndices()[4], alef[0]);
+  EXPECT_EQ(layout->GetBidiReorder(), (TSVGIntArray{0, 1, 2, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3}));
+}
+
+TEST_F(TextLayoutDWrite, LigaturesAndCombiningMarksKeepTheirClusters) {
+  struct TCase {
+    std::u16string Text;
+    size_t Glyphs;
+    TSVGIntArray Clusters;
+  };
+  // Lam-alef is one glyph for two characters; e + acute share the cluster
+  // of the e, whether the font composes them or places the mark.
+  for (const TCase& c : {TCase{u"\u0644\u0627", 1, {0, 0}}, TCase{u"xe\u0301x", 0, {0, 1, 1, 0}}}) {
+    TSVGGlyphRunList runs = Runs(*Layout(c.Text));
+    ASSERT_EQ(runs.size(), 1u);
+    const TSVGIntArray& map = runs[0]->GetClusterMap();
+    if (c.Glyphs > 0) {
+      EXPECT_EQ(runs[0]->GetGlyphIndices().size(), c.Glyphs);
+      EXPECT_EQ(map, c.Clusters);
+    } else {
+      ASSERT_EQ(map.size(), 4u);
+      EXPECT_EQ(map[0], 0);
+      EXPECT_EQ(map[1], map[2]);
+      EXPECT_EQ(map[3], static_cast<int32_t>(runs[0]->GetGlyphIndices().size()) - 1);
+    }
+  }
+}
+
+TEST_F(TextLayoutDWrite, SurrogatePairsAreOneCharacter) {
+  TSVGGlyphRunList runs = Runs(*Layout(u"a\U0001F600b"));
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0]->GetGlyphIndices().size(), 3u);
+  EXPECT_NE(runs[0]->GetGlyphIndices()[1], 0);
+  EXPECT_EQ(runs[0]->GetClusterMap(), (TSVGIntArray{0, 1, 1, 2}));
+}
+
+TEST_F(TextLayoutDWrite, FamiliesNotInstalledFallBackAndListsTakeTheFirstInstalledName) {
+  const double sans = TotalAdvance(Runs(*Layout(u"H", "DejaVu Sans")));
+  const double serif = TotalAdvance(Runs(*Layout(u"H", "DejaVu Serif")));
+  ASSERT_NE(sans, serif);
+  EXPECT_EQ(TotalAdvance(Runs(*Layout(u"H", "No Such Family"))), sans);
+  EXPECT_EQ(TotalAdvance(Runs(*Layout(u"H", "No Such Family, 'DejaVu Serif', DejaVu Sans"))), serif);
+  EXPECT_EQ(TotalAdvance(Runs(*Layout(u"H", "serif"))), serif);
+}
+
+TEST_F(TextLayoutDWrite, ACharacterTheFaceLacksComesFromAFaceThatHasIt) {
+  if (!HaveSuiteFonts()) GTEST_SKIP() << "no Devanagari font";
+  TSVGGlyphRunList runs = Runs(*Layout(u"a\u0915b"));
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[1]->GetStartPos(), 1);
+  EXPECT_NE(runs[1]->GetGlyphIndices()[0], 0);
+  EXPECT_NE(DWriteFaceOf(*runs[1]), DWriteFaceOf(*runs[0]));
+  EXPECT_EQ(DWriteFaceOf(*runs[2]), DWriteFaceOf(*runs[0]));
+}
+
+TEST_F(TextLayoutDWrite, TextChunksBecomeOneEntryPerRun) {
+  RefPtr<TSVGTexLayoutDWrite> plain = Layout(u"Hello");
+  RefPtr<TSVGTexLayoutDWrite> chunk = Layout(u"Hello");
+  for (int32_t i = 0; i < 5; ++i) chunk->AddLayoutInfo(TSVGLayoutInfo::Init(ckText, 3), i);
+  TSVGGlyphRunList runs = Runs(*chunk);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]->GetGlyphIndices(), TSVGIntArray{0});
+  EXPECT_EQ(runs[0]->GetClusterMap(), (TSVGIntArray{0, 0, 0, 0, 0}));
+  EXPECT_EQ(runs[0]->GetLayoutInfo().Kind, ckText);
+  EXPECT_EQ(runs[0]->GetLayoutInfo().ID, 3);
+  EXPECT_NEAR(runs[0]->GetAdvances()[0].X, TotalAdvance(Runs(*plain)), 1e-3);
+  EXPECT_LT(runs[0]->GetGlyphBoxes()[0].Top, 0);
+}
+
+TEST_F(TextLayoutDWrite, SizeRangesGiveRunsOfTheirOwnEmSize) {
+  RefPtr<TSVGTexLayoutDWrite> layout = Layout(u"abcd");
+  layout->AddFontSize(10, 0);
+  layout->AddFontSize(10, 1);
+  layout->AddFontSize(30, 2);
+  layout->AddFontSize(30, 3);
+  TSVGGlyphRunList runs = Runs(*layout);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0]->GetFontEmSize(), 10);
+  EXPECT_EQ(runs[1]->GetFontEmSize(), 30);
+  EXPECT_EQ(runs[1]->GetStartPos(), 2);
+  // 'a' at 10 and 30 in one layout: three times the advance.
+  RefPtr<TSVGTexLayoutDWrite> same = Layout(u"aa");
+  same->AddFontSize(10, 0);
+  same->AddFontSize(30, 1);
+  TSVGGlyphRunList sized = Runs(*same);
+  ASSERT_EQ(sized.size(), 2u);
+  EXPECT_NEAR(sized[1]->GetAdvances()[0].X, 3 * sized[0]->GetAdvances()[0].X, 1e-4);
+}
+
+TEST_F(TextLayoutDWrite, RightToLeftDirectionAndEmptyOrZeroSizedText) {
+  RefPtr<TSVGTexLayoutDWrite> layout = Layout(u"abc");
+  layout->SetDirection(drRtl);
+  TSVGGlyphRunList runs = Runs(*layout);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]->GetBidiLevel(), 2);
+  EXPECT_TRUE(Runs(*Layout(u"abc", "DejaVu Sans", 0)).empty());
+  EXPECT_TRUE(Runs(*Layout(u"")).empty());
+}
+
+// Glyph indices are unsigned 16-bit in fonts: the engine keeps them whole.
+TEST_F(TextLayoutDWrite, GlyphIndicesAbove32767AreKept) {
+  RefPtr<TSVGTexLayoutDWrite> layout = Layout(u"a");
+  RefPtr<ISVGFontFaceDWrite> face = Supports<ISVGFontFaceDWrite>(FaceOf(*MakeRef<TSVGFontCollectionDWrite>(), "DejaVu Sans"));
+  ASSERT_TRUE(face);
+  const uint16_t glyph = 40000;
+  const float advance = 5;
+  dwrite::DWRITE_GLYPH_RUN run;
+  run.fontFace = face->GetDwriteFontFace().get();
+  run.fontEmSize = 10;
+  run.glyphCount = 1;
+  run.glyphIndices = &glyph;
+  run.glyphAdvances = &advance;
+  const uint16_t cluster = 0;
+  dwrite::DWRITE_GLYPH_RUN_DESCRIPTION description;
+  description.string = u"a";
+  description.stringLength = 1;
+  description.clusterMap = &cluster;
+  TSVGGlyphRunList runs;
+  layout->DoGlyphRunD2D(run, description, runs, nullptr, nullptr);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]->GetGlyphIndices(), TSVGIntArray{40000});
+  EXPECT_EQ(dynamic_cast<ISVGGlyphRunDWrite&>(*runs[0]).GetGlyphRunDWrite().glyphIndices[0], 40000);
+}
+
+TEST_F(TextLayoutDWrite, WebFontsOfTheDocumentComeBeforeInstalledFonts) {
+  platform::rtl::TMemoryStream stream;
+  const std::string serif = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+  stream.WriteBuffer(serif.data(), static_cast<int64_t>(serif.size()));
+  Source->FontCollectionAddCustomFont(stream);
+  TSVGGlyphRunList runs = Runs(*Layout(u"H", "DejaVu Serif"));
+  ASSERT_EQ(runs.size(), 1u);
+  RefPtr<dwrite::IDWriteFontCollection> system;
+  TSVGFontCollectionDWrite::GetSharedDWriteFactory()->GetSystemFontCollection(system, false);
+  RefPtr<dwrite::IDWriteFontCollection> used = dynamic_cast<ISVGGlyphRunDWrite&>(*runs[0]).GetFontCollectionDWrite();
+  ASSERT_TRUE(used);
+  EXPECT_NE(used.get(), system.get());
+}
+
+TEST_F(TextLayoutDWrite, SvgFontFamiliesAreServedByTheDocument) {
+  Doc->LoadFromXML(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><font horiz-adv-x=\"500\">"
+      "<font-face font-family=\"Sfont\" units-per-em=\"1000\"/>"
+      "<glyph unicode=\"A\" d=\"M0 0h500v500z\"/></font></defs></svg>");
+  TSVGGlyphRunList runs = Runs(*Layout(u"AA", "Sfont"));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(dynamic_cast<ISVGFontFaceSVG*>(runs[0]->GetFontFace().get()));
+  EXPECT_EQ(runs[0]->GetGlyphIndices().size(), 2u);
+  EXPECT_NEAR(TotalAdvance(runs), 20, 1e-9);
 }
 
 }  // namespace
