@@ -123,34 +123,24 @@ void TVektCustomAnimationTimer::AdvanceFrame(uint32_t aDeltaTime) {
 
 void TVektCustomAnimationTimer::SetFrameRate(uint32_t aValue) { FFrameRate = std::max<uint32_t>(aValue, 1); }
 
-void TVektCustomAnimationTimer::SetIsStarted(bool aValue) {
-  if (aValue == FIsStarted) return;
-  FIsStarted = aValue;
+void TVektCustomAnimationTimer::ChangeState(bool& aFlag, bool aValue, TTargetCall aOn, TTargetCall aOff) {
+  if (aValue == aFlag) return;
+  aFlag = aValue;
   ThreadStop();
   const std::vector<RefPtr<ISVGAnimationTimerTarget>> targets = FTargetList;
-  for (const RefPtr<ISVGAnimationTimerTarget>& target : targets) {
-    if (aValue)
-      target->DoAnimationTimerStart();
-    else
-      target->DoAnimationTimerStop();
-  }
+  for (const RefPtr<ISVGAnimationTimerTarget>& target : targets) (target.get()->*(aValue ? aOn : aOff))();
   if (Running()) ThreadCreate();
   StateChanged();
 }
 
+void TVektCustomAnimationTimer::SetIsStarted(bool aValue) {
+  ChangeState(FIsStarted, aValue, &ISVGAnimationTimerTarget::DoAnimationTimerStart,
+              &ISVGAnimationTimerTarget::DoAnimationTimerStop);
+}
+
 void TVektCustomAnimationTimer::SetIsPaused(bool aValue) {
-  if (aValue == FIsPaused) return;
-  FIsPaused = aValue;
-  ThreadStop();
-  const std::vector<RefPtr<ISVGAnimationTimerTarget>> targets = FTargetList;
-  for (const RefPtr<ISVGAnimationTimerTarget>& target : targets) {
-    if (aValue)
-      target->DoAnimationTimerPause();
-    else
-      target->DoAnimationTimerUnpause();
-  }
-  if (Running()) ThreadCreate();
-  StateChanged();
+  ChangeState(FIsPaused, aValue, &ISVGAnimationTimerTarget::DoAnimationTimerPause,
+              &ISVGAnimationTimerTarget::DoAnimationTimerUnpause);
 }
 
 void TVektCustomAnimationTimer::SetSynchronize(bool aValue) {

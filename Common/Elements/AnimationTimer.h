@@ -124,6 +124,11 @@ class TVektCustomAnimationTimer : public platform::rtl::TComponent {
   friend class TSVGAnimationTimerThread;
   friend class TSVGSampleThread;
 
+  using TTargetCall = void (ISVGAnimationTimerTarget::*)();
+  // Stores a state flag and, when it changed, tells every target (aOn or
+  // aOff), restarts the thread as the new state asks and raises
+  // OnStateChange.
+  void ChangeState(bool& aFlag, bool aValue, TTargetCall aOn, TTargetCall aOff);
   void ThreadCreate();
   void ThreadStop();
   void SampleThreadStart();
