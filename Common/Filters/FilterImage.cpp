@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "Common/Core/ImageSniff.h"
+#include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/Root.h"
 #include "Common/Elements/ValueScope.h"
@@ -27,6 +29,25 @@ ISVGXMLDocument* ShowingDocument(ISVGXMLDocument* aDoc) {
     return owner ? owner->GetDoc().get() : nullptr;
   }
   return nullptr;
+}
+
+// Elements of a referenced subtree looked at for a walk in progress; a
+// larger subtree is not searched (its re-entries are skipped silently by
+// the walk itself).
+constexpr int kMaxLeadsBackNodes = 4096;
+
+// True when aObject or an element below it is being drawn: drawing it
+// again from inside that drawing would enter it again.
+bool LeadsBack(ISVGObject* aObject) {
+  std::vector<IXMLNode*> pending{aObject};
+  for (int visited = 0; !pending.empty() && visited < kMaxLeadsBackNodes; ++visited) {
+    IXMLNode* node = pending.back();
+    pending.pop_back();
+    if (auto* object = dynamic_cast<TSVGObject*>(node); object && object->GetInWalk()) return true;
+    platform::xml::IXMLNodeList* children = node->GetChildNodes();
+    for (int i = 0; children && i < children->GetCount(); ++i) pending.push_back(children->Get(i).get());
+  }
+  return false;
 }
 
 }  // namespace
@@ -89,8 +110,8 @@ void TSVGFilterImage::DropData() {
   FImageFailed = false;
 }
 
-void TSVGFilterImage::LogRefused(const std::string& aText) {
-  if (!FRefusedLogged) LogMsg(aText);
+void TSVGFilterImage::LogRefused(ISVGRoot* aRoot, const std::string& aText) {
+  if (!FRefusedLogged) aRoot->LogMsg(GetDoc().get(), aText);
   FRefusedLogged = true;
 }
 
@@ -111,7 +132,7 @@ void TSVGFilterImage::LoadResource(ISVGRoot* aRoot) {
     // A resource that cannot be had leaves the primitive without output;
     // the rest of the filter goes on.
     DropData();
-    LogRefused(e.Message());
+    LogRefused(aRoot, e.Message());
   }
   FLoadingIri = TSVGIri();
 }
@@ -136,15 +157,15 @@ void TSVGFilterImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TS
   }
 }
 
-bool TSVGFilterImage::CheckDocumentChain(const TSVGIri& aIri) {
+bool TSVGFilterImage::CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri) {
   int depth = 0;
   for (ISVGXMLDocument* doc = GetDoc().get(); doc; doc = ShowingDocument(doc)) {
     if (!aIri.IsEmpty() && doc->GetIri().IsSameResource(aIri)) {
-      LogRefused("feImage: circular reference: " + aIri.AsString());
+      LogRefused(aRoot, "feImage: circular reference: " + aIri.AsString());
       return false;
     }
     if (++depth > kMaxNestedDocuments) {
-      LogRefused("References nested too deeply or expanding too far: " + GetHRef().AsString());
+      LogRefused(aRoot, "References nested too deeply or expanding too far: " + GetHRef().AsString());
       return false;
     }
   }
@@ -152,7 +173,7 @@ bool TSVGFilterImage::CheckDocumentChain(const TSVGIri& aIri) {
 }
 
 void TSVGFilterImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
-  if (!CheckDocumentChain(FLoadingIri)) {
+  if (!CheckDocumentChain(aRoot, FLoadingIri)) {
     FDataMimeType = mtUnsupported;
     return;
   }
@@ -182,7 +203,7 @@ void TSVGFilterImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
   FDataMimeType = mtImgSvg;
 }
 
-RefPtr<ISVGRenderContext> TSVGFilterImage::DecodedImage(ISVGRoot*, ISVGRenderContext* aRC) {
+RefPtr<ISVGRenderContext> TSVGFilterImage::DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC) {
   const TSVGRenderContextType kind = aRC->GetRenderContextType();
   if (FImage && FImageMaker == kind) return FImage;
   if (FImageFailed) return nullptr;
@@ -197,7 +218,7 @@ RefPtr<ISVGRenderContext> TSVGFilterImage::DecodedImage(ISVGRoot*, ISVGRenderCon
   }
   if (FImage) return FImage;
   FImageFailed = true;
-  LogRefused("Image could not be decoded: " + GetHRef().AsString() + (error.empty() ? "" : " (" + error + ")"));
+  LogRefused(aRoot, "Image could not be decoded: " + GetHRef().AsString() + (error.empty() ? "" : " (" + error + ")"));
   return nullptr;
 }
 
@@ -239,6 +260,10 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target) return false;
   RefPtr<ISVGObject> object = FRefObject;
+  if (LeadsBack(object.get())) {
+    LogRefused(aRoot, "feImage: the referenced content is being drawn (it uses this filter): refused");
+    return false;
+  }
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS, rspBufferStack});
   if (ISVG* svg = dynamic_cast<ISVG*>(object.get())) {
     const TSVGPreserveAspectRatio own = GetPreserveAspectRatio();
@@ -264,7 +289,7 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
 bool TSVGFilterImage::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                               RefPtr<ISVGBuffer>& aOutBuffer) {
   if (FPainting) {
-    LogRefused("feImage: the referenced content leads back to its own filter: " + GetHRef().AsString());
+    LogRefused(aRoot, "feImage: the referenced content leads back to its own filter: refused");
     return false;
   }
   LoadResource(aRoot);

@@ -65,15 +65,15 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
   void LoadDocument(ISVGRoot* aRoot, platform::rtl::TStream& aStream);
   // False when aIri is a document this primitive is shown from (through
   // feImage and image documents), or the chain is too deep.
-  bool CheckDocumentChain(const TSVGIri& aIri);
+  bool CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri);
   void DropData();
   // The decoded raster image for contexts of aRC's kind; null when it
   // cannot be decoded (not tried again until the data changes).
   RefPtr<ISVGRenderContext> DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC);
   bool DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
   bool DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
-  // Logs aText once per href.
-  void LogRefused(const std::string& aText);
+  // Logs aText through the root once per href.
+  void LogRefused(ISVGRoot* aRoot, const std::string& aText);
 
   platform::rtl::TMemoryStream FData;
   TSVGMimeType FDataMimeType = mtUnknown;

@@ -35,7 +35,8 @@ bool TSVGFilterTile::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegi
   const double endJ = std::ceil((sub.Bottom - inRegion.Top) / height);
   const double tiles = (endI - firstI) * (endJ - firstJ);
   if (!(tiles <= kMaxTiles)) {
-    if (!FTooManyLogged) LogMsg("feTile: too many tiles (" + ConvertNumber(tiles) + "), nothing drawn");
+    if (!FTooManyLogged)
+      aRoot->LogMsg(GetDoc().get(), "feTile: too many tiles (" + ConvertNumber(tiles) + "), nothing drawn");
     FTooManyLogged = true;
     return false;
   }

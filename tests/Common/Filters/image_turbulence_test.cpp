@@ -1,0 +1,183 @@
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/Filters/FilterImage.h"
+#include "tests/Common/Filters/filter_fixture.h"
+#include "tests/Common/Filters/recording_context.h"
+
+namespace vekt::test {
+namespace {
+
+// 2 by 1 pictures: a red pixel, then a blue one.
+const std::string kPng =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAAD0lEQVR4nGP4z8DAwPAfAAcAAf9+CLHQAAAAAElFTkSu"
+    "QmCC";
+const std::string kGif = "data:image/gif;base64,R0lGODdhAgABAIEAAP8AAAAA/wAAAAAAACwAAAAAAgABAAAIBQABBAgIADs=";
+
+const TPixel kRed{255, 255, 0, 0};
+const TPixel kBlue{255, 0, 0, 255};
+
+// Filter f over the whole 64 by 64 picture, on a rectangle that covers it.
+std::string Whole(const std::string& aFilterBody, const std::string& aRest = "") {
+  return "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='64' height='64' "
+         "color-interpolation-filters='sRGB'>" +
+         aFilterBody + "</filter><rect id='r' width='64' height='64' filter='url(#f)'/>" + aRest;
+}
+
+// Counts the raster images the contexts of one paint decode.
+class TDecodeCounter : public TSVGContextD2dWic {
+ public:
+  TDecodeCounter(int aWidth, int aHeight, TSVGColorSpace aColorSpace, bool aPremultiplied,
+                 std::shared_ptr<int> aCount)
+      : TSVGContextD2dWic(aWidth, aHeight, aColorSpace, aPremultiplied, bqHighQuality), Count(std::move(aCount)) {}
+  using TSVGContextD2dWic::CreateRenderContext;
+  RefPtr<ISVGRenderContext> CreateRenderContext(int aWidth, int aHeight, TSVGColorSpace aColorSpace,
+                                                bool aPremultiplied) override {
+    return RefPtr<ISVGRenderContext>(new TDecodeCounter(aWidth, aHeight, aColorSpace, aPremultiplied, Count));
+  }
+  RefPtr<ISVGRenderContext> CreateRenderContext(TStream* aStream, TSVGMimeType aMimeType) override {
+    ++*Count;
+    return TSVGContextD2dWic::CreateRenderContext(aStream, aMimeType);
+  }
+  std::shared_ptr<int> Count;
+};
+
+using ImageTest = FilterTest;
+
+TEST_F(ImageTest, RasterImagesFitTheSubregionCentredAndGifDrawsToo) {
+  for (const std::string& image : {kPng, kGif}) {
+    // 64 by 32 holds the 2 by 1 picture exactly.
+    Load(Whole("<feImage x='0' y='0' width='64' height='32' href='" + image + "'/>"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 8, 16), kRed, 8)) << image.substr(0, 15);
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 56, 16), kBlue, 8)) << image.substr(0, 15);
+    // In the whole square it is centred: 16 transparent rows above.
+    Load(Whole("<feImage href='" + image + "'/>"));
+    rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 8, 8).A, 0);
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 8, 32), kRed, 8));
+    EXPECT_EQ(PixelAt(rc.get(), 56, 56).A, 0);
+    EXPECT_TRUE(Log.empty()) << Log.front();
+  }
+}
+
+TEST_F(ImageTest, ImageIsDecodedOnceAndLoadedAgainWhenItsHrefChanges) {
+  Load(Whole("<feImage id='i' href='" + kPng + "'/>", "<defs><rect id='lime' width='10' height='10' fill='lime'/>"
+                                                      "</defs>"));
+  auto count = std::make_shared<int>(0);
+  RefPtr<TDecodeCounter> rc = MakeRef<TDecodeCounter>(kSize, kSize, csSRGB, true, count);
+  Paint(rc.get());
+  Paint(rc.get());
+  EXPECT_EQ(*count, 1);
+  EXPECT_EQ(Get<TSVGFilterImage>("i").GetDataMimeType(), mtImgPng);
+
+  // An element: drawn with the user-space origin at the subregion's corner.
+  Get<TSVGFilterImage>("i").SetAttribute("href", "#lime");
+  Get<TSVGFilterImage>("i").SetAttribute("x", "20");
+  Get<TSVGFilterImage>("i").SetAttribute("y", "30");
+  RefPtr<TSVGContextD2dWic> picture = Paint();
+  EXPECT_TRUE(PixelNear(PixelAt(picture.get(), 25, 35), TPixel{255, 0, 255, 0}));
+  EXPECT_EQ(PixelAt(picture.get(), 5, 5).A, 0);
+  EXPECT_EQ(PixelAt(picture.get(), 35, 35).A, 0);
+  EXPECT_EQ(Get<TSVGFilterImage>("i").GetDataMimeType(), mtImgSvg);
+}
+
+TEST_F(ImageTest, ReferencesThatLeadBackAreRefusedWithOneLogLine) {
+  // The element that feImage draws uses the same filter.
+  Load(Whole("<feImage href='#r'/>"));
+  Paint();
+  Paint();
+  int lines = 0;
+  for (const std::string& line : Log) lines += line.find("refused") != std::string::npos;
+  EXPECT_EQ(lines, 1) << (Log.empty() ? "" : Log.front());
+
+  // A document whose feImage loads a document that loads it again.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vekt-feimage-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto document = [](const std::string& aOther) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" +
+           Whole("<feImage href='" + aOther + "'/>") + "</svg>";
+  };
+  std::ofstream(dir / "a.svg") << document("b.svg");
+  std::ofstream(dir / "b.svg") << document("a.svg");
+  Root->Clear();
+  Log.clear();
+  Doc = TestRootLoad(*Root, "file:" + (dir / "a.svg").string(), document("b.svg"));
+  Paint();
+  Paint();
+  lines = 0;
+  for (const std::string& line : Log) lines += line.find("circular reference") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  std::filesystem::remove_all(dir);
+}
+
+class TurbulenceTest : public FilterTest {
+ protected:
+  TFilterCall OnlyCall(const std::string& aBody) {
+    Load(aBody);
+    RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
+    Paint(rc.get());
+    const std::vector<TFilterCall> calls = rc->Calls("FilterTurbulence");
+    EXPECT_EQ(calls.size(), 1u) << aBody;
+    return calls.empty() ? TFilterCall{} : calls[0];
+  }
+};
+
+TEST_F(TurbulenceTest, ParametersReachTheOperation) {
+  struct TCase {
+    std::string Attrs;
+    // fx, fy, octaves, seed, fractal, stitch
+    std::vector<double> Args;
+  };
+  const std::vector<TCase> cases = {
+      {"", {0, 0, 1, 0, 0, 0}},
+      {"baseFrequency='0.05'", {0.05, 0.05, 1, 0, 0, 0}},
+      {"baseFrequency='0.05 0.1' numOctaves='3' type='fractalNoise' stitchTiles='stitch'", {0.05, 0.1, 3, 0, 1, 1}},
+      {"seed='2.7'", {0, 0, 1, 2, 0, 0}},
+      {"seed='-2.7'", {0, 0, 1, -2, 0, 0}},
+      {"seed='1e20' type='bogus'", {0, 0, 1, 2147483647, 0, 0}},
+  };
+  for (const TCase& test : cases) {
+    const TFilterCall call = OnlyCall(Whole("<feTurbulence " + test.Attrs + "/>"));
+    ASSERT_EQ(call.Args.size(), 16u);
+    EXPECT_EQ(std::vector<double>(call.Args.begin() + 4, call.Args.begin() + 10), test.Args) << test.Attrs;
+    EXPECT_FALSE(call.OutPremultiplied);
+  }
+  // Without a region of its own it fills the effects region, also after a
+  // smaller primitive; the noise follows color-interpolation-filters.
+  const TFilterCall call = OnlyCall(
+      "<filter id='f'><feFlood x='20' y='20' width='5' height='5'/><feTurbulence/></filter>"
+      "<rect x='10' y='10' width='40' height='40' filter='url(#f)'/>");
+  EXPECT_EQ(std::vector<double>(call.Args.begin(), call.Args.begin() + 4), (std::vector<double>{6, 6, 54, 54}));
+  EXPECT_EQ(call.OutColorSpace, csLinear);
+}
+
+// Stitched noise joins up where its tile repeats; plain noise jumps there.
+TEST_F(TurbulenceTest, StitchedTilesJoinWithoutASeam) {
+  auto seam = [&](const std::string& aStitch) {
+    Load(Whole("<feTurbulence x='0' y='0' width='32' height='64' baseFrequency='0.06' numOctaves='2' " + aStitch +
+               "/><feTile/>"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    // The jump across the seam (31 to 32) against the mean jump between
+    // neighbouring columns inside the tile.
+    double across = 0;
+    double inside = 0;
+    for (int y = 0; y < kSize; ++y) {
+      across += std::abs(PixelAt(rc.get(), 31, y).A - PixelAt(rc.get(), 32, y).A);
+      for (int x = 1; x < 31; ++x) inside += std::abs(PixelAt(rc.get(), x, y).A - PixelAt(rc.get(), x + 1, y).A);
+    }
+    return across / (inside / 30);
+  };
+  EXPECT_LT(seam("stitchTiles='stitch'"), 2.0);
+  EXPECT_GT(seam(""), 3.0);
+}
+
+}  // namespace
+}  // namespace vekt::test

@@ -1,0 +1,208 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Common/Filters/ConvolveMatrix.h"
+#include "Common/Filters/Morphology.h"
+#include "tests/Common/Filters/filter_fixture.h"
+#include "tests/Common/Filters/recording_context.h"
+
+namespace vekt::test {
+namespace {
+
+// A 40 by 40 blue square at (10, 10) under aTransform with filter f;
+// effects region 6..54 before the transform.
+std::string Square(const std::string& aFilterBody, const std::string& aTransform = "",
+                   const std::string& aFilterAttrs = "") {
+  return "<filter id='f' " + aFilterAttrs + ">" + aFilterBody +
+         "</filter><rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#f)' transform='" + aTransform +
+         "'/>";
+}
+
+class SpatialTest : public FilterTest {
+ protected:
+  // The calls named aName that painting aBody records.
+  std::vector<TFilterCall> Calls(const std::string& aBody, const std::string& aName) {
+    Load(aBody);
+    RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
+    Paint(rc.get());
+    return rc->Calls(aName);
+  }
+  TFilterCall OnlyCall(const std::string& aBody, const std::string& aName) {
+    const std::vector<TFilterCall> calls = Calls(aBody, aName);
+    EXPECT_EQ(calls.size(), 1u) << aBody;
+    return calls.empty() ? TFilterCall{} : calls[0];
+  }
+};
+
+TEST_F(SpatialTest, BlurDeviationsInDevicePixels) {
+  struct TCase {
+    std::string Blur;
+    std::string Transform;
+    std::string FilterAttrs;
+    double X, Y;
+  };
+  const std::vector<TCase> cases = {
+      {"stdDeviation='2'", "", "", 2, 2},
+      {"stdDeviation='2 3'", "", "", 2, 3},
+      {"", "", "", 0, 0},
+      // A list of more than two numbers does not read: no blur.
+      {"stdDeviation='1 2 3'", "", "", 0, 0},
+      {"stdDeviation='2'", "scale(1.5)", "", 3, 3},
+      {"stdDeviation='2 1'", "scale(2 3)", "", 4, 3},
+      // A fraction of the 40 by 40 box.
+      {"stdDeviation='0.1 0.05'", "", "primitiveUnits='objectBoundingBox'", 4, 2},
+  };
+  for (const TCase& test : cases) {
+    const TFilterCall call =
+        OnlyCall(Square("<feGaussianBlur " + test.Blur + "/>", test.Transform, test.FilterAttrs), "FilterGaussianBlur");
+    ASSERT_EQ(call.Args.size(), 2u) << test.Blur;
+    EXPECT_NEAR(call.Args[0], test.X, 1e-9) << test.Blur << " " << test.Transform;
+    EXPECT_NEAR(call.Args[1], test.Y, 1e-9) << test.Blur << " " << test.Transform;
+    // Output over the input's region, in the input's format.
+    ASSERT_EQ(call.Buffers.size(), 2u);
+    EXPECT_EQ(call.Buffers[0], call.Buffers[1]);
+    EXPECT_EQ(call.OutColorSpace, csSRGB);
+    EXPECT_TRUE(call.OutPremultiplied);
+  }
+}
+
+TEST_F(SpatialTest, OffsetMovesByTheShiftInDevicePixels) {
+  // dx 5 under scale(2) moves the square 10 device pixels: from 20..100 to
+  // 30..110 horizontally, clipped by the effects region's right edge (108).
+  Load(Square("<feOffset dx='5' dy='-2'/>", "scale(2)"));
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 25, 40).A, 0);
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 31, 40), TPixel{255, 0, 0, 255}));
+  EXPECT_EQ(PixelAt(rc.get(), 40, 17).A, 255);
+  EXPECT_EQ(PixelAt(rc.get(), 40, 60).A, 255);
+
+  // A fraction of the box in bounding-box units: 0.25 of 40 is 10.
+  Load(Square("<feOffset dx='0.25'/>", "", "primitiveUnits='objectBoundingBox'"));
+  rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 15, 30).A, 0);
+  EXPECT_EQ(PixelAt(rc.get(), 21, 30).A, 255);
+  EXPECT_EQ(PixelAt(rc.get(), 53, 30).A, 255);
+}
+
+TEST_F(SpatialTest, MorphologyRadiiInWholeDevicePixels) {
+  struct TCase {
+    std::string Radius;
+    std::string Transform;
+    double X, Y;
+  };
+  const std::vector<TCase> cases = {
+      {"radius='3'", "", 3, 3},
+      // A y radius of 0 takes the x radius.
+      {"radius='3 0'", "", 3, 3},
+      {"radius='2 1'", "scale(1.5)", 3, 2},
+      // Below one device pixel the input passes unchanged.
+      {"radius='0.4'", "", 0, 0},
+      {"", "", 0, 0},
+      {"radius='-2'", "", 0, 0},
+      // Hostile radii reach the kernel capped, never as an overflowed int.
+      {"radius='1e30'", "", TSVGFilterMorphology::kMaxRadius, TSVGFilterMorphology::kMaxRadius},
+  };
+  for (const TCase& test : cases) {
+    const TFilterCall call =
+        OnlyCall(Square("<feMorphology operator='dilate' " + test.Radius + "/>", test.Transform), "FilterMorphology");
+    ASSERT_EQ(call.Args.size(), 3u) << test.Radius;
+    EXPECT_EQ(call.Args[0], moDilate);
+    EXPECT_EQ(call.Args[1], test.X) << test.Radius;
+    EXPECT_EQ(call.Args[2], test.Y) << test.Radius;
+    EXPECT_EQ(call.OutColorSpace, csSRGB);
+    EXPECT_TRUE(call.OutPremultiplied);
+  }
+  // A radius below a pixel leaves the square as it was.
+  Load(Square("<feMorphology radius='0.4'/>"));
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 10, 10), TPixel{255, 0, 0, 255}));
+  EXPECT_EQ(PixelAt(rc.get(), 9, 30).A, 0);
+}
+
+TEST_F(SpatialTest, ConvolveMatrixComputesDivisorOrderAndTarget) {
+  struct TCase {
+    std::string Attrs;
+    // orderX, orderY, divisor, bias, targetX, targetY, edgeMode, preserveAlpha
+    std::vector<double> Args;
+  };
+  const std::string nine = "kernelMatrix='1 2 1 0 0 0 -1 0 0'";
+  const std::vector<TCase> cases = {
+      {nine, {3, 3, 3, 0, 1, 1, emDuplicate, 0}},
+      // A kernel summing to 0 divides by 1; divisor 0 means the kernel sum.
+      {"kernelMatrix='0 0 0 0 0 0 0 0 0'", {3, 3, 1, 0, 1, 1, emDuplicate, 0}},
+      {nine + " divisor='0'", {3, 3, 3, 0, 1, 1, emDuplicate, 0}},
+      {nine + " divisor='4' bias='0.5'", {3, 3, 4, 0.5, 1, 1, emDuplicate, 0}},
+      {"order='4' kernelMatrix='1'", {4, 4, 1, 0, 2, 2, emDuplicate, 0}},
+      {"order='5 3' kernelMatrix='1'", {5, 3, 1, 0, 2, 1, emDuplicate, 0}},
+      {nine + " targetY='0'", {3, 3, 3, 0, 1, 0, emDuplicate, 0}},
+      {nine + " targetX='2' edgeMode='wrap' preserveAlpha='true'", {3, 3, 3, 0, 2, 1, emWrap, 1}},
+      // Orders reach the render context rounded half to even and capped.
+      {"order='2.5' kernelMatrix='1'", {2, 2, 1, 0, 1, 1, emDuplicate, 0}},
+      {"order='1e12' kernelMatrix='1'",
+       {TSVGFilterConvolveMatrix::kMaxOrder, TSVGFilterConvolveMatrix::kMaxOrder, 1, 0,
+        TSVGFilterConvolveMatrix::kMaxOrder / 2, TSVGFilterConvolveMatrix::kMaxOrder / 2, emDuplicate, 0}},
+  };
+  for (const TCase& test : cases) {
+    const TFilterCall call = OnlyCall(Square("<feConvolveMatrix " + test.Attrs + "/>"), "FilterConvolveMatrix");
+    EXPECT_EQ(call.Args, test.Args) << test.Attrs;
+    // The output keeps its alpha straight when alpha is preserved.
+    EXPECT_EQ(call.OutPremultiplied, test.Args[7] == 0) << test.Attrs;
+    EXPECT_EQ(call.OutColorSpace, csLinear);
+  }
+}
+
+TEST_F(SpatialTest, DisplacementScaleInDevicePixelsAndZeroScalePassesTheInputThrough) {
+  const std::string map = "<feFlood flood-color='#808080' result='map'/>";
+  TFilterCall call = OnlyCall(
+      Square(map + "<feDisplacementMap in='SourceGraphic' in2='map' scale='3' xChannelSelector='R'/>", "scale(2)"),
+      "FilterDisplacementMap");
+  EXPECT_EQ(call.Args, (std::vector<double>{6, ccRed, ccAlpha}));
+  // A fraction of the box: sqrt((40^2 + 40^2) / 2) = 40.
+  call = OnlyCall(Square(map + "<feDisplacementMap in='SourceGraphic' in2='map' scale='0.5'/>", "",
+                         "primitiveUnits='objectBoundingBox'"),
+                  "FilterDisplacementMap");
+  EXPECT_EQ(call.Args, (std::vector<double>{20, ccAlpha, ccAlpha}));
+
+  // Scale 0 (and no scale) hands its own input on, not the flood before it.
+  for (const std::string& scale : {"scale='0'", ""}) {
+    const std::string body =
+        Square(map + "<feDisplacementMap in='SourceGraphic' in2='map' " + scale + "/>");
+    EXPECT_TRUE(Calls(body, "FilterDisplacementMap").empty());
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{255, 0, 0, 255})) << scale;
+    EXPECT_EQ(PixelAt(rc.get(), 8, 8).A, 0) << scale;
+  }
+}
+
+TEST_F(SpatialTest, TileStampsTheInputRegionOverTheSubregion) {
+  // A 10 by 10 region holding a 5 by 5 red corner, repeated from 0 to 64.
+  Load("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='64' height='64'>"
+       "<feFlood flood-color='red' x='20' y='20' width='5' height='5'/>"
+       "<feOffset x='20' y='20' width='10' height='10'/><feTile/></filter>"
+       "<rect width='64' height='64' filter='url(#f)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  for (int y : {2, 12, 42, 62}) {
+    for (int x : {2, 32, 52}) {
+      EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, y), TPixel{255, 255, 0, 0})) << x << "," << y;
+      EXPECT_EQ(PixelAt(rc.get(), x + 5, y).A, 0) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(SpatialTest, TileRefusesMoreCopiesThanItsLimitWithOneLogLine) {
+  // A region of a thousandth of a unit over a 64 by 64 subregion.
+  Load("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='64' height='64'>"
+       "<feOffset width='0.001' height='0.001'/><feTile/></filter>"
+       "<rect width='64' height='64' filter='url(#f)'/>");
+  for (int i = 0; i < 2; ++i) {
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 32, 32).A, 0);
+  }
+  int lines = 0;
+  for (const std::string& line : Log) lines += line.find("feTile: too many tiles") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
+}  // namespace vekt::test
