@@ -264,7 +264,8 @@ class IDWriteTextRenderer : public virtual IDWritePixelSnapping {
                                    bool aIsRightToLeft, IInterface* aClientDrawingEffect) = 0;
 };
 
-// A text with per-range font settings. Draw shapes it item by item (one
+// A text with per-range font settings. Ranges of font size 0 give no runs.
+// Draw shapes it item by item (one
 // font setting, bidi level and script each, split further where a
 // character is taken from a fallback font) and hands every shaped run to
 // the renderer in logical order, each at its visual baseline origin.

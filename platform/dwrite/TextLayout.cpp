@@ -107,7 +107,7 @@ class TTextLayout : public TInterfacedObject, public virtual IDWriteTextLayout {
     return Apply(aRange, [aFontStretch](TCharProps& p) { p.Stretch = static_cast<uint8_t>(aFontStretch); });
   }
   HRESULT SetFontSize(float aFontSize, DWRITE_TEXT_RANGE aRange) override {
-    if (!std::isfinite(aFontSize) || aFontSize <= 0) return E_INVALIDARG;
+    if (!std::isfinite(aFontSize) || aFontSize < 0) return E_INVALIDARG;
     return Apply(aRange, [aFontSize](TCharProps& p) { p.Size = aFontSize; });
   }
   HRESULT SetDrawingEffect(IInterface* aDrawingEffect, DWRITE_TEXT_RANGE aRange) override {

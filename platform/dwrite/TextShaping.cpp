@@ -184,6 +184,8 @@ TFontFace* TShaper::ChooseFace(uint32_t aStart, uint32_t aEnd, TFontFace* aPrima
 
 void TShaper::ShapeItem(uint32_t aStart, uint32_t aEnd) {
   const TCharProps& props = FText.Props[aStart];
+  // Text of size 0 shows nothing.
+  if (props.Size <= 0) return;
   RefPtr<TFont> primary = ResolveFont(props);
   RefPtr<TFontFace> primaryFace = primary ? primary->Face() : nullptr;
   if (!primaryFace) return;

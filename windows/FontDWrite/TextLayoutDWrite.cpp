@@ -3,6 +3,8 @@
 #include "windows/FontDWrite/TextLayoutDWrite.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "Common/Core/StringParser.h"
@@ -99,7 +101,21 @@ RefPtr<dwrite::IDWriteTextLayout> TSVGTexLayoutDWrite::GetDWriteTextLayout() {
 void TSVGTexLayoutDWrite::ApplyFontFamilies(ISVGFontSource* aFontSource, dwrite::IDWriteTextLayout& aLayout) {
   std::vector<RefPtr<ISVGFontCollection>> collections;
   if (aFontSource) aFontSource->GetFontCollectionList(collections);
-  std::unordered_map<std::string, RefPtr<ISVGFontFamily>> found;
+  // Texts repeat their family lists from range to range: each list is
+  // looked up once.
+  struct TFound {
+    std::string FirstName;
+    RefPtr<ISVGFontFamily> Family;
+    ISVGFontCollection* Owner = nullptr;
+  };
+  std::unordered_map<std::string, TFound> found;
+  // One effect per family and chunk tag, shared by the ranges that carry it.
+  std::map<std::tuple<IInterface*, int, int>, RefPtr<TSVGDrawingEffect>> effects;
+  auto effectOf = [&effects](IInterface* aFamily, const TSVGLayoutInfo& aInfo) {
+    RefPtr<TSVGDrawingEffect>& effect = effects[std::make_tuple(aFamily, int{aInfo.Kind}, aInfo.ID)];
+    if (!effect) effect = MakeRef<TSVGDrawingEffect>(TSVGDrawingEffectData::Create(aFamily, aInfo));
+    return effect.get();
+  };
   const int32_t length = GetTextLength();
   for (int32_t pos = 0; pos < length;) {
     TSVGLayoutInfo info;
@@ -108,35 +124,34 @@ void TSVGTexLayoutDWrite::ApplyFontFamilies(ISVGFontSource* aFontSource, dwrite:
         std::max(pos + 1, std::min({length, TryFindLayoutInfo(pos, info), TryFindFontFamily(pos, families)}));
     const dwrite::DWRITE_TEXT_RANGE range = Range(pos, end);
     pos = end;
-    platform::rtl::TStringList names;
-    TSVGStringParser(families, false, false).ReadFontNameList(names);
-    RefPtr<ISVGFontFamily> family;
-    ISVGFontCollection* owner = nullptr;
-    for (const std::string& name : names) {
-      for (const RefPtr<ISVGFontCollection>& collection : collections) {
-        if (collection->SelectByFamilyName(name, family) && family) {
-          owner = collection.get();
-          break;
+    auto [entry, added] = found.try_emplace(families);
+    TFound& result = entry->second;
+    if (added) {
+      platform::rtl::TStringList names;
+      TSVGStringParser(families, false, false).ReadFontNameList(names);
+      if (names.Count() > 0) result.FirstName = names[0];
+      for (int n = 0; n < names.Count() && !result.Owner; ++n) {
+        for (const RefPtr<ISVGFontCollection>& collection : collections) {
+          if (collection->SelectByFamilyName(names[n], result.Family) && result.Family) {
+            result.Owner = collection.get();
+            break;
+          }
         }
       }
-      if (owner) break;
     }
-    if (!owner) {
-      if (names.Count() == 0) continue;
-      aLayout.SetFontFamilyName(platform::rtl::Utf8ToUtf16(names[0]).c_str(), range);
-      aLayout.SetDrawingEffect(MakeRef<TSVGDrawingEffect>(TSVGDrawingEffectData::Create(nullptr, info)).get(),
-                               range);
+    if (!result.Owner) {
+      if (result.FirstName.empty()) continue;
+      aLayout.SetFontFamilyName(platform::rtl::Utf8ToUtf16(result.FirstName).c_str(), range);
+      aLayout.SetDrawingEffect(effectOf(nullptr, info), range);
       continue;
     }
-    if (auto* own = dynamic_cast<ISVGFontCollectionDWrite*>(owner)) {
+    if (auto* own = dynamic_cast<ISVGFontCollectionDWrite*>(result.Owner)) {
       aLayout.SetFontCollection(own->GetDWriteFontCollection().get(), range);
-      aLayout.SetDrawingEffect(MakeRef<TSVGDrawingEffect>(TSVGDrawingEffectData::Create(nullptr, info)).get(),
-                               range);
+      aLayout.SetDrawingEffect(effectOf(nullptr, info), range);
     } else {
-      aLayout.SetDrawingEffect(
-          MakeRef<TSVGDrawingEffect>(TSVGDrawingEffectData::Create(family.get(), info)).get(), range);
+      aLayout.SetDrawingEffect(effectOf(result.Family.get(), info), range);
     }
-    aLayout.SetFontFamilyName(platform::rtl::Utf8ToUtf16(family->GetFamilyName()).c_str(), range);
+    aLayout.SetFontFamilyName(platform::rtl::Utf8ToUtf16(result.Family->GetFamilyName()).c_str(), range);
   }
 }
 

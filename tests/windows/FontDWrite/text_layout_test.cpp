@@ -160,6 +160,13 @@ TEST_F(TextLayoutDWrite, SizeRangesGiveRunsOfTheirOwnEmSize) {
   TSVGGlyphRunList sized = Runs(*same);
   ASSERT_EQ(sized.size(), 2u);
   EXPECT_NEAR(sized[1]->GetAdvances()[0].X, 3 * sized[0]->GetAdvances()[0].X, 1e-4);
+  // A range of size 0 shows nothing; the rest keeps its size.
+  RefPtr<TSVGTexLayoutDWrite> hidden = Layout(u"ab");
+  hidden->AddFontSize(0, 1);
+  TSVGGlyphRunList shown = Runs(*hidden);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->GetLength(), 1);
+  EXPECT_EQ(shown[0]->GetFontEmSize(), 20);
 }
 
 TEST_F(TextLayoutDWrite, RightToLeftDirectionAndEmptyOrZeroSizedText) {

@@ -1,0 +1,126 @@
+// 10,000 short strings, half in DejaVu Sans and half in DejaVu Serif, laid
+// out by the font engine's text layout into glyph runs and outlined glyph by
+// glyph; and the same strings only shaped by the font system (itemised,
+// fonts resolved, shaped, no engine runs or outlines). The ratio of the two
+// is the share of the time spent in shaping.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "Common/Render/PathDataUtil.h"
+#include "RenderRoot.h"
+#include "windows/FontDWrite/TextLayoutDWrite.h"
+
+namespace {
+
+using namespace vekt;
+
+constexpr int kStrings = 10000;
+const char* const kFamilies[] = {"DejaVu Sans", "DejaVu Serif"};
+
+std::vector<std::u16string> Strings() {
+  static const char16_t* const kWords[] = {u"lorem", u"ipsum", u"dolor", u"sit", u"amet", u"elit",
+                                           u"sed",   u"do",    u"tempor", u"ut", u"labore", u"et"};
+  std::vector<std::u16string> strings;
+  strings.reserve(kStrings);
+  for (int i = 0; i < kStrings; ++i) {
+    std::u16string text;
+    for (int w = 0; w < 3; ++w) text += std::u16string(w ? u" " : u"") + kWords[(i * 7 + w * 5) % 12];
+    text += u" " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+    strings.push_back(std::move(text));
+  }
+  return strings;
+}
+
+class TNullRenderer : public TInterfacedObject, public virtual dwrite::IDWriteTextRenderer {
+ public:
+  dwrite::HRESULT IsPixelSnappingDisabled(void*, bool* aValue) override {
+    *aValue = true;
+    return dwrite::S_OK;
+  }
+  dwrite::HRESULT GetCurrentTransform(void*, dwrite::DWRITE_MATRIX* aValue) override {
+    *aValue = {};
+    return dwrite::S_OK;
+  }
+  dwrite::HRESULT GetPixelsPerDip(void*, float* aValue) override {
+    *aValue = 1;
+    return dwrite::S_OK;
+  }
+  dwrite::HRESULT DrawGlyphRun(void*, float, float, dwrite::DWRITE_MEASURING_MODE, const dwrite::DWRITE_GLYPH_RUN* aRun,
+                               const dwrite::DWRITE_GLYPH_RUN_DESCRIPTION*, IInterface*) override {
+    Glyphs += aRun->glyphCount;
+    return dwrite::S_OK;
+  }
+  dwrite::HRESULT DrawUnderline(void*, float, float, const dwrite::DWRITE_UNDERLINE*, IInterface*) override {
+    return dwrite::S_OK;
+  }
+  dwrite::HRESULT DrawStrikethrough(void*, float, float, const dwrite::DWRITE_STRIKETHROUGH*, IInterface*) override {
+    return dwrite::S_OK;
+  }
+  dwrite::HRESULT DrawInlineObject(void*, float, float, IInterface*, bool, bool, IInterface*) override {
+    return dwrite::S_OK;
+  }
+  int64_t Glyphs = 0;
+};
+
+void BM_LayoutShapeAndOutline(benchmark::State& state) {
+  const std::vector<std::u16string> strings = Strings();
+  RefPtr<TSVGRenderRoot> root = MakeRef<TSVGRenderRoot>();
+  RefPtr<ISVGXMLDocument> doc = root->CreateSVGXMLDocument(false);
+  doc->LoadFromXML("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+  root->DocAdd(doc.get());
+  auto* source = dynamic_cast<ISVGFontSource*>(doc.get());
+  int64_t glyphs = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kStrings; ++i) {
+      RefPtr<TSVGTexLayoutDWrite> layout = MakeRef<TSVGTexLayoutDWrite>();
+      layout->SetFontFamily(kFamilies[i % 2]);
+      layout->SetText(strings[static_cast<size_t>(i)]);
+      TSVGGlyphRunList runs;
+      layout->GlyphRun(source, runs);
+      RefPtr<TSVGPathDataUtil> path = MakeRef<TSVGPathDataUtil>();
+      for (const RefPtr<ISVGGlyphRun>& run : runs) {
+        TSVGMatrix matrix = TSVGMatrix::CreateIdentity();
+        for (size_t g = 0; g < run->GetGlyphIndices().size(); ++g) {
+          run->AddOutline(run->GetGlyphIndices()[g], path.get(), matrix);
+          matrix.m31 += run->GetAdvances()[g].X;
+          ++glyphs;
+        }
+      }
+      benchmark::DoNotOptimize(path->GetCount());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kStrings);
+  state.counters["glyphs"] = static_cast<double>(glyphs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LayoutShapeAndOutline)->Unit(benchmark::kMillisecond);
+
+void BM_ShapeOnly(benchmark::State& state) {
+  const std::vector<std::u16string> strings = Strings();
+  RefPtr<dwrite::IDWriteFactory> factory = TSVGFontCollectionDWrite::GetSharedDWriteFactory();
+  RefPtr<TNullRenderer> renderer = MakeRef<TNullRenderer>();
+  std::vector<RefPtr<dwrite::IDWriteTextFormat>> formats;
+  for (const char* family : kFamilies) {
+    RefPtr<dwrite::IDWriteTextFormat> format;
+    const std::u16string name(family, family + std::char_traits<char>::length(family));
+    factory->CreateTextFormat(name.c_str(), nullptr, 400, dwrite::DWRITE_FONT_STYLE_NORMAL, 5, 12, u"", format);
+    formats.push_back(format);
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < kStrings; ++i) {
+      const std::u16string& text = strings[static_cast<size_t>(i)];
+      RefPtr<dwrite::IDWriteTextLayout> layout;
+      factory->CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), formats[i % 2].get(), 1e6f, 1e6f,
+                                layout);
+      layout->Draw(nullptr, renderer.get(), 0, 0);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kStrings);
+  benchmark::DoNotOptimize(renderer->Glyphs);
+}
+BENCHMARK(BM_ShapeOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
