@@ -15,6 +15,10 @@
 namespace vekt {
 
 
+constexpr uint8_t kDecorationUnderline = 1;
+constexpr uint8_t kDecorationOverline = 2;
+constexpr uint8_t kDecorationLineThrough = 4;
+
 struct TTextContentElement {
   RefPtr<ISVGElement> Element;
   TSVGElementType Type = elNone;
@@ -31,11 +35,18 @@ struct TTextContentElement {
   TSVGMatrix PathMatrix = TSVGMatrix::CreateIdentity();
   // Computed style values.
   TSVGWhiteSpace WhiteSpace = wsNormal;
+  // xml:space="preserve" in force.
+  bool PreserveSpace = false;
   TSVGUnicodeBidi UnicodeBidi = ubNormal;
   TSVGDirection Direction = drLtr;
   TSVGTextAnchor TextAnchor = taStart;
   TSVGWritingMode WritingMode = wmLrTb;
-  TSVGTextDecoration Decoration = tdNone;
+  // Decorations as flags (kDecoration...): an element draws its own and
+  // those of its ancestors.
+  uint8_t Decorations = 0;
+  // Per decoration (underline, overline, line-through): the element that
+  // declared it, whose fill and stroke paint it.
+  int32_t DecorationOwner[3] = {-1, -1, -1};
   std::string FontFamily;
   double FontSize = 12;
   TSVGFontStyle FontStyle = sfsNormal;
@@ -56,6 +67,8 @@ struct TTextContentItem {
   int32_t First = 0;
   int32_t Count = 0;
   int32_t PathElement = -1;
+  // Characters that only take part in white-space handling.
+  bool Excluded = false;
 };
 
 struct TTextContent {

@@ -2,6 +2,8 @@
 // descendants that refreshes their styles, reads their positions and lists
 // every character with the text node that holds it.
 
+#include <sstream>
+
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/TextElements/Text.h"
@@ -33,6 +35,26 @@ std::vector<double> PlainNumbers(const TSVGDimArray& aList) {
   return result;
 }
 
+// The decorations a text-decoration value lists ("underline overline").
+uint8_t DecorationFlags(ISVGAttribute* aAttr) {
+  if (!aAttr) return 0;
+  std::istringstream words(aAttr->GetAsString());
+  uint8_t flags = 0;
+  for (std::string word; words >> word;) {
+    if (word == "underline") flags |= kDecorationUnderline;
+    else if (word == "overline") flags |= kDecorationOverline;
+    else if (word == "line-through") flags |= kDecorationLineThrough;
+    else if (word != "none" && word != "blink") return 0;  // not a list of decorations
+  }
+  return flags;
+}
+
+// xml:space on the node: 1 preserve, 0 default, -1 absent.
+int XmlSpace(IXMLNode* aNode) {
+  if (!aNode || aNode->GetNodeType() != ntElement || !aNode->HasAttribute("xml:space")) return -1;
+  return aNode->GetAttribute("xml:space") == "preserve" ? 1 : 0;
+}
+
 // Elements whose text is laid out: tspan, tref, textPath and links.
 bool TakesPart(ISVGElement& aElement) {
   const TSVGElementType type = aElement.GetElementType();
@@ -46,18 +68,18 @@ void TSVGTextLayoutPass::Gather() {
   FCache.CharInfoClear();
   TSVGRenderStateScope style(FRoot, {rspCSA});
   FText.SaveStyle(FRoot);
-  const int32_t self = AddElement(&FText, -1);
+  const int32_t self = AddElement(&FText, -1, nullptr);
   const TTextContentElement& entry = FContent.Elements[self];
   FHasTextLength = entry.HasTextLength;
   FHasTextAnchor = FRoot->GetCSA()->GetAttribute(atTextAnchor) != nullptr || entry.Direction == drRtl;
   FHorizontal = IsHorizontal(entry.WritingMode);
   FContent.Items.push_back({tciBegin, self});
-  GatherChildren(&FText, self, -1, 0);
+  GatherChildren(&FText, self, -1, false, 0);
   FContent.Elements[self].Count = FCache.GetCharInfoCount();
   FContent.Items.push_back({tciEnd, self});
 }
 
-int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent) {
+int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration) {
   TTextContentElement entry;
   entry.Element = aElement;
   entry.Type = aElement->GetElementType();
@@ -65,7 +87,25 @@ int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent) {
   ReadStyle(entry);
   ReadPositions(entry);
   // A decoration applies to the text of every descendant.
-  if (entry.Decoration == tdNone && aParent >= 0) entry.Decoration = FContent.Elements[aParent].Decoration;
+  // Decorations propagate to the text of descendants; the element that
+  // declares one paints it. The style passes the property on, so an element
+  // declares it only where its value is not its parent's.
+  const int32_t self = static_cast<int32_t>(FContent.Elements.size());
+  const bool declared = aParent < 0 || FRoot->GetCSA()->GetAttribute(atTextDecoration).get() != aParentDecoration;
+  if (!declared) entry.Decorations = 0;
+  for (int kind = 0; kind < 3; ++kind) {
+    if (entry.Decorations & (1 << kind)) entry.DecorationOwner[kind] = self;
+    else if (aParent >= 0) entry.DecorationOwner[kind] = FContent.Elements[aParent].DecorationOwner[kind];
+  }
+  if (aParent >= 0) entry.Decorations |= FContent.Elements[aParent].Decorations;
+  // xml:space is inherited; the text element takes it from its ancestors.
+  int space = -1;
+  for (IXMLNode* node = dynamic_cast<IXMLNode*>(aElement); node && space < 0;
+       node = aParent >= 0 ? nullptr : node->GetParentNode())
+    space = XmlSpace(node);
+  entry.PreserveSpace = space < 0 ? aParent >= 0 && FContent.Elements[aParent].PreserveSpace : space == 1;
+  // It keeps spaces as white-space: pre does, unless white-space is set.
+  if (entry.PreserveSpace && !FRoot->GetCSA()->GetAttribute(atWhiteSpace)) entry.WhiteSpace = wsPre;
   FContent.Elements.push_back(std::move(entry));
   return static_cast<int32_t>(FContent.Elements.size()) - 1;
 }
@@ -77,7 +117,7 @@ void TSVGTextLayoutPass::ReadStyle(TTextContentElement& aEntry) {
   aEntry.Direction = csa->GetDirection();
   aEntry.TextAnchor = csa->GetTextAnchor();
   aEntry.WritingMode = csa->GetWritingMode();
-  aEntry.Decoration = csa->GetTextDecoration();
+  aEntry.Decorations = DecorationFlags(csa->GetAttribute(atTextDecoration).get());
   aEntry.FontFamily = csa->GetFontFamily();
   aEntry.FontSize = csa->GetFontSize();
   aEntry.FontStyle = csa->GetFontStyle();
@@ -112,38 +152,47 @@ void TSVGTextLayoutPass::ReadPositions(TTextContentElement& aEntry) {
   }
 }
 
-void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_t aPath, int aDepth) {
+void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded,
+                                        int aDepth) {
   if (aDepth > TSVGObject::kMaxNestingDepth || !aNode->GetHasChildNodes()) return;
   IXMLNodeList* children = aNode->GetChildNodes();
   for (int i = 0; i < children->GetCount(); ++i) {
     RefPtr<IXMLNode> child = children->Get(i);
     const uint16_t type = child->GetNodeType();
     if (type == ntText || type == ntCData) {
-      GatherText(platform::rtl::Utf8ToUtf16(child->GetNodeValue()), aHolder, aPath);
+      GatherText(platform::rtl::Utf8ToUtf16(child->GetNodeValue()), aHolder, aPath, aExcluded);
       continue;
     }
     auto* element = ElementAs<TSVGElement>(child.get());
     if (!element || !TakesPart(*element)) continue;
+    RefPtr<ISVGAttribute> parentDecoration = FRoot->GetCSA()->GetAttribute(atTextDecoration);
     TSVGRenderStateScope style(FRoot, {rspCSA});
     element->ApplyStyle(FRoot, style.SavedCSA());
     element->SaveStyle(FRoot);
     if (FRoot->GetCSA()->GetDisplay() == dpNone) continue;
     if (FRoot->GetCSA()->GetAttribute(atTextAnchor)) FHasTextAnchor = true;
     int32_t path = aPath;
+    bool excluded = aExcluded;
     RefPtr<ISVGElement> reference;
     if (auto* textPath = dynamic_cast<TSVGTextPath*>(element)) {
+      // A textPath inside another one is not laid out at all.
+      if (aPath >= 0) continue;
       RefPtr<ISVGPathDataList> list = textPath->GetPath(FRoot);
-      // The characters of a textPath without a usable path are left out.
-      if (!list || list->GetCount() == 0) continue;
-      textPath->CalcLengthAndOffset(FRoot);
-      FHasTextPath = true;
+      if (list && list->GetCount() > 0) {
+        textPath->CalcLengthAndOffset(FRoot);
+        FHasTextPath = true;
+      } else {
+        // Without a usable path the characters are not drawn, but they
+        // still separate the white space around them.
+        excluded = true;
+      }
     } else if (auto* tref = dynamic_cast<TSVGTextRef*>(element)) {
       reference = tref->GetRef(FRoot);
     }
-    const int32_t index = AddElement(element, aHolder);
+    const int32_t index = AddElement(element, aHolder, parentDecoration.get());
     TTextContentElement& entry = FContent.Elements[index];
     if (entry.HasTextLength) FHasTextLength = true;
-    if (auto* textPath = dynamic_cast<TSVGTextPath*>(element)) {
+    if (auto* textPath = dynamic_cast<TSVGTextPath*>(element); textPath && !excluded) {
       entry.Path = textPath;
       entry.PathMatrix = textPath->GetPathMatrix(FRoot);
       path = index;
@@ -151,16 +200,16 @@ void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_
     const bool isTRef = entry.Type == elTRef;
     FContent.Items.push_back({tciBegin, index});
     if (isTRef) {
-      if (reference) GatherText(SVGTextContent(dynamic_cast<IXMLNode*>(reference.get())), index, path);
+      if (reference) GatherText(SVGTextContent(dynamic_cast<IXMLNode*>(reference.get())), index, path, excluded);
     } else {
-      GatherChildren(child.get(), index, path, aDepth + 1);
+      GatherChildren(child.get(), index, path, excluded, aDepth + 1);
     }
     FContent.Elements[index].Count = FCache.GetCharInfoCount() - FContent.Elements[index].First;
     FContent.Items.push_back({tciEnd, index});
   }
 }
 
-void TSVGTextLayoutPass::GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath) {
+void TSVGTextLayoutPass::GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath, bool aExcluded) {
   if (aText.empty()) return;
   const int32_t item = static_cast<int32_t>(FContent.Items.size());
   const int32_t first = FCache.GetCharInfoCount();
@@ -168,7 +217,7 @@ void TSVGTextLayoutPass::GatherText(const std::u16string& aText, int32_t aHolder
   for (size_t i = 0; i < aText.size(); ++i)
     FCache.CharInfoSet(aText[i], first + static_cast<int32_t>(i), whiteSpace);
   FContent.CharItem.insert(FContent.CharItem.end(), aText.size(), item);
-  FContent.Items.push_back({tciText, aHolder, first, static_cast<int32_t>(aText.size()), aPath});
+  FContent.Items.push_back({tciText, aHolder, first, static_cast<int32_t>(aText.size()), aPath, aExcluded});
 }
 
 }  // namespace vekt

@@ -71,6 +71,8 @@ void TSVGTextLayoutPass::Run() {
 void TSVGTextLayoutPass::CollapseWhiteSpace() {
   int32_t pending = -1;
   bool afterBreak = false;
+  // A collapsible space right after a preserved one adds nothing.
+  bool afterPreservedSpace = false;
   for (int32_t i = 0; i < FCount; ++i) {
     TCharInfo& info = Char(i);
     const char16_t ch = info.FInputChar;
@@ -79,15 +81,17 @@ void TSVGTextLayoutPass::CollapseWhiteSpace() {
       if (space) {
         info.FInputChar = u' ';
         info.FAddressable = false;
-        if (pending < 0 && !afterBreak) pending = i;
+        if (pending < 0 && !afterBreak && !afterPreservedSpace) pending = i;
         continue;
       }
       if (pending >= 0) Char(pending).FAddressable = true;
       info.FAddressable = true;
       pending = -1;
       afterBreak = false;
+      afterPreservedSpace = false;
       continue;
     }
+    afterPreservedSpace = space;
     if (pending >= 0) Char(pending).FAddressable = true;
     pending = -1;
     // A CR LF pair breaks the line once.
@@ -103,6 +107,9 @@ void TSVGTextLayoutPass::CollapseWhiteSpace() {
     Char(i).FAddressable = false;
   for (int32_t i = FCount - 1; i >= 0 && IsCollapsing(Char(i).FWhiteSpace) && Char(i).FInputChar == u' '; --i)
     Char(i).FAddressable = false;
+  for (const TTextContentItem& item : FContent.Items)
+    if (item.Excluded)
+      for (int32_t i = item.First; i < item.First + item.Count; ++i) Char(i).FAddressable = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -187,7 +194,9 @@ void TSVGTextLayoutPass::ResolveElement(const TTextContentElement& aEntry) {
       (horizontal ? FIgnoreY : FIgnoreX)[i] = 1;
       if (k < count(across)) (horizontal ? FResolveDy : FResolveDx)[i] = across[k];
       if (info.FAnchored) {
-        resolved[i] = k < count(along) ? along[k] : 0;
+        // A position an ancestor gave stays unless this element gives one.
+        if (k < count(along)) resolved[i] = along[k];
+        else if (!IsSpecified(resolved[i])) resolved[i] = 0;
         if (k < count(alongRel)) {
           resolved[i] += alongRel[k];
           resolvedRel[i] = 0;

@@ -23,9 +23,9 @@ class TSVGTextLayoutPass {
  private:
   // Gathering (TextLayoutGather.cpp).
   void Gather();
-  int32_t AddElement(ISVGElement* aElement, int32_t aParent);
-  void GatherChildren(platform::xml::IXMLNode* aNode, int32_t aHolder, int32_t aPath, int aDepth);
-  void GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath);
+  int32_t AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration);
+  void GatherChildren(platform::xml::IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded, int aDepth);
+  void GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath, bool aExcluded);
   void ReadStyle(TTextContentElement& aEntry);
   void ReadPositions(TTextContentElement& aEntry);
 

@@ -68,9 +68,17 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     aRoot->PaintServerFill(this, FBoundsRect, [aGeometry](ISVGRenderContext* aRC) { aRC->FillPath(aGeometry); });
     aRoot->PaintServerStroke(this, FBoundsRect, [aGeometry](ISVGRenderContext* aRC) { aRC->DrawPath(aGeometry); });
   };
-  const auto paintBand = [&](const std::vector<TSVGPoint>& aPoints) {
-    if (aPoints.empty()) return;
-    BuildBand(*band, aPoints);
+  const TTextContentElement* holder = nullptr;
+  const std::vector<TTextContentElement>& elements = CurCacheText().Content().Elements;
+  // A decoration is painted with the style of the element that declared it.
+  const auto paintBand = [&](int aKind) {
+    const std::vector<TSVGPoint>& points = decorations[aKind];
+    if (points.empty() || !holder) return;
+    BuildBand(*band, points);
+    const int32_t owner = holder->DecorationOwner[aKind];
+    TSVGRenderStateScope style(aRoot, {rspCSA});
+    if (owner >= 0 && owner < static_cast<int32_t>(elements.size()))
+      aRoot->CSARestore(elements[owner].Element->GetSavedStyle(aRoot));
     paint(band.get());
   };
   const auto chunkStart = [&] {
@@ -79,19 +87,14 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   };
   const auto glyph = [&](const TSVGGlyphVisit& aGlyph) {
     const TSVGFontMetrics& metrics = *aGlyph.Metrics;
-    switch (aGlyph.Holder->Decoration) {
-      case tdUnderline:
-        AddDecorationCorners(decorations[0], aGlyph, metrics.UnderlinePosition, metrics.UnderlineThickness);
-        break;
-      case tdOverline:
-        AddDecorationCorners(decorations[1], aGlyph, metrics.OverlinePosition, metrics.OverlineThickness);
-        break;
-      case tdLineThrough:
-        AddDecorationCorners(decorations[2], aGlyph, metrics.StrikeThroughPosition, metrics.StrikeThroughThickness);
-        break;
-      default:
-        break;
-    }
+    holder = aGlyph.Holder;
+    const uint8_t flags = aGlyph.Holder->Decorations;
+    if (flags & kDecorationUnderline)
+      AddDecorationCorners(decorations[0], aGlyph, metrics.UnderlinePosition, metrics.UnderlineThickness);
+    if (flags & kDecorationOverline)
+      AddDecorationCorners(decorations[1], aGlyph, metrics.OverlinePosition, metrics.OverlineThickness);
+    if (flags & kDecorationLineThrough)
+      AddDecorationCorners(decorations[2], aGlyph, metrics.StrikeThroughPosition, metrics.StrikeThroughThickness);
     RefPtr<ISVGPathData> outline = glyphs->CreatePathData();
     if (auto* sink = dynamic_cast<ISVGPathDataSink*>(outline.get())) {
       aGlyph.Run->AddOutline(aGlyph.Run->GetGlyphIndices()[aGlyph.Info->FGlyphIndex], sink, aGlyph.Matrix);
@@ -100,10 +103,10 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     PaintGlyphGraphics(aRoot, aGlyph);
   };
   const auto chunkEnd = [&] {
-    paintBand(decorations[0]);
-    paintBand(decorations[1]);
+    paintBand(0);
+    paintBand(1);
     if (glyphs->GetCount() > 0) paint(glyphs.get());
-    paintBand(decorations[2]);
+    paintBand(2);
   };
   RenderGlyphs(aRoot, chunkStart, glyph, chunkEnd);
 }

@@ -159,14 +159,26 @@ TEST_F(TextTest, TextOnAPathFollowsItAndHidesWhatFallsOff) {
        "<text id='w'><textPath xlink:href='#nothing'>a</textPath>b</text>"
        "<text id='r'><textPath xlink:href='#w'>a</textPath>b</text>");
   EXPECT_NEAR(Layout("u").GetCharInfo(0)->FX, 50, 1e-9);
+  // The text's x moves the start along the path.
+  Load(paths + "<text id='t' x='20' y='7'><textPath xlink:href='#p'>a</textPath></text>");
+  EXPECT_NEAR(Layout("t").GetCharInfo(0)->FX, 20, 1e-9);
+  Load(paths +
+       "<text id='u'><textPath xlink:href='#p' startOffset='50%'>a</textPath></text>"
+       "<text id='v'><textPath xlink:href='#q' startOffset='50'>a</textPath></text>"
+       "<text id='w'><textPath xlink:href='#nothing'>a</textPath>b</text>"
+       "<text id='r'><textPath xlink:href='#w'>a</textPath>b</text>");
   // On the square the middle lies 5 down the right side, which runs down.
   TSVGObjectCacheText& closed = Layout("v");
   EXPECT_NEAR(closed.GetCharInfo(0)->FR, 90, 1e-6);
   EXPECT_NEAR(closed.GetCharInfo(0)->FX, 50, 1e-6);
   EXPECT_NEAR(closed.GetCharInfo(0)->FY, 0, 1e-6);
-  // A path that does not resolve, or names no path, leaves its characters out.
+  // A path that does not resolve, or names no path, leaves its characters
+  // out; the white space around them stays apart.
   EXPECT_EQ(Addressable(Layout("w")), u"b");
   EXPECT_EQ(Addressable(Layout("r")), u"b");
+  Load(paths + "<text id='t'>a <textPath>c</textPath> b<textPath xlink:href='#p'>a<textPath "
+               "xlink:href='#q'>c</textPath></textPath></text>");
+  EXPECT_EQ(Addressable(Layout("t")), u"a  ba");
 }
 
 TEST_F(TextTest, TrefTakesTheTextOfItsReferenceAndRefusesItsOwnText) {

@@ -34,12 +34,17 @@ TEST_F(TextTest, GlyphsAndDecorationsPaintWithTheirStyle) {
     RefPtr<TSVGContextD2dWic> rc = Paint();
     EXPECT_EQ(PixelAt(rc.get(), c.X, c.Y), c.Pixel) << c.Attributes << " at " << c.X << "," << c.Y;
   }
-  // A decoration reaches the text of the element's descendants, and a
-  // tspan draws with its own fill.
-  Load("<text x='10' y='100' fill='blue' text-decoration='line-through'>a<tspan fill='red'>a</tspan></text>");
+  // A decoration reaches the text of the element's descendants and is
+  // painted with the fill of the element that declares it; a tspan draws
+  // its glyphs with its own fill.
+  Load("<text x='10' y='100' fill='blue' text-decoration='line-through'>a<tspan fill='red'>a</tspan>"
+       "<tspan fill='red' text-decoration='underline'>a</tspan></text>");
   RefPtr<TSVGContextD2dWic> rc = Paint();
   EXPECT_EQ(PixelAt(rc.get(), 25, 60), kRed);
-  EXPECT_EQ(PixelAt(rc.get(), 25, 70), kRed);
+  EXPECT_EQ(PixelAt(rc.get(), 25, 70), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 35, 70), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 35, 110), kRed);
+  EXPECT_EQ(PixelAt(rc.get(), 25, 110), 0u);
 }
 
 TEST_F(TextTest, SvgFontGlyphsPaintTheGraphicsTheyHold) {
