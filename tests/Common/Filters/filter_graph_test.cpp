@@ -174,6 +174,28 @@ TEST_F(FilterGraphTest, FilterAppliedWhileItRunsIsRefusedWithOneLine) {
   EXPECT_NE(Log[0].find("applied again"), std::string::npos);
 }
 
+TEST_F(FilterGraphTest, PaintInputsSpreadTheFiltersFillAndStrokeOverTheRegion) {
+  struct TCase {
+    std::string Input;
+    std::string FilterAttrs;
+    TPixel Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"FillPaint", "fill='lime' fill-opacity='0.5'", TPixel{128, 0, 255, 0}},
+      {"FillPaint", "", TPixel{255, 0, 0, 0}},
+      {"StrokePaint", "stroke='red'", TPixel{255, 255, 0, 0}},
+      {"StrokePaint", "", TPixel{0, 0, 0, 0}},
+      {"FillPaint", "fill='url(#g)'", TPixel{255, 0, 0, 255}},
+  };
+  for (const TCase& test : cases) {
+    Load("<linearGradient id='g'><stop stop-color='blue'/></linearGradient>" +
+         Square("<feMerge><feMergeNode in='" + test.Input + "'/></feMerge>", test.FilterAttrs));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    // Outside the square but inside the effects region.
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 7, 7), test.Expected)) << test.Input << " " << test.FilterAttrs;
+  }
+}
+
 TEST_F(FilterGraphTest, HugeRegionIsClippedToTheVisibleArea) {
   Load(Square("<feFlood flood-color='red'/>", "filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'"));
   RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
