@@ -26,26 +26,39 @@ bool FitsBufferLimits(const TSVGRect& aDeviceRect) {
          width * height <= TSVGFilter::kMaxBufferPixels;
 }
 
-// Ends the scenes of the group and background buffers so that their pixels
-// can be read, and begins them again when the evaluation ends, also when it
-// raises.
-class TReadableBuffers {
+// Ends the scenes of a buffer's context, however deeply they nest, so that
+// its pixels can be read, and begins as many again when the evaluation
+// ends, also when it raises.
+class TReadableBuffer {
  public:
-  explicit TReadableBuffers(ISVGRoot* aRoot) : FGroup(aRoot->GetCGB()), FBackground(aRoot->GetCBB()) {
-    if (FBackground == FGroup) FBackground = nullptr;
-    if (FGroup) FGroup->EndScene();
-    if (FBackground) FBackground->EndScene();
+  explicit TReadableBuffer(ISVGRenderBuffer* aBuffer) {
+    if (!aBuffer) return;
+    FRC = aBuffer->GetRC();
+    if (!FRC) return;
+    for (FScenes = FRC->GetBeginSceneCount(); FEnded < FScenes; ++FEnded) FRC->EndScene();
   }
-  ~TReadableBuffers() {
-    if (FBackground) FBackground->BeginScene();
-    if (FGroup) FGroup->BeginScene();
+  ~TReadableBuffer() {
+    for (int i = 0; i < FEnded; ++i) FRC->BeginScene();
   }
-  TReadableBuffers(const TReadableBuffers&) = delete;
-  TReadableBuffers& operator=(const TReadableBuffers&) = delete;
+  TReadableBuffer(const TReadableBuffer&) = delete;
+  TReadableBuffer& operator=(const TReadableBuffer&) = delete;
 
  private:
-  RefPtr<ISVGRenderBuffer> FGroup;
-  RefPtr<ISVGRenderBuffer> FBackground;
+  RefPtr<ISVGRenderContext> FRC;
+  int FScenes = 0;
+  int FEnded = 0;
+};
+
+// The group buffer and, when it is another one, the background buffer.
+class TReadableBuffers {
+ public:
+  explicit TReadableBuffers(ISVGRoot* aRoot)
+      : FGroup(aRoot->GetCGB().get()),
+        FBackground(aRoot->GetCBB() == aRoot->GetCGB() ? nullptr : aRoot->GetCBB().get()) {}
+
+ private:
+  TReadableBuffer FGroup;
+  TReadableBuffer FBackground;
 };
 
 }  // namespace

@@ -196,6 +196,19 @@ TEST_F(FilterGraphTest, PaintInputsSpreadTheFiltersFillAndStrokeOverTheRegion) {
   }
 }
 
+TEST_F(FilterGraphTest, FilterInsideAnIsolatedGroupReadsAndLeavesBothBuffersUsable) {
+  Load("<g style='isolation:isolate'><rect width='64' height='64' fill='red'/>"
+       "<g filter='url(#f)'><rect x='10' y='10' width='40' height='40' fill='blue'/></g>"
+       "<rect x='0' y='0' width='4' height='4' fill='lime'/></g>"
+       "<filter id='f'><feColorMatrix in='BackgroundImage' type='hueRotate' values='120'/></filter>");
+  for (int pass = 0; pass < 2; ++pass) {
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 2, 2), TPixel{255, 0, 255, 0}));
+    EXPECT_EQ(PixelAt(rc.get(), 30, 30).A, 255);
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 60, 60), TPixel{255, 255, 0, 0}));
+  }
+}
+
 TEST_F(FilterGraphTest, HugeRegionIsClippedToTheVisibleArea) {
   Load(Square("<feFlood flood-color='red'/>", "filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'"));
   RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
