@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -24,12 +23,13 @@ namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
 // Everything the workers print goes through here, one line at a time under
-// one lock, so lines never interleave and the progress line is cleared
-// before a message and redrawn after it.
+// one lock, so lines never interleave. On a terminal, once the batch has run
+// for a second, the worker that finishes a file redraws the progress line
+// (at most ten times a second); a message clears it first.
 class TBatchReport {
  public:
   explicit TBatchReport(size_t aTotal)
-      : FTotal(aTotal), FTerminal(isatty(STDERR_FILENO) == 1), FStart(TClock::now()) {}
+      : FTotal(aTotal), FTerminal(isatty(STDERR_FILENO) == 1), FStart(TClock::now()), FLastDrawn(FStart) {}
 
   void Message(const std::string& aFile, const std::string& aMsg) {
     std::lock_guard<std::mutex> guard(FLock);
@@ -38,37 +38,26 @@ class TBatchReport {
   }
 
   void FileDone(bool aFailed) {
-    {
-      std::lock_guard<std::mutex> guard(FLock);
-      ++FDone;
-      if (aFailed) ++FFailed;
-    }
-    FChanged.notify_one();
-  }
-
-  // Returns when every file is done; meanwhile keeps the progress line up
-  // to date once the batch has run for a second.
-  void WaitAll() {
-    std::unique_lock<std::mutex> lock(FLock);
-    while (FDone < FTotal) {
-      FChanged.wait_for(lock, std::chrono::milliseconds(100));
-      if (FTerminal && TClock::now() - FStart >= std::chrono::seconds(1)) DrawProgress();
-    }
-    ClearProgress();
-  }
-
-  size_t Failed() {
     std::lock_guard<std::mutex> guard(FLock);
-    return FFailed;
-  }
-
- private:
-  void DrawProgress() {
+    ++FDone;
+    if (aFailed) ++FFailed;
+    if (!FTerminal) return;
+    const auto now = TClock::now();
+    if (now - FStart < std::chrono::seconds(1) || now - FLastDrawn < std::chrono::milliseconds(100)) return;
+    FLastDrawn = now;
     std::fprintf(stderr, "\rvekt-render: %zu of %zu files, %zu failed\033[K", FDone, FTotal, FFailed);
     std::fflush(stderr);
     FProgressShown = true;
   }
 
+  // Clears the progress line; returns how many files failed.
+  size_t Finish() {
+    std::lock_guard<std::mutex> guard(FLock);
+    ClearProgress();
+    return FFailed;
+  }
+
+ private:
   void ClearProgress() {
     if (!FProgressShown) return;
     std::fputs("\r\033[K", stderr);
@@ -76,10 +65,10 @@ class TBatchReport {
   }
 
   std::mutex FLock;
-  std::condition_variable FChanged;
   const size_t FTotal;
   const bool FTerminal;
   const TClock::time_point FStart;
+  TClock::time_point FLastDrawn;
   size_t FDone = 0;
   size_t FFailed = 0;
   bool FProgressShown = false;
@@ -133,19 +122,19 @@ int RenderBatch(const TBatchOptions& aOptions) {
   TBatchReport report(files.size());
   std::atomic<size_t> next{0};
   const size_t jobs = std::clamp<size_t>(aOptions.Jobs, 1, std::max<size_t>(files.size(), 1));
-  std::vector<std::jthread> workers;
-  workers.reserve(jobs);
+  // This thread renders too: one job needs no other thread at all.
+  std::vector<std::jthread> helpers;
+  helpers.reserve(jobs - 1);
   try {
-    for (size_t i = 0; i < jobs; ++i)
-      workers.emplace_back([&] { RenderFiles(aOptions, files, next, report); });
+    for (size_t i = 1; i < jobs; ++i)
+      helpers.emplace_back([&] { RenderFiles(aOptions, files, next, report); });
   } catch (const std::system_error&) {
     // Fewer threads than asked for: the ones running take every file.
   }
-  if (workers.empty()) RenderFiles(aOptions, files, next, report);
-  report.WaitAll();
-  workers.clear();
+  RenderFiles(aOptions, files, next, report);
+  helpers.clear();
 
-  const size_t failed = report.Failed();
+  const size_t failed = report.Finish();
   const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
   std::printf("%zu files, %zu failed, %.3f s, %.1f files/s\n", files.size(), failed, seconds,
               seconds > 0 ? static_cast<double>(files.size()) / seconds : 0.0);

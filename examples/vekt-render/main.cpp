@@ -18,6 +18,10 @@
 #include <string>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "BatchRender.h"
 #include "Common/Core/StringParser.h"
 #include "Messages.h"
@@ -168,9 +172,22 @@ std::function<void(const std::string&)> LogTo(const std::string& aFileName) {
   };
 }
 
+// Each file allocates and frees its document and pictures: freed memory is
+// kept for the next file (up to 128 MiB) instead of being returned to the
+// system and faulted in again, and pictures up to 32 MiB come from the heap
+// rather than from mappings of their own.
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemory();
   const std::optional<TOptions> options = ReadOptions(argc, argv);
   if (!options) {
     Usage();
