@@ -87,14 +87,28 @@ TSVGObject::TPersistentBuffer& TSVGObject::Persistent() {
   return *FPersistent;
 }
 
+size_t TSVGObject::CachePosition(const ISVGObjectCache* aParentCache) const {
+  if (!FCacheIndex.empty()) {
+    const auto found = FCacheIndex.find(aParentCache);
+    return found == FCacheIndex.end() ? FCacheList.size() : found->second;
+  }
+  size_t position = 0;
+  while (position < FCacheList.size() && FCacheList[position]->GetParentCache() != aParentCache) ++position;
+  return position;
+}
+
 RefPtr<ISVGObjectCache> TSVGObject::ObjectCacheFindOrCreate(ISVGObjectCache* aParentCache) {
-  if (auto found = FCacheIndex.find(aParentCache); found != FCacheIndex.end()) {
-    FCurCache = FCacheList[found->second];
+  if (const size_t position = CachePosition(aParentCache); position < FCacheList.size()) {
+    FCurCache = FCacheList[position];
     return FCurCache;
   }
   RefPtr<ISVGObjectCache> cache = CreateObjectCache(aParentCache);
   FCacheList.push_back(cache);
-  FCacheIndex.emplace(aParentCache, FCacheList.size() - 1);
+  if (!FCacheIndex.empty()) {
+    FCacheIndex.emplace(aParentCache, FCacheList.size() - 1);
+  } else if (FCacheList.size() >= kIndexedCaches) {
+    for (size_t i = 0; i < FCacheList.size(); ++i) FCacheIndex.emplace(FCacheList[i]->GetParentCache(), i);
+  }
   FCurCache = cache;
   return cache;
 }
@@ -104,21 +118,20 @@ RefPtr<ISVGObjectCache> TSVGObject::CreateObjectCache(ISVGObjectCache* aParentCa
 }
 
 ISVGObjectCache* TSVGObject::ObjectCacheFind(ISVGObjectCache* aParentCache) const {
-  const auto found = FCacheIndex.find(aParentCache);
-  return found == FCacheIndex.end() ? nullptr : FCacheList[found->second].get();
+  const size_t position = CachePosition(aParentCache);
+  return position < FCacheList.size() ? FCacheList[position].get() : nullptr;
 }
 
 void TSVGObject::ObjectCacheClear(ISVGObjectCache* aParentCache) {
-  auto found = FCacheIndex.find(aParentCache);
-  if (found == FCacheIndex.end()) return;
-  const size_t position = found->second;
-  FCacheIndex.erase(found);
+  const size_t position = CachePosition(aParentCache);
+  if (position >= FCacheList.size()) return;
+  FCacheIndex.erase(aParentCache);
   RefPtr<ISVGObjectCache> cache = std::move(FCacheList[position]);
   // The last cache takes the freed place: dropping the caches of many
   // paths one by one stays linear.
   if (position + 1 < FCacheList.size()) {
     FCacheList[position] = std::move(FCacheList.back());
-    FCacheIndex[FCacheList[position]->GetParentCache()] = position;
+    if (!FCacheIndex.empty()) FCacheIndex[FCacheList[position]->GetParentCache()] = position;
   }
   FCacheList.pop_back();
   if (FCurCache == cache) FCurCache = nullptr;

@@ -306,13 +306,19 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
                                ISVGMask* aMask, bool aIsolate);
   void PaintElementCalcCache(ISVGRoot* aRoot);
   void CacheRefresh(ISVGRoot* aRoot);
+  // The position in FCacheList of the cache made under aParentCache; the
+  // list size when there is none.
+  size_t CachePosition(const ISVGObjectCache* aParentCache) const;
 
   bool FHitTest = false;
   std::vector<RefPtr<ISVGObjectCache>> FCacheList;
   // The position in FCacheList of the cache of each parent cache: an
   // element drawn through many uses has as many caches, and each walk step
-  // looks one up. The order of FCacheList carries no meaning.
+  // looks one up. The order of FCacheList carries no meaning. Made once
+  // the list holds kIndexedCaches caches: most elements are drawn once,
+  // and an index for a list of one costs more than the cache itself.
   std::unordered_map<const ISVGObjectCache*, size_t> FCacheIndex;
+  static constexpr size_t kIndexedCaches = 8;
   int32_t FIsAnimatedCounter = 0;
   int FWalkDepth = 0;
   // Set once the element was found nested too deep, so that is logged once.
