@@ -209,6 +209,28 @@ TEST_F(FilterGraphTest, FilterInsideAnIsolatedGroupReadsAndLeavesBothBuffersUsab
   }
 }
 
+TEST_F(FilterGraphTest, DropShadowChainDrawsTheObjectOverAnOffsetSoftShadow) {
+  Load("<filter id='f' x='-50%' y='-50%' width='200%' height='200%'>"
+       "<feGaussianBlur in='SourceAlpha' stdDeviation='2'/><feOffset dx='6' dy='6' result='blur'/>"
+       "<feFlood flood-color='black' flood-opacity='0.5'/><feComposite in2='blur' operator='in' result='shadow'/>"
+       "<feMerge><feMergeNode in='shadow'/><feMergeNode in='SourceGraphic'/></feMerge></filter>"
+       "<rect x='10' y='10' width='30' height='30' fill='blue' filter='url(#f)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  // The object itself, opaque over its shadow.
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 25, 25), TPixel{255, 0, 0, 255}));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 38, 38), TPixel{255, 0, 0, 255}));
+  // The shadow shows below and right of the object: the square moved by 6.
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 41), TPixel{128, 0, 0, 0}, 5));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 41, 30), TPixel{128, 0, 0, 0}, 5));
+  // Soft at its edge, absent above, left and far away.
+  const int edge = PixelAt(rc.get(), 46, 30).A;
+  EXPECT_GT(edge, 20);
+  EXPECT_LT(edge, 108);
+  EXPECT_EQ(PixelAt(rc.get(), 25, 6).A, 0);
+  EXPECT_EQ(PixelAt(rc.get(), 6, 25).A, 0);
+  EXPECT_EQ(PixelAt(rc.get(), 55, 55).A, 0);
+}
+
 TEST_F(FilterGraphTest, HugeRegionIsClippedToTheVisibleArea) {
   Load(Square("<feFlood flood-color='red'/>", "filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'"));
   RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
