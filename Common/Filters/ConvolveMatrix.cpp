@@ -1,10 +1,27 @@
 #include "Common/Filters/ConvolveMatrix.h"
 
-#include <numeric>
+#include <cmath>
 
 #include "Common/Filters/FilterParams.h"
 
 namespace vekt {
+
+namespace {
+
+// The sum of the kernel's values; 0 for a sum that is zero up to the
+// rounding of its terms (0.1 eight times less 0.8 is not exactly 0), which
+// would otherwise divide by almost nothing.
+double KernelSum(const TSVGNumberArray& aKernel) {
+  double sum = 0;
+  double magnitude = 0;
+  for (double value : aKernel) {
+    sum += value;
+    magnitude += std::fabs(value);
+  }
+  return std::fabs(sum) <= 1e-9 * magnitude ? 0 : sum;
+}
+
+}  // namespace
 
 void TSVGFilterConvolveMatrix::AfterConstruction() {
   TSVGFilterCustom::AfterConstruction();
@@ -74,7 +91,7 @@ bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect
 
   const TSVGNumberArray kernel = GetKernelMatrix();
   double divisor = GetDivisor();
-  if (divisor == 0) divisor = std::accumulate(kernel.begin(), kernel.end(), 0.0);
+  if (divisor == 0) divisor = KernelSum(kernel);
   if (divisor == 0) divisor = 1;
 
   const TSVGNumberArray order = GetOrder();

@@ -34,9 +34,13 @@ bool TSVGFilterOffset::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRe
   if (!out) return false;
   aOutBuffer = out;
 
+  // The shift is taken in whole device pixels: a fraction of a pixel would
+  // resample the input and soften every edge it moves.
   const TSVGPoint scale = PrimitiveScale(aRoot);
+  const double shiftX = std::trunc(GetDx() * scale.X);
+  const double shiftY = std::trunc(GetDy() * scale.Y);
   TSVGRect dest = SVGRectInBuffer(in.get(), out.get());
-  dest.Offset(GetDx() * scale.X, GetDy() * scale.Y);
+  dest.Offset(shiftX, shiftY);
   RefPtr<ISVGRenderContext> rc = out->GetRC();
   TSVGSceneScope scene(rc.get());
   if (scene.Begun()) {

@@ -77,6 +77,15 @@ TEST_F(SpatialTest, OffsetMovesByTheShiftInDevicePixels) {
   EXPECT_EQ(PixelAt(rc.get(), 40, 17).A, 255);
   EXPECT_EQ(PixelAt(rc.get(), 40, 60).A, 255);
 
+  // Fractions of a device pixel are dropped, so edges stay sharp: 2.75
+  // moves 2 pixels.
+  Load(Square("<feOffset dx='2.75'/>"));
+  rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 11, 30).A, 0);
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 12, 30), TPixel{255, 0, 0, 255}));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 51, 30), TPixel{255, 0, 0, 255}));
+  EXPECT_EQ(PixelAt(rc.get(), 52, 30).A, 0);
+
   // A fraction of the box in bounding-box units: 0.25 of 40 is 10.
   Load(Square("<feOffset dx='0.25'/>", "", "primitiveUnits='objectBoundingBox'"));
   rc = Paint();
@@ -131,6 +140,8 @@ TEST_F(SpatialTest, ConvolveMatrixComputesDivisorOrderAndTarget) {
       {nine, {3, 3, 3, 0, 1, 1, emDuplicate, 0}},
       // A kernel summing to 0 divides by 1; divisor 0 means the kernel sum.
       {"kernelMatrix='0 0 0 0 0 0 0 0 0'", {3, 3, 1, 0, 1, 1, emDuplicate, 0}},
+      // Zero up to rounding counts as zero, not as a tiny divisor.
+      {"kernelMatrix='0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 -0.8'", {3, 3, 1, 0, 1, 1, emDuplicate, 0}},
       {nine + " divisor='0'", {3, 3, 3, 0, 1, 1, emDuplicate, 0}},
       {nine + " divisor='4' bias='0.5'", {3, 3, 4, 0.5, 1, 1, emDuplicate, 0}},
       {"order='4' kernelMatrix='1'", {4, 4, 1, 0, 2, 2, emDuplicate, 0}},
