@@ -320,12 +320,27 @@ void TSVGTextLayoutPass::CalcCSSPositions() {
     const TTextContentElement& holder = HolderOf(c);
     // Shifts count from the text element's own baseline: a shift set on an
     // ancestor of the text does not move it.
-    const double shift = holder.BaselineShift - FContent.Elements[0].BaselineShift;
+    double shift = holder.BaselineShift - FContent.Elements[0].BaselineShift;
+    if (vertical) shift -= CentralBaseline(Char(c));
     FBaseline[c] = TSVGPoint{shift * inlineDir.Y, shift * inlineDir.X};
     FCache.SetCSSPosition(c, {pen.X + FBaseline[c].X, pen.Y + FBaseline[c].Y, orientation});
     const double step = Char(c).FAdvance + (Char(c).FMiddle ? 0 : holder.LetterSpacing);
     pen = pen + TSVGPoint{step * inlineDir.X, step * inlineDir.Y};
   }
+}
+
+// Vertical text stands on the central baseline: half way between the
+// face's ascent and descent, measured from the alphabetic baseline.
+double TSVGTextLayoutPass::CentralBaseline(const TCharInfo& aInfo) {
+  const TSVGGlyphRunList& runs = FCache.GetGlyphRunList();
+  if (aInfo.FGlyphRunIndex < 0 || aInfo.FGlyphRunIndex >= static_cast<int32_t>(runs.size())) return 0;
+  ISVGGlyphRun& run = *runs[aInfo.FGlyphRunIndex];
+  RefPtr<ISVGFontFace> face = run.GetFontFace();
+  if (!face) return 0;
+  TSVGFontMetrics metrics;
+  face->GetMetrics(metrics);
+  if (!(metrics.UnitsPerEm > 0)) return 0;
+  return (metrics.Ascent - std::fabs(metrics.Descent)) / 2 * run.GetFontEmSize() / metrics.UnitsPerEm;
 }
 
 void TSVGTextLayoutPass::AdjustPositionsDxDy() {

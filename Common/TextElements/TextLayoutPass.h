@@ -37,6 +37,7 @@ class TSVGTextLayoutPass {
   void FeedLayout();
   void SelectGlyphs();
   void CalcCSSPositions();
+  double CentralBaseline(const TCharInfo& aInfo);
   void AdjustPositionsDxDy();
   void ApplyTextLength();
   void ApplyTextLength(const TTextContentElement& aEntry);
