@@ -34,14 +34,17 @@ class TFreeTypeLibrary : public TInterfacedObject {
   std::mutex FLock;
 };
 
-// A fontconfig configuration with its font list, owned by a factory.
+// A fontconfig configuration with its font list, owned by a factory and
+// read on first use: factories that only serve custom collections never
+// scan the installed fonts.
 class TFontConfig : public TInterfacedObject {
  public:
-  TFontConfig();
   ~TFontConfig() override;
-  FcConfig* Handle() const { return FConfig; }
+  // Null when no configuration can be loaded.
+  FcConfig* Handle();
 
  private:
+  std::once_flag FLoaded;
   FcConfig* FConfig = nullptr;
 };
 
@@ -267,7 +270,7 @@ RefPtr<IDWriteTextLayout> NewTextLayout(TDWriteFactory* aFactory, std::u16string
 class TDWriteFactory : public TInterfacedObject, public virtual IDWriteFactory {
  public:
   TDWriteFactory();
-  bool Valid() const { return FLibrary->Valid() && FConfig->Handle(); }
+  bool Valid() const { return FLibrary->Valid(); }
 
   HRESULT GetSystemFontCollection(RefPtr<IDWriteFontCollection>& aFontCollection,
                                   bool aCheckForUpdates) override;

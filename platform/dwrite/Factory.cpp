@@ -60,6 +60,7 @@ RefPtr<TFont> TFontFallback::Match(const std::u16string& aFamilyName, DWRITE_FON
                           ' ' + std::to_string(aStyle) + ' ' + std::to_string(aCodePoint);
   std::lock_guard<std::mutex> lock(FLock);
   if (const auto found = FCache.find(key); found != FCache.end()) return found->second;
+  if (!FConfig->Handle()) return nullptr;
   FcPattern* request = FcPatternCreate();
   if (!family.empty())
     FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

@@ -179,6 +179,7 @@ TFont* TFontCollection::FindFile(const std::string& aPath, uint32_t aIndex) cons
 RefPtr<TFontCollection> BuildSystemCollection(TFontConfig& aConfig, TFreeTypeLibrary* aLibrary,
                                               IDWriteFactory& aFactory) {
   RefPtr<TFontCollection> collection(new TFontCollection);
+  if (!aConfig.Handle()) return collection;
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FILE,
                                           FC_INDEX, FC_FONTFORMAT, FC_OUTLINE, nullptr);

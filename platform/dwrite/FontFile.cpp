@@ -28,7 +28,10 @@ TFreeTypeLibrary::~TFreeTypeLibrary() {
   if (FLibrary) FT_Done_FreeType(FLibrary);
 }
 
-TFontConfig::TFontConfig() { FConfig = FcInitLoadConfigAndFonts(); }
+FcConfig* TFontConfig::Handle() {
+  std::call_once(FLoaded, [this] { FConfig = FcInitLoadConfigAndFonts(); });
+  return FConfig;
+}
 
 TFontConfig::~TFontConfig() {
   if (FConfig) FcConfigDestroy(FConfig);
