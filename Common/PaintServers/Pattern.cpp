@@ -99,8 +99,9 @@ TSVGRect TSVGPattern::GetRefViewBox(ISVGRoot* aRoot) {
 bool TSVGPattern::IsEmpty(ISVGRoot* aRoot) {
   if (FRendering) {
     // Content that paints with the pattern it belongs to: the reference
-    // counts as invalid.
-    aRoot->LogMsg(GetDoc().get(), "Circular reference: pattern " + GetID());
+    // counts as invalid. Logged once, however often the tile is rendered.
+    if (!FCycleLogged) aRoot->LogMsg(GetDoc().get(), "Circular reference: pattern " + GetID());
+    FCycleLogged = true;
     return true;
   }
   if (GetIsAnimated()) return false;

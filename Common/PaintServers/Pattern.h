@@ -91,6 +91,7 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // pattern finds it empty (its paint's fallback is used) instead of
   // recursing.
   bool FRendering = false;
+  bool FCycleLogged = false;
 };
 
 }  // namespace vekt

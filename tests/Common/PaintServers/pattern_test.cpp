@@ -102,7 +102,7 @@ TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   Load("<pattern id='empty' width='0' height='10'><rect width='5' height='5'/></pattern>"
        "<pattern id='flat' patternUnits='userSpaceOnUse' width='8' height='8' patternTransform='scale(0 1)'>"
        "<rect width='8' height='8' fill='#FF0000'/></pattern>"
-       "<pattern id='self' patternUnits='userSpaceOnUse' width='16' height='16'>"
+       "<pattern id='self' patternUnits='userSpaceOnUse' width='15.5' height='16'>"
        "<rect width='8' height='8' fill='url(#self) #0000FF'/></pattern>"
        "<rect width='32' height='32' fill='url(#empty) #00FF00'/>"
        "<rect x='32' width='32' height='32' fill='url(#flat) #00FF00'/>"
@@ -114,6 +114,9 @@ TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   // its fallback, once logged.
   EXPECT_EQ(Kind(PixelAt(rc.get(), 4, 36)), 'B');
   EXPECT_EQ(Kind(PixelAt(rc.get(), 12, 36)), '.');
+  // Once, though the tile is rendered for two sub-pixel positions and the
+  // picture painted twice.
+  Paint();
   EXPECT_EQ(LogCount("Circular reference"), 1);
 }
 
