@@ -22,6 +22,13 @@ bool IsLineBreak(char16_t aChar) { return aChar == u'\n' || aChar == u'\r'; }
 
 bool IsBidiControl(char16_t aChar) { return aChar >= 0x202A && aChar <= 0x202E; }
 
+// Letters of scripts whose letters join (Arabic, Syriac, N'Ko, Mongolian):
+// spacing them apart would break the joins, so letter-spacing skips them.
+bool IsJoiningScript(char16_t aChar) {
+  return (aChar >= 0x0600 && aChar <= 0x08FF) || (aChar >= 0x1800 && aChar <= 0x18AF) ||
+         (aChar >= 0xFB50 && aChar <= 0xFDFF) || (aChar >= 0xFE70 && aChar <= 0xFEFF);
+}
+
 // The chunk shift of text-anchor: what moves the chunk's start edge to the
 // anchor point.
 double AnchorShift(TSVGTextAnchor aAnchor, TSVGDirection aDirection, double aStart, double aMin, double aMax) {
@@ -269,6 +276,17 @@ void TSVGTextLayoutPass::SelectGlyphs() {
     const auto& advances = run.GetAdvances();
     int32_t previous = -1;
     const int32_t start = run.GetStartPos();
+    // A glyph's box is its cell: its advance by the face's ascent and
+    // descent, whatever ink it has, so that text measures as a line.
+    double ascent = 0, descent = 0;
+    if (RefPtr<ISVGFontFace> face = run.GetFontFace()) {
+      TSVGFontMetrics metrics;
+      face->GetMetrics(metrics);
+      if (metrics.UnitsPerEm > 0) {
+        ascent = metrics.Ascent * run.GetFontEmSize() / metrics.UnitsPerEm;
+        descent = std::fabs(metrics.Descent) * run.GetFontEmSize() / metrics.UnitsPerEm;
+      }
+    }
     for (int32_t p = std::max(start, 0); p < std::min(start + run.GetLength(), mapSize); ++p) {
       const int32_t c = FCharMap[p];
       if (c < 0) continue;
@@ -285,7 +303,7 @@ void TSVGTextLayoutPass::SelectGlyphs() {
         continue;
       }
       info.FGlyphIndex = glyph;
-      info.FGlyphBox = boxes[glyph];
+      info.FGlyphBox = ascent + descent > 0 ? TSVGRect::Create(0, -ascent, advances[glyph].X, descent) : boxes[glyph];
       // A character that shares its glyph with the one before (a ligature,
       // the second half of a surrogate pair) adds no advance of its own.
       info.FMiddle = glyph == previous;
@@ -324,7 +342,8 @@ void TSVGTextLayoutPass::CalcCSSPositions() {
     if (vertical) shift -= CentralBaseline(Char(c));
     FBaseline[c] = TSVGPoint{shift * inlineDir.Y, shift * inlineDir.X};
     FCache.SetCSSPosition(c, {pen.X + FBaseline[c].X, pen.Y + FBaseline[c].Y, orientation});
-    const double step = Char(c).FAdvance + (Char(c).FMiddle ? 0 : holder.LetterSpacing);
+    const bool spaced = !Char(c).FMiddle && !IsJoiningScript(Char(c).FInputChar);
+    const double step = Char(c).FAdvance + (spaced ? holder.LetterSpacing : 0);
     pen = pen + TSVGPoint{step * inlineDir.X, step * inlineDir.Y};
   }
 }
