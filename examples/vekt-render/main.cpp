@@ -175,9 +175,12 @@ std::function<void(const std::string&)> LogTo(const std::string& aFileName) {
 // Each file allocates and frees its document and pictures: freed memory is
 // kept for the next file (up to 128 MiB) instead of being returned to the
 // system and faulted in again, and pictures up to 32 MiB come from the heap
-// rather than from mappings of their own.
+// rather than from mappings of their own. Without fast bins, freeing a
+// document's many small blocks does not have to be consolidated again at
+// the next large allocation (about 3 % of a large drawing's time).
 void KeepFreedMemory() {
 #if defined(__GLIBC__)
+  mallopt(M_MXFAST, 0);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   mallopt(M_TOP_PAD, 16 << 20);
