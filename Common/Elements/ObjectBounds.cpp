@@ -101,11 +101,12 @@ TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
     RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);
     if (filter || mask || clipPath) {
       aRoot->CBBoxSet(CalcBBox(aRoot, {biFill}));
-      // Effects reach beyond the drawing: a blur or an offset shows
-      // pixels where the element itself draws none.
+      // A filter's output covers its effects region and nothing else: a
+      // blur or an offset shows pixels where the element draws none, and
+      // drawing beyond the region is cut off.
       if (filter) {
         filter->CalcEffectsRegion(aRoot);
-        result = SVGRectUnion(result, TransformRect(filter->GetEffectsRegion(), ctm));
+        result = TransformRect(filter->GetEffectsRegion(), ctm);
       }
       if (mask) result = SVGRectUnion(result, TransformRect(mask->CalcEffectsRegion(aRoot), ctm));
       if (clipPath) {

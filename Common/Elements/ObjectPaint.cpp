@@ -259,10 +259,14 @@ void TSVGObject::PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, I
     rc->SetMatrix(bufferMatrix);
     aRoot->CTMSetIdentity();
 
-    TSVGRect rect = CalcSizeCTMClipped(aRoot);
+    // A filter's result lies within its effects region: the buffer needs no
+    // more (and content far beyond it would only make it too large).
+    TSVGRect rect;
     if (aFilter) {
       aFilter->CalcEffectsRegion(aRoot);
-      rect = SVGRectUnion(rect, aFilter->GetEffectsRegion());
+      rect = aFilter->GetEffectsRegion();
+    } else {
+      rect = CalcSizeCTMClipped(aRoot);
     }
     if (RectIsUndefined(rect)) return;
     if (!aMask && !aFilter) InflateMargin(rect);

@@ -215,5 +215,23 @@ TEST_F(SpatialTest, TileRefusesMoreCopiesThanItsLimitWithOneLogLine) {
   EXPECT_EQ(lines, 1);
 }
 
+
+// Deviations and radii far beyond the picture on a region far beyond it
+// cost what the visible buffer costs: the paint ends at once, without an
+// error.
+TEST_F(SpatialTest, HugeBlurAndMorphologyOnAHugeRegionStayCheap) {
+  const std::string region = "filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'";
+  const std::string shape = "<rect x='-1e6' y='-1e6' width='2e6' height='2e6' fill='blue' filter='url(#f)'/>";
+  for (const std::string& primitive : {"<feGaussianBlur stdDeviation='1e9'/>", "<feMorphology radius='1e9 3'/>"}) {
+    Load("<filter id='f' " + region + ">" + primitive + "</filter>" + shape);
+    EXPECT_NO_THROW(Paint()) << primitive;
+  }
+  // Dilating a uniform area leaves it as it is.
+  Load("<filter id='f' " + region + "><feMorphology operator='dilate' radius='1e9'/></filter>" + shape);
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 32, 32), TPixel{255, 0, 0, 255}));
+  EXPECT_TRUE(Log.empty()) << Log.front();
+}
+
 }  // namespace
 }  // namespace vekt::test
