@@ -35,8 +35,6 @@ struct TTextContentElement {
   TSVGMatrix PathMatrix = TSVGMatrix::CreateIdentity();
   // Computed style values.
   TSVGWhiteSpace WhiteSpace = wsNormal;
-  // xml:space="preserve" in force.
-  bool PreserveSpace = false;
   TSVGUnicodeBidi UnicodeBidi = ubNormal;
   TSVGDirection Direction = drLtr;
   TSVGTextAnchor TextAnchor = taStart;

@@ -68,7 +68,7 @@ void TSVGTextLayoutPass::Gather() {
   FCache.CharInfoClear();
   TSVGRenderStateScope style(FRoot, {rspCSA});
   FText.SaveStyle(FRoot);
-  const int32_t self = AddElement(&FText, -1, nullptr);
+  const int32_t self = AddElement(&FText, -1, nullptr, nullptr);
   const TTextContentElement& entry = FContent.Elements[self];
   FHasTextLength = entry.HasTextLength;
   FHasTextAnchor = FRoot->GetCSA()->GetAttribute(atTextAnchor) != nullptr || entry.Direction == drRtl;
@@ -79,7 +79,8 @@ void TSVGTextLayoutPass::Gather() {
   FContent.Items.push_back({tciEnd, self});
 }
 
-int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration) {
+int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration,
+                                       ISVGAttribute* aParentWhiteSpace) {
   TTextContentElement entry;
   entry.Element = aElement;
   entry.Type = aElement->GetElementType();
@@ -98,14 +99,13 @@ int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, I
     else if (aParent >= 0) entry.DecorationOwner[kind] = FContent.Elements[aParent].DecorationOwner[kind];
   }
   if (aParent >= 0) entry.Decorations |= FContent.Elements[aParent].Decorations;
-  // xml:space is inherited; the text element takes it from its ancestors.
-  int space = -1;
-  for (IXMLNode* node = dynamic_cast<IXMLNode*>(aElement); node && space < 0;
-       node = aParent >= 0 ? nullptr : node->GetParentNode())
-    space = XmlSpace(node);
-  entry.PreserveSpace = space < 0 ? aParent >= 0 && FContent.Elements[aParent].PreserveSpace : space == 1;
-  // It keeps spaces as white-space: pre does, unless white-space is set.
-  if (entry.PreserveSpace && !FRoot->GetCSA()->GetAttribute(atWhiteSpace)) entry.WhiteSpace = wsPre;
+  // The style reads xml:space as white-space but drops "default", which
+  // is no white-space value; an element's own xml:space decides, else the
+  // parent's mode goes on while the element's white-space is its parent's.
+  if (const int space = XmlSpace(dynamic_cast<IXMLNode*>(aElement)); space >= 0)
+    entry.WhiteSpace = space == 1 ? wsPre : wsNormal;
+  else if (aParent >= 0 && FRoot->GetCSA()->GetAttribute(atWhiteSpace).get() == aParentWhiteSpace)
+    entry.WhiteSpace = FContent.Elements[aParent].WhiteSpace;
   FContent.Elements.push_back(std::move(entry));
   return static_cast<int32_t>(FContent.Elements.size()) - 1;
 }
@@ -166,6 +166,7 @@ void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_
     auto* element = ElementAs<TSVGElement>(child.get());
     if (!element || !TakesPart(*element)) continue;
     RefPtr<ISVGAttribute> parentDecoration = FRoot->GetCSA()->GetAttribute(atTextDecoration);
+    RefPtr<ISVGAttribute> parentWhiteSpace = FRoot->GetCSA()->GetAttribute(atWhiteSpace);
     TSVGRenderStateScope style(FRoot, {rspCSA});
     element->ApplyStyle(FRoot, style.SavedCSA());
     element->SaveStyle(FRoot);
@@ -189,7 +190,7 @@ void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_
     } else if (auto* tref = dynamic_cast<TSVGTextRef*>(element)) {
       reference = tref->GetRef(FRoot);
     }
-    const int32_t index = AddElement(element, aHolder, parentDecoration.get());
+    const int32_t index = AddElement(element, aHolder, parentDecoration.get(), parentWhiteSpace.get());
     TTextContentElement& entry = FContent.Elements[index];
     if (entry.HasTextLength) FHasTextLength = true;
     if (auto* textPath = dynamic_cast<TSVGTextPath*>(element); textPath && !excluded) {

@@ -114,9 +114,11 @@ void TSVGTextLayoutPass::CollapseWhiteSpace() {
     Char(i).FAddressable = false;
   for (int32_t i = FCount - 1; i >= 0 && IsCollapsing(Char(i).FWhiteSpace) && Char(i).FInputChar == u' '; --i)
     Char(i).FAddressable = false;
+  // Excluded text keeps only the space it left to separate its neighbours.
   for (const TTextContentItem& item : FContent.Items)
     if (item.Excluded)
-      for (int32_t i = item.First; i < item.First + item.Count; ++i) Char(i).FAddressable = false;
+      for (int32_t i = item.First; i < item.First + item.Count; ++i)
+        if (Char(i).FInputChar != u' ') Char(i).FAddressable = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -23,7 +23,8 @@ class TSVGTextLayoutPass {
  private:
   // Gathering (TextLayoutGather.cpp).
   void Gather();
-  int32_t AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration);
+  int32_t AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration,
+                     ISVGAttribute* aParentWhiteSpace);
   void GatherChildren(platform::xml::IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded, int aDepth);
   void GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath, bool aExcluded);
   void ReadStyle(TTextContentElement& aEntry);

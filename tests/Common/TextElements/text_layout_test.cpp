@@ -46,6 +46,10 @@ TEST_F(TextTest, WhiteSpaceCollapsesOrIsKeptByMode) {
     Load(std::string("<text id='t' style='") + c.Style + "'>   a  b\n</text>");
     EXPECT_EQ(Addressable(Layout("t")), c.Addressable) << c.Style;
   }
+  // xml:space preserve keeps spaces; a collapsible space after a kept one
+  // adds nothing.
+  Load("<text id='t' xml:space='preserve'>  a  <tspan xml:space='default'>  b  </tspan>  a  </text>");
+  EXPECT_EQ(Addressable(Layout("t")), u"  a  b   a  ");
   // Spaces at the boundaries of elements collapse as one run.
   Load("<text id='t'>a <tspan> b</tspan> <tspan style='display:none'>c</tspan> </text>");
   EXPECT_EQ(Addressable(Layout("t")), u"a b");
