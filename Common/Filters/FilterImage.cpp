@@ -266,8 +266,13 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
   }
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS, rspBufferStack});
   if (ISVG* svg = dynamic_cast<ISVG*>(object.get())) {
+    // A picture is fitted into the subregion, as a raster image is, unless
+    // the primitive gives a width and height of its own.
     const TSVGPreserveAspectRatio own = GetPreserveAspectRatio();
-    aRoot->CVPSSet(svg->GetX(), svg->GetY(), GetWidth(), GetHeight(), svg->GetViewBox(),
+    const TSVGDimension width = GetWidth();
+    const TSVGDimension height = GetHeight();
+    aRoot->CVPSSet(svg->GetX(), svg->GetY(), width.IsUndefined() ? SVGDim(aSubRegion.GetWidth()) : width,
+                   height.IsUndefined() ? SVGDim(aSubRegion.GetHeight()) : height, svg->GetViewBox(),
                    own.Defer ? svg->GetPreserveAspectRatio() : own);
   }
   RefPtr<ISVGRenderBuffer> out =

@@ -118,6 +118,35 @@ TEST_F(ImageTest, ReferencesThatLeadBackAreRefusedWithOneLogLine) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(ImageTest, SvgDocumentIsFittedIntoTheSubregionOrItsOwnSize) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vekt-feimage-fit-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  // A 2 by 1 picture like the raster ones, drawn 100 by 100 by itself.
+  std::ofstream(dir / "pic.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' "
+                                    "viewBox='0 0 2 1'><rect width='1' height='1' fill='red'/>"
+                                    "<rect x='1' width='1' height='1' fill='blue'/></svg>";
+  auto load = [&](const std::string& aImage) {
+    Root->Clear();
+    Log.clear();
+    Doc = TestRootLoad(*Root, "file:" + (dir / "doc.svg").string(),
+                       "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + Whole(aImage) + "</svg>");
+    return Paint();
+  };
+  // Without a size of its own the picture meets the 64 by 64 subregion.
+  RefPtr<TSVGContextD2dWic> rc = load("<feImage href='pic.svg'/>");
+  EXPECT_EQ(PixelAt(rc.get(), 8, 8).A, 0);
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 8, 32), kRed));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 56, 32), kBlue));
+  // With a width and height it is scaled into them from the corner.
+  rc = load("<feImage href='pic.svg' x='0' y='0' width='32' height='16'/>");
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 8, 8), kRed));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 24, 8), kBlue));
+  EXPECT_EQ(PixelAt(rc.get(), 40, 8).A, 0);
+  EXPECT_TRUE(Log.empty()) << Log.front();
+  std::filesystem::remove_all(dir);
+}
+
 class TurbulenceTest : public FilterTest {
  protected:
   TFilterCall OnlyCall(const std::string& aBody) {
