@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "Common/Core/IntfElements.h"
+#include "Common/TextElements/TextPathGeometry.h"
 
 namespace vekt {
 
@@ -33,6 +36,9 @@ struct TTextContentElement {
   // A textPath whose path resolved.
   RefPtr<ISVGTextPath> Path;
   TSVGMatrix PathMatrix = TSVGMatrix::CreateIdentity();
+  // The path flattened under its transform, and startOffset along it.
+  std::shared_ptr<const TSVGTextPathGeometry> PathGeometry;
+  double PathOffset = 0;
   // Computed style values.
   TSVGWhiteSpace WhiteSpace = wsNormal;
   TSVGUnicodeBidi UnicodeBidi = ubNormal;

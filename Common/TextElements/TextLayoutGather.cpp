@@ -196,6 +196,11 @@ void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_
     if (auto* textPath = dynamic_cast<TSVGTextPath*>(element); textPath && !excluded) {
       entry.Path = textPath;
       entry.PathMatrix = textPath->GetPathMatrix(FRoot);
+      auto geometry = std::make_shared<TSVGTextPathGeometry>(textPath->GetPath(FRoot).get(), entry.PathMatrix);
+      const TSVGDimension startOffset = textPath->GetStartOffset();
+      entry.PathOffset = startOffset.DimType == dimPerc ? geometry->GetLength() * startOffset.DimValue / 100
+                                                        : textPath->GetCalculatedOffset();
+      entry.PathGeometry = std::move(geometry);
       path = index;
     }
     const bool isTRef = entry.Type == elTRef;

@@ -147,11 +147,10 @@ void TSVGTextLayoutPass::ResolvePathStart(const TTextContentElement& aEntry) {
     Char(i).FAnchored = true;
     break;
   }
-  RefPtr<ISVGPathDataList> list = aEntry.Path->GetPath(FRoot);
-  if (!list) return;
+  if (!aEntry.PathGeometry) return;
   for (int32_t i = end; i < FCount; ++i) {
     if (!Char(i).FAddressable) continue;
-    const TSVGPoint last = TSVGMatrix::Multiply(list->GetLastPoint(), aEntry.PathMatrix);
+    const TSVGPoint last = aEntry.PathGeometry->GetLastPoint();
     Char(i).FX = FResolveX[i] = last.X;
     Char(i).FY = FResolveY[i] = last.Y;
     Char(i).FAnchored = true;
@@ -508,10 +507,10 @@ void TSVGTextLayoutPass::PositionOnPath() {
   for (const TTextContentItem& item : FContent.Items) {
     if (item.Kind != tciText || item.PathElement < 0) continue;
     const TTextContentElement& pathEntry = FContent.Elements[item.PathElement];
-    RefPtr<ISVGPathDataList> list = pathEntry.Path->GetPath(FRoot);
-    if (!list) continue;
-    const double length = pathEntry.Path->GetCalculatedLength();
-    const double offset = pathEntry.Path->GetCalculatedOffset();
+    if (!pathEntry.PathGeometry) continue;
+    const TSVGTextPathGeometry& geometry = *pathEntry.PathGeometry;
+    const double length = geometry.GetLength();
+    const double offset = pathEntry.PathOffset;
     const bool closed = pathEntry.Path->GetIsClosed();
     const TTextContentElement& holder = FContent.Elements[item.Element];
     const bool horizontal = item.Element == 0 ? IsHorizontal(holder.WritingMode) : true;
@@ -545,7 +544,7 @@ void TSVGTextLayoutPass::PositionOnPath() {
       }
       if (info.FHidden) continue;
       TSVGPoint point, tangent;
-      list->CalcPointOnPath(pathEntry.PathMatrix, mid, point, tangent);
+      geometry.PointAt(mid, point, tangent);
       const double norm = std::hypot(tangent.X, tangent.Y);
       if (norm > 0) tangent = TSVGPoint{tangent.X / norm, tangent.Y / norm};
       else tangent = TSVGPoint{1, 0};

@@ -214,3 +214,29 @@ TEST_F(TextTest, CacheAnswersOutsideItsArrays) {
 
 }  // namespace
 }  // namespace vekt::test
+
+namespace vekt::test {
+namespace {
+
+TEST_F(TextTest, PathGeometryFollowsCurvesClosely) {
+  // A quarter circle of radius 100 as one cubic: a quarter of 2πr within
+  // the cubic's own error, the middle at 45 degrees; a move between two
+  // lines adds no distance.
+  RefPtr<ISVGPathDataList> list = Root->CreatePathDataList();
+  list->ParseSVGPathString("M100 0 C100 55.2285 55.2285 100 0 100 M200 0 H210");
+  const TSVGTextPathGeometry geometry(list.get(), TSVGMatrix::CreateIdentity());
+  EXPECT_NEAR(geometry.GetLength(), 157.08 + 10, 0.05);
+  TSVGPoint point, tangent;
+  ASSERT_TRUE(geometry.PointAt(157.08 / 2, point, tangent));
+  EXPECT_NEAR(point.X, 70.71, 0.05);
+  EXPECT_NEAR(point.Y, 70.71, 0.05);
+  EXPECT_NEAR(tangent.X, -0.7071, 0.01);
+  EXPECT_NEAR(tangent.Y, 0.7071, 0.01);
+  ASSERT_TRUE(geometry.PointAt(157.08 + 5, point, tangent));
+  EXPECT_NEAR(point.X, 205, 0.05);
+  EXPECT_NEAR(point.Y, 0, 1e-9);
+  EXPECT_FALSE(TSVGTextPathGeometry().PointAt(0, point, tangent));
+}
+
+}  // namespace
+}  // namespace vekt::test
