@@ -1,10 +1,9 @@
 #include "Common/Filters/FilterImage.h"
 
-#include <algorithm>
-#include <exception>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "Common/Core/ImageSniff.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/Root.h"
@@ -16,20 +15,6 @@ namespace vekt {
 namespace {
 
 using platform::rtl::TStream;
-
-// The document that shows aDoc: the one holding the feImage or image
-// element that loaded it; null for a document nobody loaded.
-ISVGXMLDocument* ShowingDocument(ISVGXMLDocument* aDoc) {
-  if (auto* filterDoc = dynamic_cast<TSVGFilterImageDocument*>(aDoc)) {
-    TSVGFilterImage* owner = filterDoc->GetOwnerImage();
-    return owner ? owner->GetDoc().get() : nullptr;
-  }
-  if (auto* imageDoc = dynamic_cast<TSVGImageDocument*>(aDoc)) {
-    TSVGImage* owner = imageDoc->GetOwnerImage();
-    return owner ? owner->GetDoc().get() : nullptr;
-  }
-  return nullptr;
-}
 
 // Elements of a referenced subtree looked at for a walk in progress; a
 // larger subtree is not searched (its re-entries are skipped silently by
@@ -102,12 +87,11 @@ void TSVGFilterImage::AttributeRemoved(ISVGAttribute* aAttr) {
 
 void TSVGFilterImage::DropData() {
   FRefObject = nullptr;
-  if (FRefDoc) FRefDoc->SetOwnerImage(nullptr);
+  if (FRefDoc) FRefDoc->SetOwner(nullptr);
   FRefDoc = nullptr;
   FData.Clear();
   FDataMimeType = mtUnknown;
-  FImage = nullptr;
-  FImageFailed = false;
+  FDecoded.Reset();
 }
 
 void TSVGFilterImage::LogRefused(ISVGRoot* aRoot, const std::string& aText) {
@@ -157,95 +141,42 @@ void TSVGFilterImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TS
   }
 }
 
-bool TSVGFilterImage::CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri) {
-  int depth = 0;
-  for (ISVGXMLDocument* doc = GetDoc().get(); doc; doc = ShowingDocument(doc)) {
-    if (!aIri.IsEmpty() && doc->GetIri().IsSameResource(aIri)) {
-      LogRefused(aRoot, "feImage: circular reference: " + aIri.AsString());
-      return false;
-    }
-    if (++depth > kMaxNestedDocuments) {
-      LogRefused(aRoot, "References nested too deeply or expanding too far: " + GetHRef().AsString());
-      return false;
-    }
-  }
-  return true;
-}
-
 void TSVGFilterImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
-  if (!CheckDocumentChain(aRoot, FLoadingIri)) {
-    FDataMimeType = mtUnsupported;
-    return;
+  switch (SVGCheckImageDocumentChain(*this, FLoadingIri)) {
+    case TSVGImageChain::icCircular:
+      LogRefused(aRoot, "feImage: circular reference: " + SVGQuotedIri(FLoadingIri));
+      FDataMimeType = mtUnsupported;
+      return;
+    case TSVGImageChain::icTooDeep:
+      LogRefused(aRoot, "References nested too deeply or expanding too far: " + SVGQuotedIri(GetHRef()));
+      FDataMimeType = mtUnsupported;
+      return;
+    default:
+      break;
   }
-  RefPtr<TSVGFilterImageDocument> doc = MakeRef<TSVGFilterImageDocument>();
-  doc->AfterConstruction();
-  doc->SetDOMVendor(aRoot->GetDOMVendor());
-  TSVGIri iri = FLoadingIri;
-  if (iri.IsEmpty()) {
-    if (RefPtr<ISVGXMLDocument> own = GetDoc()) iri = own->GetIri();
-  }
-  doc->SetIri(iri);
-  doc->SetOwnerImage(this);
-  try {
-    doc->LoadFromStream(aStream);
-  } catch (...) {
-    doc->SetOwnerImage(nullptr);
-    throw;
-  }
-  RefPtr<ISVGObject> svg(Supports<ISVGObject>(doc->GetDocumentElement().get()));
-  if (!svg) {
-    doc->SetOwnerImage(nullptr);
-    FDataMimeType = mtUnsupported;
-    return;
-  }
-  FRefDoc = doc;
+  RefPtr<ISVGObject> svg = SVGLoadImageDocument(aRoot, *this, FLoadingIri, aStream, FRefDoc);
   FRefObject = svg;
-  FDataMimeType = mtImgSvg;
-}
-
-RefPtr<ISVGRenderContext> TSVGFilterImage::DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC) {
-  const TSVGRenderContextType kind = aRC->GetRenderContextType();
-  if (FImage && FImageMaker == kind) return FImage;
-  if (FImageFailed) return nullptr;
-  FImage = nullptr;
-  std::string error;
-  try {
-    FData.SetPosition(0);
-    FImage = aRC->CreateRenderContext(&FData, FDataMimeType);
-    FImageMaker = kind;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  if (FImage) return FImage;
-  FImageFailed = true;
-  LogRefused(aRoot, "Image could not be decoded: " + GetHRef().AsString() + (error.empty() ? "" : " (" + error + ")"));
-  return nullptr;
+  FDataMimeType = svg ? mtImgSvg : mtUnsupported;
 }
 
 bool TSVGFilterImage::DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc || FData.GetSize() == 0) return false;
-  RefPtr<ISVGRenderContext> image = DecodedImage(aRoot, rc.get());
+  std::optional<std::string> failure;
+  RefPtr<ISVGRenderContext> image = FDecoded.Get(rc.get(), FData, FDataMimeType, failure);
+  if (failure)
+    LogRefused(aRoot, "Image could not be decoded: " + SVGQuotedIri(GetHRef()) +
+                          (failure->empty() ? "" : " (" + *failure + ")"));
   if (!image) return false;
   RefPtr<ISVGRenderBuffer> out =
       CreateOutputRenderBuffer(aRoot, aSubRegion, image->GetColorSpace(), image->GetPremultiplied());
   if (!out) return false;
   aOutBuffer = out;
-  // A back end may pad the decoded picture (to an even width); only the
-  // size the file declares is the image.
-  double width = image->GetWidth();
-  double height = image->GetHeight();
-  uint32_t fileWidth = 0;
-  uint32_t fileHeight = 0;
-  if (ReadImageSize(FData.Memory(), static_cast<size_t>(FData.GetSize()), fileWidth, fileHeight) && fileWidth > 0 &&
-      fileHeight > 0) {
-    width = std::min<double>(width, fileWidth);
-    height = std::min<double>(height, fileHeight);
-  }
-  if (!(width > 0) || !(height > 0)) return false;
+  const TSVGRect box = SVGRasterImageBox(image.get(), FData);
+  if (!(box.GetWidth() > 0) || !(box.GetHeight() > 0)) return false;
   TSVGRect drawnInto;
   TSVGRect shown;
-  GetPreserveAspectRatio().CalcSrceAndDestRect(aSubRegion, TSVGRect::Create(0, 0, width, height), drawnInto, shown);
+  GetPreserveAspectRatio().CalcSrceAndDestRect(aSubRegion, box, drawnInto, shown);
   const double opacity = aRoot->GetCSA()->GetOpacity();
   RefPtr<ISVGRenderContext> outRC = out->GetRC();
   TSVGSceneScope scene(outRC.get());

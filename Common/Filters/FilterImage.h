@@ -12,31 +12,14 @@
 
 #include <string>
 
-#include "Common/Elements/XmlDocument.h"
 #include "Common/Filters/FilterPrimitive.h"
+#include "Common/UseImage/ImageSource.h"
 #include "platform/rtl/Stream.h"
 
 namespace vekt {
 
-class TSVGFilterImage;
-
-// The document an feImage loads an SVG file into; it knows its feImage so
-// that chains of documents can be followed back.
-class TSVGFilterImageDocument : public TSVGXMLDocument {
- public:
-  TSVGFilterImage* GetOwnerImage() const { return FWOwnerImage; }
-  void SetOwnerImage(TSVGFilterImage* aValue) { FWOwnerImage = aValue; }
-
- private:
-  TSVGFilterImage* FWOwnerImage = nullptr;
-};
-
 class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage {
  public:
-  // Documents shown through feImage and image elements nest at most this
-  // deep.
-  static constexpr int kMaxNestedDocuments = 8;
-
   using TSVGFilterCustom::TSVGFilterCustom;
   ~TSVGFilterImage() override;
   void AfterConstruction() override;
@@ -63,13 +46,7 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
   void DoFindElement(ISVGRoot* aRoot, ISVGElement* aElement);
   void DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, platform::rtl::TStream& aStream);
   void LoadDocument(ISVGRoot* aRoot, platform::rtl::TStream& aStream);
-  // False when aIri is a document this primitive is shown from (through
-  // feImage and image documents), or the chain is too deep.
-  bool CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri);
   void DropData();
-  // The decoded raster image for contexts of aRC's kind; null when it
-  // cannot be decoded (not tried again until the data changes).
-  RefPtr<ISVGRenderContext> DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC);
   bool DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
   bool DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
   // Logs aText through the root once per href.
@@ -79,12 +56,10 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
   TSVGMimeType FDataMimeType = mtUnknown;
   RefPtr<ISVGObject> FRefObject;
   // The document FRefObject was loaded into, when a file was loaded.
-  RefPtr<TSVGFilterImageDocument> FRefDoc;
+  RefPtr<TSVGImageDocument> FRefDoc;
   bool FResourceLoaded = false;
   TSVGIri FLoadingIri;
-  RefPtr<ISVGRenderContext> FImage;
-  TSVGRenderContextType FImageMaker{};
-  bool FImageFailed = false;
+  TSVGDecodedImage FDecoded;
   // Set while the referenced object paints: an evaluation that comes back
   // here before it ends is refused.
   bool FPainting = false;

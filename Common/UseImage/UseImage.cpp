@@ -35,16 +35,6 @@ bool IsAncestorOrSelf(IXMLNode* aCandidate, IXMLNode* aNode) {
   return false;
 }
 
-// The reference as messages quote it: a data IRI can be megabytes long,
-// and only its start says which one it is.
-std::string QuotedIri(const TSVGIri& aIri) {
-  constexpr size_t kQuoted = 200;
-  const std::string& path = aIri.GetPath();
-  if (aIri.GetScheme() != isData || path.size() <= kQuoted) return aIri.AsString();
-  size_t cut = kQuoted;
-  while (cut > 0 && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) --cut;
-  return "data:" + path.substr(0, cut) + " ... (" + std::to_string(path.size() - cut) + " more bytes)";
-}
 
 }  // namespace
 
@@ -129,7 +119,7 @@ RefPtr<ISVGElement> TSVGReferencing::LookupElement(ISVGRoot* aRoot) {
 
 bool TSVGReferencing::CheckTarget(ISVGRoot* aRoot, ISVGElement* aTarget) {
   IXMLNode* self = this;
-  const std::string href = QuotedIri(GetHRef());
+  const std::string href = SVGQuotedIri(GetHRef());
   if (IsAncestorOrSelf(aTarget, self)) {
     LogReference(aRoot, "Circular reference: " + href);
     return false;
@@ -389,12 +379,11 @@ void TSVGImage::DropData() {
     for (const RefPtr<ISVGObjectCache>& cache : caches) FRefObject->ObjectCacheClear(cache.get());
   }
   FRefObject = nullptr;
-  if (FRefDoc) FRefDoc->SetOwnerImage(nullptr);
+  if (FRefDoc) FRefDoc->SetOwner(nullptr);
   FRefDoc = nullptr;
   FData.Clear();
   FDataMimeType = mtUnknown;
-  FImage = nullptr;
-  FImageFailed = false;
+  FDecoded.Reset();
 }
 
 void TSVGImage::HRefChanged() {
@@ -470,22 +459,16 @@ void TSVGImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TStream&
 }
 
 bool TSVGImage::CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri) {
-  int depth = 0;
-  for (TSVGImage* image = this; image;) {
-    RefPtr<ISVGXMLDocument> doc = image->GetDoc();
-    if (!doc) break;
-    if (!aIri.IsEmpty() && doc->GetIri().IsSameResource(aIri)) {
-      LogReference(aRoot, "Circular reference: " + QuotedIri(aIri));
+  switch (SVGCheckImageDocumentChain(*this, aIri)) {
+    case TSVGImageChain::icCircular:
+      LogReference(aRoot, "Circular reference: " + SVGQuotedIri(aIri));
       return false;
-    }
-    auto* imageDoc = dynamic_cast<TSVGImageDocument*>(doc.get());
-    image = imageDoc ? imageDoc->GetOwnerImage() : nullptr;
-    if (image && ++depth >= kMaxNestedDocuments) {
-      LogReference(aRoot, "References nested too deeply or expanding too far: " + QuotedIri(GetHRef()));
+    case TSVGImageChain::icTooDeep:
+      LogReference(aRoot, "References nested too deeply or expanding too far: " + SVGQuotedIri(GetHRef()));
       return false;
-    }
+    default:
+      return true;
   }
-  return true;
 }
 
 void TSVGImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
@@ -493,26 +476,9 @@ void TSVGImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
     FDataMimeType = mtUnsupported;
     return;
   }
-  RefPtr<TSVGImageDocument> doc = MakeRef<TSVGImageDocument>();
-  doc->AfterConstruction();
-  doc->SetDOMVendor(aRoot->GetDOMVendor());
-  // References inside resolve from where the document came from; data
-  // resolves like the image itself.
-  TSVGIri iri = FLoadingIri;
-  if (iri.IsEmpty()) {
-    if (RefPtr<ISVGXMLDocument> own = GetDoc()) iri = own->GetIri();
-  }
-  doc->SetIri(iri);
-  doc->SetOwnerImage(this);
-  try {
-    doc->LoadFromStream(aStream);
-  } catch (...) {
-    doc->SetOwnerImage(nullptr);
-    throw;
-  }
-  RefPtr<ISVGObject> svg(Supports<ISVGObject>(doc->GetDocumentElement().get()));
+  RefPtr<TSVGImageDocument> doc;
+  RefPtr<ISVGObject> svg = SVGLoadImageDocument(aRoot, *this, FLoadingIri, aStream, doc);
   if (!svg) {
-    doc->SetOwnerImage(nullptr);
     FDataMimeType = mtUnsupported;
     return;
   }
@@ -574,23 +540,13 @@ void TSVGImage::EventCaptureChildrenContent(ISVGRoot* aRoot) {
 }
 
 RefPtr<ISVGRenderContext> TSVGImage::DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC) {
-  const TSVGRenderContextType kind = aRC->GetRenderContextType();
-  if (FImage && FImageMaker == kind) return FImage;
-  if (FImageFailed) return nullptr;
-  FImage = nullptr;
-  std::string error;
-  try {
-    FData.SetPosition(0);
-    FImage = aRC->CreateRenderContext(&FData, FDataMimeType);
-    FImageMaker = kind;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  if (FImage) return FImage;
+  std::optional<std::string> failure;
+  RefPtr<ISVGRenderContext> image = FDecoded.Get(aRC, FData, FDataMimeType, failure);
   // Decoding is not tried again until the data changes.
-  FImageFailed = true;
-  LogReference(aRoot, "Image could not be decoded: " + QuotedIri(GetHRef()) + (error.empty() ? "" : " (" + error + ")"));
-  return nullptr;
+  if (failure)
+    LogReference(aRoot, "Image could not be decoded: " + SVGQuotedIri(GetHRef()) +
+                            (failure->empty() ? "" : " (" + *failure + ")"));
+  return image;
 }
 
 void TSVGImage::PaintContent(ISVGRoot* aRoot, bool) {
@@ -601,19 +557,8 @@ void TSVGImage::PaintContent(ISVGRoot* aRoot, bool) {
   RefPtr<ISVGRenderContext> image = DecodedImage(aRoot, rc.get());
   if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return;
 
-  // A back end may pad the decoded picture (to an even width); only the
-  // size the file declares is the image.
-  double width = image->GetWidth();
-  double height = image->GetHeight();
-  uint32_t fileWidth = 0;
-  uint32_t fileHeight = 0;
-  if (ReadImageSize(FData.Memory(), static_cast<size_t>(FData.GetSize()), fileWidth, fileHeight) && fileWidth > 0 &&
-      fileHeight > 0) {
-    width = std::min<double>(width, fileWidth);
-    height = std::min<double>(height, fileHeight);
-  }
   const TSVGRect viewport = CalcViewPort(aRoot);
-  const TSVGRect imageRect = TSVGRect::Create(0, 0, width, height);
+  const TSVGRect imageRect = SVGRasterImageBox(image.get(), FData);
   // The part of the viewport drawn into and the part of the image shown.
   TSVGRect drawnInto;
   TSVGRect shown;

@@ -27,6 +27,7 @@
 
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/XmlDocument.h"
+#include "Common/UseImage/ImageSource.h"
 #include "platform/rtl/Stream.h"
 #include "platform/xml/XMLDoc.h"
 
@@ -146,24 +147,11 @@ class TSVGUse : public TSVGReferencing, public virtual ISVGUse {
   bool FForwarding = false;
 };
 
-class TSVGImage;
-
-// The document an image loads an SVG file into. It knows the image that
-// owns it, so that a chain of images of images can be followed back.
-class TSVGImageDocument : public TSVGXMLDocument {
- public:
-  TSVGImage* GetOwnerImage() const { return FWOwnerImage; }
-  void SetOwnerImage(TSVGImage* aValue) { FWOwnerImage = aValue; }
-
- private:
-  TSVGImage* FWOwnerImage = nullptr;
-};
-
 class TSVGImage : public TSVGReferencing, public virtual ISVGImage {
  public:
   // Images of SVG files that show images of SVG files nest at most this
   // deep.
-  static constexpr int kMaxNestedDocuments = 8;
+  static constexpr int kMaxNestedDocuments = kMaxNestedImageDocuments;
 
   using TSVGReferencing::TSVGReferencing;
   ~TSVGImage() override;
@@ -231,9 +219,7 @@ class TSVGImage : public TSVGReferencing, public virtual ISVGImage {
   TSVGMimeType FDataMimeType = mtUnknown;
   // The resource being loaded (absolute; empty for data).
   TSVGIri FLoadingIri;
-  RefPtr<ISVGRenderContext> FImage;
-  TSVGRenderContextType FImageMaker{};
-  bool FImageFailed = false;
+  TSVGDecodedImage FDecoded;
   bool FForwarding = false;
 };
 

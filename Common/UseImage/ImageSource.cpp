@@ -1,0 +1,99 @@
+#include "Common/UseImage/ImageSource.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "Common/Core/ImageSniff.h"
+
+namespace vekt {
+
+TSVGImageChain SVGCheckImageDocumentChain(TSVGElement& aElement, const TSVGIri& aIri) {
+  int depth = 0;
+  for (TSVGElement* element = &aElement; element;) {
+    RefPtr<ISVGXMLDocument> doc = element->GetDoc();
+    if (!doc) break;
+    if (!aIri.IsEmpty() && doc->GetIri().IsSameResource(aIri)) return TSVGImageChain::icCircular;
+    auto* imageDoc = dynamic_cast<TSVGImageDocument*>(doc.get());
+    element = imageDoc ? imageDoc->GetOwner() : nullptr;
+    if (element && ++depth >= kMaxNestedImageDocuments) return TSVGImageChain::icTooDeep;
+  }
+  return TSVGImageChain::icAllowed;
+}
+
+RefPtr<ISVGObject> SVGLoadImageDocument(ISVGRoot* aRoot, TSVGElement& aOwner, const TSVGIri& aIri,
+                                        platform::rtl::TStream& aStream, RefPtr<TSVGImageDocument>& aDocument) {
+  aDocument = nullptr;
+  RefPtr<TSVGImageDocument> doc = MakeRef<TSVGImageDocument>();
+  doc->AfterConstruction();
+  doc->SetDOMVendor(aRoot->GetDOMVendor());
+  // References inside resolve from where the document came from; data
+  // resolves like the referring element itself.
+  TSVGIri iri = aIri;
+  if (iri.IsEmpty()) {
+    if (RefPtr<ISVGXMLDocument> own = aOwner.GetDoc()) iri = own->GetIri();
+  }
+  doc->SetIri(iri);
+  doc->SetOwner(&aOwner);
+  try {
+    doc->LoadFromStream(aStream);
+  } catch (...) {
+    doc->SetOwner(nullptr);
+    throw;
+  }
+  RefPtr<ISVGObject> svg(Supports<ISVGObject>(doc->GetDocumentElement().get()));
+  if (!svg) {
+    doc->SetOwner(nullptr);
+    return nullptr;
+  }
+  aDocument = doc;
+  return svg;
+}
+
+RefPtr<ISVGRenderContext> TSVGDecodedImage::Get(ISVGRenderContext* aRC, platform::rtl::TMemoryStream& aData,
+                                                TSVGMimeType aMimeType, std::optional<std::string>& aFailure) {
+  const TSVGRenderContextType kind = aRC->GetRenderContextType();
+  if (FImage && FMaker == kind) return FImage;
+  if (FFailed) return nullptr;
+  FImage = nullptr;
+  std::string error;
+  try {
+    aData.SetPosition(0);
+    FImage = aRC->CreateRenderContext(&aData, aMimeType);
+    FMaker = kind;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (FImage) return FImage;
+  FFailed = true;
+  aFailure = error;
+  return nullptr;
+}
+
+void TSVGDecodedImage::Reset() {
+  FImage = nullptr;
+  FFailed = false;
+}
+
+TSVGRect SVGRasterImageBox(ISVGRenderContext* aImage, platform::rtl::TMemoryStream& aData) {
+  double width = aImage->GetWidth();
+  double height = aImage->GetHeight();
+  uint32_t fileWidth = 0;
+  uint32_t fileHeight = 0;
+  if (ReadImageSize(aData.Memory(), static_cast<size_t>(aData.GetSize()), fileWidth, fileHeight) && fileWidth > 0 &&
+      fileHeight > 0) {
+    width = std::min<double>(width, fileWidth);
+    height = std::min<double>(height, fileHeight);
+  }
+  return TSVGRect::Create(0, 0, width, height);
+}
+
+std::string SVGQuotedIri(const TSVGIri& aIri) {
+  constexpr size_t kQuoted = 200;
+  const std::string& path = aIri.GetPath();
+  if (aIri.GetScheme() != isData || path.size() <= kQuoted) return aIri.AsString();
+  size_t cut = kQuoted;
+  while (cut > 0 && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) --cut;
+  return "data:" + path.substr(0, cut) + " ... (" + std::to_string(path.size() - cut) + " more bytes)";
+}
+
+}  // namespace vekt

@@ -1,0 +1,72 @@
+#pragma once
+// What the image and feImage elements share about the pictures they show:
+// the document an SVG file is loaded into and the chain of such documents,
+// the decoded raster image, its drawn size, and how messages quote a
+// reference.
+
+#include <optional>
+#include <string>
+
+#include "Common/Elements/ElementCore.h"
+#include "Common/Elements/XmlDocument.h"
+#include "platform/rtl/Stream.h"
+
+namespace vekt {
+
+// The document an image or feImage element loads an SVG file into. It knows
+// that element, so that a chain of pictures of pictures can be followed
+// back.
+class TSVGImageDocument : public TSVGXMLDocument {
+ public:
+  TSVGElement* GetOwner() const { return FWOwner; }
+  void SetOwner(TSVGElement* aValue) { FWOwner = aValue; }
+
+ private:
+  TSVGElement* FWOwner = nullptr;
+};
+
+// Pictures of SVG files that show pictures of SVG files nest at most this
+// deep.
+inline constexpr int kMaxNestedImageDocuments = 8;
+
+enum class TSVGImageChain { icAllowed, icCircular, icTooDeep };
+
+// Whether aElement may load the document aIri: not when aIri is a document
+// aElement is already shown from (its own, or one that shows it through
+// image documents), nor beyond kMaxNestedImageDocuments.
+TSVGImageChain SVGCheckImageDocumentChain(TSVGElement& aElement, const TSVGIri& aIri);
+
+// Loads aStream into a new document owned by aOwner, named aIri (or, for
+// data, like aOwner's own document). Answers the document element when it
+// is renderable, with the document in aDocument; otherwise null and no
+// document. Load errors are raised.
+RefPtr<ISVGObject> SVGLoadImageDocument(ISVGRoot* aRoot, TSVGElement& aOwner, const TSVGIri& aIri,
+                                        platform::rtl::TStream& aStream, RefPtr<TSVGImageDocument>& aDocument);
+
+// A raster picture decoded once for each kind of render context; a failed
+// decoding is not tried again until Reset.
+class TSVGDecodedImage {
+ public:
+  // The decoded image for contexts of aRC's kind; null when it cannot be
+  // decoded, with aFailure set (to the reason, possibly empty) the first
+  // time.
+  RefPtr<ISVGRenderContext> Get(ISVGRenderContext* aRC, platform::rtl::TMemoryStream& aData, TSVGMimeType aMimeType,
+                                std::optional<std::string>& aFailure);
+  void Reset();
+
+ private:
+  RefPtr<ISVGRenderContext> FImage;
+  TSVGRenderContextType FMaker{};
+  bool FFailed = false;
+};
+
+// The box of a decoded picture, (0, 0, width, height): a back end may pad
+// the decoded pixels (to an even width), so the size the file declares
+// caps it.
+TSVGRect SVGRasterImageBox(ISVGRenderContext* aImage, platform::rtl::TMemoryStream& aData);
+
+// The reference as messages quote it: a data IRI can be megabytes long,
+// and only its start says which one it is.
+std::string SVGQuotedIri(const TSVGIri& aIri);
+
+}  // namespace vekt
