@@ -114,6 +114,10 @@ void TSVGText::RenderGlyphs(ISVGRoot* aRoot, const TProcChunk& aChunkStart, cons
           TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(info->FXAdjust, info->FYAdjust),
                                TSVGMatrix::CreateRotation(info->FR * std::numbers::pi / 180)),
           TSVGMatrix::CreateTranslation(info->FX, info->FY));
+      // Positions out of range (hostile lengths) draw nothing.
+      if (!std::isfinite(visit.Matrix.m31) || !std::isfinite(visit.Matrix.m32) || !std::isfinite(visit.Matrix.m11) ||
+          !std::isfinite(visit.Matrix.m22))
+        continue;
       if (aGlyph) aGlyph(visit);
     }
     if (aChunkEnd) aChunkEnd();

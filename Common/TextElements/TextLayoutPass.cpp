@@ -528,6 +528,10 @@ void TSVGTextLayoutPass::PositionOnPath() {
       previous = &info;
       const double half = info.FAdvance / 2;
       double mid = (horizontal ? info.FX : info.FY) + half + offset;
+      if (!std::isfinite(mid)) {
+        info.FHidden = true;
+        continue;
+      }
       if (!closed) {
         info.FHidden = mid < 0 || mid > length;
       } else {

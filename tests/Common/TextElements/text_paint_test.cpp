@@ -47,6 +47,19 @@ TEST_F(TextTest, GlyphsAndDecorationsPaintWithTheirStyle) {
   EXPECT_EQ(PixelAt(rc.get(), 25, 110), 0u);
 }
 
+TEST_F(TextTest, PositionsOutOfRangeDrawNothing) {
+  // Lengths that overflow to infinity place nothing where it can be drawn:
+  // the glyph is skipped, and off its path it is hidden.
+  Load("<text id='t' x='1e308' dx='1e308' y='100' fill='blue'>a</text><text x='10' y='100' fill='blue'>a</text>"
+       "<path id='p' d='M0 50H100'/><text id='u' letter-spacing='1e308'>"
+       "<textPath xlink:href='#p'>aaa</textPath></text>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 15, 75), kBlue);
+  EXPECT_TRUE(RectIsUndefined(InStyle("t", [this](TSVGText& aText) { return aText.CalcBBox(Root.get(), {biFill}); })));
+  TSVGObjectCacheText& cache = Layout("u");
+  EXPECT_TRUE(cache.GetCharInfo(2)->FHidden);
+}
+
 TEST_F(TextTest, SvgFontGlyphsPaintTheGraphicsTheyHold) {
   // Glyph g holds a lime rectangle 40 units high standing on the baseline.
   Load("<text x='10' y='100' fill='blue'>g</text>");
