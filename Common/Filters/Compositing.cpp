@@ -152,7 +152,8 @@ bool TSVGFilterMerge::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubReg
   ForEachMergeNode(*this, [&](ISVGFilterMergeNode& aNode) {
     RefPtr<ISVGBuffer> input;
     TSVGRect inputRegion = TSVGRect::CreateUndefined();
-    if (GetFilterInput(aRoot, aNode.GetInName(), input, inputRegion)) input->DrawBuffer(out.get(), 1.0);
+    if (GetFilterInput(aRoot, aNode.GetInName(), input, inputRegion) && filter->ReserveDrawPixels(BufferPixels(*input)))
+      input->DrawBuffer(out.get(), 1.0);
   });
   return true;
 }

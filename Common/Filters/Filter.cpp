@@ -241,6 +241,15 @@ RefPtr<ISVGFilterPrimitive> TSVGFilter::Find(ISVGRoot* aRoot, ISVGFilterPrimitiv
   return nullptr;
 }
 
+bool TSVGFilter::ReserveDrawPixels(double aPixels) {
+  if (FDrawPixels + aPixels <= kMaxEvaluationDraws) {
+    FDrawPixels += aPixels;
+    return true;
+  }
+  LogOnce(FDrawBudgetLogged, "filter \"" + GetID() + "\": draws exceed the pixel budget: later inputs skipped");
+  return false;
+}
+
 bool TSVGFilter::ReserveBufferPixels(double aPixels) {
   if (FBufferPixels + aPixels <= kMaxEvaluationPixels) {
     FBufferPixels += aPixels;
@@ -304,6 +313,7 @@ void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
 
   FObjectBBox = aObjectBBox;
   FBufferPixels = 0;
+  FDrawPixels = 0;
   FIndex = std::make_unique<TGraphIndex>();
   FIndex->List = list;
   for (size_t i = 0; i < list.size(); ++i) {

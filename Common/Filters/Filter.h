@@ -30,6 +30,9 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   // The pixels all buffers of one evaluation may hold together; primitives
   // past it produce nothing.
   static constexpr double kMaxEvaluationPixels = double{int64_t{1} << 28};
+  // The pixels one evaluation may draw from buffer to buffer (merge
+  // nodes); draws past it are skipped.
+  static constexpr double kMaxEvaluationDraws = double{int64_t{1} << 32};
 
   using TSVGElement::TSVGElement;
   void AfterConstruction() override;
@@ -106,6 +109,9 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   // Counts a new buffer of aPixels device pixels against the evaluation's
   // budget; False (logged once) when it would exceed it.
   bool ReserveBufferPixels(double aPixels);
+  // Counts a draw of aPixels device pixels against the evaluation's draw
+  // budget; False (logged once) when it would exceed it.
+  bool ReserveDrawPixels(double aPixels);
 
  protected:
   void AttributeChanged(ISVGAttribute* aAttr) override;
@@ -151,7 +157,9 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   bool FSizeLogged = false;
   std::unique_ptr<TGraphIndex> FIndex;
   double FBufferPixels = 0;
+  double FDrawPixels = 0;
   bool FBudgetLogged = false;
+  bool FDrawBudgetLogged = false;
 };
 
 }  // namespace vekt

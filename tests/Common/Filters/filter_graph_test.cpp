@@ -255,7 +255,7 @@ TEST_F(FilterGraphTest, LongChainsOfNamedResultsEvaluateQuickly) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
-TEST_F(FilterGraphTest, BuffersBeyondThePixelBudgetAreRefusedWithOneLine) {
+TEST_F(FilterGraphTest, BuffersAndDrawsBeyondThePixelBudgetsAreRefusedWithOneLineEach) {
   Load(Square("<feFlood flood-color='red'/>"));
   auto& filter = Get<TSVGFilter>("f");
   EXPECT_TRUE(filter.ReserveBufferPixels(TSVGFilter::kMaxEvaluationPixels - 10));
@@ -263,6 +263,10 @@ TEST_F(FilterGraphTest, BuffersBeyondThePixelBudgetAreRefusedWithOneLine) {
   EXPECT_FALSE(filter.ReserveBufferPixels(1));
   EXPECT_FALSE(filter.ReserveBufferPixels(1));
   EXPECT_EQ(Log.size(), 1u);
+  EXPECT_TRUE(filter.ReserveDrawPixels(TSVGFilter::kMaxEvaluationDraws));
+  EXPECT_FALSE(filter.ReserveDrawPixels(1));
+  EXPECT_FALSE(filter.ReserveDrawPixels(1));
+  EXPECT_EQ(Log.size(), 2u);
   // Each evaluation starts with the whole budget.
   RefPtr<TSVGContextD2dWic> rc = Paint();
   EXPECT_EQ(PixelAt(rc.get(), 30, 30).A, 255);
