@@ -14,6 +14,26 @@ dwrite::IDWriteFontFace* DWriteFaceOf(ISVGGlyphRun& aRun) {
   return run ? run->GetGlyphRunDWrite().fontFace : nullptr;
 }
 
+std::string Base64(const std::string& aBytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < aBytes.size(); i += 3) {
+    uint32_t word = static_cast<uint8_t>(aBytes[i]) << 16;
+    if (i + 1 < aBytes.size()) word |= static_cast<uint8_t>(aBytes[i + 1]) << 8;
+    if (i + 2 < aBytes.size()) word |= static_cast<uint8_t>(aBytes[i + 2]);
+    for (size_t k = 0; k < 4; ++k)
+      out += i + k <= aBytes.size() ? kDigits[(word >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+bool FromWebFont(ISVGGlyphRun& aRun) {
+  RefPtr<dwrite::IDWriteFontCollection> system;
+  TSVGFontCollectionDWrite::GetSharedDWriteFactory()->GetSystemFontCollection(system, false);
+  RefPtr<dwrite::IDWriteFontCollection> used = dynamic_cast<ISVGGlyphRunDWrite&>(aRun).GetFontCollectionDWrite();
+  return used && used.get() != system.get();
+}
+
 double TotalAdvance(const TSVGGlyphRunList& aRuns) {
   double total = 0;
   for (const auto& run : aRuns)
@@ -211,11 +231,18 @@ TEST_F(TextLayoutDWrite, WebFontsOfTheDocumentComeBeforeInstalledFonts) {
   Source->FontCollectionAddCustomFont(stream);
   TSVGGlyphRunList runs = Runs(*Layout(u"H", "DejaVu Serif"));
   ASSERT_EQ(runs.size(), 1u);
-  RefPtr<dwrite::IDWriteFontCollection> system;
-  TSVGFontCollectionDWrite::GetSharedDWriteFactory()->GetSystemFontCollection(system, false);
-  RefPtr<dwrite::IDWriteFontCollection> used = dynamic_cast<ISVGGlyphRunDWrite&>(*runs[0]).GetFontCollectionDWrite();
-  ASSERT_TRUE(used);
-  EXPECT_NE(used.get(), system.get());
+  EXPECT_TRUE(FromWebFont(*runs[0]));
+  EXPECT_FALSE(FromWebFont(*Runs(*Layout(u"H", "DejaVu Sans"))[0]));
+}
+
+TEST_F(TextLayoutDWrite, FontFaceRulesLoadWebFontsFromDataIris) {
+  const std::string woff = fontbuilder::BuildWoff(ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+  Doc->LoadFromXML("<svg xmlns=\"http://www.w3.org/2000/svg\"><style>@font-face { font-family: Mono; src: "
+                   "url(data:font/woff;base64," + Base64(woff) + "); }</style></svg>");
+  Doc->GetStyleSheet();  // style sheets are read when first asked for
+  TSVGGlyphRunList runs = Runs(*Layout(u"H", "DejaVu Sans Mono"));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(FromWebFont(*runs[0]));
 }
 
 TEST_F(TextLayoutDWrite, SvgFontFamiliesAreServedByTheDocument) {
