@@ -35,6 +35,7 @@ TSMILTimeContainer::~TSMILTimeContainer() {
 
 void TSMILTimeContainer::Add(ISMILTimedElement* aElement) {
   if (aElement) FChildren.emplace_back(aElement);
+  FListenerIndexValid = false;
 }
 
 void TSMILTimeContainer::Remove(ISMILTimedElement* aElement) {
@@ -44,6 +45,7 @@ void TSMILTimeContainer::Remove(ISMILTimedElement* aElement) {
   // list must be consistent before that happens.
   RefPtr<ISMILTimedElement> removed = std::move(*it);
   FChildren.erase(it);
+  FListenerIndexValid = false;
 }
 
 // --- Clock ------------------------------------------------------------------------
@@ -134,9 +136,47 @@ void TSMILTimeContainer::Reset() {
   FHasRun = false;
 }
 
+void TSMILTimeContainer::ListenerIndexBuild() {
+  FListenerIndex.clear();
+  FAlwaysNotified.clear();
+  for (size_t i = 0; i < FChildren.size(); ++i) {
+    auto* timed = dynamic_cast<TSMILTimedElement*>(FChildren[i].get());
+    if (!timed || dynamic_cast<TSMILTimeContainer*>(timed)) {
+      FAlwaysNotified.push_back(i);
+      continue;
+    }
+    for (const TSMILTiming& condition : timed->GetConditionList()) {
+      if (condition.Kind != tkSyncbase || condition.ElementID.empty()) continue;
+      std::vector<size_t>& listeners = FListenerIndex[condition.ElementID];
+      if (listeners.empty() || listeners.back() != i) listeners.push_back(i);
+    }
+  }
+  FListenerIndexValid = true;
+}
+
 void TSMILTimeContainer::Notify(ISMILTimedElement* aSender, const TSMILNotifyDependentsInfo& aInfo) {
+  if (!aSender) return;
+  // The container itself reaches every child (their offsets count from
+  // its begin). Another sender reaches only the children whose syncbase
+  // conditions name it, and the child containers, which pass it on: the
+  // others would ignore it, and asking all of them on every change makes
+  // many animations that wait for each other cost the square of their
+  // number.
+  std::vector<RefPtr<ISMILTimedElement>> children;
+  if (dynamic_cast<IInterface*>(aSender) == static_cast<IInterface*>(this)) {
+    children = FChildren;
+  } else {
+    if (!FListenerIndexValid) ListenerIndexBuild();
+    auto found = FListenerIndex.find(aSender->GetID());
+    std::vector<size_t> indexes = FAlwaysNotified;
+    if (found != FListenerIndex.end()) {
+      indexes.insert(indexes.end(), found->second.begin(), found->second.end());
+      std::sort(indexes.begin(), indexes.end());
+    }
+    children.reserve(indexes.size());
+    for (size_t index : indexes) children.push_back(FChildren[index]);
+  }
   // A snapshot: a child's reaction must not invalidate the walk.
-  const std::vector<RefPtr<ISMILTimedElement>> children = FChildren;
   for (const RefPtr<ISMILTimedElement>& child : children) child->Notify(aSender, aInfo);
 }
 
@@ -149,6 +189,8 @@ TSMILEventKind TSMILTimeContainer::BehaviourFunction(ISVGRoot* aRoot, const TSMI
   const TSMILTime first = aFrom;
   const TSMILTime last = aTo;
   SetSchedulingState(ssIdle);
+  // Children may have received conditions since the last run.
+  FListenerIndexValid = false;
   if (!first.IsDefinite() || !last.IsDefinite()) return ekNone;
   if (!(first < last) && !(first == last && SeekingAtStart())) return ekNone;
   FHasRun = true;

@@ -4,6 +4,8 @@
 // order up to that time, forwards syncbase notifications to the children
 // and finally asks its animation target for the animated values.
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Common/Animation/TimedElement.h"
@@ -54,6 +56,9 @@ class TSMILTimeContainer : public TSMILTimedElement, public virtual ISMILTimeCon
   // True while the first seek of this container or its parent runs the
   // loop for a time equal to the current one.
   bool SeekingAtStart();
+  // Which children listen for which syncbase ids, by position in the
+  // children list.
+  void ListenerIndexBuild();
 
   ISMILAnimationTarget* FWAnimationTarget = nullptr;
   TSMILTime FCurrentTime;
@@ -67,6 +72,9 @@ class TSMILTimeContainer : public TSMILTimedElement, public virtual ISMILTimeCon
   bool FHasRun = false;
   bool FSeekAtStart = false;
   std::vector<RefPtr<ISMILTimedElement>> FChildren;
+  std::unordered_map<std::string, std::vector<size_t>> FListenerIndex;
+  std::vector<size_t> FAlwaysNotified;
+  bool FListenerIndexValid = false;
 };
 
 }  // namespace vekt

@@ -62,9 +62,9 @@ void TSMILTimeInstanceList::InsertSortedAndUnique(TSMILTime aTime, TSMILTimeInst
 }
 
 TSMILTime TSMILTimeInstanceList::NextAfter(TSMILTime aTime) const {
-  for (const TSMILTimeInstance& item : FItems) {
-    if (item.FTime > aTime) return item.FTime;
-  }
+  auto it = std::upper_bound(FItems.begin(), FItems.end(), aTime,
+                             [](TSMILTime t, const TSMILTimeInstance& item) { return t < item.FTime; });
+  if (it != FItems.end()) return it->FTime;
   return UnresolvedTime();
 }
 
@@ -264,7 +264,13 @@ TSMILInterval TSMILTimedElement::ResolveInterval(TSMILTime aEarliestBegin, TSMIL
   const size_t maxPasses = 4 * count;
   size_t index = 0;
   for (size_t pass = 0; pass <= maxPasses; ++pass) {
-    while (index < count && FBeginTimes[index].FTime < aEarliestBegin) ++index;
+    // The list is sorted: skip the begins before the earliest one by
+    // bisection, so a long history of instances costs little.
+    const std::vector<TSMILTimeInstance>& items = FBeginTimes.Items();
+    index = static_cast<size_t>(
+        std::lower_bound(items.begin() + static_cast<std::ptrdiff_t>(index), items.end(), aEarliestBegin,
+                         [](const TSMILTimeInstance& aItem, TSMILTime aTime) { return aItem.FTime < aTime; }) -
+        items.begin());
     if (index >= count) break;
     const TSMILTime begin = FBeginTimes[index].FTime;
     if (!begin.IsDefinite()) break;
