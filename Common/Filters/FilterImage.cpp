@@ -122,10 +122,17 @@ void TSVGFilterImage::LoadResource(ISVGRoot* aRoot) {
 }
 
 void TSVGFilterImage::DoFindElement(ISVGRoot*, ISVGElement* aElement) {
-  RefPtr<ISVGObject> object(Supports<ISVGObject>(aElement));
-  if (!object) return;
-  FRefObject = object;
-  FDataMimeType = mtImgSvg;
+  // Only the kind is kept: the element is looked up again when it is
+  // drawn, so that no reference count ties it (or the content around
+  // this primitive that it may hold) in a cycle.
+  if (Supports<ISVGObject>(aElement)) FDataMimeType = mtImgSvg;
+}
+
+RefPtr<ISVGObject> TSVGFilterImage::RefObject(ISVGRoot* aRoot) {
+  if (FRefDoc) return FRefObject;
+  RefPtr<ISVGElement> element;
+  if (!aRoot->TryFindElement(this, GetHRef(), element)) return nullptr;
+  return RefPtr<ISVGObject>(Supports<ISVGObject>(element.get()));
 }
 
 void TSVGFilterImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TStream& aStream) {
@@ -190,7 +197,8 @@ bool TSVGFilterImage::DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
 bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target) return false;
-  RefPtr<ISVGObject> object = FRefObject;
+  RefPtr<ISVGObject> object = RefObject(aRoot);
+  if (!object) return false;
   if (LeadsBack(object.get())) {
     LogRefused(aRoot, "feImage: the referenced content is being drawn (it uses this filter): refused");
     return false;
@@ -230,7 +238,7 @@ bool TSVGFilterImage::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubReg
   }
   LoadResource(aRoot);
   if (IsRasterMimeType(FDataMimeType)) return DrawRaster(aRoot, aSubRegion, aOutBuffer);
-  if (FDataMimeType == mtImgSvg && FRefObject) return DrawObject(aRoot, aSubRegion, aOutBuffer);
+  if (FDataMimeType == mtImgSvg) return DrawObject(aRoot, aSubRegion, aOutBuffer);
   return false;
 }
 

@@ -47,6 +47,9 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
   void DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, platform::rtl::TStream& aStream);
   void LoadDocument(ISVGRoot* aRoot, platform::rtl::TStream& aStream);
   void DropData();
+  // What an SVG href shows: the loaded file's picture, or the element it
+  // names, looked up now; null when there is none.
+  RefPtr<ISVGObject> RefObject(ISVGRoot* aRoot);
   bool DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
   bool DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
   // Logs aText through the root once per href.
@@ -54,8 +57,9 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
 
   platform::rtl::TMemoryStream FData;
   TSVGMimeType FDataMimeType = mtUnknown;
+  // The picture of a loaded SVG file and the document it was loaded into;
+  // an element of another document is looked up when it is drawn.
   RefPtr<ISVGObject> FRefObject;
-  // The document FRefObject was loaded into, when a file was loaded.
   RefPtr<TSVGImageDocument> FRefDoc;
   bool FResourceLoaded = false;
   TSVGIri FLoadingIri;

@@ -147,6 +147,22 @@ TEST_F(ImageTest, SvgDocumentIsFittedIntoTheSubregionOrItsOwnSize) {
   std::filesystem::remove_all(dir);
 }
 
+// Two groups whose feImages show each other (and one that shows its own
+// group) must not keep each other alive: the primitives hold no count on
+// the elements they show.
+TEST_F(ImageTest, ShownElementsAreNotHeldByTheirFeImage) {
+  Load("<g id='g1'><filter id='f1'><feImage href='#g2'/></filter><rect width='9' height='9' filter='url(#f1)'/></g>"
+       "<g id='g2'><filter id='f2'><feImage href='#g1'/></filter><rect width='9' height='9' filter='url(#f2)'/>"
+       "<filter id='f3'><feImage href='#g2'/></filter><rect width='9' height='9' filter='url(#f3)'/></g>");
+  TSVGElement& g1 = Get<TSVGElement>("g1");
+  TSVGElement& g2 = Get<TSVGElement>("g2");
+  const auto before1 = g1.RefCount();
+  const auto before2 = g2.RefCount();
+  Paint();
+  EXPECT_EQ(g1.RefCount(), before1);
+  EXPECT_EQ(g2.RefCount(), before2);
+}
+
 class TurbulenceTest : public FilterTest {
  protected:
   TFilterCall OnlyCall(const std::string& aBody) {
