@@ -152,7 +152,8 @@ void TSVGTextPath::AfterConstruction() {
 }
 
 TSVGAttrDataType TSVGTextPath::AttributeDataType(const std::string& aAttributeName) {
-  if (aAttributeName == "startOffset") return adtDimension;
+  if (aAttributeName == "startOffset" || aAttributeName == "textLength") return adtDimension;
+  if (aAttributeName == "lengthAdjust") return adtLengthAdjust;
   if (aAttributeName == "href") return adtIri;
   return TSVGTextChild::AttributeDataType(aAttributeName);
 }
@@ -165,6 +166,13 @@ TSVGIri TSVGTextPath::GetHRef() {
 TSVGDimension TSVGTextPath::GetStartOffset() { return DimensionAttribute("startOffset", SVGDimZero()); }
 
 void TSVGTextPath::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }
+
+TSVGLengthAdjust TSVGTextPath::GetLengthAdjust() {
+  RefPtr<ISVGAttribute> attr = TypedAttribute("lengthAdjust", adtLengthAdjust);
+  return attr ? attr->GetAsLengthAdjust() : laSpacing;
+}
+
+TSVGDimension TSVGTextPath::GetTextLength() { return DimensionAttribute("textLength", SVGDimUndefined()); }
 
 void TSVGTextPath::SetStartOffset(const TSVGDimension& aValue) {
   SetAttribute("startOffset", aValue.GetAsString());

@@ -88,6 +88,9 @@ class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
   TSVGDimension GetStartOffset() override;
   void SetHRef(const TSVGIri& aValue) override;
   void SetStartOffset(const TSVGDimension& aValue) override;
+  // textLength and lengthAdjust as on tspan: fit the text along the path.
+  TSVGLengthAdjust GetLengthAdjust();
+  TSVGDimension GetTextLength();
   // The path data of the path element href names; null for anything else.
   RefPtr<ISVGPathDataList> GetPath(ISVGRoot* aRoot) override;
   double GetCalculatedLength() override { return FCalculatedLength; }

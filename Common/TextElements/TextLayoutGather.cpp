@@ -136,6 +136,9 @@ void TSVGTextLayoutPass::ReadPositions(TTextContentElement& aEntry) {
     x = span->GetX(), y = span->GetY(), dx = span->GetDx(), dy = span->GetDy(), rotate = span->GetRotate();
     textLength = span->GetTextLength();
     aEntry.LengthAdjust = span->GetLengthAdjust();
+  } else if (auto* textPath = dynamic_cast<TSVGTextPath*>(aEntry.Element.get())) {
+    textLength = textPath->GetTextLength();
+    aEntry.LengthAdjust = textPath->GetLengthAdjust();
   } else if (auto* text = dynamic_cast<TSVGText*>(aEntry.Element.get())) {
     x = text->GetX(), y = text->GetY(), dx = text->GetDx(), dy = text->GetDy(), rotate = text->GetRotate();
     textLength = text->GetTextLength();

@@ -406,15 +406,19 @@ void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
   // over the gaps between characters.
   const double delta = n > 1 ? (aEntry.TextLength - width) / (n - 1) : 0;
   const double scale = width != 0 ? aEntry.TextLength / width : 1;
+  // The gaps open in visual order, so right-to-left text spreads the same
+  // way as left-to-right text.
   double offset = 0;
-  for (int32_t c = aEntry.First; c < end; ++c) {
+  for (int32_t i = 0; i < FCount; ++i) {
+    const int32_t c = FCache.GetBidiReorder(i);
+    if (c < aEntry.First || c >= end || !Char(c).FAddressable) continue;
     TCharInfo& info = Char(c);
-    if (!info.FAddressable) continue;
     double& p = FHorizontal ? info.FX : info.FY;
     if (aEntry.LengthAdjust == laSpacingAndGlyphs) {
-      // Glyphs and the space between them stretch alike.
+      // Glyphs and the space between them stretch alike; a glyph stretches
+      // along its own advance, which vertical text turns down the page.
       p = low + (p - low) * scale;
-      (FHorizontal ? info.FXAdjust : info.FYAdjust) = scale;
+      info.FXAdjust = scale;
       continue;
     }
     p += offset;
@@ -526,7 +530,8 @@ void TSVGTextLayoutPass::PositionOnPath() {
         continue;
       }
       previous = &info;
-      const double half = info.FAdvance / 2;
+      // The middle of the glyph as drawn: stretched glyphs are wider.
+      const double half = info.FAdvance * info.FXAdjust / 2;
       double mid = (horizontal ? info.FX : info.FY) + half + offset;
       if (!std::isfinite(mid)) {
         info.FHidden = true;
