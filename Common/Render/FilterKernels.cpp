@@ -275,10 +275,10 @@ void TSVGFilterLuminanceToAlphaMask::Execute() {
   Walk(
       [](const TSVGPixelRec* in, TSVGPixelRec* out, int, int) {
         const unsigned l = RoundToByte(SVGLuminance(*in));
-        out->B = static_cast<uint8_t>(FastDivideBy255(out->B * l));
-        out->G = static_cast<uint8_t>(FastDivideBy255(out->G * l));
-        out->R = static_cast<uint8_t>(FastDivideBy255(out->R * l));
-        out->A = static_cast<uint8_t>(FastDivideBy255(out->A * l));
+        out->B = static_cast<uint8_t>(RoundDivideBy255(out->B * l));
+        out->G = static_cast<uint8_t>(RoundDivideBy255(out->G * l));
+        out->R = static_cast<uint8_t>(RoundDivideBy255(out->R * l));
+        out->A = static_cast<uint8_t>(RoundDivideBy255(out->A * l));
       },
       ClearPixel);
 }

@@ -95,10 +95,10 @@ inline void TablePixel(TSVGPixelRec& p, const TSVGPixelConvTable& table) noexcep
 }
 
 inline void ScalePixel(TSVGPixelRec& aPixel, unsigned aFactor) noexcept {
-  aPixel.B = static_cast<uint8_t>(FastDivideBy255(aPixel.B * aFactor));
-  aPixel.G = static_cast<uint8_t>(FastDivideBy255(aPixel.G * aFactor));
-  aPixel.R = static_cast<uint8_t>(FastDivideBy255(aPixel.R * aFactor));
-  aPixel.A = static_cast<uint8_t>(FastDivideBy255(aPixel.A * aFactor));
+  aPixel.B = static_cast<uint8_t>(RoundDivideBy255(aPixel.B * aFactor));
+  aPixel.G = static_cast<uint8_t>(RoundDivideBy255(aPixel.G * aFactor));
+  aPixel.R = static_cast<uint8_t>(RoundDivideBy255(aPixel.R * aFactor));
+  aPixel.A = static_cast<uint8_t>(RoundDivideBy255(aPixel.A * aFactor));
 }
 
 template <class MaskByte>

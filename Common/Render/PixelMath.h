@@ -34,6 +34,11 @@ inline constexpr TAlphaColor SVGPixelColor(const TSVGPixelRec& aPixel) noexcept 
 // (0..65025).
 inline constexpr uint32_t FastDivideBy255(uint32_t x) noexcept { return (x * 257 + 255) >> 16; }
 
+// x / 255 rounded to the nearest integer, without a division; exact for
+// every product of two bytes. Scaling by a mask rounds, so that faint mask
+// values do not darken the colour of what they let through.
+inline constexpr uint32_t RoundDivideBy255(uint32_t x) noexcept { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
 // Rounds half up into 0..255; NaN gives 0 so that degenerate filter
 // parameters never reach an undefined float-to-int conversion.
 inline uint8_t ClampToByte(double x) noexcept {

@@ -190,6 +190,13 @@ TEST_F(MaskingTest, LuminanceIsTakenInTheMasksColourSpace) {
   }
 }
 
+TEST_F(MaskingTest, MaskedColoursRoundRatherThanDarken) {
+  // A mask of luminance 128 over green 3: 3 * 128 / 255 = 1.51 rounds to 2.
+  Load("<mask id='m'><rect width='64' height='64' fill='#808080'/></mask>"
+       "<rect width='64' height='64' fill='#000300' mask='url(#m)'/>");
+  EXPECT_EQ(PixelAt(Paint().get(), 30, 30), 0x80000200u);
+}
+
 // ---------------------------------------------------------------------------
 // marker
 

@@ -357,10 +357,10 @@ TEST(MapData, CreateAndApplyByteMasks) {
   std::vector<TSVGPixelRec> target(6, Px(200, 200, 200, 200));
   SVGApplyMask(target.data(), 2, 2, mask.data(), 12);
   EXPECT_EQ(target[0], Px(200, 200, 200, 200));
-  EXPECT_EQ(target[1], Px(156, 156, 156, 156));
+  EXPECT_EQ(target[1], Px(157, 157, 157, 157));  // 200 * 200 / 255 = 156.9, rounded
   EXPECT_EQ(target[2], Px(200, 200, 200, 200));  // outside the 2 x 2 area
   EXPECT_EQ(target[3], Px(0, 0, 0, 0));
-  EXPECT_EQ(target[4], Px(99, 99, 99, 99));
+  EXPECT_EQ(target[4], Px(100, 100, 100, 100));
 }
 
 }  // namespace
