@@ -401,15 +401,11 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DGradientBrush(ISVGGradientBrush
       type == btRadialGradient || type == btGradient ? dynamic_cast<ISVGRadGradBrush*>(aBrush) : nullptr;
   if (radial) {
     // Centre, focus and radius stay in the brush's own units; the brush
-    // transform maps them, so the focus is moved inside the circle there.
+    // transform maps them. A focus outside the circle is kept where it is:
+    // the gradient is then the cone of circles from the focus to the end
+    // circle, and what lies outside that cone is not painted.
     const double cx = radial->GetCx(), cy = radial->GetCy(), r = radial->GetR();
-    double fx = radial->GetFx(), fy = radial->GetFy();
-    const double dx = fx - cx, dy = fy - cy;
-    if (r != 0 && (dx * dx + dy * dy) / (r * r) > 1) {
-      const double len = std::sqrt(dx * dx + dy * dy);
-      fx = cx + dx * r / len;
-      fy = cy + dy * r / len;
-    }
+    const double fx = radial->GetFx(), fy = radial->GetFy();
     d2d::D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES gradient{ToD2D(cx, cy), ToD2D(fx - cx, fy - cy), static_cast<float>(r),
                                                         static_cast<float>(r)};
     RefPtr<d2d::ID2D1RadialGradientBrush> brush;

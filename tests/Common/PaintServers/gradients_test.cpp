@@ -114,6 +114,18 @@ TEST_F(GradientTest, RadialFocusFollowsTheCentreAndDegenerateGradientsPaintTheLa
   EXPECT_EQ(Brush("emptyZero"), nullptr);
 }
 
+TEST_F(GradientTest, FocusOutsideTheCircleDrawsTheConeBetweenThem) {
+  // Focus at (56, 32), end circle around (16, 32) with radius 12: the cone
+  // of circles between them covers the axis but not the sides of the focus.
+  Load("<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='16' cy='32' r='12' fx='56' fy='32'>" + kStops +
+       "</radialGradient><rect width='64' height='64' fill='url(#g)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(AlphaAt(rc.get(), 45, 32), 255);
+  EXPECT_EQ(AlphaAt(rc.get(), 16, 32), 255);
+  EXPECT_EQ(AlphaAt(rc.get(), 56, 8), 0);
+  EXPECT_EQ(AlphaAt(rc.get(), 30, 14), 0);
+}
+
 TEST_F(GradientTest, ReferenceCyclesAreRefusedWithOneLogLine) {
   Load("<linearGradient id='a' href='#b' x1='0.1'>" + kStops + "</linearGradient>"
        "<linearGradient id='b' href='#a' x1='0.3' spreadMethod='reflect'/>"
