@@ -106,7 +106,10 @@ TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
        "<rect width='8' height='8' fill='url(#self) #0000FF'/></pattern>"
        "<rect width='32' height='32' fill='url(#empty) #00FF00'/>"
        "<rect x='32' width='32' height='32' fill='url(#flat) #00FF00'/>"
-       "<rect y='32' width='32' height='32' fill='url(#self)'/>");
+       "<rect y='32' width='32' height='32' fill='url(#self)'/>"
+       "<pattern id='a' href='#b' patternUnits='userSpaceOnUse' width='4' height='4'>"
+       "<rect width='2' height='4' fill='#0000FF'/></pattern><pattern id='b' href='#a'/>"
+       "<rect x='32' y='32' width='32' height='32' fill='url(#b) #00FF00'/>");
   RefPtr<TSVGContextD2dWic> rc = Paint();
   EXPECT_EQ(Kind(PixelAt(rc.get(), 10, 10)), 'F');
   EXPECT_EQ(Kind(PixelAt(rc.get(), 40, 10)), '.');
@@ -114,10 +117,13 @@ TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   // its fallback, once logged.
   EXPECT_EQ(Kind(PixelAt(rc.get(), 4, 36)), 'B');
   EXPECT_EQ(Kind(PixelAt(rc.get(), 12, 36)), '.');
-  // Once, though the tile is rendered for two sub-pixel positions and the
-  // picture painted twice.
+  // Two patterns that refer to each other: b, which finds the cycle, draws
+  // as if its href were invalid (no size: the fallback).
+  EXPECT_EQ(Row(rc.get(), 40, {33, 35, 37, 39}), "FFFF");
+  // Once for each cycle, though the tile is rendered for two sub-pixel
+  // positions and the picture painted twice.
   Paint();
-  EXPECT_EQ(LogCount("Circular reference"), 1);
+  EXPECT_EQ(LogCount("Circular reference"), 2);
 }
 
 }  // namespace
