@@ -237,6 +237,17 @@ TEST_F(MaskingTest, MarkersArePlacedOrientedAndScaled) {
        {{37, 42}}, {{41, 42}}},
       {"user-space units ignore the stroke width", "markerUnits='userSpaceOnUse'",
        "<path d='M10 40L20 40' stroke='none' stroke-width='2' marker-end='url(#m)'/>", {{28, 41}}, {{32, 41}}},
+      // The marker property sets all three; polygons and lines carry
+      // markers, rectangles, circles and ellipses do not.
+      {"marker on a line and a polygon", "markerUnits='userSpaceOnUse'",
+       "<line x1='10' y1='10' x2='30' y2='10' marker='url(#m)'/>"
+       "<polygon points='10 40 30 40 30 60' fill='none' marker-start='url(#m)'/>",
+       {{15, 10}, {35, 10}, {15, 40}}, {}},
+      {"shapes without vertices", "markerUnits='userSpaceOnUse'",
+       "<rect x='10' y='10' width='20' height='20' fill='none' marker='url(#m)'/>"
+       "<circle cx='20' cy='50' r='10' fill='none' marker='url(#m)'/>"
+       "<ellipse cx='50' cy='50' rx='10' ry='5' fill='none' marker='url(#m)'/>",
+       {}, {{15, 10}, {25, 10}, {35, 10}, {30, 50}, {40, 50}, {60, 50}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

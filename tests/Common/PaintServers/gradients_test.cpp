@@ -207,6 +207,20 @@ TEST_F(GradientTest, InheritOnAnAttributeThatIsNoPropertyCountsAsNotSet) {
   EXPECT_EQ(PixelAt(rc.get(), 5, 5), 0u);
   EXPECT_EQ(PixelAt(rc.get(), 5, 40), 0xFF000000);
   EXPECT_EQ(LogCount("Invalid attribute value"), 3);
+
+  // The same on the paint servers and masks: each bad value is logged and
+  // its default used, and every shape still draws.
+  Load("<linearGradient id='g' x1='inherit' x2='initial'><stop offset='inherit' stop-color='#00FF00'/>"
+       "</linearGradient><pattern id='p' width='inherit' height='8'><rect width='8' height='8'/></pattern>"
+       "<mask id='m' x='inherit' width='bad'><rect width='64' height='64' fill='white'/></mask>"
+       "<rect width='64' height='10' fill='url(#g)'/>"
+       "<rect y='20' width='64' height='10' fill='url(#p) #0000FF'/>"
+       "<rect y='40' width='64' height='10' fill='#FF0000' mask='url(#m)'/>");
+  rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 5, 5), 0xFF00FF00);
+  EXPECT_EQ(PixelAt(rc.get(), 5, 25), 0xFF0000FF);
+  EXPECT_EQ(PixelAt(rc.get(), 5, 45), 0xFFFF0000);
+  EXPECT_EQ(LogCount("Invalid attribute value"), 6);
 }
 
 }  // namespace
