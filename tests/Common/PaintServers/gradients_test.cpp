@@ -126,6 +126,17 @@ TEST_F(GradientTest, FocusOutsideTheCircleDrawsTheConeBetweenThem) {
   EXPECT_EQ(AlphaAt(rc.get(), 30, 14), 0);
 }
 
+TEST_F(GradientTest, NegativeRadiusPaintsLikeAZeroRadius) {
+  // The last stop's colour with its stop-opacity, as for a zero radius.
+  Load("<radialGradient id='g' r='-0.5'><stop offset='0' stop-color='#FF0000'/>"
+       "<stop offset='1' stop-color='#0000FF' stop-opacity='0.5'/></radialGradient>"
+       "<rect width='64' height='64' fill='url(#g)'/>");
+  const uint32_t pixel = PixelAt(Paint().get(), 30, 30);
+  EXPECT_NEAR(Channel(pixel, 24), 128, 1);
+  EXPECT_NEAR(Channel(pixel, 0), 128, 1);
+  EXPECT_EQ(pixel & 0x00FFFF00u, 0u);
+}
+
 TEST_F(GradientTest, ReferenceCyclesAreRefusedWithOneLogLine) {
   Load("<linearGradient id='a' href='#b' x1='0.1'>" + kStops + "</linearGradient>"
        "<linearGradient id='b' href='#a' x1='0.3' spreadMethod='reflect'/>"
