@@ -161,6 +161,11 @@ class IDWriteFontFile : public virtual IInterface {
  public:
   virtual HRESULT GetReferenceKey(const void** aKey, uint32_t* aKeySize) = 0;
   virtual HRESULT GetLoader(RefPtr<IDWriteFontFileLoader>& aLoader) = 0;
+  // Whether the data is an outline font the font system can read (its
+  // first face loads), and how many faces it holds. Data that is not such
+  // a font is unsupported (S_OK); a stream its loader cannot give fails
+  // with the loader's error.
+  virtual HRESULT Analyze(bool* aIsSupportedFontType, uint32_t* aNumberOfFaces) = 0;
 };
 
 class IDWriteLocalizedStrings : public virtual IInterface {

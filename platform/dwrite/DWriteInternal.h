@@ -71,14 +71,17 @@ class TLocalFontFileLoader : public TInterfacedObject, public virtual IDWriteFon
 
 class TFontFile : public TInterfacedObject, public virtual IDWriteFontFile {
  public:
-  TFontFile(const void* aKey, uint32_t aKeySize, IDWriteFontFileLoader* aLoader);
+  TFontFile(TFreeTypeLibrary* aLibrary, const void* aKey, uint32_t aKeySize,
+            IDWriteFontFileLoader* aLoader);
   HRESULT GetReferenceKey(const void** aKey, uint32_t* aKeySize) override;
   HRESULT GetLoader(RefPtr<IDWriteFontFileLoader>& aLoader) override;
+  HRESULT Analyze(bool* aIsSupportedFontType, uint32_t* aNumberOfFaces) override;
   // The whole data through the loader; the stream keeps it alive.
   HRESULT OpenStream(RefPtr<IDWriteFontFileStream>& aStream, const uint8_t*& aData,
                      uint64_t& aSize);
 
  private:
+  RefPtr<TFreeTypeLibrary> FLibrary;
   std::vector<uint8_t> FKey;
   RefPtr<IDWriteFontFileLoader> FLoader;
 };

@@ -168,7 +168,7 @@ HRESULT TDWriteFactory::CreateFontFileReference(const std::string& aFilePath,
   aFontFile = nullptr;
   if (aFilePath.empty() || aFilePath.size() > UINT32_MAX) return E_INVALIDARG;
   aFontFile = RefPtr<IDWriteFontFile>(
-      new TFontFile(aFilePath.data(), static_cast<uint32_t>(aFilePath.size()), FLocalLoader.get()));
+      new TFontFile(FLibrary.get(), aFilePath.data(), static_cast<uint32_t>(aFilePath.size()), FLocalLoader.get()));
   return S_OK;
 }
 
@@ -183,7 +183,7 @@ HRESULT TDWriteFactory::CreateCustomFontFileReference(const void* aFontFileRefer
     if (!Contains(FFileLoaders, aFontFileLoader)) return E_INVALIDARG;
   }
   aFontFile = RefPtr<IDWriteFontFile>(
-      new TFontFile(aFontFileReferenceKey, aFontFileReferenceKeySize, aFontFileLoader));
+      new TFontFile(FLibrary.get(), aFontFileReferenceKey, aFontFileReferenceKeySize, aFontFileLoader));
   return S_OK;
 }
 

@@ -74,8 +74,10 @@ HRESULT TLocalFontFileLoader::CreateStreamFromKey(const void* aKey, uint32_t aKe
   return S_OK;
 }
 
-TFontFile::TFontFile(const void* aKey, uint32_t aKeySize, IDWriteFontFileLoader* aLoader)
-    : FKey(static_cast<const uint8_t*>(aKey), static_cast<const uint8_t*>(aKey) + aKeySize),
+TFontFile::TFontFile(TFreeTypeLibrary* aLibrary, const void* aKey, uint32_t aKeySize,
+                     IDWriteFontFileLoader* aLoader)
+    : FLibrary(aLibrary),
+      FKey(static_cast<const uint8_t*>(aKey), static_cast<const uint8_t*>(aKey) + aKeySize),
       FLoader(aLoader) {}
 
 HRESULT TFontFile::GetReferenceKey(const void** aKey, uint32_t* aKeySize) {
@@ -87,6 +89,16 @@ HRESULT TFontFile::GetReferenceKey(const void** aKey, uint32_t* aKeySize) {
 HRESULT TFontFile::GetLoader(RefPtr<IDWriteFontFileLoader>& aLoader) {
   aLoader = FLoader;
   return S_OK;
+}
+
+HRESULT TFontFile::Analyze(bool* aIsSupportedFontType, uint32_t* aNumberOfFaces) {
+  if (!aIsSupportedFontType || !aNumberOfFaces) return E_INVALIDARG;
+  // Read exactly as a collection reads the file: through its first face.
+  RefPtr<TFontFace> face;
+  const HRESULT hr = TFontFace::Create(FLibrary.get(), this, 0, face);
+  *aIsSupportedFontType = SUCCEEDED(hr);
+  *aNumberOfFaces = SUCCEEDED(hr) ? face->FaceCount() : 0;
+  return SUCCEEDED(hr) || hr == DWRITE_E_FILEFORMAT ? S_OK : hr;
 }
 
 HRESULT TFontFile::OpenStream(RefPtr<IDWriteFontFileStream>& aStream, const uint8_t*& aData,

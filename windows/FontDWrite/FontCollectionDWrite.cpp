@@ -17,6 +17,39 @@ bool HasSignature(const uint8_t* aBytes, const char* aSignature) {
   return std::equal(aBytes, aBytes + 4, reinterpret_cast<const uint8_t*>(aSignature));
 }
 
+// Serves one stream under any key, so the font system can judge a file
+// before it joins a collection.
+class TSingleStreamLoader : public TInterfacedObject, public virtual dwrite::IDWriteFontFileLoader {
+ public:
+  explicit TSingleStreamLoader(dwrite::IDWriteFontFileStream* aStream) : FStream(aStream) {}
+  dwrite::HRESULT CreateStreamFromKey(const void*, uint32_t,
+                                      RefPtr<dwrite::IDWriteFontFileStream>& aStream) override {
+    aStream = FStream;
+    return dwrite::S_OK;
+  }
+
+ private:
+  RefPtr<dwrite::IDWriteFontFileStream> FStream;
+};
+
+// Whether the font system reads the converted data as a font: data that
+// passes conversion can still be damaged inside, and the collection would
+// otherwise drop it without a word when it is built.
+bool FontSystemReads(dwrite::IDWriteFontFileStream* aStream) {
+  RefPtr<dwrite::IDWriteFactory> factory = TSVGFontCollectionDWrite::GetSharedDWriteFactory();
+  RefPtr<TSingleStreamLoader> loader = MakeRef<TSingleStreamLoader>(aStream);
+  if (dwrite::FAILED(factory->RegisterFontFileLoader(loader.get()))) return false;
+  RefPtr<dwrite::IDWriteFontFile> file;
+  bool supported = false;
+  uint32_t faces = 0;
+  static constexpr char kKey = 0;
+  if (dwrite::SUCCEEDED(factory->CreateCustomFontFileReference(&kKey, 1, loader.get(), file)) &&
+      dwrite::FAILED(file->Analyze(&supported, &faces)))
+    supported = false;
+  factory->UnregisterFontFileLoader(loader.get());
+  return supported;
+}
+
 TSVGMimeType SfntType(TSFNTFontStreamRef& aStream) {
   uint8_t head[4] = {};
   if (aStream.Read(head, 0, 4) != 4) return mtUnsupported;
@@ -162,6 +195,10 @@ void TSVGCustomFontCollectionDWrite::LoadFromStream(platform::rtl::TStream& aStr
   try {
     if (ConvertFontFile(aStream, stream->GetSFNTFontStream()) == mtUnsupported) {
       Log("Font file skipped: not a TrueType, OpenType, WOFF or WOFF2 font.");
+      return;
+    }
+    if (!FontSystemReads(stream.get())) {
+      Log("Font file skipped: the font data is damaged.");
       return;
     }
   } catch (const Exception& e) {

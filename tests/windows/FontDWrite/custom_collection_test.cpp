@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <thread>
 
 #include "EngineFixture.h"
@@ -50,22 +51,32 @@ TEST_F(CustomCollection, TrueTypeWoffAndWoff2GiveIdenticalOutlines) {
   EXPECT_TRUE(Log.empty());
 }
 
-// Files that cannot be read are skipped with one log line each; the fonts
-// loaded around them still load.
+// Files that cannot be read are skipped with one log line each, also when
+// only their content is damaged; the fonts loaded around them still load.
 TEST_F(CustomCollection, UnreadableFilesAreSkippedWithOneLineEach) {
   const std::string ttf = ReadFile(DejaVuSansPath());
   std::string badWoff = fontbuilder::BuildWoff(ttf);
   badWoff[8] ^= 1;  // declared length no longer the file's
   std::string signatureOnly = "wOF2";
+  const std::string damaged[] = {std::string("\x00\x01\x00\x00", 4), std::string("GIF89a-not-a-font"), badWoff,
+                                 signatureOnly + std::string(40, '\0'),
+                                 std::string("\x00\x01\x00\x00", 4) + std::string(60, '\xFF'),
+                                 "OTTO" + std::string(60, '\0')};
   RefPtr<TSVGCustomFontCollectionDWrite> collection = NewCollection();
-  for (const std::string& file : {std::string("\x00\x01\x00\x00", 4), std::string("GIF89a-not-a-font"), badWoff,
-                                  ttf, signatureOnly + std::string(40, '\0')})
-    LoadBytes(*collection, file);
+  LoadBytes(*collection, damaged[0]);
+  LoadBytes(*collection, ttf);
+  for (size_t i = 1; i < std::size(damaged); ++i) LoadBytes(*collection, damaged[i]);
   EXPECT_EQ(collection->GetCount(), 1);
-  EXPECT_EQ(Log.size(), 4u);
+  EXPECT_EQ(Log.size(), std::size(damaged));
   collection->LoadFromFile("/nonexistent/font.ttf");
-  EXPECT_EQ(Log.size(), 5u);
+  EXPECT_EQ(Log.size(), std::size(damaged) + 1);
   EXPECT_TRUE(FaceOf(*collection, "DejaVu Sans"));
+}
+
+// A WOFF file whose flavour (the sfnt version it restores) is no font's.
+std::string OtherFlavour(std::string aWoff) {
+  aWoff.replace(4, 4, "true");
+  return aWoff;
 }
 
 TEST_F(CustomCollection, ConversionReportsTheFlavourOfTheData) {
@@ -75,7 +86,8 @@ TEST_F(CustomCollection, ConversionReportsTheFlavourOfTheData) {
     TSVGMimeType Type;
   };
   for (const TCase& c : {TCase{ttf, mtFontTtf}, TCase{fontbuilder::BuildWoff(ttf), mtFontTtf},
-                         TCase{DejaVuSansWoff2(), mtFontTtf}, TCase{"OTTO", mtUnsupported},
+                         TCase{DejaVuSansWoff2(), mtFontTtf}, TCase{OtherFlavour(fontbuilder::BuildWoff(ttf)), mtUnsupported},
+                         TCase{"OTTO", mtUnsupported},
                          TCase{"ttcf" + std::string(20, '\0'), mtUnsupported}}) {
     platform::rtl::TMemoryStream source;
     source.WriteBuffer(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()));
