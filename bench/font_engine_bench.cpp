@@ -121,6 +121,26 @@ void BM_ShapeOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ShapeOnly)->Unit(benchmark::kMillisecond);
 
+// One text of 5,000 distinct ideographs (more than the factory keeps
+// fallback answers for) in a Latin font: on a system without a CJK font
+// every character misses, and each miss must stay cheap.
+void BM_CharactersNoFontHas(benchmark::State& state) {
+  std::u16string text;
+  for (char16_t c = 0x4E00; c < 0x4E00 + 5000; ++c) text += c;
+  RefPtr<dwrite::IDWriteFactory> factory;
+  dwrite::DWriteCreateFactory(dwrite::DWRITE_FACTORY_TYPE_ISOLATED, factory);
+  RefPtr<dwrite::IDWriteTextFormat> format;
+  factory->CreateTextFormat(u"DejaVu Sans", nullptr, 400, dwrite::DWRITE_FONT_STYLE_NORMAL, 5, 12, u"", format);
+  RefPtr<TNullRenderer> renderer = MakeRef<TNullRenderer>();
+  for (auto _ : state) {
+    RefPtr<dwrite::IDWriteTextLayout> layout;
+    factory->CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), format.get(), 1e6f, 1e6f, layout);
+    layout->Draw(nullptr, renderer.get(), 0, 0);
+  }
+  benchmark::DoNotOptimize(renderer->Glyphs);
+}
+BENCHMARK(BM_CharactersNoFontHas)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -14,6 +14,7 @@ typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct hb_font_t hb_font_t;
 typedef struct _FcConfig FcConfig;
+typedef struct _FcCharSet FcCharSet;
 
 namespace vekt::platform::dwrite {
 
@@ -231,6 +232,9 @@ class TFontFallback {
  public:
   TFontFallback(TFontConfig* aConfig, TFontCollection* aSystem)
       : FConfig(aConfig), FSystem(aSystem) {}
+  ~TFontFallback();
+  TFontFallback(const TFontFallback&) = delete;
+  TFontFallback& operator=(const TFontFallback&) = delete;
   // The installed font fontconfig chooses for a family name that is not
   // installed, or null.
   RefPtr<TFont> MatchFamily(const std::u16string& aFamilyName, DWRITE_FONT_WEIGHT aWeight,
@@ -245,10 +249,14 @@ class TFontFallback {
   RefPtr<TFont> Match(const std::u16string& aFamilyName, DWRITE_FONT_WEIGHT aWeight,
                       DWRITE_FONT_STRETCH aStretch, DWRITE_FONT_STYLE aStyle,
                       uint32_t aCodePoint);
+  bool AnyFontHas(uint32_t aCodePoint);
 
   RefPtr<TFontConfig> FConfig;
   RefPtr<TFontCollection> FSystem;
   std::mutex FLock;
+  // The characters of every font of the system collection, made on the
+  // first character lookup.
+  FcCharSet* FCoverage = nullptr;
   std::unordered_map<std::string, RefPtr<TFont>> FCache;
 };
 

@@ -38,6 +38,36 @@ int FcWidthOf(DWRITE_FONT_STRETCH aStretch) {
 
 }  // namespace
 
+TFontFallback::~TFontFallback() {
+  if (FCoverage) FcCharSetDestroy(FCoverage);
+}
+
+// A character no installed font has is answered here, without a
+// fontconfig sort for each such character a text holds.
+bool TFontFallback::AnyFontHas(uint32_t aCodePoint) {
+  if (!FCoverage) {
+    FCoverage = FcCharSetCreate();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_CHARSET, nullptr);
+    FcFontSet* fonts = FcFontList(FConfig->Handle(), pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      FcCharSet* chars = nullptr;
+      if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file ||
+          FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch || !chars)
+        continue;
+      FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+      if (FSystem->FindFile(reinterpret_cast<const char*>(file), static_cast<uint32_t>(index)))
+        FcCharSetMerge(FCoverage, chars, nullptr);
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+  }
+  return FcCharSetHasChar(FCoverage, aCodePoint);
+}
+
 RefPtr<TFont> TFontFallback::MatchFamily(const std::u16string& aFamilyName,
                                          DWRITE_FONT_WEIGHT aWeight, DWRITE_FONT_STRETCH aStretch,
                                          DWRITE_FONT_STYLE aStyle) {
@@ -60,7 +90,7 @@ RefPtr<TFont> TFontFallback::Match(const std::u16string& aFamilyName, DWRITE_FON
                           ' ' + std::to_string(aStyle) + ' ' + std::to_string(aCodePoint);
   std::lock_guard<std::mutex> lock(FLock);
   if (const auto found = FCache.find(key); found != FCache.end()) return found->second;
-  if (!FConfig->Handle()) return nullptr;
+  if (!FConfig->Handle() || (aCodePoint != 0 && !AnyFontHas(aCodePoint))) return nullptr;
   FcPattern* request = FcPatternCreate();
   if (!family.empty())
     FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
