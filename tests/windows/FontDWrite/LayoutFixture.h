@@ -44,14 +44,6 @@ class LayoutFixture : public testing::Test {
     return runs;
   }
 
-  static std::string FamilyOf(ISVGGlyphRun& aRun) {
-    auto* face = dynamic_cast<ISVGFontFaceDWrite*>(aRun.GetFontFace().get());
-    if (!face) return "(no face)";
-    auto* dw = face->GetDwriteFontFace().get();
-    (void)dw;
-    return face->GetFontFamily();
-  }
-
   RefPtr<TSVGRenderRoot> Root;
   RefPtr<ISVGXMLDocument> Doc;
   ISVGFontSource* Source = nullptr;

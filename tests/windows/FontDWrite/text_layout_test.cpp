@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "EngineFixture.h"
 #include "LayoutFixture.h"
 #include "windows/Render/PathDataD2D.h"
@@ -78,10 +80,10 @@ TEST_F(TextLayoutDWrite, MixedLatinHebrewAndArabicGiveRunsLevelsClustersAndVisua
     EXPECT_EQ(runs[i]->GetStartPos(), expected[i].Start) << i;
     EXPECT_EQ(runs[i]->GetLength(), expected[i].Length) << i;
     EXPECT_EQ(runs[i]->GetBidiLevel(), expected[i].Level) << i;
-    EXPECT_EQ(runs[i]->GetClusterMap(), (TSVGIntArray{0, 1, 2, 3, 4}).size() == static_cast<size_t>(expected[i].Length)
-                                            ? (TSVGIntArray{0, 1, 2, 3, 4})
-                                            : (TSVGIntArray{0, 1, 2}))
-        << i;
+    // One glyph per character: each unit maps to its own glyph.
+    TSVGIntArray identity(static_cast<size_t>(expected[i].Length));
+    std::iota(identity.begin(), identity.end(), 0);
+    EXPECT_EQ(runs[i]->GetClusterMap(), identity) << i;
   }
   // Glyphs stay in logical order: the Hebrew run starts with shin.
   RefPtr<ISVGFontFace> face = runs[1]->GetFontFace();
@@ -138,14 +140,23 @@ TEST_F(TextLayoutDWrite, FamiliesNotInstalledFallBackAndListsTakeTheFirstInstall
   EXPECT_EQ(TotalAdvance(Runs(*Layout(u"H", "serif"))), serif);
 }
 
+// DejaVu Serif has no Hebrew (DejaVu Sans has); no DejaVu font has
+// Devanagari (the suite's Noto font has).
 TEST_F(TextLayoutDWrite, ACharacterTheFaceLacksComesFromAFaceThatHasIt) {
-  if (!HaveSuiteFonts()) GTEST_SKIP() << "no Devanagari font";
-  TSVGGlyphRunList runs = Runs(*Layout(u"a\u0915b"));
-  ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[1]->GetStartPos(), 1);
-  EXPECT_NE(runs[1]->GetGlyphIndices()[0], 0);
-  EXPECT_NE(DWriteFaceOf(*runs[1]), DWriteFaceOf(*runs[0]));
-  EXPECT_EQ(DWriteFaceOf(*runs[2]), DWriteFaceOf(*runs[0]));
+  struct TCase {
+    std::u16string Text;
+    const char* Family;
+    bool NeedsSuiteFonts;
+  };
+  for (const TCase& c : {TCase{u"a\u05E9b", "DejaVu Serif", false}, TCase{u"a\u0915b", "DejaVu Sans", true}}) {
+    if (c.NeedsSuiteFonts && !HaveSuiteFonts()) continue;
+    TSVGGlyphRunList runs = Runs(*Layout(c.Text, c.Family));
+    ASSERT_EQ(runs.size(), 3u) << c.Family;
+    EXPECT_EQ(runs[1]->GetStartPos(), 1);
+    EXPECT_NE(runs[1]->GetGlyphIndices()[0], 0) << c.Family;
+    EXPECT_NE(DWriteFaceOf(*runs[1]), DWriteFaceOf(*runs[0])) << c.Family;
+    EXPECT_EQ(DWriteFaceOf(*runs[2]), DWriteFaceOf(*runs[0])) << c.Family;
+  }
 }
 
 TEST_F(TextLayoutDWrite, TextChunksBecomeOneEntryPerRun) {
