@@ -237,6 +237,14 @@ TEST_F(MaskingTest, MarkersArePlacedOrientedAndScaled) {
        {{37, 42}}, {{41, 42}}},
       {"user-space units ignore the stroke width", "markerUnits='userSpaceOnUse'",
        "<path d='M10 40L20 40' stroke='none' stroke-width='2' marker-end='url(#m)'/>", {{28, 41}}, {{32, 41}}},
+      // At a close the end marker follows the closing segment (up and left
+      // here); its length follows the stroke width or not.
+      {"auto at a close in stroke-width units", "orient='auto'",
+       "<path d='M20 20H40V40Z' fill='none' stroke='none' stroke-width='2' marker-end='url(#m)'/>",
+       {{17, 15}, {10, 7}}, {{25, 21}}},
+      {"auto at a close in user-space units", "orient='auto' markerUnits='userSpaceOnUse'",
+       "<path d='M20 20H40V40Z' fill='none' stroke='none' stroke-width='2' marker-end='url(#m)'/>",
+       {{17, 15}}, {{10, 7}, {25, 21}}},
       // The marker property sets all three; polygons and lines carry
       // markers, rectangles, circles and ellipses do not.
       {"marker on a line and a polygon", "markerUnits='userSpaceOnUse'",
