@@ -1,0 +1,73 @@
+// vekt-render draws what the library draws: the program binds its text
+// libraries (shaping, the WOFF2 decoder) itself when a document first needs
+// them, so its pictures of text are compared with the same render made in
+// this process, which links those libraries as usual.
+
+#include <gtest/gtest.h>
+#include <woff2/encode.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "HostileDocs.h"
+#include "RenderJob.h"
+#include "RenderProcess.h"
+#include "TempTree.h"
+
+namespace vekt::hostile {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& aPath) {
+  std::ifstream file(aPath, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string ToWoff2(const std::string& aSfnt) {
+  const auto* data = reinterpret_cast<const uint8_t*>(aSfnt.data());
+  size_t size = woff2::MaxWOFF2CompressedSize(data, aSfnt.size());
+  std::string out(size, '\0');
+  if (!woff2::ConvertTTFToWOFF2(data, aSfnt.size(), reinterpret_cast<uint8_t*>(out.data()), &size)) return {};
+  out.resize(size);
+  return out;
+}
+
+// The picture of aDoc at 64 px wide, drawn by the program and by the library.
+void ExpectSamePicture(const std::string& aDoc) {
+  const std::string drawn = aDoc + ".program.png";
+  const TRunResult run = RunRender({aDoc, "-o", drawn, "--width", "64"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_EQ(run.Stderr, "");
+  TRenderJob job;
+  job.Width = 64;
+  std::string message;
+  const std::string expected = aDoc + ".library.png";
+  ASSERT_TRUE(job.Render(aDoc, expected, message)) << message;
+  EXPECT_EQ(ReadBytes(drawn), ReadBytes(expected)) << aDoc;
+}
+
+TEST(Program, ShapedTextDrawsAsInTheLibrary) {
+  TTempTree tree;
+  ExpectSamePicture(
+      tree.Write("text.svg", Svg("<text x=\"0\" y=\"8\" font-size=\"4\">Vekt \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D</text>")));
+}
+
+TEST(Program, Woff2WebFontDrawsAsInTheLibrary) {
+  // A script face that is not installed: if the web font did not load, the
+  // text would fall back to the default face and the pictures would differ.
+  const std::string face = ReadBytes(std::string(VEKT_SHARED_DIR) + "/testdata/resvg/fonts/Yellowtail-Regular.ttf");
+  if (face.empty()) GTEST_SKIP() << "the reference suite's fonts are not present";
+  const std::string font = ToWoff2(face);
+  ASSERT_FALSE(font.empty());
+  TTempTree tree;
+  ExpectSamePicture(tree.Write(
+      "web.svg", Svg("<style>@font-face{font-family:Yellowtail;src:url(data:font/woff2;base64," + Base64(font) +
+                     ")}</style><text x=\"0\" y=\"8\" font-size=\"5\" font-family=\"Yellowtail\">Vekt</text>")));
+}
+
+}  // namespace
+}  // namespace vekt::hostile
