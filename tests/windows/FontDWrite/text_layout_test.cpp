@@ -157,6 +157,13 @@ TEST_F(TextLayoutDWrite, ACharacterTheFaceLacksComesFromAFaceThatHasIt) {
     EXPECT_NE(DWriteFaceOf(*runs[1]), DWriteFaceOf(*runs[0])) << c.Family;
     EXPECT_EQ(DWriteFaceOf(*runs[2]), DWriteFaceOf(*runs[0])) << c.Family;
   }
+  // A character no installed font has stays in the first face as its
+  // missing glyph, without splitting the run.
+  TSVGGlyphRunList runs = Runs(*Layout(u"a\U0010FFFDb"));
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0]->GetGlyphIndices().size(), 3u);
+  EXPECT_EQ(runs[0]->GetGlyphIndices()[1], 0);
+  EXPECT_EQ(runs[0]->GetClusterMap(), (TSVGIntArray{0, 1, 1, 2}));
 }
 
 TEST_F(TextLayoutDWrite, TextChunksBecomeOneEntryPerRun) {
