@@ -235,7 +235,9 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   // Set while the attribute dictionary is first filled from the DOM.
   bool FBuildingAttributes = false;
   std::unique_ptr<TSVGAttributeDict> FAttributeList;
-  RefPtr<ISVGStyleAttributes> FSavedStyle;
+  // The computed style of this element: the record alone, as a saved style
+  // needs none of the defaults a style object carries.
+  std::shared_ptr<TSVGStyleAttributeRec> FSavedStyle;
   std::unique_ptr<TSVGAttributeDict> FAnimatedAttrList;
   TSVGMatrix FAnimatedMatrix = TSVGMatrix::CreateIdentity();
   RefPtr<ICSSEvaluatedStyleSheet> FStyleSheetStyle;

@@ -248,12 +248,12 @@ void TSVGElement::ApplySavedStyle(ISVGRoot* aRoot) {
 
 void TSVGElement::SaveStyle(ISVGRoot* aRoot) {
   if (!aRoot) return;
-  if (!FSavedStyle) FSavedStyle = MakeRef<TSVGStyleAttributes>();
-  FSavedStyle->SetStyleAttrRec(aRoot->CSASave());
+  if (!FSavedStyle) FSavedStyle = std::make_shared<TSVGStyleAttributeRec>();
+  *FSavedStyle = aRoot->CSASave();
 }
 
 const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot* aRoot) {
-  if (FSavedStyle) return FSavedStyle->GetStyleAttrRec();
+  if (FSavedStyle) return *FSavedStyle;
   if (!aRoot) {
     static const TSVGStyleAttributeRec initial;
     return initial;
@@ -275,14 +275,12 @@ const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot* aRoot) {
     // its own attributes, so that what it sets (color, font-size...)
     // reaches the descendants that compute their style from here.
     const TSVGStyleAttributeRec parentRec =
-        parent && parent->FSavedStyle ? parent->FSavedStyle->GetStyleAttrRec() : initial;
+        parent && parent->FSavedStyle ? *parent->FSavedStyle : initial;
     aRoot->CSARestore(parentRec);
     element->CascadeStyle(aRoot, parentRec);
-    auto style = MakeRef<TSVGStyleAttributes>();
-    style->SetStyleAttrRec(aRoot->CSASave());
-    element->FSavedStyle = style;
+    element->FSavedStyle = std::make_shared<TSVGStyleAttributeRec>(aRoot->CSASave());
   }
-  return FSavedStyle->GetStyleAttrRec();
+  return *FSavedStyle;
 }
 
 bool TSVGElement::TryGetStyleSheet(RefPtr<ICSSStyleSheet>& aStyleSheet) {
