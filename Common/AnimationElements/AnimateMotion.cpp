@@ -107,7 +107,9 @@ void TSVGAnimateMotion::ChildAdded(TXMLNode* node) {
 
 void TSVGAnimateMotion::ChildRemoved(TXMLNode* node) {
   TSVGAnimation::ChildRemoved(node);
-  if (dynamic_cast<ISVGMPath*>(node)) {
+  // Only the mpath in use matters: removing another one keeps the path.
+  auto* mpath = dynamic_cast<ISVGMPath*>(node);
+  if (mpath && mpath == FMPath.get()) {
     FMPath = nullptr;
     PathDrop();
     InvalidateAnimation();
@@ -216,7 +218,11 @@ void TSVGAnimateMotion::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, I
       list->CalcPointOnPath(identity, length, offset, endTangent);
       offset = offset * static_cast<double>(aIteration);
     }
-    list->CalcPointOnPath(identity, aFraction * length, point, tangent);
+    if (length > 0)
+      list->CalcPointOnPath(identity, aFraction * length, point, tangent);
+    else if (RefPtr<ISVGPathData> first = list->GetCount() > 0 ? list->GetItem(0) : nullptr;
+             first && first->GetCount() > 0)
+      point = first->GetFirstPoint();  // a path without length holds its target at its start
     const TSVGPoint p = point + offset;
     FMatrix = TSVGMatrix::Multiply(Rotation(tangent), TSVGMatrix::CreateTranslation(p.X, p.Y));
   } else {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/rtl/FormFile.h"
+#include "platform/rtl/Threads.h"
 #include "platform/rtl/Time.h"
 
 namespace vekt {
@@ -21,6 +23,23 @@ class TSVGAnimationException : public TInterfacedObject {
 
  private:
   std::exception_ptr FException;
+};
+
+// Marks the thread whose call runs on the main thread for the time of the
+// call.
+class TThreadInCallScope {
+ public:
+  TThreadInCallScope(TThread*& aSlot, TThread* aThread)
+      : FSlot(aSlot), FOuter(aSlot) {
+    if (aThread && platform::rtl::IsMainThread()) FSlot = aThread;
+  }
+  ~TThreadInCallScope() { FSlot = FOuter; }
+  TThreadInCallScope(const TThreadInCallScope&) = delete;
+  TThreadInCallScope& operator=(const TThreadInCallScope&) = delete;
+
+ private:
+  TThread*& FSlot;
+  TThread* FOuter;
 };
 
 }  // namespace
@@ -69,6 +88,7 @@ void TSVGSampleThread::Execute() {
     FSleepEvent.WaitFor(FTimer.FSampleInterval.load());
     if (Terminated()) return;
     Synchronize([this] {
+      TThreadInCallScope scope(FTimer.FThreadInCall, this);
       if (!FTimer.FDestroying && FTimer.OnSample) FTimer.OnSample(&FTimer);
     });
   }
@@ -199,14 +219,13 @@ void TVektCustomAnimationTimer::ThreadCreate() {
 }
 
 void TVektCustomAnimationTimer::ThreadStop() {
-  if (!FTimerThread) return;
-  std::unique_ptr<TSVGAnimationTimerThread> thread = std::move(FTimerThread);
-  if (!thread->Finished()) {
+  if (std::unique_ptr<TSVGAnimationTimerThread> thread = std::move(FTimerThread); thread && !thread->Finished()) {
     thread->FStoppedByTimer = true;
     thread->Stop();
-    thread->WaitFor();
+    ThreadEnd(std::move(thread));
   }
   SampleThreadStop();
+  RetiredThreadsFree();
 }
 
 void TVektCustomAnimationTimer::SampleThreadStart() {
@@ -220,17 +239,37 @@ void TVektCustomAnimationTimer::SampleThreadStop() {
   if (!FSampleThread) return;
   std::unique_ptr<TSVGSampleThread> thread = std::move(FSampleThread);
   thread->Stop();
-  thread->WaitFor();
+  ThreadEnd(std::move(thread));
+}
+
+void TVektCustomAnimationTimer::ThreadEnd(std::unique_ptr<platform::rtl::TThread> aThread) {
+  if (aThread.get() == FThreadInCall)
+    FRetiredThreads.push_back(std::move(aThread));
+  else if (!aThread->Finished())
+    aThread->WaitFor();
+}
+
+void TVektCustomAnimationTimer::RetiredThreadsFree() {
+  std::vector<std::unique_ptr<platform::rtl::TThread>> waiting;
+  for (std::unique_ptr<platform::rtl::TThread>& thread : std::exchange(FRetiredThreads, {})) {
+    if (thread.get() == FThreadInCall)
+      waiting.push_back(std::move(thread));
+    else if (!thread->Finished())
+      thread->WaitFor();
+  }
+  for (std::unique_ptr<platform::rtl::TThread>& thread : waiting) FRetiredThreads.push_back(std::move(thread));
 }
 
 void TVektCustomAnimationTimer::ThreadTerminated(TSVGAnimationTimerThread& aThread) {
+  TThreadInCallScope scope(FThreadInCall, &aThread);
   if (!aThread.FStoppedByTimer && Running() && !FDestroying) {
     FIsStarted = false;
     const std::vector<RefPtr<ISVGAnimationTimerTarget>> targets = FTargetList;
     for (const RefPtr<ISVGAnimationTimerTarget>& target : targets) target->DoAnimationTimerStop();
     StateChanged();
   }
-  SampleThreadStop();
+  // A thread the timer replaced leaves the sample thread of its successor.
+  if (&aThread == FTimerThread.get()) SampleThreadStop();
   if (aThread.FatalException() && aThread.FTargetInError) {
     RefPtr<TSVGAnimationException> error = MakeRef<TSVGAnimationException>(aThread.FatalException());
     aThread.FTargetInError->DoAnimationException(error.get());
@@ -238,14 +277,19 @@ void TVektCustomAnimationTimer::ThreadTerminated(TSVGAnimationTimerThread& aThre
 }
 
 void TVektCustomAnimationTimer::DoTimer(TSVGAnimationTimerThread* aThread) {
+  TThreadInCallScope scope(FThreadInCall, aThread);
   if (aThread) aThread->FCount = 0;
-  for (const RefPtr<ISVGAnimationTimerTarget>& target : FTargetList) {
+  // By index and holding the target: a target may change the list from its
+  // frame, which stops this thread and ends the frame.
+  for (size_t i = 0; i < FTargetList.size(); ++i) {
+    RefPtr<ISVGAnimationTimerTarget> target = FTargetList[i];
     try {
       target->DoAnimationTimerSync();
     } catch (...) {
       if (aThread) aThread->FTargetInError = target;
       throw;
     }
+    if (aThread && aThread->Terminated()) return;
   }
   CalcFPS();
   if (aThread) aThread->FCount = FTargetList.size();
@@ -306,8 +350,9 @@ std::string TVektCustomAnimationTimer::ReadFromStream(platform::rtl::TStream& aS
   std::string name;
   try {
     name = platform::rtl::ReadComponentText(aStream, ClassName(), [&](const std::string& aName, const TFormValue& aValue) {
+      // A rate of 0 or below is held at 1, as the setter holds 0.
       if (aName == "FrameRate")
-        SetFrameRate(count(aValue));
+        SetFrameRate(aValue.AsInteger() <= 0 ? 1 : count(aValue));
       else if (aName == "IsPaused")
         SetIsPaused(aValue.AsBoolean());
       else if (aName == "IsStarted")

@@ -134,11 +134,21 @@ class TVektCustomAnimationTimer : public platform::rtl::TComponent {
   void SampleThreadStart();
   void SampleThreadStop();
   void ThreadTerminated(TSVGAnimationTimerThread& aThread);
+  // Waits for a stopped thread and frees it; a thread stopped from inside
+  // its own main-thread call waits for that call to return, so it is kept
+  // and freed later.
+  void ThreadEnd(std::unique_ptr<platform::rtl::TThread> aThread);
+  void RetiredThreadsFree();
   void CalcFPS();
   void StateChanged();
   bool Running() const { return FIsStarted && !FIsPaused; }
 
   std::unique_ptr<TSVGAnimationTimerThread> FTimerThread;
+  // The thread whose call (a frame, the timer thread's end handler or a
+  // sample event) runs on the main thread just now: a target or handler
+  // that stops, pauses or restarts the timer from there cannot wait for it.
+  platform::rtl::TThread* FThreadInCall = nullptr;
+  std::vector<std::unique_ptr<platform::rtl::TThread>> FRetiredThreads;
   uint32_t FFrameRate = kDefaultFrameRate;
   bool FIsStarted = false;
   bool FIsPaused = false;

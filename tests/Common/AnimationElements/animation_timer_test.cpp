@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,12 @@ class TFakeTarget : public TInterfacedObject, public virtual ISVGAnimationTimerT
   int Starts = 0, Stops = 0, Pauses = 0, Unpauses = 0, Connects = 0, Disconnects = 0, Exceptions = 0;
   uint32_t Advanced = 0;
   bool Fail = false;
+  std::function<void()> OnSync;
 
   void DoAnimationAdvanceFrame(uint32_t aDeltaTime) override { Advanced += aDeltaTime; }
   void DoAnimationTimerSync() override {
     ++Syncs;
+    if (OnSync) OnSync();
     if (Fail) throw platform::rtl::Exception("frame failed");
   }
   void DoAnimationTimerConnect(IInterface*) override { ++Connects; }
@@ -108,6 +111,10 @@ TEST(AnimationTimer, FormFileRoundTrip) {
   fresh->ReadFromStream(defaults);
   EXPECT_EQ(fresh->GetSampleInterval(), TVektCustomAnimationTimer::kDefaultSampleInterval);
   EXPECT_EQ(fresh->GetFrameRate(), 40u);
+
+  platform::rtl::TStringStream negative("object T: TVektAnimationTimer\n  FrameRate = -5\nend\n");
+  fresh->ReadFromStream(negative);
+  EXPECT_EQ(fresh->GetFrameRate(), 1u);
 
   for (const char* bad : {"object T: TVektAnimationTimer\n  FrameRate = fast\nend\n",
                           "object T: TVektAnimationTimer\n  SampleInterval = -1\nend\n",
@@ -203,6 +210,51 @@ TEST(AnimationTimer, FailingTargetStopsTimerAndAloneGetsTheException) {
     EXPECT_EQ(good->Exceptions, 0);
     EXPECT_EQ(good->Stops, 1);
   }
+}
+
+// Handlers run on the main thread inside a call the timer's threads wait
+// for; stopping, pausing or restarting the timer from there must not wait
+// for those threads in turn.
+TEST(AnimationTimer, HandlersMayChangeTheTimerFromItsOwnCalls) {
+  RefPtr<TVektAnimationTimer> timer = TVektAnimationTimer::Create(nullptr);
+  timer->SetFrameRate(1000);
+  RefPtr<TFakeTarget> a = MakeRef<TFakeTarget>(), b = MakeRef<TFakeTarget>();
+  timer->TargetAdd(a.get());
+  timer->TargetAdd(b.get());
+
+  // A frame that removes its own target: the other one goes on.
+  a->OnSync = [&] { timer->TargetRemove(a.get()); };
+  timer->SetIsStarted(true);
+  ASSERT_TRUE(PumpUntil([&] { return a->Disconnects == 1 && b->Syncs >= 3; }));
+  EXPECT_TRUE(timer->GetIsStarted());
+
+  // A frame that stops the timer.
+  b->OnSync = [&] { timer->SetIsStarted(false); };
+  ASSERT_TRUE(PumpUntil([&] { return !timer->GetIsStarted(); }));
+  b->OnSync = nullptr;
+
+  // A sample event that pauses it.
+  timer->SetSampleInterval(1);
+  timer->OnSample = [&](IInterface*) { timer->SetIsPaused(true); };
+  timer->SetIsStarted(true);
+  ASSERT_TRUE(PumpUntil([&] { return timer->GetIsPaused(); }));
+  timer->OnSample = nullptr;
+  timer->SetIsPaused(false);
+
+  // A state handler that starts it again after a failed frame stopped it.
+  int restarts = 0;
+  timer->OnStateChange = [&](IInterface*) {
+    if (timer->GetIsStarted() || restarts++) return;
+    b->Fail = false;
+    timer->SetIsStarted(true);
+  };
+  b->Fail = true;
+  ASSERT_TRUE(PumpUntil([&] { return restarts == 1 && b->Exceptions == 1; }));
+  const int syncs = b->Syncs;
+  ASSERT_TRUE(PumpUntil([&] { return b->Syncs >= syncs + 3; }));
+  EXPECT_TRUE(timer->GetIsStarted());
+  timer->OnStateChange = nullptr;
+  timer->SetIsStarted(false);
 }
 
 // The timer drives a real root: the animated value follows the root's clock.

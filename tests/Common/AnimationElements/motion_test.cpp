@@ -50,16 +50,19 @@ const TMotionCase kMotionCases[] = {
     {"values_accumulate", "<animateMotion values='0,0;10,0' dur='1s' repeatCount='3' accumulate='sum' "
                           "fill='freeze'/>", 10000, {30, 0}, 0},
     {"unreadable_point", "<animateMotion from='1' to='30,40' dur='10s'/>", 5000, {0, 0}, 0},
+    {"zero_length_path", "<animateMotion path='M20,30 L20,30' dur='10s' rotate='auto'/>", 5000, {20, 30}, 0},
     {"missing_mpath_target", "<animateMotion dur='10s'><mpath xlink:href='#none'/></animateMotion>", 5000, {0, 0}, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, MotionTest, ::testing::ValuesIn(kMotionCases),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
-TEST_F(AnimationTest, MPathHrefChangeReadsNewPath) {
+// The later of two mpath children is used; a new href is read at the next
+// step, and removing the unused mpath keeps the path.
+TEST_F(AnimationTest, MPathChangesReadTheRightPath) {
   Load("<path id='p1' d='M0,0 L100,0'/><path id='p2' d='M0,0 L0,100'/>"
-       "<rect id='r' width='10' height='10'><animateMotion dur='10s'><mpath id='m' xlink:href='#p1'/>"
-       "</animateMotion></rect>");
+       "<rect id='r' width='10' height='10'><animateMotion id='a' dur='10s'><mpath id='unused' xlink:href='#p2'/>"
+       "<mpath id='m' xlink:href='#p1'/></animateMotion></rect>");
   Seek(5000);
   EXPECT_NEAR(Element("r").GetAnimatedTransform().m31, 50, 1e-6);
   TestElement<TSVGMPath>(*Doc, "m").SetHRef(TSVGIri::Create("#p2"));
@@ -67,6 +70,11 @@ TEST_F(AnimationTest, MPathHrefChangeReadsNewPath) {
   const TSVGMatrix m = Element("r").GetAnimatedTransform();
   EXPECT_NEAR(m.m31, 0, 1e-6);
   EXPECT_NEAR(m.m32, 60, 1e-6);
+  TestElement<TSVGMPath>(*Doc, "m").SetHRef(TSVGIri::Create("#p1"));
+  TestElement<TSVGAnimateMotion>(*Doc, "a").GetChildNodes()->Remove(
+      RefPtr<IXMLNode>(&TestElement<TSVGMPath>(*Doc, "unused")));
+  Seek(7000);
+  EXPECT_NEAR(Element("r").GetAnimatedTransform().m31, 70, 1e-6);
 }
 
 TEST_F(AnimationTest, MotionAppliesAfterOwnTransform) {
