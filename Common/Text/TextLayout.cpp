@@ -69,6 +69,10 @@ int32_t TSVGBaseTextLayout::AttributesEnd(int32_t aCharPos) const {
   end = std::min(end, TryFindFontSize(aCharPos, size));
   end = std::min(end, TryFindFontStyle(aCharPos, style));
   end = std::min(end, TryFindFontStretch(aCharPos, stretch));
+  // A change of layout info (a new text chunk) starts a new run as well, so
+  // kerning stops at it.
+  TSVGLayoutInfo info;
+  end = std::min(end, TryFindLayoutInfo(aCharPos, info));
   return std::min(end, TryFindFontWeight(aCharPos, weight));
 }
 

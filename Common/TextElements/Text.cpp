@@ -5,6 +5,7 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
+#include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/ValueScope.h"
 #include "Common/TextElements/TextChildren.h"
@@ -51,7 +52,26 @@ void TSVGText::SetTextLength(const TSVGDimension& aValue) { SetAttribute("textLe
 
 std::u16string TSVGText::GetTextContent() { return SVGTextContent(this); }
 
-bool TSVGText::IsEmpty(ISVGRoot*) { return GetTextContent().empty(); }
+// A tref holds no text of its own but shows the text of its reference.
+bool TSVGText::IsEmpty(ISVGRoot* aRoot) {
+  if (!GetTextContent().empty()) return false;
+  const auto refersToText = [aRoot](auto& aSelf, platform::xml::IXMLNode* aNode, int aDepth) -> bool {
+    if (aDepth > TSVGObject::kMaxNestingDepth || !aNode->GetHasChildNodes()) return false;
+    platform::xml::IXMLNodeList* children = aNode->GetChildNodes();
+    for (int i = 0; i < children->GetCount(); ++i) {
+      RefPtr<platform::xml::IXMLNode> child = children->Get(i);
+      if (auto* tref = ElementAs<TSVGTextRef>(child.get())) {
+        RefPtr<ISVGElement> reference = tref->GetRef(aRoot);
+        if (reference && !SVGTextContent(dynamic_cast<platform::xml::IXMLNode*>(reference.get())).empty())
+          return true;
+      } else if (aSelf(aSelf, child.get(), aDepth + 1)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  return !refersToText(refersToText, this, 0);
+}
 
 RefPtr<ISVGObjectCache> TSVGText::CreateObjectCache(ISVGObjectCache* aParentCache) {
   return MakeRef<TSVGObjectCacheText>(this, aParentCache);

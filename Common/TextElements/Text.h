@@ -77,6 +77,9 @@ class TSVGText : public TSVGShape, public virtual ISVGText {
   // True inside a placed glyph box; the outlines are not tested. Uses the
   // last layout of the current path (laid out first when there is none).
   bool PointInFill(ISVGRoot* aRoot, const TSVGPoint& aPt) override;
+  // The same glyph boxes: a text drawn with a stroke only is hit where its
+  // glyphs stand.
+  bool PointInStroke(ISVGRoot* aRoot, const TSVGPoint& aPt) override { return PointInFill(aRoot, aPt); }
   void PaintContent(ISVGRoot* aRoot, bool aBuffered) override;
   // Builds a group of path elements, one per glyph, with a group per
   // element of the text; kept until the next call.

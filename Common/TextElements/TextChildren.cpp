@@ -179,7 +179,13 @@ void TSVGTextPath::SetStartOffset(const TSVGDimension& aValue) {
 }
 
 RefPtr<ISVGPath> TSVGTextPath::GetPathElement(ISVGRoot* aRoot) {
-  if (!FPath) FPath = Supports<ISVGPath>(SVGTextFindReference(aRoot, *this, GetHRef()));
+  if (FPath) return FPath;
+  RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, GetHRef());
+  FPath = Supports<ISVGPath>(found);
+  if (!FPath && found && IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this) && !FCycleLogged) {
+    FCycleLogged = true;
+    LogMsg("textPath \"" + GetID() + "\" refers to an element that contains it: reference refused");
+  }
   return FPath;
 }
 

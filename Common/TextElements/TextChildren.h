@@ -91,7 +91,8 @@ class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
   // textLength and lengthAdjust as on tspan: fit the text along the path.
   TSVGLengthAdjust GetLengthAdjust();
   TSVGDimension GetTextLength();
-  // The path data of the path element href names; null for anything else.
+  // The path data of the path element href names; null for anything else
+  // (an element that contains the textPath is logged once).
   RefPtr<ISVGPathDataList> GetPath(ISVGRoot* aRoot) override;
   double GetCalculatedLength() override { return FCalculatedLength; }
   double GetCalculatedOffset() override { return FCalculatedOffset; }
@@ -111,6 +112,7 @@ class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
 
  private:
   RefPtr<ISVGPath> FPath;
+  bool FCycleLogged = false;
   double FCalculatedLength = 0;
   double FCalculatedOffset = 0;
   bool FClosed = false;

@@ -22,6 +22,14 @@ bool IsLineBreak(char16_t aChar) { return aChar == u'\n' || aChar == u'\r'; }
 
 bool IsBidiControl(char16_t aChar) { return aChar >= 0x202A && aChar <= 0x202E; }
 
+// Paragraph separators other than line breaks (which white-space handling
+// already turned into spaces): a text is one line, so they show as spaces
+// instead of the face's missing glyph.
+char16_t LaidOutChar(char16_t aChar) {
+  const bool separator = aChar == 0x2029 || aChar == 0x0085 || (aChar >= 0x001C && aChar <= 0x001E);
+  return separator ? u' ' : aChar;
+}
+
 // Letters of scripts whose letters join (Arabic, Syriac, N'Ko, Mongolian):
 // spacing them apart would break the joins, so letter-spacing skips them.
 bool IsJoiningScript(char16_t aChar) {
@@ -231,7 +239,9 @@ void TSVGTextLayoutPass::FeedLayout() {
   FLayout->SetDirection(FContent.Elements[0].Direction);
   FCharMap.clear();
   FCharMap.reserve(FCount);
-  const TSVGLayoutInfo info = TSVGLayoutInfo::Init(ckGlyphsToPaths, 0);
+  // Each text chunk is shaped on its own: no kerning, ligature or joining
+  // reaches across a character placed by an absolute position.
+  TSVGLayoutInfo info = TSVGLayoutInfo::Init(ckGlyphsToPaths, 0);
   const auto put = [&](char16_t aChar, int32_t aCharIndex, const TTextContentElement& aElement) {
     const int32_t pos = static_cast<int32_t>(FCharMap.size());
     FLayout->SetChar(pos, aChar);
@@ -246,8 +256,11 @@ void TSVGTextLayoutPass::FeedLayout() {
   for (const TTextContentItem& item : FContent.Items) {
     const TTextContentElement& element = FContent.Elements[item.Element];
     if (item.Kind == tciText) {
-      for (int32_t i = item.First; i < item.First + item.Count; ++i)
-        if (Char(i).FAddressable) put(Char(i).FInputChar, i, element);
+      for (int32_t i = item.First; i < item.First + item.Count; ++i) {
+        if (!Char(i).FAddressable) continue;
+        if (Char(i).FAnchored && !FCharMap.empty()) ++info.ID;
+        put(LaidOutChar(Char(i).FInputChar), i, element);
+      }
       continue;
     }
     const bool rtl = element.Direction == drRtl;
@@ -517,7 +530,9 @@ void TSVGTextLayoutPass::PositionOnPath() {
     const double offset = pathEntry.PathOffset;
     const bool closed = pathEntry.Path->GetIsClosed();
     const TTextContentElement& holder = FContent.Elements[item.Element];
-    const bool horizontal = item.Element == 0 ? IsHorizontal(holder.WritingMode) : true;
+    // The text's writing mode decides for every text node: vertical text
+    // runs down its path instead of piling up where it starts.
+    const bool horizontal = FHorizontal;
     const TCharInfo* previous = nullptr;
     for (int32_t c = item.First; c < item.First + item.Count; ++c) {
       TCharInfo& info = Char(c);
@@ -561,7 +576,9 @@ void TSVGTextLayoutPass::PositionOnPath() {
       const double across = horizontal ? info.FY : info.FX;
       info.FX = point.X - half * tangent.X + across * normal.X;
       info.FY = point.Y - half * tangent.Y + across * normal.Y;
-      info.FR += std::atan2(tangent.Y, tangent.X) * 180 / std::numbers::pi;
+      // The path's direction replaces the inline direction, which vertical
+      // text had already turned its glyphs to.
+      info.FR += std::atan2(tangent.Y, tangent.X) * 180 / std::numbers::pi - (horizontal ? 0 : 90);
     }
   }
 }

@@ -136,10 +136,20 @@ TEST_F(TextTest, LigaturesAndParagraphSeparators) {
   TSVGObjectCacheText& ligature = Layout("l");
   EXPECT_TRUE(ligature.GetCharInfo(1)->FMiddle);
   EXPECT_EQ(ligature.GetCharInfo(2)->FX, 15);
-  // A paragraph separator lays out as a space instead of failing the text.
+  // A paragraph separator lays out as a space (5) instead of failing the
+  // text or showing a missing glyph.
   TSVGObjectCacheText& separated = Layout("p");
   EXPECT_EQ(separated.GetCharInfoCount(), 3);
   EXPECT_GE(separated.GetCharInfo(2)->FGlyphIndex, 0);
+  EXPECT_EQ(separated.GetCharInfo(2)->FX, 15);
+}
+
+TEST_F(TextTest, KerningStopsAtANewChunk) {
+  // b kerns a by 5 inside a chunk; a y of its own makes a start a chunk,
+  // which is shaped apart.
+  Load("<text id='k' x='0' y='50'>ba</text><text id='c' x='0' y='50 60'>ba</text>");
+  EXPECT_EQ(Xs(Layout("k")), (std::vector<double>{0, 15}));
+  EXPECT_EQ(Xs(Layout("c")), (std::vector<double>{0, 20}));
 }
 
 TEST_F(TextTest, TextOnAPathFollowsItAndHidesWhatFallsOff) {
@@ -163,6 +173,15 @@ TEST_F(TextTest, TextOnAPathFollowsItAndHidesWhatFallsOff) {
        "<text id='w'><textPath xlink:href='#nothing'>a</textPath>b</text>"
        "<text id='r'><textPath xlink:href='#w'>a</textPath>b</text>");
   EXPECT_NEAR(Layout("u").GetCharInfo(0)->FX, 50, 1e-9);
+  // Vertical text runs along the path too, turned to it, its central
+  // baseline (30 below the alphabetic one) on the path.
+  Load(paths + "<text id='t' writing-mode='tb'><textPath xlink:href='#p'>ab</textPath></text>");
+  TSVGObjectCacheText& vertical = Layout("t");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(vertical.GetCharInfo(i)->FX, i * 10, 1e-9) << i;
+    EXPECT_NEAR(vertical.GetCharInfo(i)->FY, 80, 1e-9) << i;
+    EXPECT_NEAR(vertical.GetCharInfo(i)->FR, 0, 1e-9) << i;
+  }
   // The text's x moves the start along the path.
   Load(paths + "<text id='t' x='20' y='7'><textPath xlink:href='#p'>a</textPath></text>");
   EXPECT_NEAR(Layout("t").GetCharInfo(0)->FX, 20, 1e-9);
@@ -185,16 +204,24 @@ TEST_F(TextTest, TextOnAPathFollowsItAndHidesWhatFallsOff) {
   EXPECT_EQ(Addressable(Layout("t")), u"a  ba");
 }
 
-TEST_F(TextTest, TrefTakesTheTextOfItsReferenceAndRefusesItsOwnText) {
-  Load("<defs><text id='src'>ab<tspan>c</tspan></text></defs>"
-       "<text id='t' x='0' y='50'><tref xlink:href='#src'/>a</text>"
-       "<text id='self' x='0' y='50'>b<tref id='back' xlink:href='#self'/></text>");
-  EXPECT_EQ(Addressable(Layout("t")), u"abca");
+TEST_F(TextTest, TrefShowsTheTextOfItsReferenceAndReferencesBackAreRefused) {
+  Load("<defs><text id='src'>ab<tspan>c</tspan></text><rect id='r'>cb</rect></defs>"
+       "<text id='t' x='0' y='50'><tref xlink:href='#src'/>a<tref xlink:href='#r'/></text>"
+       "<text id='self' x='0' y='50'>b<tref id='back' xlink:href='#self'/>"
+       "<textPath id='around' xlink:href='#self'>c</textPath></text>");
+  EXPECT_EQ(Addressable(Layout("t")), u"abcacb");
+  // References back to the text are refused, each logged once however
+  // often the text is laid out.
   EXPECT_EQ(Addressable(Layout("self")), u"b");
   Layout("self");
-  int refused = 0;
-  for (const std::string& line : Log) refused += line.find("back") != std::string::npos;
-  EXPECT_EQ(refused, 1);
+  for (const char* id : {"\"back\"", "\"around\""}) {
+    int refused = 0;
+    for (const std::string& line : Log) refused += line.find(id) != std::string::npos;
+    EXPECT_EQ(refused, 1) << id;
+  }
+  // A text whose only content is a tref is drawn.
+  Load("<defs><rect id='r'>a</rect></defs><text x='10' y='100' fill='blue'><tref xlink:href='#r'/></text>");
+  EXPECT_EQ(PixelAt(Paint().get(), 15, 75), 0xFF0000FFu);
 }
 
 TEST_F(TextTest, CacheAnswersOutsideItsArrays) {

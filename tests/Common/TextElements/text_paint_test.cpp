@@ -1,5 +1,7 @@
 // Painting, bounds, hit tests and text to path of text elements.
 
+#include <clocale>
+
 #include "Common/Core/GeomUtility.h"
 #include "tests/Common/Elements/test_root.h"
 #include "tests/Common/TextElements/text_fixture.h"
@@ -45,6 +47,15 @@ TEST_F(TextTest, GlyphsAndDecorationsPaintWithTheirStyle) {
   EXPECT_EQ(PixelAt(rc.get(), 35, 70), kBlue);
   EXPECT_EQ(PixelAt(rc.get(), 35, 110), kRed);
   EXPECT_EQ(PixelAt(rc.get(), 25, 110), 0u);
+  // A gradient in bounding-box units spans the text's glyph boxes (c: x 10
+  // to 40), not each glyph.
+  Load("<linearGradient id='g'><stop offset='0.5' stop-color='red'/><stop offset='0.5' stop-color='blue'/>"
+       "</linearGradient><text x='10' y='100' fill='url(#g)'>c</text><text x='110' y='100' fill='url(#g)'>aa</text>");
+  rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 20, 75), kRed);
+  EXPECT_EQ(PixelAt(rc.get(), 30, 75), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 115, 75), kRed);
+  EXPECT_EQ(PixelAt(rc.get(), 125, 75), kBlue);
 }
 
 TEST_F(TextTest, PositionsOutOfRangeDrawNothing) {
@@ -87,6 +98,42 @@ TEST_F(TextTest, BoxesAndHitsFollowTheGlyphBoxes) {
         << id;
     EXPECT_FALSE(Text(id).PointInFill(Root.get(), {0, 0})) << id;
   }
+}
+
+TEST_F(TextTest, DocumentHitTestsFindTextOnItsGlyphsOnly) {
+  // Under a translation by 10: a covers x 10..20 and b 60..80 on the page;
+  // the stroked text s has no fill.
+  Load("<g transform='translate(10 0)'><text id='t' x='0 50' y='100' fill='blue'>ab</text>"
+       "<text id='s' x='90' y='180' fill='none' stroke='red'>a</text></g>");
+  Paint();
+  ISVGObject* text = &Text("t");
+  ISVGObject* stroked = &Text("s");
+  const struct {
+    TSVGPoint Point;
+    ISVGObject* Expected;
+  } cases[] = {{{15, 80}, text}, {{40, 80}, nullptr}, {{70, 80}, text}, {{105, 150}, stroked}, {{125, 150}, nullptr}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Root->ObjectAtPt(c.Point, false).get(), c.Expected) << c.Point.X << "," << c.Point.Y;
+}
+
+TEST_F(TextTest, TextToPathWritesNumbersWithAPointInAnyLocale) {
+  Load("<text id='t' x='10.5' y='100.25'>ab</text>");
+  const auto firstPath = [this] {
+    return InStyle("t", [this](TSVGText& aText) {
+      aText.TextToPath(Root.get());
+      auto* group = dynamic_cast<platform::xml::IXMLNode*>(aText.GetTextToPathGroup().get());
+      return group ? group->GetChildNodes()->Get(0) : nullptr;
+    });
+  };
+  RefPtr<platform::xml::IXMLNode> plain = firstPath();
+  ASSERT_NE(plain, nullptr);
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no comma-decimal locale installed";
+  RefPtr<platform::xml::IXMLNode> german = firstPath();
+  std::setlocale(LC_ALL, previous.c_str());
+  ASSERT_NE(german, nullptr);
+  EXPECT_EQ(german->GetAttribute("transform"), "matrix(1,0,0,1,10.5,100.25)");
+  EXPECT_EQ(german->GetAttribute("d"), plain->GetAttribute("d"));
 }
 
 TEST_F(TextTest, TextToPathReplacesTheTextByAGroupOfGlyphPaths) {
