@@ -1,6 +1,6 @@
 // The system collection and the custom collections of web fonts.
 
-#include <iostream>
+#include <cstdio>
 
 #include "Common/Core/ValueWriters.h"
 #include "Common/FontFiles/SFNTConvertWOFF.h"
@@ -148,7 +148,7 @@ void TSVGCustomFontCollectionDWrite::Log(const std::string& aMessage) {
   if (OnLog) {
     OnLog(aMessage);
   } else {
-    std::cerr << aMessage << '\n';
+    std::fprintf(stderr, "%s\n", aMessage.c_str());
   }
 }
 
