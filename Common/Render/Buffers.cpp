@@ -14,13 +14,13 @@ bool HasNaN(const TSVGRect& aRect) noexcept {
 }
 
 // The pixel size a buffer over aRect would allocate, checked against the
-// bitmap limits before any pixel exists. Huge values are capped before the
-// integer conversion; they fail the check all the same.
+// bitmap limits before any pixel exists. Huge values, of either sign, are
+// capped before the integer conversion; they fail the check all the same.
 void CheckBufferArea(const TSVGRect& aRect) {
   constexpr double kCap = double{int64_t{1} << 40};
   // fmin answers kCap for a NaN extent (infinite minus infinite edges).
-  const double width = std::fmin(std::ceil(aRect.GetWidth()), kCap);
-  const double height = std::fmin(std::ceil(aRect.GetHeight()), kCap);
+  const double width = std::fmax(std::fmin(std::ceil(aRect.GetWidth()), kCap), -kCap);
+  const double height = std::fmax(std::fmin(std::ceil(aRect.GetHeight()), kCap), -kCap);
   SVGCheckBitmapSize(static_cast<int64_t>(width), static_cast<int64_t>(height));
 }
 

@@ -49,7 +49,9 @@ TSVGTextPathGeometry::TSVGTextPathGeometry(ISVGPathDataList* aList, const TSVGMa
           if (!figure) AddSegmentTo(current, true), figure = true;
           const double hull = Distance(current, controls[0]) + Distance(controls[0], controls[1]) +
                               Distance(controls[1], controls[2]);
-          const int chords = std::clamp(static_cast<int>(std::ceil(hull / kChordLength)), 1, kMaxChords);
+          // Clamped as a double: a huge or NaN hull has no int value.
+          const double wanted = std::ceil(hull / kChordLength);
+          const int chords = wanted >= kMaxChords ? kMaxChords : wanted > 1 ? static_cast<int>(wanted) : 1;
           for (int k = 1; k <= chords; ++k)
             AddSegmentTo(CubicAt(current, controls[0], controls[1], controls[2], static_cast<double>(k) / chords), false);
           current = controls[2];

@@ -495,6 +495,7 @@ TSVGXMLBuffer& TSVGXMLReader::PushBuffer() {
   buffer.FChars.clear();
   buffer.FEntityName.clear();
   buffer.FReplay = false;
+  buffer.FExpansion = false;
   buffer.FBlock = false;
   buffer.FCountedPos = 0;
   buffer.FCountedChars = 0;
@@ -503,7 +504,10 @@ TSVGXMLBuffer& TSVGXMLReader::PushBuffer() {
 }
 
 void TSVGXMLReader::PopBuffer() {
-  if (!FTop->FReplay) {
+  if (FTop->FExpansion) {
+    FLine = FTop->FResumeLine;
+    FCol = FTop->FResumeCol;
+  } else if (!FTop->FReplay) {
     FTop->FPos = FTop->FSize;
     FInOffSet += FTop->CharPos();
   }
@@ -761,6 +765,9 @@ void TSVGXMLReader::PushExpansion(const std::string& name, const std::string& te
     buffer.SetBuffer(TEncoding::UTF8()->GetString(text), true);
   }
   buffer.FEntityName = name;
+  buffer.FExpansion = true;
+  buffer.FResumeLine = FLine;
+  buffer.FResumeCol = FCol;
 }
 
 // ---------------------------------------------------------------------------

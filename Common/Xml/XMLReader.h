@@ -71,6 +71,12 @@ class TSVGXMLBuffer {
   // Set for text handed back after a reference that was not expanded: its
   // characters were already counted where they were first read.
   bool FReplay = false;
+  // Set for the replacement text of a reference, which is not in the file:
+  // once it is read, the line and column go back to just after the
+  // reference, so positions in messages stay those of the file.
+  bool FExpansion = false;
+  int64_t FResumeLine = 0;
+  int64_t FResumeCol = 0;
   // Characters before byte FCountedPos, so that repeated position queries
   // (one per reported error) only count what was read since the last one.
   mutable int64_t FCountedPos = 0;

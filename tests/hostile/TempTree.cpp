@@ -14,7 +14,10 @@ TTempTree::TTempTree() {
   FRoot = pattern;
 }
 
+TTempTree::TTempTree(const fs::path& aKeep) : FRoot(aKeep), FKeep(true) { fs::create_directories(FRoot); }
+
 TTempTree::~TTempTree() {
+  if (FKeep) return;
   std::error_code error;
   fs::remove_all(FRoot, error);
 }

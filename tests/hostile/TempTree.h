@@ -1,5 +1,6 @@
 #pragma once
-// A temporary folder for the documents of one test, removed afterwards.
+// A temporary folder for the documents of one test, removed afterwards
+// unless it was asked to be kept.
 
 #include <filesystem>
 #include <string>
@@ -9,6 +10,9 @@ namespace vekt::hostile {
 class TTempTree {
  public:
   TTempTree();
+  // The folder aKeep (made as needed), left in place afterwards so its
+  // documents can be measured or looked at.
+  explicit TTempTree(const std::filesystem::path& aKeep);
   ~TTempTree();
   TTempTree(const TTempTree&) = delete;
   TTempTree& operator=(const TTempTree&) = delete;
@@ -20,6 +24,7 @@ class TTempTree {
 
  private:
   std::filesystem::path FRoot;
+  bool FKeep = false;
 };
 
 }  // namespace vekt::hostile

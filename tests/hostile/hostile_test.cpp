@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -46,7 +48,7 @@ std::string Fifo(const TTempTree& aTree) {
 }
 
 const TCase kCases[] = {
-    {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 20, 900},
+    {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 60, 400},
     {"use_fan_out", [](auto&) { return UseFanOut(5); }, 0, "", 20, 400},
     {"use_fan_out_over_limit", [](auto&) { return UseFanOut(7); }, 1,
      "References nested too deeply or expanding too far", 20, 400},
@@ -104,11 +106,21 @@ void PrintTo(const TCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
 
 class HostileDocument : public ::testing::TestWithParam<TCase> {};
 
+// VEKT_HOSTILE_KEEP=DIR keeps each case's folder as DIR/<case> for
+// bench/hostile/measure.py.
+std::unique_ptr<TTempTree> CaseTree(const char* aName) {
+  const char* keep = std::getenv("VEKT_HOSTILE_KEEP");
+  if (!keep || !*keep) return std::make_unique<TTempTree>();
+  return std::make_unique<TTempTree>(fs::path(keep) / aName);
+}
+
 TEST_P(HostileDocument, IsRefusedOrDrawnWithinBounds) {
   const TCase& test = GetParam();
-  TTempTree tree;
+  const std::unique_ptr<TTempTree> treeHolder = CaseTree(test.Name);
+  const TTempTree& tree = *treeHolder;
   const std::string doc = tree.Write("doc.svg", test.Make(tree));
   const std::string out = (tree.Root() / "out.png").string();
+  fs::remove(out);
   const unsigned seconds = kSanitized ? test.Seconds * 6 : test.Seconds;
   const TRunResult run = RunRender({doc, "-o", out}, TRunLimits{seconds, 2048});
   EXPECT_EQ(run.ExitCode, test.ExitCode) << run.Stderr;

@@ -1,6 +1,7 @@
 #include "windows/Render/ContextD2DWic.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Common/Core/ImageSniff.h"
@@ -81,8 +82,12 @@ void TSVGBitmapD2dWic::CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, 
   srcBitmap->GetSize(srcW, srcH);
   TSVGMapGuard map(this);
   if (!map.Map(maWrite)) return;
-  const int x = std::max(static_cast<int>(std::trunc(std::max(aSrceRect.Left, -1.0))), 0);
-  const int y = std::max(static_cast<int>(std::trunc(std::max(aSrceRect.Top, -1.0))), 0);
+  // Limited as doubles first: a huge or NaN edge has no int value.
+  const auto edge = [](double aValue) {
+    return static_cast<int>(std::fmin(std::fmax(std::trunc(aValue), 0.0), double{INT32_MAX}));
+  };
+  const int x = edge(aSrceRect.Left);
+  const int y = edge(aSrceRect.Top);
   const double right = std::min({static_cast<double>(x) + FWidth, std::ceil(aSrceRect.Right), static_cast<double>(srcW)});
   const double bottom = std::min({static_cast<double>(y) + FHeight, std::ceil(aSrceRect.Bottom), static_cast<double>(srcH)});
   if (right > x && bottom > y) {

@@ -205,6 +205,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MutuallyRecursive",
                   "<!DOCTYPE a [<!ENTITY e \"&f;\"><!ENTITY f \"&e;\">]><a>&e;</a>",
                   "Error reading : Recursive entity reference. at line 0, col 61, pos 3"},
+        // After it, positions are those of the file again, whatever the
+        // replacement text held (a line break included).
+        ErrorCase{"PositionAfterEntity", "<!DOCTYPE a [<!ENTITY e \"0123456789\">]><a>&e;</b>",
+                  "Error reading : end tag b does not match start tag a at line 0, col 49, pos 49"},
+        ErrorCase{"PositionAfterLineBreakInEntity", "<!DOCTYPE a [<!ENTITY e \"x&#10;y\">]><a>&e;</b>",
+                  "Error reading : end tag b does not match start tag a at line 0, col 46, pos 46"},
+        ErrorCase{"PositionAfterCharRef", "<a>&#65;</b>",
+                  "Error reading : end tag b does not match start tag a at line 0, col 12, pos 12"},
         ErrorCase{"ColumnsCountCharacters", "<a>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</b>",
                   "Error reading : end tag b does not match start tag a at line 0, col 10, pos 10"},
         ErrorCase{"EntityInDocTypeNeedsQuote", "<!DOCTYPE a [<!ENTITY e x>]><a/>",
