@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "Common/Render/FilterLines.h"
@@ -55,16 +54,19 @@ TAxisBlur PlanAxis(double aDeviation) {
     for (double w : weights) plan.Weights.push_back(static_cast<float>(w / sum));
     return plan;
   }
-  // Three boxes of size d approximate the Gaussian. An even d has no centre
-  // pixel: two boxes are offset half a pixel to either side and the third
-  // is centred with size d + 1, so the result stays centred.
-  const auto d = static_cast<int64_t>(std::floor(sigma * 3 * std::sqrt(2 * std::numbers::pi) / 4 + 0.5));
-  if (d % 2 == 1) {
-    plan.Boxes[0] = plan.Boxes[1] = plan.Boxes[2] = TBox{(d - 1) / 2, (d - 1) / 2};
-  } else {
-    plan.Boxes[0] = TBox{d / 2, d / 2 - 1};
-    plan.Boxes[1] = TBox{d / 2 - 1, d / 2};
-    plan.Boxes[2] = TBox{d / 2, d / 2};
+  // Three centred boxes of odd sizes w and w + 2 whose variances, (size^2 -
+  // 1) / 12 each, add up as closely as they can to sigma^2, so the blur
+  // spreads as far as the deviation asks. (Three boxes of one size rounded
+  // from sigma spread up to a tenth less.)
+  const double spread = 12 * sigma * sigma;
+  auto lower = static_cast<int64_t>(std::floor(std::sqrt(spread / 3 + 1)));
+  if (lower % 2 == 0) --lower;
+  const auto w = static_cast<double>(lower);
+  // m boxes of w and 3 - m of w + 2: m (w^2 - 1) + (3 - m) (w^2 + 4w + 3) = spread.
+  const double lowerCount = std::round((3 * w * w + 12 * w + 9 - spread) / (4 * w + 4));
+  for (int i = 0; i < 3; ++i) {
+    const int64_t size = i < lowerCount ? lower : lower + 2;
+    plan.Boxes[i] = TBox{(size - 1) / 2, (size - 1) / 2};
   }
   return plan;
 }

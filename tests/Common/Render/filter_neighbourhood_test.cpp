@@ -53,19 +53,25 @@ std::vector<double> GaussianKernel(double sigma, int r) {
   return k;
 }
 
-// The kernel of SVG's three boxes for a deviation: size d, and for an even d
-// two boxes offset by half a pixel either way and a centred one of d + 1.
+// The kernel of three centred boxes for a deviation: odd sizes w and w + 2,
+// as many of w as bring the summed variance nearest to sigma^2.
 std::vector<double> ThreeBoxKernel(double sigma) {
-  const int d = static_cast<int>(std::floor(sigma * 3 * std::sqrt(2 * std::numbers::pi) / 4 + 0.5));
-  const int boxes[3][2] = {{d / 2, d / 2 - 1}, {d / 2 - 1, d / 2}, {d / 2, d / 2}};
-  const int odd[2] = {(d - 1) / 2, (d - 1) / 2};
+  const double spread = 12 * sigma * sigma;
+  int w = static_cast<int>(std::sqrt(spread / 3 + 1));
+  if (w % 2 == 0) --w;
+  const auto error = [&](int count) {
+    return std::fabs(count * (w * w - 1) + (3 - count) * ((w + 2) * (w + 2) - 1) - spread);
+  };
+  int best = 0;
+  for (int m = 1; m <= 3; ++m) {
+    if (error(m) <= error(best)) best = m;
+  }
   std::vector<double> k = {1};
-  for (const auto& box : boxes) {
-    const int before = d % 2 == 1 ? odd[0] : box[0];
-    const int after = d % 2 == 1 ? odd[1] : box[1];
-    std::vector<double> next(k.size() + before + after, 0.0);
+  for (int box = 0; box < 3; ++box) {
+    const int size = box < best ? w : w + 2;
+    std::vector<double> next(k.size() + size - 1, 0.0);
     for (size_t i = 0; i < k.size(); ++i) {
-      for (int o = 0; o <= before + after; ++o) next[i + o] += k[i] / (before + after + 1);
+      for (int o = 0; o < size; ++o) next[i + o] += k[i] / size;
     }
     k = next;
   }
@@ -111,8 +117,8 @@ double WorstDifference(const TSVGMapData& map, const std::vector<double>& expect
 }
 
 TEST(GaussianBlur, MatchesTheDirectConvolutionWithinOneLevel) {
-  // 2 and 3 give even box sizes (4 and 6), 2.5 and 5 odd ones (5 and 9);
-  // below 2 the kernel is an exact Gaussian.
+  // Deviations from 2 on use three boxes (of one size or of two), below 2
+  // the kernel is an exact Gaussian.
   const double deviations[][2] = {{0.5, 0.5}, {1, 1.5}, {2, 2}, {2.5, 2.5}, {3, 3}, {5, 2}, {10, 10}, {1.5, 7}};
   auto kernel = [](double sigma) {
     return sigma < 2 ? GaussianKernel(sigma, static_cast<int>(std::ceil(3 * sigma))) : ThreeBoxKernel(sigma);
@@ -131,6 +137,24 @@ TEST(GaussianBlur, MatchesTheDirectConvolutionWithinOneLevel) {
       const auto gy = GaussianKernel(d[1], static_cast<int>(std::ceil(5 * d[1])));
       EXPECT_LE(WorstDifference(*dest, Convolve(*original, gx, gy, c), c), 0.05 * 255) << where;
     }
+  }
+}
+
+// The edge of a blurred half-plane follows the Gaussian's integral: boxes
+// of one size rounded from the deviation spread too little (by 4 to 5
+// levels here).
+TEST(GaussianBlur, EdgeSpreadsAsTheDeviationAsks) {
+  for (double sigma : {5.0, 6.0, 8.0}) {
+    auto source = MakeMap(200, 1);
+    for (int x = 100; x < 200; ++x) source->Row(0)[x] = Px(255, 255, 255, 255);
+    auto dest = MakeMap(200, 1);
+    SVGGaussianBlur4(*source, *dest, sigma, 0);
+    double worst = 0;
+    for (int x = 50; x < 150; ++x) {
+      const double expected = 255 * 0.5 * (1 + std::erf((x + 0.5 - 100) / (sigma * std::numbers::sqrt2)));
+      worst = std::max(worst, std::fabs(dest->Row(0)[x].A - expected));
+    }
+    EXPECT_LE(worst, 2.5) << sigma;
   }
 }
 
