@@ -23,7 +23,11 @@ constexpr uint8_t kDecorationOverline = 2;
 constexpr uint8_t kDecorationLineThrough = 4;
 
 struct TTextContentElement {
-  RefPtr<ISVGElement> Element;
+  ISVGElement* Element = nullptr;
+  // Keeps a child element alive while the layout refers to it. The text
+  // element itself is not held: it owns the cache that holds this list,
+  // and a reference back to it would keep its whole document alive.
+  RefPtr<ISVGElement> Held;
   TSVGElementType Type = elNone;
   // The characters of the element: [First, First + Count).
   int32_t First = 0;

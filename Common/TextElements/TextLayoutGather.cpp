@@ -83,6 +83,7 @@ int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, I
                                        ISVGAttribute* aParentWhiteSpace) {
   TTextContentElement entry;
   entry.Element = aElement;
+  if (aElement != &FText) entry.Held = aElement;
   entry.Type = aElement->GetElementType();
   entry.First = FCache.GetCharInfoCount();
   ReadStyle(entry);
@@ -132,14 +133,14 @@ void TSVGTextLayoutPass::ReadStyle(TTextContentElement& aEntry) {
 void TSVGTextLayoutPass::ReadPositions(TTextContentElement& aEntry) {
   TSVGDimArray x, y, dx, dy, rotate;
   TSVGDimension textLength = SVGDimUndefined();
-  if (auto* span = dynamic_cast<TSVGSpan*>(aEntry.Element.get())) {
+  if (auto* span = dynamic_cast<TSVGSpan*>(aEntry.Element)) {
     x = span->GetX(), y = span->GetY(), dx = span->GetDx(), dy = span->GetDy(), rotate = span->GetRotate();
     textLength = span->GetTextLength();
     aEntry.LengthAdjust = span->GetLengthAdjust();
-  } else if (auto* textPath = dynamic_cast<TSVGTextPath*>(aEntry.Element.get())) {
+  } else if (auto* textPath = dynamic_cast<TSVGTextPath*>(aEntry.Element)) {
     textLength = textPath->GetTextLength();
     aEntry.LengthAdjust = textPath->GetLengthAdjust();
-  } else if (auto* text = dynamic_cast<TSVGText*>(aEntry.Element.get())) {
+  } else if (auto* text = dynamic_cast<TSVGText*>(aEntry.Element)) {
     x = text->GetX(), y = text->GetY(), dx = text->GetDx(), dy = text->GetDy(), rotate = text->GetRotate();
     textLength = text->GetTextLength();
     aEntry.LengthAdjust = text->GetLengthAdjust();
