@@ -1,5 +1,6 @@
 #include "Common/Filters/FilterImage.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,21 +105,15 @@ void TSVGFilterImage::LoadResource(ISVGRoot* aRoot) {
   if (href.IsEmpty() || (FResourceLoaded && FDataMimeType != mtUnknown)) return;
   FResourceLoaded = true;
   DropData();
-  FLoadingIri = href.GetScheme() == isData ? TSVGIri() : TSVGRoot::ResolveIri(this, href);
-  try {
-    aRoot->FindResource(
-        this, href.AsString(),
-        [this](ISVGRoot* aLoadRoot, TSVGMimeType aMimeType, TStream& aStream) {
-          DoLoadResource(aLoadRoot, aMimeType, aStream);
-        },
-        [this](ISVGRoot* aFindRoot, ISVGElement* aElement) { DoFindElement(aFindRoot, aElement); });
-  } catch (const Exception& e) {
+  const std::optional<std::string> failure =
+      SVGFindImageResource(aRoot, *this, href, FLoadingIri, std::bind_front(&TSVGFilterImage::DoLoadResource, this),
+                           std::bind_front(&TSVGFilterImage::DoFindElement, this));
+  if (failure) {
     // A resource that cannot be had leaves the primitive without output;
     // the rest of the filter goes on.
     DropData();
-    LogRefused(aRoot, e.Message());
+    LogRefused(aRoot, *failure);
   }
-  FLoadingIri = TSVGIri();
 }
 
 void TSVGFilterImage::DoFindElement(ISVGRoot*, ISVGElement* aElement) {
@@ -137,9 +132,7 @@ RefPtr<ISVGObject> TSVGFilterImage::RefObject(ISVGRoot* aRoot) {
 
 void TSVGFilterImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TStream& aStream) {
   if (IsRasterMimeType(aMimeType)) {
-    aStream.SetPosition(0);
-    FData.LoadFromStream(aStream);
-    FData.SetPosition(0);
+    SVGTakeImageData(aStream, FData);
     FDataMimeType = aMimeType;
   } else if (aMimeType == mtImgSvg) {
     LoadDocument(aRoot, aStream);

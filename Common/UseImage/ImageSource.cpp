@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "Common/Core/ImageSniff.h"
+#include "Common/Elements/Root.h"
+#include "Common/Elements/ValueScope.h"
 
 namespace vekt {
 
@@ -47,6 +49,28 @@ RefPtr<ISVGObject> SVGLoadImageDocument(ISVGRoot* aRoot, TSVGElement& aOwner, co
   }
   aDocument = doc;
   return svg;
+}
+
+std::optional<std::string> SVGFindImageResource(ISVGRoot* aRoot, TSVGElement& aReferer, const TSVGIri& aHref,
+                                                TSVGIri& aLoadingIri, const TProcLoadResource& aLoad,
+                                                const TProcFindElement& aFind) {
+  TValueScope loading(aLoadingIri,
+                      aHref.GetScheme() == isData ? TSVGIri() : TSVGRoot::ResolveIri(&aReferer, aHref));
+  try {
+    aRoot->FindResourceIri(&aReferer, aHref, aLoad, aFind);
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return std::nullopt;
+}
+
+void SVGTakeImageData(platform::rtl::TStream& aStream, platform::rtl::TMemoryStream& aData) {
+  if (auto* memory = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream)) {
+    aData.TakeFrom(*memory);
+  } else {
+    aData.LoadFromStream(aStream);
+  }
+  aData.SetPosition(0);
 }
 
 RefPtr<ISVGRenderContext> TSVGDecodedImage::Get(ISVGRenderContext* aRC, platform::rtl::TMemoryStream& aData,

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "Common/Core/IntfRoot.h"
+
 #include "Common/Elements/ElementCore.h"
 #include "Common/Elements/XmlDocument.h"
 #include "platform/rtl/Stream.h"
@@ -42,6 +44,21 @@ TSVGImageChain SVGCheckImageDocumentChain(TSVGElement& aElement, const TSVGIri& 
 // document. Load errors are raised.
 RefPtr<ISVGObject> SVGLoadImageDocument(ISVGRoot* aRoot, TSVGElement& aOwner, const TSVGIri& aIri,
                                         platform::rtl::TStream& aStream, RefPtr<TSVGImageDocument>& aDocument);
+
+// Looks aHref up for aReferer: a file or data IRI to load goes to aLoad, an
+// element of a document to aFind. While the lookup runs, aLoadingIri holds
+// the name a loaded SVG document takes (empty for data, which resolves
+// like the referer's own document). A resource that cannot be had (a
+// remote file, a document that does not parse) answers its message, and
+// the caller drops what it took; otherwise no message.
+std::optional<std::string> SVGFindImageResource(ISVGRoot* aRoot, TSVGElement& aReferer, const TSVGIri& aHref,
+                                                TSVGIri& aLoadingIri, const TProcLoadResource& aLoad,
+                                                const TProcFindElement& aFind);
+
+// Takes the bytes of a raster file into aData, from position 0. A memory
+// stream the root hands over (a decoded data IRI can be tens of megabytes)
+// gives up its buffer instead of being copied.
+void SVGTakeImageData(platform::rtl::TStream& aStream, platform::rtl::TMemoryStream& aData);
 
 // A raster picture decoded once for each kind of render context; a failed
 // decoding is not tried again until Reset.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -403,21 +404,15 @@ TSVGMimeType TSVGImage::ImageDataUpdate(ISVGRoot* aRoot) {
   if (!LookupDue(aRoot, FDataMimeType != mtUnknown)) return FDataMimeType;
   DropData();
   LookupDone(aRoot);
-  FLoadingIri = href.GetScheme() == isData ? TSVGIri() : TSVGRoot::ResolveIri(this, href);
-  try {
-    aRoot->FindResourceIri(
-        this, href,
-        [this](ISVGRoot* aLoadRoot, TSVGMimeType aMimeType, TStream& aStream) {
-          DoLoadResource(aLoadRoot, aMimeType, aStream);
-        },
-        [this](ISVGRoot* aFindRoot, ISVGElement* aElement) { DoFindElement(aFindRoot, aElement); });
-  } catch (const Exception& e) {
+  const std::optional<std::string> failure =
+      SVGFindImageResource(aRoot, *this, href, FLoadingIri, std::bind_front(&TSVGImage::DoLoadResource, this),
+                           std::bind_front(&TSVGImage::DoFindElement, this));
+  if (failure) {
     // A resource that cannot be had (a remote file, a document that does
     // not parse) leaves the image empty; the rest of the drawing goes on.
     DropData();
-    LogReference(aRoot, e.Message());
+    LogReference(aRoot, *failure);
   }
-  FLoadingIri = TSVGIri();
   return FDataMimeType;
 }
 
@@ -443,13 +438,7 @@ void TSVGImage::DoFindElement(ISVGRoot* aRoot, ISVGElement* aElement) {
 
 void TSVGImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TStream& aStream) {
   if (IsRasterMimeType(aMimeType)) {
-    // The root hands over a stream of its own: its bytes (a decoded data
-    // IRI can be tens of megabytes) are taken, not copied.
-    if (auto* memory = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream))
-      FData.TakeFrom(*memory);
-    else
-      FData.LoadFromStream(aStream);
-    FData.SetPosition(0);
+    SVGTakeImageData(aStream, FData);
     FDataMimeType = aMimeType;
   } else if (aMimeType == mtImgSvg) {
     LoadDocument(aRoot, aStream);
