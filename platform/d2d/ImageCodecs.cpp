@@ -34,9 +34,13 @@ bool SizeError(uint64_t aWidth, uint64_t aHeight, std::string& aError) {
   return true;
 }
 
+// Room is kept for one more pixel a row when the width is odd: the render
+// contexts draw into even widths and widen a decoded picture in place
+// instead of copying it.
 void Allocate(TRawImage& aImage, uint32_t aWidth, uint32_t aHeight) {
   aImage.Width = aWidth;
   aImage.Height = aHeight;
+  aImage.Pixels.reserve((static_cast<size_t>(aWidth) + (aWidth & 1)) * aHeight * 4);
   aImage.Pixels.assign(static_cast<size_t>(aWidth) * aHeight * 4, 0);
 }
 

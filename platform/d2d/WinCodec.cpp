@@ -12,25 +12,133 @@ namespace vekt::platform::d2d {
 
 namespace {
 
-// A block of 32-bit pixels shared by bitmaps, frames and converters.
+// Converts rows of 32-bit pixels in place between straight and
+// premultiplied alpha. Opaque and fully transparent pixels, most of a
+// drawing, stay as they are (a transparent premultiplied pixel is all
+// zeros); only edges and translucent areas are computed.
+void Premultiply(uint8_t* aPixels, size_t aBytes) {
+  for (size_t i = 0; i < aBytes; i += 4) {
+    uint8_t* p = aPixels + i;
+    const unsigned a = p[3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+  }
+}
+
+void Unpremultiply(uint8_t* aPixels, size_t aBytes) {
+  for (size_t i = 0; i < aBytes; i += 4) {
+    uint8_t* p = aPixels + i;
+    const unsigned a = p[3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c)
+      p[c] = a ? static_cast<uint8_t>(std::min(255u, (std::min<unsigned>(p[c], a) * 255 + a / 2) / a)) : 0;
+  }
+}
+
+void ConvertPixels(uint8_t* aPixels, size_t aBytes, WICPixelFormat aFrom, WICPixelFormat aTo) {
+  if (aFrom == aTo) return;
+  if (aTo == GUID_WICPixelFormat32bppPBGRA)
+    Premultiply(aPixels, aBytes);
+  else
+    Unpremultiply(aPixels, aBytes);
+}
+
+// Rows of 32-bit pixels, top down without padding, in the format they were
+// written in. A decoded picture is one block from the decoder to the
+// bitmap that is drawn: frames and converters share it instead of copying
+// tens of megabytes at each step.
+struct TPixelBlock {
+  WICPixelFormat Format = GUID_WICPixelFormat32bppPBGRA;
+  std::vector<uint8_t> Bytes;
+};
+
+// The pixels of a bitmap, frame or converter: a block and the format they
+// are handed out in. A converter's block may still hold its source's
+// format: rows are converted as they are copied out. Only frames and
+// converters share a block; a bitmap makes its block its own before
+// anybody may write into it or read it in place.
 struct TPixels {
   uint32_t Width = 0;
   uint32_t Height = 0;
   WICPixelFormat Format = GUID_WICPixelFormat32bppPBGRA;
   double DpiX = 96, DpiY = 96;
-  std::vector<uint8_t> Data;
+  std::shared_ptr<TPixelBlock> Block;
 
   uint32_t Stride() const { return Width * 4; }
+  size_t Size() const { return static_cast<size_t>(Width) * Height * 4; }
+  uint8_t* Data() const { return Block ? Block->Bytes.data() : nullptr; }
+  bool Empty() const { return !Block || Block->Bytes.empty(); }
 
   HRESULT Allocate(uint32_t aWidth, uint32_t aHeight) {
     if (!ImageSizeAllowed(aWidth, aHeight)) return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
     try {
-      Data.assign(static_cast<size_t>(aWidth) * aHeight * 4, 0);
+      auto block = std::make_shared<TPixelBlock>();
+      block->Format = Format;
+      block->Bytes.assign(static_cast<size_t>(aWidth) * aHeight * 4, 0);
+      Block = std::move(block);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
     Width = aWidth;
     Height = aHeight;
+    return S_OK;
+  }
+
+  // Takes aBytes (rows of aWidth pixels in aFormat) without copying.
+  HRESULT Adopt(uint32_t aWidth, uint32_t aHeight, WICPixelFormat aFormat, std::vector<uint8_t>&& aBytes) {
+    try {
+      auto block = std::make_shared<TPixelBlock>();
+      block->Format = aFormat;
+      block->Bytes = std::move(aBytes);
+      Block = std::move(block);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    Width = aWidth;
+    Height = aHeight;
+    Format = aFormat;
+    return S_OK;
+  }
+
+  // Shares aSource's block; the rows are converted to aFormat when read.
+  void Share(const TPixels& aSource, WICPixelFormat aFormat) {
+    *this = aSource;
+    Format = aFormat;
+  }
+
+  // Converts the block to this format in place when nothing else uses it
+  // (the pixels handed out stay the same).
+  void ConvertIfAlone() const {
+    if (!Block || Block->Format == Format || Block.use_count() != 1) return;
+    ConvertPixels(Block->Bytes.data(), Block->Bytes.size(), Block->Format, Format);
+    Block->Format = Format;
+  }
+
+  // Makes the block this object's own and in its format, copying it only
+  // when it is shared.
+  HRESULT MakeOwn() {
+    if (!Block) return S_OK;
+    ConvertIfAlone();
+    if (Block.use_count() == 1) return S_OK;
+    try {
+      auto own = std::make_shared<TPixelBlock>();
+      own->Format = Format;
+      own->Bytes.resize(Size());
+      CopyTo(nullptr, Stride(), static_cast<uint32_t>(own->Bytes.size()), own->Bytes.data());
+      Block = std::move(own);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+  // The pixels in this format as a vector: the block's own bytes when
+  // nothing else uses them, else a copy.
+  HRESULT TakeBytes(std::vector<uint8_t>& aBytes) {
+    HRESULT hr = MakeOwn();
+    if (FAILED(hr)) return hr;
+    aBytes = Block ? std::move(Block->Bytes) : std::vector<uint8_t>();
+    Block = nullptr;
     return S_OK;
   }
 
@@ -44,9 +152,44 @@ struct TPixels {
     const uint64_t rowBytes = static_cast<uint64_t>(r.Width) * 4;
     if (aStride < rowBytes || static_cast<uint64_t>(aStride) * (r.Height - 1) + rowBytes > aBufferSize)
       return E_INVALIDARG;
-    for (int32_t y = 0; y < r.Height; ++y)
-      std::memcpy(aBuffer + static_cast<size_t>(y) * aStride,
-                  Data.data() + (static_cast<size_t>(r.Y + y) * Width + r.X) * 4, rowBytes);
+    for (int32_t y = 0; y < r.Height; ++y) {
+      uint8_t* row = aBuffer + static_cast<size_t>(y) * aStride;
+      std::memcpy(row, Data() + (static_cast<size_t>(r.Y + y) * Width + r.X) * 4, rowBytes);
+      ConvertPixels(row, rowBytes, Block->Format, Format);
+    }
+    return S_OK;
+  }
+
+  // aWidth pixels a row (at least the width), the new columns transparent;
+  // in place when the block has the room (decoders leave room for an even
+  // width).
+  HRESULT Widen(uint32_t aWidth) {
+    if (aWidth < Width || !ImageSizeAllowed(aWidth, Height)) return E_INVALIDARG;
+    if (aWidth == Width) return S_OK;
+    HRESULT hr = MakeOwn();
+    if (FAILED(hr)) return hr;
+    const size_t oldStride = Stride();
+    const size_t newStride = static_cast<size_t>(aWidth) * 4;
+    std::vector<uint8_t>& bytes = Block->Bytes;
+    try {
+      if (bytes.capacity() < newStride * Height) {
+        std::vector<uint8_t> wider(newStride * Height, 0);
+        for (size_t y = 0; y < Height; ++y)
+          std::memcpy(wider.data() + y * newStride, bytes.data() + y * oldStride, oldStride);
+        bytes = std::move(wider);
+      } else {
+        // Within the capacity, so the rows stay where they are; each moves
+        // to its wider place from the last up, never over one still to move.
+        bytes.resize(newStride * Height);
+        for (size_t y = Height; y-- > 0;) {
+          std::memmove(bytes.data() + y * newStride, bytes.data() + y * oldStride, oldStride);
+          std::memset(bytes.data() + y * newStride + oldStride, 0, newStride - oldStride);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    Width = aWidth;
     return S_OK;
   }
 };
@@ -70,6 +213,9 @@ class TWICBitmapSourceBase : public virtual IWICBitmapSource {
   HRESULT CopyPixels(const WICRect* aRect, uint32_t aStride, uint32_t aBufferSize, uint8_t* aBuffer) override {
     return FPixels.CopyTo(aRect, aStride, aBufferSize, aBuffer);
   }
+  // Frames and converters never write into their pixels once made, so
+  // what is made from them may share the pixels; bitmaps may be written.
+  virtual bool Unchanging() const { return false; }
 
   TPixels FPixels;
 };
@@ -90,8 +236,8 @@ class TWICBitmapLock : public IWICBitmapLock {
     return S_OK;
   }
   HRESULT GetDataPointer(uint32_t& aSize, uint8_t*& aData) override {
-    aSize = static_cast<uint32_t>(FPixels.Data.size());
-    aData = FPixels.Data.data();
+    aSize = static_cast<uint32_t>(FPixels.Size());
+    aData = FPixels.Data();
     return S_OK;
   }
 
@@ -111,6 +257,8 @@ class TWICBitmap : public TWICBitmapSourceBase, public IWICBitmap {
     if (aRect && (aRect->X != 0 || aRect->Y != 0 || static_cast<uint32_t>(aRect->Width) != FPixels.Width ||
                   static_cast<uint32_t>(aRect->Height) != FPixels.Height))
       return E_INVALIDARG;
+    const HRESULT hr = FPixels.MakeOwn();
+    if (FAILED(hr)) return hr;
     aLock = RefPtr<IWICBitmapLock>(new TWICBitmapLock(this, FPixels));
     return S_OK;
   }
@@ -134,9 +282,16 @@ TWICBitmapLock::~TWICBitmapLock() { FOwner->FLocked = false; }
 
 uint8_t* UnlockedWicPixels(IWICBitmapSource* aSource, uint32_t& aStride) {
   auto* bitmap = dynamic_cast<TWICBitmap*>(aSource);
-  if (!bitmap || bitmap->FLocked || bitmap->FPixels.Data.empty()) return nullptr;
+  if (!bitmap || bitmap->FLocked || bitmap->FPixels.Empty() || FAILED(bitmap->FPixels.MakeOwn())) return nullptr;
   aStride = bitmap->FPixels.Stride();
-  return bitmap->FPixels.Data.data();
+  return bitmap->FPixels.Data();
+}
+
+HRESULT WICWidenBitmap(IWICBitmap* aBitmap, uint32_t aWidth) {
+  auto* bitmap = dynamic_cast<TWICBitmap*>(aBitmap);
+  if (!bitmap) return E_NOTIMPL;
+  if (bitmap->FLocked) return WINCODEC_ERR_ALREADYLOCKED;
+  return bitmap->FPixels.Widen(aWidth);
 }
 
 namespace {
@@ -185,7 +340,17 @@ class TWICStream : public IWICStream {
   rtl::TStream* FOut = nullptr;
 };
 
-class TWICFrameDecode : public TWICBitmapSourceBase, public IWICBitmapFrameDecode {};
+class TWICFrameDecode : public TWICBitmapSourceBase, public IWICBitmapFrameDecode {
+ public:
+  bool Unchanging() const override { return true; }
+};
+
+// The pixels of a frame or converter of ours, which may be shared; null
+// for any other source.
+const TPixels* ShareablePixels(IWICBitmapSource* aSource) {
+  auto* own = dynamic_cast<TWICBitmapSourceBase*>(aSource);
+  return own && own->Unchanging() && !own->FPixels.Empty() ? &own->FPixels : nullptr;
+}
 
 // Decodes when created: the container is known from the leading bytes and
 // the first frame is read in full, so later calls cannot fail on data.
@@ -199,52 +364,30 @@ class TWICDecoder : public IWICBitmapDecoder {
   RefPtr<TWICFrameDecode> FFrame;
 };
 
-// Opaque and fully transparent pixels, most of a drawing, stay as they are
-// (a transparent premultiplied pixel is all zeros); only edges and
-// translucent areas are computed.
-void Premultiply(std::vector<uint8_t>& aPixels) {
-  for (size_t i = 0; i < aPixels.size(); i += 4) {
-    uint8_t* p = &aPixels[i];
-    const unsigned a = p[3];
-    if (a == 255) continue;
-    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
-  }
-}
-
-void Unpremultiply(std::vector<uint8_t>& aPixels) {
-  for (size_t i = 0; i < aPixels.size(); i += 4) {
-    uint8_t* p = &aPixels[i];
-    const unsigned a = p[3];
-    if (a == 255) continue;
-    for (int c = 0; c < 3; ++c)
-      p[c] = a ? static_cast<uint8_t>(std::min(255u, (std::min<unsigned>(p[c], a) * 255 + a / 2) / a)) : 0;
-  }
-}
-
 class TWICFormatConverter : public TWICBitmapSourceBase, public IWICFormatConverter {
  public:
   HRESULT Initialize(IWICBitmapSource* aSource, WICPixelFormat aDestFormat, WICBitmapDitherType, void*, double,
                      WICBitmapPaletteType) override {
     if (!aSource) return E_INVALIDARG;
+    // A decoded frame's pixels are shared and converted as they are read,
+    // or in place once nothing else holds them.
+    if (const TPixels* shared = ShareablePixels(aSource)) {
+      FPixels.Share(*shared, aDestFormat);
+      return S_OK;
+    }
     uint32_t w = 0, h = 0;
-    WICPixelFormat format;
     aSource->GetSize(w, h);
-    aSource->GetPixelFormat(format);
+    aSource->GetPixelFormat(FPixels.Format);
     HRESULT hr = FPixels.Allocate(w, h);
     if (FAILED(hr)) return hr;
     aSource->GetResolution(FPixels.DpiX, FPixels.DpiY);
-    hr = aSource->CopyPixels(nullptr, FPixels.Stride(), static_cast<uint32_t>(FPixels.Data.size()),
-                             FPixels.Data.data());
+    hr = aSource->CopyPixels(nullptr, FPixels.Stride(), static_cast<uint32_t>(FPixels.Size()), FPixels.Data());
     if (FAILED(hr)) return hr;
-    if (format != aDestFormat) {
-      if (aDestFormat == GUID_WICPixelFormat32bppPBGRA)
-        Premultiply(FPixels.Data);
-      else
-        Unpremultiply(FPixels.Data);
-    }
     FPixels.Format = aDestFormat;
+    FPixels.ConvertIfAlone();
     return S_OK;
   }
+  bool Unchanging() const override { return true; }
 };
 
 class TWICFrameEncode;
@@ -297,7 +440,8 @@ class TWICFrameEncode : public IWICBitmapFrameEncode {
     image.Height = converter->FPixels.Height;
     image.DpiX = converter->FPixels.DpiX;
     image.DpiY = converter->FPixels.DpiY;
-    image.Pixels = std::move(converter->FPixels.Data);
+    hr = converter->FPixels.TakeBytes(image.Pixels);
+    if (FAILED(hr)) return hr;
     FWritten = true;
     return S_OK;
   }
@@ -342,12 +486,11 @@ class TWICImagingFactory : public IWICImagingFactory {
       return E_OUTOFMEMORY;
     }
     auto frame = RefPtr<TWICFrameDecode>(new TWICFrameDecode);
-    frame->FPixels.Width = image.Width;
-    frame->FPixels.Height = image.Height;
+    const HRESULT hr = frame->FPixels.Adopt(image.Width, image.Height, GUID_WICPixelFormat32bppBGRA,
+                                            std::move(image.Pixels));
+    if (FAILED(hr)) return hr;
     frame->FPixels.DpiX = image.DpiX;
     frame->FPixels.DpiY = image.DpiY;
-    frame->FPixels.Format = GUID_WICPixelFormat32bppBGRA;
-    frame->FPixels.Data = std::move(image.Pixels);
     auto decoder = RefPtr<TWICDecoder>(new TWICDecoder);
     decoder->FFrame = frame;
     aDecoder = decoder;
@@ -360,9 +503,9 @@ class TWICImagingFactory : public IWICImagingFactory {
   HRESULT CreateBitmap(uint32_t aWidth, uint32_t aHeight, WICPixelFormat aFormat, WICBitmapCreateCacheOption,
                        RefPtr<IWICBitmap>& aBitmap) override {
     auto bitmap = RefPtr<TWICBitmap>(new TWICBitmap);
+    bitmap->FPixels.Format = aFormat;
     HRESULT hr = bitmap->FPixels.Allocate(aWidth, aHeight);
     if (FAILED(hr)) return hr;
-    bitmap->FPixels.Format = aFormat;
     aBitmap = bitmap;
     return S_OK;
   }
@@ -373,26 +516,34 @@ class TWICImagingFactory : public IWICImagingFactory {
     if (aStride < rowBytes || (aHeight && static_cast<uint64_t>(aStride) * (aHeight - 1) + rowBytes > aBufferSize))
       return E_INVALIDARG;
     auto bitmap = RefPtr<TWICBitmap>(new TWICBitmap);
+    bitmap->FPixels.Format = aFormat;
     HRESULT hr = bitmap->FPixels.Allocate(aWidth, aHeight);
     if (FAILED(hr)) return hr;
-    bitmap->FPixels.Format = aFormat;
     for (uint32_t y = 0; y < aHeight; ++y)
-      std::memcpy(bitmap->FPixels.Data.data() + y * rowBytes, aBuffer + static_cast<size_t>(y) * aStride, rowBytes);
+      std::memcpy(bitmap->FPixels.Data() + y * rowBytes, aBuffer + static_cast<size_t>(y) * aStride, rowBytes);
     aBitmap = bitmap;
     return S_OK;
   }
   HRESULT CreateBitmapFromSource(IWICBitmapSource* aSource, WICBitmapCreateCacheOption,
                                  RefPtr<IWICBitmap>& aBitmap) override {
     if (!aSource) return E_INVALIDARG;
+    auto bitmap = RefPtr<TWICBitmap>(new TWICBitmap);
+    // A decoded picture becomes the bitmap without a copy: converted in
+    // place when its frame is gone, and made the bitmap's own when written.
+    if (const TPixels* shared = ShareablePixels(aSource)) {
+      shared->ConvertIfAlone();
+      bitmap->FPixels.Share(*shared, shared->Format);
+      aBitmap = bitmap;
+      return S_OK;
+    }
     uint32_t w = 0, h = 0;
     aSource->GetSize(w, h);
-    auto bitmap = RefPtr<TWICBitmap>(new TWICBitmap);
+    aSource->GetPixelFormat(bitmap->FPixels.Format);
     HRESULT hr = bitmap->FPixels.Allocate(w, h);
     if (FAILED(hr)) return hr;
-    aSource->GetPixelFormat(bitmap->FPixels.Format);
     aSource->GetResolution(bitmap->FPixels.DpiX, bitmap->FPixels.DpiY);
-    hr = aSource->CopyPixels(nullptr, bitmap->FPixels.Stride(), static_cast<uint32_t>(bitmap->FPixels.Data.size()),
-                             bitmap->FPixels.Data.data());
+    hr = aSource->CopyPixels(nullptr, bitmap->FPixels.Stride(), static_cast<uint32_t>(bitmap->FPixels.Size()),
+                             bitmap->FPixels.Data());
     if (FAILED(hr)) return hr;
     aBitmap = bitmap;
     return S_OK;

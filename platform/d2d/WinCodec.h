@@ -134,4 +134,11 @@ class IWICImagingFactory : public virtual IInterface {
 
 HRESULT WICCreateImagingFactory(RefPtr<IWICImagingFactory>& aFactory);
 
+// Not one of the imaging interfaces: makes a bitmap of this factory aWidth
+// pixels wide (at least its width), the new columns transparent. A decoded
+// picture has room for an even width, so that a context that draws into
+// even widths takes it over without a copy. Call it before the pixels are
+// read in place. E_NOTIMPL for bitmaps made elsewhere.
+HRESULT WICWidenBitmap(IWICBitmap* aBitmap, uint32_t aWidth);
+
 }  // namespace vekt::platform::d2d

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
+
+#include "platform/d2d/ImageCodecs.h"
 
 namespace vekt::hostile {
 
@@ -81,6 +84,22 @@ std::string DataImage(size_t aBytes) {
   std::mt19937 random(7);
   while (bytes.size() < aBytes * 3 / 4) bytes += static_cast<char>(random() & 0xFF);
   return Svg("<image width=\"10\" height=\"10\" xlink:href=\"data:image/png;base64," + Base64(bytes) + "\"/>");
+}
+
+std::string PictureDataImage(unsigned aWidth, unsigned aHeight) {
+  platform::d2d::TRawImage image;
+  image.Width = aWidth;
+  image.Height = aHeight;
+  image.Pixels.resize(size_t{aWidth} * aHeight * 4);
+  for (size_t i = 0; i < image.Pixels.size(); i += 4) {
+    image.Pixels[i + 2] = 255;  // BGRA red
+    image.Pixels[i + 3] = 255;
+  }
+  std::vector<uint8_t> png;
+  std::string error;
+  if (!platform::d2d::EncodeImage(platform::d2d::TImageFormat::ifPng, image, png, error)) return error;
+  return Svg("<image width=\"10\" height=\"10\" xlink:href=\"data:image/png;base64," +
+             Base64(std::string(png.begin(), png.end())) + "\"/>");
 }
 
 std::string PngHeader(unsigned aWidth, unsigned aHeight) {

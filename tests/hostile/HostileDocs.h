@@ -22,6 +22,9 @@ std::string LongPath(int aSegments);
 // PNG signature).
 std::string DataImage(size_t aBytes);
 std::string Base64(const std::string& aBytes);
+// An image whose data IRI is a PNG of aWidth x aHeight opaque pixels of one
+// colour: a few kilobytes that decode to 4 bytes a pixel.
+std::string PictureDataImage(unsigned aWidth, unsigned aHeight);
 // A PNG file of aWidth x aHeight announced in its header only.
 std::string PngHeader(unsigned aWidth, unsigned aHeight);
 

@@ -71,6 +71,10 @@ const TCase kCases[] = {
     // A 24 MiB document that is nearly all one data IRI: its text is held
     // twice at most (the markup's and the reference's), its bytes once.
     {"large_data_image_memory", [](auto&) { return DataImage(24 << 20); }, 0, "Image could not be decoded", 20, 96},
+    // 61 MiB of pixels from a few kilobytes, one column narrower than the
+    // even width they are drawn from: held once, not copied on the way
+    // from the decoder to the picture that is drawn.
+    {"large_picture", [](auto&) { return PictureDataImage(4001, 4000); }, 0, "", 20, 100},
     {"entity_bomb", [](auto&) { return EntityBomb(9); }, 1, "", 10, 300},
     {"deep_nesting", [](auto&) { return DeepNesting(100000); }, 1, "elements nested deeper than", 10, 200},
     {"nesting_over_draw_limit", [](auto&) { return DeepNesting(500, "<rect width=\"5\" height=\"5\"/>"); }, 1, "Elements nested more than", 10, 200},

@@ -274,30 +274,15 @@ RefPtr<ISVGRenderContext> TSVGContextD2dWic::CreateRenderContext(TStream* aStrea
   RefPtr<d2d::IWICBitmap> decoded = CreateWICBitmapFromStream(*aStream);
   if (!decoded) return nullptr;
   uint32_t w = 0, h = 0;
-  double dpiX = 96, dpiY = 96;
   decoded->GetSize(w, h);
-  decoded->GetResolution(dpiX, dpiY);
-  // The decoder hands out premultiplied pixels.
-  RefPtr<TSVGContextD2dWic> context(new TSVGContextD2dWic(static_cast<int>(w), static_cast<int>(h), colorSpace, true,
-                                                          dpiX, dpiY, FQuality));
-  // Copied straight into the context's bitmap under its lock, not through a
-  // mapped copy: a large picture is held twice at most, not three times.
-  // That bitmap may be one pixel wider (even width): copy row by row.
-  RefPtr<ISVGBitmap> bitmap = context->GetBitmap();
-  auto* wic = dynamic_cast<ISVGBitmapD2dWic*>(bitmap.get());
-  RefPtr<d2d::IWICBitmap> pixels = wic ? wic->GetWICBitmap() : nullptr;
-  RefPtr<d2d::IWICBitmapLock> lock;
-  if (!pixels || !CheckD2dResult(pixels->Lock(nullptr, d2d::WICBitmapLockWrite, lock),
-                                 "WICBitmap.Lock failed in TSVGContextD2D_Wic.CreateRenderContext", false))
-    return nullptr;
-  uint32_t size = 0;
-  uint32_t stride = 0;
-  uint8_t* data = nullptr;
-  lock->GetDataPointer(size, data);
-  lock->GetStride(stride);
-  CheckD2dResult(decoded->CopyPixels(nullptr, stride, size, data),
+  SVGCheckBitmapSize(int64_t{w} + (w & 1), h);
+  // The decoded bitmap, premultiplied, becomes the new context's own: a
+  // large picture is held once, not copied into a second bitmap. Like every
+  // bitmap of this context it is an even number of pixels wide: an odd
+  // width gains a transparent column, in place.
+  CheckD2dResult(d2d::WICWidenBitmap(decoded.get(), w + (w & 1)),
                  "CopyPixels failed in TSVGContextD2D_Wic.CreateRenderContext", true);
-  return RefPtr<ISVGRenderContext>(context.get());
+  return RefPtr<ISVGRenderContext>(new TSVGContextD2dWic(decoded.get(), colorSpace, true, FQuality));
 }
 
 RefPtr<d2d::ID2D1Bitmap> TSVGContextD2dWic::CreateBitmapFromWicBitmap(d2d::IWICBitmap* aWICBitmap) {
