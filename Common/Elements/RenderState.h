@@ -43,6 +43,12 @@ struct TSVGRenderState {
   TSVGRenderMode RenderMode;
   // The update rectangle being painted by a partial paint; -1 outside one.
   int32_t UpdateRectIndex = -1;
+  // Content drawn as a picture inside the drawing of other content (an
+  // feImage of an element or of an outside document) that is in progress.
+  // Each level is a whole render with buffers of its own, and a chain of
+  // distinct elements or documents can be as long as the input, so the
+  // drawers bound this count.
+  int32_t PictureNesting = 0;
 };
 
 // The parts of the render state a scope saves. rspRCMatrix is the matrix

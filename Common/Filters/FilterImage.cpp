@@ -196,6 +196,16 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
     LogRefused(aRoot, "feImage: the referenced content is being drawn (it uses this filter): refused");
     return false;
   }
+  // A chain of distinct elements (or of outside documents that come back
+  // under ever new names) is no cycle, but would nest as deep as it is
+  // long.
+  int32_t& nesting = aRoot->GetRenderState().PictureNesting;
+  if (nesting >= kMaxNestedImageDocuments) {
+    LogRefused(aRoot, "feImage: pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
+                          " deep: refused: " + SVGQuotedIri(GetHRef()));
+    return false;
+  }
+  TValueScope nested(nesting, nesting + 1);
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS, rspBufferStack});
   if (ISVG* svg = dynamic_cast<ISVG*>(object.get())) {
     // A picture is fitted into the subregion, as a raster image is, unless

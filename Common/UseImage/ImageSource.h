@@ -27,8 +27,8 @@ class TSVGImageDocument : public TSVGXMLDocument {
   TSVGElement* FWOwner = nullptr;
 };
 
-// Pictures of SVG files that show pictures of SVG files nest at most this
-// deep.
+// Pictures of SVG files that show pictures of SVG files, and feImage
+// pictures of content that shows feImage pictures, nest at most this deep.
 inline constexpr int kMaxNestedImageDocuments = 8;
 
 enum class TSVGImageChain { icAllowed, icCircular, icTooDeep };

@@ -118,6 +118,44 @@ TEST_F(ImageTest, ReferencesThatLeadBackAreRefusedWithOneLogLine) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(ImageTest, ChainsOfPicturesNestABoundedDepthWithOneLogLine) {
+  // Every outside resource is the document itself, under the name asked
+  // for. A relative name with a folder resolves to a new, longer name in
+  // each copy, so no copy is the same document as another: a chain, not a
+  // cycle. The last copy is fetched, then refused.
+  std::string text;
+  int loads = 0;
+  Root->SetOnLoadExternalResource([&](ISVGReferer*, const TSVGIri&, TStream& aStream, TSVGMimeType& aMimeType,
+                                      bool& aLoaded) {
+    ++loads;
+    aStream.Write(text.data(), static_cast<int64_t>(text.size()));
+    aMimeType = mtImgSvg;
+    aLoaded = true;
+  });
+  // Within one document: filter k shows rect k + 1, which uses filter
+  // k + 1, and only rect 0 is drawn itself.
+  std::string chain = "<rect width='64' height='64' filter='url(#f0)'/><defs>";
+  for (int i = 0; i < 40; ++i) {
+    chain += "<filter id='f" + std::to_string(i) + "'><feImage href='#r" + std::to_string(i + 1) +
+             "'/></filter><rect id='r" + std::to_string(i + 1) + "' width='64' height='64' filter='url(#f" +
+             std::to_string(i + 1) + ")'/>";
+  }
+  chain += "</defs>";
+  for (const std::string body : {Whole("<feImage href='d/copy.svg'/>"), Whole("<feImage href='d/copy.xml'/>"),
+                                 Whole("<feImage href='d/copy.xml#r'/>"), chain}) {
+    SCOPED_TRACE(body.substr(0, 160));
+    text = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + body + "</svg>";
+    loads = 0;
+    Load(body);
+    Paint();
+    Paint();
+    EXPECT_LE(loads, kMaxNestedImageDocuments + 1);
+    int lines = 0;
+    for (const std::string& line : Log) lines += line.find("nested") != std::string::npos;
+    EXPECT_EQ(lines, 1) << (Log.empty() ? "" : Log.front());
+  }
+}
+
 TEST_F(ImageTest, SvgDocumentIsFittedIntoTheSubregionOrItsOwnSize) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vekt-feimage-fit-" + std::to_string(getpid()));
