@@ -146,9 +146,12 @@ bool TSVGXmlNode::InDocumentTree() {
 
 TSVGElement::~TSVGElement() {
   FDestroying = true;
-  FListenerList.clear();
-  // The animations keep an uncounted link to their target.
-  for (const RefPtr<ISVGAnimation>& animation : FSMILAnimationList) animation->SetTargetElement(nullptr);
+  if (FExtras) {
+    FExtras->ListenerList.clear();
+    // The animations keep an uncounted link to their target.
+    for (const RefPtr<ISVGAnimation>& animation : FExtras->SMILAnimationList)
+      animation->SetTargetElement(nullptr);
+  }
   // The attributes may outlive the element; their callbacks must not.
   DetachAttributes(FAttributeList);
   DetachAttributes(FInlineStyle);
@@ -160,13 +163,39 @@ void TSVGElement::AfterConstruction() {
   FID = TXMLNode::GetAttribute("id");
   FIsAnimated = false;
   FDestroying = false;
-  FAnimatedMatrix = TSVGMatrix::CreateIdentity();
+  if (FExtras) FExtras->AnimatedMatrix = TSVGMatrix::CreateIdentity();
   FSavedStyle = nullptr;
   FStyleSheetStyle = nullptr;
   FData = nullptr;
 }
 
 RefPtr<ISVGXMLDocument> TSVGElement::GetDoc() { return RefPtr<ISVGXMLDocument>(SVGDocument()); }
+
+TSVGElement::TExtras& TSVGElement::Extras() {
+  if (!FExtras) FExtras = std::make_unique<TExtras>();
+  return *FExtras;
+}
+
+TSVGMatrix TSVGElement::GetAnimatedTransform() {
+  return FExtras ? FExtras->AnimatedMatrix : TSVGMatrix::CreateIdentity();
+}
+
+void TSVGElement::SetAnimatedTransform(const TSVGMatrix& aValue) {
+  // Every animation pass resets the matrix: that alone makes no extras.
+  if (!FExtras && aValue.IsIdentity()) return;
+  Extras().AnimatedMatrix = aValue;
+}
+
+const std::vector<RefPtr<ISVGAnimation>>& TSVGElement::GetSMILAnimationList() {
+  static const std::vector<RefPtr<ISVGAnimation>> none;
+  return FExtras ? FExtras->SMILAnimationList : none;
+}
+
+const std::vector<std::pair<std::string, RefPtr<ISMILAnimationSandwich>>>&
+TSVGElement::GetSMILSandwichList() const {
+  static const std::vector<std::pair<std::string, RefPtr<ISMILAnimationSandwich>>> none;
+  return FExtras ? FExtras->SMILSandwichList : none;
+}
 
 TSVGAttributeDict& TSVGElement::GetAttributeList() {
   if (FAttributeList) return *FAttributeList;
@@ -484,7 +513,7 @@ void TSVGElement::AttributesClear() {
   FInlineStyle.reset();
   FAttributeList.reset();
   FAnimatedAttrList.reset();
-  FListenerList.clear();
+  if (FExtras) FExtras->ListenerList.clear();
 }
 
 void TSVGElement::Clear() {

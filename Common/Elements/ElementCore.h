@@ -87,25 +87,23 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   std::string GetAttribute(const std::string& name) override;
 
   TSVGAttributeDict& GetAnimatedAttrList() override;
-  TSVGMatrix GetAnimatedTransform() override { return FAnimatedMatrix; }
+  TSVGMatrix GetAnimatedTransform() override;
   TSVGAttributeDict& GetAttributeList() override;
   void* GetData() override { return FData; }
   TSVGElementType GetElementType() override { return FElementType; }
   bool GetHasAnimatedChildren() override;
-  bool GetHasEvents() override { return !FListenerList.empty(); }
+  bool GetHasEvents() override { return FExtras && !FExtras->ListenerList.empty(); }
   std::string GetID() override { return FID; }
   TSVGAttributeDict& GetInlineStyle() override;
   bool GetIsAnimated() override { return FIsAnimated; }
   ISVGElement* GetPtr() override { return this; }
   const TSVGStyleAttributeRec& GetSavedStyle(ISVGRoot* aRoot) override;
-  const std::vector<RefPtr<ISVGAnimation>>& GetSMILAnimationList() override {
-    return FSMILAnimationList;
-  }
+  const std::vector<RefPtr<ISVGAnimation>>& GetSMILAnimationList() override;
   // The evaluated style-sheet properties of this element, evaluated on
   // first use and again after the document's sheet was rebuilt; null
   // without an SVG document.
   RefPtr<ICSSEvaluatedStyleSheet> GetStyleSheetStyle() override;
-  void SetAnimatedTransform(const TSVGMatrix& aValue) override { FAnimatedMatrix = aValue; }
+  void SetAnimatedTransform(const TSVGMatrix& aValue) override;
   void SetData(void* aValue) override { FData = aValue; }
   void SetIsAnimated(bool aValue) override { FIsAnimated = aValue; }
   void SetID(const std::string& aValue) override { SetAttribute("id", aValue); }
@@ -172,9 +170,7 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   // The document's style sheet; False without an SVG document.
   bool TryGetStyleSheet(RefPtr<ICSSStyleSheet>& aStyleSheet);
   const std::vector<std::pair<std::string, RefPtr<ISMILAnimationSandwich>>>&
-  GetSMILSandwichList() const {
-    return FSMILSandwichList;
-  }
+  GetSMILSandwichList() const;
   bool GetDestroying() const { return FDestroying; }
 
  protected:
@@ -239,7 +235,6 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   // needs none of the defaults a style object carries.
   std::shared_ptr<TSVGStyleAttributeRec> FSavedStyle;
   std::unique_ptr<TSVGAttributeDict> FAnimatedAttrList;
-  TSVGMatrix FAnimatedMatrix = TSVGMatrix::CreateIdentity();
   RefPtr<ICSSEvaluatedStyleSheet> FStyleSheetStyle;
   // The sheet FStyleSheetStyle was evaluated from: a rebuilt sheet makes
   // the evaluation stale even if nobody dropped it.
@@ -247,10 +242,19 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
   // The class text the evaluation matched with.
   std::string FStyleSheetClass;
   std::unique_ptr<TSVGAttributeDict> FInlineStyle;
-  std::vector<RefPtr<ISVGAnimation>> FSMILAnimationList;
-  // One sandwich per animated attribute, in the order they were created.
-  std::vector<std::pair<std::string, RefPtr<ISMILAnimationSandwich>>> FSMILSandwichList;
-  std::vector<TSVGListenerItem> FListenerList;
+
+  // What only animation targets and elements with listeners use. It is
+  // made on first use: a drawing's many plain elements carry one pointer
+  // instead of a matrix and three lists each.
+  struct TExtras {
+    TSVGMatrix AnimatedMatrix = TSVGMatrix::CreateIdentity();
+    std::vector<RefPtr<ISVGAnimation>> SMILAnimationList;
+    // One sandwich per animated attribute, in the order they were created.
+    std::vector<std::pair<std::string, RefPtr<ISMILAnimationSandwich>>> SMILSandwichList;
+    std::vector<TSVGListenerItem> ListenerList;
+  };
+  TExtras& Extras();
+  std::unique_ptr<TExtras> FExtras;
 };
 
 class TSVGTitle : public TSVGElement, public virtual ISVGTitle {

@@ -156,27 +156,29 @@ bool TSVGElement::EvaluateSystemLanguage() {
 
 void TSVGElement::EventListenerAdd(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
                                    const std::string& aValue) {
-  FListenerList.push_back({aEventType, aHandler, aValue});
+  Extras().ListenerList.push_back({aEventType, aHandler, aValue});
 }
 
 void TSVGElement::EventListenerRemove(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
                                       const std::string& aValue) {
-  std::erase_if(FListenerList, [&](const TSVGListenerItem& item) {
+  if (!FExtras) return;
+  std::erase_if(FExtras->ListenerList, [&](const TSVGListenerItem& item) {
     return EventTypeMatches(item, aEventType, aHandler, aValue);
   });
 }
 
 TSVGEventTypeSet TSVGElement::CheckEventTypes() {
   TSVGEventTypeSet result;
-  for (const TSVGListenerItem& item : FListenerList) result.Include(item.EventType);
+  if (!FExtras) return result;
+  for (const TSVGListenerItem& item : FExtras->ListenerList) result.Include(item.EventType);
   return result;
 }
 
 void TSVGElement::ProcessEvent(ISVGRoot* aRoot, ISVGEvent* aEvent) {
-  if (!aEvent) return;
+  if (!aEvent || !FExtras) return;
   TSVGEventType eventType = aEvent->GetEventType();
   // A handler may change the list: run over a copy.
-  const std::vector<TSVGListenerItem> listeners = FListenerList;
+  const std::vector<TSVGListenerItem> listeners = FExtras->ListenerList;
   for (const TSVGListenerItem& item : listeners) {
     if (item.EventType != eventType) continue;
     // A listener of its own (an event attribute) hands its text to the
@@ -193,54 +195,61 @@ void TSVGElement::ProcessEvent(ISVGRoot* aRoot, ISVGEvent* aEvent) {
 void TSVGElement::SMILAnimationAdd(ISVGAnimation* aAnimation) {
   if (!aAnimation || FDestroying) return;
   RefPtr<ISVGAnimation> animation(aAnimation);
-  if (std::find(FSMILAnimationList.begin(), FSMILAnimationList.end(), animation) !=
-      FSMILAnimationList.end())
-    return;
-  FSMILAnimationList.push_back(animation);
+  TExtras& extras = Extras();
+  std::vector<RefPtr<ISVGAnimation>>& animations = extras.SMILAnimationList;
+  if (std::find(animations.begin(), animations.end(), animation) != animations.end()) return;
+  animations.push_back(animation);
   animation->SetTargetElement(this);
   animation->EventHandlersConnect();
   const std::string name = animation->GetAttributeName();
-  auto it = std::find_if(FSMILSandwichList.begin(), FSMILSandwichList.end(),
+  auto& sandwiches = extras.SMILSandwichList;
+  auto it = std::find_if(sandwiches.begin(), sandwiches.end(),
                          [&](const auto& entry) { return entry.first == name; });
-  if (it == FSMILSandwichList.end()) {
-    FSMILSandwichList.emplace_back(name, MakeRef<TSMILAnimationSandwich>());
-    it = std::prev(FSMILSandwichList.end());
+  if (it == sandwiches.end()) {
+    sandwiches.emplace_back(name, MakeRef<TSMILAnimationSandwich>());
+    it = std::prev(sandwiches.end());
   }
   if (auto* smil = dynamic_cast<ISMILAnimation*>(animation.get())) it->second->Add(smil);
   FIsAnimated = true;
 }
 
 void TSVGElement::SMILAnimationRemove(ISVGAnimation* aAnimation) {
-  auto found = std::find(FSMILAnimationList.begin(), FSMILAnimationList.end(), aAnimation);
-  if (found == FSMILAnimationList.end()) return;
+  if (!FExtras) return;
+  std::vector<RefPtr<ISVGAnimation>>& animations = FExtras->SMILAnimationList;
+  auto found = std::find(animations.begin(), animations.end(), aAnimation);
+  if (found == animations.end()) return;
   RefPtr<ISVGAnimation> animation = *found;
-  FSMILAnimationList.erase(found);
+  animations.erase(found);
   if (!FDestroying) {
     animation->EventHandlersDisConnect();
     const std::string name = animation->GetAttributeName();
-    auto it = std::find_if(FSMILSandwichList.begin(), FSMILSandwichList.end(),
+    auto& sandwiches = FExtras->SMILSandwichList;
+    auto it = std::find_if(sandwiches.begin(), sandwiches.end(),
                            [&](const auto& entry) { return entry.first == name; });
-    if (it != FSMILSandwichList.end()) {
+    if (it != sandwiches.end()) {
       RefPtr<ISMILAnimationSandwich> sandwich = it->second;
       if (auto* smil = dynamic_cast<ISMILAnimation*>(animation.get())) sandwich->Remove(smil);
-      if (sandwich->IsEmpty()) FSMILSandwichList.erase(it);
+      if (sandwich->IsEmpty()) sandwiches.erase(it);
     }
   }
   animation->SetTargetElement(nullptr);
-  FIsAnimated = !FSMILAnimationList.empty();
+  FIsAnimated = !FExtras->SMILAnimationList.empty();
 }
 
 void TSVGElement::SMILAnimationListClear() {
-  while (!FSMILAnimationList.empty()) SMILAnimationRemove(FSMILAnimationList.back().get());
-  FSMILSandwichList.clear();
+  if (!FExtras) return;
+  while (!FExtras->SMILAnimationList.empty())
+    SMILAnimationRemove(FExtras->SMILAnimationList.back().get());
+  FExtras->SMILSandwichList.clear();
 }
 
 bool TSVGElement::SMILAnimationsApply(ISVGRoot* aRoot, const TSMILTime& aTime) {
-  FAnimatedMatrix = TSVGMatrix::CreateIdentity();
+  if (!FExtras) return false;
+  FExtras->AnimatedMatrix = TSVGMatrix::CreateIdentity();
   // A sandwich may detach animations while it writes: walk a snapshot.
   std::vector<RefPtr<ISMILAnimationSandwich>> sandwiches;
-  sandwiches.reserve(FSMILSandwichList.size());
-  for (const auto& entry : FSMILSandwichList) sandwiches.push_back(entry.second);
+  sandwiches.reserve(FExtras->SMILSandwichList.size());
+  for (const auto& entry : FExtras->SMILSandwichList) sandwiches.push_back(entry.second);
   bool changed = false;
   for (const RefPtr<ISMILAnimationSandwich>& sandwich : sandwiches) {
     sandwich->UpdateActiveAnimationStack(aTime);
@@ -253,7 +262,7 @@ void TSVGElement::SMILAnimationPrepare() { FSavedStyle = nullptr; }
 
 void TSVGElement::SMILAnimationReset() {
   SMILAnimationListClear();
-  FAnimatedMatrix = TSVGMatrix::CreateIdentity();
+  if (FExtras) FExtras->AnimatedMatrix = TSVGMatrix::CreateIdentity();
   if (FAnimatedAttrList) {
     for (auto& [key, attr] : *FAnimatedAttrList) {
       if (attr) attr->SetOnChange(nullptr);

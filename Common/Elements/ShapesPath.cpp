@@ -101,44 +101,45 @@ RefPtr<ISVGMarker> TSVGShapeWithMarker::LookupMarker(ISVGRoot* aRoot, const TSVG
 }
 
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType,
-                                                  TSVGIri TMarkerIris::*aIri, ISVGMarker*& aRef) {
+                                                  TSVGIri TMarkerLinks::*aIri, ISVGMarker* TMarkerLinks::*aRef) {
   TSVGIri iri;
   if (RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA()) {
     RefPtr<ISVGAttribute> attr = csa->GetAttribute(aAttrType);
     if (attr && attr->GetValid()) iri = attr->GetAsIri();
   }
   RefPtr<ISVGMarker> marker = LookupMarker(aRoot, iri);
-  if (aRef && aRef != marker.get()) {
+  ISVGMarker* ref = FMarkerLinks ? (*FMarkerLinks).*aRef : nullptr;
+  if (ref && ref != marker.get()) {
     // The old marker's instances hang under this shape's caches. It is
     // touched only while its old reference still finds it: then the
     // document holds it and it is alive.
-    RefPtr<ISVGMarker> old = LookupMarker(aRoot, (*FMarkerIris).*aIri);
-    if (old && old.get() == aRef) {
+    RefPtr<ISVGMarker> old = LookupMarker(aRoot, (*FMarkerLinks).*aIri);
+    if (old && old.get() == ref) {
       for (const RefPtr<ISVGObjectCache>& cache : GetCacheList()) old->ObjectCacheClear(cache.get());
     }
   }
   if (marker) {
-    if (!FMarkerIris) FMarkerIris = std::make_unique<TMarkerIris>();
-    (*FMarkerIris).*aIri = iri;
+    if (!FMarkerLinks) FMarkerLinks = std::make_unique<TMarkerLinks>();
+    (*FMarkerLinks).*aIri = iri;
   }
-  aRef = marker.get();
+  if (FMarkerLinks) (*FMarkerLinks).*aRef = marker.get();
   return marker;
 }
 
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarker(ISVGRoot* aRoot) {
-  return GetMarker(aRoot, atMarker, &TMarkerIris::FIriMarker, FRefMarker);
+  return GetMarker(aRoot, atMarker, &TMarkerLinks::IriMarker, &TMarkerLinks::RefMarker);
 }
 
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarkerEnd(ISVGRoot* aRoot) {
-  return GetMarker(aRoot, atMarkerEnd, &TMarkerIris::FIriMarkerEnd, FRefMarkerEnd);
+  return GetMarker(aRoot, atMarkerEnd, &TMarkerLinks::IriMarkerEnd, &TMarkerLinks::RefMarkerEnd);
 }
 
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarkerMid(ISVGRoot* aRoot) {
-  return GetMarker(aRoot, atMarkerMid, &TMarkerIris::FIriMarkerMid, FRefMarkerMid);
+  return GetMarker(aRoot, atMarkerMid, &TMarkerLinks::IriMarkerMid, &TMarkerLinks::RefMarkerMid);
 }
 
 RefPtr<ISVGMarker> TSVGShapeWithMarker::GetRefMarkerStart(ISVGRoot* aRoot) {
-  return GetMarker(aRoot, atMarkerStart, &TMarkerIris::FIriMarkerStart, FRefMarkerStart);
+  return GetMarker(aRoot, atMarkerStart, &TMarkerLinks::IriMarkerStart, &TMarkerLinks::RefMarkerStart);
 }
 
 void TSVGShapeWithMarker::SMILAnimationPrepare() {
@@ -150,15 +151,22 @@ void TSVGShapeWithMarker::SMILAnimationPrepare() {
   // walk, when the root's current style is not this shape's.
   ISVGRoot* root = nullptr;
   if (RefPtr<ISVGXMLDocument> doc = GetDoc()) root = doc->GetSVGRoot();
-  if (!FMarkerIris) return;
-  const std::pair<ISVGMarker*, const TSVGIri*> markers[] = {{FRefMarker, &FMarkerIris->FIriMarker},
-                                                             {FRefMarkerStart, &FMarkerIris->FIriMarkerStart},
-                                                             {FRefMarkerMid, &FMarkerIris->FIriMarkerMid},
-                                                             {FRefMarkerEnd, &FMarkerIris->FIriMarkerEnd}};
+  if (!FMarkerLinks) return;
+  const TMarkerLinks& links = *FMarkerLinks;
+  const std::pair<ISVGMarker*, const TSVGIri*> markers[] = {{links.RefMarker, &links.IriMarker},
+                                                             {links.RefMarkerStart, &links.IriMarkerStart},
+                                                             {links.RefMarkerMid, &links.IriMarkerMid},
+                                                             {links.RefMarkerEnd, &links.IriMarkerEnd}};
   for (const auto& [resolved, iri] : markers) {
     if (!resolved) continue;
     if (RefPtr<ISVGMarker> marker = LookupMarker(root, *iri)) marker->SMILAnimationPrepare();
   }
+}
+
+void TSVGShapeWithMarker::RunMarkers(ISVGRoot* aRoot, bool aBuffered, TMarkerProc aProc,
+                                     TMarkerRequest& aRequest) {
+  TValueScope request(FRequest, &aRequest);
+  RenderMarkers(aRoot, aBuffered, aProc);
 }
 
 void TSVGShapeWithMarker::RenderMarkerVertices(ISVGRoot* aRoot, bool aBuffered, TMarkerProc aProc,
@@ -174,7 +182,10 @@ void TSVGShapeWithMarker::RenderMarkerVertices(ISVGRoot* aRoot, bool aBuffered, 
   if (MarkerNesting(FCurCache.get()) >= kMaxMarkerNesting) return;
 
   const std::vector<TSVGMarkerVertex> vertices = aVertices();
-  TValueScope parentCache(FMarkerParentCache, FCurCache);
+  // A subclass may run its markers outside the requests of this class.
+  TMarkerRequest own;
+  TValueScope request(FRequest, FRequest ? FRequest : &own);
+  TValueScope parentCache(FRequest->ParentCache, FCurCache);
   for (const TSVGMarkerVertex& vertex : vertices) {
     ISVGMarker* marker = vertex.Position == mpStart ? start.get() : vertex.Position == mpMid ? mid.get() : end.get();
     if (marker) (this->*aProc)(aRoot, aBuffered, marker, vertex.Position, vertex.Point, vertex.Angle);
@@ -190,51 +201,56 @@ void TSVGShapeWithMarker::PlaceMarker(ISVGMarker* aMarker, TSVGMarkerPosition aP
 void TSVGShapeWithMarker::MarkerPaint(ISVGRoot* aRoot, bool aBuffered, ISVGMarker* aMarker,
                                       TSVGMarkerPosition aPosition, const TSVGPoint& aVertex, double aAngle) {
   PlaceMarker(aMarker, aPosition, aVertex, aAngle);
-  aMarker->PaintIndirect(aRoot, aBuffered, FMarkerParentCache.get());
+  aMarker->PaintIndirect(aRoot, aBuffered, FRequest->ParentCache.get());
 }
 
 void TSVGShapeWithMarker::MarkerBBox(ISVGRoot* aRoot, bool, ISVGMarker* aMarker, TSVGMarkerPosition aPosition,
                                      const TSVGPoint& aVertex, double aAngle) {
   PlaceMarker(aMarker, aPosition, aVertex, aAngle);
-  FBoundsRect =
-      SVGRectUnion(FBoundsRect, aMarker->CalcBBoxScreenIndirect(aRoot, FMarkerParentCache.get(), FCheckBounds));
+  FRequest->Bounds = SVGRectUnion(
+      FRequest->Bounds, aMarker->CalcBBoxScreenIndirect(aRoot, FRequest->ParentCache.get(), FRequest->CheckBounds));
 }
 
 void TSVGShapeWithMarker::MarkerSize(ISVGRoot* aRoot, bool, ISVGMarker* aMarker, TSVGMarkerPosition aPosition,
                                      const TSVGPoint& aVertex, double aAngle) {
   PlaceMarker(aMarker, aPosition, aVertex, aAngle);
-  FBoundsRect = SVGRectUnion(FBoundsRect, aMarker->CalcSizeScreenIndirect(aRoot, FMarkerParentCache.get()));
+  FRequest->Bounds =
+      SVGRectUnion(FRequest->Bounds, aMarker->CalcSizeScreenIndirect(aRoot, FRequest->ParentCache.get()));
 }
 
 void TSVGShapeWithMarker::MarkerEventCapture(ISVGRoot* aRoot, bool, ISVGMarker* aMarker,
                                              TSVGMarkerPosition aPosition, const TSVGPoint& aVertex, double aAngle) {
   PlaceMarker(aMarker, aPosition, aVertex, aAngle);
-  aMarker->EventCaptureIndirect(aRoot, FMarkerParentCache.get());
+  aMarker->EventCaptureIndirect(aRoot, FRequest->ParentCache.get());
 }
 
 void TSVGShapeWithMarker::MarkerObjectAt(ISVGRoot* aRoot, bool, ISVGMarker* aMarker, TSVGMarkerPosition aPosition,
                                          const TSVGPoint& aVertex, double aAngle) {
   PlaceMarker(aMarker, aPosition, aVertex, aAngle);
-  if (RefPtr<ISVGObject> found = aMarker->ObjectAtPtIndirect(aRoot, FMarkerParentCache.get(), FPt, FIfHitTest))
-    FObjectAt = found;
+  if (RefPtr<ISVGObject> found =
+          aMarker->ObjectAtPtIndirect(aRoot, FRequest->ParentCache.get(), FRequest->Pt, FRequest->IfHitTest))
+    FRequest->ObjectAt = found;
 }
 
 TSVGRect TSVGShapeWithMarker::CalcChildrenBBoxContent(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
-  FBoundsRect = TSVGShape::CalcChildrenBBoxContent(aRoot, aBoundsInclusion);
-  FCheckBounds = aBoundsInclusion;
-  if (aBoundsInclusion.Contains(biMarkers)) RenderMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerBBox);
-  return FBoundsRect;
+  TMarkerRequest request;
+  request.Bounds = TSVGShape::CalcChildrenBBoxContent(aRoot, aBoundsInclusion);
+  request.CheckBounds = aBoundsInclusion;
+  if (aBoundsInclusion.Contains(biMarkers)) RunMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerBBox, request);
+  return request.Bounds;
 }
 
 TSVGRect TSVGShapeWithMarker::CalcChildrenSizeContent(ISVGRoot* aRoot) {
-  FBoundsRect = TSVGShape::CalcChildrenSizeContent(aRoot);
-  RenderMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerSize);
-  return FBoundsRect;
+  TMarkerRequest request;
+  request.Bounds = TSVGShape::CalcChildrenSizeContent(aRoot);
+  RunMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerSize, request);
+  return request.Bounds;
 }
 
 void TSVGShapeWithMarker::EventCaptureChildrenContent(ISVGRoot* aRoot) {
   TSVGShape::EventCaptureChildrenContent(aRoot);
-  RenderMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerEventCapture);
+  TMarkerRequest request;
+  RunMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerEventCapture, request);
 }
 
 void TSVGShapeWithMarker::EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
@@ -254,17 +270,18 @@ void TSVGShapeWithMarker::EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache*
 RefPtr<ISVGObject> TSVGShapeWithMarker::ObjectAtChildrenContent(ISVGRoot* aRoot, const TSVGPoint& aPt,
                                                                 bool aIfHitTest) {
   RefPtr<ISVGObject> result = TSVGShape::ObjectAtChildrenContent(aRoot, aPt, aIfHitTest);
-  FPt = aPt;
-  FIfHitTest = aIfHitTest;
-  TValueScope objectAt(FObjectAt, RefPtr<ISVGObject>());
-  RenderMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerObjectAt);
-  if (FObjectAt) result = FObjectAt;
+  TMarkerRequest request;
+  request.Pt = aPt;
+  request.IfHitTest = aIfHitTest;
+  RunMarkers(aRoot, false, &TSVGShapeWithMarker::MarkerObjectAt, request);
+  if (request.ObjectAt) result = request.ObjectAt;
   return result;
 }
 
 void TSVGShapeWithMarker::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
   TSVGShape::PaintChildrenContent(aRoot, aBuffered);
-  RenderMarkers(aRoot, aBuffered, &TSVGShapeWithMarker::MarkerPaint);
+  TMarkerRequest request;
+  RunMarkers(aRoot, aBuffered, &TSVGShapeWithMarker::MarkerPaint, request);
 }
 
 // ---------------------------------------------------------------------------
@@ -359,8 +376,7 @@ void TSVGLine::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   TSVGShapeWithMarker::PaintContent(aRoot, aBuffered);
   if (!IsVisible(aRoot)) return;
   ResolvePoints(aRoot, FP0, FP1);
-  FBoundsRect = PointsBox(FP0, FP1);
-  aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
+  aRoot->PaintServerStroke(this, PointsBox(FP0, FP1), [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }
 
 void TSVGLine::PaintStroke(ISVGRenderContext* aRenderContext) {
@@ -458,11 +474,11 @@ void TSVGPathShape::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   if (!list) return;
   TSVGShapeWithMarker::PaintContent(aRoot, aBuffered);
   if (!IsVisible(aRoot)) return;
-  FBoundsRect = list->GetBounds();
+  const TSVGRect bounds = list->GetBounds();
   // No path with a point: nothing to draw.
-  if (RectIsUndefined(FBoundsRect)) return;
-  aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
-  aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
+  if (RectIsUndefined(bounds)) return;
+  aRoot->PaintServerFill(this, bounds, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
+  aRoot->PaintServerStroke(this, bounds, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }
 
 void TSVGPathShape::PaintFill(ISVGRenderContext* aRenderContext) {

@@ -9,9 +9,10 @@
 // the shape's current cache as the parent cache, so a marker keeps its
 // caches under the shape's, one per path through the tree.
 //
-// The request fields (the hit point, the found object, the bounds being
-// gathered) make a shape non-reentrant: one request at a time per element,
-// which the root's lock provides.
+// A marker request (the hit point, the found object, the bounds being
+// gathered) lives on the stack of the call that runs it; the shape points
+// at it while the request runs, which makes a shape non-reentrant: one
+// request at a time per element, which the root's lock provides.
 
 #include <functional>
 #include <memory>
@@ -76,20 +77,41 @@ class TSVGShapeWithMarker : public TSVGShape, public virtual ISVGShapeWithMarker
                             const std::function<std::vector<TSVGMarkerVertex>()>& aVertices);
 
  private:
-  // The IRIs the cached markers were resolved from. Held apart and made
-  // with the first marker: most shapes have none, and four IRIs inline
-  // would more than double the size of every shape.
-  struct TMarkerIris {
-    TSVGIri FIriMarker;
-    TSVGIri FIriMarkerEnd;
-    TSVGIri FIriMarkerMid;
-    TSVGIri FIriMarkerStart;
+  // The markers last resolved, for their identity only: a shape inside a
+  // marker's content may name that marker, so a counted link could keep
+  // both alive for ever. Every request finds the marker again through the
+  // document, which keeps it alive while it is there. Beside each, the IRI
+  // it was resolved from, which counts only while the marker is set. Held
+  // apart and made with the first marker: most shapes have none.
+  struct TMarkerLinks {
+    ISVGMarker* RefMarker = nullptr;
+    ISVGMarker* RefMarkerEnd = nullptr;
+    ISVGMarker* RefMarkerMid = nullptr;
+    ISVGMarker* RefMarkerStart = nullptr;
+    TSVGIri IriMarker;
+    TSVGIri IriMarkerEnd;
+    TSVGIri IriMarkerMid;
+    TSVGIri IriMarkerStart;
+  };
+  // What one marker request hands to the per-instance procs and gathers
+  // from them; it lives on the stack of the request.
+  struct TMarkerRequest {
+    TSVGRect Bounds = TSVGRect::CreateUndefined();
+    TSVGBoundsInclusionSet CheckBounds;
+    TSVGPoint Pt;
+    bool IfHitTest = false;
+    RefPtr<ISVGObject> ObjectAt;
+    // The shape's cache for the request running; each instance hangs its
+    // own cache under it.
+    RefPtr<ISVGObjectCache> ParentCache;
   };
 
-  RefPtr<ISVGMarker> GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType, TSVGIri TMarkerIris::*aIri,
-                               ISVGMarker*& aRef);
+  RefPtr<ISVGMarker> GetMarker(ISVGRoot* aRoot, TSVGAttrType aAttrType, TSVGIri TMarkerLinks::*aIri,
+                               ISVGMarker* TMarkerLinks::*aRef);
   // The marker aIri names through aRoot; null when it names none.
   RefPtr<ISVGMarker> LookupMarker(ISVGRoot* aRoot, const TSVGIri& aIri);
+  // RenderMarkers with aRequest as the request the procs see.
+  void RunMarkers(ISVGRoot* aRoot, bool aBuffered, TMarkerProc aProc, TMarkerRequest& aRequest);
   // Places the instance: its orient angle, then the placement matrix.
   void PlaceMarker(ISVGMarker* aMarker, TSVGMarkerPosition aPosition, const TSVGPoint& aVertex, double aAngle);
   void MarkerPaint(ISVGRoot* aRoot, bool aBuffered, ISVGMarker* aMarker, TSVGMarkerPosition aPosition,
@@ -103,25 +125,10 @@ class TSVGShapeWithMarker : public TSVGShape, public virtual ISVGShapeWithMarker
   void MarkerObjectAt(ISVGRoot* aRoot, bool aBuffered, ISVGMarker* aMarker, TSVGMarkerPosition aPosition,
                       const TSVGPoint& aVertex, double aAngle);
 
-  TSVGRect FBoundsRect = TSVGRect::CreateUndefined();
-  // The markers last resolved, for their identity only: a shape inside a
-  // marker's content may name that marker, so a counted link could keep
-  // both alive for ever. Every request finds the marker again through the
-  // document, which keeps it alive while it is there.
-  ISVGMarker* FRefMarker = nullptr;
-  ISVGMarker* FRefMarkerEnd = nullptr;
-  ISVGMarker* FRefMarkerMid = nullptr;
-  ISVGMarker* FRefMarkerStart = nullptr;
-  // Null until a marker is first resolved; an IRI counts only while its
-  // marker above is set.
-  std::unique_ptr<TMarkerIris> FMarkerIris;
-  TSVGPoint FPt;
-  bool FIfHitTest = false;
-  RefPtr<ISVGObject> FObjectAt;
-  TSVGBoundsInclusionSet FCheckBounds;
-  // The shape's cache for the request running; each instance hangs its own
-  // cache under it.
-  RefPtr<ISVGObjectCache> FMarkerParentCache;
+  // Null until a marker is first resolved.
+  std::unique_ptr<TMarkerLinks> FMarkerLinks;
+  // The request running; null between requests.
+  TMarkerRequest* FRequest = nullptr;
   bool FPreparing = false;
   bool FCapturingMarkers = false;
 };
@@ -171,7 +178,6 @@ class TSVGLine : public TSVGShapeWithMarker, public virtual ISVGLine {
 
   TSVGPoint FP0;
   TSVGPoint FP1;
-  TSVGRect FBoundsRect = TSVGRect::CreateZero();
 };
 
 class TSVGPathShape : public TSVGShapeWithMarker, public virtual ISVGPathShape {
@@ -218,7 +224,6 @@ class TSVGPathShape : public TSVGShapeWithMarker, public virtual ISVGPathShape {
   ISVGRoot* DocumentRoot();
 
  private:
-  TSVGRect FBoundsRect = TSVGRect::CreateUndefined();
   RefPtr<ISVGPathDataList> FPathDataList;
 };
 
