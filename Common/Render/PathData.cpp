@@ -262,7 +262,7 @@ TSVGPoint TSVGPathData::GetLastPoint() { return FLastPoint; }
 void TSVGPathData::InvalidateCaches() {
   FRecalcBounds = true;
   FRecalcPathLength = true;
-  FRecalcTransformedLength = true;
+  FTransformedLength.reset();
   FPolygonList.reset();
 }
 
@@ -441,7 +441,7 @@ void TSVGPathData::Assign(IInterface* Source) {
   FLastPoint = source->FLastPoint;
   FPathLength = source->FPathLength;
   FRecalcPathLength = source->FRecalcPathLength;
-  FRecalcTransformedLength = true;
+  FTransformedLength.reset();
   if (source->FPolygonList) FPolygonList = std::make_unique<TSVGPolygonList>(*source->FPolygonList);
   else FPolygonList.reset();
 }

@@ -129,10 +129,13 @@ class TSVGPathData : public TInterfacedObject,
   bool FRecalcPathLength = true;
   std::unique_ptr<TSVGPolygonList> FPolygonList;
   uint32_t FPointCount = 0;
-  // The length under one non-identity matrix, valid only for that matrix.
-  double FTransformedLength = 0;
-  TSVGMatrix FTransformedLengthMatrix;
-  bool FRecalcTransformedLength = true;
+  // The length under one non-identity matrix, valid only for that matrix;
+  // made on first use (text on a path, motion), null while stale.
+  struct TTransformedLength {
+    double Length = 0;
+    TSVGMatrix Matrix;
+  };
+  std::unique_ptr<TTransformedLength> FTransformedLength;
 };
 
 class TSVGPathDataList : public TInterfacedObject, public virtual ISVGPathDataList {

@@ -22,12 +22,12 @@ double TSVGPathData::GetPathLength() {
 double TSVGPathData::GetPathLength(const TSVGMatrix& aMatrix) {
   if (IsUnity(aMatrix)) return GetPathLength();
   // Cached for the one matrix it was computed under.
-  if (!FRecalcTransformedLength && FTransformedLengthMatrix.IsEqual(aMatrix)) return FTransformedLength;
+  if (FTransformedLength && FTransformedLength->Matrix.IsEqual(aMatrix)) return FTransformedLength->Length;
   double length = 0;
   for (const TSVGPolygon& polygon : GetPolygonList()) length += PolyLength(polygon, aMatrix);
-  FTransformedLength = length;
-  FTransformedLengthMatrix = aMatrix;
-  FRecalcTransformedLength = false;
+  if (!FTransformedLength) FTransformedLength = std::make_unique<TTransformedLength>();
+  FTransformedLength->Length = length;
+  FTransformedLength->Matrix = aMatrix;
   return length;
 }
 

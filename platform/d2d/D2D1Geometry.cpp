@@ -37,12 +37,6 @@ D2D1_POINT_2F CubicAt(D2D1_POINT_2F p0, const TD2DSegment& s, float t) {
 }
 
 void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure) {
-  if (!aFigure.Transform) {
-    cairo_path_t path{CAIRO_STATUS_SUCCESS, const_cast<cairo_path_data_t*>(aFigure.Data),
-                      static_cast<int>(aFigure.Length)};
-    cairo_append_path(aCairo, &path);
-    return;
-  }
   cairo_move_to(aCairo, aFigure.Start.x, aFigure.Start.y);
   aFigure.ForEachSegment([aCairo](const TD2DSegment& s) {
     if (s.IsLine)
@@ -151,35 +145,25 @@ HRESULT ID2D1Geometry::Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION aOption, con
 
 namespace {
 
-// A figure's place in the geometry's cairo path data.
+// A figure's place in the geometry's points and segment kinds.
 struct TFigureRecord {
-  uint32_t Offset = 0;  // of its move
-  uint32_t Length = 0;  // entries, move and close included
+  uint32_t Point = 0;    // of its start point
+  uint32_t Segment = 0;  // of its first segment
   uint32_t Segments = 0;
   bool Closed = false;
   bool Filled = true;
 };
 
-// The figures as one block of cairo path data: a move, the segments and a
-// close for each; drawing appends the block in one call.
+// The figures as the points the sink was given, in single precision as the
+// sink takes them, and one kind byte per segment: a line takes a fifth of
+// the room it would as cairo path data, which a drawing with thousands of
+// paths keeps for as long as it is open.
 struct TFigureStore {
   std::vector<TFigureRecord> Figures;
-  std::vector<cairo_path_data_t> Path;
+  std::vector<D2D1_POINT_2F> Points;
+  std::vector<uint8_t> Curves;
   uint32_t Segments = 0;
   bool HasHollow = false;
-
-  void Header(cairo_path_data_type_t aType, int aLength) {
-    cairo_path_data_t d;
-    d.header.type = aType;
-    d.header.length = aLength;
-    Path.push_back(d);
-  }
-  void Point(D2D1_POINT_2F p) {
-    cairo_path_data_t d;
-    d.point.x = p.x;
-    d.point.y = p.y;
-    Path.push_back(d);
-  }
 };
 
 class TPathGeometry;
@@ -191,11 +175,11 @@ class TGeometrySink : public ID2D1GeometrySink {
   void BeginFigure(D2D1_POINT_2F aStartPoint, D2D1_FIGURE_BEGIN aFigureBegin) override {
     if (FInFigure || FClosed) return Fail();
     TFigureRecord& f = FStore.Figures.emplace_back();
-    f.Offset = static_cast<uint32_t>(FStore.Path.size());
+    f.Point = static_cast<uint32_t>(FStore.Points.size());
+    f.Segment = static_cast<uint32_t>(FStore.Curves.size());
     f.Filled = aFigureBegin == D2D1_FIGURE_BEGIN_FILLED;
     FStore.HasHollow = FStore.HasHollow || !f.Filled;
-    FStore.Header(CAIRO_PATH_MOVE_TO, 2);
-    FStore.Point(aStartPoint);
+    FStore.Points.push_back(aStartPoint);
     FCurrent = aStartPoint;
     FInFigure = true;
   }
@@ -207,25 +191,20 @@ class TGeometrySink : public ID2D1GeometrySink {
   }
   void EndFigure(D2D1_FIGURE_END aFigureEnd) override {
     if (!FInFigure) return Fail();
-    TFigureRecord& f = FStore.Figures.back();
-    f.Closed = aFigureEnd == D2D1_FIGURE_END_CLOSED;
-    if (f.Closed) FStore.Header(CAIRO_PATH_CLOSE_PATH, 1);
-    f.Length = static_cast<uint32_t>(FStore.Path.size()) - f.Offset;
+    FStore.Figures.back().Closed = aFigureEnd == D2D1_FIGURE_END_CLOSED;
     FInFigure = false;
   }
   HRESULT Close() override;
   void AddLine(D2D1_POINT_2F aPoint) override {
     if (!Segment()) return;
-    FStore.Header(CAIRO_PATH_LINE_TO, 2);
-    FStore.Point(aPoint);
+    FStore.Curves.push_back(0);
+    FStore.Points.push_back(aPoint);
     FCurrent = aPoint;
   }
   void AddBezier(const D2D1_BEZIER_SEGMENT& aBezier) override {
     if (!Segment()) return;
-    FStore.Header(CAIRO_PATH_CURVE_TO, 4);
-    FStore.Point(aBezier.point1);
-    FStore.Point(aBezier.point2);
-    FStore.Point(aBezier.point3);
+    FStore.Curves.push_back(1);
+    FStore.Points.insert(FStore.Points.end(), {aBezier.point1, aBezier.point2, aBezier.point3});
     FCurrent = aBezier.point3;
   }
   void AddQuadraticBezier(const D2D1_QUADRATIC_BEZIER_SEGMENT& aBezier) override {
@@ -285,26 +264,21 @@ class TPathGeometry : public ID2D1PathGeometry {
   void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, const TD2DFigureVisitor& aVisit) override {
     for (const TFigureRecord& r : FStore.Figures) {
       TD2DFigure f;
-      f.Data = FStore.Path.data() + r.Offset;
-      f.Length = r.Length;
+      f.Points = FStore.Points.data() + r.Point + 1;
+      f.Curves = FStore.Curves.data() + r.Segment;
+      f.Segments = r.Segments;
       f.Closed = r.Closed;
       f.Filled = r.Filled;
       f.Transform = aTransform;
-      f.Start = f.Map(f.Data[1]);
+      f.Start = f.Map(FStore.Points[r.Point]);
       aVisit(f);
     }
   }
   void AppendToPath(cairo_t* aCairo, bool aFill) override {
-    if (aFill && FStore.HasHollow) {
-      auto append = [aCairo](const TD2DFigure& f) {
-        if (f.Filled) AppendFigure(aCairo, f);
-      };
-      VisitFigures(nullptr, append);
-      return;
-    }
-    if (FStore.Path.empty()) return;
-    cairo_path_t path{CAIRO_STATUS_SUCCESS, FStore.Path.data(), static_cast<int>(FStore.Path.size())};
-    cairo_append_path(aCairo, &path);
+    auto append = [aCairo, aFill](const TD2DFigure& f) {
+      if (!aFill || f.Filled) AppendFigure(aCairo, f);
+    };
+    VisitFigures(nullptr, append);
   }
   D2D1_FILL_MODE GetFillMode() override { return FFillMode; }
 
@@ -320,17 +294,22 @@ class TPathGeometry : public ID2D1PathGeometry {
   int FState = 0;  // 0 new, 1 open, 2 closed
 };
 
-// Room for a short path up front spares the first regrowths; a long path
-// gives back what its last regrowth left unused.
-TGeometrySink::TGeometrySink(TPathGeometry* aOwner) : FOwner(aOwner) { FStore.Path.reserve(16); }
+// Room for a short path up front spares the first regrowths; the closed
+// geometry gives back what the growth left unused, as a drawing keeps
+// thousands of them for as long as it is open.
+TGeometrySink::TGeometrySink(TPathGeometry* aOwner) : FOwner(aOwner) {
+  FStore.Points.reserve(16);
+  FStore.Curves.reserve(8);
+}
 void TGeometrySink::SetFillMode(D2D1_FILL_MODE aFillMode) { FFillMode = aFillMode; }
 HRESULT TGeometrySink::Close() {
   if (FClosed) return D2DERR_WRONG_STATE;
   FClosed = true;
   if (FInFigure) FError = D2DERR_WRONG_STATE;
   if (FAILED(FError)) return FError;
-  if (FStore.Path.capacity() > 64 && FStore.Path.capacity() - FStore.Path.size() > FStore.Path.size() / 4)
-    FStore.Path.shrink_to_fit();
+  FStore.Points.shrink_to_fit();
+  FStore.Curves.shrink_to_fit();
+  FStore.Figures.shrink_to_fit();
   FOwner->Closed(std::move(FStore), FFillMode);
   return S_OK;
 }

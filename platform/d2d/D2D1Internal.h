@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/d2d/D2D1.h"
@@ -22,19 +23,21 @@ struct TD2DSegment {
   D2D1_POINT_2F P1, P2, P3;
 };
 
-// One figure of a geometry: a view of the geometry's own cairo path data,
-// valid during the walk. A figure walked under a transform maps each point
-// as it is read, so no copy is made.
+// One figure of a geometry: a view of the geometry's own points, valid
+// during the walk. A figure walked under a transform maps each point as it
+// is read, so no copy is made.
 struct TD2DFigure {
   D2D1_POINT_2F Start;  // mapped already
-  const cairo_path_data_t* Data = nullptr;  // the whole figure: move, segments, close
-  uint32_t Length = 0;  // entries in Data
+  // The points after the start point: one per line, three per curve.
+  const D2D1_POINT_2F* Points = nullptr;
+  // Per segment: nonzero for a curve.
+  const uint8_t* Curves = nullptr;
+  uint32_t Segments = 0;
   bool Closed = false;
   bool Filled = true;
   const D2D_MATRIX_3X2_F* Transform = nullptr;
 
-  D2D1_POINT_2F Map(const cairo_path_data_t& aPoint) const {
-    const D2D1_POINT_2F p{static_cast<float>(aPoint.point.x), static_cast<float>(aPoint.point.y)};
+  D2D1_POINT_2F Map(D2D1_POINT_2F p) const {
     if (!Transform) return p;
     const D2D_MATRIX_3X2_F& m = *Transform;
     return {p.x * m._11 + p.y * m._21 + m._31, p.x * m._12 + p.y * m._22 + m._32};
@@ -42,13 +45,15 @@ struct TD2DFigure {
   // Calls aSegment with each segment in order.
   template <class F>
   void ForEachSegment(F&& aSegment) const {
-    for (uint32_t i = 0; i < Length; i += static_cast<uint32_t>(Data[i].header.length)) {
-      const cairo_path_data_t* d = Data + i;
-      if (d->header.type == CAIRO_PATH_LINE_TO) {
-        const D2D1_POINT_2F p = Map(d[1]);
-        aSegment(TD2DSegment{true, p, p, p});
-      } else if (d->header.type == CAIRO_PATH_CURVE_TO) {
-        aSegment(TD2DSegment{false, Map(d[1]), Map(d[2]), Map(d[3])});
+    const D2D1_POINT_2F* p = Points;
+    for (uint32_t i = 0; i < Segments; ++i) {
+      if (Curves[i]) {
+        aSegment(TD2DSegment{false, Map(p[0]), Map(p[1]), Map(p[2])});
+        p += 3;
+      } else {
+        const D2D1_POINT_2F q = Map(p[0]);
+        aSegment(TD2DSegment{true, q, q, q});
+        ++p;
       }
     }
   }

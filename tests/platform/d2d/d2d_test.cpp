@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/d2d/D2D1.h"
@@ -266,6 +267,79 @@ TEST(D2dGeometry, LengthAndPointsAlongSeveralFigures) {
     EXPECT_FLOAT_EQ(tangent.x, c.Tangent.x);
     EXPECT_FLOAT_EQ(tangent.y, c.Tangent.y);
   }
+}
+
+// Writes what a geometry replays as text, one item per call.
+class TRecordingSink : public ID2D1SimplifiedGeometrySink {
+ public:
+  std::vector<std::string> Items;
+  void SetFillMode(D2D1_FILL_MODE) override {}
+  void BeginFigure(D2D1_POINT_2F p, D2D1_FIGURE_BEGIN aBegin) override {
+    Items.push_back(Text(aBegin == D2D1_FIGURE_BEGIN_FILLED ? "M" : "m", {p}));
+  }
+  void AddLines(const D2D1_POINT_2F* aPoints, uint32_t aCount) override {
+    for (uint32_t i = 0; i < aCount; ++i) Items.push_back(Text("L", {aPoints[i]}));
+  }
+  void AddBeziers(const D2D1_BEZIER_SEGMENT* aBeziers, uint32_t aCount) override {
+    for (uint32_t i = 0; i < aCount; ++i)
+      Items.push_back(Text("C", {aBeziers[i].point1, aBeziers[i].point2, aBeziers[i].point3}));
+  }
+  void EndFigure(D2D1_FIGURE_END aEnd) override { Items.push_back(aEnd == D2D1_FIGURE_END_CLOSED ? "Z" : "E"); }
+  HRESULT Close() override { return S_OK; }
+
+ private:
+  static std::string Text(const char* aKind, std::initializer_list<D2D1_POINT_2F> aPoints) {
+    std::string text = aKind;
+    for (const D2D1_POINT_2F& p : aPoints) text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    return text;
+  }
+};
+
+// Lines and curves of several figures come back in order with their own
+// points, also under a transform, and the bounds cover every figure.
+TEST(D2dGeometry, FiguresReplayTheirSegmentsInOrder) {
+  TCanvas canvas(1, 1);
+  RefPtr<ID2D1PathGeometry> path;
+  RefPtr<ID2D1GeometrySink> sink;
+  ASSERT_EQ(canvas.Factory->CreatePathGeometry(path), S_OK);
+  ASSERT_EQ(path->Open(sink), S_OK);
+  sink->BeginFigure({0, 0}, D2D1_FIGURE_BEGIN_FILLED);
+  sink->AddLine({10, 0});
+  sink->AddBezier({{10, 5}, {5, 10}, {0, 10}});
+  sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+  sink->BeginFigure({20, 20}, D2D1_FIGURE_BEGIN_HOLLOW);
+  sink->EndFigure(D2D1_FIGURE_END_OPEN);
+  sink->BeginFigure({30, 30}, D2D1_FIGURE_BEGIN_HOLLOW);
+  sink->AddBezier({{31, 31}, {32, 32}, {33, 33}});
+  sink->AddLine({40, 30});
+  sink->AddLine({40, 40});
+  sink->EndFigure(D2D1_FIGURE_END_OPEN);
+  ASSERT_EQ(sink->Close(), S_OK);
+  uint32_t count = 0;
+  ASSERT_EQ(path->GetSegmentCount(count), S_OK);
+  EXPECT_EQ(count, 5u);
+  ASSERT_EQ(path->GetFigureCount(count), S_OK);
+  EXPECT_EQ(count, 3u);
+
+  TRecordingSink plain;
+  ASSERT_EQ(path->Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION_CUBICS_AND_LINES, nullptr, 0.25f, &plain), S_OK);
+  EXPECT_EQ(plain.Items, (std::vector<std::string>{
+                             "M 0.000000,0.000000", "L 10.000000,0.000000",
+                             "C 10.000000,5.000000 5.000000,10.000000 0.000000,10.000000", "Z",
+                             "m 20.000000,20.000000", "E", "m 30.000000,30.000000",
+                             "C 31.000000,31.000000 32.000000,32.000000 33.000000,33.000000",
+                             "L 40.000000,30.000000", "L 40.000000,40.000000", "E"}));
+  const D2D_MATRIX_3X2_F shift{1, 0, 0, 1, 100, 0};
+  TRecordingSink moved;
+  ASSERT_EQ(path->Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION_CUBICS_AND_LINES, &shift, 0.25f, &moved), S_OK);
+  ASSERT_EQ(moved.Items.size(), plain.Items.size());
+  EXPECT_EQ(moved.Items[7], "C 131.000000,31.000000 132.000000,32.000000 133.000000,33.000000");
+  D2D1_RECT_F bounds;
+  ASSERT_EQ(path->GetBounds(nullptr, bounds), S_OK);
+  EXPECT_FLOAT_EQ(bounds.left, 0);
+  EXPECT_FLOAT_EQ(bounds.top, 0);
+  EXPECT_FLOAT_EQ(bounds.right, 40);
+  EXPECT_FLOAT_EQ(bounds.bottom, 40);
 }
 
 TEST(D2dGeometry, HollowFiguresAreStrokedButNotFilled) {
