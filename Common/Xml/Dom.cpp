@@ -278,18 +278,17 @@ void TZovDomNamedNodeMap::UpdateIndex() {
 }
 
 bool TZovDomNamedNodeMap::NamesAt(size_t aIndex, std::string_view& aName, TNameNS& aKey) const {
+  const TZovDomName* name = nullptr;
   if (!FPending.empty()) {
-    const TZovDomAttrName& pending = *FPending[aIndex].Name;
-    aName = pending.Name;
-    aKey.NamespaceURI = pending.NamespaceURI ? std::string_view(*pending.NamespaceURI) : std::string_view();
-    aKey.LocalName = LocalPartOf(aName);
-    return true;
+    name = FPending[aIndex].Name.get();
+  } else {
+    const TZovDomNode* own = FList[aIndex].Own;
+    if (!own) return false;
+    name = own->FName.get();
   }
-  const TZovDomNode* own = FList[aIndex].Own;
-  if (!own) return false;
-  aName = own->FNodeName;
-  aKey.NamespaceURI = own->NamespaceRef();
-  aKey.LocalName = own->LocalNameView();
+  aName = name->Name();
+  aKey.NamespaceURI = name->NamespaceURI();
+  aKey.LocalName = name->LocalName();
   return true;
 }
 
@@ -299,11 +298,11 @@ int TZovDomNamedNodeMap::FindName(std::string_view aName) const {
     return found == index->ByName.end() ? -1 : found->second;
   }
   for (int i = 0; i < static_cast<int>(FPending.size()); ++i) {
-    if (FPending[static_cast<size_t>(i)].Name->Name == aName) return i;
+    if (FPending[static_cast<size_t>(i)].Name->Name() == aName) return i;
   }
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
-    if (entry.Own ? entry.Own->FNodeName == aName : entry.Node->nodeName() == aName) return i;
+    if (entry.Own ? entry.Own->NodeNameRef() == aName : entry.Node->nodeName() == aName) return i;
   }
   return -1;
 }
@@ -321,9 +320,8 @@ int TZovDomNamedNodeMap::FindNameNS(const std::string& aNamespaceURI,
     return found == index->ByNameNS.end() ? -1 : found->second;
   }
   for (int i = 0; i < static_cast<int>(FPending.size()); ++i) {
-    const TZovDomAttrName& name = *FPending[static_cast<size_t>(i)].Name;
-    const std::string_view ns = name.NamespaceURI ? std::string_view(*name.NamespaceURI) : "";
-    if (LocalPartOf(name.Name) == aLocalName && ns == aNamespaceURI) return i;
+    const TZovDomName& name = *FPending[static_cast<size_t>(i)].Name;
+    if (name.LocalName() == aLocalName && name.NamespaceURI() == aNamespaceURI) return i;
   }
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
@@ -349,13 +347,13 @@ const TZovDomNamedNodeMap::TPending* TZovDomNamedNodeMap::PendingAt(int aIndex) 
 }
 
 std::string TZovDomNamedNodeMap::NameAt(int aIndex) const {
-  if (const TPending* pending = PendingAt(aIndex)) return pending->Name->Name;
+  if (const TPending* pending = PendingAt(aIndex)) return pending->Name->Name();
   const TEntry& entry = FList[static_cast<size_t>(aIndex)];
-  return entry.Own ? entry.Own->FNodeName : entry.Node->nodeName();
+  return entry.Own ? entry.Own->NodeNameRef() : entry.Node->nodeName();
 }
 
 std::string TZovDomNamedNodeMap::LocalNameAt(int aIndex) const {
-  if (const TPending* pending = PendingAt(aIndex)) return std::string(LocalPartOf(pending->Name->Name));
+  if (const TPending* pending = PendingAt(aIndex)) return std::string(pending->Name->LocalName());
   const TEntry& entry = FList[static_cast<size_t>(aIndex)];
   return entry.Own ? std::string(entry.Own->LocalNameView()) : entry.Node->localName();
 }
@@ -385,10 +383,9 @@ void TZovDomNamedNodeMap::SetValueAt(int aIndex, const std::string& aValue) {
     value = aValue;
 }
 
-void TZovDomNamedNodeMap::AddPending(std::shared_ptr<const TZovDomAttrName> aName, std::string aValue) {
+void TZovDomNamedNodeMap::AddPending(TZovDomNameRef aName, std::string aValue) {
   if (!FList.empty()) {
-    auto attr = MakeRef<TZovDomAttr>(FWOwner ? FWOwner->FWDocument : nullptr, aName->NamespaceURI,
-                                     aName->Name);
+    auto attr = MakeRef<TZovDomAttr>(FWOwner ? FWOwner->FWDocument : nullptr, std::move(aName));
     TZovDomNode* node = attr.get();
     add_own(RefPtr<IDOMNode>(std::move(attr)), node);
     node->set_nodeValue(aValue);
@@ -416,7 +413,7 @@ void TZovDomNamedNodeMap::Materialize() {
   std::vector<RefPtr<TZovDomAttr>> nodes;
   nodes.reserve(FPending.size());
   for (const TPending& pending : FPending)
-    nodes.push_back(MakeRef<TZovDomAttr>(doc, pending.Name->NamespaceURI, pending.Name->Name));
+    nodes.push_back(MakeRef<TZovDomAttr>(doc, pending.Name));
   FList.reserve(FPending.size());
   for (size_t i = 0; i < nodes.size(); ++i) {
     TZovDomNode* node = nodes[i].get();
@@ -486,22 +483,28 @@ RefPtr<IDOMNode> TZovDomNamedNodeMap::setNamedItemNS(const RefPtr<IDOMNode>& arg
 // ---------------------------------------------------------------------------
 // TZovDomNode
 
+TZovDomName::TZovDomName(std::string aName, std::shared_ptr<const std::string> aNamespaceURI)
+    : FName(std::move(aName)), FNamespaceURI(std::move(aNamespaceURI)) {
+  if (FNamespaceURI && FNamespaceURI->empty()) FNamespaceURI = nullptr;
+  const size_t colon = FName.find(':');
+  if (colon != std::string::npos) FLocalNameStart = static_cast<uint32_t>(colon + 1);
+}
+
+const std::string& TZovDomName::NamespaceURI() const {
+  static const std::string empty;
+  return FNamespaceURI ? *FNamespaceURI : empty;
+}
+
 TZovDomNode::TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType,
                          const std::string& aNamespaceURI, const std::string& aNodeName)
     : TZovDomNode(aDocument, aNodeType,
-                  aNamespaceURI.empty() ? nullptr
-                                        : std::make_shared<const std::string>(aNamespaceURI),
-                  aNodeName) {}
+                  TZovDomNameRef(new TZovDomName(
+                      aNodeName, aNamespaceURI.empty()
+                                     ? nullptr
+                                     : std::make_shared<const std::string>(aNamespaceURI)))) {}
 
-TZovDomNode::TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType,
-                         std::shared_ptr<const std::string> aNamespaceURI,
-                         const std::string& aNodeName)
-    : FWDocument(aDocument), FNamespaceURI(std::move(aNamespaceURI)), FNodeName(aNodeName),
-      FNodeType(aNodeType) {
-  if (FNamespaceURI && FNamespaceURI->empty()) FNamespaceURI = nullptr;
-  const size_t colon = FNodeName.find(':');
-  if (colon != std::string::npos) FLocalNameStart = static_cast<uint32_t>(colon + 1);
-}
+TZovDomNode::TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType, TZovDomNameRef aName)
+    : FWDocument(aDocument), FName(std::move(aName)), FNodeType(aNodeType) {}
 
 TZovDomNode::~TZovDomNode() {
   // Frees the subtree with a work list instead of recursion so that a deep
@@ -538,10 +541,6 @@ void TZovDomNode::ReleaseList(TZovDomNodeList& aList, std::vector<TZovDomNode*>&
   ++aList.FChanges;
 }
 
-const std::string& TZovDomNode::NamespaceRef() const {
-  static const std::string empty;
-  return FNamespaceURI ? *FNamespaceURI : empty;
-}
 
 TZovDomNodeList& TZovDomNode::Children() {
   if (FChildren) return *FChildren;
@@ -942,16 +941,17 @@ RefPtr<IDOMElement> TZovDomDocument::createElementNS(const std::string& namespac
 
 RefPtr<TZovDomElement> TZovDomDocument::NewElement(const std::string& aNamespaceURI,
                                                    const std::string& aQualifiedName) {
-  return MakeRef<TZovDomElement>(this, ShareNamespace(aNamespaceURI), aQualifiedName);
+  return MakeRef<TZovDomElement>(this, ShareName(FElementNames, aQualifiedName, aNamespaceURI));
 }
 
 RefPtr<TZovDomAttr> TZovDomDocument::NewAttribute(const std::string& aNamespaceURI,
                                                   const std::string& aQualifiedName) {
-  return MakeRef<TZovDomAttr>(this, ShareNamespace(aNamespaceURI), aQualifiedName);
+  return MakeRef<TZovDomAttr>(this, ShareAttrName(aQualifiedName, aNamespaceURI));
 }
 
 RefPtr<TZovDomText> TZovDomDocument::NewText(const std::string& aData) {
-  auto node = MakeRef<TZovDomText>(this);
+  if (!FTextName) FTextName = TZovDomNameRef(new TZovDomName("#text", nullptr));
+  auto node = MakeRef<TZovDomText>(this, FTextName);
   node->set_nodeValue(aData);
   return node;
 }
@@ -970,20 +970,22 @@ std::shared_ptr<const std::string> TZovDomDocument::ShareNamespace(
   return shared;
 }
 
-std::shared_ptr<const TZovDomAttrName> TZovDomDocument::ShareAttrName(
-    const std::string& aName, const std::string& aNamespaceURI) {
-  auto found = FAttrNames.find(aName);
-  if (found != FAttrNames.end()) {
-    const std::shared_ptr<const std::string>& ns = found->second->NamespaceURI;
-    if (ns ? *ns == aNamespaceURI : aNamespaceURI.empty()) return found->second;
-  }
-  auto name = std::make_shared<const TZovDomAttrName>(
-      TZovDomAttrName{aName, ShareNamespace(aNamespaceURI)});
+TZovDomNameRef TZovDomDocument::ShareAttrName(const std::string& aName,
+                                              const std::string& aNamespaceURI) {
+  return ShareName(FAttrNames, aName, aNamespaceURI);
+}
+
+TZovDomNameRef TZovDomDocument::ShareName(
+    std::unordered_map<std::string_view, TZovDomNameRef>& aNames, const std::string& aName,
+    const std::string& aNamespaceURI) {
+  auto found = aNames.find(aName);
+  if (found != aNames.end() && found->second->NamespaceURI() == aNamespaceURI) return found->second;
+  TZovDomNameRef name(new TZovDomName(aName, ShareNamespace(aNamespaceURI)));
   // Bounded like the namespaces: a document with endless distinct names
   // gives the names beyond the bound a record of their own.
   constexpr size_t kMaxShared = 4096;
-  if (found == FAttrNames.end() && FAttrNames.size() < kMaxShared)
-    FAttrNames.emplace(std::string_view(name->Name), name);
+  if (found == aNames.end() && aNames.size() < kMaxShared)
+    aNames.emplace(std::string_view(name->Name()), name);
   return name;
 }
 

@@ -17,6 +17,7 @@
 // "Korvane DOM" with the XML library's vendor registry. The vendor is a
 // function-local static, so no static-initialisation order is involved.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -173,12 +174,41 @@ class TZovDomNodeList : public TInterfacedObject, public virtual IDOMNodeList {
   uint64_t FChanges = 0;
 };
 
-// A qualified attribute name and its namespace, shared by the attributes of
-// a document that carry the same ones.
-struct TZovDomAttrName {
-  std::string Name;
-  std::shared_ptr<const std::string> NamespaceURI;  // null for none
+// A qualified node name and its namespace: a document hands one record to
+// all its elements, attributes and text nodes that carry the same ones, so
+// that a node holds one pointer instead of copies of both. Never changes.
+class TZovDomName {
+ public:
+  // aNamespaceURI null (or empty) for none.
+  TZovDomName(std::string aName, std::shared_ptr<const std::string> aNamespaceURI);
+  TZovDomName(const TZovDomName&) = delete;
+  TZovDomName& operator=(const TZovDomName&) = delete;
+
+  const std::string& Name() const { return FName; }
+  // Empty for none.
+  const std::string& NamespaceURI() const;
+  // The parts of the name before and after its first ":"; without one the
+  // prefix is empty and the local name is the whole name.
+  std::string_view Prefix() const {
+    return std::string_view(FName).substr(0, FLocalNameStart > 0 ? FLocalNameStart - 1 : 0);
+  }
+  std::string_view LocalName() const { return std::string_view(FName).substr(FLocalNameStart); }
+
+  // Counted like the interfaces (RefPtr), from any thread.
+  void AddRef() const noexcept { FRefCount.fetch_add(1, std::memory_order_relaxed); }
+  void Release() const noexcept {
+    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+
+ private:
+  ~TZovDomName() = default;
+
+  std::string FName;
+  std::shared_ptr<const std::string> FNamespaceURI;
+  uint32_t FLocalNameStart = 0;
+  mutable std::atomic<int> FRefCount{0};
 };
+using TZovDomNameRef = RefPtr<const TZovDomName>;
 
 // The attributes of an element. Those a builder adds by name and value
 // (PutAttribute) are kept as text, without a node each, until a node of
@@ -221,7 +251,7 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   void SetValueAt(int aIndex, const std::string& aValue);
   // Adds an attribute without a node. Only while the map holds no nodes;
   // otherwise the attribute becomes a node at once.
-  void AddPending(std::shared_ptr<const TZovDomAttrName> aName, std::string aValue);
+  void AddPending(TZovDomNameRef aName, std::string aValue);
   void Reserve(int aCount);
   // Makes the node of every pending attribute.
   void Materialize();
@@ -234,7 +264,7 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   friend class TZovDomNode;
   struct TPending {
     std::string Value;
-    std::shared_ptr<const TZovDomAttrName> Name;
+    TZovDomNameRef Name;
   };
   // The pending attribute at a position; null when the map holds nodes.
   // Raises for a position out of range.
@@ -283,14 +313,13 @@ class TZovDomNode : public TInterfacedObject,
  public:
   TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType, const std::string& aNamespaceURI,
               const std::string& aNodeName);
-  // The namespace URI shared with other nodes (null for none).
-  TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType,
-              std::shared_ptr<const std::string> aNamespaceURI, const std::string& aNodeName);
+  // The name record shared with other nodes.
+  TZovDomNode(IDOMDocument* aDocument, uint16_t aNodeType, TZovDomNameRef aName);
   ~TZovDomNode() override;
   TZovDomNode(const TZovDomNode&) = delete;
   TZovDomNode& operator=(const TZovDomNode&) = delete;
 
-  std::string nodeName() override { return FNodeName; }
+  std::string nodeName() override { return FName->Name(); }
   std::string nodeValue() override;
   void set_nodeValue(const std::string& value) override;
   uint16_t nodeType() override { return FNodeType; }
@@ -312,7 +341,7 @@ class TZovDomNode : public TInterfacedObject,
   RefPtr<IDOMNode> cloneNode(bool deep) override;
   void normalize() override {}
   bool supports(const std::string&, const std::string&) override { return false; }
-  std::string namespaceURI() override { return NamespaceRef(); }
+  std::string namespaceURI() override { return FName->NamespaceURI(); }
   std::string prefix() override { return std::string(PrefixView()); }
   std::string localName() override { return std::string(LocalNameView()); }
 
@@ -332,10 +361,9 @@ class TZovDomNode : public TInterfacedObject,
   std::string_view ValueView() const;
   // The parts of the node name before and after its first ":"; without one
   // the prefix is empty and the local name is the whole name.
-  std::string_view PrefixView() const {
-    return std::string_view(FNodeName).substr(0, FLocalNameStart > 0 ? FLocalNameStart - 1 : 0);
-  }
-  std::string_view LocalNameView() const { return std::string_view(FNodeName).substr(FLocalNameStart); }
+  std::string_view PrefixView() const { return FName->Prefix(); }
+  std::string_view LocalNameView() const { return FName->LocalName(); }
+  const std::string& NodeNameRef() const { return FName->Name(); }
   // appendChild for a node already known to be of this DOM (aChild is
   // aNode's own class): the same checks, without the type query.
   void AppendOwnChild(const RefPtr<IDOMNode>& aNode, TZovDomNode* aChild);
@@ -348,7 +376,7 @@ class TZovDomNode : public TInterfacedObject,
   // Takes aChild out of its parent's children, when it has a parent; raises
   // when aChild is this node or one of its ancestors.
   void PrepareInsert(TZovDomNode* aChild);
-  const std::string& NamespaceRef() const;
+  const std::string& NamespaceRef() const { return FName->NamespaceURI(); }
   // Index of aNode among the children or attributes; -1 without the list.
   int ChildIndex(const IDOMNode* aNode) const { return FChildren ? FChildren->index_of(aNode) : -1; }
   int AttributeIndex(const IDOMNode* aNode) const {
@@ -363,14 +391,9 @@ class TZovDomNode : public TInterfacedObject,
                              std::string_view aLocalName) const;
 
   IDOMDocument* FWDocument;  // uncounted; a document points at itself
-  // Null for no namespace. Shared: a document hands the same URI to all the
-  // nodes it makes in that namespace instead of a copy each.
-  std::shared_ptr<const std::string> FNamespaceURI;
-  std::string FNodeName;
-  // Where the local name starts in FNodeName: after the first ":", 0
-  // without one. Prefix and local name are views of the one name, which
-  // never changes, instead of two more strings per node.
-  uint32_t FLocalNameStart = 0;
+  // The name and namespace, which never change. Shared: a document hands
+  // the same record to all the nodes it makes with that name.
+  TZovDomNameRef FName;
   uint16_t FNodeType;
   // The value; empty means the node has none. A plain string: the edits of
   // character data are checked against the text before they are made, and
@@ -389,10 +412,9 @@ class TZovDomAttr : public TZovDomNode, public virtual IDOMAttr {
  public:
   TZovDomAttr(IDOMDocument* aDocument, const std::string& aNamespaceURI, const std::string& aName)
       : TZovDomNode(aDocument, platform::xml::ATTRIBUTE_NODE, aNamespaceURI, aName) {}
-  TZovDomAttr(IDOMDocument* aDocument, std::shared_ptr<const std::string> aNamespaceURI,
-              const std::string& aName)
-      : TZovDomNode(aDocument, platform::xml::ATTRIBUTE_NODE, std::move(aNamespaceURI), aName) {}
-  std::string name() override { return FNodeName; }
+  TZovDomAttr(IDOMDocument* aDocument, TZovDomNameRef aName)
+      : TZovDomNode(aDocument, platform::xml::ATTRIBUTE_NODE, std::move(aName)) {}
+  std::string name() override { return FName->Name(); }
   bool specified() override { return true; }
   std::string value() override { return nodeValue(); }
   void set_value(const std::string& value) override { set_nodeValue(value); }
@@ -416,6 +438,9 @@ class TZovDomText : public TZovDomCharacterData, public virtual IDOMText {
  public:
   explicit TZovDomText(IDOMDocument* aDocument)
       : TZovDomCharacterData(aDocument, platform::xml::TEXT_NODE, "", "#text") {}
+  // aName: the "#text" record the document shares.
+  TZovDomText(IDOMDocument* aDocument, TZovDomNameRef aName)
+      : TZovDomCharacterData(aDocument, platform::xml::TEXT_NODE, std::move(aName)) {}
   RefPtr<IDOMText> splitText(int offset) override;
 
  protected:
@@ -480,7 +505,7 @@ class TZovDomProcessingInstruction : public TZovDomNode, public virtual IDOMProc
  public:
   TZovDomProcessingInstruction(IDOMDocument* aDocument, const std::string& aTarget)
       : TZovDomNode(aDocument, platform::xml::PROCESSING_INSTRUCTION_NODE, "", aTarget) {}
-  std::string target() override { return FNodeName; }
+  std::string target() override { return FName->Name(); }
   std::string data() override { return nodeValue(); }
   void set_data(const std::string& value) override { set_nodeValue(value); }
 };
@@ -490,10 +515,9 @@ class TZovDomElement : public TZovDomNode, public virtual IDOMElement {
   TZovDomElement(IDOMDocument* aDocument, const std::string& aNamespaceURI,
                  const std::string& aTagName)
       : TZovDomNode(aDocument, platform::xml::ELEMENT_NODE, aNamespaceURI, aTagName) {}
-  TZovDomElement(IDOMDocument* aDocument, std::shared_ptr<const std::string> aNamespaceURI,
-                 const std::string& aTagName)
-      : TZovDomNode(aDocument, platform::xml::ELEMENT_NODE, std::move(aNamespaceURI), aTagName) {}
-  std::string tagName() override { return FNodeName; }
+  TZovDomElement(IDOMDocument* aDocument, TZovDomNameRef aName)
+      : TZovDomNode(aDocument, platform::xml::ELEMENT_NODE, std::move(aName)) {}
+  std::string tagName() override { return FName->Name(); }
   std::string getAttribute(const std::string& name) override;
   void setAttribute(const std::string& name, const std::string& value) override;
   void removeAttribute(const std::string& name) override;
@@ -569,7 +593,7 @@ class TZovDomDocument : public TZovDomNode,
   std::shared_ptr<const std::string> ShareNamespace(const std::string& aNamespaceURI);
   // The name record of an attribute, shared with the document's other
   // attributes of that name and namespace.
-  std::shared_ptr<const TZovDomAttrName> ShareAttrName(const std::string& aName,
+  TZovDomNameRef ShareAttrName(const std::string& aName,
                                                        const std::string& aNamespaceURI);
 
   // Nodes the SAX parser builds the document type from.
@@ -619,6 +643,10 @@ class TZovDomDocument : public TZovDomNode,
   const platform::rtl::TEncoding* GetEncoding() const;
 
  private:
+  // The record of aName in aNamespaceURI from aNames, made and kept there
+  // on first use.
+  TZovDomNameRef ShareName(std::unordered_map<std::string_view, TZovDomNameRef>& aNames,
+                           const std::string& aName, const std::string& aNamespaceURI);
   template <class Proc>
   bool RunParser(Proc&& aProc);
   RefPtr<IDOMNode> ImportOne(IDOMNode& aNode);
@@ -635,7 +663,10 @@ class TZovDomDocument : public TZovDomNode,
   std::vector<std::shared_ptr<const std::string>> FNamespaces;
   // The attribute names handed out so far, by qualified name (each keeps
   // the namespace it was first seen with).
-  std::unordered_map<std::string_view, std::shared_ptr<const TZovDomAttrName>> FAttrNames;
+  std::unordered_map<std::string_view, TZovDomNameRef> FAttrNames;
+  // The same for element names, and the name all text nodes share.
+  std::unordered_map<std::string_view, TZovDomNameRef> FElementNames;
+  TZovDomNameRef FTextName;
 };
 
 }  // namespace vekt

@@ -57,6 +57,34 @@ TEST(ZovDom, NodeNamesAndPrefixes) {
   EXPECT_EQ(element->ownerDocument().get(), static_cast<IDOMDocument*>(doc.get()));
 }
 
+// A document shares one name record among the nodes of a name: a name in
+// another namespace gets its own, and a node keeps its name after the
+// document is gone.
+TEST(ZovDom, NodesOfOneNameKeepTheirOwnNamespace) {
+  auto doc = NewDocument();
+  RefPtr<IDOMElement> first = doc->createElementNS("urn:a", "p:item");
+  RefPtr<IDOMElement> second = doc->createElementNS("urn:b", "p:item");
+  RefPtr<IDOMElement> third = doc->createElementNS("urn:a", "p:item");
+  first->setAttributeNS("urn:a", "p:item", "1");
+  first->setAttributeNS("urn:b", "q:item", "2");
+  second->setAttribute("p:item", "3");
+  RefPtr<IDOMNode> text = doc->createTextNode("t");
+  doc = nullptr;
+  const std::pair<IDOMElement*, const char*> elements[] = {
+      {first.get(), "urn:a"}, {second.get(), "urn:b"}, {third.get(), "urn:a"}};
+  for (const auto& [element, uri] : elements) {
+    EXPECT_EQ(element->nodeName(), "p:item");
+    EXPECT_EQ(element->localName(), "item");
+    EXPECT_EQ(element->prefix(), "p");
+    EXPECT_EQ(element->namespaceURI(), uri);
+  }
+  EXPECT_EQ(first->getAttributeNS("urn:a", "item"), "1");
+  EXPECT_EQ(first->getAttributeNS("urn:b", "item"), "2");
+  EXPECT_EQ(second->getAttribute("p:item"), "3");
+  EXPECT_EQ(second->getAttributeNode("p:item")->namespaceURI(), "");
+  EXPECT_EQ(text->nodeName(), "#text");
+}
+
 TEST(ZovDom, ParentAndSiblingLinks) {
   auto doc = NewDocument();
   auto parent = doc->createElement("g");
