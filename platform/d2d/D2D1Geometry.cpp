@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/d2d/D2D1.h"
@@ -162,8 +164,49 @@ struct TFigureStore {
   std::vector<TFigureRecord> Figures;
   std::vector<D2D1_POINT_2F> Points;
   std::vector<uint8_t> Curves;
-  uint32_t Segments = 0;
-  bool HasHollow = false;
+};
+
+// A closed geometry's figures, points and segment kinds in one block of
+// exactly their size.
+class TPackedFigures {
+ public:
+  TPackedFigures() = default;
+  explicit TPackedFigures(const TFigureStore& aStore)
+      : FFigureCount(static_cast<uint32_t>(aStore.Figures.size())),
+        FPointCount(static_cast<uint32_t>(aStore.Points.size())),
+        FSegmentCount(static_cast<uint32_t>(aStore.Curves.size())) {
+    static_assert(alignof(TFigureRecord) >= alignof(D2D1_POINT_2F));
+    const size_t size = PointsOffset() + FPointCount * sizeof(D2D1_POINT_2F) + FSegmentCount;
+    if (size == 0) return;
+    FBlock = std::make_unique<std::byte[]>(size);
+    std::byte* at = FBlock.get();
+    auto put = [&at](const auto& aItems) {
+      const size_t bytes = aItems.size() * sizeof(aItems[0]);
+      if (bytes) std::memcpy(at, aItems.data(), bytes);
+      at += bytes;
+    };
+    put(aStore.Figures);
+    put(aStore.Points);
+    put(aStore.Curves);
+  }
+
+  uint32_t FigureCount() const { return FFigureCount; }
+  uint32_t SegmentCount() const { return FSegmentCount; }
+  const TFigureRecord* Figures() const { return reinterpret_cast<const TFigureRecord*>(FBlock.get()); }
+  const D2D1_POINT_2F* Points() const {
+    return reinterpret_cast<const D2D1_POINT_2F*>(FBlock.get() + PointsOffset());
+  }
+  const uint8_t* Curves() const {
+    return reinterpret_cast<const uint8_t*>(FBlock.get() + PointsOffset() + FPointCount * sizeof(D2D1_POINT_2F));
+  }
+
+ private:
+  size_t PointsOffset() const { return FFigureCount * sizeof(TFigureRecord); }
+
+  std::unique_ptr<std::byte[]> FBlock;
+  uint32_t FFigureCount = 0;
+  uint32_t FPointCount = 0;
+  uint32_t FSegmentCount = 0;
 };
 
 class TPathGeometry;
@@ -178,7 +221,6 @@ class TGeometrySink : public ID2D1GeometrySink {
     f.Point = static_cast<uint32_t>(FStore.Points.size());
     f.Segment = static_cast<uint32_t>(FStore.Curves.size());
     f.Filled = aFigureBegin == D2D1_FIGURE_BEGIN_FILLED;
-    FStore.HasHollow = FStore.HasHollow || !f.Filled;
     FStore.Points.push_back(aStartPoint);
     FCurrent = aStartPoint;
     FInFigure = true;
@@ -229,7 +271,6 @@ class TGeometrySink : public ID2D1GeometrySink {
       return false;
     }
     ++FStore.Figures.back().Segments;
-    ++FStore.Segments;
     return true;
   }
   void Fail() { FError = D2DERR_WRONG_STATE; }
@@ -253,24 +294,28 @@ class TPathGeometry : public ID2D1PathGeometry {
   }
   HRESULT GetSegmentCount(uint32_t& aCount) override {
     if (FState != 2) return D2DERR_WRONG_STATE;
-    aCount = FStore.Segments;
+    aCount = FFigures.SegmentCount();
     return S_OK;
   }
   HRESULT GetFigureCount(uint32_t& aCount) override {
     if (FState != 2) return D2DERR_WRONG_STATE;
-    aCount = static_cast<uint32_t>(FStore.Figures.size());
+    aCount = FFigures.FigureCount();
     return S_OK;
   }
   void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, const TD2DFigureVisitor& aVisit) override {
-    for (const TFigureRecord& r : FStore.Figures) {
+    const TFigureRecord* records = FFigures.Figures();
+    const D2D1_POINT_2F* points = FFigures.Points();
+    const uint8_t* curves = FFigures.Curves();
+    for (uint32_t i = 0; i < FFigures.FigureCount(); ++i) {
+      const TFigureRecord& r = records[i];
       TD2DFigure f;
-      f.Points = FStore.Points.data() + r.Point + 1;
-      f.Curves = FStore.Curves.data() + r.Segment;
+      f.Points = points + r.Point + 1;
+      f.Curves = curves + r.Segment;
       f.Segments = r.Segments;
       f.Closed = r.Closed;
       f.Filled = r.Filled;
       f.Transform = aTransform;
-      f.Start = f.Map(FStore.Points[r.Point]);
+      f.Start = f.Map(points[r.Point]);
       aVisit(f);
     }
   }
@@ -282,21 +327,21 @@ class TPathGeometry : public ID2D1PathGeometry {
   }
   D2D1_FILL_MODE GetFillMode() override { return FFillMode; }
 
-  void Closed(TFigureStore&& aStore, D2D1_FILL_MODE aFillMode) {
-    FStore = std::move(aStore);
+  void Closed(const TFigureStore& aStore, D2D1_FILL_MODE aFillMode) {
+    FFigures = TPackedFigures(aStore);
     FFillMode = aFillMode;
     FState = 2;
   }
 
  private:
-  TFigureStore FStore;
+  TPackedFigures FFigures;
   D2D1_FILL_MODE FFillMode = D2D1_FILL_MODE_ALTERNATE;
   int FState = 0;  // 0 new, 1 open, 2 closed
 };
 
 // Room for a short path up front spares the first regrowths; the closed
-// geometry gives back what the growth left unused, as a drawing keeps
-// thousands of them for as long as it is open.
+// geometry keeps a packed copy, as a drawing keeps thousands of them for as
+// long as it is open.
 TGeometrySink::TGeometrySink(TPathGeometry* aOwner) : FOwner(aOwner) {
   FStore.Points.reserve(16);
   FStore.Curves.reserve(8);
@@ -307,10 +352,7 @@ HRESULT TGeometrySink::Close() {
   FClosed = true;
   if (FInFigure) FError = D2DERR_WRONG_STATE;
   if (FAILED(FError)) return FError;
-  FStore.Points.shrink_to_fit();
-  FStore.Curves.shrink_to_fit();
-  FStore.Figures.shrink_to_fit();
-  FOwner->Closed(std::move(FStore), FFillMode);
+  FOwner->Closed(FStore, FFillMode);
   return S_OK;
 }
 
