@@ -247,7 +247,8 @@ void TZovDomNamedNodeMap::UpdateIndex() {
   if (!FIndex || FIndex->Changes != FChanges || FIndex->Count > static_cast<size_t>(count)) {
     FIndex = std::make_unique<TIndex>();
     FIndex->Changes = FChanges;
-    FIndex->ByName.reserve(std::max(static_cast<size_t>(count), FIndexHint));
+    // The room a builder reserved tells how many attributes are coming.
+    FIndex->ByName.reserve(std::max({static_cast<size_t>(count), FPending.capacity(), FList.capacity()}));
   }
   TIndex& index = *FIndex;
   for (size_t i = index.Count; i < static_cast<size_t>(count); ++i) {
@@ -398,7 +399,6 @@ void TZovDomNamedNodeMap::AddPending(TZovDomNameRef aName, std::string aValue) {
 
 void TZovDomNamedNodeMap::Reserve(int aCount) {
   if (aCount <= 0) return;
-  FIndexHint = static_cast<size_t>(aCount);
   if (FList.empty())
     FPending.reserve(static_cast<size_t>(aCount));
   else

@@ -303,8 +303,6 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   // false for a node of another DOM.
   bool NamesAt(size_t aIndex, std::string_view& aName, TNameNS& aKey) const;
   std::unique_ptr<TIndex> FIndex;
-  // The number of attributes the builder announced.
-  size_t FIndexHint = 0;
 };
 
 class TZovDomNode : public TInterfacedObject,
