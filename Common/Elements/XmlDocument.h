@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,8 +138,18 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
 
   ISVGRoot* FWSVGRoot = nullptr;
   TSVGIri FIri;
-  // Every registered element per id, in registration order.
-  std::map<std::string, std::vector<RefPtr<ISVGElement>>> FElementIndex;
+  // The elements registered under one id, in registration order. Most ids
+  // name one element, held in place; only the later ones take a list.
+  struct TIndexEntry {
+    RefPtr<ISVGElement> First;
+    std::unique_ptr<std::vector<RefPtr<ISVGElement>>> More;
+
+    // Adds an element not yet in the entry.
+    void Add(ISVGElement* aElement);
+    // False when the element was not in the entry.
+    bool Remove(ISVGElement* aElement);
+  };
+  std::map<std::string, TIndexEntry> FElementIndex;
   platform::rtl::TStringList FElementIndexList;
   RefPtr<ICSSStyleSheet> FStyleSheet;
   std::vector<RefPtr<ISVGStyle>> FStyleList;

@@ -95,20 +95,29 @@ TEST_F(ElementsTest, RegisteringATagReachesOnlyLaterDocuments) {
 }
 
 TEST_F(ElementsTest, DuplicateIdsResolveToTheFirstStillRegistered) {
-  Load(std::string(kSvgOpen) + "<g id='x' class='one'/><g id='x' class='two'/></svg>");
+  Load(std::string(kSvgOpen) +
+       "<g id='x' class='one'/><g id='x' class='two'/><g id='x' class='three'/></svg>");
   TSVGElement& first = Get("x");
   EXPECT_EQ(first.GetAttribute("class"), "one");
   // Building the second element's typed attributes registers it again; it
   // must not overtake the first.
   IXMLNode* svg = Doc->GetDocumentElement().get();
-  dynamic_cast<ISVGElement*>(svg->GetChildNodes()->Get(1).get())->GetAttributeList();
+  RefPtr<IXMLNode> second = svg->GetChildNodes()->Get(1);
+  dynamic_cast<ISVGElement*>(second.get())->GetAttributeList();
   first.GetAttributeList();
   EXPECT_EQ(Get("x").GetAttribute("class"), "one");
 
+  // A later one leaving changes nothing; the first leaving hands the id to
+  // the next still registered.
+  svg->GetChildNodes()->Remove(second);
+  EXPECT_EQ(Get("x").GetAttribute("class"), "one");
   svg->GetChildNodes()->Remove(RefPtr<IXMLNode>(&first));
   ASSERT_TRUE(Find("x"));
-  EXPECT_EQ(Get("x").GetAttribute("class"), "two");
+  EXPECT_EQ(Get("x").GetAttribute("class"), "three");
   EXPECT_EQ(Doc->GetElementIndex().Count(), 1);
+  svg->GetChildNodes()->Remove(RefPtr<IXMLNode>(&Get("x")));
+  EXPECT_FALSE(Find("x"));
+  EXPECT_EQ(Doc->GetElementIndex().Count(), 0);
 }
 
 TEST_F(ElementsTest, IdIndexFollowsDomEdits) {
