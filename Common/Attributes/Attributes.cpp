@@ -1,5 +1,7 @@
 #include "Common/Attributes/Attributes.h"
 
+#include <utility>
+
 namespace vekt {
 
 namespace {
@@ -10,22 +12,62 @@ TSVGAttrDataType DataTypeOfName(const std::string& aLocalName) {
   return result;
 }
 
+// A change callback given as a function, kept by the attribute.
+class TCallbackListener final : public TSVGAttributeListener {
+ public:
+  explicit TCallbackListener(TProcAttributeChange aProc) : Proc(std::move(aProc)) {}
+  void AttributeChanged(ISVGAttribute* aAttr) override { Proc(aAttr); }
+
+  TProcAttributeChange Proc;
+};
+
 }  // namespace
 
 TSVGAttribute::TSVGAttribute(ISVGElement* aParentNode, const std::string& aLocalName, TSVGAttrSource aAttrSource,
                              TSVGAttrDataType aAttrDataType)
     : FAttrSource(aAttrSource),
       FAttrDataType(aAttrDataType),
-      FLocalName(aLocalName),
       FCaseSensitive(aAttrSource == asXML) {
   SetWeak(FWParentNode, aParentNode);
-  TryConvertAttrType(FLocalName, FCaseSensitive, FAttrType);
+  FLocalName = TSVGAtom(aLocalName);
+  TryConvertAttrType(aLocalName, FCaseSensitive, FAttrType);
 }
 
 TSVGAttribute::TSVGAttribute(const std::string& aLocalName)
     : TSVGAttribute(nullptr, aLocalName, asCSS, DataTypeOfName(aLocalName)) {}
 
-TSVGAttribute::~TSVGAttribute() { FWParentNode = nullptr; }
+TSVGAttribute::~TSVGAttribute() {
+  DropListener();
+  FWParentNode = nullptr;
+}
+
+void TSVGAttribute::DropListener() {
+  TSVGAttributeListener* listener = std::exchange(FListener, nullptr);
+  if (std::exchange(FOwnsListener, false)) delete static_cast<TCallbackListener*>(listener);
+}
+
+TProcAttributeChange TSVGAttribute::GetOnChange() {
+  if (!FListener) return nullptr;
+  if (FOwnsListener) return static_cast<TCallbackListener*>(FListener)->Proc;
+  TSVGAttributeListener* listener = FListener;
+  return [listener](ISVGAttribute* aAttr) { listener->AttributeChanged(aAttr); };
+}
+
+void TSVGAttribute::SetOnChange(TProcAttributeChange aValue) {
+  // The old callback may be the one running now (it may replace itself):
+  // it goes only after the new one is in place, and a running callback
+  // works from its own copy (DoChange).
+  TSVGAttributeListener* old = FListener;
+  const bool ownedOld = FOwnsListener;
+  FListener = aValue ? new TCallbackListener(std::move(aValue)) : nullptr;
+  FOwnsListener = FListener != nullptr;
+  if (ownedOld) delete static_cast<TCallbackListener*>(old);
+}
+
+void TSVGAttribute::SetListener(TSVGAttributeListener* aListener) {
+  DropListener();
+  FListener = aListener;
+}
 
 RefPtr<ISVGValue> TSVGAttribute::GetValue() { return RefPtr<ISVGValue>(&Value()); }
 
@@ -54,10 +96,15 @@ void TSVGAttribute::SetNodeValue(const std::string& aValue) {
 }
 
 void TSVGAttribute::DoChange() {
-  if (!FOnChange) return;
+  if (!FListener) return;
   // The callback may replace or drop this attribute's handler (or the
   // attribute itself), so it runs from a copy and nothing is touched after.
-  const TProcAttributeChange onChange = FOnChange;
+  if (!FOwnsListener) {
+    TSVGAttributeListener* listener = FListener;
+    listener->AttributeChanged(this);
+    return;
+  }
+  const TProcAttributeChange onChange = static_cast<TCallbackListener*>(FListener)->Proc;
   onChange(this);
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "Common/Attributes/AttributeListener.h"
 #include "Common/Attributes/Values.h"
 
 namespace vekt {
@@ -78,6 +79,8 @@ class TSVGAttribute : public TInterfacedObject, public virtual ISVGAttribute {
   // data type comes from the name, adtUnknown for names not known.
   explicit TSVGAttribute(const std::string& aLocalName);
   ~TSVGAttribute() override;
+  TSVGAttribute(const TSVGAttribute&) = delete;
+  TSVGAttribute& operator=(const TSVGAttribute&) = delete;
 
   TSVGAttrSource GetAttrSource() override { return FAttrSource; }
   TSVGAttrType GetAttrType() override { return FAttrType; }
@@ -85,10 +88,15 @@ class TSVGAttribute : public TInterfacedObject, public virtual ISVGAttribute {
   bool GetCaseSensitive() const { return FCaseSensitive; }
   bool GetReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool aValue) { FReadOnly = aValue; }
-  std::string GetLocalName() override { return FLocalName; }
+  std::string GetLocalName() override { return FLocalName.Str(); }
+  const TSVGAtom& LocalName() const { return FLocalName; }
   ISVGElement* GetParentNode() override { return FWParentNode; }
-  TProcAttributeChange GetOnChange() override { return FOnChange; }
-  void SetOnChange(TProcAttributeChange aValue) override { FOnChange = std::move(aValue); }
+  // A listener set with SetListener is returned as a callback that calls it.
+  TProcAttributeChange GetOnChange() override;
+  void SetOnChange(TProcAttributeChange aValue) override;
+  // Changes go to aListener, which is not owned and must stay until it is
+  // replaced; null for none. Replaces any change callback.
+  void SetListener(TSVGAttributeListener* aListener);
 
   // The value, created for the current data type when there is none yet.
   RefPtr<ISVGValue> GetValue() override;
@@ -162,16 +170,22 @@ class TSVGAttribute : public TInterfacedObject, public virtual ISVGAttribute {
   TSVGEnumeration EnumerationOf(TSVGAttrDataType aDataType);
   void SetEnumeration(const TSVGEnumeration& aValue);
   void DoChange();
+  void DropListener();
 
+  // Attributes are many (several per element), so the fields are laid out
+  // to fit in few bytes: the name is an atom, the change callback one
+  // pointer, the kinds and flags share one word.
   ISVGElement* FWParentNode = nullptr;
+  TSVGAtom FLocalName;
+  RefPtr<ISVGValue> FValue;
+  // Owned (a change callback given to SetOnChange) when FOwnsListener.
+  TSVGAttributeListener* FListener = nullptr;
   TSVGAttrSource FAttrSource;
   TSVGAttrType FAttrType = atUnknown;
   TSVGAttrDataType FAttrDataType;
-  std::string FLocalName;
   bool FReadOnly = false;
   bool FCaseSensitive;
-  RefPtr<ISVGValue> FValue;
-  TProcAttributeChange FOnChange;
+  bool FOwnsListener = false;
 };
 
 }  // namespace vekt

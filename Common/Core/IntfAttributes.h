@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Common/Core/AttrTypes.h"
+#include "Common/Core/AttributeDict.h"
 #include "Common/Core/Base.h"
 #include "Common/Core/CssRecords.h"
 #include "Common/Core/Dimensions.h"
@@ -31,7 +32,6 @@ struct ICSSKeyframesInstance;
 struct TSVGStyleAttributeRec;
 class TSVGCssParser;
 
-using TSVGAttributeDict = std::unordered_map<std::string, RefPtr<ISVGAttribute>>;
 using TCSSEvaluatedPropertyDict = std::unordered_map<std::string, TCSSEvaluatedProperty>;
 using TProcAttributeChange = std::function<void(ISVGAttribute* aAttribute)>;
 

@@ -224,6 +224,7 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
       }
       AttributeCreateFromText(key, key, value);
     }
+    FAttributeList->shrink_to_fit();
     return *FAttributeList;
   }
   platform::xml::IDOMNamedNodeMap* attributes = dom->attributes();
@@ -406,7 +407,12 @@ void TSVGElement::AttributeNodeChanged(TXMLNode* node) {
 
 void TSVGElement::AttributeAdded(ISVGAttribute* aAttr) {
   AttributeChanged(aAttr);
-  aAttr->SetOnChange([this](ISVGAttribute* attr) { AttributeChanged(attr); });
+  // The engine's own attributes call the element directly, without a
+  // callback object each.
+  if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr))
+    own->SetListener(this);
+  else
+    aAttr->SetOnChange([this](ISVGAttribute* attr) { AttributeChanged(attr); });
 }
 
 void TSVGElement::AttributeRemoved(ISVGAttribute* aAttr) {
@@ -481,6 +487,7 @@ void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
     else
       LogInvalidValue(property.Name, property.Value);
   }
+  style.shrink_to_fit();
 }
 
 void TSVGElement::ClassChanged() {

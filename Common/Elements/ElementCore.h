@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "Common/Attributes/AttributeListener.h"
 #include "Common/Core/Base.h"
 #include "Common/Core/IntfElements.h"
 #include "Common/Core/IntfSmil.h"
@@ -68,7 +69,10 @@ struct TSVGListenerItem {
   std::string Value;
 };
 
-class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtual ISVGElement {
+class TSVGElement : public TSVGXmlNode,
+                    private TSVGAttributeListener,
+                    public virtual ISVGReferer,
+                    public virtual ISVGElement {
  public:
   using TSVGXmlNode::TSVGXmlNode;
   ~TSVGElement() override;
@@ -182,7 +186,7 @@ class TSVGElement : public TSVGXmlNode, public virtual ISVGReferer, public virtu
 
   virtual void AttributeAdded(ISVGAttribute* aAttr);
   virtual void AttributeRemoved(ISVGAttribute* aAttr);
-  virtual void AttributeChanged(ISVGAttribute* aAttr);
+  void AttributeChanged(ISVGAttribute* aAttr) override;
 
   // Adds or removes a typed attribute with the added/removed hooks.
   void AttributeListAdd(const std::string& aKey, const RefPtr<ISVGAttribute>& aAttr);
