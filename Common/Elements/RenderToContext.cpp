@@ -12,6 +12,14 @@ void SVGRenderToRenderContext(ISVGRoot* aRoot, ISVGRenderContext* aRenderContext
                               double aHeight, TSVGRenderOptions aRenderOptions, bool aAutoViewBox,
                               TSVGAspectRatioAlign aAlign, TSVGAspectRatioMeetOrSlice aMeetOrSlice) {
   if (!aRoot || !aRenderContext) return;
+  // Render jobs of one root may run side by side: the sizes below read the
+  // outer element, whose typed attributes may still be built on first use,
+  // so the whole fit and paint holds the root's lock, not only the paint.
+  aRoot->Lock();
+  struct TUnlock {
+    ISVGRoot* Root;
+    ~TUnlock() { Root->Unlock(); }
+  } unlock{aRoot};
   RefPtr<ISVG> svg = aRoot->GetSVG();
   if (!svg) return;
   const TSVGRect target = TSVGRect::Create(0, 0, aWidth, aHeight);
