@@ -31,7 +31,18 @@ RefPtr<ISVGValue> TSVGValue::CreateValue(TSVGAttrDataType aDataType, bool aCaseS
 
 std::string TSVGValue::GetErrorMsg() {
   if (!FParsed) return "Not parsed";
-  return FErrorMsg ? *FErrorMsg : std::string();
+  return FExtras && FExtras->ErrorMsg ? *FExtras->ErrorMsg : std::string();
+}
+
+void TSVGValue::SetErrorMsg(const std::string& aMessage) {
+  if (!FExtras) FExtras = std::make_unique<TExtras>();
+  FExtras->ErrorMsg = std::make_unique<std::string>(aMessage);
+}
+
+void TSVGValue::ClearErrorMsg() noexcept {
+  if (!FExtras) return;
+  FExtras->ErrorMsg.reset();
+  if (!FExtras->Parser) FExtras.reset();
 }
 
 void TSVGValue::InvalidCast() { throw Exception("Invalid cast"); }
@@ -79,17 +90,17 @@ void TSVGValue::SetAsTransformList(const TSVGTransformList&) { InvalidCast(); }
 void TSVGValue::SetAsTransformOrigin(const TSVGTransformOrigin&) { InvalidCast(); }
 
 TSVGCssParser& TSVGValue::GetParser() {
-  if (!FParser) {
-    FParser = std::make_unique<TSVGCssParser>(FText, FCaseSensitive, false);
-  }
-  return *FParser;
+  if (!FExtras) FExtras = std::make_unique<TExtras>();
+  if (!FExtras->Parser) FExtras->Parser = std::make_unique<TSVGCssParser>(FText.View(), FCaseSensitive, false);
+  return *FExtras->Parser;
 }
 
 void TSVGValue::SetText(const std::string& aText) {
-  FText = aText;
-  if (!FParser) return;
-  FParser->Clear();
-  FParser->Append(FText);
+  FText.Assign(aText);
+  TSVGCssParser* parser = Parser();
+  if (!parser) return;
+  parser->Clear();
+  parser->Append(FText.View());
 }
 
 void TSVGValue::SetAsString(const std::string& aValue) {
@@ -113,7 +124,7 @@ namespace {
 // afterwards, so that one large value does not stay in memory.
 class TReadingParser {
  public:
-  TReadingParser(const std::string& aText, bool aCaseSensitive) {
+  TReadingParser(std::string_view aText, bool aCaseSensitive) {
     if (Busy()) {
       FParser = &FOwn.emplace(aText, aCaseSensitive, false);
       return;
@@ -167,11 +178,11 @@ class TReadingParser {
 void TSVGValue::ParseText() {
   FValid = true;
   FParsed = true;
-  FErrorMsg.reset();
+  ClearErrorMsg();
   FInherit = false;
   // Only callers of GetParser pay for a parser that lives as long as the
   // value.
-  TReadingParser reading(FText, FCaseSensitive);
+  TReadingParser reading(FText.View(), FCaseSensitive);
   TSVGCssParser& parser = *reading;
   try {
     if (parser.ReadValue("inherit")) {
@@ -182,7 +193,7 @@ void TSVGValue::ParseText() {
     FValid = ReadPayload(parser);
   } catch (const Exception& e) {
     FValid = false;
-    FErrorMsg = std::make_unique<std::string>(e.Message());
+    SetErrorMsg(e.Message());
   }
 }
 

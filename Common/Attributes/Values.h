@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Attributes/ValueText.h"
 #include "Common/Core/CssParser.h"
 #include "Common/Core/IntfAttributes.h"
 
@@ -43,7 +44,7 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
   TSVGRect GetAsRect() override;
   TSMILRepeatCount GetAsRepeatCount() override;
   TSVGRotate GetAsRotate() override;
-  std::string GetAsString() override { return FText; }
+  std::string GetAsString() override { return FText.Str(); }
   TSMILTime GetAsTime() override;
   std::vector<TSMILTiming> GetAsTimingList() override;
   TSVGTransform GetAsTransform() override;
@@ -112,11 +113,20 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
   virtual void SetText(const std::string& aText);
   void ParseText();
 
-  std::string FText;
-  // The reader's message of the last read that raised; null when there is
-  // none. Most values never hold one, so it takes no room until then.
-  std::unique_ptr<std::string> FErrorMsg;
-  std::unique_ptr<TSVGCssParser> FParser;
+  // The parser GetParser gave out; null until somebody asked for one.
+  TSVGCssParser* Parser() const { return FExtras ? FExtras->Parser.get() : nullptr; }
+  void SetErrorMsg(const std::string& aMessage);
+  void ClearErrorMsg() noexcept;
+
+  // Values are many (several per element): the text takes 16 bytes, and
+  // what few values need sits in one block made on first use.
+  TSVGValueText FText;
+  struct TExtras {
+    // The reader's message of the last read that raised.
+    std::unique_ptr<std::string> ErrorMsg;
+    std::unique_ptr<TSVGCssParser> Parser;
+  };
+  std::unique_ptr<TExtras> FExtras;
   bool FCaseSensitive;
   bool FParsed = false;
   bool FInherit = false;

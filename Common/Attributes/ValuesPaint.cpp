@@ -152,7 +152,7 @@ void TSVGValueIri::Clear() {
 }
 
 std::string TSVGValueIri::GetAsString() {
-  if (!FTextInIri) return FText;
+  if (!FTextInIri) return FText.Str();
   std::string text;
   text.reserve(kDataScheme.size() + FIri.GetPath().size());
   text += kDataScheme;
@@ -161,7 +161,7 @@ std::string TSVGValueIri::GetAsString() {
 }
 
 TSVGCssParser& TSVGValueIri::GetParser() {
-  if (FTextInIri && !FParser) TSVGValueIri::SetText(GetAsString());
+  if (FTextInIri && !Parser()) TSVGValueIri::SetText(GetAsString());
   return TSVGValue::GetParser();
 }
 
@@ -172,7 +172,7 @@ void TSVGValueIri::SetText(const std::string& aText) {
 
 void TSVGValueIri::SetAsString(const std::string& aValue) {
   // A parser handed out keeps the text as it is.
-  if (FParser || aValue.compare(0, kDataScheme.size(), kDataScheme) != 0) {
+  if (Parser() || aValue.compare(0, kDataScheme.size(), kDataScheme) != 0) {
     TSVGValue::SetAsString(aValue);
     return;
   }
@@ -182,7 +182,7 @@ void TSVGValueIri::SetAsString(const std::string& aValue) {
   FValid = true;
   FParsed = true;
   FInherit = false;
-  FErrorMsg.reset();
+  ClearErrorMsg();
   if (FIri.GetPath().size() + kDataScheme.size() == aValue.size() &&
       aValue.compare(kDataScheme.size(), std::string::npos, FIri.GetPath()) == 0) {
     FTextInIri = true;
@@ -192,13 +192,13 @@ void TSVGValueIri::SetAsString(const std::string& aValue) {
 }
 
 void TSVGValueIri::ShareTextWithIri() {
-  if (FTextInIri || FParser || FIri.GetScheme() != isData) return;
+  if (FTextInIri || Parser() || FIri.GetScheme() != isData) return;
   const std::string& path = FIri.GetPath();
-  if (FText.size() != kDataScheme.size() + path.size() ||
-      FText.compare(0, kDataScheme.size(), kDataScheme) != 0 ||
-      FText.compare(kDataScheme.size(), std::string::npos, path) != 0)
+  const std::string_view text = FText.View();
+  if (text.size() != kDataScheme.size() + path.size() || !text.starts_with(kDataScheme) ||
+      text.substr(kDataScheme.size()) != path)
     return;
-  std::string().swap(FText);
+  FText.Clear();
   FTextInIri = true;
 }
 

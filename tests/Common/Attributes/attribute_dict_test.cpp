@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Common/Attributes/Attributes.h"
+#include "Common/Attributes/ValueText.h"
 
 namespace vekt {
 namespace {
@@ -98,6 +99,26 @@ TEST(AttributeTest, ListenerHearsChangesAndComesBackAsACallback) {
   EXPECT_FALSE(attr->GetOnChange());
   attr->SetNodeValue("2");
   EXPECT_EQ(counter.Calls, 2);
+}
+
+// Texts on both sides of the in-place limit, replaced by each other and by
+// a part of themselves.
+TEST(ValueTextTest, KeepsEveryLengthAndSurvivesAssigningItsOwnPart) {
+  TSVGValueText text;
+  EXPECT_TRUE(text.empty());
+  for (const std::string& s : {std::string(), std::string("#fefffc"), std::string(15, 'a'),
+                               std::string(16, 'b'), std::string(100000, 'c'), std::string("none")}) {
+    text.Assign(s);
+    EXPECT_EQ(text.View(), s);
+  }
+  text.Assign("matrix(0.7938,0,0,0.7938,57.5,131.8)");
+  text.Assign(text.View().substr(7, 6));
+  EXPECT_EQ(text.Str(), "0.7938");
+  text.Assign(std::string(40, 'x'));
+  text.Assign(text.View().substr(1, 20));
+  EXPECT_EQ(text.Str(), std::string(20, 'x'));
+  text.Clear();
+  EXPECT_TRUE(text.empty());
 }
 
 }  // namespace
