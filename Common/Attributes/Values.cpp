@@ -42,7 +42,11 @@ void TSVGValue::SetErrorMsg(const std::string& aMessage) {
 void TSVGValue::ClearErrorMsg() noexcept {
   if (!FExtras) return;
   FExtras->ErrorMsg.reset();
-  if (!FExtras->Parser) FExtras.reset();
+  DropEmptyExtras();
+}
+
+void TSVGValue::DropEmptyExtras() noexcept {
+  if (FExtras && !FExtras->ErrorMsg && !FExtras->Parser && !FExtras->PaintServer) FExtras.reset();
 }
 
 void TSVGValue::InvalidCast() { throw Exception("Invalid cast"); }

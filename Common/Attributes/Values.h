@@ -117,6 +117,8 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
   TSVGCssParser* Parser() const { return FExtras ? FExtras->Parser.get() : nullptr; }
   void SetErrorMsg(const std::string& aMessage);
   void ClearErrorMsg() noexcept;
+  // Lets go of the extras block once nothing is left in it.
+  void DropEmptyExtras() noexcept;
 
   // Values are many (several per element): the text takes 16 bytes, and
   // what few values need sits in one block made on first use.
@@ -125,6 +127,8 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
     // The reader's message of the last read that raised.
     std::unique_ptr<std::string> ErrorMsg;
     std::unique_ptr<TSVGCssParser> Parser;
+    // A paint's server reference: most paints are plain colours.
+    std::unique_ptr<TSVGIri> PaintServer;
   };
   std::unique_ptr<TExtras> FExtras;
   bool FCaseSensitive;
@@ -262,7 +266,8 @@ class TSVGValuePaintColor : public TSVGValueColor {
 
 // A paint: a paint colour plus an optional paint-server reference. Most
 // paints are plain colours, so the reference is only allocated when there
-// is one (fill and stroke values exist on nearly every element).
+// is one, in the extras block (fill and stroke values exist on nearly every
+// element).
 class TSVGValuePaint : public TSVGValuePaintColor {
  public:
   using TSVGValuePaintColor::TSVGValuePaintColor;
@@ -277,8 +282,7 @@ class TSVGValuePaint : public TSVGValuePaintColor {
   RefPtr<TSVGValue> NewInstance() override;
   void AssignPayload(ISVGValue* aValue) override;
   void SetIri(const TSVGIri& aIri);
-
-  std::unique_ptr<TSVGIri> FIri;
+  const TSVGIri* PaintServer() const { return FExtras ? FExtras->PaintServer.get() : nullptr; }
 };
 
 class TSVGValueIri : public TSVGValue {

@@ -85,15 +85,22 @@ void TSVGValuePaintColor::AssignPayload(ISVGValue* aValue) {
 void TSVGValuePaint::SetIri(const TSVGIri& aIri) {
   const bool blank = aIri == TSVGIri::Empty() && aIri.GetMimeType() == mtUnknown;
   if (blank) {
-    FIri.reset();
-  } else if (FIri) {
-    *FIri = aIri;
-  } else {
-    FIri = std::make_unique<TSVGIri>(aIri);
+    if (!FExtras) return;
+    FExtras->PaintServer.reset();
+    DropEmptyExtras();
+    return;
   }
+  if (!FExtras) FExtras = std::make_unique<TExtras>();
+  if (FExtras->PaintServer)
+    *FExtras->PaintServer = aIri;
+  else
+    FExtras->PaintServer = std::make_unique<TSVGIri>(aIri);
 }
 
-TSVGPaint TSVGValuePaint::GetAsPaint() { return TSVGPaint{GetAsPaintColor(), FIri ? *FIri : TSVGIri::Empty()}; }
+TSVGPaint TSVGValuePaint::GetAsPaint() {
+  const TSVGIri* server = PaintServer();
+  return TSVGPaint{GetAsPaintColor(), server ? *server : TSVGIri::Empty()};
+}
 
 void TSVGValuePaint::SetAsPaint(const TSVGPaint& aValue) {
   SetAsPaintColor(aValue.Paint);
@@ -102,7 +109,7 @@ void TSVGValuePaint::SetAsPaint(const TSVGPaint& aValue) {
 
 void TSVGValuePaint::Clear() {
   TSVGValuePaintColor::Clear();
-  FIri.reset();
+  SetIri(TSVGIri::Empty());
 }
 
 void TSVGValuePaint::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double aX, ISVGRefDimensions* aRef) {
@@ -124,11 +131,8 @@ RefPtr<TSVGValue> TSVGValuePaint::NewInstance() { return MakeRef<TSVGValuePaint>
 void TSVGValuePaint::AssignPayload(ISVGValue* aValue) {
   TSVGValuePaintColor::AssignPayload(aValue);
   if (auto* source = dynamic_cast<TSVGValuePaint*>(aValue)) {
-    if (source->FIri) {
-      SetIri(*source->FIri);
-    } else {
-      FIri.reset();
-    }
+    const TSVGIri* server = source->PaintServer();
+    SetIri(server ? *server : TSVGIri::Empty());
   }
 }
 
