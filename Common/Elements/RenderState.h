@@ -49,6 +49,8 @@ struct TSVGRenderState {
   // distinct elements or documents can be as long as the input, so the
   // drawers bound this count.
   int32_t PictureNesting = 0;
+  // Pattern tiles being rendered inside one another.
+  int32_t PatternNesting = 0;
 };
 
 // The parts of the render state a scope saves. rspRCMatrix is the matrix

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
+#include "Common/Elements/ValueScope.h"
 #include "Common/Render/Buffers.h"
 
 namespace vekt {
@@ -191,6 +193,15 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
     aRoot->LogMsg(GetDoc().get(), "Pattern has too many tiles: " + GetID());
     return;
   }
+  int32_t& nesting = aRoot->GetRenderState().PatternNesting;
+  if (nesting >= kMaxNesting) {
+    if (!FNestingLogged)
+      aRoot->LogMsg(GetDoc().get(), "Patterns nested more than " + std::to_string(kMaxNesting) +
+                                        " deep: refused: pattern " + GetID());
+    FNestingLogged = true;
+    return;
+  }
+  TValueScope nested(nesting, nesting + 1);
   const TSVGMatrix tileCTM = TSVGMatrix::Multiply(pattern, aRoot->GetCTM());
   const TSVGMatrix rcMatrix = rc->GetMatrix();
   // One rendering of the tile per sub-pixel phase that occurs, each stamped

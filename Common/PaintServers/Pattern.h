@@ -65,6 +65,10 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // Tile origins are placed on a grid of kPhases x kPhases positions per
   // device pixel; the tile is rendered once for each position in use.
   static constexpr int kPhases = 4;
+  // A pattern drawn inside the tile of another renders its own tile once
+  // for each rendering of the outer one, so the work multiplies by up to
+  // kPhases x kPhases a level: patterns nest at most this deep.
+  static constexpr int kMaxNesting = 3;
 
   // The tiles that can touch the painted bounds, in device pixels.
   struct TLattice {
@@ -92,6 +96,7 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // recursing.
   bool FRendering = false;
   bool FCycleLogged = false;
+  bool FNestingLogged = false;
 };
 
 }  // namespace vekt

@@ -126,5 +126,28 @@ TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   EXPECT_EQ(LogCount("Circular reference"), 2);
 }
 
+TEST_F(PatternTest, PatternsInsideTilesNestThreeDeepAndDeeperOnesAreRefusedOnce) {
+  // Every level renders its tile once for each sub-pixel position of the
+  // level above (fractional tile sizes use many): unbounded, a chain of a
+  // few dozen patterns would take forever.
+  auto chain = [](const std::string& aName, int aLength, const std::string& aSize) {
+    std::string defs;
+    for (int i = 0; i < aLength; ++i) {
+      defs += "<pattern id='" + aName + std::to_string(i) + "' patternUnits='userSpaceOnUse' width='" + aSize +
+              "' height='" + aSize + "'><rect width='4' height='4' fill='url(#" + aName + std::to_string(i + 1) +
+              ")'/></pattern>";
+    }
+    return defs + "<pattern id='" + aName + std::to_string(aLength) + "' patternUnits='userSpaceOnUse' width='" +
+           aSize + "' height='" + aSize + "'><rect width='4' height='4' fill='#FF0000'/></pattern>";
+  };
+  Load(chain("a", 2, "8") + chain("b", 40, "8.3") + "<rect width='32' height='64' fill='url(#a0)'/>" +
+       "<rect x='32' width='32' height='64' fill='url(#b0)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(Row(rc.get(), 2, {2, 6, 10}), "R.R");
+  EXPECT_EQ(Row(rc.get(), 2, {34, 38}), "..");
+  Paint();
+  EXPECT_EQ(LogCount("Patterns nested more than 3 deep"), 1);
+}
+
 }  // namespace
 }  // namespace vekt::test
