@@ -202,6 +202,7 @@ bool TCSSDeclaration::ParseDeclarationItem(TSVGCssParser& aParser) {
 }
 
 void TCSSDeclaration::AddProperty(std::string aName, std::string aValue, bool aImportant) {
+  if (aImportant) FImportantNames.insert(aName);
   FPropertyList.push_back({std::move(aName), std::move(aValue)});
   FImportant.push_back(aImportant);
 }
@@ -212,10 +213,7 @@ bool TCSSDeclaration::GetImportant(int32_t aIndex) const {
 }
 
 bool TCSSDeclaration::IsImportant(const std::string& aName) const {
-  for (size_t i = 0; i < FPropertyList.size(); ++i) {
-    if (FImportant[i] && FPropertyList[i].Name == aName) return true;
-  }
-  return false;
+  return FImportantNames.count(aName) != 0;
 }
 
 void TCSSDeclaration::ClearAttributes() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Common/Core/Base.h"
@@ -64,6 +65,9 @@ class TCSSDeclaration : public virtual ICSSDeclaration {
   std::vector<RefPtr<ICSSSelectorList>> FSelectorListList;
   std::vector<TCSSProperty> FPropertyList;
   std::vector<bool> FImportant;  // one per property
+  // The names of the important properties: the cascade asks for each
+  // property of a rule, which must not cost a walk over the whole rule.
+  std::unordered_set<std::string> FImportantNames;
   std::vector<TCSSVariable> FVariableList;
   TSVGAttributeDict FStyleAttributeList;
   TCSSNotificationProc FNotificationProc;

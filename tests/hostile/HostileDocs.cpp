@@ -44,6 +44,12 @@ std::string ManyAttributes(int aCount) {
   return Svg(rect + "/>");
 }
 
+std::string ManyProperties(int aCount) {
+  std::string rule = "rect{";
+  for (int i = 0; i < aCount; ++i) rule += "p" + std::to_string(i) + ":1;";
+  return Svg("<style>" + rule + "}</style><rect width=\"5\" height=\"5\"/>");
+}
+
 std::string UseFanOut(int aLevels) {
   std::string defs = "<defs><rect id=\"g0\" width=\"1\" height=\"1\"/>";
   for (int level = 1; level <= aLevels; ++level) {

@@ -10,6 +10,8 @@ namespace vekt::hostile {
 std::string Svg(const std::string& aContent);
 // One rect with aCount attributes.
 std::string ManyAttributes(int aCount);
+// One style rule with aCount distinct properties that applies to a shape.
+std::string ManyProperties(int aCount);
 // aLevels groups, each holding ten uses of the one before; 10^aLevels
 // rects are drawn in all.
 std::string UseFanOut(int aLevels);

@@ -49,6 +49,7 @@ std::string Fifo(const TTempTree& aTree) {
 
 const TCase kCases[] = {
     {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 60, 400},
+    {"many_properties", [](auto&) { return ManyProperties(200000); }, 0, "", 10, 400},
     {"use_fan_out", [](auto&) { return UseFanOut(5); }, 0, "", 20, 400},
     {"use_fan_out_over_limit", [](auto&) { return UseFanOut(7); }, 1,
      "References nested too deeply or expanding too far", 20, 400},
