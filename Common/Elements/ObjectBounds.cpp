@@ -138,6 +138,7 @@ TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCa
   TWalkGuard walk(*this);
   if (walk.Reentered()) return TSVGRect::CreateUndefined();
   ObjectCacheFindOrCreate(aParentCache);
+  TCacheRelease release(*this, aRoot, aParentCache);
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCSA, rspCVP});
   ApplyStyle(aRoot, state.SavedCSA());
   UpdateCTM(aRoot);

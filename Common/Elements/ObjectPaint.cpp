@@ -2,6 +2,7 @@
 // transform set-up, clipping, offscreen buffers (temporary and persistent)
 // and the refresh of the element's cache while it is painted.
 
+#include <optional>
 #include <vector>
 
 #include "Common/Core/GeomUtility.h"
@@ -9,10 +10,27 @@
 #include "Common/Elements/RenderState.h"
 #include "Common/Render/Brushes.h"
 #include "Common/Render/Buffers.h"
+#include "Common/Render/ClipRecording.h"
 
 namespace vekt {
 
 namespace {
+
+// Pushes a recorded clip outline on a context and pops it when it ends.
+class TClipOutlineScope {
+ public:
+  TClipOutlineScope(ISVGClipRecording* aRecorder, IInterface* aOutline)
+      : FRecorder(aOutline && aRecorder->PushClipOutline(aOutline) ? aRecorder : nullptr) {}
+  ~TClipOutlineScope() {
+    if (FRecorder) FRecorder->PopClipOutline();
+  }
+  TClipOutlineScope(const TClipOutlineScope&) = delete;
+  TClipOutlineScope& operator=(const TClipOutlineScope&) = delete;
+  bool Pushed() const noexcept { return FRecorder != nullptr; }
+
+ private:
+  ISVGClipRecording* FRecorder;
+};
 
 // Buffers are sized to the painted extent plus this share of its width and
 // height on each side, so that anti-aliased edges are not cut off.
@@ -49,6 +67,7 @@ void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache*
   TWalkGuard walk(*this);
   if (walk.Reentered()) return;
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
+  TCacheRelease release(*this, aRoot, aParentCache);
   const TSVGRenderMode mode = aRoot->GetRenderMode();
   const bool calcCache = mode.Contains(rsCalcCache);
   if (cache->GetVersion() == aRoot->Getversion() && !calcCache && !aRoot->Invalidated(cache->GetScreenBBox()))
@@ -205,14 +224,72 @@ void TSVGObject::PaintBufferIntermediateAndApply(ISVGRoot* aRoot) {
   if (GetHasFilter(aRoot) && !filter) return;
 
   const bool isolate = aRoot->GetCSA()->GetIsolationMode() == imIsolate;
+  // A shape that draws one fill and nothing else can be clipped as it is
+  // drawn: there is no second drawing whose edges would add up.
+  if (clipPath && !filter && !mask && !isolate && !(aRoot->GetCSA()->GetOpacity() < 1) && DrawsOneFill(aRoot) &&
+      PaintClippedOutline(aRoot, clipPath.get()))
+    return;
   if (!filter && !isolate)
     PaintIntermediateDirect(aRoot, clipPath.get(), mask.get(), isolate);
   else
     PaintIntermediateDevice(aRoot, filter.get(), clipPath.get(), mask.get(), isolate);
 }
 
+bool TSVGObject::DrawsOneFill(ISVGRoot* aRoot) {
+  switch (GetElementType()) {
+    case elRect: case elCircle: case elEllipse: case elPolyline: case elPolygon: case elPath:
+      break;
+    default:
+      return false;
+  }
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  for (TSVGAttrType marker : {atMarkerStart, atMarkerMid, atMarkerEnd}) {
+    if (RefPtr<ISVGAttribute> attr = csa->GetAttribute(marker); attr && !attr->GetAsPaint().HRef.IsEmpty())
+      return false;
+  }
+  RefPtr<ISVGAttribute> stroke = csa->GetAttribute(atStroke);
+  if (!stroke) return true;
+  const TSVGPaint paint = stroke->GetAsPaint();
+  return paint.Paint.Kind == pkNone && paint.HRef.IsEmpty();
+}
+
+bool TSVGObject::PaintClippedOutline(ISVGRoot* aRoot, ISVGClipPath* aClipPath) {
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  auto* recorder = dynamic_cast<ISVGClipRecording*>(rc.get());
+  if (!recorder) return false;
+  int fills = -1;
+  RefPtr<IInterface> outline = RecordClipOutline(aRoot, aClipPath, *recorder, fills);
+  // A clip path that draws nothing clips everything away, as the buffer
+  // pass would; so does an object without a box.
+  if (fills == 0 || (outline && RectIsUndefined(aRoot->GetCBBox()))) return true;
+  TClipOutlineScope clip(recorder, outline.get());
+  if (!clip.Pushed()) return false;
+  PaintElement(aRoot, true);
+  return true;
+}
+
+RefPtr<IInterface> TSVGObject::RecordClipOutline(ISVGRoot* aRoot, ISVGClipPath* aClipPath,
+                                                 ISVGClipRecording& aRecorder, int& aFills) {
+  aFills = -1;
+  if (!aRecorder.BeginClipRecord()) return nullptr;
+  TSVGRenderStateScope state(aRoot, {rspClippathRendering, rspRCMatrix});
+  aRoot->ClippathRenderingInc();
+  RefPtr<ISVGObjectCache> cache = FCurCache;
+  try {
+    aClipPath->PaintIndirect(aRoot, true, cache.get());
+  } catch (...) {
+    int ignored = 0;
+    aRecorder.EndClipRecord(ignored);
+    throw;
+  }
+  FCurCache = cache;
+  return aRecorder.EndClipRecord(aFills);
+}
+
 // Without a filter or isolation: a buffer under the element's full matrix,
-// composed back with the element's opacity.
+// composed back with the element's opacity. A clip path of one plain shape
+// clips the composition to its outline; any other is applied to the buffer
+// as an alpha mask.
 void TSVGObject::PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPath, ISVGMask* aMask,
                                          bool aIsolate) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
@@ -224,6 +301,17 @@ void TSVGObject::PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPat
   TSVGRect rect = CalcSizeCTMClipped(aRoot);
   if (RectIsUndefined(rect)) return;
   if (!aMask) InflateMargin(rect);
+
+  std::optional<TClipOutlineScope> clip;
+  if (auto* recorder = aClipPath ? dynamic_cast<ISVGClipRecording*>(rc.get()) : nullptr) {
+    int fills = -1;
+    RefPtr<IInterface> outline = RecordClipOutline(aRoot, aClipPath, *recorder, fills);
+    if (fills == 0) return;
+    if (outline) {
+      clip.emplace(recorder, outline.get());
+      if (clip->Pushed()) aClipPath = nullptr;
+    }
+  }
 
   RefPtr<TSVGRenderBuffer> buffer = CreateChildBuffer(aRoot, rect, false);
   if (!buffer->GetRC()) return;

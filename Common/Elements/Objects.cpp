@@ -113,6 +113,22 @@ RefPtr<ISVGObjectCache> TSVGObject::ObjectCacheFindOrCreate(ISVGObjectCache* aPa
   return cache;
 }
 
+TSVGObject::TCacheRelease::TCacheRelease(TSVGObject& aObject, ISVGRoot* aRoot, ISVGObjectCache* aParentCache)
+    : FParentCache(aParentCache) {
+  if (!aRoot->GetRenderState().KeepObjectCaches && !aRoot->GetRenderOptions().Contains(sroSchema))
+    FObject = &aObject;
+}
+
+TSVGObject::TCacheRelease::~TCacheRelease() {
+  if (!FObject) return;
+  // Containers pass the request on to the caches below theirs; a failure
+  // here only leaves a cache in place.
+  try {
+    FObject->ObjectCacheClear(FParentCache);
+  } catch (...) {
+  }
+}
+
 RefPtr<ISVGObjectCache> TSVGObject::CreateObjectCache(ISVGObjectCache* aParentCache) {
   return MakeRef<TSVGObjectCache>(this, aParentCache);
 }

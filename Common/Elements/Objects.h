@@ -43,6 +43,8 @@
 
 namespace vekt {
 
+struct ISVGClipRecording;
+
 class TSVGObjectCache : public TInterfacedObject, public virtual ISVGObjectCache {
  public:
   // The owner is a back link; the parent cache is held counted, so that a
@@ -299,8 +301,35 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
     TSVGObject& FObject;
   };
 
+  // Drops the element's cache of the path through aParentCache when the
+  // walk step that found or made it ends, for a root that keeps no caches
+  // past a walk (TSVGRenderState::KeepObjectCaches) and writes no schema
+  // (which names caches by identity).
+  class TCacheRelease {
+   public:
+    TCacheRelease(TSVGObject& aObject, ISVGRoot* aRoot, ISVGObjectCache* aParentCache);
+    ~TCacheRelease();
+    TCacheRelease(const TCacheRelease&) = delete;
+    TCacheRelease& operator=(const TCacheRelease&) = delete;
+
+   private:
+    // Null when the cache stays.
+    TSVGObject* FObject = nullptr;
+    ISVGObjectCache* FParentCache;
+  };
+
   void AnimatedCounterPropagate(int aDelta);
   void PaintClippedMask(ISVGRoot* aRoot, bool aBuffered);
+  // True for a shape without stroke and markers: it draws one fill.
+  bool DrawsOneFill(ISVGRoot* aRoot);
+  // Paints the element clipped to the outline of aClipPath's one shape,
+  // without buffers, where the current context records clips; false (and
+  // nothing drawn) when the clip path is more than one plain shape.
+  bool PaintClippedOutline(ISVGRoot* aRoot, ISVGClipPath* aClipPath);
+  // Paints aClipPath along this element's current path into a record of
+  // aRecorder (see ISVGClipRecording::EndClipRecord).
+  RefPtr<IInterface> RecordClipOutline(ISVGRoot* aRoot, ISVGClipPath* aClipPath, ISVGClipRecording& aRecorder,
+                                       int& aFills);
   void PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPath, ISVGMask* aMask, bool aIsolate);
   void PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, ISVGClipPath* aClipPath,
                                ISVGMask* aMask, bool aIsolate);

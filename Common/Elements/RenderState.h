@@ -51,6 +51,12 @@ struct TSVGRenderState {
   int32_t PictureNesting = 0;
   // Pattern tiles being rendered inside one another.
   int32_t PatternNesting = 0;
+  // False for a root that draws its document once and asks nothing of it
+  // afterwards (no hit tests, screen boxes, partial or repeated paints): an
+  // element's cache of a path is then dropped as soon as the walk that
+  // made it leaves the element, so that only the caches of the branch
+  // being walked exist at a time.
+  bool KeepObjectCaches = true;
 };
 
 // The parts of the render state a scope saves. rspRCMatrix is the matrix

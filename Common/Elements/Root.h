@@ -252,6 +252,8 @@ class TSVGRoot : public TInterfacedObject,
   void SetRenderOptions(TSVGRenderOptions aValue) override;
   TSVGRenderMode GetRenderMode() override { return FState.RenderMode; }
   void SetRenderMode(TSVGRenderMode aValue) override { FState.RenderMode = aValue; }
+  // On by default; see TSVGRenderState::KeepObjectCaches.
+  void SetKeepObjectCaches(bool aValue) noexcept { FState.KeepObjectCaches = aValue; }
   uint32_t GetRenderTime() override { return FRenderTime; }
   const std::vector<TSVGRect>& GetUpdateRectList() override { return FUpdateRectList; }
 

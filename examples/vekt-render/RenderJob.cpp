@@ -76,6 +76,8 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
                                                  std::string& aMessage) const {
   try {
     auto root = MakeRef<TSVGRenderRoot>();
+    // The document is drawn once and then dropped.
+    root->SetKeepObjectCaches(false);
     std::string limitHit;
     root->SetOnLogMsg([&](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) {
       if (OnLog) OnLog(aMsg);

@@ -319,7 +319,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     }
     FDrawing = true;
     FError = S_OK;
-    FClipDepth = 0;
+    FClips.clear();
     uint32_t size = 0, stride = 0;
     uint8_t* data = nullptr;
     if (FAILED(FBitmap->Lock(nullptr, WICBitmapLockRead | WICBitmapLockWrite, FLock)) ||
@@ -336,7 +336,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
 
   HRESULT EndDraw() override {
     if (!FDrawing) return D2DERR_WRONG_STATE;
-    if (FClipDepth != 0 && SUCCEEDED(FError)) FError = D2DERR_POP_CALL_DID_NOT_MATCH_PUSH;
+    if (!FClips.empty() && SUCCEEDED(FError)) FError = D2DERR_POP_CALL_DID_NOT_MATCH_PUSH;
     Release();
     FDrawing = false;
     return FError;
@@ -382,17 +382,47 @@ class TWicRenderTarget : public ID2D1RenderTarget {
       cairo_rectangle(FCairo, aRect.left, aRect.top, aRect.right - aRect.left, aRect.bottom - aRect.top);
     cairo_set_antialias(FCairo, aMode == D2D1_ANTIALIAS_MODE_ALIASED ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     cairo_clip(FCairo);
-    ++FClipDepth;
+    FClips.push_back(kAxisAlignedClip);
   }
-  void PopAxisAlignedClip() override {
+  void PopAxisAlignedClip() override { PopClip(kAxisAlignedClip); }
+
+  // The mask's outline becomes a clip of cairo's; no layer surface is made.
+  void PushLayer(const D2D1_LAYER_PARAMETERS& aParameters) override {
     if (!Ready()) return;
-    if (FClipDepth == 0) {
-      FError = D2DERR_POP_CALL_DID_NOT_MATCH_PUSH;
+    if (aParameters.maskAntialiasMode > D2D1_ANTIALIAS_MODE_ALIASED) {
+      FError = E_INVALIDARG;
       return;
     }
-    cairo_restore(FCairo);
-    --FClipDepth;
+    if (aParameters.opacity != 1 || aParameters.opacityBrush) {
+      FError = D2DERR_UNSUPPORTED_OPERATION;
+      return;
+    }
+    cairo_save(FCairo);
+    FClips.push_back(kLayer);
+    cairo_new_path(FCairo);
+    cairo_identity_matrix(FCairo);
+    const D2D1_RECT_F& bounds = aParameters.contentBounds;
+    if (bounds.left > -FLT_MAX || bounds.top > -FLT_MAX || bounds.right < FLT_MAX || bounds.bottom < FLT_MAX) {
+      // An inverted rectangle clips everything away.
+      cairo_rectangle(FCairo, bounds.left, bounds.top, std::max(0.0f, bounds.right - bounds.left),
+                      std::max(0.0f, bounds.bottom - bounds.top));
+      cairo_clip(FCairo);
+    }
+    if (ID2D1Geometry* mask = aParameters.geometricMask) {
+      cairo_set_antialias(FCairo, aParameters.maskAntialiasMode == D2D1_ANTIALIAS_MODE_ALIASED ? CAIRO_ANTIALIAS_NONE
+                                                                                               : CAIRO_ANTIALIAS_DEFAULT);
+      if (Invertible(aParameters.maskTransform)) {
+        cairo_matrix_t m = ToCairoMatrix(aParameters.maskTransform);
+        cairo_set_matrix(FCairo, &m);
+        mask->AppendToPath(FCairo, true);
+      }
+      // A mask under a singular transform covers nothing.
+      cairo_set_fill_rule(FCairo, mask->GetFillMode() == D2D1_FILL_MODE_WINDING ? CAIRO_FILL_RULE_WINDING
+                                                                               : CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_clip(FCairo);
+    }
   }
+  void PopLayer() override { PopClip(kLayer); }
 
   HRESULT CreateSolidColorBrush(const D2D1_COLOR_F& aColor, const D2D1_BRUSH_PROPERTIES* aProperties,
                                 RefPtr<ID2D1SolidColorBrush>& aBrush) override {
@@ -606,6 +636,16 @@ class TWicRenderTarget : public ID2D1RenderTarget {
  private:
   bool Ready() const { return FDrawing && FCairo && SUCCEEDED(FError); }
 
+  void PopClip(char aKind) {
+    if (!Ready()) return;
+    if (FClips.empty() || FClips.back() != aKind) {
+      FError = D2DERR_POP_CALL_DID_NOT_MATCH_PUSH;
+      return;
+    }
+    cairo_restore(FCairo);
+    FClips.pop_back();
+  }
+
   // Current transform and antialiasing for the next path.
   // A singular transform collapses everything to nothing: draw nothing.
   bool Prepare() {
@@ -749,7 +789,10 @@ class TWicRenderTarget : public ID2D1RenderTarget {
   D2D_MATRIX_3X2_F FTransform;
   D2D1_ANTIALIAS_MODE FAntialias = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
   bool FDrawing = false;
-  int FClipDepth = 0;
+  // The kinds of the clips and layers pushed, innermost last.
+  static constexpr char kAxisAlignedClip = 0;
+  static constexpr char kLayer = 1;
+  std::vector<char> FClips;
   HRESULT FError = S_OK;
   std::vector<double> FDashes;  // kept between strokes to save the allocation
 };

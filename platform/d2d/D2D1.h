@@ -5,6 +5,7 @@
 // Only the calls the back end makes are declared. Calls report failures as
 // HRESULT codes instead of raising.
 
+#include <cfloat>
 #include <cstdint>
 #include <vector>
 
@@ -223,6 +224,19 @@ class ID2D1Bitmap : public virtual ID2D1Image {
                                  const D2D1_RECT_U* aSrcRect) = 0;
 };
 
+// A layer pushed on a render target. Only the geometric mask is taken:
+// drawing until the matching PopLayer is clipped to the mask's fill
+// (under maskTransform, with the mask's fill mode) and to contentBounds.
+// Layer opacity and opacity brushes are refused.
+struct D2D1_LAYER_PARAMETERS {
+  D2D1_RECT_F contentBounds{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX};
+  ID2D1Geometry* geometricMask = nullptr;
+  D2D1_ANTIALIAS_MODE maskAntialiasMode = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
+  D2D_MATRIX_3X2_F maskTransform;
+  float opacity = 1;
+  ID2D1Brush* opacityBrush = nullptr;
+};
+
 class ID2D1RenderTarget : public virtual IInterface {
  public:
   virtual void BeginDraw() = 0;
@@ -238,6 +252,9 @@ class ID2D1RenderTarget : public virtual IInterface {
   virtual D2D1_SIZE_U GetPixelSize() = 0;
   virtual void PushAxisAlignedClip(const D2D1_RECT_F& aRect, D2D1_ANTIALIAS_MODE aMode) = 0;
   virtual void PopAxisAlignedClip() = 0;
+  // Clips and layers nest; each pop must match the kind of the last push.
+  virtual void PushLayer(const D2D1_LAYER_PARAMETERS& aParameters) = 0;
+  virtual void PopLayer() = 0;
 
   virtual HRESULT CreateSolidColorBrush(const D2D1_COLOR_F& aColor, const D2D1_BRUSH_PROPERTIES* aProperties,
                                         RefPtr<ID2D1SolidColorBrush>& aBrush) = 0;

@@ -1,5 +1,6 @@
 #include "windows/Render/ContextD2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Common/Core/GeomUtility.h"
@@ -190,6 +191,7 @@ int TSVGContextD2D::DoEndScene() {
 }
 
 void TSVGContextD2D::Clear(TAlphaColor aColor) {
+  if (RecordSpoiled()) return;
   if (FTarget) FTarget->Clear(SVGColorToD2DColor(aColor, 1));
 }
 
@@ -220,14 +222,61 @@ void TSVGContextD2D::SetBufferQuality(TSVGBufferQuality aQuality) {
 }
 
 void TSVGContextD2D::PushClipRect(const TSVGRect& aRect) {
+  // A clip rectangle inside a recorded clip would cut its outline; the
+  // record is dropped instead (and the pop that follows finds nothing).
+  if (RecordSpoiled()) return;
   if (FTarget) FTarget->PushAxisAlignedClip(ToD2D(aRect), d2d::D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
 }
 
 void TSVGContextD2D::PopClipRect() {
+  if (RecordSpoiled()) return;
   if (FTarget) FTarget->PopAxisAlignedClip();
 }
 
 namespace {
+
+// The four quarters of an ellipse as cubics (the control points at the
+// usual 0.5523 of the radii), clockwise from the rightmost point.
+void AddEllipseFigure(ISVGPathDataSink& aSink, double aCX, double aCY, double aRX, double aRY) {
+  constexpr double kappa = 0.5522847498307936;
+  const double kx = aRX * kappa, ky = aRY * kappa;
+  aSink.BeginFigure();
+  aSink.MoveTo({aCX + aRX, aCY});
+  aSink.CurveTo({aCX + aRX, aCY + ky}, {aCX + kx, aCY + aRY}, {aCX, aCY + aRY});
+  aSink.CurveTo({aCX - kx, aCY + aRY}, {aCX - aRX, aCY + ky}, {aCX - aRX, aCY});
+  aSink.CurveTo({aCX - aRX, aCY - ky}, {aCX - kx, aCY - aRY}, {aCX, aCY - aRY});
+  aSink.CurveTo({aCX + kx, aCY - aRY}, {aCX + aRX, aCY - ky}, {aCX + aRX, aCY});
+  aSink.ClosePath(true);
+  aSink.EndFigure();
+}
+
+// A rectangle, its corners rounded as the target rounds them: radii
+// limited to half the sides, none when either is 0.
+void AddRectangleFigure(ISVGPathDataSink& aSink, const TSVGRect& aRect, double aRX, double aRY) {
+  constexpr double kappa = 0.5522847498307936;
+  const double l = aRect.Left, t = aRect.Top, r = aRect.Right, b = aRect.Bottom;
+  const double rx = std::min(std::abs(aRX), aRect.GetWidth() / 2);
+  const double ry = std::min(std::abs(aRY), aRect.GetHeight() / 2);
+  aSink.BeginFigure();
+  if (!(rx > 0) || !(ry > 0)) {
+    aSink.MoveTo({l, t});
+    aSink.LineTo({r, t});
+    aSink.LineTo({r, b});
+    aSink.LineTo({l, b});
+  } else {
+    const double kx = rx * kappa, ky = ry * kappa;
+    aSink.MoveTo({r - rx, t});
+    aSink.CurveTo({r - rx + kx, t}, {r, t + ry - ky}, {r, t + ry});
+    aSink.LineTo({r, b - ry});
+    aSink.CurveTo({r, b - ry + ky}, {r - rx + kx, b}, {r - rx, b});
+    aSink.LineTo({l + rx, b});
+    aSink.CurveTo({l + rx - kx, b}, {l, b - ry + ky}, {l, b - ry});
+    aSink.LineTo({l, t + ry});
+    aSink.CurveTo({l, t + ry - ky}, {l + rx - kx, t}, {l + rx, t});
+  }
+  aSink.ClosePath(true);
+  aSink.EndFigure();
+}
 
 // The brush interface a brush answers to: its type when its class tells,
 // else the interfaces are asked in turn.
@@ -280,6 +329,63 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::PaintBrush(ISVGBrush* aBrush, double aOp
       return CreateD2DBitmapBrush(bitmap, wmTile, static_cast<float>(aOpacity));
   }
   return SolidBrush(aSolidCache, {0, 0, 0, 0}, aMessage);
+}
+
+bool TSVGContextD2D::BeginClipRecord() {
+  if (FClipRecord.Active || !GetTarget()) return false;
+  FClipRecord.Active = true;
+  FClipRecord.Spoiled = false;
+  FClipRecord.Fills.clear();
+  return true;
+}
+
+RefPtr<IInterface> TSVGContextD2D::EndClipRecord(int& aFills) {
+  aFills = -1;
+  if (!FClipRecord.Active) return nullptr;
+  FClipRecord.Active = false;
+  std::vector<RefPtr<d2d::ID2D1Geometry>> fills = std::move(FClipRecord.Fills);
+  FClipRecord.Fills.clear();
+  if (FClipRecord.Spoiled) return nullptr;
+  aFills = static_cast<int>(fills.size());
+  return fills.size() == 1 ? RefPtr<IInterface>(fills[0].get()) : nullptr;
+}
+
+bool TSVGContextD2D::PushClipOutline(IInterface* aOutline) {
+  auto* outline = dynamic_cast<d2d::ID2D1Geometry*>(aOutline);
+  if (!outline || FClipRecord.Active || !GetTarget()) return false;
+  d2d::D2D1_LAYER_PARAMETERS layer;
+  layer.geometricMask = outline;
+  // The outline's edges are smoothed as the fills it stands for would be.
+  layer.maskAntialiasMode = FTarget->GetAntialiasMode();
+  FTarget->PushLayer(layer);
+  return true;
+}
+
+void TSVGContextD2D::PopClipOutline() {
+  if (FTarget) FTarget->PopLayer();
+}
+
+bool TSVGContextD2D::RecordFill(d2d::ID2D1Geometry* aGeometry) {
+  if (!FClipRecord.Active) return false;
+  RefPtr<d2d::ID2D1TransformedGeometry> placed;
+  if (!aGeometry ||
+      !CheckD2dResult(GetSharedFactory()->CreateTransformedGeometry(aGeometry, SVGMatrixToD2DMatrix(FMatrix), placed),
+                      "CreateTransformedGeometry failed in a clip record", false))
+    FClipRecord.Spoiled = true;
+  else
+    FClipRecord.Fills.emplace_back(placed.get());
+  return true;
+}
+
+bool TSVGContextD2D::RecordSpoiled() {
+  if (!FClipRecord.Active) return false;
+  FClipRecord.Spoiled = true;
+  return true;
+}
+
+void TSVGContextD2D::LuminanceToAlphaMask(ISVGBuffer* aDest, ISVGBuffer* aMask, TSVGColorSpace aColorSpace) {
+  if (RecordSpoiled()) return;
+  TSVGBaseRenderContext::LuminanceToAlphaMask(aDest, aMask, aColorSpace);
 }
 
 void TSVGContextD2D::ApplyFill(ISVGBrush* aBrush, double aFillOpacity, double aOpacity, TSVGFillRule aFillRule) {
@@ -439,21 +545,29 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DBitmapBrush(ISVGBitmapBrush* aB
 }
 
 void TSVGContextD2D::DrawRect(const TSVGRect& aRect) {
+  if (RecordSpoiled()) return;
   if (GetTarget()) FTarget->DrawRectangle(ToD2D(aRect), FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
 }
 
 void TSVGContextD2D::DrawRect(const TSVGRect& aRect, double XRadius, double YRadius) {
   if (XRadius == 0 && YRadius == 0) return DrawRect(aRect);
+  if (RecordSpoiled()) return;
   if (GetTarget())
     FTarget->DrawRoundedRectangle({ToD2D(aRect), static_cast<float>(XRadius), static_cast<float>(YRadius)},
                                   FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
 }
 
 void TSVGContextD2D::FillRect(const TSVGRect& aRect) {
+  if (FClipRecord.Active) return FillRect(aRect, 0, 0);
   if (GetTarget()) FTarget->FillRectangle(ToD2D(aRect), FBrush.get());
 }
 
 void TSVGContextD2D::FillRect(const TSVGRect& aRect, double XRadius, double YRadius) {
+  if (FClipRecord.Active) {
+    RefPtr<TSVGPathData> outline = CreatePathData();
+    AddRectangleFigure(*outline, aRect, XRadius, YRadius);
+    return FillPath(outline.get());
+  }
   if (XRadius == 0 && YRadius == 0) return FillRect(aRect);
   if (GetTarget())
     FTarget->FillRoundedRectangle({ToD2D(aRect), static_cast<float>(XRadius), static_cast<float>(YRadius)}, FBrush.get());
@@ -464,23 +578,33 @@ void TSVGContextD2D::DrawCircle(double aCX, double aCY, double aR) { DrawEllipse
 void TSVGContextD2D::FillCircle(double aCX, double aCY, double aR) { FillEllipse(aCX, aCY, aR, aR); }
 
 void TSVGContextD2D::DrawEllipse(double aCX, double aCY, double aRX, double aRY) {
+  if (RecordSpoiled()) return;
   if (GetTarget())
     FTarget->DrawEllipse({ToD2D(aCX, aCY), static_cast<float>(aRX), static_cast<float>(aRY)}, FStrokeBrush.get(),
                          static_cast<float>(FStrokeWidth), FStrokeStyle.get());
 }
 
 void TSVGContextD2D::FillEllipse(double aCX, double aCY, double aRX, double aRY) {
+  if (FClipRecord.Active) {
+    // An ellipse without area fills nothing.
+    if (!(aRX > 0) || !(aRY > 0)) return;
+    RefPtr<TSVGPathData> outline = CreatePathData();
+    AddEllipseFigure(*outline, aCX, aCY, aRX, aRY);
+    return FillPath(outline.get());
+  }
   if (GetTarget())
     FTarget->FillEllipse({ToD2D(aCX, aCY), static_cast<float>(aRX), static_cast<float>(aRY)}, FBrush.get());
 }
 
 void TSVGContextD2D::DrawLine(double aX1, double aY1, double aX2, double aY2) {
+  if (RecordSpoiled()) return;
   if (GetTarget())
     FTarget->DrawLine(ToD2D(aX1, aY1), ToD2D(aX2, aY2), FStrokeBrush.get(), static_cast<float>(FStrokeWidth),
                       FStrokeStyle.get());
 }
 
 void TSVGContextD2D::DrawPath(ISVGPathData* aSVGPathData) {
+  if (RecordSpoiled()) return;
   auto* path = dynamic_cast<ISVGPathDataD2D*>(aSVGPathData);
   if (!GetTarget() || !path || aSVGPathData->GetCount() == 0) return;
   FTarget->DrawGeometry(path->GetData().get(), FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
@@ -492,6 +616,7 @@ void TSVGContextD2D::FillPath(ISVGPathData* aSVGPathData) {
   auto* path = dynamic_cast<ISVGPathDataD2D*>(aSVGPathData);
   if (!GetTarget() || !path || aSVGPathData->GetCount() == 0) return;
   RefPtr<d2d::ID2D1Geometry> geometry = path->GetFillData(FFillMode);
+  if (RecordFill(geometry.get())) return;
   if (geometry) FTarget->FillGeometry(geometry.get(), FBrush.get(), nullptr);
 }
 
@@ -505,6 +630,7 @@ void TSVGContextD2D::FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_M
     RefPtr<ISVGPathData> item = aList->GetItem(0);
     auto* path = dynamic_cast<ISVGPathDataD2D*>(item.get());
     RefPtr<d2d::ID2D1Geometry> geometry = !path ? nullptr : aFill ? path->GetFillData(aFillMode) : path->GetData();
+    if (aFill ? RecordFill(geometry.get()) : RecordSpoiled()) return;
     if (!geometry) return;
     if (aFill)
       FTarget->FillGeometry(geometry.get(), FBrush.get(), nullptr);
@@ -522,7 +648,9 @@ void TSVGContextD2D::FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_M
   if (!CheckD2dResult(GetSharedFactory()->CreateGeometryGroup(aFillMode, members.data(),
                                                               static_cast<uint32_t>(members.size()), group),
                       "CreateGeometryGroup failed in DrawRenderContext", false))
-    return;
+    group = nullptr;
+  if (aFill ? RecordFill(group.get()) : RecordSpoiled()) return;
+  if (!group) return;
   if (aFill)
     FTarget->FillGeometry(group.get(), FBrush.get(), nullptr);
   else
@@ -538,6 +666,7 @@ void TSVGContextD2D::FillPath(ISVGPathDataList* aSVGPathDataList) {
 }
 
 void TSVGContextD2D::DrawCmdList(ISVGRenderContextCmdList* aCmdList, const TSVGRect&) {
+  if (RecordSpoiled()) return;
   if (!dynamic_cast<ISVGCmdListD2D1*>(aCmdList))
     throw ESvgRcD2dException("Commandlist is not compatible with rendercontext.");
   // No command list of this back end exists yet, so none reaches here.
@@ -545,14 +674,14 @@ void TSVGContextD2D::DrawCmdList(ISVGRenderContextCmdList* aCmdList, const TSVGR
 
 void TSVGContextD2D::DrawBitmap(d2d::ID2D1Bitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                                 double aOpacity) {
-  if (!FTarget || !aBitmap) return;
+  if (RecordSpoiled() || !FTarget || !aBitmap) return;
   const d2d::D2D1_RECT_F dest = ToD2D(aDestRect), src = ToD2D(aSrceRect);
   FTarget->DrawBitmap(aBitmap, &dest, static_cast<float>(aOpacity), d2d::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, &src);
 }
 
 void TSVGContextD2D::DrawBitmap(d2d::IWICBitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                                 double aOpacity) {
-  if (!FTarget || !aBitmap) return;
+  if (RecordSpoiled() || !FTarget || !aBitmap) return;
   RefPtr<d2d::ID2D1Bitmap> bitmap;
   d2d::D2D1_BITMAP_PROPERTIES props{FDPIX, FDPIY};
   CheckD2dResult(FTarget->CreateBitmapFromWicBitmap(aBitmap, &props, bitmap),

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Common/Render/ClipRecording.h"
 #include "Common/Render/RenderContext.h"
 #include "windows/Render/ContextD2DSupport.h"
 #include "windows/Render/PathDataD2D.h"
@@ -42,7 +43,10 @@ struct ISVGCmdListD2D1 : virtual ISVGRenderContextCmdList {
   virtual RefPtr<d2d::ID2D1Image> GetD2dCmdList() = 0;
 };
 
-class TSVGContextD2D : public TSVGBaseRenderContext, public virtual ISVGTextRendering, public virtual ISVGContextD2d {
+class TSVGContextD2D : public TSVGBaseRenderContext,
+                       public virtual ISVGTextRendering,
+                       public virtual ISVGContextD2d,
+                       public virtual ISVGClipRecording {
  public:
   TSVGContextD2D(int aWidth, int aHeight, double aDPIX, double aDPIY, TSVGBufferQuality aQuality,
                  TSVGTextFormattingOptions aTextFormattingOptions);
@@ -90,11 +94,22 @@ class TSVGContextD2D : public TSVGBaseRenderContext, public virtual ISVGTextRend
   TSVGTextFormattingOptions GetTextFormattingOptions() override { return FTextFormattingOptions; }
   void SetTextFormattingOptions(TSVGTextFormattingOptions aOptions) override { FTextFormattingOptions = aOptions; }
 
-  bool Map(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) override { return DoMap(Data, aAccess); }
+  // Refused while a clip is recorded: pixels written then would stay.
+  bool Map(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) override {
+    return !RecordSpoiled() && DoMap(Data, aAccess);
+  }
   void Unmap(std::unique_ptr<TSVGMapData>& Data) override { DoUnmap(Data); }
 
   void PushClipRect(const TSVGRect& aRect) override;
   void PopClipRect() override;
+
+  // Clip recording: fills become outlines under the current matrix; the
+  // clip is a layer with that outline as its geometric mask.
+  bool BeginClipRecord() override;
+  RefPtr<IInterface> EndClipRecord(int& aFills) override;
+  bool PushClipOutline(IInterface* aOutline) override;
+  void PopClipOutline() override;
+  void LuminanceToAlphaMask(ISVGBuffer* aDest, ISVGBuffer* aMask, TSVGColorSpace aColorSpace) override;
 
   void ApplyFill(ISVGBrush* aBrush, double aFillOpacity, double aOpacity, TSVGFillRule aFillRule) override;
   using TSVGBaseRenderContext::ApplyStroke;
@@ -150,6 +165,13 @@ class TSVGContextD2D : public TSVGBaseRenderContext, public virtual ISVGTextRend
   RefPtr<d2d::ID2D1Brush> SolidBrush(RefPtr<d2d::ID2D1SolidColorBrush>& aCache, const d2d::D2D1_COLOR_F& aColor,
                                      std::string_view aMessage);
   void ReleaseReusedObjects();
+  // While a clip is recorded: keeps aGeometry (null: an outline that could
+  // not be made, which spoils the record) under the current matrix and
+  // answers true, so the caller draws nothing.
+  bool RecordFill(d2d::ID2D1Geometry* aGeometry);
+  // While a clip is recorded: spoils the record and answers true, so the
+  // caller draws nothing.
+  bool RecordSpoiled();
 
   RefPtr<d2d::ID2D1RenderTarget> FTarget;
   float FDPIX;
@@ -172,6 +194,13 @@ class TSVGContextD2D : public TSVGBaseRenderContext, public virtual ISVGTextRend
   RefPtr<d2d::ID2D1SolidColorBrush> FSolidStroke;
   RefPtr<d2d::ID2D1StrokeStyle> FLastStrokeStyle;
   std::vector<float> FDashScratch;
+  // The clip being recorded.
+  struct TClipRecord {
+    bool Active = false;
+    bool Spoiled = false;
+    std::vector<RefPtr<d2d::ID2D1Geometry>> Fills;
+  };
+  TClipRecord FClipRecord;
 };
 
 }  // namespace vekt

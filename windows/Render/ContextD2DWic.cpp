@@ -211,6 +211,7 @@ bool TSVGContextD2dWic::GetPremultiplied() { return FBitmap ? FBitmap->GetPremul
 RefPtr<d2d::IWICBitmap> TSVGContextD2dWic::GetWICBitmap() { return FBitmap ? FBitmap->GetWICBitmap() : nullptr; }
 
 void TSVGContextD2dWic::CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, const TSVGRect& aSrceRect) {
+  if (RecordSpoiled()) return;
   if (FBitmap) FBitmap->CopyFrom(aSrce, aDestPoint, aSrceRect);
 }
 
@@ -337,7 +338,7 @@ bool AlphaMaskInPlace(d2d::IWICBitmap* aContent, d2d::IWICBitmap* aMask) {
 }  // namespace
 
 void TSVGContextD2dWic::AlphaMask(ISVGBuffer* aMask) {
-  if (!aMask) return;
+  if (RecordSpoiled() || !aMask) return;
   RefPtr<ISVGBitmap> maskBitmap = aMask->GetBitmap();
   auto* maskWic = dynamic_cast<ISVGBitmapD2dWic*>(maskBitmap.get());
   if (!maskWic || !FBitmap || !GetTarget()) return;

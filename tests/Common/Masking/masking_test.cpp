@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Common/Masking/Marker.h"
 #include "Common/Masking/Mask.h"
 #include "Common/Masking/VectorEffects.h"
+#include "windows/Render/PathDataD2D.h"
 #include "tests/Common/Elements/painted_root_fixture.h"
 
 namespace vekt::test {
@@ -20,6 +22,26 @@ class MaskingTest : public PaintedRootTest {
   void SetUp() override {
     PaintedRootTest::SetUp();
     Root->SetRenderOptions({sroClippath, sroFilters});
+  }
+
+  // Swaps in a root whose paths the render context draws (the test root's
+  // own path data is not the context's kind, so its paths draw nothing).
+  void UseDrawnPaths() {
+    class TRoot : public TTestSVGRoot {
+      RefPtr<ISVGPathData> CreatePathData() override { return MakeRef<TSVGPathDataD2D>(); }
+      RefPtr<ISVGPathDataList> CreatePathDataList() override { return MakeRef<TSVGPathDataListD2D>(); }
+    };
+    Root = MakeRef<TRoot>();
+    Root->SetRenderOptions({sroClippath, sroFilters});
+  }
+
+  // Every pixel, row by row.
+  std::vector<uint32_t> Pixels() {
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    std::vector<uint32_t> result;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) result.push_back(PixelAt(rc.get(), x, y));
+    return result;
   }
 
   // The alpha of every pixel, row by row.
@@ -141,6 +163,82 @@ TEST_F(MaskingTest, OnlyShapesTextAndUsesOfThemClip) {
          content + "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>");
     EXPECT_EQ(AlphaAt(Paint().get(), 30, 30), alpha);
   }
+}
+
+// A clip path of one plain shape clips to its outline (the drawing of a
+// shape that only fills, the composition of anything else); a second shape
+// far off the canvas sends the same clip through the mask pass, which must
+// give the same pixels. An empty clip path leaves nothing either way.
+TEST_F(MaskingTest, ClipOutlineAndMaskPassDrawTheSamePixels) {
+  const char* const clips[] = {
+      "<path d='M8 6L58 20.5L30 60Z'/>",
+      "<circle cx='32' cy='32' r='21.3'/>",
+      "<rect x='8.5' y='9' width='40' height='41' rx='9'/>",
+      "<path d='M4 4H60V60H4Z M16 16V48H48V16Z' clip-rule='evenodd'/>",
+      "<use href='#shape' transform='rotate(10 32 32)'/>",
+  };
+  const char* const objects[] = {
+      "<rect x='2' y='2' width='60' height='60' fill='green' clip-path='url(#c)'/>",
+      "<rect x='2' y='2' width='60' height='60' fill='green' stroke='blue' stroke-width='6' clip-path='url(#c)'/>",
+      "<g clip-path='url(#c)' opacity='0.6'><rect x='2' y='2' width='40' height='60' fill='green'/>"
+      "<circle cx='40' cy='32' r='24' fill='blue'/></g>",
+      "<g transform='translate(3.5 2.25) scale(0.9)'><rect width='64' height='64' fill='green' "
+      "clip-path='url(#c)'/></g>",
+  };
+  UseDrawnPaths();
+  const std::string defs = "<defs><path id='shape' d='M8 6L58 20.5L30 60Z'/></defs>";
+  for (const char* object : objects) {
+    for (const char* clip : clips) {
+      SCOPED_TRACE(std::string(clip) + object);
+      Load(defs + "<clipPath id='c'>" + clip + "</clipPath>" + object);
+      const std::vector<uint32_t> outline = Pixels();
+      Load(defs + "<clipPath id='c'>" + clip + "<rect x='-9' y='-9' width='1' height='1'/></clipPath>" + object);
+      const std::vector<uint32_t> masked = Pixels();
+      int differing = 0, covered = 0;
+      for (size_t i = 0; i < outline.size(); ++i) {
+        covered += Channel(masked[i], 24) > 0;
+        for (int shift = 0; shift < 32; shift += 8)
+          differing += std::abs(Channel(outline[i], shift) - Channel(masked[i], shift)) > 8 ? 1 : 0;
+      }
+      EXPECT_EQ(differing, 0);
+      EXPECT_GT(covered, 300);
+    }
+    Load(std::string("<clipPath id='c'/>") + object);
+    const std::vector<uint32_t> empty = Pixels();
+    EXPECT_EQ(std::count(empty.begin(), empty.end(), 0u), static_cast<long>(empty.size()));
+  }
+}
+
+// A root that keeps no caches past a walk (a one-off render) draws what a
+// root that keeps them draws, and holds no cache afterwards.
+TEST_F(MaskingTest, ARootKeepingNoCachesDrawsTheSameAndKeepsNone) {
+  const std::string doc =
+      "<defs><path id='p' d='M4 4H30V30Z' fill='blue' stroke='green' marker-end='url(#k)'/>"
+      "<marker id='k' markerWidth='8' markerHeight='8'><circle cx='4' cy='4' r='4' fill='red'/></marker>"
+      "<mask id='m'><circle cx='40' cy='40' r='18' fill='white'/></mask>"
+      "<clipPath id='c'><circle cx='20' cy='20' r='16'/></clipPath>"
+      "<clipPath id='d'><use href='#p'/><rect x='30' y='30' width='30' height='30'/></clipPath></defs>"
+      "<g opacity='0.8' transform='translate(2 3)'><use href='#p'/><use href='#p' x='20' y='24'/></g>"
+      "<g clip-path='url(#c)'><use href='#p' x='4'/></g>"
+      "<g clip-path='url(#d)' mask='url(#m)'><rect width='64' height='64' fill='orange'/></g>"
+      "<svg x='40' y='0' width='24' height='24' viewBox='0 0 10 10'><use href='#p' transform='scale(0.3)'/></svg>";
+  UseDrawnPaths();
+  std::vector<std::vector<uint32_t>> pixels;
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    Root->SetKeepObjectCaches(keep);
+    Load(doc);
+    pixels.push_back(Pixels());
+    size_t caches = 0;
+    Root->TraverseDepthFirst([&caches](ISVGElement* aElement) {
+      if (auto* object = dynamic_cast<ISVGObject*>(aElement)) caches += object->GetCacheList().size();
+    });
+    if (keep)
+      EXPECT_GT(caches, 10u);
+    else
+      EXPECT_EQ(caches, 0u);
+  }
+  EXPECT_EQ(pixels[0], pixels[1]);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -383,6 +384,50 @@ TEST(D2dTarget, ClipsFollowTheirOwnAntialiasMode) {
   canvas.Target->BeginDraw();
   canvas.Target->DrawBitmap(bitmap.get(), nullptr, 1, static_cast<D2D1_BITMAP_INTERPOLATION_MODE>(9), nullptr);
   EXPECT_EQ(canvas.Target->EndDraw(), E_INVALIDARG);
+}
+
+// A layer's geometric mask clips like the mask's fill, under its transform
+// and fill mode (the triangle's hole stays empty under the alternate
+// rule); pops must match the kind of push, and layer opacity is refused.
+TEST(D2dTarget, LayersClipToTheirGeometricMask) {
+  TCanvas canvas(8, 8);
+  RefPtr<ID2D1PathGeometry> frame;
+  RefPtr<ID2D1GeometrySink> sink;
+  ASSERT_EQ(canvas.Factory->CreatePathGeometry(frame), S_OK);
+  ASSERT_EQ(frame->Open(sink), S_OK);
+  sink->SetFillMode(D2D1_FILL_MODE_ALTERNATE);
+  for (const auto& [l, t, r, b] : {std::array<float, 4>{0, 0, 4, 4}, std::array<float, 4>{1, 1, 3, 3}}) {
+    sink->BeginFigure({l, t}, D2D1_FIGURE_BEGIN_FILLED);
+    sink->AddLine({r, t});
+    sink->AddLine({r, b});
+    sink->AddLine({l, b});
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+  }
+  ASSERT_EQ(sink->Close(), S_OK);
+  D2D1_LAYER_PARAMETERS layer;
+  layer.geometricMask = frame.get();
+  layer.maskTransform = {2, 0, 0, 2, 0, 0};
+  canvas.Target->BeginDraw();
+  canvas.Target->PushAxisAlignedClip({0, 0, 8, 4}, D2D1_ANTIALIAS_MODE_ALIASED);
+  canvas.Target->PushLayer(layer);
+  canvas.Target->FillRectangle({0, 0, 8, 8}, canvas.Solid(kRed).get());
+  canvas.Target->PopLayer();
+  canvas.Target->PopAxisAlignedClip();
+  ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+  EXPECT_EQ(canvas.At(0, 0), kRedPixel);
+  EXPECT_EQ(canvas.At(7, 3), kRedPixel);
+  EXPECT_EQ(canvas.At(3, 3), 0u);  // the hole
+  EXPECT_EQ(canvas.At(0, 5), 0u);  // cut by the clip rectangle
+
+  TCanvas mismatch(1, 1);
+  mismatch.Target->BeginDraw();
+  mismatch.Target->PushLayer(layer);
+  mismatch.Target->PopAxisAlignedClip();
+  EXPECT_EQ(mismatch.Target->EndDraw(), D2DERR_POP_CALL_DID_NOT_MATCH_PUSH);
+  layer.opacity = 0.5f;
+  mismatch.Target->BeginDraw();
+  mismatch.Target->PushLayer(layer);
+  EXPECT_EQ(mismatch.Target->EndDraw(), D2DERR_UNSUPPORTED_OPERATION);
 }
 
 // A bitmap made from an imaging bitmap reads its pixels in place; writing

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Common/Core/PaintRecords.h"
@@ -205,6 +206,50 @@ TEST(D2dContext, FillRuleOfEachSetUpApplies) {
     EXPECT_EQ(PixelAt(rc.get(), 32, 10), 0u);
     EXPECT_EQ(PixelAt(rc.get(), 32, 40), 0xFFFF0000u);
   }
+}
+
+// Fills made while a clip is recorded draw nothing and come back as one
+// outline (under the matrix of the time) that clips later drawing; any
+// other drawing in a record spoils it and is not done either.
+TEST(D2dContext, ClipRecordKeepsOneFillAsAnOutline) {
+  auto rc = MakeContext(8, 8);
+  ASSERT_TRUE(rc->BeginScene());
+  auto red = MakeRef<TSVGSolidBrush>(0xFFFF0000);
+  rc->ApplyFill(red.get(), 1, 1, frNonZero);
+  rc->ApplyStroke(red.get(), 1, 1, 1, scButt, sjMiter, 4, TSVGDimArray{}, 0);
+
+  ASSERT_TRUE(rc->BeginClipRecord());
+  EXPECT_FALSE(rc->BeginClipRecord());
+  rc->SetMatrix(TSVGMatrix::CreateTranslation(4, 0));
+  rc->FillCircle(2, 4, 2);
+  rc->SetMatrix(TSVGMatrix::CreateIdentity());
+  int fills = -1;
+  RefPtr<IInterface> outline = rc->EndClipRecord(fills);
+  EXPECT_EQ(fills, 1);
+  ASSERT_TRUE(outline);
+  ASSERT_TRUE(rc->PushClipOutline(outline.get()));
+  rc->FillRect(TSVGRect::Create(0, 0, 8, 8));
+  rc->PopClipOutline();
+
+  // Two fills: no outline; a stroke, clear or bitmap: spoiled, undone.
+  const std::pair<const char*, std::function<void()>> records[] = {
+      {"two fills", [&] { rc->FillRect(TSVGRect::Create(0, 0, 1, 1)); rc->FillEllipse(1, 1, 1, 1); }},
+      {"stroke", [&] { rc->FillRect(TSVGRect::Create(0, 0, 1, 1)); rc->DrawLine(0, 0, 8, 8); }},
+      {"clear", [&] { rc->Clear(0xFF0000FF); }},
+      {"clip rectangle", [&] { rc->PushClipRect(TSVGRect::Create(0, 0, 1, 1)); rc->PopClipRect(); }},
+  };
+  for (const auto& [name, draw] : records) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(rc->BeginClipRecord());
+    draw();
+    EXPECT_FALSE(rc->EndClipRecord(fills));
+    EXPECT_EQ(fills, std::string(name) == "two fills" ? 2 : -1);
+  }
+  rc->EndScene();
+  EXPECT_EQ(PixelAt(rc.get(), 6, 4), 0xFFFF0000u);
+  EXPECT_EQ(PixelAt(rc.get(), 2, 4), 0u);
+  EXPECT_EQ(PixelAt(rc.get(), 6, 0), 0u);
+  EXPECT_EQ(PixelAt(rc.get(), 0, 0), 0u);
 }
 
 TEST(D2dContext, CommandListOfAnotherKindRaises) {
