@@ -165,7 +165,7 @@ void TSVGElement::AfterConstruction() {
   FDestroying = false;
   if (FExtras) FExtras->AnimatedMatrix = TSVGMatrix::CreateIdentity();
   FSavedStyle = nullptr;
-  FStyleSheetStyle = nullptr;
+  FStyleSheetEvaluation = nullptr;
   FData = nullptr;
 }
 

@@ -239,12 +239,18 @@ class TSVGElement : public TSVGXmlNode,
   // needs none of the defaults a style object carries.
   std::shared_ptr<TSVGStyleAttributeRec> FSavedStyle;
   std::unique_ptr<TSVGAttributeDict> FAnimatedAttrList;
-  RefPtr<ICSSEvaluatedStyleSheet> FStyleSheetStyle;
-  // The sheet FStyleSheetStyle was evaluated from: a rebuilt sheet makes
-  // the evaluation stale even if nobody dropped it.
-  RefPtr<ICSSStyleSheet> FStyleSheetStyleSource;
-  // The class text the evaluation matched with.
-  std::string FStyleSheetClass;
+  // The evaluation of the document's style sheet for this element. Made
+  // with the first evaluation: documents whose sheet has no rules never
+  // evaluate one.
+  struct TStyleSheetEvaluation {
+    RefPtr<ICSSEvaluatedStyleSheet> Style;
+    // The sheet Style was evaluated from: a rebuilt sheet makes the
+    // evaluation stale even if nobody dropped it.
+    RefPtr<ICSSStyleSheet> Source;
+    // The class text the evaluation matched with.
+    std::string Class;
+  };
+  std::unique_ptr<TStyleSheetEvaluation> FStyleSheetEvaluation;
   std::unique_ptr<TSVGAttributeDict> FInlineStyle;
 
   // What only animation targets and elements with listeners use. It is

@@ -293,29 +293,33 @@ bool TSVGElement::TryGetStyleSheet(RefPtr<ICSSStyleSheet>& aStyleSheet) {
 
 RefPtr<ICSSEvaluatedStyleSheet> TSVGElement::GetStyleSheetStyle() {
   RefPtr<ICSSStyleSheet> sheet;
+  TStyleSheetEvaluation* evaluation = FStyleSheetEvaluation.get();
   // Without a source the evaluation is only kept for its animations.
-  if (!TryGetStyleSheet(sheet) || !sheet) return FStyleSheetStyleSource ? FStyleSheetStyle : nullptr;
+  if (!TryGetStyleSheet(sheet) || !sheet)
+    return evaluation && evaluation->Source ? evaluation->Style : nullptr;
   // A sheet without rules matches nothing: no evaluation is kept for it.
-  if (!FStyleSheetStyle && sheet->GetDeclarationList().empty() && sheet->GetKeyframeCount() == 0)
+  if (!evaluation && sheet->GetDeclarationList().empty() && sheet->GetKeyframeCount() == 0)
     return nullptr;
-  if (FStyleSheetStyle && FStyleSheetStyleSource == sheet) {
+  if (evaluation && evaluation->Source == sheet) {
     // An animated class (or a class changed behind the element's back)
     // changes which rules match here, below and at later siblings.
-    if (GetAttribute("class") == FStyleSheetClass) return FStyleSheetStyle;
+    if (GetAttribute("class") == evaluation->Class) return evaluation->Style;
     ClassChanged();
   }
   EvaluateStyleSheet(sheet.get());
-  return FStyleSheetStyle;
+  return FStyleSheetEvaluation->Style;
 }
 
 void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) {
   RefPtr<TCSSEvaluatedStyleSheet> evaluated = TCSSEvaluatedStyleSheet::Create(OwnerDocument());
+  if (!FStyleSheetEvaluation) FStyleSheetEvaluation = std::make_unique<TStyleSheetEvaluation>();
+  TStyleSheetEvaluation& evaluation = *FStyleSheetEvaluation;
   // The earlier evaluation stops running when this one replaces it.
   RefPtr<TCSSEvaluatedStyleSheet> previous =
-      RefPtr<TCSSEvaluatedStyleSheet>(dynamic_cast<TCSSEvaluatedStyleSheet*>(FStyleSheetStyle.get()));
-  FStyleSheetStyle = evaluated;
-  FStyleSheetStyleSource = RefPtr<ICSSStyleSheet>(aStyleSheet);
-  FStyleSheetClass = GetAttribute("class");
+      RefPtr<TCSSEvaluatedStyleSheet>(dynamic_cast<TCSSEvaluatedStyleSheet*>(evaluation.Style.get()));
+  evaluation.Style = evaluated;
+  evaluation.Source = RefPtr<ICSSStyleSheet>(aStyleSheet);
+  evaluation.Class = GetAttribute("class");
   if (previous) previous->TimeContainerDetach();
   if (!aStyleSheet) return;
   aStyleSheet->Evaluate(this, evaluated->GetProperties());
@@ -340,7 +344,7 @@ void TSVGElement::StyleSheetStyleClear() {
   // The evaluation is kept, marked as without a source, until the next one
   // replaces it: the animations that one keeps then continue where they
   // are instead of starting over.
-  FStyleSheetStyleSource = nullptr;
+  if (FStyleSheetEvaluation) FStyleSheetEvaluation->Source = nullptr;
   FSavedStyle = nullptr;
 }
 
