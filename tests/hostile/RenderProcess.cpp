@@ -29,7 +29,7 @@ namespace {
   }
   // A pending alarm survives exec: it ends a child that blocks without
   // using processor time.
-  alarm(aLimits.Seconds);
+  alarm(aLimits.Seconds * kWallFactor);
   execv(aArgv[0], aArgv.data());
   _exit(127);
 }
@@ -71,6 +71,8 @@ TRunResult RunRender(const std::vector<std::string>& aArgs, const TRunLimits& aL
   if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.PeakKiB = usage.ru_maxrss;
+    const auto seconds = [](const timeval& aTime) { return static_cast<double>(aTime.tv_sec) + aTime.tv_usec * 1e-6; };
+    result.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   }
   result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   close(errFd);

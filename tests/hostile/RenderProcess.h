@@ -9,13 +9,16 @@
 namespace vekt::hostile {
 
 struct TRunLimits {
-  // Wall-clock seconds before the child is killed (it also gets this much
-  // processor time).
+  // Processor seconds (user and system) before the child is killed. A
+  // child that blocks, or waits for a processor on a busy machine, is
+  // killed after kWallFactor times as many seconds of wall-clock time.
   unsigned Seconds = 20;
   // Address-space limit in MiB; 0 for none. Not applied under the address
   // sanitizer, which reserves far more address space than it uses.
   unsigned MemoryMiB = 1024;
 };
+
+inline constexpr unsigned kWallFactor = 5;
 
 struct TRunResult {
   // The exit code; 128 + the signal for a child killed by one.
@@ -23,6 +26,8 @@ struct TRunResult {
   std::string Stderr;
   std::string Stdout;
   double Seconds = 0;
+  // Processor time, user and system: what a bound on the work done checks.
+  double CpuSeconds = 0;
   // Peak resident memory.
   long PeakKiB = 0;
 };

@@ -28,6 +28,7 @@ struct TCase {
   int ExitCode;
   // Expected in the error output; nothing checked when empty.
   const char* Message;
+  // Processor seconds allowed, user and system.
   unsigned Seconds;
   // Peak resident memory allowed.
   unsigned PeakMiB;
@@ -48,7 +49,7 @@ std::string Fifo(const TTempTree& aTree) {
 }
 
 const TCase kCases[] = {
-    {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 60, 400},
+    {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 20, 400},
     {"many_properties", [](auto&) { return ManyProperties(200000); }, 0, "", 10, 400},
     {"use_fan_out", [](auto&) { return UseFanOut(5); }, 0, "", 20, 400},
     {"use_fan_out_over_limit", [](auto&) { return UseFanOut(7); }, 1,
@@ -133,7 +134,7 @@ TEST_P(HostileDocument, IsRefusedOrDrawnWithinBounds) {
   // A refused document writes no picture; a drawn one does.
   EXPECT_EQ(fs::exists(out), test.ExitCode == 0) << run.Stderr;
   EXPECT_LT(run.Stderr.size(), 4096u);
-  EXPECT_LT(run.Seconds, seconds);
+  EXPECT_LT(run.CpuSeconds, seconds);
   if (!kSanitized) {
     EXPECT_LT(run.PeakKiB, test.PeakMiB * 1024L);
   }

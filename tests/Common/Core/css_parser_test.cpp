@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Common/Core/CssParser.h"
 #include "platform/rtl/Exception.h"
+#include "tests/support/CpuTime.h"
 
 namespace vekt {
 namespace {
@@ -289,14 +289,13 @@ TEST(CssParser, HostileTextIsReadInLinearTime) {
   for (const std::string& pattern : patterns) {
     std::string text;
     while (text.size() < 400000) text += pattern;
-    const auto start = std::chrono::steady_clock::now();
+    const testing_support::TCpuStopwatch work;
     try {
       ReadList(text);
       ReadList("x:" + text);
     } catch (const std::exception&) {
     }
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 5) << pattern;
+    EXPECT_LT(work.Seconds(), 5) << pattern;
   }
 }
 

@@ -1,10 +1,10 @@
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "Common/Filters/Filter.h"
 #include "tests/Common/Filters/filter_fixture.h"
 #include "tests/Common/Filters/recording_context.h"
+#include "tests/support/CpuTime.h"
 
 namespace vekt::test {
 namespace {
@@ -250,9 +250,9 @@ TEST_F(FilterGraphTest, LongChainsOfNamedResultsEvaluateQuickly) {
   for (int i = 3; i < kCount; ++i)
     body += "<feComposite in='r" + std::to_string(i - 3) + "' result='r" + std::to_string(i) + "'/>";
   Load("<filter id='f'>" + body + "</filter><rect x='1' y='1' width='2' height='2' filter='url(#f)'/>");
-  const auto start = std::chrono::steady_clock::now();
+  const testing_support::TCpuStopwatch work;
   Paint();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(work.Seconds(), 20);
 }
 
 TEST_F(FilterGraphTest, BuffersAndDrawsBeyondThePixelBudgetsAreRefusedWithOneLineEach) {

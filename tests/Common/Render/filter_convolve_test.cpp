@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <limits>
 
 #include "tests/Common/Render/MapTestUtil.h"
+#include "tests/support/CpuTime.h"
 
 namespace vekt::render {
 namespace {
@@ -121,11 +121,11 @@ TEST(ConvolveMatrix, UnusableParametersLeaveTheOutputAlone) {
   // A kernel that would visit more than 2^30 cells is refused at once.
   auto in = MakeMap(600, 600);
   auto out = MakeMap(600, 600, kUntouched);
-  const auto start = std::chrono::steady_clock::now();
+  const testing_support::TCpuStopwatch work;
   TSVGFilterConvolveMatrix kernel(*in, false, emNone, 0, 0, 0, 1, 64, 64, TSVGNumberArray(64 * 64, 1), *out);
   EXPECT_FALSE(kernel.CanRun());
   kernel.Execute();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(work.Seconds(), 1);
   EXPECT_EQ(out->Row(300)[300], kUntouched);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -13,6 +12,7 @@
 #include "Common/Render/FilterBlur.h"
 #include "Common/Render/FilterMorphology.h"
 #include "tests/Common/Render/MapTestUtil.h"
+#include "tests/support/CpuTime.h"
 
 namespace vekt::render {
 namespace {
@@ -201,9 +201,9 @@ TEST(GaussianBlur, HugeDeviationsEndQuicklyAndSpreadToNothing) {
   for (double sigma : {1e6, 1e300, kInf}) {
     auto source = MakeMap(300, 200, Px(255, 255, 255, 255));
     auto dest = MakeMap(300, 200, Px(1, 2, 3, 4));
-    const auto start = std::chrono::steady_clock::now();
+    const testing_support::TCpuStopwatch work;
     SVGGaussianBlur4(*source, *dest, sigma, sigma);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(work.Seconds(), 2);
     EXPECT_EQ(dest->Row(100)[150], Px(0, 0, 0, 0)) << sigma;
   }
 }
@@ -286,9 +286,9 @@ TEST(Morphology, NoRadiusWritesNothingAndHugeRadiiCostNothing) {
   auto big = MakeMap(1000, 1000, Px(0, 0, 0, 0));
   big->Row(500)[500] = Px(7, 7, 7, 7);
   auto out = MakeMap(1000, 1000);
-  const auto start = std::chrono::steady_clock::now();
+  const testing_support::TCpuStopwatch work;
   SVGMorphology(*big, *out, true, 1'000'000'000, 1'000'000'000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(work.Seconds(), 2);
   EXPECT_EQ(out->Row(0)[0], Px(7, 7, 7, 7));
   EXPECT_EQ(out->Row(999)[999], Px(7, 7, 7, 7));
 }

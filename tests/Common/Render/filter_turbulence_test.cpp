@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 
 #include "tests/Common/Render/MapTestUtil.h"
+#include "tests/support/CpuTime.h"
 
 namespace vekt::render {
 namespace {
@@ -172,14 +172,14 @@ TEST(Turbulence, SeedsOctavesAndClampedSamples) {
 TEST(Turbulence, HostileParametersEndQuicklyWithDefinedPixels) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double frequencies[] = {nan, 1e300, -1e300, std::numeric_limits<double>::infinity(), 0};
-  const auto start = std::chrono::steady_clock::now();
+  const testing_support::TCpuStopwatch work;
   for (double f : frequencies) {
     for (bool stitch : {false, true}) {
       const TSVGTurbulenceBuffer noise(INT32_MIN, f, 0.1, 1'000'000'000, true, stitch, f, 0, f, 0);
       for (int x = 0; x < 50; ++x) (void)noise.CalcPixelOut(x, x * 1e10);
     }
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(work.Seconds(), 2);
 }
 
 }  // namespace

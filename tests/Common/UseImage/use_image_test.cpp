@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "platform/d2d/ImageCodecs.h"
 #include "tests/Common/Elements/test_root.h"
 #include "windows/Render/ContextD2DWic.h"
+#include "tests/support/CpuTime.h"
 
 namespace vekt::test {
 namespace {
@@ -379,9 +379,9 @@ TEST_F(UseImageTest, DeepAndExplodingReferencesAreRefused) {
     body += "</g>";
   }
   Load(body + "</defs><use href='#g9'/>");
-  const auto start = std::chrono::steady_clock::now();
+  const testing_support::TCpuStopwatch work;
   Paint();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(work.Seconds(), 20);
   EXPECT_TRUE(Logged("expanding too far"));
 
   // Images of files that show images of further files, each file new.
