@@ -10,6 +10,7 @@
 
 #include "Common/Render/PathDataUtil.h"
 #include "RenderRoot.h"
+#include "tests/support/GlyphRunRenderer.h"
 #include "windows/FontDWrite/TextLayoutDWrite.h"
 
 namespace {
@@ -33,35 +34,13 @@ std::vector<std::u16string> Strings() {
   return strings;
 }
 
-class TNullRenderer : public TInterfacedObject, public virtual dwrite::IDWriteTextRenderer {
- public:
-  dwrite::HRESULT IsPixelSnappingDisabled(void*, bool* aValue) override {
-    *aValue = true;
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT GetCurrentTransform(void*, dwrite::DWRITE_MATRIX* aValue) override {
-    *aValue = {};
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT GetPixelsPerDip(void*, float* aValue) override {
-    *aValue = 1;
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT DrawGlyphRun(void*, float, float, dwrite::DWRITE_MEASURING_MODE, const dwrite::DWRITE_GLYPH_RUN* aRun,
-                               const dwrite::DWRITE_GLYPH_RUN_DESCRIPTION*, IInterface*) override {
-    Glyphs += aRun->glyphCount;
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT DrawUnderline(void*, float, float, const dwrite::DWRITE_UNDERLINE*, IInterface*) override {
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT DrawStrikethrough(void*, float, float, const dwrite::DWRITE_STRIKETHROUGH*, IInterface*) override {
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT DrawInlineObject(void*, float, float, IInterface*, bool, bool, IInterface*) override {
-    return dwrite::S_OK;
-  }
+// Counts the glyphs a layout draws.
+struct TGlyphCounter {
+  TGlyphCounter() = default;
+  TGlyphCounter(const TGlyphCounter&) = delete;
   int64_t Glyphs = 0;
+  RefPtr<testing_support::TGlyphRunRenderer> Renderer = MakeRef<testing_support::TGlyphRunRenderer>(
+      [this](const dwrite::DWRITE_GLYPH_RUN& aRun) { Glyphs += aRun.glyphCount; });
 };
 
 void BM_LayoutShapeAndOutline(benchmark::State& state) {
@@ -99,7 +78,7 @@ BENCHMARK(BM_LayoutShapeAndOutline)->Unit(benchmark::kMillisecond);
 void BM_ShapeOnly(benchmark::State& state) {
   const std::vector<std::u16string> strings = Strings();
   RefPtr<dwrite::IDWriteFactory> factory = TSVGFontCollectionDWrite::GetSharedDWriteFactory();
-  RefPtr<TNullRenderer> renderer = MakeRef<TNullRenderer>();
+  TGlyphCounter counter;
   std::vector<RefPtr<dwrite::IDWriteTextFormat>> formats;
   for (const char* family : kFamilies) {
     RefPtr<dwrite::IDWriteTextFormat> format;
@@ -113,11 +92,11 @@ void BM_ShapeOnly(benchmark::State& state) {
       RefPtr<dwrite::IDWriteTextLayout> layout;
       factory->CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), formats[i % 2].get(), 1e6f, 1e6f,
                                 layout);
-      layout->Draw(nullptr, renderer.get(), 0, 0);
+      layout->Draw(nullptr, counter.Renderer.get(), 0, 0);
     }
   }
   state.SetItemsProcessed(state.iterations() * kStrings);
-  benchmark::DoNotOptimize(renderer->Glyphs);
+  benchmark::DoNotOptimize(counter.Glyphs);
 }
 BENCHMARK(BM_ShapeOnly)->Unit(benchmark::kMillisecond);
 
@@ -131,13 +110,13 @@ void BM_CharactersNoFontHas(benchmark::State& state) {
   dwrite::DWriteCreateFactory(dwrite::DWRITE_FACTORY_TYPE_ISOLATED, factory);
   RefPtr<dwrite::IDWriteTextFormat> format;
   factory->CreateTextFormat(u"DejaVu Sans", nullptr, 400, dwrite::DWRITE_FONT_STYLE_NORMAL, 5, 12, u"", format);
-  RefPtr<TNullRenderer> renderer = MakeRef<TNullRenderer>();
+  TGlyphCounter counter;
   for (auto _ : state) {
     RefPtr<dwrite::IDWriteTextLayout> layout;
     factory->CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), format.get(), 1e6f, 1e6f, layout);
-    layout->Draw(nullptr, renderer.get(), 0, 0);
+    layout->Draw(nullptr, counter.Renderer.get(), 0, 0);
   }
-  benchmark::DoNotOptimize(renderer->Glyphs);
+  benchmark::DoNotOptimize(counter.Glyphs);
 }
 BENCHMARK(BM_CharactersNoFontHas)->Unit(benchmark::kMillisecond);
 

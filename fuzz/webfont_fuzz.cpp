@@ -7,47 +7,21 @@
 #include "Common/Render/PathDataUtil.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
-#include "windows/Render/ContextD2DSupport.h"
+#include "tests/support/GlyphRunRenderer.h"
 #include "windows/FontDWrite/FontDWrite.h"
+#include "windows/Render/ContextD2DSupport.h"
 
 namespace {
 
 using namespace vekt;
 
-// Receives the shaped runs and asks for their outlines.
-class TOutlineRenderer : public TInterfacedObject, public virtual dwrite::IDWriteTextRenderer {
- public:
-  dwrite::HRESULT IsPixelSnappingDisabled(void*, bool* aDisabled) override {
-    *aDisabled = true;
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT GetCurrentTransform(void*, dwrite::DWRITE_MATRIX* aTransform) override {
-    *aTransform = {};
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT GetPixelsPerDip(void*, float* aValue) override {
-    *aValue = 1;
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT DrawGlyphRun(void*, float, float, dwrite::DWRITE_MEASURING_MODE, const dwrite::DWRITE_GLYPH_RUN* aRun,
-                               const dwrite::DWRITE_GLYPH_RUN_DESCRIPTION*, IInterface*) override {
-    RefPtr<TSVGPathDataUtil> path = MakeRef<TSVGPathDataUtil>();
-    RefPtr<TMapSink> sink = MakeRef<TMapSink>(path.get());
-    aRun->fontFace->GetGlyphRunOutline(aRun->fontEmSize, aRun->glyphIndices, aRun->glyphAdvances,
-                                       aRun->glyphOffsets, aRun->glyphCount, false, aRun->bidiLevel & 1,
-                                       sink.get());
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT DrawUnderline(void*, float, float, const dwrite::DWRITE_UNDERLINE*, IInterface*) override {
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT DrawStrikethrough(void*, float, float, const dwrite::DWRITE_STRIKETHROUGH*, IInterface*) override {
-    return dwrite::S_OK;
-  }
-  dwrite::HRESULT DrawInlineObject(void*, float, float, IInterface*, bool, bool, IInterface*) override {
-    return dwrite::S_OK;
-  }
-};
+// Asks for the outline of each shaped run.
+void Outline(const dwrite::DWRITE_GLYPH_RUN& aRun) {
+  RefPtr<TSVGPathDataUtil> path = MakeRef<TSVGPathDataUtil>();
+  RefPtr<TMapSink> sink = MakeRef<TMapSink>(path.get());
+  aRun.fontFace->GetGlyphRunOutline(aRun.fontEmSize, aRun.glyphIndices, aRun.glyphAdvances, aRun.glyphOffsets,
+                                    aRun.glyphCount, false, aRun.bidiLevel & 1, sink.get());
+}
 
 }  // namespace
 
@@ -79,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       static const char16_t kText[] = u"Affi \u05E9\u05DC\u0644\u0627 e\u0301 \U0001F600";
       RefPtr<dwrite::IDWriteTextLayout> layout;
       factory->CreateTextLayout(kText, sizeof kText / 2 - 1, format.get(), 1e6f, 1e6f, layout);
-      RefPtr<TOutlineRenderer> renderer = MakeRef<TOutlineRenderer>();
+      auto renderer = MakeRef<testing_support::TGlyphRunRenderer>(Outline);
       layout->Draw(nullptr, renderer.get(), 0, 0);
     }
   } catch (const platform::rtl::Exception&) {
