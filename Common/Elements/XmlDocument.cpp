@@ -1,6 +1,7 @@
 #include "Common/Elements/XmlDocument.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "Common/Animation/TimeContainer.h"
@@ -27,6 +28,28 @@ using platform::xml::IXMLNodeList;
 using platform::xml::TNodeClassInfo;
 using platform::xml::TXMLNodeClass;
 using platform::xml::XMLNodeClassOf;
+
+// Entities declared with a system identifier name files of their own,
+// which are never read (their references stay as written): one line for
+// each, naming the entity and the file.
+void LogExternalEntities(platform::xml::IDOMDocument* aDom, const std::function<void(const std::string&)>& aLog) {
+  constexpr size_t kQuoted = 200;
+  RefPtr<platform::xml::IDOMDocumentType> doctype = aDom ? aDom->doctype() : nullptr;
+  platform::xml::IDOMNodeList* nodes = doctype ? doctype->childNodes() : nullptr;
+  for (int i = 0; nodes && i < nodes->length(); ++i) {
+    RefPtr<platform::xml::IDOMNode> node = nodes->item(i);
+    auto* entity = dynamic_cast<platform::xml::IDOMEntity*>(node.get());
+    if (!entity) continue;
+    std::string file = entity->systemId();
+    if (file.empty()) continue;
+    if (file.size() > kQuoted) {
+      size_t cut = kQuoted;
+      while (cut > 0 && (static_cast<unsigned char>(file[cut]) & 0xC0) == 0x80) --cut;
+      file = file.substr(0, cut) + " ...";
+    }
+    aLog("External entity refused: " + node->nodeName() + " (" + file + ")");
+  }
+}
 
 struct TTagEntry {
   const char* Tag;
@@ -200,6 +223,7 @@ void TSVGXMLDocument::DoBeforeOpen() {
 
 void TSVGXMLDocument::DoAfterOpen() {
   TXMLDocument::DoAfterOpen();
+  if (FWSVGRoot) LogExternalEntities(GetDOMDocument().get(), [this](const std::string& aMsg) { LogMsg(aMsg); });
   RefPtr<IXMLNode> documentElement = GetDocumentElement();
   if (auto* element = ElementAs<ISVGElement>(documentElement.get()))
     ElementRegister(element, true);

@@ -88,6 +88,11 @@ const TCase kCases[] = {
     {"device", [](auto&) { return Svg("<image width=\"10\" height=\"10\" xlink:href=\"/dev/zero\"/>"); }, 0,
      "outside the document's folder refused: /dev/zero", 10, 200},
     {"fifo", Fifo, 0, "", 10, 200},
+    {"external_entity",
+     [](auto&) {
+       return "<!DOCTYPE svg [<!ENTITY ext SYSTEM \"/etc/passwd\">]>" + Svg("<text y=\"5\">&ext;</text>");
+     },
+     0, "External entity refused: ext (/etc/passwd)", 10, 200},
     {"http_link",
      [](auto&) { return Svg("<image width=\"10\" height=\"10\" xlink:href=\"http://127.0.0.1:9/x.png\"/>"); }, 0, "",
      10, 200},
