@@ -31,19 +31,28 @@ TRow Row(IWICBitmapSource* aSource) {
   return row;
 }
 
+// The first frame of aPng, decoded by aDecoder; null when it does not
+// decode.
+RefPtr<IWICBitmapFrameDecode> DecodeFrame(IWICImagingFactory& aFactory, const std::vector<uint8_t>& aPng,
+                                          RefPtr<IWICBitmapDecoder>& aDecoder) {
+  RefPtr<IWICStream> stream;
+  aFactory.CreateStream(stream);
+  stream->InitializeFromMemory(aPng.data(), static_cast<uint32_t>(aPng.size()));
+  RefPtr<IWICBitmapFrameDecode> frame;
+  if (aFactory.CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnLoad, aDecoder) == S_OK)
+    aDecoder->GetFrame(0, frame);
+  return frame;
+}
+
 // The decoding chain hands one block of pixels from the decoder to the
 // bitmap; each step still sees the pixels it would have copied.
 TEST(WicPixels, DecodedPixelsAreSharedButEachStepKeepsItsOwn) {
   RefPtr<IWICImagingFactory> factory;
   ASSERT_EQ(WICCreateImagingFactory(factory), S_OK);
   const std::vector<uint8_t> png = ThreePixelPng();
-  RefPtr<IWICStream> stream;
-  factory->CreateStream(stream);
-  stream->InitializeFromMemory(png.data(), static_cast<uint32_t>(png.size()));
   RefPtr<IWICBitmapDecoder> decoder;
-  ASSERT_EQ(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnLoad, decoder), S_OK);
-  RefPtr<IWICBitmapFrameDecode> frame;
-  ASSERT_EQ(decoder->GetFrame(0, frame), S_OK);
+  RefPtr<IWICBitmapFrameDecode> frame = DecodeFrame(*factory, png, decoder);
+  ASSERT_TRUE(frame);
   RefPtr<IWICFormatConverter> premultiplied;
   factory->CreateFormatConverter(premultiplied);
   ASSERT_EQ(premultiplied->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
@@ -111,13 +120,9 @@ TEST(WicPixels, WideningMovesEveryRow) {
     std::string error;
     if (decoded) {
       ASSERT_TRUE(EncodeImage(TImageFormat::ifPng, image, png, error)) << error;
-      RefPtr<IWICStream> stream;
-      factory->CreateStream(stream);
-      stream->InitializeFromMemory(png.data(), static_cast<uint32_t>(png.size()));
       RefPtr<IWICBitmapDecoder> decoder;
-      ASSERT_EQ(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnLoad, decoder), S_OK);
-      RefPtr<IWICBitmapFrameDecode> frame;
-      decoder->GetFrame(0, frame);
+      RefPtr<IWICBitmapFrameDecode> frame = DecodeFrame(*factory, png, decoder);
+      ASSERT_TRUE(frame);
       ASSERT_EQ(factory->CreateBitmapFromSource(frame.get(), WICBitmapCacheOnLoad, bitmap), S_OK);
     } else {
       ASSERT_EQ(factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppBGRA, width * 4,
