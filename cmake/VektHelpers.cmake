@@ -40,7 +40,13 @@ function(vekt_folder_tests name)
   # Parameterised tests are named by their index or generator: printing the
   # parameters gives names hundreds of characters long that ctest pads every
   # line to.
-  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(_properties TIMEOUT 300)
+  if(VEKT_SANITIZE)
+    # Leaks inside system libraries (fontconfig keeps the name of a config
+    # file that uses relative font folders) are not ours to fix.
+    list(APPEND _properties ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  endif()
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
 endfunction()
 
 # Lets a program link other items in place of an imported library: a target
