@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace vekt::test {
@@ -23,8 +25,12 @@ inline void UseTestFonts() {
   static const bool installed = [] {
     const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "vekt-test-fonts";
     std::filesystem::create_directories(dir);
+    // Test programs run in parallel and each writes this file: it is written
+    // under a name of this process and renamed into place, so fontconfig in
+    // another process never reads it half written.
     const std::filesystem::path conf = dir / "fonts.conf";
-    std::ofstream out(conf);
+    const std::filesystem::path own = dir / ("fonts.conf." + std::to_string(getpid()));
+    std::ofstream out(own);
     out << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
         << "<dir>/usr/share/fonts/truetype/dejavu</dir>\n";
     if (HaveSuiteFonts()) out << "<dir>" << SuiteFontsDir() << "</dir>\n";
@@ -40,6 +46,7 @@ inline void UseTestFonts() {
            "</prefer></alias>\n"
         << "</fontconfig>\n";
     out.close();
+    std::filesystem::rename(own, conf);
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     return true;
   }();
