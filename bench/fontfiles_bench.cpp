@@ -1,6 +1,5 @@
 // WOFF 1.0 and WOFF2 decoding of a real font, in bytes of sfnt output a second.
 #include <benchmark/benchmark.h>
-#include <woff2/encode.h>
 
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "Common/FontFiles/SFNTConvertWOFF2.h"
 #include "platform/rtl/Stream.h"
 #include "tests/Common/FontFiles/FontBuilder.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
@@ -38,15 +38,7 @@ void BM_WoffDecode(benchmark::State& state) {
 BENCHMARK(BM_WoffDecode)->Unit(benchmark::kMillisecond);
 
 void BM_Woff2Decode(benchmark::State& state) {
-  static const std::string woff2 = [] {
-    const std::string& ttf = Ttf();
-    const auto* data = reinterpret_cast<const uint8_t*>(ttf.data());
-    std::string out(woff2::MaxWOFF2CompressedSize(data, ttf.size()), '\0');
-    size_t size = out.size();
-    woff2::ConvertTTFToWOFF2(data, ttf.size(), reinterpret_cast<uint8_t*>(out.data()), &size);
-    out.resize(size);
-    return out;
-  }();
+  static const std::string woff2 = vekt::test::ToWoff2(Ttf());
   Decode(state, woff2, vekt::WOFF2ReadHeader);
 }
 BENCHMARK(BM_Woff2Decode)->Unit(benchmark::kMillisecond);

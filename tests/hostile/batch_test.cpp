@@ -5,24 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "HostileDocs.h"
 #include "RenderProcess.h"
 #include "TempTree.h"
+#include "tests/support/FileBytes.h"
 
 namespace vekt::hostile {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& aPath) {
-  std::ifstream file(aPath, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // Threads reserve address space far beyond what they use.
 const TRunLimits kBatchLimits{60, 0};
@@ -79,7 +73,7 @@ std::vector<std::string> VariedDocuments() {
   };
   const fs::path examples = fs::path(VEKT_TEST_DATA_DIR) / ".." / ".." / "examples";
   for (const auto& entry : fs::directory_iterator(examples))
-    if (entry.path().extension() == ".svg") docs.push_back(ReadBytes(entry.path()));
+    if (entry.path().extension() == ".svg") docs.push_back(test::ReadFile(entry.path()));
   return docs;
 }
 
@@ -100,9 +94,9 @@ TEST(Batch, PicturesAreTheSameWhateverTheNumberOfJobs) {
   }
   for (size_t i = 0; i < count; ++i) {
     const std::string name = "d" + std::to_string(i) + ".png";
-    const std::string one = ReadBytes(tree.Root() / "1" / name);
+    const std::string one = test::ReadFile(tree.Root() / "1" / name);
     ASSERT_FALSE(one.empty()) << name;
-    EXPECT_EQ(one, ReadBytes(tree.Root() / "8" / name)) << name;
+    EXPECT_EQ(one, test::ReadFile(tree.Root() / "8" / name)) << name;
   }
 }
 

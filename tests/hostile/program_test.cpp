@@ -4,37 +4,21 @@
 // this process, which links those libraries as usual.
 
 #include <gtest/gtest.h>
-#include <woff2/encode.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "HostileDocs.h"
 #include "RenderJob.h"
 #include "RenderProcess.h"
 #include "TempTree.h"
+#include "tests/support/FileBytes.h"
 
 namespace vekt::hostile {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& aPath) {
-  std::ifstream file(aPath, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string ToWoff2(const std::string& aSfnt) {
-  const auto* data = reinterpret_cast<const uint8_t*>(aSfnt.data());
-  size_t size = woff2::MaxWOFF2CompressedSize(data, aSfnt.size());
-  std::string out(size, '\0');
-  if (!woff2::ConvertTTFToWOFF2(data, aSfnt.size(), reinterpret_cast<uint8_t*>(out.data()), &size)) return {};
-  out.resize(size);
-  return out;
-}
 
 // The picture of aDoc at 64 px wide, drawn by the program and by the library.
 void ExpectSamePicture(const std::string& aDoc) {
@@ -47,7 +31,7 @@ void ExpectSamePicture(const std::string& aDoc) {
   std::string message;
   const std::string expected = aDoc + ".library.png";
   ASSERT_TRUE(job.Render(aDoc, expected, message)) << message;
-  EXPECT_EQ(ReadBytes(drawn), ReadBytes(expected)) << aDoc;
+  EXPECT_EQ(test::ReadFile(drawn), test::ReadFile(expected)) << aDoc;
 }
 
 TEST(Program, ShapedTextDrawsAsInTheLibrary) {
@@ -59,9 +43,10 @@ TEST(Program, ShapedTextDrawsAsInTheLibrary) {
 TEST(Program, Woff2WebFontDrawsAsInTheLibrary) {
   // A script face that is not installed: if the web font did not load, the
   // text would fall back to the default face and the pictures would differ.
-  const std::string face = ReadBytes(std::string(VEKT_SHARED_DIR) + "/testdata/resvg/fonts/Yellowtail-Regular.ttf");
+  const std::string face =
+      test::ReadFile(std::string(VEKT_SHARED_DIR) + "/testdata/resvg/fonts/Yellowtail-Regular.ttf");
   if (face.empty()) GTEST_SKIP() << "the reference suite's fonts are not present";
-  const std::string font = ToWoff2(face);
+  const std::string font = test::ToWoff2(face);
   ASSERT_FALSE(font.empty());
   TTempTree tree;
   ExpectSamePicture(tree.Write(

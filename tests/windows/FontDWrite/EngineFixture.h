@@ -1,33 +1,16 @@
 #pragma once
 // Font files and outline recording shared by the font-engine tests.
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <woff2/encode.h>
-
 #include "Common/Render/PathDataUtil.h"
 #include "tests/Common/FontFiles/FontBuilder.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestFonts.h"
 #include "windows/FontDWrite/FontDWrite.h"
 
 namespace vekt::test {
-
-inline std::string ReadFile(const std::string& aPath) {
-  std::ifstream file(aPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-inline std::string ToWoff2(const std::string& aSfnt) {
-  const auto* data = reinterpret_cast<const uint8_t*>(aSfnt.data());
-  size_t size = woff2::MaxWOFF2CompressedSize(data, aSfnt.size());
-  std::string out(size, '\0');
-  if (!woff2::ConvertTTFToWOFF2(data, aSfnt.size(), reinterpret_cast<uint8_t*>(out.data()), &size)) return {};
-  out.resize(size);
-  return out;
-}
 
 // Encoding is slow: the tests share one WOFF2 file of DejaVu Sans.
 inline const std::string& DejaVuSansWoff2() {
