@@ -1,8 +1,10 @@
 #include "platform/d2d/ImageCodecs.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <gif_lib.h>
@@ -382,14 +384,100 @@ bool DecodeBmp(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
 
 namespace {
 
+constexpr const char* kReadError = "Cannot read the pixels to encode";
+constexpr const char* kWriteError = "Cannot write the encoded image";
+constexpr const char* kOutOfMemory = "out of memory";
+
+// Encoded bytes on their way to the sink, gathered into pieces of 64 KiB:
+// a file gets a few large writes instead of libpng's many small ones.
+// Nothing here throws: the encoders call it from inside C libraries that
+// must not be unwound, so a failure is kept and reported by Write.
+class TOutput {
+ public:
+  explicit TOutput(const TByteSink& aSink) : FSink(aSink), FBuffer(new uint8_t[kPieceBytes]) {}
+
+  bool Write(const uint8_t* aData, size_t aSize) noexcept {
+    while (aSize > 0 && !FError) {
+      const size_t n = std::min(aSize, kPieceBytes - FUsed);
+      std::memcpy(FBuffer.get() + FUsed, aData, n);
+      FUsed += n;
+      aData += n;
+      aSize -= n;
+      if (FUsed == kPieceBytes) Flush();
+    }
+    return !FError;
+  }
+  bool Write(const std::vector<uint8_t>& aBytes) noexcept { return Write(aBytes.data(), aBytes.size()); }
+
+  // Hands over what is still gathered; false with aError set when any
+  // write failed.
+  bool Finish(std::string& aError) noexcept {
+    Flush();
+    if (FError) aError = FError;
+    return !FError;
+  }
+  const char* Error() const noexcept { return FError ? FError : ""; }
+
+ private:
+  static constexpr size_t kPieceBytes = 64 * 1024;
+
+  void Flush() noexcept {
+    if (FUsed == 0 || FError) return;
+    try {
+      if (!FSink(FBuffer.get(), FUsed)) FError = kWriteError;
+    } catch (const std::bad_alloc&) {
+      FError = kOutOfMemory;
+    } catch (...) {
+      FError = kWriteError;
+    }
+    FUsed = 0;
+  }
+
+  const TByteSink& FSink;
+  std::unique_ptr<uint8_t[]> FBuffer;
+  size_t FUsed = 0;
+  const char* FError = nullptr;
+};
+
+// The picture's rows a band of about 64 KiB at a time (at least one row),
+// read into a scratch buffer of that size.
+class TBands {
+ public:
+  explicit TBands(const TImageRows& aImage)
+      : FImage(aImage),
+        FStride(static_cast<size_t>(aImage.Width) * 4),
+        FRows(static_cast<uint32_t>(std::clamp<size_t>(kBandBytes / FStride, 1, aImage.Height))),
+        FScratch(FStride * FRows) {}
+
+  size_t Stride() const { return FStride; }
+  uint32_t Rows() const { return FRows; }
+  // The band from row aTop: min(Rows(), height - aTop) rows; null when they
+  // cannot be read.
+  const uint8_t* Read(uint32_t aTop) noexcept {
+    try {
+      return FImage.Rows(aTop, Count(aTop), FScratch.data());
+    } catch (...) {
+      return nullptr;
+    }
+  }
+  uint32_t Count(uint32_t aTop) const { return std::min(FRows, FImage.Height - aTop); }
+
+ private:
+  static constexpr size_t kBandBytes = 64 * 1024;
+
+  const TImageRows& FImage;
+  size_t FStride;
+  uint32_t FRows;
+  std::vector<uint8_t> FScratch;
+};
+
 // Zlib level 3 without row filters: on drawings (flat areas, edges, some
 // gradients) about four times faster than libpng's defaults (level 6, a
 // filter chosen per row) for files of about the same size.
 constexpr int kPngLevel = 3;
 
 struct TPngWriter {
-  std::vector<uint8_t>& Out;
-  bool OutOfMemory = false;
+  TOutput& Out;
   char Message[200] = "";
 };
 
@@ -401,33 +489,28 @@ struct TPngWriter {
 
 void PngWarn(png_structp, png_const_charp) {}
 
+// A refused write stops the encoder at once instead of compressing the
+// rest of the picture for nothing.
 void PngWrite(png_structp aPng, png_bytep aData, png_size_t aSize) {
   auto* writer = static_cast<TPngWriter*>(png_get_io_ptr(aPng));
-  if (writer->OutOfMemory) return;
-  try {
-    writer->Out.insert(writer->Out.end(), aData, aData + aSize);
-  } catch (const std::bad_alloc&) {
-    // No unwinding through libpng: the failure is reported when it returns.
-    writer->OutOfMemory = true;
-  }
+  if (!writer->Out.Write(aData, aSize)) png_error(aPng, writer->Out.Error());
 }
 
 void PngFlush(png_structp) {}
 
-bool EncodePng(const TRawImage& aImage, std::vector<uint8_t>& aOut, std::string& aError) {
-  aOut.clear();
+bool EncodePng(const TImageRows& aImage, TOutput& aOut, std::string& aError) {
+  TBands bands(aImage);
   TPngWriter writer{aOut};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, PngFail, PngWarn);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    aError = "out of memory";
+    aError = kOutOfMemory;
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     aError = writer.Message;
-    aOut.clear();
     return false;
   }
   png_set_write_fn(png, &writer, PngWrite, PngFlush);
@@ -438,34 +521,67 @@ bool EncodePng(const TRawImage& aImage, std::vector<uint8_t>& aOut, std::string&
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   png_set_bgr(png);
-  const size_t stride = static_cast<size_t>(aImage.Width) * 4;
-  for (uint32_t y = 0; y < aImage.Height; ++y)
-    png_write_row(png, const_cast<png_bytep>(aImage.Pixels.data() + y * stride));
+  for (uint32_t top = 0; top < aImage.Height; top += bands.Rows()) {
+    const uint8_t* rows = bands.Read(top);
+    if (!rows) png_error(png, kReadError);
+    for (uint32_t i = 0; i < bands.Count(top); ++i)
+      png_write_row(png, const_cast<png_bytep>(rows + i * bands.Stride()));
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (writer.OutOfMemory) {
-    aError = "out of memory";
-    aOut.clear();
-    return false;
-  }
   return true;
 }
 
-bool EncodeJpeg(const TRawImage& aImage, std::vector<uint8_t>& aOut, std::string& aError) {
+// libjpeg's output goes through a buffer of its own to aOut; a refused
+// write ends the compression through the error handler.
+struct TJpegDest {
+  jpeg_destination_mgr Mgr;
+  TOutput* Out;
+  JOCTET Buffer[16 * 1024];
+};
+
+void JpegDeliver(j_compress_ptr aInfo, size_t aSize) {
+  auto* dest = reinterpret_cast<TJpegDest*>(aInfo->dest);
+  if (dest->Out->Write(dest->Buffer, aSize)) return;
+  auto* err = reinterpret_cast<TJpegError*>(aInfo->err);
+  std::snprintf(err->Message, sizeof err->Message, "%s", dest->Out->Error());
+  longjmp(err->Jump, 1);
+}
+
+void JpegInitDestination(j_compress_ptr aInfo) {
+  auto* dest = reinterpret_cast<TJpegDest*>(aInfo->dest);
+  dest->Mgr.next_output_byte = dest->Buffer;
+  dest->Mgr.free_in_buffer = sizeof dest->Buffer;
+}
+
+boolean JpegEmptyBuffer(j_compress_ptr aInfo) {
+  JpegDeliver(aInfo, sizeof TJpegDest::Buffer);
+  JpegInitDestination(aInfo);
+  return TRUE;
+}
+
+void JpegTermDestination(j_compress_ptr aInfo) {
+  JpegDeliver(aInfo, sizeof TJpegDest::Buffer - aInfo->dest->free_in_buffer);
+}
+
+bool EncodeJpeg(const TImageRows& aImage, TOutput& aOut, std::string& aError) {
+  TBands bands(aImage);
+  auto dest = std::make_unique<TJpegDest>();
+  dest->Mgr.init_destination = JpegInitDestination;
+  dest->Mgr.empty_output_buffer = JpegEmptyBuffer;
+  dest->Mgr.term_destination = JpegTermDestination;
+  dest->Out = &aOut;
   jpeg_compress_struct info;
   TJpegError err;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
   info.err = jpeg_std_error(&err.Mgr);
   err.Mgr.error_exit = JpegErrorExit;
   if (setjmp(err.Jump)) {
     aError = err.Message;
     jpeg_destroy_compress(&info);
-    free(buffer);
     return false;
   }
   jpeg_create_compress(&info);
-  jpeg_mem_dest(&info, &buffer, &size);
+  info.dest = &dest->Mgr;
   info.image_width = aImage.Width;
   info.image_height = aImage.Height;
   info.input_components = 4;
@@ -474,82 +590,134 @@ bool EncodeJpeg(const TRawImage& aImage, std::vector<uint8_t>& aOut, std::string
   jpeg_set_quality(&info, 90, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(aImage.Pixels.data()) + static_cast<size_t>(info.next_scanline) * aImage.Width * 4;
-    jpeg_write_scanlines(&info, &row, 1);
+    const uint32_t top = info.next_scanline;
+    const uint8_t* rows = bands.Read(top);
+    if (!rows) {
+      jpeg_destroy_compress(&info);
+      aError = kReadError;
+      return false;
+    }
+    for (uint32_t i = 0; i < bands.Count(top); ++i) {
+      JSAMPROW row = const_cast<uint8_t*>(rows + i * bands.Stride());
+      jpeg_write_scanlines(&info, &row, 1);
+    }
   }
   jpeg_finish_compress(&info);
-  aOut.assign(buffer, buffer + size);
   jpeg_destroy_compress(&info);
-  free(buffer);
   return true;
 }
 
 // 32-bit bottom-up rows with the alpha byte kept in the fourth position.
-void EncodeBmp(const TRawImage& aImage, std::vector<uint8_t>& aOut) {
+bool EncodeBmp(const TImageRows& aImage, TOutput& aOut, std::string& aError) {
   const uint32_t imageSize = aImage.Width * aImage.Height * 4;
-  aOut.clear();
-  aOut.push_back('B');
-  aOut.push_back('M');
-  Put32(aOut, 54 + imageSize);
-  Put32(aOut, 0);
-  Put32(aOut, 54);
-  Put32(aOut, 40);
-  Put32(aOut, aImage.Width);
-  Put32(aOut, aImage.Height);
-  Put16(aOut, 1);
-  Put16(aOut, 32);
-  Put32(aOut, 0);
-  Put32(aOut, imageSize);
-  Put32(aOut, static_cast<uint32_t>(aImage.DpiX / 0.0254 + 0.5));
-  Put32(aOut, static_cast<uint32_t>(aImage.DpiY / 0.0254 + 0.5));
-  Put32(aOut, 0);
-  Put32(aOut, 0);
-  const size_t rowBytes = static_cast<size_t>(aImage.Width) * 4;
-  for (uint32_t y = aImage.Height; y-- > 0;) {
-    const uint8_t* row = aImage.Pixels.data() + y * rowBytes;
-    aOut.insert(aOut.end(), row, row + rowBytes);
+  std::vector<uint8_t> header;
+  header.push_back('B');
+  header.push_back('M');
+  Put32(header, 54 + imageSize);
+  Put32(header, 0);
+  Put32(header, 54);
+  Put32(header, 40);
+  Put32(header, aImage.Width);
+  Put32(header, aImage.Height);
+  Put16(header, 1);
+  Put16(header, 32);
+  Put32(header, 0);
+  Put32(header, imageSize);
+  Put32(header, static_cast<uint32_t>(aImage.DpiX / 0.0254 + 0.5));
+  Put32(header, static_cast<uint32_t>(aImage.DpiY / 0.0254 + 0.5));
+  Put32(header, 0);
+  Put32(header, 0);
+  aOut.Write(header);
+  // Bands from the bottom of the picture up, each written last row first.
+  TBands bands(aImage);
+  for (uint32_t done = 0; done < aImage.Height;) {
+    const uint32_t count = std::min(bands.Rows(), aImage.Height - done);
+    const uint32_t top = aImage.Height - done - count;
+    const uint8_t* rows = bands.Read(top);
+    if (!rows) {
+      aError = kReadError;
+      return false;
+    }
+    for (uint32_t i = count; i-- > 0;)
+      if (!aOut.Write(rows + i * bands.Stride(), bands.Stride())) return aOut.Finish(aError);
+    done += count;
   }
+  return true;
 }
 
 // One PNG-compressed entry; a side of 256 is stored as 0 in the directory.
-bool EncodeIco(const TRawImage& aImage, std::vector<uint8_t>& aOut, std::string& aError) {
+// Icons are small: the entry is encoded in memory, since the directory
+// before it holds its size.
+bool EncodeIco(const TImageRows& aImage, TOutput& aOut, std::string& aError) {
   if (aImage.Width > 256 || aImage.Height > 256) {
     aError = "Icon images are at most 256 x 256 pixels";
     return false;
   }
   std::vector<uint8_t> png;
-  if (!EncodePng(aImage, png, aError)) return false;
-  aOut.clear();
-  Put16(aOut, 0);
-  Put16(aOut, 1);
-  Put16(aOut, 1);
-  aOut.push_back(static_cast<uint8_t>(aImage.Width & 0xFF));
-  aOut.push_back(static_cast<uint8_t>(aImage.Height & 0xFF));
-  aOut.push_back(0);
-  aOut.push_back(0);
-  Put16(aOut, 1);
-  Put16(aOut, 32);
-  Put32(aOut, static_cast<uint32_t>(png.size()));
-  Put32(aOut, 22);
-  aOut.insert(aOut.end(), png.begin(), png.end());
+  const TByteSink gather = [&png](const uint8_t* aData, size_t aSize) {
+    png.insert(png.end(), aData, aData + aSize);
+    return true;
+  };
+  TOutput pngOut(gather);
+  if (!EncodePng(aImage, pngOut, aError) || !pngOut.Finish(aError)) return false;
+  std::vector<uint8_t> header;
+  Put16(header, 0);
+  Put16(header, 1);
+  Put16(header, 1);
+  header.push_back(static_cast<uint8_t>(aImage.Width & 0xFF));
+  header.push_back(static_cast<uint8_t>(aImage.Height & 0xFF));
+  header.push_back(0);
+  header.push_back(0);
+  Put16(header, 1);
+  Put16(header, 32);
+  Put32(header, static_cast<uint32_t>(png.size()));
+  Put32(header, 22);
+  aOut.Write(header);
+  aOut.Write(png);
   return true;
 }
 
 }  // namespace
 
+bool EncodeImage(TImageFormat aFormat, const TImageRows& aImage, const TByteSink& aSink, std::string& aError) {
+  if (!ImageSizeAllowed(aImage.Width, aImage.Height) || !aImage.Rows) {
+    aError = "Invalid image to encode";
+    return false;
+  }
+  try {
+    TOutput out(aSink);
+    bool encoded = false;
+    switch (aFormat) {
+      case TImageFormat::ifPng: encoded = EncodePng(aImage, out, aError); break;
+      case TImageFormat::ifJpeg: encoded = EncodeJpeg(aImage, out, aError); break;
+      case TImageFormat::ifBmp: encoded = EncodeBmp(aImage, out, aError); break;
+      case TImageFormat::ifIco: encoded = EncodeIco(aImage, out, aError); break;
+      default: aError = "No encoder for this format"; return false;
+    }
+    return encoded && out.Finish(aError);
+  } catch (const std::bad_alloc&) {
+    aError = kOutOfMemory;
+    return false;
+  }
+}
+
 bool EncodeImage(TImageFormat aFormat, const TRawImage& aImage, std::vector<uint8_t>& aOut, std::string& aError) {
+  aOut.clear();
   if (!ImageSizeAllowed(aImage.Width, aImage.Height) ||
       aImage.Pixels.size() != static_cast<size_t>(aImage.Width) * aImage.Height * 4) {
     aError = "Invalid image to encode";
     return false;
   }
-  switch (aFormat) {
-    case TImageFormat::ifPng: return EncodePng(aImage, aOut, aError);
-    case TImageFormat::ifJpeg: return EncodeJpeg(aImage, aOut, aError);
-    case TImageFormat::ifBmp: EncodeBmp(aImage, aOut); return true;
-    case TImageFormat::ifIco: return EncodeIco(aImage, aOut, aError);
-    default: aError = "No encoder for this format"; return false;
-  }
+  const size_t stride = static_cast<size_t>(aImage.Width) * 4;
+  TImageRows rows{aImage.Width, aImage.Height, aImage.DpiX, aImage.DpiY,
+                  [&](uint32_t aTop, uint32_t, uint8_t*) { return aImage.Pixels.data() + aTop * stride; }};
+  const TByteSink gather = [&aOut](const uint8_t* aData, size_t aSize) {
+    aOut.insert(aOut.end(), aData, aData + aSize);
+    return true;
+  };
+  if (EncodeImage(aFormat, rows, gather, aError)) return true;
+  aOut.clear();
+  return false;
 }
 
 }  // namespace vekt::platform::d2d

@@ -132,16 +132,6 @@ struct TPixels {
     return S_OK;
   }
 
-  // The pixels in this format as a vector: the block's own bytes when
-  // nothing else uses them, else a copy.
-  HRESULT TakeBytes(std::vector<uint8_t>& aBytes) {
-    HRESULT hr = MakeOwn();
-    if (FAILED(hr)) return hr;
-    aBytes = Block ? std::move(Block->Bytes) : std::vector<uint8_t>();
-    Block = nullptr;
-    return S_OK;
-  }
-
   HRESULT CopyTo(const WICRect* aRect, uint32_t aStride, uint32_t aBufferSize, uint8_t* aBuffer) const {
     WICRect r = aRect ? *aRect : WICRect{0, 0, static_cast<int32_t>(Width), static_cast<int32_t>(Height)};
     if (!aBuffer) return E_POINTER;
@@ -364,30 +354,49 @@ class TWICDecoder : public IWICBitmapDecoder {
   RefPtr<TWICFrameDecode> FFrame;
 };
 
+// Converts as it is read: a decoded frame's pixels are shared (converted
+// in place once nothing else holds them); any other source is read through
+// on each CopyPixels, only the rows asked for, so a converter never holds
+// a picture-sized copy.
 class TWICFormatConverter : public TWICBitmapSourceBase, public IWICFormatConverter {
  public:
   HRESULT Initialize(IWICBitmapSource* aSource, WICPixelFormat aDestFormat, WICBitmapDitherType, void*, double,
                      WICBitmapPaletteType) override {
     if (!aSource) return E_INVALIDARG;
-    // A decoded frame's pixels are shared and converted as they are read,
-    // or in place once nothing else holds them.
     if (const TPixels* shared = ShareablePixels(aSource)) {
       FPixels.Share(*shared, aDestFormat);
+      FSource = nullptr;
       return S_OK;
     }
     uint32_t w = 0, h = 0;
     aSource->GetSize(w, h);
-    aSource->GetPixelFormat(FPixels.Format);
-    HRESULT hr = FPixels.Allocate(w, h);
-    if (FAILED(hr)) return hr;
-    aSource->GetResolution(FPixels.DpiX, FPixels.DpiY);
-    hr = aSource->CopyPixels(nullptr, FPixels.Stride(), static_cast<uint32_t>(FPixels.Size()), FPixels.Data());
-    if (FAILED(hr)) return hr;
+    if (!ImageSizeAllowed(w, h)) return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    aSource->GetPixelFormat(FSourceFormat);
+    FPixels = TPixels{};
+    FPixels.Width = w;
+    FPixels.Height = h;
     FPixels.Format = aDestFormat;
-    FPixels.ConvertIfAlone();
+    aSource->GetResolution(FPixels.DpiX, FPixels.DpiY);
+    FSource = RefPtr<IWICBitmapSource>(aSource);
+    return S_OK;
+  }
+  HRESULT CopyPixels(const WICRect* aRect, uint32_t aStride, uint32_t aBufferSize, uint8_t* aBuffer) override {
+    if (!FSource) return FPixels.CopyTo(aRect, aStride, aBufferSize, aBuffer);
+    const HRESULT hr = FSource->CopyPixels(aRect, aStride, aBufferSize, aBuffer);
+    if (FAILED(hr)) return hr;
+    // The source checked the rectangle and the buffer.
+    const WICRect r = aRect ? *aRect
+                            : WICRect{0, 0, static_cast<int32_t>(FPixels.Width), static_cast<int32_t>(FPixels.Height)};
+    for (int32_t y = 0; y < r.Height; ++y)
+      ConvertPixels(aBuffer + static_cast<size_t>(y) * aStride, static_cast<size_t>(r.Width) * 4, FSourceFormat,
+                    FPixels.Format);
     return S_OK;
   }
   bool Unchanging() const override { return true; }
+
+ private:
+  RefPtr<IWICBitmapSource> FSource;
+  WICPixelFormat FSourceFormat = GUID_WICPixelFormat32bppPBGRA;
 };
 
 class TWICFrameEncode;
@@ -402,20 +411,38 @@ class TWICEncoder : public IWICBitmapEncoder {
     return S_OK;
   }
   HRESULT CreateNewFrame(RefPtr<IWICBitmapFrameEncode>& aFrame) override;
-  // Writes the committed frame in the container format.
+  // Writes the committed frame in the container format. The encoder reads
+  // the frame's rows a band at a time and its bytes go to the stream as
+  // they are made: saving needs no copy of the picture nor of the file.
   HRESULT Commit() override {
     if (!FStream || !FFrameReady) return WINCODEC_ERR_WRONGSTATE;
-    std::vector<uint8_t> bytes;
-    std::string error;
     static const TImageFormat kFormats[] = {TImageFormat::ifBmp, TImageFormat::ifPng, TImageFormat::ifJpeg,
                                             TImageFormat::ifGif, TImageFormat::ifIco};
-    if (!EncodeImage(kFormats[FContainer], FImage, bytes, error)) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
-    return FStream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    HRESULT readResult = S_OK, writeResult = S_OK;
+    const uint32_t stride = FWidth * 4;
+    TImageRows rows{FWidth, FHeight, FDpiX, FDpiY, [&](uint32_t aTop, uint32_t aCount, uint8_t* aScratch) {
+                      const WICRect rect{0, static_cast<int32_t>(aTop), static_cast<int32_t>(FWidth),
+                                         static_cast<int32_t>(aCount)};
+                      readResult = FSource->CopyPixels(&rect, stride, stride * aCount, aScratch);
+                      return SUCCEEDED(readResult) ? static_cast<const uint8_t*>(aScratch) : nullptr;
+                    }};
+    const TByteSink sink = [&](const uint8_t* aData, size_t aSize) {
+      writeResult = FStream->Write(aData, static_cast<uint32_t>(aSize));
+      return SUCCEEDED(writeResult);
+    };
+    std::string error;
+    if (EncodeImage(kFormats[FContainer], rows, sink, error)) return S_OK;
+    if (FAILED(writeResult)) return writeResult;
+    if (FAILED(readResult)) return readResult;
+    return WINCODEC_ERR_UNSUPPORTEDOPERATION;
   }
 
   WICContainerFormat FContainer;
   RefPtr<IWICStream> FStream;
-  TRawImage FImage;
+  // The frame's pixels, straight alpha, read when the encoder commits.
+  RefPtr<IWICBitmapSource> FSource;
+  uint32_t FWidth = 0, FHeight = 0;
+  double FDpiX = 96, FDpiY = 96;
   bool FFrameCreated = false;
   bool FFrameReady = false;
 };
@@ -427,7 +454,8 @@ class TWICFrameEncode : public IWICBitmapFrameEncode {
     FInitialized = true;
     return S_OK;
   }
-  // Takes the pixels as straight alpha, the form every container stores.
+  // Takes the pixels as straight alpha, the form every container stores,
+  // through a converter that reads the source as the encoder asks.
   HRESULT WriteSource(IWICBitmapSource* aSource, const WICRect* aRect) override {
     if (!FInitialized) return WINCODEC_ERR_WRONGSTATE;
     if (!aSource || aRect) return E_INVALIDARG;
@@ -435,13 +463,9 @@ class TWICFrameEncode : public IWICBitmapFrameEncode {
     HRESULT hr = converter->Initialize(aSource, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
                                        WICBitmapPaletteTypeCustom);
     if (FAILED(hr)) return hr;
-    TRawImage& image = FEncoder->FImage;
-    image.Width = converter->FPixels.Width;
-    image.Height = converter->FPixels.Height;
-    image.DpiX = converter->FPixels.DpiX;
-    image.DpiY = converter->FPixels.DpiY;
-    hr = converter->FPixels.TakeBytes(image.Pixels);
-    if (FAILED(hr)) return hr;
+    converter->GetSize(FEncoder->FWidth, FEncoder->FHeight);
+    converter->GetResolution(FEncoder->FDpiX, FEncoder->FDpiY);
+    FEncoder->FSource = converter;
     FWritten = true;
     return S_OK;
   }

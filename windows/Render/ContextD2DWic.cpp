@@ -25,6 +25,44 @@ void RaiseFormatted(d2d::HRESULT hr, const char* aFormat, const char* aStep) {
   if (d2d::FAILED(hr)) CheckD2dResult(hr, platform::rtl::Format(aFormat, {aStep}), true);
 }
 
+// A bitmap in another colour space or with straight alpha, read as
+// premultiplied sRGB: each row is converted as it is copied out, so saving
+// such a bitmap needs no converted copy of the whole picture.
+class TSRGBRows : public d2d::IWICBitmapSource {
+ public:
+  TSRGBRows(d2d::IWICBitmap* aBitmap, TSVGColorSpace aColorSpace, bool aPremultiplied)
+      : FBitmap(aBitmap), FColorSpace(aColorSpace), FPremultiplied(aPremultiplied) {}
+
+  d2d::HRESULT GetSize(uint32_t& aWidth, uint32_t& aHeight) override { return FBitmap->GetSize(aWidth, aHeight); }
+  d2d::HRESULT GetPixelFormat(d2d::WICPixelFormat& aFormat) override {
+    aFormat = d2d::GUID_WICPixelFormat32bppPBGRA;
+    return d2d::S_OK;
+  }
+  d2d::HRESULT GetResolution(double& aDpiX, double& aDpiY) override { return FBitmap->GetResolution(aDpiX, aDpiY); }
+  d2d::HRESULT CopyPixels(const d2d::WICRect* aRect, uint32_t aStride, uint32_t aBufferSize,
+                          uint8_t* aBuffer) override {
+    const d2d::HRESULT hr = FBitmap->CopyPixels(aRect, aStride, aBufferSize, aBuffer);
+    if (d2d::FAILED(hr)) return hr;
+    // The bitmap checked the rectangle and the buffer.
+    uint32_t width = 0, height = 0;
+    FBitmap->GetSize(width, height);
+    const d2d::WICRect r =
+        aRect ? *aRect : d2d::WICRect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    const int rowBytes = r.Width * 4;
+    for (int32_t y = 0; y < r.Height && rowBytes > 0; ++y) {
+      TSVGMapData row(aBuffer + static_cast<size_t>(y) * aStride, rowBytes, rowBytes, r.Width, 1, FColorSpace,
+                      FPremultiplied, maReadWrite);
+      row.Convert(csSRGB, true);
+    }
+    return d2d::S_OK;
+  }
+
+ private:
+  RefPtr<d2d::IWICBitmap> FBitmap;
+  TSVGColorSpace FColorSpace;
+  bool FPremultiplied;
+};
+
 }  // namespace
 
 TSVGBitmapD2dWic::TSVGBitmapD2dWic(d2d::IWICBitmap* aWICBitmap, TSVGColorSpace aColorSpace, bool aPremultiplied)
@@ -118,7 +156,7 @@ void TSVGBitmapD2dWic::SaveToFile(const std::string& aFilename) {
 }
 
 // Files hold sRGB colours: pixels in another colour space or straight
-// alpha are converted on a copy before encoding.
+// alpha are converted row by row while they are encoded.
 void TSVGBitmapD2dWic::SaveToIStream(d2d::IWICStream* aStream, TSVGMimeType aMimeType) {
   d2d::WICContainerFormat container;
   switch (aMimeType) {
@@ -128,19 +166,9 @@ void TSVGBitmapD2dWic::SaveToIStream(d2d::IWICStream* aStream, TSVGMimeType aMim
     case mtImgIco: container = d2d::GUID_ContainerFormatIco; break;
     default: throw ESvgRcD2dException("Unsupported format");
   }
-  RefPtr<d2d::IWICBitmap> source = FWICBitmap;
-  if (source && (FColorSpace != csSRGB || !FPremultiplied)) {
-    TSVGMapGuard map(this);
-    if (map.Map(maRead)) {
-      map->Convert(csSRGB, true);
-      RefPtr<d2d::IWICBitmap> converted;
-      TSVGContextD2D::GetSharedWICFactory()->CreateBitmapFromMemory(
-          static_cast<uint32_t>(FWidth), static_cast<uint32_t>(FHeight), d2d::GUID_WICPixelFormat32bppPBGRA,
-          static_cast<uint32_t>(map->GetStride()), static_cast<uint32_t>(map->GetSize()), map->GetData(), converted);
-      if (converted) source = converted;
-    }
-    map.Release();
-  }
+  RefPtr<d2d::IWICBitmapSource> source = FWICBitmap;
+  if (FWICBitmap && (FColorSpace != csSRGB || !FPremultiplied))
+    source = RefPtr<d2d::IWICBitmapSource>(new TSRGBRows(FWICBitmap.get(), FColorSpace, FPremultiplied));
   const char* kFormat = "%s failed in TSVGBitmapD2dWic.SaveToIStream";
   RefPtr<d2d::IWICBitmapEncoder> encoder;
   RaiseFormatted(TSVGContextD2D::GetSharedWICFactory()->CreateEncoder(container, nullptr, encoder), kFormat,

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/d2d/ImageCodecs.h"
 #include "platform/d2d/WinCodec.h"
+#include "platform/rtl/Stream.h"
 
 namespace vekt::platform::d2d {
 namespace {
@@ -136,6 +142,207 @@ TEST(WicPixels, WideningMovesEveryRow) {
     for (uint32_t y = 0; y < height; ++y)
       for (uint32_t x = 0; x < wider; ++x)
         EXPECT_EQ(wide[y * wider + x], x < width ? 0xFF000000u | (y * width + x) : 0u) << x << "," << y;
+  }
+}
+
+
+// A premultiplied picture whose pixels differ by row and column, most of
+// them translucent; 70 x 250 is more than one band of rows for the
+// encoders.
+constexpr uint32_t kWidth = 70, kHeight = 250;
+
+RefPtr<IWICBitmap> Pattern(IWICImagingFactory& aFactory) {
+  std::vector<uint8_t> pixels;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const unsigned a = (x * 37 + y * 11) % 256;
+      pixels.insert(pixels.end(), {static_cast<uint8_t>(x * 5 % (a + 1)), static_cast<uint8_t>(y * 3 % (a + 1)),
+                                   static_cast<uint8_t>((x + y) % (a + 1)), static_cast<uint8_t>(a)});
+    }
+  RefPtr<IWICBitmap> bitmap;
+  EXPECT_EQ(aFactory.CreateBitmapFromMemory(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA, kWidth * 4,
+                                            static_cast<uint32_t>(pixels.size()), pixels.data(), bitmap),
+            S_OK);
+  return bitmap;
+}
+
+RefPtr<IWICFormatConverter> Straight(IWICImagingFactory& aFactory, IWICBitmapSource* aSource) {
+  RefPtr<IWICFormatConverter> converter;
+  aFactory.CreateFormatConverter(converter);
+  EXPECT_EQ(converter->Initialize(aSource, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                  WICBitmapPaletteTypeCustom),
+            S_OK);
+  return converter;
+}
+
+// A converter reads its source as it is asked: whole, in bands of rows or
+// a rectangle into a padded buffer, the same converted bytes.
+TEST(WicConverter, RectanglesAndBandsMatchTheWhole) {
+  RefPtr<IWICImagingFactory> factory;
+  ASSERT_EQ(WICCreateImagingFactory(factory), S_OK);
+  RefPtr<IWICBitmap> bitmap = Pattern(*factory);
+  RefPtr<IWICFormatConverter> converter = Straight(*factory, bitmap.get());
+  const uint32_t stride = kWidth * 4;
+  std::vector<uint8_t> whole(stride * kHeight);
+  ASSERT_EQ(converter->CopyPixels(nullptr, stride, static_cast<uint32_t>(whole.size()), whole.data()), S_OK);
+  // Straight alpha: pixel (1, 0) is B 5, G 0, R 1 over alpha 37.
+  EXPECT_EQ(std::vector<uint8_t>(whole.begin() + 4, whole.begin() + 8), (std::vector<uint8_t>{34, 0, 7, 37}));
+
+  std::vector<uint8_t> bands(whole.size());
+  for (const auto& [top, rows] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{203, 47}}) {
+    const WICRect band{0, top, static_cast<int32_t>(kWidth), rows};
+    ASSERT_EQ(converter->CopyPixels(&band, stride, stride * rows, bands.data() + top * stride), S_OK);
+  }
+  EXPECT_EQ(bands, whole);
+
+  const WICRect rect{5, 17, 9, 30};
+  const uint32_t padded = rect.Width * 4 + 8;
+  std::vector<uint8_t> part(padded * rect.Height, 0xAB);
+  ASSERT_EQ(converter->CopyPixels(&rect, padded, static_cast<uint32_t>(part.size()), part.data()), S_OK);
+  for (int32_t y = 0; y < rect.Height; ++y) {
+    const uint8_t* row = part.data() + y * padded;
+    const uint8_t* expected = whole.data() + (rect.Y + y) * stride + rect.X * 4;
+    ASSERT_EQ(std::memcmp(row, expected, rect.Width * 4), 0) << y;
+    EXPECT_EQ(row[rect.Width * 4], 0xAB) << y;
+  }
+
+  for (const WICRect& bad : {WICRect{0, 240, 70, 11}, WICRect{-1, 0, 2, 2}, WICRect{65, 0, 6, 1}})
+    EXPECT_EQ(converter->CopyPixels(&bad, stride, static_cast<uint32_t>(whole.size()), whole.data()), E_INVALIDARG);
+  EXPECT_EQ(converter->CopyPixels(nullptr, stride, stride * kHeight - 1, whole.data()), E_INVALIDARG);
+}
+
+// A stream that takes aLimit bytes and then refuses them, or raises like a
+// full disk; it counts the writes tried after the first refusal.
+class TLimitedStream : public rtl::TMemoryStream {
+ public:
+  TLimitedStream(int64_t aLimit, bool aRaise) : FLeft(aLimit), FRaise(aRaise) {}
+  int64_t Write(const void* aBuffer, int64_t aCount) override {
+    if (FRefused) ++TriedAfterRefusal;
+    if (aCount > FLeft) {
+      FRefused = true;
+      if (FRaise) throw std::runtime_error("disk full");
+      aCount = FLeft;
+    }
+    FLeft -= aCount;
+    return rtl::TMemoryStream::Write(aBuffer, aCount);
+  }
+  int TriedAfterRefusal = 0;
+
+ private:
+  int64_t FLeft;
+  bool FRaise;
+  bool FRefused = false;
+};
+
+// Runs the encoding steps into aStream; the first failure.
+HRESULT Save(IWICImagingFactory& aFactory, IWICBitmapSource* aSource, WICContainerFormat aContainer,
+             IWICStream* aStream) {
+  RefPtr<IWICBitmapEncoder> encoder;
+  RefPtr<IWICBitmapFrameEncode> frame;
+  HRESULT hr = aFactory.CreateEncoder(aContainer, nullptr, encoder);
+  if (SUCCEEDED(hr)) hr = encoder->Initialize(aStream, WICBitmapNoCache);
+  if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(frame);
+  if (SUCCEEDED(hr)) hr = frame->Initialize();
+  if (SUCCEEDED(hr)) hr = frame->WriteSource(aSource, nullptr);
+  if (SUCCEEDED(hr)) hr = frame->Commit();
+  if (SUCCEEDED(hr)) hr = encoder->Commit();
+  return hr;
+}
+
+HRESULT SaveToStream(IWICImagingFactory& aFactory, IWICBitmapSource* aSource, WICContainerFormat aContainer,
+                     rtl::TStream& aOut) {
+  RefPtr<IWICStream> stream;
+  aFactory.CreateStream(stream);
+  stream->InitializeFromIStream(&aOut);
+  return Save(aFactory, aSource, aContainer, stream.get());
+}
+
+// The file streamed out a band at a time is the one encoded in memory, in
+// a file or in a caller's stream alike; lossless formats hold the pixels.
+TEST(WicEncoder, FileAndMemoryGetTheSameBytes) {
+  RefPtr<IWICImagingFactory> factory;
+  ASSERT_EQ(WICCreateImagingFactory(factory), S_OK);
+  RefPtr<IWICBitmap> bitmap = Pattern(*factory);
+  TRawImage straight;
+  straight.Width = kWidth;
+  straight.Height = kHeight;
+  straight.Pixels.resize(kWidth * 4 * kHeight);
+  ASSERT_EQ(Straight(*factory, bitmap.get())
+                ->CopyPixels(nullptr, kWidth * 4, static_cast<uint32_t>(straight.Pixels.size()),
+                             straight.Pixels.data()),
+            S_OK);
+  const std::string path = testing::TempDir() + "vekt_wic_" + std::to_string(getpid());
+  for (const auto& [container, format] :
+       {std::pair{GUID_ContainerFormatPng, TImageFormat::ifPng}, std::pair{GUID_ContainerFormatBmp, TImageFormat::ifBmp},
+        std::pair{GUID_ContainerFormatJpeg, TImageFormat::ifJpeg}, std::pair{GUID_ContainerFormatIco, TImageFormat::ifIco}}) {
+    rtl::TMemoryStream memory;
+    ASSERT_EQ(SaveToStream(*factory, bitmap.get(), container, memory), S_OK) << container;
+    {
+      RefPtr<IWICStream> file;
+      factory->CreateStream(file);
+      ASSERT_EQ(file->InitializeFromFilename(path, GENERIC_WRITE), S_OK);
+      ASSERT_EQ(Save(*factory, bitmap.get(), container, file.get()), S_OK) << container;
+    }
+    const std::string written = rtl::ReadFileBytes(path);
+    const std::vector<uint8_t> streamed(memory.Memory(), memory.Memory() + memory.GetSize());
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), streamed) << container;
+    std::vector<uint8_t> inMemory;
+    std::string error;
+    ASSERT_TRUE(EncodeImage(format, straight, inMemory, error)) << error;
+    EXPECT_EQ(streamed, inMemory) << container;
+    if (format == TImageFormat::ifPng || format == TImageFormat::ifBmp) {
+      TRawImage back;
+      ASSERT_TRUE(DecodeImage(streamed.data(), streamed.size(), back, error)) << error;
+      EXPECT_EQ(back.Pixels, straight.Pixels) << container;
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+// Reads one band, then fails.
+class TFailingSource : public IWICBitmapSource {
+ public:
+  HRESULT GetSize(uint32_t& aWidth, uint32_t& aHeight) override {
+    aWidth = kWidth;
+    aHeight = kHeight;
+    return S_OK;
+  }
+  HRESULT GetPixelFormat(WICPixelFormat& aFormat) override {
+    aFormat = GUID_WICPixelFormat32bppPBGRA;
+    return S_OK;
+  }
+  HRESULT GetResolution(double& aDpiX, double& aDpiY) override {
+    aDpiX = aDpiY = 96;
+    return S_OK;
+  }
+  HRESULT CopyPixels(const WICRect* aRect, uint32_t, uint32_t aBufferSize, uint8_t* aBuffer) override {
+    if (aRect && aRect->Y > 0) return WINCODEC_ERR_BADIMAGE;
+    std::memset(aBuffer, 0, aBufferSize);
+    return S_OK;
+  }
+};
+
+// A stream that refuses bytes, at once or midway, or raises, fails the
+// save, and no more writes are tried after a refusal; so does a source
+// that cannot be read.
+TEST(WicEncoder, FailuresMidwayAreReported) {
+  RefPtr<IWICImagingFactory> factory;
+  ASSERT_EQ(WICCreateImagingFactory(factory), S_OK);
+  RefPtr<IWICBitmap> bitmap = Pattern(*factory);
+  for (const WICContainerFormat container :
+       {GUID_ContainerFormatPng, GUID_ContainerFormatBmp, GUID_ContainerFormatJpeg, GUID_ContainerFormatIco}) {
+    // A 70 x 250 BMP is two pieces of output: the second one is refused.
+    for (const int64_t limit : {int64_t{0}, int64_t{65536}})
+      for (const bool raise : {false, true}) {
+        TLimitedStream out(limit, raise);
+        const HRESULT hr = SaveToStream(*factory, bitmap.get(), container, out);
+        if (limit > 0 && container != GUID_ContainerFormatBmp) continue;  // the whole file fits
+        EXPECT_EQ(hr, WINCODEC_ERR_STREAMWRITE) << container << " " << limit << " " << raise;
+        EXPECT_EQ(out.TriedAfterRefusal, 0) << container;
+      }
+    rtl::TMemoryStream out;
+    RefPtr<IWICBitmapSource> failing(new TFailingSource);
+    EXPECT_EQ(SaveToStream(*factory, failing.get(), container, out), WINCODEC_ERR_BADIMAGE) << container;
   }
 }
 

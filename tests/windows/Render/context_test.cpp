@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Common/Core/PaintRecords.h"
 #include "Common/Render/Brushes.h"
@@ -338,6 +340,44 @@ TEST(D2dWicBitmap, SaveAndDecodeRoundTrips) {
       EXPECT_EQ(std::string(e.what()), "Unsupported format");
     }
   }
+}
+
+// A bitmap in linear RGB with straight alpha is saved as premultiplied
+// sRGB converted row by row: the same file as from a copy converted whole.
+TEST(D2dWicBitmap, SavingConvertsOtherColourSpacesRowByRow) {
+  auto rc = RefPtr<TSVGContextD2dWic>(new TSVGContextD2dWic(40, 500, csLinear, false, bqHighQuality));
+  auto* bitmap = dynamic_cast<TSVGBitmapD2dWic*>(rc->GetBitmap().get());
+  ASSERT_TRUE(bitmap);
+  {
+    TSVGMapGuard map(bitmap);
+    ASSERT_TRUE(map.Map(maWrite));
+    for (int y = 0; y < 500; ++y)
+      for (int x = 0; x < 40; ++x) {
+        uint8_t* p = map->GetData() + y * map->GetStride() + x * 4;
+        p[0] = static_cast<uint8_t>(x * 6), p[1] = static_cast<uint8_t>(y), p[2] = 200;
+        p[3] = static_cast<uint8_t>(x * 7 + y);
+      }
+  }
+  ASSERT_EQ(bitmap->GetColorSpace(), csLinear);
+  ASSERT_FALSE(bitmap->GetPremultiplied());
+  std::vector<uint8_t> pixels(40 * 4 * 500);
+  {
+    TSVGMapGuard map(bitmap);
+    ASSERT_TRUE(map.Map(maRead));
+    map->Convert(csSRGB, true);
+    std::memcpy(pixels.data(), map->GetData(), pixels.size());
+  }
+  RefPtr<ISVGBitmap> converted = rc->CreateBitmap(40, 500, 160, static_cast<int>(pixels.size()), pixels.data(), csSRGB, true);
+  const auto save = [](ISVGBitmap* aBitmap) {
+    RefPtr<d2d::IWICStream> stream;
+    TSVGContextD2D::GetSharedWICFactory()->CreateStream(stream);
+    platform::rtl::TMemoryStream memory;
+    stream->InitializeFromIStream(&memory);
+    dynamic_cast<TSVGBitmapD2dWic*>(aBitmap)->SaveToIStream(stream.get(), mtImgPng);
+    return std::vector<uint8_t>(memory.Memory(), memory.Memory() + memory.GetSize());
+  };
+  EXPECT_EQ(save(bitmap), save(converted.get()));
+  EXPECT_EQ(bitmap->GetColorSpace(), csLinear);
 }
 
 TEST(D2dWicBitmap, UndecodableDataRaisesNamingTheStep) {
