@@ -205,21 +205,18 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
   TFlagGuard building(FBuildingAttributes);
   RefPtr<IDOMNode> dom = GetDOMNode();
   if (auto* own = dynamic_cast<TZovDomNode*>(dom.get())) {
-    // The light DOM answers names and values without making a node for
-    // each attribute.
-    TZovDomNamedNodeMap* attributes = own->AttributesIfAny();
-    const int count = attributes ? attributes->Count() : 0;
-    for (int i = 0; i < count && i < attributes->Count(); ++i) {
-      std::string key = attributes->LocalNameAt(i);
-      // The stored text is read in place: an embedded image's value is
-      // megabytes.
-      const std::string* stored = attributes->StoredValueAt(i);
-      const std::string copied = stored ? std::string() : attributes->ValueAt(i);
-      const std::string& value = stored ? *stored : copied;
+    // The light DOM answers names and values in place, without making its
+    // attribute map or a node for each attribute. A value stored as a
+    // string of its own (an embedded image's is megabytes) is not copied.
+    std::string scratch;
+    const int count = own->AttributeCount();
+    for (int i = 0; i < count && i < own->AttributeCount(); ++i) {
+      std::string key = own->AttributeLocalNameAt(i);
+      const std::string& value = own->AttributeValueAt(i, scratch);
       if (FAttributeList->count(key)) {
         // Without a prefix the name wins over a prefixed one (href over
         // xlink:href) in either order.
-        if (attributes->NameAt(i) == key) AttributeUpdateFromText(key, key, value);
+        if (own->AttributeNameAt(i) == key) AttributeUpdateFromText(key, key, value);
         continue;
       }
       AttributeCreateFromText(key, key, value);

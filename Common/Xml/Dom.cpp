@@ -564,6 +564,32 @@ int TZovDomNode::AttributeIndexOfNameNS(const std::string& aNamespaceURI,
   return FAttributes ? FAttributes->IndexOfNameNS(aNamespaceURI, aLocalName) : -1;
 }
 
+int TZovDomNode::FindAttribute(std::string_view aName) const {
+  return FAttributes ? FAttributes->FindName(aName) : -1;
+}
+
+int TZovDomNode::FindAttributeNS(const std::string& aNamespaceURI,
+                                 std::string_view aLocalName) const {
+  return FAttributes ? FAttributes->FindNameNS(aNamespaceURI, aLocalName) : -1;
+}
+
+std::string TZovDomNode::AttributeNameAt(int aIndex) const {
+  if (!FAttributes) throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+  return FAttributes->NameAt(aIndex);
+}
+
+std::string TZovDomNode::AttributeLocalNameAt(int aIndex) const {
+  if (!FAttributes) throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+  return FAttributes->LocalNameAt(aIndex);
+}
+
+const std::string& TZovDomNode::AttributeValueAt(int aIndex, std::string& aScratch) const {
+  if (!FAttributes) throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+  if (const std::string* stored = FAttributes->StoredValueAt(aIndex)) return *stored;
+  aScratch = FAttributes->ValueAt(aIndex);
+  return aScratch;
+}
+
 std::string TZovDomNode::nodeValue() { return FNodeValue; }
 
 std::string_view TZovDomNode::ValueView() const { return FNodeValue; }
@@ -745,23 +771,23 @@ RefPtr<IDOMText> TZovDomText::splitText(int offset) {
 // TZovDomElement
 
 std::string TZovDomElement::getAttribute(const std::string& name) {
-  const int index = FAttributes ? FAttributes->FindName(name) : -1;
-  return index < 0 ? std::string() : FAttributes->ValueAt(index);
+  const int index = FindAttribute(name);
+  std::string scratch;
+  return index < 0 ? std::string() : AttributeValueAt(index, scratch);
 }
 
 std::string TZovDomElement::getAttributeNS(const std::string& namespaceURI,
                                            const std::string& localName) {
-  const int index = FAttributes ? FAttributes->FindNameNS(namespaceURI, localName) : -1;
-  return index < 0 ? std::string() : FAttributes->ValueAt(index);
+  const int index = FindAttributeNS(namespaceURI, localName);
+  std::string scratch;
+  return index < 0 ? std::string() : AttributeValueAt(index, scratch);
 }
 
-bool TZovDomElement::hasAttribute(const std::string& name) {
-  return FAttributes && FAttributes->FindName(name) >= 0;
-}
+bool TZovDomElement::hasAttribute(const std::string& name) { return FindAttribute(name) >= 0; }
 
 bool TZovDomElement::hasAttributeNS(const std::string& namespaceURI,
                                     const std::string& localName) {
-  return FAttributes && FAttributes->FindNameNS(namespaceURI, localName) >= 0;
+  return FindAttributeNS(namespaceURI, localName) >= 0;
 }
 
 void TZovDomElement::AppendAttribute(const RefPtr<IDOMAttr>& aAttr) {
@@ -1066,9 +1092,9 @@ RefPtr<IDOMElement> TZovDomDocument::getElementById(const std::string& elementId
   WalkElements(documentElement().get(), [&](IDOMNode* node) {
     auto* element = dynamic_cast<TZovDomElement*>(node);
     if (!element) return true;
-    TZovDomNamedNodeMap* attributes = element->AttributesIfAny();
-    const int index = attributes ? attributes->FindName("id") : -1;
-    if (index < 0 || attributes->ValueAt(index) != elementId) return true;
+    const int index = element->FindAttribute("id");
+    std::string scratch;
+    if (index < 0 || element->AttributeValueAt(index, scratch) != elementId) return true;
     found = node;
     return false;
   });

@@ -352,7 +352,17 @@ class TZovDomNode : public TInterfacedObject,
   TZovDomNodeList& Children();
   TZovDomNamedNodeMap& AttributeMap();
   int ChildCount() const { return FChildren ? static_cast<int>(FChildren->FList.size()) : 0; }
+  // The attributes read in place, without making the map or a node: the
+  // number of them, the position of a name (qualified, or local in a
+  // namespace; -1 when absent), and the qualified name, local name and
+  // value at a position. The value is the stored text where there is one,
+  // otherwise a copy in aScratch; valid until the attributes change.
   int AttributeCount() const { return FAttributes ? FAttributes->Count() : 0; }
+  int FindAttribute(std::string_view aName) const;
+  int FindAttributeNS(const std::string& aNamespaceURI, std::string_view aLocalName) const;
+  std::string AttributeNameAt(int aIndex) const;
+  std::string AttributeLocalNameAt(int aIndex) const;
+  const std::string& AttributeValueAt(int aIndex, std::string& aScratch) const;
   // The attributes as a map of this DOM, null when there are none yet.
   TZovDomNamedNodeMap* AttributesIfAny() const { return FAttributes.get(); }
   // The value without a copy; empty without value.
