@@ -1,7 +1,9 @@
 #include "Common/Xml/Dom.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <new>
 
 #include "Common/Core/StringParser.h"
 #include "Common/Core/StringUtils.h"
@@ -210,6 +212,84 @@ std::string_view LocalPartOf(std::string_view aName) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Attribute text kept as the parser read it
+
+TZovDomAttrBlock* TZovDomAttrBlock::Make(const TZovDomAttrText* aItems, size_t aCount) {
+  if (aCount == 0) return nullptr;
+  size_t text = 0;
+  for (size_t i = 0; i < aCount; ++i) text += aItems[i].Value.size();
+  if (aCount > UINT32_MAX || text > UINT32_MAX) throw Exception("Too much attribute text");
+  const size_t bytes =
+      sizeof(TZovDomAttrBlock) + aCount * (sizeof(TZovDomName*) + sizeof(uint32_t)) + text;
+  auto* block = new (::operator new(bytes)) TZovDomAttrBlock();
+  block->FCount = static_cast<uint32_t>(aCount);
+  auto** names = const_cast<const TZovDomName**>(block->Names());
+  auto* ends = const_cast<uint32_t*>(block->Ends());
+  char* out = const_cast<char*>(block->Text());
+  uint32_t end = 0;
+  for (size_t i = 0; i < aCount; ++i) {
+    names[i] = aItems[i].Name.get();
+    names[i]->AddRef();
+    const std::string_view value = aItems[i].Value;
+    if (!value.empty()) std::memcpy(out + end, value.data(), value.size());
+    end += static_cast<uint32_t>(value.size());
+    ends[i] = end;
+  }
+  return block;
+}
+
+void TZovDomAttrBlock::Free(TZovDomAttrBlock* aBlock) noexcept {
+  if (!aBlock) return;
+  for (uint32_t i = 0; i < aBlock->FCount; ++i) aBlock->Names()[i]->Release();
+  aBlock->~TZovDomAttrBlock();
+  ::operator delete(aBlock);
+}
+
+std::string_view TZovDomAttrBlock::ValueAt(int aIndex) const {
+  const uint32_t* ends = Ends();
+  const uint32_t start = aIndex > 0 ? ends[aIndex - 1] : 0;
+  return std::string_view(Text() + start, ends[aIndex] - start);
+}
+
+int TZovDomAttrBlock::FindName(std::string_view aName) const {
+  for (int i = 0; i < Count(); ++i) {
+    if (NameAt(i).Name() == aName) return i;
+  }
+  return -1;
+}
+
+int TZovDomAttrBlock::FindNameNS(std::string_view aNamespaceURI,
+                                 std::string_view aLocalName) const {
+  for (int i = 0; i < Count(); ++i) {
+    const TZovDomName& name = NameAt(i);
+    if (name.LocalName() == aLocalName && name.NamespaceURI() == aNamespaceURI) return i;
+  }
+  return -1;
+}
+
+void TZovDomAttrSlot::SetMap(RefPtr<TZovDomNamedNodeMap> aMap) {
+  Clear();
+  FBits = reinterpret_cast<uintptr_t>(aMap.Detach());
+}
+
+void TZovDomAttrSlot::SetBlock(TZovDomAttrBlock* aBlock) {
+  Clear();
+  if (aBlock) FBits = reinterpret_cast<uintptr_t>(aBlock) | kBlockBit;
+}
+
+void TZovDomAttrSlot::Clear() noexcept {
+  const uintptr_t bits = std::exchange(FBits, 0);
+  if (!bits) return;
+  if (bits & kBlockBit)
+    TZovDomAttrBlock::Free(reinterpret_cast<TZovDomAttrBlock*>(bits & ~kBlockBit));
+  else
+    reinterpret_cast<TZovDomNamedNodeMap*>(bits)->Release();
+}
+
+// ---------------------------------------------------------------------------
+// Attribute maps
 
 RefPtr<IDOMNode> TZovDomNamedNodeMap::item(int index) {
   Materialize();
@@ -524,7 +604,7 @@ TZovDomNode::~TZovDomNode() {
 
 void TZovDomNode::ReleaseLists(std::vector<TZovDomNode*>& aPending) {
   if (FChildren) ReleaseList(*FChildren, aPending);
-  if (FAttributes) ReleaseList(*FAttributes, aPending);
+  if (TZovDomNamedNodeMap* map = FAttributes.Map()) ReleaseList(*map, aPending);
 }
 
 void TZovDomNode::ReleaseList(TZovDomNodeList& aList, std::vector<TZovDomNode*>& aPending) {
@@ -551,42 +631,78 @@ TZovDomNodeList& TZovDomNode::Children() {
 }
 
 TZovDomNamedNodeMap& TZovDomNode::AttributeMap() {
-  if (!FAttributes) FAttributes = MakeRef<TZovDomNamedNodeMap>(this);
-  return *FAttributes;
+  if (TZovDomNamedNodeMap* map = FAttributes.Map()) return *map;
+  auto map = MakeRef<TZovDomNamedNodeMap>(this);
+  if (const TZovDomAttrBlock* block = FAttributes.Block()) {
+    // The text the parser kept becomes the map's attributes, still without
+    // nodes. Everything is allocated before the block goes.
+    map->FPending.reserve(static_cast<size_t>(block->Count()));
+    for (int i = 0; i < block->Count(); ++i) {
+      map->FPending.push_back(TZovDomNamedNodeMap::TPending{
+          std::string(block->ValueAt(i)), TZovDomNameRef(&block->NameAt(i))});
+    }
+    map->UpdateIndex();
+  }
+  FAttributes.SetMap(std::move(map));
+  return *FAttributes.Map();
 }
 
-int TZovDomNode::AttributeIndexOfName(const std::string& aName) const {
-  return FAttributes ? FAttributes->IndexOfName(aName) : -1;
+int TZovDomNode::AttributeIndexOfName(const std::string& aName) {
+  return AttributeCount() > 0 ? AttributeMap().IndexOfName(aName) : -1;
 }
 
 int TZovDomNode::AttributeIndexOfNameNS(const std::string& aNamespaceURI,
-                                        std::string_view aLocalName) const {
-  return FAttributes ? FAttributes->IndexOfNameNS(aNamespaceURI, aLocalName) : -1;
+                                        std::string_view aLocalName) {
+  return AttributeCount() > 0 ? AttributeMap().IndexOfNameNS(aNamespaceURI, aLocalName) : -1;
+}
+
+int TZovDomNode::AttributeCount() const {
+  if (const TZovDomNamedNodeMap* map = FAttributes.Map()) return map->Count();
+  const TZovDomAttrBlock* block = FAttributes.Block();
+  return block ? block->Count() : 0;
 }
 
 int TZovDomNode::FindAttribute(std::string_view aName) const {
-  return FAttributes ? FAttributes->FindName(aName) : -1;
+  if (const TZovDomNamedNodeMap* map = FAttributes.Map()) return map->FindName(aName);
+  const TZovDomAttrBlock* block = FAttributes.Block();
+  return block ? block->FindName(aName) : -1;
 }
 
 int TZovDomNode::FindAttributeNS(const std::string& aNamespaceURI,
                                  std::string_view aLocalName) const {
-  return FAttributes ? FAttributes->FindNameNS(aNamespaceURI, aLocalName) : -1;
+  if (const TZovDomNamedNodeMap* map = FAttributes.Map())
+    return map->FindNameNS(aNamespaceURI, aLocalName);
+  const TZovDomAttrBlock* block = FAttributes.Block();
+  return block ? block->FindNameNS(aNamespaceURI, aLocalName) : -1;
+}
+
+const TZovDomAttrBlock* TZovDomNode::CheckedBlock(int aIndex) const {
+  const TZovDomAttrBlock* block = FAttributes.Block();
+  if (FAttributes.Map()) return nullptr;
+  if (!block || aIndex < 0 || aIndex >= block->Count())
+    throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+  return block;
 }
 
 std::string TZovDomNode::AttributeNameAt(int aIndex) const {
-  if (!FAttributes) throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
-  return FAttributes->NameAt(aIndex);
+  if (const TZovDomAttrBlock* block = CheckedBlock(aIndex)) return block->NameAt(aIndex).Name();
+  return FAttributes.Map()->NameAt(aIndex);
 }
 
 std::string TZovDomNode::AttributeLocalNameAt(int aIndex) const {
-  if (!FAttributes) throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
-  return FAttributes->LocalNameAt(aIndex);
+  if (const TZovDomAttrBlock* block = CheckedBlock(aIndex))
+    return std::string(block->NameAt(aIndex).LocalName());
+  return FAttributes.Map()->LocalNameAt(aIndex);
 }
 
 const std::string& TZovDomNode::AttributeValueAt(int aIndex, std::string& aScratch) const {
-  if (!FAttributes) throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
-  if (const std::string* stored = FAttributes->StoredValueAt(aIndex)) return *stored;
-  aScratch = FAttributes->ValueAt(aIndex);
+  if (const TZovDomAttrBlock* block = CheckedBlock(aIndex)) {
+    aScratch.assign(block->ValueAt(aIndex));
+    return aScratch;
+  }
+  const TZovDomNamedNodeMap* map = FAttributes.Map();
+  if (const std::string* stored = map->StoredValueAt(aIndex)) return *stored;
+  aScratch = map->ValueAt(aIndex);
   return aScratch;
 }
 
@@ -812,10 +928,54 @@ void TZovDomElement::PutAttribute(TZovDomDocument& aDoc, const std::string& aNam
   map.AddPending(aDoc.ShareAttrName(aName, aNamespaceURI), std::move(aValue));
 }
 
+void TZovDomElement::AddParsedAttributes(std::vector<TZovDomAttrText>& aAttributes) {
+  // A name without a namespace matches the qualified name, one in a
+  // namespace the local name there (see PutAttribute).
+  auto sameName = [](const TZovDomName& aKept, const TZovDomName& aAdded) {
+    return aAdded.NamespaceURI().empty() ? aKept.Name() == aAdded.Name()
+                                         : aKept.LocalName() == aAdded.LocalName() &&
+                                               aKept.NamespaceURI() == aAdded.NamespaceURI();
+  };
+  size_t text = 0;
+  for (const TZovDomAttrText& attr : aAttributes) text += attr.Value.size();
+  // A block answers lookups by scanning, so it holds a few attributes; a
+  // value of its own is read in place, so long text stays in the map.
+  constexpr size_t kBlockMaxCount = 16;
+  constexpr size_t kBlockMaxText = 64 * 1024;
+  if (!FAttributes.Map() && !FAttributes.Block() && aAttributes.size() <= kBlockMaxCount &&
+      text <= kBlockMaxText) {
+    size_t kept = 0;
+    for (size_t i = 0; i < aAttributes.size(); ++i) {
+      size_t j = 0;
+      while (j < kept && !sameName(*aAttributes[j].Name, *aAttributes[i].Name)) ++j;
+      if (j < kept)
+        aAttributes[j].Value = aAttributes[i].Value;
+      else if (j != i)
+        aAttributes[kept++] = std::move(aAttributes[i]);
+      else
+        ++kept;
+    }
+    FAttributes.SetBlock(TZovDomAttrBlock::Make(aAttributes.data(), kept));
+    return;
+  }
+  TZovDomNamedNodeMap& map = AttributeMap();
+  map.Reserve(map.Count() + static_cast<int>(aAttributes.size()));
+  for (TZovDomAttrText& attr : aAttributes) {
+    const TZovDomName& name = *attr.Name;
+    const int index = name.NamespaceURI().empty()
+                          ? map.FindName(name.Name())
+                          : map.FindNameNS(name.NamespaceURI(), name.LocalName());
+    if (index >= 0)
+      map.SetValueAt(index, std::string(attr.Value));
+    else
+      map.AddPending(std::move(attr.Name), std::string(attr.Value));
+  }
+}
+
 void TZovDomElement::setAttribute(const std::string& name, const std::string& value) {
   int index = AttributeIndexOfName(name);
   if (index >= 0) {
-    FAttributes->raw_item(index)->set_nodeValue(value);
+    FAttributes.Map()->raw_item(index)->set_nodeValue(value);
     return;
   }
   if (!FWDocument) throw Exception("The node has no document");
@@ -830,7 +990,7 @@ void TZovDomElement::setAttributeNS(const std::string& namespaceURI,
   if (!SplitStr(qualifiedName, ":", prefix, localName)) localName = qualifiedName;
   int index = AttributeIndexOfNameNS(namespaceURI, localName);
   if (index >= 0) {
-    FAttributes->raw_item(index)->set_nodeValue(value);
+    FAttributes.Map()->raw_item(index)->set_nodeValue(value);
     return;
   }
   if (!FWDocument) throw Exception("The node has no document");
@@ -841,26 +1001,26 @@ void TZovDomElement::setAttributeNS(const std::string& namespaceURI,
 
 void TZovDomElement::removeAttribute(const std::string& name) {
   int index = AttributeIndexOfName(name);
-  if (index >= 0) FAttributes->delete_item(index);
+  if (index >= 0) FAttributes.Map()->delete_item(index);
 }
 
 void TZovDomElement::removeAttributeNS(const std::string& namespaceURI,
                                        const std::string& localName) {
   int index = AttributeIndexOfNameNS(namespaceURI, localName);
-  if (index >= 0) FAttributes->delete_item(index);
+  if (index >= 0) FAttributes.Map()->delete_item(index);
 }
 
 RefPtr<IDOMAttr> TZovDomElement::getAttributeNode(const std::string& name) {
   int index = AttributeIndexOfName(name);
   return index < 0 ? nullptr
-                   : RefPtr<IDOMAttr>(dynamic_cast<IDOMAttr*>(FAttributes->raw_item(index)));
+                   : RefPtr<IDOMAttr>(dynamic_cast<IDOMAttr*>(FAttributes.Map()->raw_item(index)));
 }
 
 RefPtr<IDOMAttr> TZovDomElement::getAttributeNodeNS(const std::string& namespaceURI,
                                                     const std::string& localName) {
   int index = AttributeIndexOfNameNS(namespaceURI, localName);
   return index < 0 ? nullptr
-                   : RefPtr<IDOMAttr>(dynamic_cast<IDOMAttr*>(FAttributes->raw_item(index)));
+                   : RefPtr<IDOMAttr>(dynamic_cast<IDOMAttr*>(FAttributes.Map()->raw_item(index)));
 }
 
 RefPtr<IDOMAttr> TZovDomElement::PutAttributeNode(const RefPtr<IDOMAttr>& aNewAttr, int aIndex) {
@@ -869,12 +1029,12 @@ RefPtr<IDOMAttr> TZovDomElement::PutAttributeNode(const RefPtr<IDOMAttr>& aNewAt
     AppendAttribute(aNewAttr);
     return nullptr;
   }
-  RefPtr<IDOMAttr> old(dynamic_cast<IDOMAttr*>(FAttributes->raw_item(aIndex)));
+  RefPtr<IDOMAttr> old(dynamic_cast<IDOMAttr*>(FAttributes.Map()->raw_item(aIndex)));
   if (old == aNewAttr) return old;
   RefPtr<IDOMAttr> keep = aNewAttr;
   PrepareInsert(attr);
   // Detaching from this very element may have moved the entry.
-  FAttributes->set_item(FAttributes->index_of(old.get()), aNewAttr);
+  FAttributes.Map()->set_item(FAttributes.Map()->index_of(old.get()), aNewAttr);
   return old;
 }
 
@@ -893,7 +1053,7 @@ RefPtr<IDOMAttr> TZovDomElement::removeAttributeNode(const RefPtr<IDOMAttr>& old
   int index = AttributeIndex(oldAttr.get());
   if (index < 0) return nullptr;
   RefPtr<IDOMAttr> keep = oldAttr;
-  FAttributes->delete_item(index);
+  FAttributes.Map()->delete_item(index);
   return keep;
 }
 

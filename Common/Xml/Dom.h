@@ -64,6 +64,7 @@ inline constexpr const char* SZovDomVendorDescription = "Korvane DOM";
 inline constexpr const char* IID_IDOMNodeAccess = "{C4008AC9-E7D6-4708-9638-7CC5CEAA26C6}";
 
 class TZovDomNode;
+class TZovDomNamedNodeMap;
 class TZovDomDocument;
 
 // Lets a node list tell a node who its parent is.
@@ -209,6 +210,75 @@ class TZovDomName {
   mutable std::atomic<int> FRefCount{0};
 };
 using TZovDomNameRef = RefPtr<const TZovDomName>;
+
+// An attribute as a parser hands it to an element: its shared name record
+// and its text.
+struct TZovDomAttrText {
+  TZovDomNameRef Name;
+  std::string_view Value;
+};
+
+// The attributes of an element as the parser read them, in one allocation:
+// the number of them, per attribute its name record (counted) and where its
+// value ends, then the values' bytes one after another. An element keeps
+// this instead of an attribute map until something asks for the map;
+// reading names and values needs neither. Never changes.
+class TZovDomAttrBlock {
+ public:
+  // A block of aItems, which hold distinct names; null for none.
+  static TZovDomAttrBlock* Make(const TZovDomAttrText* aItems, size_t aCount);
+  static void Free(TZovDomAttrBlock* aBlock) noexcept;
+  TZovDomAttrBlock(const TZovDomAttrBlock&) = delete;
+  TZovDomAttrBlock& operator=(const TZovDomAttrBlock&) = delete;
+
+  int Count() const { return static_cast<int>(FCount); }
+  // Positions are not checked: 0 <= aIndex < Count().
+  const TZovDomName& NameAt(int aIndex) const { return *Names()[aIndex]; }
+  std::string_view ValueAt(int aIndex) const;
+  // -1 when absent; the qualified name, or the local name in a namespace.
+  int FindName(std::string_view aName) const;
+  int FindNameNS(std::string_view aNamespaceURI, std::string_view aLocalName) const;
+
+ private:
+  TZovDomAttrBlock() = default;
+  ~TZovDomAttrBlock() = default;
+  const TZovDomName* const* Names() const {
+    return reinterpret_cast<const TZovDomName* const*>(this + 1);
+  }
+  const uint32_t* Ends() const { return reinterpret_cast<const uint32_t*>(Names() + FCount); }
+  const char* Text() const { return reinterpret_cast<const char*>(Ends() + FCount); }
+
+  // The header is as long as a pointer so that the names after it are
+  // aligned.
+  alignas(sizeof(void*)) uint32_t FCount = 0;
+};
+
+// What a node holds of its attributes in the room of one pointer: nothing,
+// its attribute map (counted), or an element's block of attribute text.
+class TZovDomAttrSlot {
+ public:
+  TZovDomAttrSlot() = default;
+  ~TZovDomAttrSlot() { Clear(); }
+  TZovDomAttrSlot(const TZovDomAttrSlot&) = delete;
+  TZovDomAttrSlot& operator=(const TZovDomAttrSlot&) = delete;
+
+  // Null while the slot holds something else.
+  TZovDomNamedNodeMap* Map() const {
+    return FBits & kBlockBit ? nullptr : reinterpret_cast<TZovDomNamedNodeMap*>(FBits);
+  }
+  const TZovDomAttrBlock* Block() const {
+    return FBits & kBlockBit ? reinterpret_cast<const TZovDomAttrBlock*>(FBits & ~kBlockBit)
+                             : nullptr;
+  }
+  // Each releases what the slot held before.
+  void SetMap(RefPtr<TZovDomNamedNodeMap> aMap);
+  void SetBlock(TZovDomAttrBlock* aBlock);
+  void Clear() noexcept;
+
+ private:
+  static constexpr uintptr_t kBlockBit = 1;
+  uintptr_t FBits = 0;
+};
 
 // The attributes of an element. Those a builder adds by name and value
 // (PutAttribute) are kept as text, without a node each, until a node of
@@ -357,14 +427,15 @@ class TZovDomNode : public TInterfacedObject,
   // namespace; -1 when absent), and the qualified name, local name and
   // value at a position. The value is the stored text where there is one,
   // otherwise a copy in aScratch; valid until the attributes change.
-  int AttributeCount() const { return FAttributes ? FAttributes->Count() : 0; }
+  int AttributeCount() const;
   int FindAttribute(std::string_view aName) const;
   int FindAttributeNS(const std::string& aNamespaceURI, std::string_view aLocalName) const;
   std::string AttributeNameAt(int aIndex) const;
   std::string AttributeLocalNameAt(int aIndex) const;
   const std::string& AttributeValueAt(int aIndex, std::string& aScratch) const;
-  // The attributes as a map of this DOM, null when there are none yet.
-  TZovDomNamedNodeMap* AttributesIfAny() const { return FAttributes.get(); }
+  // The attributes as a map of this DOM; null while there is none (no
+  // attributes yet, or they are still kept as the parser read them).
+  TZovDomNamedNodeMap* AttributesIfAny() const { return FAttributes.Map(); }
   // The value without a copy; empty without value.
   std::string_view ValueView() const;
   // The parts of the node name before and after its first ":"; without one
@@ -388,15 +459,19 @@ class TZovDomNode : public TInterfacedObject,
   // Index of aNode among the children or attributes; -1 without the list.
   int ChildIndex(const IDOMNode* aNode) const { return FChildren ? FChildren->index_of(aNode) : -1; }
   int AttributeIndex(const IDOMNode* aNode) const {
-    return FAttributes ? FAttributes->index_of(aNode) : -1;
+    return FAttributes.Map() ? FAttributes.Map()->index_of(aNode) : -1;
   }
-  int AttributeIndexOfName(const std::string& aName) const;
+  // The block of attribute text when the node keeps one, after checking
+  // the position; null when the node has a map. Raises for a position out
+  // of range or a node without attributes.
+  const TZovDomAttrBlock* CheckedBlock(int aIndex) const;
+  // Position in the attribute map, made for the purpose; -1 when absent.
+  int AttributeIndexOfName(const std::string& aName);
   // Teardown: empties the lists, moving the nodes whose subtree still has
   // to be freed to aPending with the lists' references.
   void ReleaseLists(std::vector<TZovDomNode*>& aPending);
   static void ReleaseList(TZovDomNodeList& aList, std::vector<TZovDomNode*>& aPending);
-  int AttributeIndexOfNameNS(const std::string& aNamespaceURI,
-                             std::string_view aLocalName) const;
+  int AttributeIndexOfNameNS(const std::string& aNamespaceURI, std::string_view aLocalName);
 
   IDOMDocument* FWDocument;  // uncounted; a document points at itself
   // The name and namespace, which never change. Shared: a document hands
@@ -409,7 +484,9 @@ class TZovDomNode : public TInterfacedObject,
   std::string FNodeValue;
   TZovDomNode* FWParent = nullptr;  // uncounted
   RefPtr<TZovDomNodeList> FChildren;
-  RefPtr<TZovDomNamedNodeMap> FAttributes;
+  // The attribute map, made on first use; an element the parser built
+  // holds its attribute text here instead until then.
+  TZovDomAttrSlot FAttributes;
 
  private:
   friend class TZovDomNodeList;
@@ -550,6 +627,12 @@ class TZovDomElement : public TZovDomNode, public virtual IDOMElement {
   // attribute made by aDoc, this element's document, without type queries.
   void PutAttribute(TZovDomDocument& aDoc, const std::string& aNamespaceURI,
                     const std::string& aName, std::string aValue);
+  // Adds the attributes a parser read from the start tag, in order; a name
+  // given twice (the qualified name without a namespace, the local name in
+  // one) keeps its first position and its last value, as PutAttribute
+  // does. An element without attributes so far keeps them as one block of
+  // text. aAttributes is left in no particular state.
+  void AddParsedAttributes(std::vector<TZovDomAttrText>& aAttributes);
 
  private:
   RefPtr<IDOMAttr> PutAttributeNode(const RefPtr<IDOMAttr>& aNewAttr, int aIndex);

@@ -443,7 +443,6 @@ void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
   RefPtr<IDOMElement> element;
   if (FOwnDoc) {
     own = FOwnDoc->NewElement(uri ? *uri : noNamespace, aName);
-    own->ReserveAttributes(aAttributes.Count());
     element = own;
   } else {
     element = uri ? FCurrentDoc->createElementNS(*uri, aName) : FCurrentDoc->createElement(aName);
@@ -461,6 +460,7 @@ void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
 
   std::string attrName;
   std::string attrValue;
+  FParsedAttributes.clear();
   for (const std::string& line : aAttributes) {
     SplitLine(line, name, value);
     SplitName(name, prefix, local);
@@ -473,19 +473,27 @@ void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
     }
     CountNode();
     attrName.assign(name);
-    attrValue.assign(value);
     const bool hasNamespace = ns && !ns->empty();
-    if (own)
-      own->PutAttribute(*FOwnDoc, hasNamespace ? *ns : noNamespace, attrName, std::move(attrValue));
-    else if (hasNamespace)
+    if (own) {
+      // The value is a view of the reader's line, which lives until the
+      // attributes are handed over below.
+      FParsedAttributes.push_back(
+          TZovDomAttrText{FOwnDoc->ShareAttrName(attrName, hasNamespace ? *ns : noNamespace), value});
+      continue;
+    }
+    attrValue.assign(value);
+    if (hasNamespace)
       element->setAttributeNS(*ns, attrName, attrValue);
     else
       element->setAttribute(attrName, attrValue);
   }
-  if (own)
+  if (own) {
+    own->AddParsedAttributes(FParsedAttributes);
+    FParsedAttributes.clear();
     SetOwnParent(own.get());
-  else
+  } else {
     SetParent(element.get());
+  }
 }
 
 void TSVGSaxParser::DoElementEnd(TSVGXMLReader&, const std::string&) {

@@ -214,6 +214,9 @@ class TSVGSaxParser {
   // Scopes above FScopeDepth are kept so their storage is reused.
   std::vector<TNameSpaceList> FNamespaceStack;
   size_t FScopeDepth = 0;
+  // The attributes of the start tag being read, handed to a light DOM
+  // element at once; kept so its storage is reused.
+  std::vector<TZovDomAttrText> FParsedAttributes;
   bool FHasDocumentElement = false;
   TProcEntityRefEvent FOnEntityRef;
   TSVGInternetLoader FInternetLoader;

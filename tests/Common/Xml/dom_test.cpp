@@ -327,6 +327,138 @@ TEST(ZovDom, ManyAttributesAnswerLikeFew) {
   EXPECT_EQ(map->getNamedItemNS(xlink, "href")->nodeValue(), "#x");
 }
 
+// A parser hands an element all attributes of a start tag at once; they are
+// kept as text until the map is asked for. Few short ones, many, and long
+// text take different ways: every answer must be the same on each, before
+// and after the map is made, and through changes made either way.
+TEST(ZovDom, ParsedAttributesAnswerLikeNodes) {
+  const std::string svg = "http://www.w3.org/2000/svg";
+  const std::string xlink = "http://www.w3.org/1999/xlink";
+  struct TCase {
+    const char* Name;
+    int Extra;             // further attributes "a0".."aN"
+    size_t ValueLength;    // of the "d" attribute
+  };
+  const TCase cases[] = {{"few", 0, 10}, {"many", 20, 10}, {"long text", 0, 100000}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto doc = NewDocument();
+    auto element = doc->NewElement(svg, "path");
+    doc->appendChild(element);
+    const std::string d(c.ValueLength, 'M');
+    std::vector<std::string> extraNames;
+    for (int i = 0; i < c.Extra; ++i) extraNames.push_back("a" + std::to_string(i));
+    std::vector<TZovDomAttrText> parsed = {
+        {doc->ShareAttrName("id", ""), "p"},
+        {doc->ShareAttrName("xlink:href", xlink), "#a"},
+        {doc->ShareAttrName("d", ""), d},
+        {doc->ShareAttrName("href", ""), "plain"},
+        {doc->ShareAttrName("empty", ""), ""},
+        {doc->ShareAttrName("xl:href", xlink), "#b"},  // same local name and namespace
+        {doc->ShareAttrName("id", ""), "q"},           // same qualified name
+    };
+    for (const std::string& name : extraNames) parsed.push_back({doc->ShareAttrName(name, ""), name});
+    element->AddParsedAttributes(parsed);
+
+    // The first position and the last value of a name given twice.
+    const Names names = {"id", "xlink:href", "d", "href", "empty"};
+    const Names values = {"q", "#b", d, "plain", ""};
+    const int count = 5 + c.Extra;
+    auto expectAnswers = [&](const char* aWhen) {
+      SCOPED_TRACE(aWhen);
+      ASSERT_EQ(element->AttributeCount(), count);
+      std::string scratch;
+      for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(element->AttributeNameAt(i), names[static_cast<size_t>(i)]);
+        EXPECT_EQ(element->AttributeValueAt(i, scratch), values[static_cast<size_t>(i)]);
+      }
+      EXPECT_EQ(element->AttributeLocalNameAt(1), "href");
+      EXPECT_EQ(element->getAttribute("id"), "q");
+      EXPECT_EQ(element->getAttribute("d"), d);
+      EXPECT_EQ(element->getAttributeNS(xlink, "href"), "#b");
+      EXPECT_EQ(element->getAttributeNS("", "href"), "plain");
+      EXPECT_EQ(element->getAttribute("xl:href"), "");
+      EXPECT_TRUE(element->hasAttribute("empty"));
+      EXPECT_FALSE(element->hasAttributeNS(svg, "id"));
+      if (c.Extra > 0) EXPECT_EQ(element->getAttribute("a19"), "a19");
+      EXPECT_EQ(element->FindAttribute("d"), 2);
+      EXPECT_EQ(element->FindAttributeNS(xlink, "href"), 1);
+      EXPECT_THROW(element->AttributeNameAt(count), Exception);
+      EXPECT_EQ(doc->getElementById("q"), RefPtr<IDOMElement>(element.get()));
+    };
+    expectAnswers("as text");
+    IDOMNamedNodeMap* map = element->attributes();
+    ASSERT_EQ(map->length(), count);
+    expectAnswers("as a map");
+    EXPECT_EQ(map->item(2)->nodeValue(), d);
+    EXPECT_EQ(map->item(1)->namespaceURI(), xlink);
+    EXPECT_EQ(map->item(0)->parentNode(), RefPtr<IDOMNode>(element.get()));
+    expectAnswers("as nodes");
+
+    // Written through the map, read through the element, and back.
+    map->getNamedItem("href")->set_nodeValue("changed");
+    EXPECT_EQ(element->getAttribute("href"), "changed");
+    element->setAttribute("id", "r");
+    EXPECT_EQ(map->getNamedItem("id")->nodeValue(), "r");
+    element->removeAttribute("d");
+    EXPECT_EQ(map->length(), count - 1);
+    EXPECT_EQ(map->item(2)->nodeName(), "href");
+    EXPECT_FALSE(element->hasAttribute("d"));
+  }
+}
+
+// Changes through the element reach attributes still kept as text; a
+// second start tag's worth adds to them.
+TEST(ZovDom, ParsedAttributesChangeThroughTheElement) {
+  auto doc = NewDocument();
+  auto element = doc->NewElement("", "rect");
+  std::vector<TZovDomAttrText> parsed = {{doc->ShareAttrName("x", ""), "1"},
+                                         {doc->ShareAttrName("y", ""), "2"}};
+  element->AddParsedAttributes(parsed);
+  element->setAttribute("y", "3");
+  element->removeAttribute("x");
+  EXPECT_EQ(element->getAttribute("y"), "3");
+  EXPECT_FALSE(element->hasAttribute("x"));
+  std::vector<TZovDomAttrText> more = {{doc->ShareAttrName("y", ""), "4"},
+                                       {doc->ShareAttrName("w", ""), "5"}};
+  element->AddParsedAttributes(more);
+  ASSERT_EQ(element->attributes()->length(), 2);
+  EXPECT_EQ(element->attributes()->item(0)->nodeValue(), "4");
+  EXPECT_EQ(element->attributes()->item(1)->nodeName(), "w");
+
+  auto other = doc->NewElement("", "rect");
+  std::vector<TZovDomAttrText> again = {{doc->ShareAttrName("x", ""), "1"},
+                                        {doc->ShareAttrName("y", ""), "2"}};
+  other->AddParsedAttributes(again);
+  other->PutAttribute(*doc, "", "x", "9");
+  other->PutAttribute(*doc, "", "h", "1");
+  EXPECT_EQ(other->getAttribute("x"), "9");
+  EXPECT_EQ(other->attributes()->item(2)->nodeName(), "h");
+
+  std::vector<TZovDomAttrText> none;
+  auto bare = doc->NewElement("", "g");
+  bare->AddParsedAttributes(none);
+  EXPECT_EQ(bare->AttributeCount(), 0);
+  EXPECT_EQ(bare->attributes()->length(), 0);
+}
+
+// An element held beyond its document keeps its attribute text: the names
+// are counted records, not the document's.
+TEST(ZovDom, ParsedAttributesOutliveTheDocument) {
+  RefPtr<TZovDomElement> element;
+  {
+    auto doc = NewDocument();
+    element = doc->NewElement("", "rect");
+    doc->appendChild(element);
+    std::vector<TZovDomAttrText> parsed = {{doc->ShareAttrName("width", ""), "10"},
+                                           {doc->ShareAttrName("fill", ""), "#ff0000 none"}};
+    element->AddParsedAttributes(parsed);
+  }
+  EXPECT_EQ(element->parentNode(), nullptr);
+  EXPECT_EQ(element->getAttribute("fill"), "#ff0000 none");
+  EXPECT_EQ(element->attributes()->item(0)->nodeValue(), "10");
+}
+
 TEST(ZovDom, CharacterData) {
   auto doc = NewDocument();
   auto text = doc->createTextNode("h\xC3\xA9llo");  // "héllo": offsets count characters
