@@ -30,8 +30,12 @@ void Unpremultiply(uint8_t* aPixels, size_t aBytes) {
     uint8_t* p = aPixels + i;
     const unsigned a = p[3];
     if (a == 255) continue;
+    if (a == 0) {
+      p[0] = p[1] = p[2] = 0;
+      continue;
+    }
     for (int c = 0; c < 3; ++c)
-      p[c] = a ? static_cast<uint8_t>(std::min(255u, (std::min<unsigned>(p[c], a) * 255 + a / 2) / a)) : 0;
+      p[c] = static_cast<uint8_t>(std::min(255u, (std::min<unsigned>(p[c], a) * 255 + a / 2) / a));
   }
 }
 
