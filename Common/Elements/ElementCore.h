@@ -224,9 +224,10 @@ class TSVGElement : public TSVGXmlNode,
   // descendants and its later siblings (sibling combinators).
   void ClassChanged();
 
-  TSVGElementType FElementType = elNone;
   std::string FID;
   void* FData = nullptr;
+  // The type shares a word with the flags below.
+  TSVGElementType FElementType = elNone;
   bool FIsAnimated = false;
   bool FDestroying = false;
   // Set while SetAttribute updates the typed attribute itself, so that the

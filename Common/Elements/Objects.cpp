@@ -52,13 +52,7 @@ void TSVGObjectCache::ScreenBBoxAdd(const TSVGRect& aBBox) {
 // ---------------------------------------------------------------------------
 // TSVGObject: lifecycle and caches
 
-TSVGObject::~TSVGObject() {
-  // Caches of descendants may keep ours alive; they must not reach a
-  // destroyed owner through them.
-  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) {
-    if (auto* own = dynamic_cast<TSVGObjectCache*>(cache.get())) own->ClearOwner();
-  }
-}
+TSVGObject::~TSVGObject() { CachesDrop(); }
 
 void TSVGObject::AfterConstruction() {
   TSVGElement::AfterConstruction();
@@ -68,13 +62,19 @@ void TSVGObject::AfterConstruction() {
   InitBuffers();
 }
 
-void TSVGObject::InitBuffers() {
-  FIsAnimatedCounter = 0;
-  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) {
+void TSVGObject::CachesDrop() noexcept {
+  if (!FCaches) return;
+  // Caches of descendants may keep ours alive; they must not reach this
+  // element through them once it dropped them or is gone.
+  for (const RefPtr<ISVGObjectCache>& cache : FCaches->List) {
     if (auto* own = dynamic_cast<TSVGObjectCache*>(cache.get())) own->ClearOwner();
   }
-  FCacheList.clear();
-  FCacheIndex.clear();
+  FCaches = nullptr;
+}
+
+void TSVGObject::InitBuffers() {
+  FIsAnimatedCounter = 0;
+  CachesDrop();
   FCurCache = nullptr;
   if (FPersistent) {
     FPersistent->Matrix = TSVGMatrix::CreateIdentity();
@@ -87,27 +87,42 @@ TSVGObject::TPersistentBuffer& TSVGObject::Persistent() {
   return *FPersistent;
 }
 
+void TSVGObject::CachesOutdate() {
+  if (!FCaches) return;
+  for (const RefPtr<ISVGObjectCache>& cache : FCaches->List) cache->SetVersion(cache->GetVersion() - 1);
+}
+
+const std::vector<RefPtr<ISVGObjectCache>>& TSVGObject::GetCacheList() {
+  static const std::vector<RefPtr<ISVGObjectCache>> kNone;
+  return FCaches ? FCaches->List : kNone;
+}
+
 size_t TSVGObject::CachePosition(const ISVGObjectCache* aParentCache) const {
-  if (!FCacheIndex.empty()) {
-    const auto found = FCacheIndex.find(aParentCache);
-    return found == FCacheIndex.end() ? FCacheList.size() : found->second;
+  if (!FCaches) return 0;
+  const std::vector<RefPtr<ISVGObjectCache>>& list = FCaches->List;
+  if (FCaches->Index) {
+    const auto found = FCaches->Index->find(aParentCache);
+    return found == FCaches->Index->end() ? list.size() : found->second;
   }
   size_t position = 0;
-  while (position < FCacheList.size() && FCacheList[position]->GetParentCache() != aParentCache) ++position;
+  while (position < list.size() && list[position]->GetParentCache() != aParentCache) ++position;
   return position;
 }
 
 RefPtr<ISVGObjectCache> TSVGObject::ObjectCacheFindOrCreate(ISVGObjectCache* aParentCache) {
-  if (const size_t position = CachePosition(aParentCache); position < FCacheList.size()) {
-    FCurCache = FCacheList[position];
+  if (const size_t position = CachePosition(aParentCache); FCaches && position < FCaches->List.size()) {
+    FCurCache = FCaches->List[position];
     return FCurCache;
   }
   RefPtr<ISVGObjectCache> cache = CreateObjectCache(aParentCache);
-  FCacheList.push_back(cache);
-  if (!FCacheIndex.empty()) {
-    FCacheIndex.emplace(aParentCache, FCacheList.size() - 1);
-  } else if (FCacheList.size() >= kIndexedCaches) {
-    for (size_t i = 0; i < FCacheList.size(); ++i) FCacheIndex.emplace(FCacheList[i]->GetParentCache(), i);
+  if (!FCaches) FCaches = std::make_unique<TCaches>();
+  std::vector<RefPtr<ISVGObjectCache>>& list = FCaches->List;
+  list.push_back(cache);
+  if (FCaches->Index) {
+    FCaches->Index->emplace(aParentCache, list.size() - 1);
+  } else if (list.size() >= kIndexedCaches) {
+    FCaches->Index = std::make_unique<std::unordered_map<const ISVGObjectCache*, size_t>>();
+    for (size_t i = 0; i < list.size(); ++i) FCaches->Index->emplace(list[i]->GetParentCache(), i);
   }
   FCurCache = cache;
   return cache;
@@ -135,21 +150,23 @@ RefPtr<ISVGObjectCache> TSVGObject::CreateObjectCache(ISVGObjectCache* aParentCa
 
 ISVGObjectCache* TSVGObject::ObjectCacheFind(ISVGObjectCache* aParentCache) const {
   const size_t position = CachePosition(aParentCache);
-  return position < FCacheList.size() ? FCacheList[position].get() : nullptr;
+  return FCaches && position < FCaches->List.size() ? FCaches->List[position].get() : nullptr;
 }
 
 void TSVGObject::ObjectCacheClear(ISVGObjectCache* aParentCache) {
   const size_t position = CachePosition(aParentCache);
-  if (position >= FCacheList.size()) return;
-  FCacheIndex.erase(aParentCache);
-  RefPtr<ISVGObjectCache> cache = std::move(FCacheList[position]);
+  if (!FCaches || position >= FCaches->List.size()) return;
+  std::vector<RefPtr<ISVGObjectCache>>& list = FCaches->List;
+  if (FCaches->Index) FCaches->Index->erase(aParentCache);
+  RefPtr<ISVGObjectCache> cache = std::move(list[position]);
   // The last cache takes the freed place: dropping the caches of many
   // paths one by one stays linear.
-  if (position + 1 < FCacheList.size()) {
-    FCacheList[position] = std::move(FCacheList.back());
-    if (!FCacheIndex.empty()) FCacheIndex[FCacheList[position]->GetParentCache()] = position;
+  if (position + 1 < list.size()) {
+    list[position] = std::move(list.back());
+    if (FCaches->Index) (*FCaches->Index)[list[position]->GetParentCache()] = position;
   }
-  FCacheList.pop_back();
+  list.pop_back();
+  if (list.empty()) FCaches = nullptr;
   if (FCurCache == cache) FCurCache = nullptr;
   if (auto* own = dynamic_cast<TSVGObjectCache*>(cache.get())) own->ClearOwner();
 }
@@ -158,7 +175,7 @@ void TSVGObject::ObjectCacheInvalidate(ISVGObjectCache* aParentCache) {
   // One path's cache is found through the index, not by a walk over all.
   std::vector<RefPtr<ISVGObjectCache>> caches;
   if (!aParentCache)
-    caches = FCacheList;
+    caches = GetCacheList();
   else if (ISVGObjectCache* own = ObjectCacheFind(aParentCache))
     caches.emplace_back(own);
   TXMLNodeList* children = ChildList();
@@ -396,13 +413,13 @@ TSVGAttrDataType TSVGObject::AttributeDataType(const std::string& aAttributeName
 
 void TSVGObject::AttributeChanged(ISVGAttribute* aAttr) {
   TSVGElement::AttributeChanged(aAttr);
-  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) cache->SetVersion(cache->GetVersion() - 1);
+  CachesOutdate();
   if (auto* parent = dynamic_cast<TSVGObject*>(GetParentNode())) parent->ChildContentChanged();
 }
 
 void TSVGObject::AttributeRemoved(ISVGAttribute* aAttr) {
   TSVGElement::AttributeRemoved(aAttr);
-  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) cache->SetVersion(cache->GetVersion() - 1);
+  CachesOutdate();
   if (auto* parent = dynamic_cast<TSVGObject*>(GetParentNode())) parent->ChildContentChanged();
 }
 
@@ -411,12 +428,12 @@ void TSVGObject::AttributeRemoved(ISVGAttribute* aAttr) {
 // while the child list itself is being built.
 void TSVGObject::ChildAdded(TXMLNode* node) {
   TSVGElement::ChildAdded(node);
-  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) cache->SetVersion(cache->GetVersion() - 1);
+  CachesOutdate();
 }
 
 void TSVGObject::ChildRemoved(TXMLNode* node) {
   TSVGElement::ChildRemoved(node);
-  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) cache->SetVersion(cache->GetVersion() - 1);
+  CachesOutdate();
 }
 
 void TSVGObject::IsAnimatedInc() {
@@ -435,7 +452,7 @@ void TSVGObject::IsAnimatedDec() {
 
 void TSVGObject::AnimatedCounterPropagate(int aDelta) {
   std::vector<ISVGObject*> owners;
-  for (const RefPtr<ISVGObjectCache>& cache : FCacheList) {
+  for (const RefPtr<ISVGObjectCache>& cache : TSVGObject::GetCacheList()) {
     ISVGObjectCache* parent = cache->GetParentCache();
     ISVGObject* owner = parent ? parent->GetOwner() : nullptr;
     if (owner && std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);

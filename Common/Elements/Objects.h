@@ -110,7 +110,8 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   RefPtr<ISVGObjectCache> GetCurCache() override { return FCurCache; }
   bool GetHitTest() override { return FHitTest; }
   void SetHitTest(bool aValue) override { FHitTest = aValue; }
-  const std::vector<RefPtr<ISVGObjectCache>>& GetCacheList() override { return FCacheList; }
+  // Empty while no path has a cache.
+  const std::vector<RefPtr<ISVGObjectCache>>& GetCacheList() override;
   // The valid transform attribute's list; empty without one.
   TSVGTransformList GetTransform() override;
   // Writes the list back as the transform attribute's text.
@@ -335,21 +336,30 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
                                ISVGMask* aMask, bool aIsolate);
   void PaintElementCalcCache(ISVGRoot* aRoot);
   void CacheRefresh(ISVGRoot* aRoot);
-  // The position in FCacheList of the cache made under aParentCache; the
-  // list size when there is none.
+  // The position in the cache list of the cache made under aParentCache;
+  // the list size when there is none.
   size_t CachePosition(const ISVGObjectCache* aParentCache) const;
+  // Unhooks the caches from this element and drops them.
+  void CachesDrop() noexcept;
+  // Marks every cache of the element as outdated.
+  void CachesOutdate();
 
-  bool FHitTest = false;
-  std::vector<RefPtr<ISVGObjectCache>> FCacheList;
-  // The position in FCacheList of the cache of each parent cache: an
+  // The caches of the paths that reach the element, with an index from
+  // parent cache to position once there are kIndexedCaches of them: an
   // element drawn through many uses has as many caches, and each walk step
-  // looks one up. The order of FCacheList carries no meaning. Made once
-  // the list holds kIndexedCaches caches: most elements are drawn once,
-  // and an index for a list of one costs more than the cache itself.
-  std::unordered_map<const ISVGObjectCache*, size_t> FCacheIndex;
+  // looks one up. The order of the list carries no meaning. Made with the
+  // first cache and dropped with the last: a loaded drawing's elements
+  // carry one pointer until painted, and a one-shot paint drops each cache
+  // once its walk step ends.
+  struct TCaches {
+    std::vector<RefPtr<ISVGObjectCache>> List;
+    std::unique_ptr<std::unordered_map<const ISVGObjectCache*, size_t>> Index;
+  };
   static constexpr size_t kIndexedCaches = 8;
+  std::unique_ptr<TCaches> FCaches;
   int32_t FIsAnimatedCounter = 0;
   int FWalkDepth = 0;
+  bool FHitTest = false;
   // Set once the element was found nested too deep, so that is logged once.
   bool FNestingLogged = false;
 };

@@ -125,12 +125,13 @@ class TSVGShapeWithMarker : public TSVGShape, public virtual ISVGShapeWithMarker
   void MarkerObjectAt(ISVGRoot* aRoot, bool aBuffered, ISVGMarker* aMarker, TSVGMarkerPosition aPosition,
                       const TSVGPoint& aVertex, double aAngle);
 
+  // The flags come first: they fit in the object base's tail padding.
+  bool FPreparing = false;
+  bool FCapturingMarkers = false;
   // Null until a marker is first resolved.
   std::unique_ptr<TMarkerLinks> FMarkerLinks;
   // The request running; null between requests.
   TMarkerRequest* FRequest = nullptr;
-  bool FPreparing = false;
-  bool FCapturingMarkers = false;
 };
 
 class TSVGLine : public TSVGShapeWithMarker, public virtual ISVGLine {

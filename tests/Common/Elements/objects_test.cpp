@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Common/Core/ValueWriters.h"
 #include "tests/Common/Elements/objects_fixture.h"
@@ -54,6 +55,43 @@ TEST_F(ObjectsTest, OneCachePerPathAndInvalidationPerPath) {
   box.ObjectCacheClear(ga.get());
   EXPECT_EQ(box.GetCacheList().size(), 1u);
   EXPECT_EQ(box.GetCacheList()[0], bb);
+}
+
+// An element reached along many paths finds each path's cache while the
+// list grows past the point where it is indexed, and while caches leave in
+// an order that moves the others within the list.
+TEST_F(ObjectsTest, EveryPathFindsItsCacheAsCachesComeAndGo) {
+  Load("<vekt-group id='g'><vekt-box id='b'/></vekt-group>");
+  TSVGObject& group = Get("g");
+  TSVGObject& box = Get("b");
+  std::vector<RefPtr<ISVGObjectCache>> parents{nullptr};
+  for (int i = 1; i < 20; ++i) parents.push_back(group.ObjectCacheFindOrCreate(parents.back().get()));
+  std::vector<RefPtr<ISVGObjectCache>> own;
+  for (const RefPtr<ISVGObjectCache>& parent : parents) {
+    own.push_back(box.ObjectCacheFindOrCreate(parent.get()));
+    for (size_t i = 0; i < own.size(); ++i) ASSERT_EQ(box.ObjectCacheFind(parents[i].get()), own[i].get()) << i;
+  }
+  EXPECT_EQ(box.GetCacheList().size(), parents.size());
+  EXPECT_EQ(box.ObjectCacheFindOrCreate(parents[3].get()), own[3]);
+  EXPECT_EQ(box.GetCurCache(), own[3]);
+
+  // Front, middle and back leave; the rest are still found.
+  for (size_t gone : {0u, 10u, 19u, 1u}) box.ObjectCacheClear(parents[gone].get());
+  for (size_t i = 0; i < parents.size(); ++i) {
+    const bool gone = i == 0 || i == 1 || i == 10 || i == 19;
+    EXPECT_EQ(box.ObjectCacheFind(parents[i].get()), gone ? nullptr : own[i].get()) << i;
+  }
+  EXPECT_EQ(box.GetCacheList().size(), parents.size() - 4);
+  // A cleared path gets a new cache; clearing every path empties the list,
+  // and a path reached again afterwards gets a cache once more.
+  RefPtr<ISVGObjectCache> again = box.ObjectCacheFindOrCreate(parents[10].get());
+  EXPECT_NE(again, own[10]);
+  EXPECT_EQ(own[10]->GetOwner(), nullptr);
+  for (const RefPtr<ISVGObjectCache>& parent : parents) box.ObjectCacheClear(parent.get());
+  EXPECT_TRUE(box.GetCacheList().empty());
+  EXPECT_EQ(box.ObjectCacheFind(parents[5].get()), nullptr);
+  EXPECT_EQ(box.ObjectCacheFindOrCreate(parents[5].get())->GetParentCache(), parents[5].get());
+  EXPECT_EQ(box.GetCacheList().size(), 1u);
 }
 
 TEST_F(ObjectsTest, AnimatedDescendantsAreCountedOnEveryAncestorOnce) {
