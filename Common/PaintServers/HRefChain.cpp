@@ -37,7 +37,7 @@ RefPtr<ISVGElement> TSVGHRefLink::Lookup(ISVGRoot* aRoot) {
 
 RefPtr<ISVGElement> TSVGHRefLink::Peek(ISVGRoot* aRoot) {
   if (FTarget) return FTarget;
-  if (FRefused) return nullptr;
+  if (FRefusal) return nullptr;
   return Lookup(aRoot);
 }
 
@@ -53,18 +53,16 @@ std::string TSVGHRefLink::CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget) {
 
 TSVGElement* TSVGHRefLink::Get(ISVGRoot* aRoot) {
   if (FTarget) return dynamic_cast<TSVGElement*>(FTarget.get());
-  if (FRefused) {
-    if (ServerHRef(FOwner) == FRefusedHRef && aRoot->Getversion() == FRefusedVersion) return nullptr;
-    FRefused = false;
+  if (FRefusal) {
+    if (ServerHRef(FOwner) == FRefusal->HRef && aRoot->Getversion() == FRefusal->Version) return nullptr;
+    FRefusal = nullptr;
   }
   RefPtr<ISVGElement> found = Lookup(aRoot);
   if (!found) return nullptr;
   const std::string failure = CheckChain(aRoot, found.get());
   if (!failure.empty()) {
-    FRefused = true;
-    FRefusedHRef = ServerHRef(FOwner);
-    FRefusedVersion = aRoot->Getversion();
-    aRoot->LogMsg(FOwner.GetDoc().get(), failure + FRefusedHRef.AsString());
+    FRefusal = std::make_unique<TRefusal>(TRefusal{ServerHRef(FOwner), aRoot->Getversion()});
+    aRoot->LogMsg(FOwner.GetDoc().get(), failure + FRefusal->HRef.AsString());
     return nullptr;
   }
   FTarget = found;
@@ -73,7 +71,7 @@ TSVGElement* TSVGHRefLink::Get(ISVGRoot* aRoot) {
 
 void TSVGHRefLink::Drop() {
   FTarget = nullptr;
-  FRefused = false;
+  FRefusal = nullptr;
 }
 
 std::vector<TSVGElement*> TSVGHRefLink::Chain(ISVGRoot* aRoot) {

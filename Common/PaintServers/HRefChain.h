@@ -9,6 +9,7 @@
 // and not tried again until the href changes or the document does; so a
 // chain never loops and the counted links never form a cycle.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,16 @@ class TSVGHRefLink {
   // Empty when aTarget may be linked, else the reason it is refused.
   std::string CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget);
 
+  // The href and the root version a link was refused at; made only for a
+  // refused link, so a server that links fine carries no IRI of it.
+  struct TRefusal {
+    TSVGIri HRef;
+    int32_t Version = 0;
+  };
+
   TSVGElement& FOwner;
   RefPtr<ISVGElement> FTarget;
-  bool FRefused = false;
-  TSVGIri FRefusedHRef;
-  int32_t FRefusedVersion = 0;
+  std::unique_ptr<TRefusal> FRefusal;
 };
 
 // The owner's href attribute; empty when absent.
