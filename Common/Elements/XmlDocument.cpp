@@ -201,7 +201,7 @@ void TSVGXMLDocument::AfterConstruction() {
 }
 
 void TSVGXMLDocument::Clear() {
-  FElementIndex.clear();
+  FElementIndex.Clear();
   FElementIndexList.Clear();
   StyleSheetDrop();
   FStyleList.clear();
@@ -249,31 +249,8 @@ void TSVGXMLDocument::ElementUnregister(ISVGElement* aElement, bool aDeep) {
   VisitElements(aElement, aDeep, [this](ISVGElement* element) { UnregisterOne(element); });
 }
 
-void TSVGXMLDocument::TIndexEntry::Add(ISVGElement* aElement) {
-  if (!First) {
-    First = aElement;
-    return;
-  }
-  if (First.get() == aElement) return;
-  if (!More) More = std::make_unique<std::vector<RefPtr<ISVGElement>>>();
-  AddUnique(*More, aElement);
-}
-
-bool TSVGXMLDocument::TIndexEntry::Remove(ISVGElement* aElement) {
-  if (First.get() != aElement) return More && RemoveItem(*More, aElement);
-  if (!More || More->empty()) {
-    First = nullptr;
-    return true;
-  }
-  First = More->front();
-  More->erase(More->begin());
-  if (More->empty()) More.reset();
-  return true;
-}
-
 void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
-  std::string id = aElement->GetID();
-  if (!id.empty()) FElementIndex[id].Add(aElement);
+  FElementIndex.Add(aElement, aElement->GetID());
   // The element type says which kinds the document keeps lists of; only
   // those few elements are cast.
   const TSVGElementType type = aElement->GetElementType();
@@ -297,9 +274,7 @@ void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
 }
 
 void TSVGXMLDocument::UnregisterOne(ISVGElement* aElement) {
-  auto entry = FElementIndex.find(aElement->GetID());
-  if (entry != FElementIndex.end() && entry->second.Remove(aElement) && !entry->second.First)
-    FElementIndex.erase(entry);
+  FElementIndex.Remove(aElement, aElement->GetID());
   const TSVGElementType type = aElement->GetElementType();
   if (auto* fontFace = type == elFontFace ? dynamic_cast<ISVGFontFaceSVG*>(aElement) : nullptr)
     RemoveItem(FFontFaceList, fontFace);
@@ -309,16 +284,13 @@ void TSVGXMLDocument::UnregisterOne(ISVGElement* aElement) {
 }
 
 bool TSVGXMLDocument::ElementTryFind(const std::string& aID, RefPtr<ISVGElement>& aElement) {
-  aElement = nullptr;
-  auto entry = FElementIndex.find(aID);
-  if (entry == FElementIndex.end() || !entry->second.First) return false;
-  aElement = entry->second.First;
-  return true;
+  aElement = FElementIndex.Find(aID);
+  return aElement != nullptr;
 }
 
 const platform::rtl::TStringList& TSVGXMLDocument::GetElementIndex() {
   FElementIndexList.Clear();
-  for (const auto& [id, elements] : FElementIndex) FElementIndexList.Add(id);
+  for (std::string& id : FElementIndex.Ids()) FElementIndexList.Add(std::move(id));
   return FElementIndexList;
 }
 

@@ -5,7 +5,6 @@
 // IRI and a back link to the root that owns it.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "Common/Core/IntfPaintServers.h"
 #include "Common/Core/IntfSmil.h"
 #include "Common/Core/IntfText.h"
+#include "Common/Elements/ElementIndex.h"
 #include "platform/rtl/StringList.h"
 #include "platform/xml/XMLDoc.h"
 
@@ -138,18 +138,7 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
 
   ISVGRoot* FWSVGRoot = nullptr;
   TSVGIri FIri;
-  // The elements registered under one id, in registration order. Most ids
-  // name one element, held in place; only the later ones take a list.
-  struct TIndexEntry {
-    RefPtr<ISVGElement> First;
-    std::unique_ptr<std::vector<RefPtr<ISVGElement>>> More;
-
-    // Adds an element not yet in the entry.
-    void Add(ISVGElement* aElement);
-    // False when the element was not in the entry.
-    bool Remove(ISVGElement* aElement);
-  };
-  std::map<std::string, TIndexEntry> FElementIndex;
+  TSVGElementIndex FElementIndex;
   platform::rtl::TStringList FElementIndexList;
   RefPtr<ICSSStyleSheet> FStyleSheet;
   std::vector<RefPtr<ISVGStyle>> FStyleList;

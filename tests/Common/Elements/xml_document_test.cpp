@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/Common/Elements/elements_fixture.h"
 
@@ -118,6 +123,60 @@ TEST_F(ElementsTest, DuplicateIdsResolveToTheFirstStillRegistered) {
   svg->GetChildNodes()->Remove(RefPtr<IXMLNode>(&Get("x")));
   EXPECT_FALSE(Find("x"));
   EXPECT_EQ(Doc->GetElementIndex().Count(), 0);
+}
+
+// The index against a plain model: enough ids to grow the table several
+// times, shared ids, and removals in an order that shifts slots back.
+TEST_F(ElementsTest, IdIndexMatchesAModelThroughAddsAndRemovals) {
+  std::string text = kSvgOpen;
+  for (int i = 0; i < 300; ++i) text += "<g id='e" + std::to_string(i % 200) + "'/>";
+  Load(text + "</svg>");
+  std::vector<ISVGElement*> elements;
+  auto children = Doc->GetDocumentElement()->GetChildNodes();
+  for (int i = 0; i < children->GetCount(); ++i) elements.push_back(dynamic_cast<ISVGElement*>(children->Get(i).get()));
+  ASSERT_EQ(elements.size(), 300u);
+
+  TSVGElementIndex index;
+  std::map<std::string, std::vector<ISVGElement*>> model;
+  auto add = [&](ISVGElement* aElement) {
+    index.Add(aElement, aElement->GetID());
+    std::vector<ISVGElement*>& list = model[aElement->GetID()];
+    if (std::find(list.begin(), list.end(), aElement) == list.end()) list.push_back(aElement);
+  };
+  auto remove = [&](ISVGElement* aElement) {
+    index.Remove(aElement, aElement->GetID());
+    std::vector<ISVGElement*>& list = model[aElement->GetID()];
+    list.erase(std::remove(list.begin(), list.end(), aElement), list.end());
+    if (list.empty()) model.erase(aElement->GetID());
+  };
+  auto check = [&]() {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 200; ++i) {
+      const std::string id = "e" + std::to_string(i);
+      auto found = model.find(id);
+      ASSERT_EQ(index.Find(id), found == model.end() ? nullptr : found->second.front()) << id;
+      if (found != model.end()) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(index.Ids(), ids);
+  };
+
+  for (ISVGElement* element : elements) add(element);
+  add(elements[5]);  // again: keeps its place
+  check();
+  std::mt19937 random(24);
+  std::vector<ISVGElement*> order = elements;
+  std::shuffle(order.begin(), order.end(), random);
+  for (size_t i = 0; i < order.size(); ++i) {
+    remove(order[i]);
+    if (i % 3 == 0) add(order[i / 2]);
+    if (i % 25 == 0) check();
+  }
+  check();
+  EXPECT_EQ(index.Find(""), nullptr);
+  index.Clear();
+  EXPECT_EQ(index.Find("e1"), nullptr);
+  EXPECT_TRUE(index.Ids().empty());
 }
 
 TEST_F(ElementsTest, IdIndexFollowsDomEdits) {
