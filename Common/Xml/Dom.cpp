@@ -289,6 +289,47 @@ void TZovDomAttrSlot::Clear() noexcept {
 }
 
 // ---------------------------------------------------------------------------
+// Node values
+
+char* TZovDomValue::HeapData() const noexcept {
+  char* data;
+  std::memcpy(&data, FBytes, sizeof(data));
+  return data;
+}
+
+uint32_t TZovDomValue::HeapSize() const noexcept {
+  uint32_t size;
+  std::memcpy(&size, FBytes + sizeof(char*), sizeof(size));
+  return size;
+}
+
+void TZovDomValue::Free() noexcept {
+  if (FBytes[kTag] == kHeap) delete[] HeapData();
+  FBytes[kTag] = 0;
+}
+
+void TZovDomValue::Assign(std::string_view aText) {
+  if (aText.size() <= kTag) {
+    // The text may be this value's own: it is copied before the old
+    // allocation goes.
+    char text[kTag];
+    if (!aText.empty()) std::memcpy(text, aText.data(), aText.size());
+    Free();
+    if (!aText.empty()) std::memcpy(FBytes, text, aText.size());
+    FBytes[kTag] = static_cast<char>(aText.size());
+    return;
+  }
+  if (aText.size() > UINT32_MAX) throw Exception("The text of a node is too long");
+  char* data = new char[aText.size()];
+  std::memcpy(data, aText.data(), aText.size());
+  Free();
+  const uint32_t size = static_cast<uint32_t>(aText.size());
+  std::memcpy(FBytes, &data, sizeof(data));
+  std::memcpy(FBytes + sizeof(char*), &size, sizeof(size));
+  FBytes[kTag] = kHeap;
+}
+
+// ---------------------------------------------------------------------------
 // Attribute maps
 
 RefPtr<IDOMNode> TZovDomNamedNodeMap::item(int index) {
@@ -442,13 +483,12 @@ std::string TZovDomNamedNodeMap::LocalNameAt(int aIndex) const {
 std::string TZovDomNamedNodeMap::ValueAt(int aIndex) const {
   if (const TPending* pending = PendingAt(aIndex)) return pending->Value;
   const TEntry& entry = FList[static_cast<size_t>(aIndex)];
-  return entry.Own ? entry.Own->FNodeValue : entry.Node->nodeValue();
+  return entry.Own ? std::string(entry.Own->ValueView()) : entry.Node->nodeValue();
 }
 
 const std::string* TZovDomNamedNodeMap::StoredValueAt(int aIndex) const {
   if (const TPending* pending = PendingAt(aIndex)) return &pending->Value;
-  const TEntry& entry = FList[static_cast<size_t>(aIndex)];
-  return entry.Own ? &entry.Own->FNodeValue : nullptr;
+  return nullptr;
 }
 
 void TZovDomNamedNodeMap::SetValueAt(int aIndex, const std::string& aValue) {
@@ -488,16 +528,17 @@ void TZovDomNamedNodeMap::Reserve(int aCount) {
 void TZovDomNamedNodeMap::Materialize() {
   if (FPending.empty()) return;
   // Every allocation comes first, so that a failure leaves the map as it
-  // was; then the values move into the nodes.
+  // was; then the nodes go into the list.
   IDOMDocument* doc = FWOwner ? FWOwner->FWDocument : nullptr;
   std::vector<RefPtr<TZovDomAttr>> nodes;
   nodes.reserve(FPending.size());
-  for (const TPending& pending : FPending)
+  for (const TPending& pending : FPending) {
     nodes.push_back(MakeRef<TZovDomAttr>(doc, pending.Name));
+    nodes.back()->FNodeValue.Assign(pending.Value);
+  }
   FList.reserve(FPending.size());
   for (size_t i = 0; i < nodes.size(); ++i) {
     TZovDomNode* node = nodes[i].get();
-    node->FNodeValue = std::move(FPending[i].Value);
     add_own(RefPtr<IDOMNode>(std::move(nodes[i])), node);
   }
   std::vector<TPending>().swap(FPending);
@@ -706,18 +747,11 @@ const std::string& TZovDomNode::AttributeValueAt(int aIndex, std::string& aScrat
   return aScratch;
 }
 
-std::string TZovDomNode::nodeValue() { return FNodeValue; }
+std::string TZovDomNode::nodeValue() { return std::string(FNodeValue.View()); }
 
-std::string_view TZovDomNode::ValueView() const { return FNodeValue; }
+std::string_view TZovDomNode::ValueView() const { return FNodeValue.View(); }
 
-void TZovDomNode::set_nodeValue(const std::string& value) {
-  if (value.empty()) {
-    // Gives the memory back, as freeing the value did.
-    std::string().swap(FNodeValue);
-    return;
-  }
-  FNodeValue = value;
-}
+void TZovDomNode::set_nodeValue(const std::string& value) { FNodeValue.Assign(value); }
 
 RefPtr<IDOMNode> TZovDomNode::parentNode() { return RefPtr<IDOMNode>(FWParent); }
 
@@ -835,37 +869,44 @@ int TZovDomCharacterData::length() {
 }
 
 std::string TZovDomCharacterData::substringData(int offset, int count) {
-  if (FNodeValue.empty()) return {};
-  auto [start, bytes] = ByteRange(ValueView(), offset, count);
-  return FNodeValue.substr(start, bytes);
+  const std::string_view value = ValueView();
+  if (value.empty()) return {};
+  auto [start, bytes] = ByteRange(value, offset, count);
+  return std::string(value.substr(start, bytes));
 }
 
 void TZovDomCharacterData::appendData(const std::string& data) {
   if (data.empty()) return;
-  FNodeValue += data;
+  std::string text(ValueView());
+  text += data;
+  FNodeValue.Assign(text);
 }
 
 void TZovDomCharacterData::insertData(int offset, const std::string& data) {
   if (data.empty()) return;
-  if (FNodeValue.empty()) {
-    set_nodeValue(data);
+  if (FNodeValue.Empty()) {
+    FNodeValue.Assign(data);
     return;
   }
-  FNodeValue.insert(ByteOffset(ValueView(), offset), data);
+  std::string text(ValueView());
+  text.insert(ByteOffset(text, offset), data);
+  FNodeValue.Assign(text);
 }
 
 void TZovDomCharacterData::deleteData(int offset, int count) {
-  if (FNodeValue.empty()) return;
-  auto [start, bytes] = ByteRange(ValueView(), offset, count);
-  FNodeValue.erase(start, bytes);
-  if (FNodeValue.empty()) set_nodeValue({});
+  std::string text(ValueView());
+  if (text.empty()) return;
+  auto [start, bytes] = ByteRange(text, offset, count);
+  text.erase(start, bytes);
+  FNodeValue.Assign(text);
 }
 
 void TZovDomCharacterData::replaceData(int offset, int count, const std::string& data) {
-  if (FNodeValue.empty()) return;
-  auto [start, bytes] = ByteRange(ValueView(), offset, count);
-  FNodeValue.replace(start, bytes, data);
-  if (FNodeValue.empty()) set_nodeValue({});
+  std::string text(ValueView());
+  if (text.empty()) return;
+  auto [start, bytes] = ByteRange(text, offset, count);
+  text.replace(start, bytes, data);
+  FNodeValue.Assign(text);
 }
 
 RefPtr<IDOMText> TZovDomText::splitText(int offset) {

@@ -314,8 +314,8 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   std::string NameAt(int aIndex) const;
   std::string LocalNameAt(int aIndex) const;
   std::string ValueAt(int aIndex) const;
-  // The value as this map stores it, without a copy; null for a node of
-  // another DOM. Valid until the map changes.
+  // The value as this map stores it, without a copy, while the attribute
+  // has no node; null once it has. Valid until the map changes.
   const std::string* StoredValueAt(int aIndex) const;
   // Writes the value of the attribute at a position.
   void SetValueAt(int aIndex, const std::string& aValue);
@@ -373,6 +373,37 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   // false for a node of another DOM.
   bool NamesAt(size_t aIndex, std::string_view& aName, TNameNS& aKey) const;
   std::unique_ptr<TIndex> FIndex;
+};
+
+// A node's value in 16 bytes: text of up to 15 bytes is kept inside, longer
+// text in an allocation of its own of the exact size. Most values are set
+// once (whitespace between elements fits inside); an edit makes the text
+// anew, which an edit of a std::string may do as well.
+class TZovDomValue {
+ public:
+  TZovDomValue() noexcept { FBytes[kTag] = 0; }
+  ~TZovDomValue() { Free(); }
+  TZovDomValue(const TZovDomValue&) = delete;
+  TZovDomValue& operator=(const TZovDomValue&) = delete;
+
+  std::string_view View() const noexcept {
+    if (FBytes[kTag] != kHeap) return std::string_view(FBytes, FBytes[kTag]);
+    return std::string_view(HeapData(), HeapSize());
+  }
+  bool Empty() const noexcept { return FBytes[kTag] == 0; }
+  // An empty text frees the allocation. aText may view this value.
+  void Assign(std::string_view aText);
+
+ private:
+  static constexpr size_t kTag = 15;
+  static constexpr char kHeap = '\x7f';  // above every inline length
+  char* HeapData() const noexcept;
+  uint32_t HeapSize() const noexcept;
+  void Free() noexcept;
+
+  // Inline: the text, then its length in the last byte. Otherwise: the
+  // pointer, the size (32 bits) and kHeap in the last byte.
+  alignas(sizeof(void*)) char FBytes[16];
 };
 
 class TZovDomNode : public TInterfacedObject,
@@ -478,10 +509,9 @@ class TZovDomNode : public TInterfacedObject,
   // the same record to all the nodes it makes with that name.
   TZovDomNameRef FName;
   uint16_t FNodeType;
-  // The value; empty means the node has none. A plain string: the edits of
-  // character data are checked against the text before they are made, and
-  // most values are set once, so a builder per node only cost allocations.
-  std::string FNodeValue;
+  // The value; empty means the node has none. The edits of character data
+  // are checked against the text before they are made.
+  TZovDomValue FNodeValue;
   TZovDomNode* FWParent = nullptr;  // uncounted
   RefPtr<TZovDomNodeList> FChildren;
   // The attribute map, made on first use; an element the parser built

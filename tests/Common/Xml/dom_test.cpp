@@ -484,6 +484,32 @@ TEST(ZovDom, CharacterData) {
   EXPECT_EQ(text->length(), 0);
 }
 
+// Short values are kept inside the node and long ones apart: edits that
+// cross from one to the other, and a value set from its own text, keep
+// every byte.
+TEST(ZovDom, ValuesAcrossTheInlineLength) {
+  auto doc = NewDocument();
+  auto text = doc->NewText(std::string(15, 'a'));
+  EXPECT_EQ(text->data(), std::string(15, 'a'));
+  text->appendData("b");
+  EXPECT_EQ(text->data(), std::string(15, 'a') + "b");
+  text->deleteData(0, 1);
+  EXPECT_EQ(text->data(), std::string(14, 'a') + "b");
+  text->insertData(0, std::string(100, '\0'));
+  EXPECT_EQ(text->length(), 115);
+  EXPECT_EQ(text->substringData(99, 2), std::string(1, '\0') + "a");
+  text->replaceData(0, 110, "x");
+  EXPECT_EQ(text->data(), "xaaaab");
+  text->set_nodeValue(std::string(text->ValueView().substr(1)));
+  EXPECT_EQ(text->data(), "aaaab");
+  auto tail = text->splitText(2);
+  EXPECT_EQ(text->data(), "aa");
+  EXPECT_EQ(tail->data(), "aab");
+  text->set_nodeValue(std::string(40, 'z'));
+  text->set_nodeValue(std::string(text->ValueView()));
+  EXPECT_EQ(text->data(), std::string(40, 'z'));
+}
+
 TEST(ZovDom, SplitText) {
   auto doc = NewDocument();
   auto parent = doc->createElement("text");
