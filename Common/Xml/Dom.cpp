@@ -133,8 +133,33 @@ TZovDomNodeList::~TZovDomNodeList() {
   for (const TEntry& entry : FList) Detach(entry);
 }
 
+TZovDomNodeList::TEntry::TEntry(const RefPtr<IDOMNode>& aNode, TZovDomNode* aOwn) noexcept {
+  if (aOwn) {
+    aOwn->AddRef();
+    FBits = reinterpret_cast<uintptr_t>(aOwn);
+  } else if (IDOMNode* node = aNode.get()) {
+    node->AddRef();
+    FBits = reinterpret_cast<uintptr_t>(node) | kForeign;
+  }
+}
+
+void TZovDomNodeList::TEntry::Drop() noexcept {
+  const uintptr_t bits = std::exchange(FBits, 0);
+  if (!bits) return;
+  if (bits & kForeign)
+    reinterpret_cast<IDOMNode*>(bits & ~kForeign)->Release();
+  else
+    reinterpret_cast<TZovDomNode*>(bits)->Release();
+}
+
+TZovDomNode* TZovDomNodeList::TEntry::DetachOwn() noexcept {
+  TZovDomNode* own = Own();
+  if (own) FBits = 0;
+  return own;
+}
+
 TZovDomNodeList::TEntry TZovDomNodeList::MakeEntry(const RefPtr<IDOMNode>& aNode) {
-  return TEntry{aNode, dynamic_cast<TZovDomNode*>(aNode.get())};
+  return TEntry(aNode, dynamic_cast<TZovDomNode*>(aNode.get()));
 }
 
 void TZovDomNodeList::CheckIndex(int aIndex) const {
@@ -144,30 +169,31 @@ void TZovDomNodeList::CheckIndex(int aIndex) const {
 
 RefPtr<IDOMNode> TZovDomNodeList::item(int index) {
   CheckIndex(index);
-  return FList[static_cast<size_t>(index)].Node;
+  return RefPtr<IDOMNode>(FList[static_cast<size_t>(index)].Node());
 }
 
 int TZovDomNodeList::index_of(const IDOMNode* aNode) const {
   if (!aNode) return -1;
   for (size_t i = 0; i < FList.size(); ++i) {
-    if (FList[i].Node.get() == aNode) return static_cast<int>(i);
+    if (FList[i].Node() == aNode) return static_cast<int>(i);
   }
   return -1;
 }
 
 void TZovDomNodeList::Attach(const TEntry& aEntry) {
   if (!FWOwner) return;
-  if (aEntry.Own) {
-    aEntry.Own->set_parentNode(FWOwner);
+  if (TZovDomNode* own = aEntry.Own()) {
+    own->set_parentNode(FWOwner);
     return;
   }
-  if (auto* access = dynamic_cast<IDOMNodeAccess*>(aEntry.Node.get()))
+  if (auto* access = dynamic_cast<IDOMNodeAccess*>(aEntry.Node()))
     access->set_parentNode(FWOwner);
 }
 
 void TZovDomNodeList::Detach(const TEntry& aEntry) {
   if (!FWOwner) return;
-  if (aEntry.Own && aEntry.Own->Parent() == FWOwner) aEntry.Own->set_parentNode(nullptr);
+  TZovDomNode* own = aEntry.Own();
+  if (own && own->Parent() == FWOwner) own->set_parentNode(nullptr);
 }
 
 void TZovDomNodeList::add_item(const RefPtr<IDOMNode>& aNode) {
@@ -176,7 +202,7 @@ void TZovDomNodeList::add_item(const RefPtr<IDOMNode>& aNode) {
 }
 
 void TZovDomNodeList::add_own(const RefPtr<IDOMNode>& aNode, TZovDomNode* aOwn) {
-  FList.push_back(TEntry{aNode, aOwn});
+  FList.push_back(TEntry(aNode, aOwn));
   Attach(FList.back());
 }
 
@@ -404,7 +430,7 @@ bool TZovDomNamedNodeMap::NamesAt(size_t aIndex, std::string_view& aName, TNameN
   if (!FPending.empty()) {
     name = FPending[aIndex].Name.get();
   } else {
-    const TZovDomNode* own = FList[aIndex].Own;
+    const TZovDomNode* own = FList[aIndex].Own();
     if (!own) return false;
     name = own->FName.get();
   }
@@ -424,7 +450,8 @@ int TZovDomNamedNodeMap::FindName(std::string_view aName) const {
   }
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
-    if (entry.Own ? entry.Own->NodeNameRef() == aName : entry.Node->nodeName() == aName) return i;
+    const TZovDomNode* own = entry.Own();
+    if (own ? own->NodeNameRef() == aName : entry.Node()->nodeName() == aName) return i;
   }
   return -1;
 }
@@ -447,12 +474,11 @@ int TZovDomNamedNodeMap::FindNameNS(const std::string& aNamespaceURI,
   }
   for (int i = 0; i < static_cast<int>(FList.size()); ++i) {
     const TEntry& entry = FList[static_cast<size_t>(i)];
-    if (entry.Own) {
-      if (entry.Own->LocalNameView() == aLocalName && entry.Own->NamespaceRef() == aNamespaceURI)
-        return i;
+    if (const TZovDomNode* own = entry.Own()) {
+      if (own->LocalNameView() == aLocalName && own->NamespaceRef() == aNamespaceURI) return i;
       continue;
     }
-    IDOMNode* node = entry.Node.get();
+    IDOMNode* node = entry.Node();
     if (node->localName() == aLocalName && node->namespaceURI() == aNamespaceURI) return i;
   }
   return -1;
@@ -471,19 +497,19 @@ const TZovDomNamedNodeMap::TPending* TZovDomNamedNodeMap::PendingAt(int aIndex) 
 std::string TZovDomNamedNodeMap::NameAt(int aIndex) const {
   if (const TPending* pending = PendingAt(aIndex)) return pending->Name->Name();
   const TEntry& entry = FList[static_cast<size_t>(aIndex)];
-  return entry.Own ? entry.Own->NodeNameRef() : entry.Node->nodeName();
+  return entry.Own() ? entry.Own()->NodeNameRef() : entry.Node()->nodeName();
 }
 
 std::string TZovDomNamedNodeMap::LocalNameAt(int aIndex) const {
   if (const TPending* pending = PendingAt(aIndex)) return std::string(pending->Name->LocalName());
   const TEntry& entry = FList[static_cast<size_t>(aIndex)];
-  return entry.Own ? std::string(entry.Own->LocalNameView()) : entry.Node->localName();
+  return entry.Own() ? std::string(entry.Own()->LocalNameView()) : entry.Node()->localName();
 }
 
 std::string TZovDomNamedNodeMap::ValueAt(int aIndex) const {
   if (const TPending* pending = PendingAt(aIndex)) return pending->Value;
   const TEntry& entry = FList[static_cast<size_t>(aIndex)];
-  return entry.Own ? std::string(entry.Own->ValueView()) : entry.Node->nodeValue();
+  return entry.Own() ? std::string(entry.Own()->ValueView()) : entry.Node()->nodeValue();
 }
 
 const std::string* TZovDomNamedNodeMap::StoredValueAt(int aIndex) const {
@@ -493,7 +519,7 @@ const std::string* TZovDomNamedNodeMap::StoredValueAt(int aIndex) const {
 
 void TZovDomNamedNodeMap::SetValueAt(int aIndex, const std::string& aValue) {
   if (!PendingAt(aIndex)) {
-    FList[static_cast<size_t>(aIndex)].Node->set_nodeValue(aValue);
+    FList[static_cast<size_t>(aIndex)].Node()->set_nodeValue(aValue);
     return;
   }
   std::string& value = FPending[static_cast<size_t>(aIndex)].Value;
@@ -651,10 +677,10 @@ void TZovDomNode::ReleaseLists(std::vector<TZovDomNode*>& aPending) {
 void TZovDomNode::ReleaseList(TZovDomNodeList& aList, std::vector<TZovDomNode*>& aPending) {
   for (TZovDomNodeList::TEntry& entry : aList.FList) {
     aList.Detach(entry);
-    TZovDomNode* own = entry.Own;
+    TZovDomNode* own = entry.Own();
     if (own && own->RefCount() == 1 && (own->ChildCount() > 0 || own->AttributeCount() > 0)) {
       // The list's reference moves to the work list.
-      entry.Node.Detach();
+      entry.DetachOwn();
       aPending.push_back(own);
     }
   }

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Common/Core/Base.h"
@@ -133,11 +134,34 @@ class TZovDomImplementation : public TInterfacedObject, public virtual IDOMImple
 // owner sets the parent of every node added and clears it on removal.
 class TZovDomNodeList : public TInterfacedObject, public virtual IDOMNodeList {
  protected:
-  // Each entry keeps the node's own class beside the interface, found once
-  // when it is added, so lookups and teardown need no type queries.
-  struct TEntry {
-    RefPtr<IDOMNode> Node;
-    TZovDomNode* Own = nullptr;
+  // A counted node in the room of one pointer: a node of this DOM as its
+  // own class, found once when it is added so that lookups and teardown
+  // need no type queries, or (low bit set) a node of another DOM.
+  class TEntry {
+   public:
+    // aOwn: aNode as a node of this DOM, or null.
+    TEntry(const RefPtr<IDOMNode>& aNode, TZovDomNode* aOwn) noexcept;
+    TEntry(TEntry&& aOther) noexcept : FBits(std::exchange(aOther.FBits, 0)) {}
+    TEntry& operator=(TEntry&& aOther) noexcept {
+      if (this != &aOther) {
+        Drop();
+        FBits = std::exchange(aOther.FBits, 0);
+      }
+      return *this;
+    }
+    ~TEntry() { Drop(); }
+
+    IDOMNode* Node() const noexcept;
+    TZovDomNode* Own() const noexcept {
+      return FBits & kForeign ? nullptr : reinterpret_cast<TZovDomNode*>(FBits);
+    }
+    // Hands the entry's reference to its node of this DOM to the caller.
+    TZovDomNode* DetachOwn() noexcept;
+
+   private:
+    void Drop() noexcept;
+    static constexpr uintptr_t kForeign = 1;
+    uintptr_t FBits = 0;
   };
   static TEntry MakeEntry(const RefPtr<IDOMNode>& aNode);
 
@@ -156,9 +180,9 @@ class TZovDomNodeList : public TInterfacedObject, public virtual IDOMNodeList {
   void delete_item(int aIndex);
   // Adds a node already known to be of this DOM, without a type query.
   void add_own(const RefPtr<IDOMNode>& aNode, TZovDomNode* aOwn);
-  IDOMNode* raw_item(int aIndex) const { return FList[static_cast<size_t>(aIndex)].Node.get(); }
+  IDOMNode* raw_item(int aIndex) const { return FList[static_cast<size_t>(aIndex)].Node(); }
   // The entry as a node of this DOM; null for a node of another DOM.
-  TZovDomNode* own_item(int aIndex) const { return FList[static_cast<size_t>(aIndex)].Own; }
+  TZovDomNode* own_item(int aIndex) const { return FList[static_cast<size_t>(aIndex)].Own(); }
 
  private:
   friend class TZovDomNode;
@@ -522,6 +546,11 @@ class TZovDomNode : public TInterfacedObject,
   friend class TZovDomNodeList;
   friend class TZovDomNamedNodeMap;
 };
+
+inline IDOMNode* TZovDomNodeList::TEntry::Node() const noexcept {
+  if (TZovDomNode* own = Own()) return own;
+  return reinterpret_cast<IDOMNode*>(FBits & ~kForeign);
+}
 
 class TZovDomAttr : public TZovDomNode, public virtual IDOMAttr {
  public:

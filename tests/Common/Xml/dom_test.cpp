@@ -459,6 +459,78 @@ TEST(ZovDom, ParsedAttributesOutliveTheDocument) {
   EXPECT_EQ(element->attributes()->item(0)->nodeValue(), "10");
 }
 
+// A node of another DOM implementation: a name and a value, nothing else.
+class TForeignNode : public TInterfacedObject, public virtual IDOMNode {
+ public:
+  explicit TForeignNode(std::string aName) : FName(std::move(aName)) {}
+  std::string nodeName() override { return FName; }
+  std::string nodeValue() override { return FValue; }
+  void set_nodeValue(const std::string& value) override { FValue = value; }
+  uint16_t nodeType() override { return platform::xml::ATTRIBUTE_NODE; }
+  RefPtr<IDOMNode> parentNode() override { return nullptr; }
+  IDOMNodeList* childNodes() override { return nullptr; }
+  RefPtr<IDOMNode> firstChild() override { return nullptr; }
+  RefPtr<IDOMNode> lastChild() override { return nullptr; }
+  RefPtr<IDOMNode> previousSibling() override { return nullptr; }
+  RefPtr<IDOMNode> nextSibling() override { return nullptr; }
+  IDOMNamedNodeMap* attributes() override { return nullptr; }
+  RefPtr<IDOMDocument> ownerDocument() override { return nullptr; }
+  RefPtr<IDOMNode> insertBefore(const RefPtr<IDOMNode>&, const RefPtr<IDOMNode>&) override {
+    return nullptr;
+  }
+  RefPtr<IDOMNode> replaceChild(const RefPtr<IDOMNode>&, const RefPtr<IDOMNode>&) override {
+    return nullptr;
+  }
+  RefPtr<IDOMNode> removeChild(const RefPtr<IDOMNode>&) override { return nullptr; }
+  RefPtr<IDOMNode> appendChild(const RefPtr<IDOMNode>&) override { return nullptr; }
+  bool hasChildNodes() override { return false; }
+  RefPtr<IDOMNode> cloneNode(bool) override { return nullptr; }
+  void normalize() override {}
+  bool supports(const std::string&, const std::string&) override { return false; }
+  std::string namespaceURI() override { return {}; }
+  std::string prefix() override { return {}; }
+  std::string localName() override { return FName; }
+
+ private:
+  std::string FName;
+  std::string FValue;
+};
+
+// Lists hold nodes of this DOM and of another one alike: each entry counts
+// its node while it is in the list, and answers it as it was added.
+TEST(ZovDom, ListsHoldAndReleaseNodesOfEitherKind) {
+  auto doc = NewDocument();
+  RefPtr<IDOMNode> foreign = MakeRef<TForeignNode>("fill");
+  RefPtr<IDOMNode> own = doc->createAttribute("x");
+  {
+    auto element = doc->NewElement("", "rect");
+    IDOMNamedNodeMap* map = element->attributes();
+    map->setNamedItem(own);
+    map->setNamedItem(foreign);
+    EXPECT_EQ(foreign->RefCount(), 2);
+    EXPECT_EQ(own->RefCount(), 2);
+    EXPECT_EQ(map->item(1), foreign);
+    EXPECT_EQ(map->getNamedItem("fill"), foreign);
+    EXPECT_EQ(element->AttributeNameAt(1), "fill");
+    foreign->set_nodeValue("red");
+    EXPECT_EQ(element->getAttribute("fill"), "red");
+    map->removeNamedItem("fill");
+    EXPECT_EQ(foreign->RefCount(), 1);
+    map->setNamedItem(foreign);
+
+    auto list = MakeRef<TZovDomNodeList>();
+    list->add_item(foreign);
+    list->add_item(own);
+    list->set_item(0, own);
+    EXPECT_EQ(list->index_of(own.get()), 0);
+    EXPECT_EQ(list->index_of(foreign.get()), -1);
+    list->delete_item(1);
+    EXPECT_EQ(own->RefCount(), 3);
+  }
+  EXPECT_EQ(foreign->RefCount(), 1);
+  EXPECT_EQ(own->RefCount(), 1);
+}
+
 TEST(ZovDom, CharacterData) {
   auto doc = NewDocument();
   auto text = doc->createTextNode("h\xC3\xA9llo");  // "héllo": offsets count characters
