@@ -54,6 +54,8 @@ TProcAttributeChange TSVGAttribute::GetOnChange() {
 }
 
 void TSVGAttribute::SetOnChange(TProcAttributeChange aValue) {
+  // A callback of somebody else's must stay with this very attribute.
+  FReadFromText = false;
   // The old callback may be the one running now (it may replace itself):
   // it goes only after the new one is in place, and a running callback
   // works from its own copy (DoChange).
@@ -69,16 +71,26 @@ void TSVGAttribute::SetListener(TSVGAttributeListener* aListener) {
   FListener = aListener;
 }
 
-RefPtr<ISVGValue> TSVGAttribute::GetValue() { return RefPtr<ISVGValue>(&Value()); }
+RefPtr<ISVGValue> TSVGAttribute::GetValue() {
+  // Whoever gets the value may change it behind the attribute's back.
+  FReadFromText = false;
+  return RefPtr<ISVGValue>(&Value());
+}
+
+bool TSVGAttribute::GetValueShared() const noexcept { return FValue && FValue->RefCount() > 1; }
 
 ISVGValue& TSVGAttribute::Value() {
   if (!FValue) FValue = TSVGValue::CreateValue(FAttrDataType, FCaseSensitive);
   return *FValue;
 }
 
-void TSVGAttribute::SetValue(ISVGValue* aValue) { FValue = aValue; }
+void TSVGAttribute::SetValue(ISVGValue* aValue) {
+  FReadFromText = false;
+  FValue = aValue;
+}
 
 ISVGValue& TSVGAttribute::ValueFor(TSVGAttrDataType aDataType) {
+  FReadFromText = false;
   FAttrDataType = aDataType;
   return Value();
 }
@@ -91,6 +103,7 @@ bool TSVGAttribute::GetValid() { return Value().GetValid(); }
 TSVGCssParser& TSVGAttribute::GetParser() { return Value().GetParser(); }
 
 void TSVGAttribute::SetNodeValue(const std::string& aValue) {
+  FReadFromText = false;
   Value().SetAsString(aValue);
   DoChange();
 }

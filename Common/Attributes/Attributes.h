@@ -103,6 +103,19 @@ class TSVGAttribute : public TInterfacedObject, public virtual ISVGAttribute {
   // Shares aValue; no notification, the data type stays.
   void SetValue(ISVGValue* aValue) override;
 
+  // True while the value is exactly what the owning element read from its
+  // markup text (MarkReadFromText): every setter, a change callback and
+  // handing out the value (GetValue) clear it. An element may then drop
+  // the attribute and read the same text again when it is next asked.
+  bool GetReadFromText() const noexcept { return FReadFromText; }
+  void MarkReadFromText() noexcept { FReadFromText = true; }
+  // True when somebody besides this attribute holds its value.
+  bool GetValueShared() const noexcept;
+  // The value for the owning element's own lazy reading of the text (path
+  // data is read into the value when first painted): unlike GetValue it
+  // hands nothing out and keeps the mark.
+  ISVGValue& TextValue() { return Value(); }
+
   std::string GetErrorMsg() override;
   bool GetInherit() override;
   std::string GetNodeValue() override;
@@ -186,6 +199,7 @@ class TSVGAttribute : public TInterfacedObject, public virtual ISVGAttribute {
   bool FReadOnly = false;
   bool FCaseSensitive;
   bool FOwnsListener = false;
+  bool FReadFromText = false;
 };
 
 }  // namespace vekt

@@ -48,6 +48,30 @@ void DetachAttributes(std::unique_ptr<TSVGAttributeDict>& dict) {
   }
 }
 
+// Whether every attribute of aDict is one its element read from the markup
+// text, unchanged since, with a value nobody else holds, and held by the
+// dictionary alone: then dropping the dictionary loses nothing that reading
+// the text again would not give back.
+bool OnlyReadFromText(const std::unique_ptr<TSVGAttributeDict>& aDict) {
+  if (!aDict) return true;
+  for (const auto& [key, attr] : *aDict) {
+    auto* own = dynamic_cast<TSVGAttribute*>(attr.get());
+    if (!own || own->RefCount() > 1 || !own->GetReadFromText() || own->GetValueShared()) return false;
+  }
+  return true;
+}
+
+// Empties a dictionary and gives back its room; the dictionary itself
+// stays.
+void EmptyDict(const std::unique_ptr<TSVGAttributeDict>& aDict) {
+  if (aDict) TSVGAttributeDict().swap(*aDict);
+}
+
+// Marks an attribute the element just gave its markup text.
+void MarkReadFromText(ISVGAttribute* aAttr) {
+  if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) own->MarkReadFromText();
+}
+
 // Restores a flag when the scope ends, also on an exception.
 class TFlagGuard {
  public:
@@ -198,8 +222,9 @@ TSVGElement::GetSMILSandwichList() const {
 }
 
 TSVGAttributeDict& TSVGElement::GetAttributeList() {
-  if (FAttributeList) return *FAttributeList;
-  FAttributeList = std::make_unique<TSVGAttributeDict>();
+  if (FAttributeList && !FAttributesReleased) return *FAttributeList;
+  if (!FAttributeList) FAttributeList = std::make_unique<TSVGAttributeDict>();
+  FAttributesReleased = false;
   // Typed attributes made from the DOM as it is change nothing that style
   // sheets could already have seen.
   TFlagGuard building(FBuildingAttributes);
@@ -244,6 +269,9 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
 }
 
 TSVGAttributeDict& TSVGElement::GetInlineStyle() {
+  // The style attribute fills the inline style when the attributes are
+  // read.
+  if (FAttributesReleased) GetAttributeList();
   if (!FInlineStyle) FInlineStyle = std::make_unique<TSVGAttributeDict>();
   return *FInlineStyle;
 }
@@ -286,10 +314,12 @@ void TSVGElement::AttributeCreateFromText(const std::string& aKey, const std::st
   RefPtr<ISVGAttribute> attr;
   if (!TryCreateAttribute(aKey, asXML, attr)) return;
   attr->SetNodeValue(aValue);
-  if (IsUsableValue(attr.get(), aKey))
+  if (IsUsableValue(attr.get(), aKey)) {
+    MarkReadFromText(attr.get());
     AttributeListAdd(aKey, attr);
-  else
+  } else {
     LogInvalidValue(aLogName, aValue);
+  }
 }
 
 void TSVGElement::AttributeUpdateFromText(const std::string& aKey, const std::string& aLogName,
@@ -298,12 +328,16 @@ void TSVGElement::AttributeUpdateFromText(const std::string& aKey, const std::st
   if (it == FAttributeList->end()) return;
   RefPtr<ISVGAttribute> attr = it->second;
   attr->SetNodeValue(aValue);
-  if (IsUsableValue(attr.get(), aKey)) return;
+  if (IsUsableValue(attr.get(), aKey)) {
+    MarkReadFromText(attr.get());
+    return;
+  }
   AttributeListRemove(aKey);
   LogInvalidValue(aLogName, aValue);
 }
 
 void TSVGElement::LogInvalidValue(const std::string& aName, const std::string& aValue) {
+  DerivedDataKeep();
   LogMsg(platform::rtl::Format("Invalid attribute value %s = %s", {aName, aValue}));
 }
 
@@ -397,7 +431,7 @@ void TSVGElement::AttributeNodeChanged(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeChanged(node);
   // A DOM attribute whose value was set directly: its typed attribute
   // follows, so ids and styles never go stale.
-  if (FSettingAttribute || !FAttributeList) return;
+  if (FSettingAttribute || !FAttributeList || FAttributesReleased) return;
   std::string key = LocalNameOf(node);
   AttributeUpdateFromText(key, key, node->GetNodeValue());
 }
@@ -471,6 +505,7 @@ void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
     auto it = style.find(property.Name);
     if (it != style.end()) {
       it->second->SetNodeValue(property.Value);
+      MarkReadFromText(it->second.get());
       if (it->second->GetValid()) continue;
       style.erase(it);
       LogInvalidValue(property.Name, property.Value);
@@ -479,6 +514,7 @@ void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
     RefPtr<ISVGAttribute> attr;
     if (!TryCreateAttribute(property.Name, asCSS, attr)) continue;
     attr->SetNodeValue(property.Value);
+    MarkReadFromText(attr.get());
     if (attr->GetValid())
       style.emplace(property.Name, attr);
     else
@@ -517,7 +553,25 @@ void TSVGElement::AttributesClear() {
   FInlineStyle.reset();
   FAttributeList.reset();
   FAnimatedAttrList.reset();
+  FAttributesReleased = false;
   if (FExtras) FExtras->ListenerList.clear();
+}
+
+bool TSVGElement::DerivedDataRelease() {
+  if (FKeepDerived || FIsAnimated || FExtras || FDestroying || FSettingAttribute || FBuildingAttributes)
+    return false;
+  if (FAnimatedAttrList && !FAnimatedAttrList->empty()) return false;
+  if (FStyleSheetEvaluation && FStyleSheetEvaluation->Style &&
+      !FStyleSheetEvaluation->Style->GetKeyframesInstanceList().empty())
+    return false;
+  if (!OnlyReadFromText(FAttributeList) || !OnlyReadFromText(FInlineStyle)) return false;
+  if (FAttributeList && !FAttributesReleased) {
+    EmptyDict(FAttributeList);
+    EmptyDict(FInlineStyle);
+    FAttributesReleased = true;
+  }
+  FSavedStyle = nullptr;
+  return true;
 }
 
 void TSVGElement::Clear() {

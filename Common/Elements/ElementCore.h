@@ -177,6 +177,17 @@ class TSVGElement : public TSVGXmlNode,
   GetSMILSandwichList() const;
   bool GetDestroying() const { return FDestroying; }
 
+  // Drops what this element derived from its markup text (the typed
+  // attributes, the inline style, the saved style and, in classes below,
+  // what they made from them) once nothing needs it any more; asked again,
+  // the element reads the same text again and answers the same. Nothing
+  // is dropped where that would not hold: an animated element or one with
+  // listeners, an attribute changed other than through the markup, one
+  // whose attribute or value somebody else holds, or an element whose
+  // text gave messages when read (reading it again would repeat them).
+  // True when the data was dropped.
+  virtual bool DerivedDataRelease();
+
  protected:
   void SetElementType(TSVGElementType aValue) { FElementType = aValue; }
   void SetParentNode(TXMLNode* value) override;
@@ -200,6 +211,9 @@ class TSVGElement : public TSVGXmlNode,
   RefPtr<ISVGAttribute> TypedAttribute(const std::string& aName, TSVGAttrDataType aDataType);
   // The attribute's dimension, or aDefault where TypedAttribute finds none.
   TSVGDimension DimensionAttribute(const std::string& aName, const TSVGDimension& aDefault);
+  // Keeps the derived data for good: reading the element's text gave a
+  // message, which reading it again would repeat.
+  void DerivedDataKeep() { FKeepDerived = true; }
 
  private:
   // Parses aValue into a new typed attribute of aKey and adds it when it
@@ -235,6 +249,12 @@ class TSVGElement : public TSVGXmlNode,
   bool FSettingAttribute = false;
   // Set while the attribute dictionary is first filled from the DOM.
   bool FBuildingAttributes = false;
+  // Set when the typed attributes were dropped (DerivedDataRelease): the
+  // emptied dictionaries are filled from the DOM again on next use. They
+  // stay allocated, so that a reference to them stays valid.
+  bool FAttributesReleased = false;
+  // See DerivedDataKeep.
+  bool FKeepDerived = false;
   std::unique_ptr<TSVGAttributeDict> FAttributeList;
   // The computed style of this element: the record alone, as a saved style
   // needs none of the defaults a style object carries.

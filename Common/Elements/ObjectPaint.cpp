@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Render/Brushes.h"
@@ -56,6 +57,51 @@ void InScene(ISVGRoot* aRoot, F&& aDraw) {
   if (scene.Begun()) aDraw(rc.get());
 }
 
+// One step of the walk of the document tree itself, for a root that keeps
+// nothing past a walk: while the element paints, its cache is where the
+// walk finds the parent of the children it paints; once it is done with
+// them all, the element drops what it derived from its markup. Elements
+// reached through a reference (a use, a clip path, a pattern...) are drawn
+// or read again and again, and keep theirs.
+class TTreeWalkStep {
+ public:
+  // aCanRelease is false for the elements painted only through references.
+  TTreeWalkStep(TSVGObject& aObject, ISVGRoot* aRoot, ISVGObjectCache* aParentCache, bool aCanRelease)
+      : FState(aRoot->GetRenderState()), FParentCache(aParentCache) {
+    if (!aCanRelease || FState.KeepObjectCaches || aParentCache != FState.TreeWalkCache) return;
+    if (aRoot->GetRenderOptions().Contains(sroSchema) || aRoot->GetRenderMode().Contains(rsCalcCache)) return;
+    TXMLNode* parent = aObject.ParentNode();
+    if (!parent) return;
+    const bool child = aParentCache ? aParentCache->GetOwner() == ElementAs<ISVGObject>(parent)
+                                    : parent->GetNodeType() == platform::xml::ntDocument;
+    if (child) FObject = &aObject;
+  }
+  ~TTreeWalkStep() {
+    if (!FObject) return;
+    FState.TreeWalkCache = FParentCache;
+    // Still painted along another path: its data is in use.
+    if (FObject->GetInWalk()) return;
+    // A failure only leaves the data in place.
+    try {
+      FObject->DerivedDataRelease();
+    } catch (...) {
+    }
+  }
+  TTreeWalkStep(const TTreeWalkStep&) = delete;
+  TTreeWalkStep& operator=(const TTreeWalkStep&) = delete;
+
+  // The element's cache along this step, which its children find.
+  void Enter(const ISVGObjectCache* aCache) {
+    if (FObject) FState.TreeWalkCache = aCache;
+  }
+
+ private:
+  TSVGRenderState& FState;
+  const ISVGObjectCache* FParentCache;
+  // Null when the step releases nothing.
+  TSVGObject* FObject = nullptr;
+};
+
 }  // namespace
 
 void TSVGObject::Paint(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
@@ -64,9 +110,13 @@ void TSVGObject::Paint(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParent
 }
 
 void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
+  // First, so that it ends last: after the walk guard, and after this
+  // step's cache, which holds the element's style, is gone.
+  TTreeWalkStep step(*this, aRoot, aParentCache, !GetIsReferenceOnly());
   TWalkGuard walk(*this);
   if (walk.Reentered()) return;
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
+  step.Enter(cache.get());
   TCacheRelease release(*this, aRoot, aParentCache);
   const TSVGRenderMode mode = aRoot->GetRenderMode();
   const bool calcCache = mode.Contains(rsCalcCache);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "Common/Attributes/Attributes.h"
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/ValueScope.h"
@@ -503,10 +504,22 @@ RefPtr<ISVGPathDataList> TSVGPathShape::GetPathDataList() { return GetPathDataLi
 
 void TSVGPathShape::SetPathDataList(ISVGPathDataList* aValue) { SetPathDataList(DocumentRoot(), aValue); }
 
+namespace {
+
+// The value of one of the element's own attributes, for reading the
+// element's text into it: the engine's attributes then keep their mark of
+// a value read from the markup.
+RefPtr<ISVGValue> OwnValue(ISVGAttribute* aAttr) {
+  if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) return RefPtr<ISVGValue>(&own->TextValue());
+  return aAttr->GetValue();
+}
+
+}  // namespace
+
 RefPtr<ISVGPathDataList> TSVGPathShape::PathDataListOf(ISVGRoot* aRoot, const char* aName) {
   RefPtr<ISVGAttribute> attr;
   if (!TryGetAttribute(aName, attr)) return FPathDataList;
-  RefPtr<ISVGValue> value = attr->GetValue();
+  RefPtr<ISVGValue> value = OwnValue(attr.get());
   if (!value) return FPathDataList;
   try {
     if (!value->GetAsPathData() && aRoot) {
@@ -515,6 +528,7 @@ RefPtr<ISVGPathDataList> TSVGPathShape::PathDataListOf(ISVGRoot* aRoot, const ch
       try {
         value->Parse(aRoot, attr->GetNodeValue());
       } catch (const std::exception& e) {
+        DerivedDataKeep();
         LogMsg(e.what());
       }
     }
@@ -522,10 +536,20 @@ RefPtr<ISVGPathDataList> TSVGPathShape::PathDataListOf(ISVGRoot* aRoot, const ch
   } catch (const std::exception& e) {
     // A value of another kind (set by hand or by an animation) holds no
     // geometry.
+    DerivedDataKeep();
     LogMsg(e.what());
     FPathDataList = nullptr;
   }
   return FPathDataList;
+}
+
+bool TSVGPathShape::DerivedDataRelease() {
+  // The attribute's value and this element hold the list; a third holder
+  // is somebody else's.
+  if (FPathDataList && FPathDataList->RefCount() > 2) return false;
+  if (!TSVGShapeWithMarker::DerivedDataRelease()) return false;
+  FPathDataList = nullptr;
+  return true;
 }
 
 void TSVGPathShape::PathDataListSet(ISVGRoot*, const char* aName, ISVGPathDataList* aList) {
@@ -546,7 +570,7 @@ void TSVGPathShape::PathDataListSet(ISVGRoot*, const char* aName, ISVGPathDataLi
 void TSVGPathShape::GeometryChanged(ISVGAttribute* aAttr, const char* aName) {
   if (!aAttr || aAttr->GetLocalName() != aName) return;
   FPathDataList = nullptr;
-  if (RefPtr<ISVGValue> value = aAttr->GetValue()) value->Clear();
+  if (RefPtr<ISVGValue> value = OwnValue(aAttr)) value->Clear();
 }
 
 bool TSVGPathShape::GeometryMissing(const char* aName) {

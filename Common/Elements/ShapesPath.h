@@ -213,6 +213,10 @@ class TSVGPathShape : public TSVGShapeWithMarker, public virtual ISVGPathShape {
   void PaintFill(ISVGRenderContext* aRenderContext);
   void PaintStroke(ISVGRenderContext* aRenderContext);
 
+  // With the attributes the geometry goes too, unless somebody else holds
+  // it.
+  bool DerivedDataRelease() override;
+
  protected:
   // The shared behaviour of the three geometry sources, by the name of
   // their geometry attribute.

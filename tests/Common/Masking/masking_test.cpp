@@ -33,6 +33,7 @@ class MaskingTest : public PaintedRootTest {
     };
     Root = MakeRef<TRoot>();
     Root->SetRenderOptions({sroClippath, sroFilters});
+    Root->SetOnLogMsg([this](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) { Log.push_back(aMsg); });
   }
 
   // Every pixel, row by row.
@@ -239,6 +240,83 @@ TEST_F(MaskingTest, ARootKeepingNoCachesDrawsTheSameAndKeepsNone) {
       EXPECT_EQ(caches, 0u);
   }
   EXPECT_EQ(pixels[0], pixels[1]);
+}
+
+// Name and text of every attribute of a dictionary, in order.
+std::vector<std::pair<std::string, std::string>> Texts(const TSVGAttributeDict& aDict) {
+  std::vector<std::pair<std::string, std::string>> result;
+  for (const auto& [name, attr] : aDict) result.emplace_back(name.Str(), attr->GetNodeValue());
+  return result;
+}
+
+// Drawn once by a root that keeps no caches, an element drops the
+// attributes it read from its markup once it and its children are drawn,
+// and reads them again when asked: the same values and the same picture.
+// What could not be read back the same stays.
+TEST_F(MaskingTest, ARootKeepingNoCachesDropsAttributesItCanReadAgain) {
+  UseDrawnPaths();
+  // Loads the document and changes two attributes: one through its
+  // element (which writes the markup), one on the typed attribute itself.
+  auto load = [this] {
+    Load("<defs><linearGradient id='lg'><stop offset='0' stop-color='red'/>"
+         "<stop offset='1' stop-color='blue'/></linearGradient></defs>"
+         "<g id='g' fill='green' style='stroke:black;stroke-width:2'>"
+         "<path id='p' d='M4 4H26V26Z' transform='translate(1 2)'/>"
+         "<path id='q' d='M36 20H62V30Z' transform='rotate(5)'/>"
+         "<rect id='held' x='34' y='4' width='10' height='10' fill='url(#lg)'/>"
+         "<rect id='hand' x='48' y='4' width='10' height='10' fill='url(#lg)'/></g>"
+         "<rect id='set' x='4' y='40' width='10' height='10'/>"
+         "<rect id='anim' x='20' y='40' width='10' height='10'><set attributeName='fill' to='red'/></rect>"
+         "<rect id='bad' x='36' y='40' width='10' height='10' fill='blue' stroke-width='wide'/>"
+         "<use href='#p' x='30' y='30'/>");
+    Doc->SetTimeContainerIsStarted(true);
+    Get<TSVGElement>("hand").GetAttributeList().at("width")->SetAsDimension(SVGDim(4, dimPx));
+    Get<TSVGElement>("set").SetAttribute("fill", "olive");
+  };
+  Root->SetKeepObjectCaches(true);
+  load();
+  const std::vector<uint32_t> kept = Pixels();
+
+  Root->SetKeepObjectCaches(false);
+  load();
+  // A use draws p again after the tree walk dropped its attributes: p
+  // reads them again and keeps them.
+  std::vector<std::pair<std::string, std::string>> texts[3];
+  TSVGAttributeDict* dicts[3] = {&Get<TSVGElement>("p").GetAttributeList(), &Get<TSVGElement>("q").GetAttributeList(),
+                                 &Get<TSVGElement>("g").GetInlineStyle()};
+  for (int i = 0; i < 3; ++i) texts[i] = Texts(*dicts[i]);
+  RefPtr<ISVGAttribute> held;
+  ASSERT_TRUE(Get<TSVGElement>("held").TryGetAttribute("fill", held));
+
+  EXPECT_EQ(Pixels(), kept);
+  EXPECT_EQ(LogCount("Invalid attribute value"), 1);
+  EXPECT_FALSE(dicts[0]->empty());
+  EXPECT_TRUE(dicts[1]->empty());
+  EXPECT_TRUE(dicts[2]->empty());
+  // The gradient is read by two shapes; the others hold what the markup
+  // would not give back, changed through the element (painted as changing
+  // from then on), are animated or gave a message when read.
+  for (const char* id : {"lg", "held", "hand", "set", "anim", "bad"}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(Get<TSVGElement>(id).GetAttributeList().empty());
+  }
+  RefPtr<ISVGAttribute> heldAgain;
+  ASSERT_TRUE(Get<TSVGElement>("held").TryGetAttribute("fill", heldAgain));
+  EXPECT_EQ(heldAgain, held);
+  EXPECT_EQ(Get<TSVGElement>("hand").GetAttributeList().at("width")->GetAsDimension().DimValue, 4);
+
+  // Asked again: the same attributes, computed style and picture, and no
+  // message repeated.
+  TSVGAttributeDict* again[3] = {&Get<TSVGElement>("p").GetAttributeList(), &Get<TSVGElement>("q").GetAttributeList(),
+                                 &Get<TSVGElement>("g").GetInlineStyle()};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(again[i], dicts[i]);
+    EXPECT_EQ(Texts(*again[i]), texts[i]);
+  }
+  EXPECT_EQ(Get<TSVGElement>("q").GetSavedStyle(Root.get()).AttrArray[atStroke]->GetNodeValue(), "black");
+  EXPECT_EQ(Get<TSVGElement>("set").GetSavedStyle(Root.get()).AttrArray[atFill]->GetNodeValue(), "olive");
+  EXPECT_EQ(Pixels(), kept);
+  EXPECT_EQ(LogCount("Invalid attribute value"), 1);
 }
 
 // ---------------------------------------------------------------------------
