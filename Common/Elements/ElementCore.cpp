@@ -564,13 +564,18 @@ bool TSVGElement::DerivedDataRelease() {
   if (FStyleSheetEvaluation && FStyleSheetEvaluation->Style &&
       !FStyleSheetEvaluation->Style->GetKeyframesInstanceList().empty())
     return false;
+  // The saved style is made from the attributes (and holds them): it goes
+  // first, also when they stay.
+  FSavedStyle = nullptr;
   if (!OnlyReadFromText(FAttributeList) || !OnlyReadFromText(FInlineStyle)) return false;
   if (FAttributeList && !FAttributesReleased) {
     EmptyDict(FAttributeList);
     EmptyDict(FInlineStyle);
     FAttributesReleased = true;
   }
-  FSavedStyle = nullptr;
+  // Without animations the evaluation is the sheet's answer for this
+  // element, given again when asked.
+  FStyleSheetEvaluation = nullptr;
   return true;
 }
 

@@ -57,6 +57,62 @@ void InScene(ISVGRoot* aRoot, F&& aDraw) {
   if (scene.Begun()) aDraw(rc.get());
 }
 
+// Elements below a painted element that the tree walk itself does not
+// paint: what defs, clip paths, masks, markers, patterns, symbols and
+// gradients hold. Read when something refers to them, they can be read
+// again as well.
+bool IsUnpaintedRoot(TSVGElementType aType) {
+  switch (aType) {
+    case elDefs: case elClippath: case elSymbol: case elMarker: case elPattern: case elMask:
+    case elLinearGradient: case elRadialGradient:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The kinds whose data such a subtree lets go of; any other element (text,
+// images, filters, animations...) keeps its data and its subtree's.
+bool IsReleasedBelow(TSVGElementType aType) {
+  if (aType >= elRect && aType <= elPath) return true;
+  switch (aType) {
+    case elG: case elA: case elSwitch: case elStop: case elTitle: case elDesc:
+      return true;
+    default:
+      return IsUnpaintedRoot(aType);
+  }
+}
+
+// Lets the unpainted subtrees among aObject's children drop their derived
+// data, each element after its children: a child's saved style holds what
+// it inherits from its parent.
+void ReleaseUnpaintedChildren(TSVGObject& aObject) {
+  // Asked first: a leaf would otherwise make its child list here.
+  if (!aObject.GetHasChildNodes()) return;
+  std::vector<std::pair<TSVGElement*, bool>> pending;
+  platform::xml::IXMLNodeList* children = aObject.GetChildNodes();
+  for (int i = children->GetCount() - 1; i >= 0; --i) {
+    auto* element = ElementAs<TSVGElement>(children->Get(i).get());
+    if (element && IsUnpaintedRoot(element->GetElementType())) pending.emplace_back(element, false);
+  }
+  while (!pending.empty()) {
+    auto [element, visited] = pending.back();
+    if (visited) {
+      pending.pop_back();
+      auto* object = dynamic_cast<TSVGObject*>(element);
+      if (!object || !object->GetInWalk()) element->DerivedDataRelease();
+      continue;
+    }
+    pending.back().second = true;
+    if (!element->GetHasChildNodes()) continue;
+    platform::xml::IXMLNodeList* below = element->GetChildNodes();
+    for (int i = below->GetCount() - 1; i >= 0; --i) {
+      auto* child = ElementAs<TSVGElement>(below->Get(i).get());
+      if (child && IsReleasedBelow(child->GetElementType())) pending.emplace_back(child, false);
+    }
+  }
+}
+
 // One step of the walk of the document tree itself, for a root that keeps
 // nothing past a walk: while the element paints, its cache is where the
 // walk finds the parent of the children it paints; once it is done with
@@ -83,6 +139,7 @@ class TTreeWalkStep {
     if (FObject->GetInWalk()) return;
     // A failure only leaves the data in place.
     try {
+      ReleaseUnpaintedChildren(*FObject);
       FObject->DerivedDataRelease();
     } catch (...) {
     }

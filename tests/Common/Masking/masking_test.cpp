@@ -258,17 +258,20 @@ TEST_F(MaskingTest, ARootKeepingNoCachesDropsAttributesItCanReadAgain) {
   // Loads the document and changes two attributes: one through its
   // element (which writes the markup), one on the typed attribute itself.
   auto load = [this] {
-    Load("<defs><linearGradient id='lg'><stop offset='0' stop-color='red'/>"
+    Load("<style>.c{stroke:purple}</style>"
+         "<defs><linearGradient id='lg'><stop offset='0' stop-color='red'/>"
          "<stop offset='1' stop-color='blue'/></linearGradient></defs>"
          "<g id='g' fill='green' style='stroke:black;stroke-width:2'>"
+         "<defs><linearGradient id='gin' href='#lg' x2='0.5'/></defs>"
          "<path id='p' d='M4 4H26V26Z' transform='translate(1 2)'/>"
-         "<path id='q' d='M36 20H62V30Z' transform='rotate(5)'/>"
+         "<path id='q' d='M36 20H62V30Z' transform='rotate(5)' class='c' fill='url(#gin)'/>"
          "<rect id='held' x='34' y='4' width='10' height='10' fill='url(#lg)'/>"
          "<rect id='hand' x='48' y='4' width='10' height='10' fill='url(#lg)'/></g>"
          "<rect id='set' x='4' y='40' width='10' height='10'/>"
          "<rect id='anim' x='20' y='40' width='10' height='10'><set attributeName='fill' to='red'/></rect>"
          "<rect id='bad' x='36' y='40' width='10' height='10' fill='blue' stroke-width='wide'/>"
-         "<use href='#p' x='30' y='30'/>");
+         "<g><defs><radialGradient id='gout' href='#lg'/></defs><circle cx='8' cy='58' r='5' fill='url(#gout)'/></g>"
+         "<use href='#p' x='30' y='30'/><circle cx='56' cy='58' r='5' fill='url(#gout)'/>");
     Doc->SetTimeContainerIsStarted(true);
     Get<TSVGElement>("hand").GetAttributeList().at("width")->SetAsDimension(SVGDim(4, dimPx));
     Get<TSVGElement>("set").SetAttribute("fill", "olive");
@@ -281,10 +284,12 @@ TEST_F(MaskingTest, ARootKeepingNoCachesDropsAttributesItCanReadAgain) {
   load();
   // A use draws p again after the tree walk dropped its attributes: p
   // reads them again and keeps them.
-  std::vector<std::pair<std::string, std::string>> texts[3];
-  TSVGAttributeDict* dicts[3] = {&Get<TSVGElement>("p").GetAttributeList(), &Get<TSVGElement>("q").GetAttributeList(),
-                                 &Get<TSVGElement>("g").GetInlineStyle()};
-  for (int i = 0; i < 3; ++i) texts[i] = Texts(*dicts[i]);
+  // The gradient in g's defs goes with g; one in another group's defs is
+  // read again by a circle after that group.
+  std::vector<std::pair<std::string, std::string>> texts[4];
+  TSVGAttributeDict* dicts[4] = {&Get<TSVGElement>("p").GetAttributeList(), &Get<TSVGElement>("q").GetAttributeList(),
+                                 &Get<TSVGElement>("g").GetInlineStyle(), &Get<TSVGElement>("gin").GetAttributeList()};
+  for (int i = 0; i < 4; ++i) texts[i] = Texts(*dicts[i]);
   RefPtr<ISVGAttribute> held;
   ASSERT_TRUE(Get<TSVGElement>("held").TryGetAttribute("fill", held));
 
@@ -293,10 +298,11 @@ TEST_F(MaskingTest, ARootKeepingNoCachesDropsAttributesItCanReadAgain) {
   EXPECT_FALSE(dicts[0]->empty());
   EXPECT_TRUE(dicts[1]->empty());
   EXPECT_TRUE(dicts[2]->empty());
+  EXPECT_TRUE(dicts[3]->empty());
   // The gradient is read by two shapes; the others hold what the markup
   // would not give back, changed through the element (painted as changing
   // from then on), are animated or gave a message when read.
-  for (const char* id : {"lg", "held", "hand", "set", "anim", "bad"}) {
+  for (const char* id : {"lg", "gout", "held", "hand", "set", "anim", "bad"}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(Get<TSVGElement>(id).GetAttributeList().empty());
   }
@@ -307,13 +313,14 @@ TEST_F(MaskingTest, ARootKeepingNoCachesDropsAttributesItCanReadAgain) {
 
   // Asked again: the same attributes, computed style and picture, and no
   // message repeated.
-  TSVGAttributeDict* again[3] = {&Get<TSVGElement>("p").GetAttributeList(), &Get<TSVGElement>("q").GetAttributeList(),
-                                 &Get<TSVGElement>("g").GetInlineStyle()};
-  for (int i = 0; i < 3; ++i) {
+  TSVGAttributeDict* again[4] = {&Get<TSVGElement>("p").GetAttributeList(), &Get<TSVGElement>("q").GetAttributeList(),
+                                 &Get<TSVGElement>("g").GetInlineStyle(), &Get<TSVGElement>("gin").GetAttributeList()};
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(again[i], dicts[i]);
     EXPECT_EQ(Texts(*again[i]), texts[i]);
   }
-  EXPECT_EQ(Get<TSVGElement>("q").GetSavedStyle(Root.get()).AttrArray[atStroke]->GetNodeValue(), "black");
+  EXPECT_EQ(Get<TSVGElement>("p").GetSavedStyle(Root.get()).AttrArray[atStroke]->GetNodeValue(), "black");
+  EXPECT_EQ(Get<TSVGElement>("q").GetSavedStyle(Root.get()).AttrArray[atStroke]->GetNodeValue(), "purple");
   EXPECT_EQ(Get<TSVGElement>("set").GetSavedStyle(Root.get()).AttrArray[atFill]->GetNodeValue(), "olive");
   EXPECT_EQ(Pixels(), kept);
   EXPECT_EQ(LogCount("Invalid attribute value"), 1);
