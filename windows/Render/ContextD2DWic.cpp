@@ -82,18 +82,26 @@ bool TSVGBitmapD2dWic::Map(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAc
   }
   FWICLock->GetDataPointer(FBufferSize, FLockedData);
   FWICLock->GetStride(FStride);
-  Data = std::make_unique<TSVGMapData>(static_cast<int>(FBufferSize), static_cast<int>(FStride), FWidth, FHeight,
-                                       FColorSpace, FPremultiplied, aAccess);
-  if (aAccess == maWrite)
-    std::memset(Data->GetData(), 0, FBufferSize);
-  else
+  // A read map is a copy: callers may convert it in place, and its changes
+  // must never reach the bitmap. A write map works on the locked pixels,
+  // which is what unmapping it would produce anyway, without a second
+  // picture-sized buffer.
+  if (aAccess == maRead) {
+    Data = std::make_unique<TSVGMapData>(static_cast<int>(FBufferSize), static_cast<int>(FStride), FWidth, FHeight,
+                                         FColorSpace, FPremultiplied, aAccess);
     std::memcpy(Data->GetData(), FLockedData, FBufferSize);
+    return true;
+  }
+  Data = std::make_unique<TSVGMapData>(FLockedData, static_cast<int>(FBufferSize), static_cast<int>(FStride), FWidth,
+                                       FHeight, FColorSpace, FPremultiplied, aAccess);
+  if (aAccess == maWrite) std::memset(FLockedData, 0, FBufferSize);
   return true;
 }
 
 void TSVGBitmapD2dWic::Unmap(std::unique_ptr<TSVGMapData>& Data) {
   if (Data && FWICLock && Data->GetAccess() != maRead) {
-    std::memcpy(FLockedData, Data->GetData(), std::min<size_t>(FBufferSize, static_cast<size_t>(Data->GetSize())));
+    if (Data->GetData() != FLockedData)
+      std::memcpy(FLockedData, Data->GetData(), std::min<size_t>(FBufferSize, static_cast<size_t>(Data->GetSize())));
     FColorSpace = Data->GetColorSpace();
     FPremultiplied = Data->GetPremultiplied();
   }

@@ -303,6 +303,33 @@ TEST(D2dWicBitmap, SizesMapsAndCopies) {
   EXPECT_EQ(PixelAt(target.get(), 2, 0), 0u);  // outside the copied area
 }
 
+// Maps keep their contract whether they copy the pixels or work on them in
+// place: a write map starts cleared, write maps reach the bitmap and a read
+// map's changes never do.
+TEST(D2dWicBitmap, MapsWriteBackOnlyWhenAskedTo) {
+  auto rc = MakeContext(4, 2);
+  struct TCase {
+    TSVGMapAccess Access;
+    uint32_t SeenFirst;  // pixel (0, 0) when mapped
+    uint32_t After;      // pixel (0, 0) after writing 7 and unmapping
+  };
+  for (const TCase& c : {TCase{maRead, 0xFF112233u, 0xFF112233u}, TCase{maWrite, 0u, 7u},
+                         TCase{maReadWrite, 0xFF112233u, 7u}}) {
+    std::vector<uint32_t> pixels(4 * 2, 0xFF112233);
+    RefPtr<ISVGBitmap> bitmap = rc->CreateBitmap(4, 2, 16, 32, pixels.data());
+    {
+      TSVGMapGuard map(bitmap.get());
+      ASSERT_TRUE(map.Map(c.Access));
+      auto* first = reinterpret_cast<uint32_t*>(map->GetData());
+      EXPECT_EQ(first[0], c.SeenFirst) << c.Access;
+      EXPECT_EQ(first[7], c.SeenFirst) << c.Access;
+      first[0] = 7;
+    }
+    EXPECT_EQ(PixelAt(bitmap.get(), 0, 0), c.After) << c.Access;
+    EXPECT_EQ(PixelAt(bitmap.get(), 3, 1), c.SeenFirst) << c.Access;
+  }
+}
+
 // Encodes a small image in every writable format and reads it back through
 // a render context.
 TEST(D2dWicBitmap, SaveAndDecodeRoundTrips) {
