@@ -45,10 +45,10 @@ TSVGIri TSVGIri::Create(TSVGIriScheme aScheme, std::string_view aUserInfo, std::
                         std::string_view aFragment) {
   TSVGIri result;
   result.FScheme = aScheme;
-  result.FUserInfo = aUserInfo;
-  result.FHost = aHost;
-  result.FPort = aPort;
-  result.FQuery = aQuery;
+  result.SetUserInfo(aUserInfo);
+  result.SetHost(aHost);
+  result.SetPort(aPort);
+  result.SetQuery(aQuery);
   result.SetPath(aPath);
   result.FFragment = aFragment;
   return result;
@@ -65,6 +65,16 @@ void TSVGIri::Init(TSVGIriScheme aScheme, std::string_view aPath, std::string_vi
   FScheme = aScheme;
   SetPath(aPath);
   FFragment = aFragment;
+}
+
+void TSVGIri::SetPart(std::string TParts::*aPart, std::string_view aValue) {
+  if (!FParts && aValue.empty()) return;
+  auto parts = FParts ? std::make_shared<TParts>(*FParts) : std::make_shared<TParts>();
+  (*parts).*aPart = aValue;
+  if (parts->UserInfo.empty() && parts->Host.empty() && parts->Port.empty() && parts->Query.empty())
+    FParts = nullptr;
+  else
+    FParts = std::move(parts);
 }
 
 const std::string& TSVGIri::GetPath() const {
@@ -95,12 +105,12 @@ std::string TSVGIri::AsString() const {
   }
   if (HasAuthority()) {
     result += "//";
-    if (!FUserInfo.empty()) result += FUserInfo + "@";
-    result += FHost;
-    if (!FPort.empty()) result += ":" + FPort;
+    if (!GetUserInfo().empty()) result += GetUserInfo() + "@";
+    result += GetHost();
+    if (!GetPort().empty()) result += ":" + GetPort();
   }
   result += GetPath();
-  if (!FQuery.empty()) result += "?" + FQuery;
+  if (!GetQuery().empty()) result += "?" + GetQuery();
   if (!FFragment.empty()) result += "#" + FFragment;
   return result;
 }
@@ -113,29 +123,30 @@ std::string TSVGIri::FilePath() const {
   std::string result;
   if (HasAuthority()) {
     result = "//";
-    if (!FUserInfo.empty()) result += FUserInfo + "@";
-    result += FHost;
-    if (!FPort.empty()) result += ":" + FPort;
+    if (!GetUserInfo().empty()) result += GetUserInfo() + "@";
+    result += GetHost();
+    if (!GetPort().empty()) result += ":" + GetPort();
   }
   return result + GetPath();
 }
 
 bool TSVGIri::IsEqual(const TSVGIri& aIri) const {
-  return FScheme == aIri.FScheme && FUserInfo == aIri.FUserInfo && FHost == aIri.FHost &&
-         FPort == aIri.FPort && FQuery == aIri.FQuery && FFragment == aIri.FFragment &&
+  return FScheme == aIri.FScheme && FFragment == aIri.FFragment &&
+         (FParts == aIri.FParts || (GetUserInfo() == aIri.GetUserInfo() && GetHost() == aIri.GetHost() &&
+                                    GetPort() == aIri.GetPort() && GetQuery() == aIri.GetQuery())) &&
          (FPath == aIri.FPath || GetPath() == aIri.GetPath());
 }
 
 bool TSVGIri::IsSameResource(const TSVGIri& aIri) const {
-  return FPath && GetPath() == aIri.GetPath() && FHost == aIri.FHost;
+  return FPath && GetPath() == aIri.GetPath() && GetHost() == aIri.GetHost();
 }
 
 int TSVGIri::Compare(const TSVGIri& aLeftIri, const TSVGIri& aRightIri) {
   if (aLeftIri.FScheme != aRightIri.FScheme) return aLeftIri.FScheme < aRightIri.FScheme ? -1 : 1;
-  const std::string* left[] = {&aLeftIri.FUserInfo, &aLeftIri.FHost, &aLeftIri.FPort,
-                               &aLeftIri.GetPath(),  &aLeftIri.FQuery, &aLeftIri.FFragment};
-  const std::string* right[] = {&aRightIri.FUserInfo, &aRightIri.FHost, &aRightIri.FPort,
-                                &aRightIri.GetPath(),  &aRightIri.FQuery, &aRightIri.FFragment};
+  const std::string* left[] = {&aLeftIri.GetUserInfo(), &aLeftIri.GetHost(),  &aLeftIri.GetPort(),
+                               &aLeftIri.GetPath(),     &aLeftIri.GetQuery(), &aLeftIri.FFragment};
+  const std::string* right[] = {&aRightIri.GetUserInfo(), &aRightIri.GetHost(),  &aRightIri.GetPort(),
+                                &aRightIri.GetPath(),     &aRightIri.GetQuery(), &aRightIri.FFragment};
   for (size_t i = 0; i < std::size(left); ++i) {
     const int order = left[i]->compare(*right[i]);
     if (order != 0) return Sign(order);
@@ -146,11 +157,11 @@ int TSVGIri::Compare(const TSVGIri& aLeftIri, const TSVGIri& aRightIri) {
 TSVGIri TSVGIri::Merge(const TSVGIri& aDomain, const TSVGIri& aIri) {
   TSVGIri result = aDomain;
   if (aIri.FScheme != isUnknown) result.FScheme = aIri.FScheme;
-  if (!aIri.FUserInfo.empty()) result.FUserInfo = aIri.FUserInfo;
-  if (!aIri.FHost.empty()) result.FHost = aIri.FHost;
-  if (!aIri.FPort.empty()) result.FPort = aIri.FPort;
+  if (!aIri.GetUserInfo().empty()) result.SetUserInfo(aIri.GetUserInfo());
+  if (!aIri.GetHost().empty()) result.SetHost(aIri.GetHost());
+  if (!aIri.GetPort().empty()) result.SetPort(aIri.GetPort());
   if (aIri.FPath) result.FPath = aIri.FPath;
-  if (!aIri.FQuery.empty()) result.FQuery = aIri.FQuery;
+  if (!aIri.GetQuery().empty()) result.SetQuery(aIri.GetQuery());
   result.FFragment = aIri.FFragment;
   return result;
 }
@@ -214,8 +225,11 @@ TSVGIri TSVGIri::AbsIri(const TSVGIri& aAbsIri, const TSVGIri& aRelIri) {
     for (size_t i = 0; i < parents; ++i) joined += "../";
   }
   joined += rest;
-  return Create(aAbsIri.FScheme, aAbsIri.FUserInfo, aAbsIri.FHost, aAbsIri.FPort, aAbsIri.FQuery, joined,
-                aRelIri.FFragment);
+  TSVGIri result = aAbsIri;
+  result.SetPath(joined);
+  result.FFragment = aRelIri.FFragment;
+  result.FMimeType = mtUnknown;
+  return result;
 }
 
 TSVGMimeType FileMimeType(std::string_view aFileName) {

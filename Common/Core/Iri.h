@@ -43,7 +43,9 @@ enum TSVGMimeType : uint8_t {
 // have. The path is kept in "/" form: assigning one turns every backslash
 // into a slash. The path is shared between copies and never changed in
 // place: a data IRI's path holds the whole payload, which copying an IRI
-// must not duplicate.
+// must not duplicate. User info, host, port and query, which same-document
+// references never have, are kept apart and shared between copies the same
+// way: an IRI without them is a third of the size.
 class TSVGIri {
  public:
   TSVGIri() = default;
@@ -86,14 +88,14 @@ class TSVGIri {
 
   TSVGIriScheme GetScheme() const { return FScheme; }
   void SetScheme(TSVGIriScheme aValue) { FScheme = aValue; }
-  const std::string& GetUserInfo() const { return FUserInfo; }
-  void SetUserInfo(std::string_view aValue) { FUserInfo = aValue; }
-  const std::string& GetHost() const { return FHost; }
-  void SetHost(std::string_view aValue) { FHost = aValue; }
-  const std::string& GetPort() const { return FPort; }
-  void SetPort(std::string_view aValue) { FPort = aValue; }
-  const std::string& GetQuery() const { return FQuery; }
-  void SetQuery(std::string_view aValue) { FQuery = aValue; }
+  const std::string& GetUserInfo() const { return FParts ? FParts->UserInfo : NoText(); }
+  void SetUserInfo(std::string_view aValue) { SetPart(&TParts::UserInfo, aValue); }
+  const std::string& GetHost() const { return FParts ? FParts->Host : NoText(); }
+  void SetHost(std::string_view aValue) { SetPart(&TParts::Host, aValue); }
+  const std::string& GetPort() const { return FParts ? FParts->Port : NoText(); }
+  void SetPort(std::string_view aValue) { SetPart(&TParts::Port, aValue); }
+  const std::string& GetQuery() const { return FParts ? FParts->Query : NoText(); }
+  void SetQuery(std::string_view aValue) { SetPart(&TParts::Query, aValue); }
   const std::string& GetPath() const;
   void SetPath(std::string_view aValue);
   const std::string& GetFragment() const { return FFragment; }
@@ -102,16 +104,28 @@ class TSVGIri {
   void SetMimeType(TSVGMimeType aValue) { FMimeType = aValue; }
 
  private:
-  bool HasAuthority() const { return !FUserInfo.empty() || !FHost.empty() || !FPort.empty(); }
+  struct TParts {
+    std::string UserInfo;
+    std::string Host;
+    std::string Port;
+    std::string Query;
+  };
+
+  static const std::string& NoText() {
+    static const std::string kNone;
+    return kNone;
+  }
+  bool HasAuthority() const {
+    return FParts && (!FParts->UserInfo.empty() || !FParts->Host.empty() || !FParts->Port.empty());
+  }
+  // Copies the shared parts with one of them replaced.
+  void SetPart(std::string TParts::*aPart, std::string_view aValue);
 
   TSVGIriScheme FScheme = isUnknown;
-  std::string FUserInfo;
-  std::string FHost;
-  std::string FPort;
-  std::string FQuery;
+  TSVGMimeType FMimeType = mtUnknown;
+  std::shared_ptr<const TParts> FParts;  // null while all four are empty
   std::shared_ptr<const std::string> FPath;  // null while empty
   std::string FFragment;
-  TSVGMimeType FMimeType = mtUnknown;
 };
 
 // The MIME type of a file name by its extension; mtUnsupported for any

@@ -176,6 +176,25 @@ TEST(Iri, CompareAndMerge) {
   EXPECT_EQ(TSVGIri::Merge(domain, "frag").AsString(), "http://h:80/doc.svg?q#frag");
 }
 
+// Copies share their authority and query until one of them changes them.
+TEST(Iri, ChangingACopyLeavesTheOriginal) {
+  const TSVGIri original = TSVGIri::Create(isHTTP, "u", "h", "8", "q", "/p", "f");
+  TSVGIri copy = original;
+  copy.SetHost("other");
+  copy.SetQuery("");
+  EXPECT_EQ(original.AsString(), "http://u@h:8/p?q#f");
+  EXPECT_EQ(copy.AsString(), "http://u@other:8/p#f");
+  // Emptied parts compare equal to parts never set, either way round.
+  copy.SetUserInfo("");
+  copy.SetHost("");
+  copy.SetPort("");
+  EXPECT_EQ(copy, TSVGIri::Create(isHTTP, "/p", "f"));
+  EXPECT_EQ(TSVGIri::Create(isHTTP, "/p", "f"), copy);
+  EXPECT_EQ(TSVGIri::Compare(copy, TSVGIri::Create(isHTTP, "/p", "f")), 0);
+  EXPECT_EQ(original.GetHost(), "h");
+  EXPECT_EQ(TSVGIri::Merge(original, "g").GetPort(), "8");
+}
+
 TEST(Iri, ResolvesRelativeReferences) {
   struct Case {
     const char* base;
