@@ -8,11 +8,14 @@ namespace vekt {
 
 namespace {
 
-size_t IdHash(std::string_view aID) { return std::hash<std::string_view>{}(aID); }
+uint32_t IdHash(std::string_view aID) {
+  const size_t hash = std::hash<std::string_view>{}(aID);
+  return static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
+}
 
 }  // namespace
 
-size_t TSVGElementIndex::Probe(std::string_view aID, size_t aHash) const {
+size_t TSVGElementIndex::Probe(std::string_view aID, uint32_t aHash) const {
   const size_t mask = FSlots.size() - 1;
   for (size_t i = aHash & mask;; i = (i + 1) & mask) {
     const TSlot& slot = FSlots[i];
@@ -33,22 +36,25 @@ void TSVGElementIndex::Grow() {
 
 void TSVGElementIndex::Add(ISVGElement* aElement, const std::string& aID) {
   if (aID.empty() || !aElement) return;
-  // At most three quarters full: probes stay short and one always ends.
-  if ((FCount + 1) * 4 > FSlots.size() * 3) Grow();
-  const size_t hash = IdHash(aID);
+  // At most thirteen sixteenths full: probes stay short and one always
+  // ends at a free slot.
+  if ((FCount + 1) * 16 > FSlots.size() * 13) Grow();
+  const uint32_t hash = IdHash(aID);
   TSlot& slot = FSlots[Probe(aID, hash)];
   if (!slot.First) {
-    slot.Hash = hash;
     slot.First = aElement;
+    slot.Hash = hash;
+    slot.HasMore = false;
     ++FCount;
     return;
   }
   if (slot.First.get() == aElement) return;
-  if (!slot.More) slot.More = std::make_unique<std::vector<RefPtr<ISVGElement>>>();
-  for (const RefPtr<ISVGElement>& element : *slot.More) {
+  std::vector<RefPtr<ISVGElement>>& more = FMore[slot.First.get()];
+  slot.HasMore = true;
+  for (const RefPtr<ISVGElement>& element : more) {
     if (element.get() == aElement) return;
   }
-  slot.More->emplace_back(aElement);
+  more.emplace_back(aElement);
 }
 
 void TSVGElementIndex::Remove(ISVGElement* aElement, const std::string& aID) {
@@ -56,27 +62,36 @@ void TSVGElementIndex::Remove(ISVGElement* aElement, const std::string& aID) {
   const size_t index = Probe(aID, IdHash(aID));
   TSlot& slot = FSlots[index];
   if (!slot.First) return;
-  // The element goes last, once the table is consistent again: its release
+  // The element goes last, once the index is consistent again: its release
   // may run code that asks the index.
   RefPtr<ISVGElement> removed;
+  const auto more = slot.HasMore ? FMore.find(slot.First.get()) : FMore.end();
   if (slot.First.get() == aElement) {
     removed = std::move(slot.First);
-    if (slot.More && !slot.More->empty()) {
-      slot.First = std::move(slot.More->front());
-      slot.More->erase(slot.More->begin());
-      if (slot.More->empty()) slot.More = nullptr;
-    } else {
+    if (more == FMore.end()) {
       Erase(index);
+      return;
     }
+    // The next element takes the slot, and the rest wait under it.
+    std::vector<RefPtr<ISVGElement>> rest = std::move(more->second);
+    FMore.erase(more);
+    slot.First = std::move(rest.front());
+    rest.erase(rest.begin());
+    slot.HasMore = !rest.empty();
+    if (slot.HasMore) FMore.emplace(slot.First.get(), std::move(rest));
     return;
   }
-  if (!slot.More) return;
-  auto found = std::find_if(slot.More->begin(), slot.More->end(),
+  if (more == FMore.end()) return;
+  std::vector<RefPtr<ISVGElement>>& list = more->second;
+  auto found = std::find_if(list.begin(), list.end(),
                             [aElement](const RefPtr<ISVGElement>& element) { return element.get() == aElement; });
-  if (found == slot.More->end()) return;
+  if (found == list.end()) return;
   removed = std::move(*found);
-  slot.More->erase(found);
-  if (slot.More->empty()) slot.More = nullptr;
+  list.erase(found);
+  if (list.empty()) {
+    FMore.erase(more);
+    slot.HasMore = false;
+  }
 }
 
 void TSVGElementIndex::Erase(size_t aIndex) {
@@ -112,8 +127,9 @@ std::vector<std::string> TSVGElementIndex::Ids() const {
 }
 
 void TSVGElementIndex::Clear() {
-  // Released after the table is empty, for the same reason as in Remove.
+  // Released after the index is empty, for the same reason as in Remove.
   std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>());
+  auto oldMore = std::exchange(FMore, {});
   FCount = 0;
 }
 
