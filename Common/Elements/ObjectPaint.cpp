@@ -57,7 +57,7 @@ constexpr int64_t kBandPixels = int64_t{1} << 18;
 // aBuffer fits in one band, or when drawing the first band made aBuffer's
 // pixels (something read the group as drawn so far): it is needed whole.
 bool PaintInBands(ISVGRoot* aRoot, ISVGObject* aObject, TSVGRenderBuffer& aBuffer, double aOpacity) {
-  const std::vector<RefPtr<TSVGRenderBuffer>> bands = aBuffer.SplitRows(kBandPixels);
+  std::vector<RefPtr<TSVGRenderBuffer>> bands = aBuffer.SplitRows(kBandPixels);
   for (size_t i = 0; i < bands.size(); ++i) {
     aRoot->PushBuffer(bands[i].get());
     aRoot->PaintBuffer(aObject, nullptr, nullptr, nullptr);
@@ -66,6 +66,8 @@ bool PaintInBands(ISVGRoot* aRoot, ISVGObject* aObject, TSVGRenderBuffer& aBuffe
       return false;
     }
     aRoot->PopBufferCompose(aOpacity);
+    // Its pixels go before the next band's are made.
+    bands[i] = nullptr;
   }
   return !bands.empty();
 }

@@ -19,21 +19,35 @@
 namespace vekt::test {
 namespace {
 
-// A context that notes the pixel count of every context made for buffers
-// below it.
-class TBufferSizeContext : public TSVGContextD2dWic {
+// Pixels of the buffer contexts that exist at once.
+struct TBufferPixels {
+  int64_t Live = 0;
+  int64_t Peak = 0;
+};
+
+// A context that counts the pixels of the contexts made for buffers below
+// it while they exist.
+class TBufferCountingContext : public TSVGContextD2dWic {
  public:
-  TBufferSizeContext(int aWidth, int aHeight, TSVGColorSpace aColorSpace, bool aPremultiplied,
-                     std::shared_ptr<std::vector<int64_t>> aSizes)
-      : TSVGContextD2dWic(aWidth, aHeight, aColorSpace, aPremultiplied, bqHighQuality), Sizes(std::move(aSizes)) {}
+  TBufferCountingContext(int aWidth, int aHeight, TSVGColorSpace aColorSpace, bool aPremultiplied,
+                         std::shared_ptr<TBufferPixels> aPixels, int64_t aCounted)
+      : TSVGContextD2dWic(aWidth, aHeight, aColorSpace, aPremultiplied, bqHighQuality),
+        FPixels(std::move(aPixels)),
+        FCounted(aCounted) {
+    FPixels->Live += FCounted;
+    FPixels->Peak = std::max(FPixels->Peak, FPixels->Live);
+  }
+  ~TBufferCountingContext() override { FPixels->Live -= FCounted; }
 
   RefPtr<ISVGRenderContext> CreateRenderContext(int aWidth, int aHeight, TSVGColorSpace aColorSpace,
                                                 bool aPremultiplied) override {
-    Sizes->push_back(int64_t{aWidth} * aHeight);
-    return RefPtr<ISVGRenderContext>(new TBufferSizeContext(aWidth, aHeight, aColorSpace, aPremultiplied, Sizes));
+    return RefPtr<ISVGRenderContext>(new TBufferCountingContext(aWidth, aHeight, aColorSpace, aPremultiplied, FPixels,
+                                                                int64_t{aWidth} * aHeight));
   }
 
-  std::shared_ptr<std::vector<int64_t>> Sizes;
+ private:
+  std::shared_ptr<TBufferPixels> FPixels;
+  int64_t FCounted;
 };
 
 class MaskingTest : public PaintedRootTest {
@@ -65,21 +79,21 @@ class MaskingTest : public PaintedRootTest {
   }
 
   // Every pixel of a kLarge x kLarge document around aBody painted at its
-  // size; the largest buffer made meanwhile goes to aLargestBuffer.
+  // size; the most buffer pixels held at once go to aBufferPeak.
   static constexpr int kLarge = 960;
-  std::vector<uint32_t> PaintLarge(const std::string& aBody, int64_t& aLargestBuffer) {
+  std::vector<uint32_t> PaintLarge(const std::string& aBody, int64_t& aBufferPeak) {
     Root->Clear();
     const std::string size = std::to_string(kLarge);
     Doc = TestRootLoad(*Root, "file:/tmp/main.svg",
                        "<svg xmlns='http://www.w3.org/2000/svg' width='" + size + "' height='" + size + "'>" +
                            aBody + "</svg>");
-    auto sizes = std::make_shared<std::vector<int64_t>>();
-    RefPtr<TBufferSizeContext> rc = MakeRef<TBufferSizeContext>(kLarge, kLarge, csSRGB, true, sizes);
+    auto pixels = std::make_shared<TBufferPixels>();
+    RefPtr<TBufferCountingContext> rc = MakeRef<TBufferCountingContext>(kLarge, kLarge, csSRGB, true, pixels, 0);
     EXPECT_TRUE(rc->BeginScene());
     rc->Clear(0);
     Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, kLarge, kLarge));
     rc->EndScene();
-    aLargestBuffer = sizes->empty() ? 0 : *std::max_element(sizes->begin(), sizes->end());
+    aBufferPeak = pixels->Peak;
     std::vector<uint32_t> result;
     TSVGMapGuard map(rc.get());
     if (!map.Map(maRead)) return result;
@@ -422,13 +436,13 @@ TEST_F(MaskingTest, AGroupBufferThatIsReadIsPaintedWhole) {
     EXPECT_GT(group->GetWidth(), 900);
     drawnIntoRead.push_back(Root->GetCRB() == group);
   });
-  int64_t largest = 0;
+  int64_t peak = 0;
   PaintLarge("<g opacity='0.6'><rect x='20' y='20' width='920' height='920' fill='green'/>"
              "<rect id='reader' width='10' height='10'/></g>",
-             largest);
+             peak);
   ASSERT_FALSE(drawnIntoRead.empty());
   EXPECT_TRUE(drawnIntoRead.back());
-  EXPECT_GE(largest, int64_t{900} * 900);
+  EXPECT_GE(peak, int64_t{900} * 900);
 }
 
 // ---------------------------------------------------------------------------
