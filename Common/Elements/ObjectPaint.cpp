@@ -107,16 +107,13 @@ bool IsReleasedBelow(TSVGElementType aType) {
   }
 }
 
-// Lets the unpainted subtrees among aObject's children drop their derived
-// data, each element after its children: a child's saved style holds what
-// it inherits from its parent.
-void ReleaseUnpaintedChildren(TSVGObject& aObject) {
-  // Asked first: a leaf would otherwise make its child list here.
-  if (!aObject.GetHasChildNodes()) return;
+// Lets the unpainted subtrees among the nodes [aFrom, aTo) of aList drop
+// their derived data, each element after its children: a child's saved
+// style holds what it inherits from its parent.
+void ReleaseUnpainted(platform::xml::IXMLNodeList* aList, int aFrom, int aTo) {
   std::vector<std::pair<TSVGElement*, bool>> pending;
-  platform::xml::IXMLNodeList* children = aObject.GetChildNodes();
-  for (int i = children->GetCount() - 1; i >= 0; --i) {
-    auto* element = ElementAs<TSVGElement>(children->Get(i).get());
+  for (int i = aTo - 1; i >= aFrom; --i) {
+    auto* element = ElementAs<TSVGElement>(aList->Get(i).get());
     if (element && IsUnpaintedRoot(element->GetElementType())) pending.emplace_back(element, false);
   }
   while (!pending.empty()) {
@@ -128,6 +125,7 @@ void ReleaseUnpaintedChildren(TSVGObject& aObject) {
       continue;
     }
     pending.back().second = true;
+    // Asked first: a leaf would otherwise make its child list here.
     if (!element->GetHasChildNodes()) continue;
     platform::xml::IXMLNodeList* below = element->GetChildNodes();
     for (int i = below->GetCount() - 1; i >= 0; --i) {
@@ -137,18 +135,38 @@ void ReleaseUnpaintedChildren(TSVGObject& aObject) {
   }
 }
 
+}  // namespace
+
+// What the walk of the document tree keeps of an element it is painting.
+struct TSVGTreeWalkStep {
+  // The element's cache along the walk, which its children are painted
+  // along.
+  const ISVGObjectCache* Cache = nullptr;
+  // The children before this position were swept: the unpainted ones among
+  // them released their data once the next painted child was done.
+  int Swept = 0;
+  // Set when a painted child was not found after the swept ones (the list
+  // changed while painting): the rest waits for the element's own end.
+  bool Lost = false;
+};
+
+namespace {
+
 // One step of the walk of the document tree itself, for a root that keeps
-// nothing past a walk: while the element paints, its cache is where the
-// walk finds the parent of the children it paints; once it is done with
-// them all, the element drops what it derived from its markup. Elements
-// reached through a reference (a use, a clip path, a pattern...) are drawn
-// or read again and again, and keep theirs.
+// nothing past a walk. Once the element is done with its children, it and
+// the unpainted subtrees among them (defs, gradients...) drop what they
+// derived from their markup; so do the unpainted siblings before it, which
+// in drawings made of "definition, then the shape using it" pairs are
+// needed no more. Elements reached through a reference (a use, a clip path,
+// a pattern...) are drawn or read again and again, and keep theirs; an
+// unpainted element read again after its release reads its markup again.
 class TTreeWalkStep {
  public:
   // aCanRelease is false for the elements painted only through references.
   TTreeWalkStep(TSVGObject& aObject, ISVGRoot* aRoot, ISVGObjectCache* aParentCache, bool aCanRelease)
-      : FState(aRoot->GetRenderState()), FParentCache(aParentCache) {
-    if (!aCanRelease || FState.KeepObjectCaches || aParentCache != FState.TreeWalkCache) return;
+      : FState(aRoot->GetRenderState()), FParent(FState.TreeWalkStep) {
+    if (!aCanRelease || FState.KeepObjectCaches) return;
+    if (aParentCache != (FParent ? FParent->Cache : nullptr)) return;
     if (aRoot->GetRenderOptions().Contains(sroSchema) || aRoot->GetRenderMode().Contains(rsCalcCache)) return;
     TXMLNode* parent = aObject.ParentNode();
     if (!parent) return;
@@ -158,13 +176,19 @@ class TTreeWalkStep {
   }
   ~TTreeWalkStep() {
     if (!FObject) return;
-    FState.TreeWalkCache = FParentCache;
+    FState.TreeWalkStep = FParent;
     // Still painted along another path: its data is in use.
     if (FObject->GetInWalk()) return;
     // A failure only leaves the data in place.
     try {
-      ReleaseUnpaintedChildren(*FObject);
+      // All of them: one swept early and read again since holds what it
+      // inherits from this element.
+      if (FObject->GetHasChildNodes()) {
+        platform::xml::IXMLNodeList* children = FObject->GetChildNodes();
+        ReleaseUnpainted(children, 0, children->GetCount());
+      }
       FObject->DerivedDataRelease();
+      if (FParent) SweepBefore();
     } catch (...) {
     }
   }
@@ -173,12 +197,32 @@ class TTreeWalkStep {
 
   // The element's cache along this step, which its children find.
   void Enter(const ISVGObjectCache* aCache) {
-    if (FObject) FState.TreeWalkCache = aCache;
+    if (!FObject) return;
+    FStep.Cache = aCache;
+    FState.TreeWalkStep = &FStep;
   }
 
  private:
+  // Releases the unpainted siblings between the parent's last swept child
+  // and this element.
+  void SweepBefore() {
+    if (FParent->Lost) return;
+    platform::xml::IXMLNodeList* siblings = FObject->ParentNode()->GetChildNodes();
+    const IXMLNode* self = FObject;
+    const int count = siblings->GetCount();
+    int position = FParent->Swept;
+    while (position < count && siblings->Get(position).get() != self) ++position;
+    if (position == count) {
+      FParent->Lost = true;
+      return;
+    }
+    ReleaseUnpainted(siblings, FParent->Swept, position);
+    FParent->Swept = position + 1;
+  }
+
   TSVGRenderState& FState;
-  const ISVGObjectCache* FParentCache;
+  TSVGTreeWalkStep* FParent;
+  TSVGTreeWalkStep FStep;
   // Null when the step releases nothing.
   TSVGObject* FObject = nullptr;
 };

@@ -21,6 +21,8 @@
 
 namespace vekt {
 
+struct TSVGTreeWalkStep;
+
 struct TSVGRenderState {
   // User space to the target of the top render buffer.
   TSVGMatrix CTM = TSVGMatrix::CreateIdentity();
@@ -57,14 +59,14 @@ struct TSVGRenderState {
   // made it leaves the element, so that only the caches of the branch
   // being walked exist at a time.
   bool KeepObjectCaches = true;
-  // The cache of the innermost element being painted by the walk of the
-  // document tree itself; null before its outermost element. A child met
-  // by that walk is painted along its parent's cache found here; an
+  // The innermost element being painted by the walk of the document tree
+  // itself (ObjectPaint.cpp); null before its outermost element. A child
+  // met by that walk is painted along its parent's cache kept there; an
   // element reached through a reference (use, clip path, mask, marker,
   // pattern, feImage) is not. Without KeepObjectCaches, an element the
   // tree walk has painted with all its children drops what it derived from
   // its markup (TSVGElement::DerivedDataRelease).
-  const ISVGObjectCache* TreeWalkCache = nullptr;
+  TSVGTreeWalkStep* TreeWalkStep = nullptr;
 };
 
 // The parts of the render state a scope saves. rspRCMatrix is the matrix
