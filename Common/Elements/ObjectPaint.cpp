@@ -48,30 +48,6 @@ RefPtr<TSVGRenderBuffer> CreateChildBuffer(ISVGRoot* aRoot, const TSVGRect& aRec
                                    aClipping);
 }
 
-// The most pixels that a buffer which is only composed back holds at a
-// time: a larger one is painted and composed in bands of rows.
-constexpr int64_t kBandPixels = int64_t{1} << 18;
-
-// Paints aObject into aBuffer's area band by band, composing each band
-// with aOpacity as soon as it is drawn. False, with nothing composed, when
-// aBuffer fits in one band, or when drawing the first band made aBuffer's
-// pixels (something read the group as drawn so far): it is needed whole.
-bool PaintInBands(ISVGRoot* aRoot, ISVGObject* aObject, TSVGRenderBuffer& aBuffer, double aOpacity) {
-  std::vector<RefPtr<TSVGRenderBuffer>> bands = aBuffer.SplitRows(kBandPixels);
-  for (size_t i = 0; i < bands.size(); ++i) {
-    aRoot->PushBuffer(bands[i].get());
-    aRoot->PaintBuffer(aObject, nullptr, nullptr, nullptr);
-    if (i == 0 && aBuffer.GetHasPixels()) {
-      aRoot->PopBuffer();
-      return false;
-    }
-    aRoot->PopBufferCompose(aOpacity);
-    // Its pixels go before the next band's are made.
-    bands[i] = nullptr;
-  }
-  return !bands.empty();
-}
-
 // Runs aDraw inside a scene of the current render context; nothing when
 // the scene does not begin.
 template <class F>
@@ -489,13 +465,10 @@ void TSVGObject::PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPat
   }
 
   RefPtr<TSVGRenderBuffer> buffer = CreateChildBuffer(aRoot, rect, false);
+  if (!buffer->GetRC()) return;
   aRoot->SetCGB(buffer.get());
   if (aIsolate) aRoot->SetCBB(buffer.get());
   const double opacity = aRoot->GetCSA()->GetOpacity();
-  // Without a mask pass or isolation only the composition reads the
-  // buffer: a large one need not exist whole.
-  if (!aClipPath && !aMask && !aIsolate && PaintInBands(aRoot, this, *buffer, opacity)) return;
-  if (!buffer->GetRC()) return;
   // Composed under the element's matrix; dropped by the scope when painting
   // fails.
   aRoot->PushBuffer(buffer.get());

@@ -1,6 +1,5 @@
 #include "Common/Render/Buffers.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "Common/Core/Exceptions.h"
@@ -271,29 +270,6 @@ RefPtr<ISVGRenderContext> TSVGRenderBuffer::GetRC() {
                                         TSVGMatrix::CreateTranslation(-FDestRoundRect.Left, -FDestRoundRect.Top)));
   }
   return FRC;
-}
-
-std::vector<RefPtr<TSVGRenderBuffer>> TSVGRenderBuffer::SplitRows(int64_t aMaxPixels) {
-  std::vector<RefPtr<TSVGRenderBuffer>> bands;
-  // The placed size: asking the context would make the pixels.
-  const int width = TSVGBuffer::GetWidth();
-  const int height = TSVGBuffer::GetHeight();
-  if (width < 1 || height < 1 || int64_t{width} * height <= aMaxPixels) return bands;
-  const int rows = static_cast<int>(std::clamp<int64_t>(aMaxPixels / width, 1, height));
-  for (int top = 0; top < height; top += rows) {
-    const int bottom = std::min(height, top + rows);
-    RefPtr<TSVGRenderBuffer> band(new TSVGRenderBuffer());
-    band->Assign(*this);
-    // Whole device rows of the same place: the band's context differs from
-    // this buffer's by a whole-pixel translation only.
-    band->FDestRoundRect.Top = FDestRoundRect.Top + top;
-    band->FDestRoundRect.Bottom = FDestRoundRect.Top + bottom;
-    band->FDestRect.Top = std::max(FDestRect.Top, band->FDestRoundRect.Top);
-    band->FDestRect.Bottom = std::min(FDestRect.Bottom, band->FDestRoundRect.Bottom);
-    band->FSrceRect = TSVGRect::Create(0, 0, width, bottom - top);
-    bands.push_back(std::move(band));
-  }
-  return bands;
 }
 
 RefPtr<ISVGBitmap> TSVGRenderBuffer::GetBitmap() {

@@ -14,9 +14,6 @@
 // returned as ISVGBuffer, can be pushed again as an ISVGRenderBuffer; a
 // bitmap buffer answers only as a plain buffer.
 
-#include <cstdint>
-#include <vector>
-
 #include "Common/Core/IntfRender.h"
 #include "Common/Render/Bitmap.h"
 
@@ -136,13 +133,6 @@ class TSVGRenderBuffer : public TSVGBuffer, public virtual ISVGRenderBuffer {
   void EndScene() override;
   // Fills the whole buffer with one ARGB colour when it has a context.
   void Clear(TAlphaColor aColor);
-  // Bands of whole rows that together cover this buffer's area, each of at
-  // most aMaxPixels pixels (and at least one row), placed, drawn into and
-  // composed as this buffer would be, pixel for pixel. None when the area
-  // has no more than aMaxPixels. Meant for a buffer without pixels yet.
-  std::vector<RefPtr<TSVGRenderBuffer>> SplitRows(int64_t aMaxPixels);
-  // True once the buffer's pixels exist (something drew into or read it).
-  bool GetHasPixels() const noexcept { return FRC != nullptr; }
 
  protected:
   TSVGRenderBuffer() = default;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,37 +16,6 @@
 
 namespace vekt::test {
 namespace {
-
-// Pixels of the buffer contexts that exist at once.
-struct TBufferPixels {
-  int64_t Live = 0;
-  int64_t Peak = 0;
-};
-
-// A context that counts the pixels of the contexts made for buffers below
-// it while they exist.
-class TBufferCountingContext : public TSVGContextD2dWic {
- public:
-  TBufferCountingContext(int aWidth, int aHeight, TSVGColorSpace aColorSpace, bool aPremultiplied,
-                         std::shared_ptr<TBufferPixels> aPixels, int64_t aCounted)
-      : TSVGContextD2dWic(aWidth, aHeight, aColorSpace, aPremultiplied, bqHighQuality),
-        FPixels(std::move(aPixels)),
-        FCounted(aCounted) {
-    FPixels->Live += FCounted;
-    FPixels->Peak = std::max(FPixels->Peak, FPixels->Live);
-  }
-  ~TBufferCountingContext() override { FPixels->Live -= FCounted; }
-
-  RefPtr<ISVGRenderContext> CreateRenderContext(int aWidth, int aHeight, TSVGColorSpace aColorSpace,
-                                                bool aPremultiplied) override {
-    return RefPtr<ISVGRenderContext>(new TBufferCountingContext(aWidth, aHeight, aColorSpace, aPremultiplied, FPixels,
-                                                                int64_t{aWidth} * aHeight));
-  }
-
- private:
-  std::shared_ptr<TBufferPixels> FPixels;
-  int64_t FCounted;
-};
 
 class MaskingTest : public PaintedRootTest {
  protected:
@@ -75,32 +42,6 @@ class MaskingTest : public PaintedRootTest {
     std::vector<uint32_t> result;
     for (int y = 0; y < kSize; ++y)
       for (int x = 0; x < kSize; ++x) result.push_back(PixelAt(rc.get(), x, y));
-    return result;
-  }
-
-  // Every pixel of a kLarge x kLarge document around aBody painted at its
-  // size; the most buffer pixels held at once go to aBufferPeak.
-  static constexpr int kLarge = 960;
-  std::vector<uint32_t> PaintLarge(const std::string& aBody, int64_t& aBufferPeak) {
-    Root->Clear();
-    const std::string size = std::to_string(kLarge);
-    Doc = TestRootLoad(*Root, "file:/tmp/main.svg",
-                       "<svg xmlns='http://www.w3.org/2000/svg' width='" + size + "' height='" + size + "'>" +
-                           aBody + "</svg>");
-    auto pixels = std::make_shared<TBufferPixels>();
-    RefPtr<TBufferCountingContext> rc = MakeRef<TBufferCountingContext>(kLarge, kLarge, csSRGB, true, pixels, 0);
-    EXPECT_TRUE(rc->BeginScene());
-    rc->Clear(0);
-    Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, kLarge, kLarge));
-    rc->EndScene();
-    aBufferPeak = pixels->Peak;
-    std::vector<uint32_t> result;
-    TSVGMapGuard map(rc.get());
-    if (!map.Map(maRead)) return result;
-    for (int y = 0; y < kLarge; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(map->GetData() + y * map->GetStride());
-      result.insert(result.end(), row, row + kLarge);
-    }
     return result;
   }
 
@@ -383,66 +324,6 @@ TEST_F(MaskingTest, ARootKeepingNoCachesDropsAttributesItCanReadAgain) {
   EXPECT_EQ(Get<TSVGElement>("set").GetSavedStyle(Root.get()).AttrArray[atFill]->GetNodeValue(), "olive");
   EXPECT_EQ(Pixels(), kept);
   EXPECT_EQ(LogCount("Invalid attribute value"), 1);
-}
-
-// A group buffer that is only composed back (clipped to an outline, or
-// with opacity) is painted in bands when large; a mask of plain white,
-// which needs the whole buffer and changes nothing, draws the reference.
-TEST_F(MaskingTest, LargeGroupsAreComposedInBandsWithTheSamePixels) {
-  const std::string defs =
-      "<clipPath id='c'><circle cx='480' cy='480' r='400'/></clipPath>"
-      "<mask id='m' maskUnits='userSpaceOnUse' x='-500' y='-500' width='2000' height='2000'>"
-      "<rect x='-500' y='-500' width='2000' height='2000' fill='white'/></mask>";
-  // Overlapping children: the group must be composed before it is clipped
-  // or made transparent.
-  const std::string children =
-      "<rect x='20' y='20' width='920' height='920' fill='green'/>"
-      "<circle cx='480' cy='480' r='460' fill='blue' fill-opacity='0.7'/>"
-      "<path d='M0 0L960 960' stroke='orange' stroke-width='40'/>";
-  const char* const groups[] = {
-      "clip-path='url(#c)'",
-      "opacity='0.6'",
-      "clip-path='url(#c)' opacity='0.6' transform='rotate(10 480 480)'",
-  };
-  UseDrawnPaths();
-  for (const char* group : groups) {
-    SCOPED_TRACE(group);
-    int64_t banded = 0, whole = 0;
-    const std::vector<uint32_t> pixels = PaintLarge(defs + "<g " + group + ">" + children + "</g>", banded);
-    const std::vector<uint32_t> reference =
-        PaintLarge(defs + "<g " + group + " mask='url(#m)'>" + children + "</g>", whole);
-    EXPECT_LE(banded * 2, whole);
-    int differing = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      for (int shift = 0; shift < 32; shift += 8)
-        differing += std::abs(Channel(pixels[i], shift) - Channel(reference[i], shift)) > 1 ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return Channel(p, 24) > 0; }),
-              kLarge * kLarge / 2);
-  }
-}
-
-// Whatever reads the group's buffer while the group is painted gets all
-// of it, not an empty buffer beside the bands: the group is then drawn
-// into that buffer whole.
-TEST_F(MaskingTest, AGroupBufferThatIsReadIsPaintedWhole) {
-  UseDrawnPaths();
-  std::vector<bool> drawnIntoRead;
-  Root->SetOnRenderSVGObject([&](ISVGObject* aObject, ISVGObjectCache*, TSVGRenderStage, bool&) {
-    if (aObject->GetID() != "reader") return;
-    RefPtr<ISVGRenderBuffer> group = Root->GetCGB();
-    if (!group) return;
-    EXPECT_GT(group->GetWidth(), 900);
-    drawnIntoRead.push_back(Root->GetCRB() == group);
-  });
-  int64_t peak = 0;
-  PaintLarge("<g opacity='0.6'><rect x='20' y='20' width='920' height='920' fill='green'/>"
-             "<rect id='reader' width='10' height='10'/></g>",
-             peak);
-  ASSERT_FALSE(drawnIntoRead.empty());
-  EXPECT_TRUE(drawnIntoRead.back());
-  EXPECT_GE(peak, int64_t{900} * 900);
 }
 
 // ---------------------------------------------------------------------------
