@@ -488,9 +488,12 @@ class TZovDomNode : public TInterfacedObject,
   std::string AttributeNameAt(int aIndex) const;
   std::string AttributeLocalNameAt(int aIndex) const;
   const std::string& AttributeValueAt(int aIndex, std::string& aScratch) const;
-  // The attributes as a map of this DOM; null while there is none (no
-  // attributes yet, or they are still kept as the parser read them).
-  TZovDomNamedNodeMap* AttributesIfAny() const { return FAttributes.Map(); }
+  // The attributes as a map of this DOM, null when there are none yet.
+  // Attributes still kept as the parser read them become the map: reading
+  // them in place (AttributeCount and the others above) makes nothing.
+  TZovDomNamedNodeMap* AttributesIfAny() {
+    return FAttributes.Block() ? &AttributeMap() : FAttributes.Map();
+  }
   // The value without a copy; empty without value.
   std::string_view ValueView() const;
   // The parts of the node name before and after its first ":"; without one

@@ -387,7 +387,7 @@ TEST(ZovDom, ParsedAttributesAnswerLikeNodes) {
       EXPECT_EQ(doc->getElementById("q"), RefPtr<IDOMElement>(element.get()));
     };
     expectAnswers("as text");
-    IDOMNamedNodeMap* map = element->attributes();
+    IDOMNamedNodeMap* map = c.Extra > 0 ? element->attributes() : element->AttributesIfAny();
     ASSERT_EQ(map->length(), count);
     expectAnswers("as a map");
     EXPECT_EQ(map->item(2)->nodeValue(), d);
