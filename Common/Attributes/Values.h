@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Common/Attributes/ValueText.h"
 #include "Common/Core/CssParser.h"
+#include "Common/Core/ShortText.h"
 #include "Common/Core/IntfAttributes.h"
 
 namespace vekt {
@@ -122,7 +122,7 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
 
   // Values are many (several per element): the text takes 16 bytes, and
   // what few values need sits in one block made on first use.
-  TSVGValueText FText;
+  TShortText FText;
   struct TExtras {
     // The reader's message of the last read that raised.
     std::unique_ptr<std::string> ErrorMsg;

@@ -315,47 +315,6 @@ void TZovDomAttrSlot::Clear() noexcept {
 }
 
 // ---------------------------------------------------------------------------
-// Node values
-
-char* TZovDomValue::HeapData() const noexcept {
-  char* data;
-  std::memcpy(&data, FBytes, sizeof(data));
-  return data;
-}
-
-uint32_t TZovDomValue::HeapSize() const noexcept {
-  uint32_t size;
-  std::memcpy(&size, FBytes + sizeof(char*), sizeof(size));
-  return size;
-}
-
-void TZovDomValue::Free() noexcept {
-  if (FBytes[kTag] == kHeap) delete[] HeapData();
-  FBytes[kTag] = 0;
-}
-
-void TZovDomValue::Assign(std::string_view aText) {
-  if (aText.size() <= kTag) {
-    // The text may be this value's own: it is copied before the old
-    // allocation goes.
-    char text[kTag];
-    if (!aText.empty()) std::memcpy(text, aText.data(), aText.size());
-    Free();
-    if (!aText.empty()) std::memcpy(FBytes, text, aText.size());
-    FBytes[kTag] = static_cast<char>(aText.size());
-    return;
-  }
-  if (aText.size() > UINT32_MAX) throw Exception("The text of a node is too long");
-  char* data = new char[aText.size()];
-  std::memcpy(data, aText.data(), aText.size());
-  Free();
-  const uint32_t size = static_cast<uint32_t>(aText.size());
-  std::memcpy(FBytes, &data, sizeof(data));
-  std::memcpy(FBytes + sizeof(char*), &size, sizeof(size));
-  FBytes[kTag] = kHeap;
-}
-
-// ---------------------------------------------------------------------------
 // Attribute maps
 
 RefPtr<IDOMNode> TZovDomNamedNodeMap::item(int index) {
@@ -910,7 +869,7 @@ void TZovDomCharacterData::appendData(const std::string& data) {
 
 void TZovDomCharacterData::insertData(int offset, const std::string& data) {
   if (data.empty()) return;
-  if (FNodeValue.Empty()) {
+  if (FNodeValue.empty()) {
     FNodeValue.Assign(data);
     return;
   }

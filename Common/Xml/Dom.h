@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Common/Core/Base.h"
+#include "Common/Core/ShortText.h"
 #include "Common/Core/StringBuilder.h"
 #include "platform/rtl/StringList.h"
 #include "platform/xml/DOM.h"
@@ -399,37 +400,6 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   std::unique_ptr<TIndex> FIndex;
 };
 
-// A node's value in 16 bytes: text of up to 15 bytes is kept inside, longer
-// text in an allocation of its own of the exact size. Most values are set
-// once (whitespace between elements fits inside); an edit makes the text
-// anew, which an edit of a std::string may do as well.
-class TZovDomValue {
- public:
-  TZovDomValue() noexcept { FBytes[kTag] = 0; }
-  ~TZovDomValue() { Free(); }
-  TZovDomValue(const TZovDomValue&) = delete;
-  TZovDomValue& operator=(const TZovDomValue&) = delete;
-
-  std::string_view View() const noexcept {
-    if (FBytes[kTag] != kHeap) return std::string_view(FBytes, FBytes[kTag]);
-    return std::string_view(HeapData(), HeapSize());
-  }
-  bool Empty() const noexcept { return FBytes[kTag] == 0; }
-  // An empty text frees the allocation. aText may view this value.
-  void Assign(std::string_view aText);
-
- private:
-  static constexpr size_t kTag = 15;
-  static constexpr char kHeap = '\x7f';  // above every inline length
-  char* HeapData() const noexcept;
-  uint32_t HeapSize() const noexcept;
-  void Free() noexcept;
-
-  // Inline: the text, then its length in the last byte. Otherwise: the
-  // pointer, the size (32 bits) and kHeap in the last byte.
-  alignas(sizeof(void*)) char FBytes[16];
-};
-
 class TZovDomNode : public TInterfacedObject,
                     public virtual IDOMNode,
                     public virtual IDOMNodeAccess {
@@ -538,7 +508,7 @@ class TZovDomNode : public TInterfacedObject,
   uint16_t FNodeType;
   // The value; empty means the node has none. The edits of character data
   // are checked against the text before they are made.
-  TZovDomValue FNodeValue;
+  TShortText FNodeValue;
   TZovDomNode* FWParent = nullptr;  // uncounted
   RefPtr<TZovDomNodeList> FChildren;
   // The attribute map, made on first use; an element the parser built

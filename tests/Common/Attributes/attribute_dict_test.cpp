@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Common/Attributes/Attributes.h"
-#include "Common/Attributes/ValueText.h"
+#include "Common/Core/ShortText.h"
 
 namespace vekt {
 namespace {
@@ -103,8 +103,8 @@ TEST(AttributeTest, ListenerHearsChangesAndComesBackAsACallback) {
 
 // Texts on both sides of the in-place limit, replaced by each other and by
 // a part of themselves.
-TEST(ValueTextTest, KeepsEveryLengthAndSurvivesAssigningItsOwnPart) {
-  TSVGValueText text;
+TEST(ShortTextTest, KeepsEveryLengthAndSurvivesAssigningItsOwnPart) {
+  TShortText text;
   EXPECT_TRUE(text.empty());
   for (const std::string& s : {std::string(), std::string("#fefffc"), std::string(15, 'a'),
                                std::string(16, 'b'), std::string(100000, 'c'), std::string("none")}) {

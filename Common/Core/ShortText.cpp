@@ -1,4 +1,4 @@
-#include "Common/Attributes/ValueText.h"
+#include "Common/Core/ShortText.h"
 
 #include <cstdint>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 namespace vekt {
 
-std::string_view TSVGValueText::View() const noexcept {
+std::string_view TShortText::View() const noexcept {
   if (!OnHeap()) return {FBytes, static_cast<size_t>(FBytes[kTag])};
   const char* data;
   std::memcpy(&data, FBytes, sizeof data);
@@ -15,7 +15,7 @@ std::string_view TSVGValueText::View() const noexcept {
   return {data, static_cast<size_t>(size)};
 }
 
-void TSVGValueText::Assign(std::string_view aText) {
+void TShortText::Assign(std::string_view aText) {
   if (aText.size() <= kInline) {
     // aText may lie in this text's own block: copy before freeing it.
     char copy[kInline];
@@ -25,7 +25,7 @@ void TSVGValueText::Assign(std::string_view aText) {
     FBytes[kTag] = static_cast<char>(aText.size());
     return;
   }
-  if (uint64_t{aText.size()} >> 56) throw std::length_error("attribute text too long");
+  if (uint64_t{aText.size()} >> 56) throw std::length_error("text too long");
   char* data = new char[aText.size()];
   std::memcpy(data, aText.data(), aText.size());
   Free();
@@ -35,12 +35,12 @@ void TSVGValueText::Assign(std::string_view aText) {
   FBytes[kTag] = static_cast<char>(kHeap);
 }
 
-void TSVGValueText::Clear() noexcept {
+void TShortText::Clear() noexcept {
   Free();
   FBytes[kTag] = 0;
 }
 
-void TSVGValueText::Free() noexcept {
+void TShortText::Free() noexcept {
   if (!OnHeap()) return;
   char* data;
   std::memcpy(&data, FBytes, sizeof data);

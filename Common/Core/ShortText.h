@@ -1,8 +1,8 @@
 #pragma once
-// The text of an attribute value in 16 bytes: up to 15 characters in place,
-// a longer text in one heap block of its own size. Values are many (several
-// per element) and their texts mostly short, so this takes half of what a
-// std::string does for them.
+// A text in 16 bytes: up to 15 characters in place, a longer text in one
+// heap block of its own size. Attribute values and DOM node values are many
+// (several per element) and their texts mostly short, so this takes half of
+// what a std::string does for them.
 
 #include <cstddef>
 #include <string>
@@ -10,12 +10,12 @@
 
 namespace vekt {
 
-class TSVGValueText {
+class TShortText {
  public:
-  TSVGValueText() noexcept { FBytes[kTag] = 0; }
-  TSVGValueText(const TSVGValueText&) = delete;
-  TSVGValueText& operator=(const TSVGValueText&) = delete;
-  ~TSVGValueText() { Free(); }
+  TShortText() noexcept { FBytes[kTag] = 0; }
+  TShortText(const TShortText&) = delete;
+  TShortText& operator=(const TShortText&) = delete;
+  ~TShortText() { Free(); }
 
   std::string_view View() const noexcept;
   std::string Str() const { return std::string(View()); }
