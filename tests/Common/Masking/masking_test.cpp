@@ -47,10 +47,8 @@ class MaskingTest : public PaintedRootTest {
 
   // The alpha of every pixel, row by row.
   std::vector<int> Alphas() {
-    RefPtr<TSVGContextD2dWic> rc = Paint();
     std::vector<int> result;
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) result.push_back(AlphaAt(rc.get(), x, y));
+    for (uint32_t pixel : Pixels()) result.push_back(Channel(pixel, 24));
     return result;
   }
 };
