@@ -116,8 +116,8 @@ std::vector<std::string> SplitNames(std::string_view aText) {
 
 }  // namespace
 
-std::vector<TCSSAnimationSpec> ReadCSSAnimations(const TCSSEvaluatedPropertyDict& aProperties) {
-  std::vector<TCSSAnimationSpec> result;
+std::vector<TCSSAnimationDecl> ReadCSSAnimations(const TCSSEvaluatedPropertyDict& aProperties) {
+  std::vector<TCSSAnimationDecl> result;
   auto names = aProperties.find("animation-name");
   if (names == aProperties.end()) return result;
 
@@ -134,21 +134,21 @@ std::vector<TCSSAnimationSpec> ReadCSSAnimations(const TCSSEvaluatedPropertyDict
                                                  apsRunning);
 
   for (std::string& name : SplitNames(names->second.Value)) {
-    TCSSAnimationSpec spec;
-    spec.Name = std::move(name);
-    spec.Duration = durations.Next(ReadTime);
-    spec.Delay = delays.Next(ReadTime);
-    spec.Direction = directions.Next(
+    TCSSAnimationDecl decl;
+    decl.Name = std::move(name);
+    decl.Duration = durations.Next(ReadTime);
+    decl.Delay = delays.Next(ReadTime);
+    decl.Direction = directions.Next(
         [](TSVGCssParser& p, TCSSAnimationDirection& v) { return p.ReadAnimationDirection(v); });
-    spec.IterationCount = counts.Next(ReadIterationCount);
-    spec.FillMode = fillModes.Next(
+    decl.IterationCount = counts.Next(ReadIterationCount);
+    decl.FillMode = fillModes.Next(
         [](TSVGCssParser& p, TCSSAnimationFillMode& v) { return p.ReadAnimationFillMode(v); });
-    spec.TimingFunction = timings.Next([](TSVGCssParser& p, TCSSAnimationTimingFunction& v) {
+    decl.TimingFunction = timings.Next([](TSVGCssParser& p, TCSSAnimationTimingFunction& v) {
       return p.ReadAnimationTimingFunction(v);
     });
-    spec.PlayState = playStates.Next(
+    decl.PlayState = playStates.Next(
         [](TSVGCssParser& p, TCSSAnimationPlayState& v) { return p.ReadAnimationPlayState(v); });
-    result.push_back(std::move(spec));
+    result.push_back(std::move(decl));
   }
   return result;
 }
@@ -217,31 +217,31 @@ void TCSSEvaluatedStyleSheet::CreateKeyframesInstances(ICSSStyleSheet* aStyleShe
   FAnimations.clear();
   if (aStyleSheet == nullptr) return;
   const auto& rules = aStyleSheet->GetKeyframeList();
-  for (TCSSAnimationSpec& spec : ReadCSSAnimations(FProperties)) {
-    if (AsciiLower(spec.Name) == "none") continue;
-    auto rule = rules.find(spec.Name);
+  for (TCSSAnimationDecl& decl : ReadCSSAnimations(FProperties)) {
+    if (AsciiLower(decl.Name) == "none") continue;
+    auto rule = rules.find(decl.Name);
     if (rule == rules.end()) continue;
     std::erase_if(FAnimations, [&](const TCSSAnimationSetup& aSetup) {
-      return aSetup.Spec.Name == spec.Name;
+      return aSetup.Decl.Name == decl.Name;
     });
     std::vector<TCSSKeyframeSegment> segments =
-        BuildKeyframeSegments(*rule->second, spec.TimingFunction);
-    FAnimations.push_back({std::move(spec), std::move(segments)});
+        BuildKeyframeSegments(*rule->second, decl.TimingFunction);
+    FAnimations.push_back({std::move(decl), std::move(segments)});
   }
   for (const TCSSAnimationSetup& setup : FAnimations) {
     auto instance = MakeRef<TCSSKeyframesInstance>();
-    instance->SetName(setup.Spec.Name);
-    instance->SetDelay(setup.Spec.Delay);
-    instance->SetDuration(setup.Spec.Duration);
-    instance->SetIterationCount(setup.Spec.IterationCount);
-    instance->SetDirection(setup.Spec.Direction);
-    instance->SetFillMode(setup.Spec.FillMode);
+    instance->SetName(setup.Decl.Name);
+    instance->SetDelay(setup.Decl.Delay);
+    instance->SetDuration(setup.Decl.Duration);
+    instance->SetIterationCount(setup.Decl.IterationCount);
+    instance->SetDirection(setup.Decl.Direction);
+    instance->SetFillMode(setup.Decl.FillMode);
     for (const TCSSKeyframeSegment& segment : setup.Segments) {
       instance->AddAttributeKeyFrame(segment.Name, segment.ValueFrom, segment.TimingFunction,
                                      segment.ValueTo, segment.PointTo, segment.PointFrom);
     }
     instance->SortKeyFrames();
-    FKeyframesInstanceList[setup.Spec.Name] = instance;
+    FKeyframesInstanceList[setup.Decl.Name] = instance;
   }
 }
 
@@ -275,7 +275,7 @@ void TCSSEvaluatedStyleSheet::TimeContainerCreate(ISVGRoot* aRoot, ISMILTimeCont
   // In the order of animation-name, so that equal event times resolve the
   // same way on every run.
   for (const TCSSAnimationSetup& setup : FAnimations) {
-    auto found = FKeyframesInstanceList.find(setup.Spec.Name);
+    auto found = FKeyframesInstanceList.find(setup.Decl.Name);
     if (found == FKeyframesInstanceList.end() || !found->second) continue;
     // A rebuilt timeline (parent at 0) restarts every animation with it.
     if (auto* instance = dynamic_cast<TCSSKeyframesInstance*>(found->second.get()))

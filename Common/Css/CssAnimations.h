@@ -21,7 +21,7 @@ namespace vekt {
 
 // One entry of an element's animation-name list with the matching items of
 // the other animation-* lists. Times are whole milliseconds.
-struct TCSSAnimationSpec {
+struct TCSSAnimationDecl {
   std::string Name;
   int32_t Delay = 0;
   int32_t Duration = 0;
@@ -46,7 +46,7 @@ struct TCSSKeyframeSegment {
 // Reads the animation-* properties: one set-up per name of animation-name
 // (names "none" included, so the other lists stay aligned); a list shorter
 // than the names repeats its last item. Empty without animation-name.
-std::vector<TCSSAnimationSpec> ReadCSSAnimations(const TCSSEvaluatedPropertyDict& aProperties);
+std::vector<TCSSAnimationDecl> ReadCSSAnimations(const TCSSEvaluatedPropertyDict& aProperties);
 
 // The segments of a keyframes rule, steps in source order: each property
 // runs from its previous offset to the next one it is given at, from
@@ -58,7 +58,7 @@ std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
 
 // An animation of an element with the segments of its keyframes rule.
 struct TCSSAnimationSetup {
-  TCSSAnimationSpec Spec;
+  TCSSAnimationDecl Decl;
   std::vector<TCSSKeyframeSegment> Segments;
 };
 

@@ -69,7 +69,7 @@ std::vector<RefPtr<ICSSKeyframesInstance>> RunningInstances(ICSSEvaluatedStyleSh
   if (instances.empty()) return result;
   if (auto* evaluated = dynamic_cast<TCSSEvaluatedStyleSheet*>(&aEvaluated)) {
     for (const TCSSAnimationSetup& setup : evaluated->GetAnimations()) {
-      auto it = instances.find(setup.Spec.Name);
+      auto it = instances.find(setup.Decl.Name);
       if (it != instances.end() && it->second) result.push_back(it->second);
     }
     if (result.size() == instances.size()) return result;

@@ -83,10 +83,10 @@ TEST(CssAnimations, EvaluatedSheetSetsUpNamedRulesOnly) {
   evaluated->CreateKeyframesInstances(sheet.get());
   const auto& animations = evaluated->GetAnimations();
   ASSERT_EQ(animations.size(), 2u);
-  EXPECT_EQ(animations[0].Spec.Name, "b");
+  EXPECT_EQ(animations[0].Decl.Name, "b");
   // A name listed twice keeps its last set-up.
-  EXPECT_EQ(animations[1].Spec.Name, "a");
-  EXPECT_EQ(animations[1].Spec.Duration, 5000);
+  EXPECT_EQ(animations[1].Decl.Name, "a");
+  EXPECT_EQ(animations[1].Decl.Duration, 5000);
   ASSERT_EQ(animations[1].Segments.size(), 1u);
   EXPECT_EQ(animations[1].Segments[0].ValueTo, "1");
 
