@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/rtl/ColorTransfer.h"
+
 namespace vekt {
 
 namespace {
@@ -15,14 +17,6 @@ TSVGPixelConvTable BuildTable(double (*transfer)(double)) noexcept {
     table[i] = static_cast<uint8_t>(std::trunc(v * 255.0 + 0.5));
   }
   return table;
-}
-
-double LinearToSRGB(double c) noexcept {
-  return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
-}
-
-double SRGBToLinear(double c) noexcept {
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
 inline uint8_t Channel(TAlphaColor aColor, int aShift) noexcept {
@@ -51,12 +45,12 @@ TAlphaColor ColorThroughTable(TAlphaColor aColor, const TSVGPixelConvTable& aTab
 }  // namespace
 
 const TSVGPixelConvTable& SVGLinearToSRGBTable() noexcept {
-  static const TSVGPixelConvTable table = BuildTable(LinearToSRGB);
+  static const TSVGPixelConvTable table = BuildTable(platform::rtl::LinearToSRGB);
   return table;
 }
 
 const TSVGPixelConvTable& SVGSRGBToLinearTable() noexcept {
-  static const TSVGPixelConvTable table = BuildTable(SRGBToLinear);
+  static const TSVGPixelConvTable table = BuildTable(platform::rtl::SRGBToLinear);
   return table;
 }
 

@@ -3,17 +3,17 @@
 // short pieces whose ends are computed in linear light.
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/d2d/D2D1Internal.h"
+#include "platform/rtl/ColorTransfer.h"
 
 namespace vekt::platform::d2d {
 
 namespace {
 
-float ToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float ToLinear(float c) { return static_cast<float>(rtl::SRGBToLinear(c)); }
 
-float ToStored(float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f; }
+float ToStored(float c) { return static_cast<float>(rtl::LinearToSRGB(c)); }
 
 D2D1_COLOR_F Mix(const D2D1_COLOR_F& a, const D2D1_COLOR_F& b, float t) {
   auto channel = [t](float x, float y) { return ToStored(ToLinear(x) + (ToLinear(y) - ToLinear(x)) * t); };
