@@ -7,33 +7,34 @@
 #include <utility>
 
 #include "Common/Text/FontFamily.h"
+#include "platform/rtl/FontMatching.h"
 
 namespace vekt {
 
 namespace {
 
-// Lower is better; equal ranks mean equally good values.
-using TRank = std::pair<int, double>;
+using platform::rtl::TFontMatchRank;
 
 constexpr double AnyValue = -1;
 
 // Widths in percent of normal; "all" matches any width.
 double StretchPercent(TSVGFontStretch aStretch) {
+  using platform::rtl::FontStretchWidth;
   switch (aStretch) {
-    case sfstUltraCondensed: return 50;
-    case sfstExtraCondensed: return 62.5;
-    case sfstCondensed: return 75;
+    case sfstUltraCondensed: return FontStretchWidth(1);
+    case sfstExtraCondensed: return FontStretchWidth(2);
+    case sfstCondensed: return FontStretchWidth(3);
     case sfstSemiCondensed:
-    case sfstNarrower: return 87.5;
+    case sfstNarrower: return FontStretchWidth(4);
     case sfstSemiExpanded:
-    case sfstWider: return 112.5;
-    case sfstExpanded: return 125;
-    case sfstExtraExpanded: return 150;
-    case sfstUltraExpanded: return 200;
+    case sfstWider: return FontStretchWidth(6);
+    case sfstExpanded: return FontStretchWidth(7);
+    case sfstExtraExpanded: return FontStretchWidth(8);
+    case sfstUltraExpanded: return FontStretchWidth(9);
     case sfstAll: return AnyValue;
     case sfstNormal: break;
   }
-  return 100;
+  return FontStretchWidth(platform::rtl::kFontStretchNormal);
 }
 
 double WeightNumber(TSVGFontWeight aWeight) {
@@ -48,44 +49,33 @@ double WeightNumber(TSVGFontWeight aWeight) {
   return 100.0 * (aWeight - sfw100 + 1);
 }
 
-// Condensed requests look at narrower widths first, others at wider ones.
-TRank StretchRank(double aFace, double aWanted) {
-  if (aFace == AnyValue || aFace == aWanted) return {0, 0};
-  const bool narrower = aFace < aWanted;
-  if (aWanted <= 100) return narrower ? TRank{1, aWanted - aFace} : TRank{2, aFace - aWanted};
-  return narrower ? TRank{2, aWanted - aFace} : TRank{1, aFace - aWanted};
+TFontMatchRank StretchRank(double aFace, double aWanted) {
+  if (aFace == AnyValue) return {0, 0};
+  return platform::rtl::FontStretchRank(aFace, aWanted);
 }
 
-// 400 and 500 look at each other first, above 500 heavier weights first,
-// below 400 lighter weights first.
-TRank WeightRank(double aFace, double aWanted) {
-  if (aFace == AnyValue || aFace == aWanted) return {0, 0};
-  if (aWanted >= 400 && aWanted <= 500) {
-    if (aFace > aWanted && aFace <= 500) return {1, aFace - aWanted};
-    if (aFace < aWanted) return {2, aWanted - aFace};
-    return {3, aFace - aWanted};
-  }
-  const bool heavier = aFace > aWanted;
-  if (aWanted > 500) return heavier ? TRank{1, aFace - aWanted} : TRank{2, aWanted - aFace};
-  return heavier ? TRank{2, aFace - aWanted} : TRank{1, aWanted - aFace};
+TFontMatchRank WeightRank(double aFace, double aWanted) {
+  if (aFace == AnyValue) return {0, 0};
+  return platform::rtl::FontWeightRank(aFace, aWanted);
 }
 
-// The exact style, then a face declared for all styles, then italic and
-// oblique for each other, then normal (for normal: oblique before italic).
-TRank StyleRank(TSVGFontStyle aFace, TSVGFontStyle aWanted) {
-  if (aWanted == sfsAll) aWanted = sfsNormal;
-  if (aFace == aWanted) return {0, 0};
-  if (aFace == sfsAll) return {1, 0};
-  switch (aWanted) {
-    case sfsItalic: return {aFace == sfsOblique ? 2 : 3, 0};
-    case sfsOblique: return {aFace == sfsItalic ? 2 : 3, 0};
-    default: return {aFace == sfsOblique ? 2 : 3, 0};
+platform::rtl::TFontMatchStyle MatchStyle(TSVGFontStyle aStyle) {
+  switch (aStyle) {
+    case sfsItalic: return platform::rtl::fmsItalic;
+    case sfsOblique: return platform::rtl::fmsOblique;
+    default: return platform::rtl::fmsNormal;
   }
+}
+
+// A face declared for all styles comes right after the exact style.
+TFontMatchRank StyleRank(TSVGFontStyle aFace, TSVGFontStyle aWanted) {
+  if (aFace == sfsAll) return {0, 1};
+  return platform::rtl::FontStyleRank(MatchStyle(aFace), MatchStyle(aWanted));
 }
 
 template <class TRankOf>
 void KeepBestRank(TSVGFontDescriptorList& aList, TRankOf aRankOf) {
-  TRank best{std::numeric_limits<int>::max(), 0};
+  TFontMatchRank best{std::numeric_limits<int>::max(), 0};
   for (const auto& face : aList) best = std::min(best, aRankOf(face.get()));
   std::erase_if(aList, [&](const RefPtr<ISVGFontDescriptor>& face) {
     return aRankOf(face.get()) != best;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/dwrite/DWriteInternal.h"
+#include "platform/rtl/FontMatching.h"
 #include "platform/rtl/Unicode.h"
 
 namespace vekt::platform::dwrite {
@@ -29,11 +30,6 @@ bool Remove(std::vector<RefPtr<T>>& aList, const T* aItem) {
   if (found == aList.end()) return false;
   aList.erase(found);
   return true;
-}
-
-int FcWidthOf(DWRITE_FONT_STRETCH aStretch) {
-  static constexpr int kWidths[] = {50, 63, 75, 87, 100, 113, 125, 150, 200};
-  return aStretch >= 1 && aStretch <= 9 ? kWidths[aStretch - 1] : FC_WIDTH_NORMAL;
 }
 
 }  // namespace
@@ -99,7 +95,7 @@ RefPtr<TFont> TFontFallback::Match(const std::u16string& aFamilyName, DWRITE_FON
                       aStyle == DWRITE_FONT_STYLE_ITALIC    ? FC_SLANT_ITALIC
                       : aStyle == DWRITE_FONT_STYLE_OBLIQUE ? FC_SLANT_OBLIQUE
                                                             : FC_SLANT_ROMAN);
-  FcPatternAddInteger(request, FC_WIDTH, FcWidthOf(aStretch));
+  FcPatternAddDouble(request, FC_WIDTH, rtl::FontStretchWidth(static_cast<int>(aStretch)));
   if (aCodePoint != 0) {
     FcCharSet* chars = FcCharSetCreate();
     FcCharSetAddChar(chars, aCodePoint);

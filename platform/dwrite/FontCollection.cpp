@@ -5,10 +5,10 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <array>
 #include <tuple>
 
 #include "platform/dwrite/DWriteInternal.h"
+#include "platform/rtl/FontMatching.h"
 #include "platform/rtl/Unicode.h"
 
 namespace vekt::platform::dwrite {
@@ -19,44 +19,10 @@ namespace {
 constexpr uint32_t kMaxCollectionFiles = 65536;
 constexpr uint32_t kMaxFacesPerFile = 256;
 
-uint32_t StretchDistance(DWRITE_FONT_STRETCH aFont, DWRITE_FONT_STRETCH aWanted) {
-  if (aWanted == DWRITE_FONT_STRETCH_UNDEFINED) aWanted = DWRITE_FONT_STRETCH_NORMAL;
-  if (aFont == aWanted) return 0;
-  // Narrower first when the request is normal or narrower, else wider.
-  const bool preferNarrower = aWanted <= DWRITE_FONT_STRETCH_NORMAL;
-  if ((aFont < aWanted) == preferNarrower)
-    return aFont < aWanted ? aWanted - aFont : aFont - aWanted;
-  return 10 + (aFont < aWanted ? aWanted - aFont : aFont - aWanted);
-}
-
-uint32_t StyleDistance(DWRITE_FONT_STYLE aFont, DWRITE_FONT_STYLE aWanted) {
-  static constexpr std::array<std::array<uint32_t, 3>, 3> kRank = {{
-      {0, 1, 2},  // normal wanted: normal, oblique, italic
-      {2, 0, 1},  // oblique wanted: oblique, italic, normal
-      {2, 1, 0},  // italic wanted: italic, oblique, normal
-  }};
-  return kRank[std::min<uint32_t>(aWanted, 2)][std::min<uint32_t>(aFont, 2)];
-}
-
-// CSS weight matching: 400 looks at 500 first, 500 at 400; lighter
-// requests search downwards first, bolder ones upwards.
-uint32_t WeightDistance(DWRITE_FONT_WEIGHT aFont, DWRITE_FONT_WEIGHT aWanted) {
-  if (aFont == aWanted) return 0;
-  if (aWanted >= 400 && aWanted <= 500) {
-    if (aFont > aWanted && aFont <= 500) return aFont - aWanted;
-    if (aFont < aWanted) return 1000 + aWanted - aFont;
-    return 2000 + aFont;
-  }
-  if (aWanted < 400) return aFont < aWanted ? aWanted - aFont : 1000 + aFont - aWanted;
-  return aFont > aWanted ? aFont - aWanted : 1000 + aWanted - aFont;
-}
-
-DWRITE_FONT_STRETCH StretchFromWidth(int aWidth) {
-  static constexpr std::array<int, 9> kWidths = {50, 63, 75, 87, 100, 113, 125, 150, 200};
-  for (size_t i = 0; i < kWidths.size(); ++i) {
-    if (aWidth <= kWidths[i]) return static_cast<DWRITE_FONT_STRETCH>(i + 1);
-  }
-  return 9;
+// Styles past the enumeration count as italic; the others have the same
+// numbers in both enumerations.
+rtl::TFontMatchStyle MatchStyle(DWRITE_FONT_STYLE aStyle) {
+  return static_cast<rtl::TFontMatchStyle>(std::min<uint32_t>(aStyle, DWRITE_FONT_STYLE_ITALIC));
 }
 
 double NumberOf(FcPattern* aPattern, const char* aObject, double aDefault) {
@@ -115,12 +81,16 @@ HRESULT TFontFamily::GetFamilyNames(RefPtr<IDWriteLocalizedStrings>& aNames) {
 
 RefPtr<TFont> TFontFamily::Match(DWRITE_FONT_WEIGHT aWeight, DWRITE_FONT_STRETCH aStretch,
                                  DWRITE_FONT_STYLE aStyle) const {
+  using rtl::TFontMatchRank;
+  using TScore = std::tuple<TFontMatchRank, TFontMatchRank, TFontMatchRank>;
+  const double wantedWidth = rtl::FontStretchWidth(static_cast<int>(aStretch));
+  const rtl::TFontMatchStyle wantedStyle = MatchStyle(aStyle);
   RefPtr<TFont> best;
-  std::tuple<uint32_t, uint32_t, uint32_t> bestScore{};
+  TScore bestScore{};
   for (const RefPtr<TFont>& font : FFonts) {
-    const std::tuple<uint32_t, uint32_t, uint32_t> score{
-        StretchDistance(font->GetStretch(), aStretch), StyleDistance(font->GetStyle(), aStyle),
-        WeightDistance(font->GetWeight(), aWeight)};
+    const TScore score{rtl::FontStretchRank(rtl::FontStretchWidth(static_cast<int>(font->GetStretch())), wantedWidth),
+                       rtl::FontStyleRank(MatchStyle(font->GetStyle()), wantedStyle),
+                       rtl::FontWeightRank(font->GetWeight(), aWeight)};
     if (!best || score < bestScore) {
       best = font;
       bestScore = score;
@@ -205,7 +175,7 @@ RefPtr<TFontCollection> BuildSystemCollection(TFontConfig& aConfig, TFreeTypeLib
     RefPtr<TFont> entry(new TFont(
         aLibrary, fontFile.get(), static_cast<uint32_t>(index),
         static_cast<DWRITE_FONT_WEIGHT>(std::clamp(weight, 1.0, 999.0)),
-        StretchFromWidth(static_cast<int>(NumberOf(font, FC_WIDTH, FC_WIDTH_NORMAL))), style));
+        static_cast<DWRITE_FONT_STRETCH>(rtl::FontStretchFromWidth(NumberOf(font, FC_WIDTH, FC_WIDTH_NORMAL))), style));
     for (int n = 0;; ++n) {
       const std::u16string family = FamilyOf(font, n);
       if (family.empty()) break;
