@@ -22,18 +22,6 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 bool IsNonAscii(char c) { return static_cast<uint8_t>(c) >= 0x80; }
 bool IsHexDigit(char c) { return TSVGStringParser::IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Byte offset of the code point with index aChar (the text's length when
-// there are fewer).
-size_t ByteOffsetOfChar(std::string_view text, size_t aChar) {
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<uint8_t>(text[i]) & 0xC0) == 0x80) continue;
-    if (chars == aChar) return i;
-    ++chars;
-  }
-  return text.size();
-}
-
 // A word that begins a number: optional sign, optional ".", then a digit.
 // A plain "-" or "+" is not enough, so identifiers such as "-slide" stay
 // names.
@@ -100,8 +88,8 @@ void TSVGCssParser::RaiseError(const std::string& aErrorText) {
   std::string_view context;
   if (position >= 0 && FLength > 0) {
     const size_t first = static_cast<size_t>(std::max<int64_t>(0, int64_t{position} - (kErrorContextChars - 1)));
-    const size_t startByte = ByteOffsetOfChar(text, first);
-    const size_t endByte = ByteOffsetOfChar(text, static_cast<size_t>(position) + 1);
+    const size_t startByte = platform::rtl::Utf8OffsetOfChar(text, first);
+    const size_t endByte = platform::rtl::Utf8OffsetOfChar(text, static_cast<size_t>(position) + 1);
     if (startByte < endByte) context = text.substr(startByte, endByte - startByte);
   }
   throw ESvgParserException(

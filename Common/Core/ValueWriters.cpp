@@ -10,6 +10,7 @@
 #include "Common/Core/ValueRecords.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Unicode.h"
 
 namespace vekt {
 
@@ -410,13 +411,8 @@ bool IsRandAlChar(char32_t aChar) {
 
 bool IsRandAlCat(std::u16string_view aText, int aIndex) {
   if (aIndex < 0 || static_cast<size_t>(aIndex) >= aText.size()) return false;
-  const auto index = static_cast<size_t>(aIndex);
-  char32_t c = aText[index];
-  if (c >= 0xD800 && c <= 0xDBFF && index + 1 < aText.size()) {
-    const char32_t low = aText[index + 1];
-    if (low >= 0xDC00 && low <= 0xDFFF) c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-  }
-  return IsRandAlChar(c);
+  auto pos = static_cast<size_t>(aIndex);
+  return IsRandAlChar(platform::rtl::Utf16Decode(aText, pos));
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "Common/Elements/Structure.h"
 #include "Common/Text/FontFamily.h"
 #include "Common/Xml/SaxParser.h"
+#include "platform/rtl/Unicode.h"
 
 namespace vekt {
 
@@ -42,11 +43,7 @@ void LogExternalEntities(platform::xml::IDOMDocument* aDom, const std::function<
     if (!entity) continue;
     std::string file = entity->systemId();
     if (file.empty()) continue;
-    if (file.size() > kQuoted) {
-      size_t cut = kQuoted;
-      while (cut > 0 && (static_cast<unsigned char>(file[cut]) & 0xC0) == 0x80) --cut;
-      file = file.substr(0, cut) + " ...";
-    }
+    if (file.size() > kQuoted) file = file.substr(0, platform::rtl::Utf8CutPoint(file, kQuoted)) + " ...";
     aLog("External entity refused: " + node->nodeName() + " (" + file + ")");
   }
 }

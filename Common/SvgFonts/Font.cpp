@@ -16,11 +16,6 @@ namespace vekt {
 
 namespace {
 
-bool IsSurrogatePair(std::u16string_view aText, size_t aPos) {
-  return aPos + 1 < aText.size() && aText[aPos] >= 0xD800 && aText[aPos] <= 0xDBFF &&
-         aText[aPos + 1] >= 0xDC00 && aText[aPos + 1] <= 0xDFFF;
-}
-
 // The smallest index both ascending lists hold; -1 when none.
 int32_t FirstCommon(const std::vector<int32_t>& aLeft, const std::vector<int32_t>& aRight) {
   auto left = aLeft.begin();
@@ -262,7 +257,9 @@ bool TSVGFont::SelectGlyphs(std::u16string_view aText, int32_t aStartPos, int32_
     }
     // No glyph for the character: the missing glyph, or none at all.
     previous = nullptr;
-    const size_t units = IsSurrogatePair(aText, pos) && pos + 2 <= end ? 2 : 1;
+    size_t next = pos;
+    platform::rtl::Utf16Decode(aText.substr(0, end), next);
+    const size_t units = next - pos;
     if (FMissingGlyph) {
       aGlyphIndices.push_back(missingIndex);
       aAdvances.push_back(FMissingGlyph->GetHorizAdvX());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Unicode.h"
+
 namespace vekt {
 
 namespace {
@@ -49,17 +51,11 @@ TBidiType BidiClassOf(char32_t aCodePoint) {
 
 TBidiTypeArray BidiClassify(std::u16string_view aText) {
   TBidiTypeArray result(aText.size());
-  for (size_t i = 0; i < aText.size(); ++i) {
-    char16_t unit = aText[i];
-    bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < aText.size() &&
-                aText[i + 1] >= 0xDC00 && aText[i + 1] <= 0xDFFF;
-    if (!pair) {
-      result[i] = BidiClassOf(unit);
-      continue;
-    }
-    char32_t codePoint = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (aText[i + 1] - 0xDC00);
-    result[i] = result[i + 1] = BidiClassOf(codePoint);
-    ++i;
+  for (size_t pos = 0; pos < aText.size();) {
+    const size_t start = pos;
+    const TBidiType type = BidiClassOf(platform::rtl::Utf16Decode(aText, pos));
+    result[start] = type;
+    if (pos - start == 2) result[start + 1] = type;
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include "Common/Core/ImageSniff.h"
 #include "Common/Elements/Root.h"
 #include "Common/Elements/ValueScope.h"
+#include "platform/rtl/Unicode.h"
 
 namespace vekt {
 
@@ -115,8 +116,7 @@ std::string SVGQuotedIri(const TSVGIri& aIri) {
   constexpr size_t kQuoted = 200;
   const std::string& path = aIri.GetPath();
   if (aIri.GetScheme() != isData || path.size() <= kQuoted) return aIri.AsString();
-  size_t cut = kQuoted;
-  while (cut > 0 && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) --cut;
+  const size_t cut = platform::rtl::Utf8CutPoint(path, kQuoted);
   return "data:" + path.substr(0, cut) + " ... (" + std::to_string(path.size() - cut) + " more bytes)";
 }
 

@@ -116,20 +116,6 @@ int64_t CountChars(const char* p, size_t n) {
   return count;
 }
 
-// Byte offset of the character with index charIndex (the end when the text
-// is shorter).
-size_t ByteOffsetOfChar(const std::string& text, int64_t charIndex) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if ((static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) {
-      if (charIndex == 0) return i;
-      --charIndex;
-    }
-    ++i;
-  }
-  return text.size();
-}
-
 // Continuation bytes that the sequence at the end of a UTF-8 block still
 // lacks. The lead byte's pattern announces 1 to 5 continuation bytes.
 size_t MissingUtf8Bytes(const uint8_t* p, size_t n, bool& allContinuation) {
@@ -478,7 +464,7 @@ void TSVGXMLReader::SetEncoding(const TEncoding* aEncoding) {
   DecodeBytes(FByteBuffer.data(), FBytesRead, FDecoded);
   block.FChars.swap(FDecoded);
   block.FSize = static_cast<int64_t>(block.FChars.size());
-  block.FPos = static_cast<int64_t>(ByteOffsetOfChar(block.FChars, charPos));
+  block.FPos = static_cast<int64_t>(platform::rtl::Utf8OffsetOfChar(block.FChars, static_cast<size_t>(charPos)));
   block.FCountedPos = 0;
   block.FCountedChars = 0;
 }

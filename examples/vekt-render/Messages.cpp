@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "platform/rtl/Unicode.h"
+
 namespace vekt {
 
 namespace {
@@ -8,8 +10,7 @@ constexpr size_t kMaxMessage = 500;
 
 std::string ShortenedMessage(const std::string& aMsg) {
   if (aMsg.size() <= kMaxMessage) return aMsg;
-  size_t cut = kMaxMessage;
-  while (cut > 0 && (static_cast<unsigned char>(aMsg[cut]) & 0xC0) == 0x80) --cut;
+  const size_t cut = platform::rtl::Utf8CutPoint(aMsg, kMaxMessage);
   return aMsg.substr(0, cut) + " ... (" + std::to_string(aMsg.size() - cut) + " more bytes)";
 }
 

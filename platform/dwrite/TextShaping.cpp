@@ -19,19 +19,6 @@ namespace {
 // shaper's buffers without bound.
 constexpr uint32_t kMaxRunLength = 4096;
 
-uint32_t DecodeAt(const std::u16string& aText, uint32_t aPos, uint32_t& aUnits) {
-  const char16_t c = aText[aPos];
-  aUnits = 1;
-  if (c >= 0xD800 && c <= 0xDBFF && aPos + 1 < aText.size()) {
-    const char16_t low = aText[aPos + 1];
-    if (low >= 0xDC00 && low <= 0xDFFF) {
-      aUnits = 2;
-      return 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (low - 0xDC00);
-    }
-  }
-  return c;
-}
-
 // Characters that join the cluster before them: marks, joiners, variation
 // selectors and emoji modifiers.
 bool IsExtender(hb_unicode_funcs_t* aUnicode, uint32_t aCodePoint) {
@@ -64,9 +51,11 @@ bool IsRealScript(hb_script_t aScript) {
 std::vector<hb_script_t> ResolveScripts(const std::u16string& aText, hb_unicode_funcs_t* aUnicode) {
   const auto length = static_cast<uint32_t>(aText.size());
   std::vector<hb_script_t> scripts(length, HB_SCRIPT_COMMON);
-  for (uint32_t pos = 0, units = 1; pos < length; pos += units) {
-    const hb_script_t script = hb_unicode_script(aUnicode, DecodeAt(aText, pos, units));
-    for (uint32_t i = 0; i < units; ++i) scripts[pos + i] = script;
+  for (size_t pos = 0; pos < length;) {
+    const size_t start = pos;
+    const hb_script_t script = hb_unicode_script(aUnicode, rtl::Utf16Decode(aText, pos));
+    scripts[start] = script;
+    if (pos - start == 2) scripts[start + 1] = script;
   }
   hb_script_t last = HB_SCRIPT_INVALID;
   uint32_t firstReal = length;
@@ -150,8 +139,8 @@ RefPtr<TFont> TShaper::ResolveFont(const TCharProps& aProps) {
 }
 
 bool TShaper::Covers(TFontFace& aFace, uint32_t aStart, uint32_t aEnd) {
-  for (uint32_t pos = aStart, units = 1; pos < aEnd; pos += units) {
-    const uint32_t codePoint = DecodeAt(FText.Text, pos, units);
+  for (size_t pos = aStart; pos < aEnd;) {
+    const uint32_t codePoint = rtl::Utf16Decode(FText.Text, pos);
     if (!IsIgnorable(codePoint) && !aFace.HasGlyph(codePoint)) return false;
   }
   return true;
@@ -168,8 +157,8 @@ TFontFace* TShaper::ChooseFace(uint32_t aStart, uint32_t aEnd, TFontFace* aPrima
     if (face && Covers(*face, aStart, aEnd)) return face.get();
   }
   uint32_t base = 0;
-  for (uint32_t pos = aStart, units = 1; pos < aEnd && base == 0; pos += units) {
-    const uint32_t codePoint = DecodeAt(FText.Text, pos, units);
+  for (size_t pos = aStart; pos < aEnd && base == 0;) {
+    const uint32_t codePoint = rtl::Utf16Decode(FText.Text, pos);
     if (!IsIgnorable(codePoint)) base = codePoint;
   }
   if (base == 0) return aPrimary;
@@ -192,13 +181,13 @@ void TShaper::ShapeItem(uint32_t aStart, uint32_t aEnd) {
   uint32_t runStart = aStart;
   TFontFace* runFace = nullptr;
   for (uint32_t pos = aStart; pos < aEnd;) {
-    uint32_t units = 1;
-    DecodeAt(FText.Text, pos, units);
-    uint32_t clusterEnd = std::min(pos + units, aEnd);
+    size_t next = pos;
+    rtl::Utf16Decode(FText.Text, next);
+    auto clusterEnd = static_cast<uint32_t>(std::min<size_t>(next, aEnd));
     while (clusterEnd < aEnd) {
-      const uint32_t next = DecodeAt(FText.Text, clusterEnd, units);
-      if (!IsExtender(FUnicode, next)) break;
-      clusterEnd = std::min(clusterEnd + units, aEnd);
+      next = clusterEnd;
+      if (!IsExtender(FUnicode, rtl::Utf16Decode(FText.Text, next))) break;
+      clusterEnd = static_cast<uint32_t>(std::min<size_t>(next, aEnd));
     }
     TFontFace* face = ChooseFace(pos, clusterEnd, primaryFace.get(), props);
     if (pos > runStart && (face != runFace || clusterEnd - runStart > kMaxRunLength)) {

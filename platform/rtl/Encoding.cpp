@@ -82,21 +82,16 @@ class TUTF16Encoding final : public TEncoding {
     std::string out;
     out.reserve(count / 2 + count / 4);
     const size_t units = count / 2;
-    for (size_t i = 0; i < units; ++i) {
-      const char16_t u = Unit(bytes, i);
+    const auto unitAt = [this, bytes](size_t i) { return Unit(bytes, i); };
+    size_t pos = 0;
+    while (pos < units) {
+      const char16_t u = Unit(bytes, pos);
       if (u < 0x80) {
         out.push_back(static_cast<char>(u));
+        ++pos;
         continue;
       }
-      char32_t cp = u;
-      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-        const char16_t low = Unit(bytes, i + 1);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          cp = 0x10000 + ((static_cast<char32_t>(u - 0xD800) << 10) | (low - 0xDC00));
-          ++i;
-        }
-      }
-      Utf8Append(out, cp);  // an unpaired surrogate becomes U+FFFD
+      Utf8Append(out, Utf16DecodeUnits(unitAt, units, pos));  // an unpaired surrogate becomes U+FFFD
     }
     if (count % 2) Utf8Append(out, kReplacementChar);  // a dangling odd byte
     return out;
@@ -107,13 +102,9 @@ class TUTF16Encoding final : public TEncoding {
     out.reserve(utf8.size() * 2);
     size_t pos = 0;
     while (pos < utf8.size()) {
-      const char32_t c = Utf8Decode(utf8, pos);
-      if (c < 0x10000) {
-        PutUnit(out, static_cast<char16_t>(c));
-      } else {
-        PutUnit(out, static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-        PutUnit(out, static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-      }
+      char16_t units[2];
+      const size_t count = Utf16Encode(Utf8Decode(utf8, pos), units);
+      for (size_t i = 0; i < count; ++i) PutUnit(out, units[i]);
     }
     return out;
   }

@@ -4,7 +4,6 @@ namespace vekt::platform::rtl {
 
 namespace {
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // Allowed range of the second byte for a lead byte: narrowing it rejects
@@ -93,13 +92,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   out.reserve(text.size());
   size_t pos = 0;
   while (pos < text.size()) {
-    const char32_t c = Utf8Decode(text, pos);
-    if (c < 0x10000) {
-      out.push_back(static_cast<char16_t>(c));
-    } else {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    }
+    Utf16Append(out, Utf8Decode(text, pos));
   }
   return out;
 }
@@ -107,21 +100,31 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (text[pos] < 0x80) {
+      out.push_back(static_cast<char>(text[pos++]));
       continue;
     }
-    char32_t cp = u;
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((static_cast<char32_t>(u - 0xD800) << 10) | (text[i + 1] - 0xDC00));
-      ++i;
-    }
-    Utf8Append(out, cp);  // a lone surrogate becomes U+FFFD here
+    Utf8Append(out, Utf16Decode(text, pos));
   }
   return out;
+}
+
+size_t Utf8CutPoint(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();
+  size_t cut = maxBytes;
+  while (cut > 0 && IsContinuation(static_cast<uint8_t>(text[cut]))) --cut;
+  return cut;
+}
+
+size_t Utf8OffsetOfChar(std::string_view text, size_t charIndex) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsContinuation(static_cast<uint8_t>(text[i]))) continue;
+    if (charIndex == 0) return i;
+    --charIndex;
+  }
+  return text.size();
 }
 
 }  // namespace vekt::platform::rtl

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "windows/FontDWrite/FontDWrite.h"
+#include "platform/rtl/Unicode.h"
 #include "windows/Render/ContextD2DSupport.h"
 
 namespace vekt {
@@ -62,14 +63,11 @@ bool TSVGFontFaceDWrite::SelectGlyphs(std::u16string_view aText, int32_t aStartP
   aGlyphIndices.clear();
   aClusterMap.clear();
   aAdvances.clear();
+  const std::u16string_view run = aText.substr(0, end);
   for (size_t pos = static_cast<size_t>(aStartPos); pos < end;) {
-    uint32_t codePoint = aText[pos];
-    size_t units = 1;
-    if (codePoint >= 0xD800 && codePoint <= 0xDBFF && pos + 1 < end && aText[pos + 1] >= 0xDC00 &&
-        aText[pos + 1] <= 0xDFFF) {
-      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (aText[pos + 1] - 0xDC00);
-      units = 2;
-    }
+    const size_t start = pos;
+    uint32_t codePoint = platform::rtl::Utf16Decode(run, pos);
+    const size_t units = pos - start;
     uint16_t glyph = 0;
     FFontFace->GetGlyphIndices(&codePoint, 1, &glyph);
     dwrite::DWRITE_GLYPH_METRICS metrics;
@@ -77,7 +75,6 @@ bool TSVGFontFaceDWrite::SelectGlyphs(std::u16string_view aText, int32_t aStartP
     for (size_t i = 0; i < units; ++i) aClusterMap.push_back(static_cast<int32_t>(aGlyphIndices.size()));
     aGlyphIndices.push_back(glyph);
     aAdvances.push_back(metrics.advanceWidth);
-    pos += units;
   }
   return true;
 }

@@ -96,6 +96,72 @@ TEST(Utf16Conversion, RoundTripsAndReplacesUnpairedSurrogates) {
   EXPECT_EQ(Utf16ToUtf8(highAtEnd), "x" + kFffd);
 }
 
+struct Utf16DecodeCase {
+  const char* Name;
+  std::u16string Text;
+  size_t Pos;
+  char32_t Expected;
+  size_t NextPos;
+};
+
+TEST(Utf16Decoding, DecodesPairsAndKeepsLoneSurrogatesOneUnitLong) {
+  const Utf16DecodeCase cases[] = {
+      {"BMP", u"a\u20ACb", 1, 0x20AC, 2},
+      {"astral pair", u"x\U0001F600", 1, 0x1F600, 3},
+      {"highest pair", u"\U0010FFFF", 0, 0x10FFFF, 2},
+      {"lone high before a letter", {0xD83D, u'a'}, 0, 0xD83D, 1},
+      {"lone low", {u'a', 0xDE00, u'b'}, 1, 0xDE00, 2},
+      {"reversed pair: low first", {0xDE00, 0xD83D}, 0, 0xDE00, 1},
+      {"reversed pair: then high at the end", {0xDE00, 0xD83D}, 1, 0xD83D, 2},
+      {"high at the end", {u'a', 0xD83D}, 1, 0xD83D, 2},
+      {"two highs, the second one paired", {0xD83D, 0xD83D, 0xDE00}, 0, 0xD83D, 1},
+      {"at the end", u"ab", 2, 0, 2},
+      {"past the end", u"ab", 5, 0, 5},
+      {"empty", u"", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    size_t pos = c.Pos;
+    EXPECT_EQ(Utf16Decode(c.Text, pos), c.Expected) << c.Name;
+    EXPECT_EQ(pos, c.NextPos) << c.Name;
+  }
+}
+
+TEST(Utf16Decoding, EncodeWritesWhatDecodeReads) {
+  const struct {
+    char32_t CodePoint;
+    std::u16string Units;
+  } cases[] = {
+      {U'A', u"A"},
+      {0xFFFF, u"\uFFFF"},
+      {0x10000, {0xD800, 0xDC00}},
+      {0x1F600, {0xD83D, 0xDE00}},
+      {0x10FFFF, {0xDBFF, 0xDFFF}},
+      {0xD83D, {0xD83D}},  // a lone surrogate stays itself, so the text round-trips
+      {0xDE00, {0xDE00}},
+      {0x110000, u"\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    std::u16string out;
+    Utf16Append(out, c.CodePoint);
+    EXPECT_EQ(out, c.Units) << std::hex << uint32_t{c.CodePoint};
+  }
+  const std::u16string hostile = {u'a', 0xDE00, 0xD83D, 0xD83D, 0xDE00, 0xD800};
+  std::u16string again;
+  for (size_t pos = 0; pos < hostile.size();) Utf16Append(again, Utf16Decode(hostile, pos));
+  EXPECT_EQ(again, hostile);
+}
+
+TEST(Utf8Positions, CutsAndOffsetsFallOnSequenceStarts) {
+  EXPECT_EQ(Utf8CutPoint(kMixed, 100), kMixed.size());
+  EXPECT_EQ(Utf8CutPoint(kMixed, kMixed.size()), kMixed.size());
+  EXPECT_EQ(Utf8CutPoint(kMixed, 9), 6u) << "inside the four-byte sequence";
+  EXPECT_EQ(Utf8CutPoint(kMixed, 6), 6u) << "just before it";
+  EXPECT_EQ(Utf8CutPoint(kMixed, 2), 1u) << "inside the two-byte sequence";
+  EXPECT_EQ(Utf8CutPoint("\x80\x80\x80", 2), 0u) << "continuation bytes only";
+  const size_t offsets[] = {0, 1, 3, 6, kMixed.size(), kMixed.size()};
+  for (size_t i = 0; i < std::size(offsets); ++i) EXPECT_EQ(Utf8OffsetOfChar(kMixed, i), offsets[i]) << i;
+}
+
 TEST(Utf16Encoding, LittleAndBigEndian) {
   const std::string le("A\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE", 10);
   const std::string be("\0A\0\xE9\x20\xAC\xD8\x3D\xDE\x00", 10);
