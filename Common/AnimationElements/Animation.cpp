@@ -105,80 +105,61 @@ void TSVGAnimation::Clear() {
 // ---------------------------------------------------------------------------
 // Attributes
 
-namespace {
-
-template <typename T, typename Get>
-T ReadTyped(TSVGElement& aElement, const std::string& aName, TSVGAttrDataType aType, T aDefault, Get aGet) {
-  RefPtr<ISVGAttribute> attr;
-  if (!aElement.TryGetAttribute(aName, attr) || !attr || attr->GetDataType() != aType) return aDefault;
-  return aGet(*attr);
-}
-
-}  // namespace
-
 TSVGAccumulate TSVGAnimation::GetAccumulate() {
-  return ReadTyped(*this, "accumulate", adtAccumulate, acNone,
-                   [](ISVGAttribute& a) { return a.GetAsAccumulate(); });
+  return TypedAttributeOr("accumulate", adtAccumulate, &ISVGAttribute::GetAsAccumulate, acNone);
 }
 
 TSVGAdditive TSVGAnimation::GetAdditive() {
-  return ReadTyped(*this, "additive", adtAdditive, adReplace, [](ISVGAttribute& a) { return a.GetAsAdditive(); });
+  return TypedAttributeOr("additive", adtAdditive, &ISVGAttribute::GetAsAdditive, adReplace);
 }
 
 std::string TSVGAnimation::GetAttributeName() {
-  return ReadTyped(*this, "attributeName", adtString, std::string(),
-                   [](ISVGAttribute& a) { return a.GetAsString(); });
+  return TypedAttributeOr("attributeName", adtString, &ISVGAttribute::GetAsString, std::string());
 }
 
 TSVGAttrSource TSVGAnimation::GetAttributeSource() {
-  return ReadTyped(*this, "attributeType", adtAttributeSource, asAuto,
-                   [](ISVGAttribute& a) { return a.GetAsAttributeSource(); });
+  return TypedAttributeOr("attributeType", adtAttributeSource, &ISVGAttribute::GetAsAttributeSource, asAuto);
 }
 
 TSVGCalcMode TSVGAnimation::GetCalcMode() {
-  return ReadTyped(*this, "calcMode", adtCalcMode, DefaultCalcMode(),
-                   [](ISVGAttribute& a) { return a.GetAsCalcMode(); });
+  return TypedAttributeOr("calcMode", adtCalcMode, &ISVGAttribute::GetAsCalcMode, DefaultCalcMode());
 }
 
 TSMILTime TSVGAnimation::GetDur() {
   // A negative duration is an error in the document: it reads as absent.
-  const TSMILTime dur =
-      ReadTyped(*this, "dur", adtTime, Indefinite(), [](ISVGAttribute& a) { return a.GetAsTime(); });
+  const TSMILTime dur = TypedAttributeOr("dur", adtTime, &ISVGAttribute::GetAsTime, Indefinite());
   return dur.IsDefinite() && dur.Time < 0 ? Indefinite() : dur;
 }
 
 TSVGFill TSVGAnimation::GetFill() {
-  return ReadTyped(*this, "fill", adtFill, flRemove, [](ISVGAttribute& a) { return a.GetAsFill(); });
+  return TypedAttributeOr("fill", adtFill, &ISVGAttribute::GetAsFill, flRemove);
 }
 
 TSVGIri TSVGAnimation::GetHRef() {
-  return ReadTyped(*this, "href", adtIri, TSVGIri(), [](ISVGAttribute& a) { return a.GetAsIri(); });
+  return TypedAttributeOr("href", adtIri, &ISVGAttribute::GetAsIri, TSVGIri());
 }
 
 TSMILTime TSVGAnimation::GetMax() {
-  const TSMILTime max =
-      ReadTyped(*this, "max", adtTime, Unresolved(), [](ISVGAttribute& a) { return a.GetAsTime(); });
+  const TSMILTime max = TypedAttributeOr("max", adtTime, &ISVGAttribute::GetAsTime, Unresolved());
   return max.IsDefinite() && max.Time <= 0 ? Unresolved() : max;
 }
 
 TSMILTime TSVGAnimation::GetMin() {
-  const TSMILTime min = ReadTyped(*this, "min", adtTime, TSMILTime{}, [](ISVGAttribute& a) { return a.GetAsTime(); });
+  const TSMILTime min = TypedAttributeOr("min", adtTime, &ISVGAttribute::GetAsTime, TSMILTime{});
   return min.IsDefinite() && min.Time < 0 ? TSMILTime{} : min;
 }
 
 TSMILRepeatCount TSVGAnimation::GetRepeatCount() {
-  return ReadTyped(*this, "repeatCount", adtRepeatCount, TSMILRepeatCount(),
-                   [](ISVGAttribute& a) { return a.GetAsRepeatCount(); });
+  return TypedAttributeOr("repeatCount", adtRepeatCount, &ISVGAttribute::GetAsRepeatCount, TSMILRepeatCount());
 }
 
 TSMILTime TSVGAnimation::GetRepeatDur() {
-  const TSMILTime dur =
-      ReadTyped(*this, "repeatDur", adtTime, Unresolved(), [](ISVGAttribute& a) { return a.GetAsTime(); });
+  const TSMILTime dur = TypedAttributeOr("repeatDur", adtTime, &ISVGAttribute::GetAsTime, Unresolved());
   return dur.IsDefinite() && dur.Time < 0 ? Unresolved() : dur;
 }
 
 TSVGRestart TSVGAnimation::GetRestart() {
-  return ReadTyped(*this, "restart", adtRestart, rsAlways, [](ISVGAttribute& a) { return a.GetAsRestart(); });
+  return TypedAttributeOr("restart", adtRestart, &ISVGAttribute::GetAsRestart, rsAlways);
 }
 
 void TSVGAnimation::SetAccumulate(TSVGAccumulate aValue) { SetAttribute("accumulate", ConvertAccumulate(aValue)); }
@@ -360,8 +341,7 @@ bool TSVGAnimation::TargetElementTryFind(RefPtr<ISVGElement>& aElement) {
   ISVGXMLDocument* doc = SVGDocument();
   if (!doc) return false;
   const std::string tag = GetNodeName() + (GetID().empty() ? "" : " \"" + GetID() + "\"");
-  RefPtr<ISVGAttribute> href;
-  if (TryGetAttribute("href", href) && href && href->GetDataType() == adtIri) {
+  if (RefPtr<ISVGAttribute> href = TypedAttribute("href", adtIri)) {
     const std::string fragment = href->GetAsIri().GetFragment();
     if (!doc->ElementTryFind(fragment, aElement) || !aElement) {
       aElement = nullptr;
@@ -389,9 +369,7 @@ bool TSVGAnimation::TargetElementTryFind(RefPtr<ISVGElement>& aElement) {
 }
 
 std::vector<TSMILTiming> TSVGAnimation::TimingList(const std::string& aName) {
-  RefPtr<ISVGAttribute> attr;
-  if (!TryGetAttribute(aName, attr) || !attr || attr->GetDataType() != adtTimingList) return {};
-  return attr->GetAsTimingList();
+  return TypedAttributeOr(aName, adtTimingList, &ISVGAttribute::GetAsTimingList, {});
 }
 
 std::string TSVGAnimation::ListenerTag() const {

@@ -373,8 +373,11 @@ RefPtr<ISVGAttribute> TSVGElement::TypedAttribute(const std::string& aName, TSVG
 }
 
 TSVGDimension TSVGElement::DimensionAttribute(const std::string& aName, const TSVGDimension& aDefault) {
-  RefPtr<ISVGAttribute> attr = TypedAttribute(aName, adtDimension);
-  return attr ? attr->GetAsDimension() : aDefault;
+  return TypedAttributeOr(aName, adtDimension, &ISVGAttribute::GetAsDimension, aDefault);
+}
+
+double TSVGElement::NumberAttribute(const std::string& aName, double aDefault) {
+  return TypedAttributeOr(aName, adtNumber, &ISVGAttribute::GetAsNumber, aDefault);
 }
 
 TSVGAttrDataType TSVGElement::AttributeDataType(const std::string& aAttributeName) {

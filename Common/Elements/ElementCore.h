@@ -6,11 +6,13 @@
 // Also the three elements that never render: title, desc and style.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <memory>
 #include <utility>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "Common/Attributes/AttributeListener.h"
@@ -209,8 +211,19 @@ class TSVGElement : public TSVGXmlNode,
   // The attribute (its animated value first) when it holds a value of
   // aDataType; null when it is absent, did not read, or holds another kind.
   RefPtr<ISVGAttribute> TypedAttribute(const std::string& aName, TSVGAttrDataType aDataType);
+  // What aGet (an ISVGAttribute getter) reads from the attribute
+  // TypedAttribute finds, or aDefault where it finds none.
+  template <class TGet>
+  std::invoke_result_t<TGet, ISVGAttribute&> TypedAttributeOr(const std::string& aName, TSVGAttrDataType aDataType,
+                                                              TGet aGet,
+                                                              std::invoke_result_t<TGet, ISVGAttribute&> aDefault) {
+    RefPtr<ISVGAttribute> attr = TypedAttribute(aName, aDataType);
+    return attr ? std::invoke(aGet, *attr) : std::move(aDefault);
+  }
   // The attribute's dimension, or aDefault where TypedAttribute finds none.
   TSVGDimension DimensionAttribute(const std::string& aName, const TSVGDimension& aDefault);
+  // The attribute's number, or aDefault where TypedAttribute finds none.
+  double NumberAttribute(const std::string& aName, double aDefault);
   // Keeps the derived data for good: reading the element's text gave a
   // message, which reading it again would repeat.
   void DerivedDataKeep() { FKeepDerived = true; }

@@ -43,8 +43,7 @@ void TSVGFilterColorMatrix::AfterConstruction() {
 }
 
 TSVGColorMatrixType TSVGFilterColorMatrix::GetColorMatrixType() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("type", adtColorMatrixType);
-  return attr ? attr->GetAsColorMatrixType() : cmMatrix;
+  return TypedAttributeOr("type", adtColorMatrixType, &ISVGAttribute::GetAsColorMatrixType, cmMatrix);
 }
 
 void TSVGFilterColorMatrix::SetColorMatrixType(TSVGColorMatrixType aValue) {
@@ -82,23 +81,12 @@ void TSVGFilterFunc::AfterConstruction() {
   SetElementType(elFeFunc);
 }
 
-double TSVGFilterFunc::Number(const std::string& aName, double aDefault) {
-  RefPtr<ISVGAttribute> attr;
-  if (!TryGetAttribute(aName, attr) || attr->GetDataType() != adtNumber || !attr->GetValid()) return aDefault;
-  return attr->GetAsNumber();
-}
-
 TSVGFilterFunctionType TSVGFilterFunc::GetFunctionType() {
-  RefPtr<ISVGAttribute> attr;
-  if (!TryGetAttribute("type", attr) || attr->GetDataType() != adtFilterFunctionType || !attr->GetValid())
-    return ffIdentity;
-  return attr->GetAsFilterFunctionType();
+  return TypedAttributeOr("type", adtFilterFunctionType, &ISVGAttribute::GetAsFilterFunctionType, ffIdentity);
 }
 
 TSVGNumberArray TSVGFilterFunc::GetTableValues() {
-  RefPtr<ISVGAttribute> attr;
-  if (!TryGetAttribute("tableValues", attr) || attr->GetDataType() != adtNumArray || !attr->GetValid()) return {};
-  return attr->GetAsNumArray();
+  return TypedAttributeOr("tableValues", adtNumArray, &ISVGAttribute::GetAsNumArray, {});
 }
 
 void TSVGFilterFunc::SetAmplitude(double aValue) { SetAttribute("amplitude", ConvertNumber(aValue)); }

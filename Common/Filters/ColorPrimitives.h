@@ -37,12 +37,12 @@ class TSVGFilterFunc : public TSVGElement, public virtual ISVGFilterFunc {
 
   // Defaults: identity, empty table, slope 1, intercept 0, amplitude 1,
   // exponent 1, offset 0.
-  double GetAmplitude() override { return Number("amplitude", 1); }
-  double GetExponent() override { return Number("exponent", 1); }
+  double GetAmplitude() override { return NumberAttribute("amplitude", 1); }
+  double GetExponent() override { return NumberAttribute("exponent", 1); }
   TSVGFilterFunctionType GetFunctionType() override;
-  double GetIntercept() override { return Number("intercept", 0); }
-  double GetOffset() override { return Number("offset", 0); }
-  double GetSlope() override { return Number("slope", 1); }
+  double GetIntercept() override { return NumberAttribute("intercept", 0); }
+  double GetOffset() override { return NumberAttribute("offset", 0); }
+  double GetSlope() override { return NumberAttribute("slope", 1); }
   TSVGNumberArray GetTableValues() override;
   void SetAmplitude(double aValue) override;
   void SetExponent(double aValue) override;
@@ -52,9 +52,6 @@ class TSVGFilterFunc : public TSVGElement, public virtual ISVGFilterFunc {
   void SetSlope(double aValue) override;
   void SetTableValues(const TSVGNumberArray& aValue) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
-
- private:
-  double Number(const std::string& aName, double aDefault);
 };
 
 class TSVGFilterComponentTransfer : public TSVGFilterCustom, public virtual ISVGFilterComponentTransfer {

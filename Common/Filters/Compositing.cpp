@@ -41,8 +41,7 @@ void TSVGFilterBlend::AfterConstruction() {
 }
 
 TSVGBlendMode TSVGFilterBlend::GetBlendMode() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("mode", adtBlendMode);
-  return attr ? attr->GetAsBlendMode() : bmNormal;
+  return TypedAttributeOr("mode", adtBlendMode, &ISVGAttribute::GetAsBlendMode, bmNormal);
 }
 
 void TSVGFilterBlend::SetBlendMode(TSVGBlendMode aValue) { SetAttribute("mode", ConvertBlendMode(aValue)); }
@@ -72,8 +71,7 @@ void TSVGFilterComposite::AfterConstruction() {
 }
 
 TSVGCompositeOperator TSVGFilterComposite::GetOperator() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("operator", adtCompositeOperator);
-  return attr ? attr->GetAsCompositeOperator() : coOver;
+  return TypedAttributeOr("operator", adtCompositeOperator, &ISVGAttribute::GetAsCompositeOperator, coOver);
 }
 
 void TSVGFilterComposite::SetOperator(TSVGCompositeOperator aValue) {

@@ -32,26 +32,22 @@ double TSVGFilterConvolveMatrix::GetBias() { return NumberAttribute("bias", 0); 
 double TSVGFilterConvolveMatrix::GetDivisor() { return NumberAttribute("divisor", 0); }
 
 TSVGEdgeMode TSVGFilterConvolveMatrix::GetEdgeMode() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("edgeMode", adtEdgeMode);
-  return attr ? attr->GetAsEdgeMode() : emDuplicate;
+  return TypedAttributeOr("edgeMode", adtEdgeMode, &ISVGAttribute::GetAsEdgeMode, emDuplicate);
 }
 
 TSVGNumberArray TSVGFilterConvolveMatrix::GetKernelMatrix() { return NumberArrayAttribute("kernelMatrix"); }
 TSVGNumberArray TSVGFilterConvolveMatrix::GetOrder() { return NumberArrayAttribute("order"); }
 
 bool TSVGFilterConvolveMatrix::GetPreserveAlpha() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("preserveAlpha", adtBoolean);
-  return attr && attr->GetAsBoolean();
+  return TypedAttributeOr("preserveAlpha", adtBoolean, &ISVGAttribute::GetAsBoolean, false);
 }
 
 int32_t TSVGFilterConvolveMatrix::GetTargetX() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("targetX", adtInteger);
-  return attr ? attr->GetAsInteger() : 0;
+  return TypedAttributeOr("targetX", adtInteger, &ISVGAttribute::GetAsInteger, 0);
 }
 
 int32_t TSVGFilterConvolveMatrix::GetTargetY() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("targetY", adtInteger);
-  return attr ? attr->GetAsInteger() : 0;
+  return TypedAttributeOr("targetY", adtInteger, &ISVGAttribute::GetAsInteger, 0);
 }
 
 void TSVGFilterConvolveMatrix::SetBias(double aValue) { SetNumberAttribute("bias", aValue); }
@@ -101,8 +97,8 @@ bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect
     orderX = SVGDeviceInt(order[0], kMaxOrder);
     orderY = order.size() > 1 ? SVGDeviceInt(order[1], kMaxOrder) : orderX;
   }
-  const bool hasTargetX = ValidAttribute("targetX", adtInteger) != nullptr;
-  const bool hasTargetY = ValidAttribute("targetY", adtInteger) != nullptr;
+  const bool hasTargetX = TypedAttribute("targetX", adtInteger) != nullptr;
+  const bool hasTargetY = TypedAttribute("targetY", adtInteger) != nullptr;
   const TSVGPoint target{static_cast<double>(hasTargetX ? GetTargetX() : orderX / 2),
                          static_cast<double>(hasTargetY ? GetTargetY() : orderY / 2)};
 

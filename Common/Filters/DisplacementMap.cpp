@@ -17,8 +17,7 @@ std::string TSVGFilterDisplacementMap::GetIn2Name() { return GetAttribute("in2")
 double TSVGFilterDisplacementMap::GetScale() { return NumberAttribute("scale", 0); }
 
 TSVGColorComponent TSVGFilterDisplacementMap::Selector(const std::string& aName) {
-  RefPtr<ISVGAttribute> attr = ValidAttribute(aName, adtColorComponent);
-  return attr ? attr->GetAsColorComponent() : ccAlpha;
+  return TypedAttributeOr(aName, adtColorComponent, &ISVGAttribute::GetAsColorComponent, ccAlpha);
 }
 
 TSVGColorComponent TSVGFilterDisplacementMap::GetXChannelSelector() { return Selector("xChannelSelector"); }

@@ -46,13 +46,12 @@ void TSVGFilterImage::AfterConstruction() {
 }
 
 TSVGIri TSVGFilterImage::GetHRef() {
-  RefPtr<ISVGAttribute> attr = TypedAttribute("href", adtIri);
-  return attr ? attr->GetAsIri() : TSVGIri();
+  return TypedAttributeOr("href", adtIri, &ISVGAttribute::GetAsIri, TSVGIri());
 }
 
 TSVGPreserveAspectRatio TSVGFilterImage::GetPreserveAspectRatio() {
-  RefPtr<ISVGAttribute> attr = TypedAttribute("preserveAspectRatio", adtPreserveAspectRatio);
-  return attr ? attr->GetAsPreserveAspectRatio() : TSVGPreserveAspectRatio::InitDefault();
+  return TypedAttributeOr("preserveAspectRatio", adtPreserveAspectRatio, &ISVGAttribute::GetAsPreserveAspectRatio,
+                          TSVGPreserveAspectRatio::InitDefault());
 }
 
 void TSVGFilterImage::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }

@@ -180,20 +180,8 @@ TSVGPoint TSVGFilterPrimitive::PrimitiveScale(ISVGRoot* aRoot) {
   return scale;
 }
 
-RefPtr<ISVGAttribute> TSVGFilterPrimitive::ValidAttribute(const std::string& aName, TSVGAttrDataType aType) {
-  RefPtr<ISVGAttribute> attr;
-  if (!TryGetAttribute(aName, attr) || attr->GetDataType() != aType || !attr->GetValid()) return nullptr;
-  return attr;
-}
-
-double TSVGFilterPrimitive::NumberAttribute(const std::string& aName, double aDefault) {
-  RefPtr<ISVGAttribute> attr = ValidAttribute(aName, adtNumber);
-  return attr ? attr->GetAsNumber() : aDefault;
-}
-
 TSVGNumberArray TSVGFilterPrimitive::NumberArrayAttribute(const std::string& aName) {
-  RefPtr<ISVGAttribute> attr = ValidAttribute(aName, adtNumArray);
-  return attr ? attr->GetAsNumArray() : TSVGNumberArray{};
+  return TypedAttributeOr(aName, adtNumArray, &ISVGAttribute::GetAsNumArray, TSVGNumberArray{});
 }
 
 void TSVGFilterPrimitive::SetNumberAttribute(const std::string& aName, double aValue) {

@@ -109,11 +109,8 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // current render buffer, including the object's box size in
   // objectBoundingBox primitive units.
   TSVGPoint PrimitiveScale(ISVGRoot* aRoot);
-  // A number attribute of this primitive; aDefault when absent or invalid.
-  double NumberAttribute(const std::string& aName, double aDefault);
+  // A number list attribute of this primitive; empty when absent or invalid.
   TSVGNumberArray NumberArrayAttribute(const std::string& aName);
-  // A valid typed attribute, else null.
-  RefPtr<ISVGAttribute> ValidAttribute(const std::string& aName, TSVGAttrDataType aType);
   void SetNumberAttribute(const std::string& aName, double aValue);
   void SetNumberArrayAttribute(const std::string& aName, const TSVGNumberArray& aValue);
 

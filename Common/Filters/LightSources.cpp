@@ -14,11 +14,6 @@ bool IsOneOf(const std::string& aName, std::initializer_list<const char*> aNames
 
 }  // namespace
 
-double TSVGFilterLightSource::Number(const std::string& aName, double aDefault) {
-  RefPtr<ISVGAttribute> attr = TypedAttribute(aName, adtNumber);
-  return attr ? attr->GetAsNumber() : aDefault;
-}
-
 void TSVGFilterLightSource::SetNumber(const std::string& aName, double aValue) {
   SetAttribute(aName, ConvertNumber(aValue));
 }
@@ -28,8 +23,8 @@ void TSVGFilterDistantLight::AfterConstruction() {
   SetElementType(elFeDistantLight);
 }
 
-double TSVGFilterDistantLight::GetAzimuth() { return Number("azimuth", 0); }
-double TSVGFilterDistantLight::GetElevation() { return Number("elevation", 0); }
+double TSVGFilterDistantLight::GetAzimuth() { return NumberAttribute("azimuth", 0); }
+double TSVGFilterDistantLight::GetElevation() { return NumberAttribute("elevation", 0); }
 void TSVGFilterDistantLight::SetAzimuth(double aValue) { SetNumber("azimuth", aValue); }
 void TSVGFilterDistantLight::SetElevation(double aValue) { SetNumber("elevation", aValue); }
 
@@ -43,9 +38,9 @@ void TSVGFilterPointLight::AfterConstruction() {
   SetElementType(elFePointLight);
 }
 
-double TSVGFilterPointLight::GetX() { return Number("x", 0); }
-double TSVGFilterPointLight::GetY() { return Number("y", 0); }
-double TSVGFilterPointLight::GetZ() { return Number("z", 0); }
+double TSVGFilterPointLight::GetX() { return NumberAttribute("x", 0); }
+double TSVGFilterPointLight::GetY() { return NumberAttribute("y", 0); }
+double TSVGFilterPointLight::GetZ() { return NumberAttribute("z", 0); }
 void TSVGFilterPointLight::SetX(double aValue) { SetNumber("x", aValue); }
 void TSVGFilterPointLight::SetY(double aValue) { SetNumber("y", aValue); }
 void TSVGFilterPointLight::SetZ(double aValue) { SetNumber("z", aValue); }
@@ -60,15 +55,15 @@ void TSVGFilterSpotLight::AfterConstruction() {
   SetElementType(elFeSpotLight);
 }
 
-double TSVGFilterSpotLight::GetLimitingConeAngle() { return Number("limitingConeAngle", 90); }
+double TSVGFilterSpotLight::GetLimitingConeAngle() { return NumberAttribute("limitingConeAngle", 90); }
 bool TSVGFilterSpotLight::HasLimitingConeAngle() { return TypedAttribute("limitingConeAngle", adtNumber) != nullptr; }
-double TSVGFilterSpotLight::GetPointsAtX() { return Number("pointsAtX", 0); }
-double TSVGFilterSpotLight::GetPointsAtY() { return Number("pointsAtY", 0); }
-double TSVGFilterSpotLight::GetPointsAtZ() { return Number("pointsAtZ", 0); }
-double TSVGFilterSpotLight::GetSpecularExponent() { return Number("specularExponent", 1); }
-double TSVGFilterSpotLight::GetX() { return Number("x", 0); }
-double TSVGFilterSpotLight::GetY() { return Number("y", 0); }
-double TSVGFilterSpotLight::GetZ() { return Number("z", 0); }
+double TSVGFilterSpotLight::GetPointsAtX() { return NumberAttribute("pointsAtX", 0); }
+double TSVGFilterSpotLight::GetPointsAtY() { return NumberAttribute("pointsAtY", 0); }
+double TSVGFilterSpotLight::GetPointsAtZ() { return NumberAttribute("pointsAtZ", 0); }
+double TSVGFilterSpotLight::GetSpecularExponent() { return NumberAttribute("specularExponent", 1); }
+double TSVGFilterSpotLight::GetX() { return NumberAttribute("x", 0); }
+double TSVGFilterSpotLight::GetY() { return NumberAttribute("y", 0); }
+double TSVGFilterSpotLight::GetZ() { return NumberAttribute("z", 0); }
 void TSVGFilterSpotLight::SetLimitingConeAngle(double aValue) { SetNumber("limitingConeAngle", aValue); }
 void TSVGFilterSpotLight::SetPointsAtX(double aValue) { SetNumber("pointsAtX", aValue); }
 void TSVGFilterSpotLight::SetPointsAtY(double aValue) { SetNumber("pointsAtY", aValue); }

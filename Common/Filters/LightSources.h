@@ -13,8 +13,6 @@ class TSVGFilterLightSource : public TSVGElement, public virtual ISVGFilterLight
   using TSVGElement::TSVGElement;
 
  protected:
-  // The number attribute aName, aDefault when absent or invalid.
-  double Number(const std::string& aName, double aDefault);
   void SetNumber(const std::string& aName, double aValue);
 };
 

@@ -10,8 +10,7 @@ void TSVGFilterMorphology::AfterConstruction() {
 }
 
 TSVGMorphologyOperator TSVGFilterMorphology::GetOperator() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("operator", adtMorphologyOperator);
-  return attr ? attr->GetAsMorphologyOperator() : moErode;
+  return TypedAttributeOr("operator", adtMorphologyOperator, &ISVGAttribute::GetAsMorphologyOperator, moErode);
 }
 
 TSVGNumberArray TSVGFilterMorphology::GetRadius() { return NumberArrayAttribute("radius"); }

@@ -26,20 +26,17 @@ void TSVGFilterTurbulence::AfterConstruction() {
 TSVGNumberArray TSVGFilterTurbulence::GetBaseFrequency() { return NumberArrayAttribute("baseFrequency"); }
 
 int32_t TSVGFilterTurbulence::GetNumOctaves() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("numOctaves", adtInteger);
-  return attr ? attr->GetAsInteger() : 1;
+  return TypedAttributeOr("numOctaves", adtInteger, &ISVGAttribute::GetAsInteger, 1);
 }
 
 double TSVGFilterTurbulence::GetSeed() { return NumberAttribute("seed", 0); }
 
 TSVGStitchTiles TSVGFilterTurbulence::GetStitchTiles() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("stitchTiles", adtStitchTiles);
-  return attr ? attr->GetAsStitchTiles() : stNoStitch;
+  return TypedAttributeOr("stitchTiles", adtStitchTiles, &ISVGAttribute::GetAsStitchTiles, stNoStitch);
 }
 
 TSVGTurbulenceType TSVGFilterTurbulence::GetTurbulenceType() {
-  RefPtr<ISVGAttribute> attr = ValidAttribute("type", adtTurbulenceType);
-  return attr ? attr->GetAsTurbulenceType() : ttTurbulence;
+  return TypedAttributeOr("type", adtTurbulenceType, &ISVGAttribute::GetAsTurbulenceType, ttTurbulence);
 }
 
 void TSVGFilterTurbulence::SetBaseFrequency(const TSVGNumberArray& aValue) {

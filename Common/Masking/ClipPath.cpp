@@ -76,7 +76,7 @@ void TSVGClipPath::AfterConstruction() {
 }
 
 TSVGObjectUnits TSVGClipPath::GetClippathUnits() {
-  return ObjectUnitsAttribute(*this, "clipPathUnits", ouUserSpaceOnUse);
+  return TypedAttributeOr("clipPathUnits", adtObjectUnits, &ISVGAttribute::GetAsObjectUnits, ouUserSpaceOnUse);
 }
 
 void TSVGClipPath::SetClippathUnits(TSVGObjectUnits aValue) {

@@ -16,10 +16,12 @@ TSVGDimension TSVGMask::GetY() { return DimensionAttribute("y", SVGDim(-10, dimP
 TSVGDimension TSVGMask::GetWidth() { return DimensionAttribute("width", SVGDim(120, dimPerc)); }
 TSVGDimension TSVGMask::GetHeight() { return DimensionAttribute("height", SVGDim(120, dimPerc)); }
 
-TSVGObjectUnits TSVGMask::GetMaskUnits() { return ObjectUnitsAttribute(*this, "maskUnits", ouObjectBoundingBox); }
+TSVGObjectUnits TSVGMask::GetMaskUnits() {
+  return TypedAttributeOr("maskUnits", adtObjectUnits, &ISVGAttribute::GetAsObjectUnits, ouObjectBoundingBox);
+}
 
 TSVGObjectUnits TSVGMask::GetMaskContentUnits() {
-  return ObjectUnitsAttribute(*this, "maskContentUnits", ouUserSpaceOnUse);
+  return TypedAttributeOr("maskContentUnits", adtObjectUnits, &ISVGAttribute::GetAsObjectUnits, ouUserSpaceOnUse);
 }
 
 void TSVGMask::SetX(const TSVGDimension& aValue) { SetAttribute("x", aValue.GetAsString()); }

@@ -2,12 +2,6 @@
 
 namespace vekt {
 
-TSVGObjectUnits ObjectUnitsAttribute(TSVGElement& aElement, const std::string& aName, TSVGObjectUnits aDefault) {
-  RefPtr<ISVGAttribute> attr;
-  if (!aElement.TryGetAttribute(aName, attr) || attr->GetDataType() != adtObjectUnits || !attr->GetValid()) return aDefault;
-  return attr->GetAsObjectUnits();
-}
-
 void LogCycleOnce(TSVGElement& aElement, bool& aLogged, const std::string& aTag) {
   if (aLogged) return;
   aLogged = true;

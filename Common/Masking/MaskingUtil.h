@@ -8,9 +8,6 @@
 
 namespace vekt {
 
-// The attribute's units; aDefault when it is absent or not valid.
-TSVGObjectUnits ObjectUnitsAttribute(TSVGElement& aElement, const std::string& aName, TSVGObjectUnits aDefault);
-
 // Logs, the first time only, that aElement (a aTag) was reached again while
 // it was being drawn and that the reference is refused.
 void LogCycleOnce(TSVGElement& aElement, bool& aLogged, const std::string& aTag);

@@ -7,7 +7,6 @@
 #include "Common/Core/StringParser.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/XmlDocument.h"
-#include "Common/SvgFonts/AttributeAccess.h"
 #include "Common/SvgFonts/SvgFonts.h"
 #include "Common/Xml/SaxParser.h"
 #include "platform/rtl/Unicode.h"
@@ -89,10 +88,6 @@ TSVGAttrDataType TSVGFont::AttributeDataType(const std::string& aAttributeName) 
   return TSVGElement::AttributeDataType(aAttributeName);
 }
 
-double TSVGFont::Number(const char* aName, double aDefault) {
-  return SvgFontNumber(*this, aName, aDefault);
-}
-
 RefPtr<ISVGFontFaceSVG> TSVGFont::GetFontFace() {
   if (!FWFontFace) {
     IXMLNodeList* children = GetChildNodes();
@@ -109,14 +104,14 @@ RefPtr<ISVGGlyph> TSVGFont::GetMissingGlyph() {
 
 double TSVGFont::GetVertAdvY() {
   RefPtr<ISVGFontFaceSVG> face = GetFontFace();
-  return Number("vert-adv-y", face ? face->GetUnitsPerEM() : 1000);
+  return NumberAttribute("vert-adv-y", face ? face->GetUnitsPerEM() : 1000);
 }
 
-double TSVGFont::GetVertOriginX() { return Number("vert-origin-x", GetHorizAdvX() / 2); }
+double TSVGFont::GetVertOriginX() { return NumberAttribute("vert-origin-x", GetHorizAdvX() / 2); }
 
 double TSVGFont::GetVertOriginY() {
   RefPtr<ISVGFontFaceSVG> face = GetFontFace();
-  return Number("vert-origin-y", face ? face->GetAscent() : 0);
+  return NumberAttribute("vert-origin-y", face ? face->GetAscent() : 0);
 }
 
 void TSVGFont::SetHorizAdvX(double aValue) { SetAttribute("horiz-adv-x", ConvertNumber(aValue)); }

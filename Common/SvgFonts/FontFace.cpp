@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Common/SvgFonts/AttributeAccess.h"
 #include "Common/SvgFonts/SvgFonts.h"
 
 namespace vekt {
@@ -45,38 +44,28 @@ TSVGAttrDataType TSVGFontFace::AttributeDataType(const std::string& aAttributeNa
   return TSVGElement::AttributeDataType(aAttributeName);
 }
 
-double TSVGFontFace::Number(const char* aName, double aDefault) {
-  return SvgFontNumber(*this, aName, aDefault);
-}
-
 std::string TSVGFontFace::GetFontFamily() {
-  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-family", adtString);
-  return attr ? attr->GetAsString() : std::string();
+  return TypedAttributeOr("font-family", adtString, &ISVGAttribute::GetAsString, std::string());
 }
 
 TSVGFontStretch TSVGFontFace::GetFontStretch() {
-  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-stretch", adtFontStretch);
-  return attr ? attr->GetAsFontStretch() : sfstNormal;
+  return TypedAttributeOr("font-stretch", adtFontStretch, &ISVGAttribute::GetAsFontStretch, sfstNormal);
 }
 
 TSVGFontStyle TSVGFontFace::GetFontStyle() {
-  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-style", adtFontStyle);
-  return attr ? attr->GetAsFontStyle() : sfsAll;
+  return TypedAttributeOr("font-style", adtFontStyle, &ISVGAttribute::GetAsFontStyle, sfsAll);
 }
 
 TSVGFontVariant TSVGFontFace::GetFontVariant() {
-  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-variant", adtFontVariant);
-  return attr ? attr->GetAsFontVariant() : sfvNormal;
+  return TypedAttributeOr("font-variant", adtFontVariant, &ISVGAttribute::GetAsFontVariant, sfvNormal);
 }
 
 TSVGFontWeight TSVGFontFace::GetFontWeight() {
-  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-weight", adtFontWeight);
-  return attr ? attr->GetAsFontWeight() : sfwAll;
+  return TypedAttributeOr("font-weight", adtFontWeight, &ISVGAttribute::GetAsFontWeight, sfwAll);
 }
 
 std::string TSVGFontFace::GetUnicodeRange() {
-  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "unicode-range", adtString);
-  return attr ? attr->GetAsString() : std::string();
+  return TypedAttributeOr("unicode-range", adtString, &ISVGAttribute::GetAsString, std::string());
 }
 
 RefPtr<ISVGFont> TSVGFontFace::GetFont() {
@@ -84,8 +73,8 @@ RefPtr<ISVGFont> TSVGFontFace::GetFont() {
 }
 
 TSVGFontSize TSVGFontFace::GetFontSize() {
-  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "font-size", adtFontSize);
-  return attr ? attr->GetAsFontSize() : TSVGFontSize::Init(fsValue, SVGDim(12));
+  return TypedAttributeOr("font-size", adtFontSize, &ISVGAttribute::GetAsFontSize,
+                          TSVGFontSize::Init(fsValue, SVGDim(12)));
 }
 
 TSVGPoint TSVGFontFace::GetScaleFactor(double aFontEmSize) {
@@ -221,8 +210,7 @@ TSVGAttrDataType TSVGFontFaceUri::AttributeDataType(const std::string& aAttribut
 }
 
 TSVGIri TSVGFontFaceUri::GetHRef() {
-  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "href", adtIri);
-  return attr ? attr->GetAsIri() : TSVGIri();
+  return TypedAttributeOr("href", adtIri, &ISVGAttribute::GetAsIri, TSVGIri());
 }
 
 void TSVGFontFaceUri::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }

@@ -5,7 +5,6 @@
 #include "Common/Core/StringParser.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Render/PathString.h"
-#include "Common/SvgFonts/AttributeAccess.h"
 #include "Common/SvgFonts/SvgFonts.h"
 #include "platform/rtl/Unicode.h"
 
@@ -43,18 +42,12 @@ RefPtr<ISVGFont> TSVGGlyph::ParentFont() {
   return RefPtr<ISVGFont>(dynamic_cast<ISVGFont*>(GetParentNode()));
 }
 
-double TSVGGlyph::Number(const char* aName, double aDefault) {
-  return SvgFontNumber(*this, aName, aDefault);
-}
-
 TSVGGlyphArabicForm TSVGGlyph::GetArabicForm() {
-  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "arabic-form", adtArabicForm);
-  return attr ? attr->GetAsArabicForm() : gafInitial;
+  return TypedAttributeOr("arabic-form", adtArabicForm, &ISVGAttribute::GetAsArabicForm, gafInitial);
 }
 
 TSVGGlyphOrientation TSVGGlyph::GetOrientation() {
-  RefPtr<ISVGAttribute> attr = SvgFontAttribute(*this, "orientation", adtGlyphOrientation);
-  return attr ? attr->GetAsGlyphOrientation() : goBoth;
+  return TypedAttributeOr("orientation", adtGlyphOrientation, &ISVGAttribute::GetAsGlyphOrientation, goBoth);
 }
 
 char32_t TSVGGlyph::GetFirstChar() {
@@ -72,22 +65,22 @@ int32_t TSVGGlyph::GetGlyphIndex() {
 
 double TSVGGlyph::GetHorizAdvX() {
   RefPtr<ISVGFont> font = ParentFont();
-  return Number("horiz-adv-x", font ? font->GetHorizAdvX() : 0);
+  return NumberAttribute("horiz-adv-x", font ? font->GetHorizAdvX() : 0);
 }
 
 double TSVGGlyph::GetVertAdvY() {
   RefPtr<ISVGFont> font = ParentFont();
-  return Number("vert-adv-y", font ? font->GetVertAdvY() : 0);
+  return NumberAttribute("vert-adv-y", font ? font->GetVertAdvY() : 0);
 }
 
 double TSVGGlyph::GetVertOriginX() {
   RefPtr<ISVGFont> font = ParentFont();
-  return Number("vert-origin-x", font ? font->GetVertOriginX() : 0);
+  return NumberAttribute("vert-origin-x", font ? font->GetVertOriginX() : 0);
 }
 
 double TSVGGlyph::GetVertOriginY() {
   RefPtr<ISVGFont> font = ParentFont();
-  return Number("vert-origin-y", font ? font->GetVertOriginY() : 0);
+  return NumberAttribute("vert-origin-y", font ? font->GetVertOriginY() : 0);
 }
 
 bool TSVGGlyph::GetIsEmpty() { return !HasAttribute("d") && !GetIsAnimated() && !GetHasChildNodes(); }
@@ -189,7 +182,7 @@ TSVGAttrDataType TSVGKern::AttributeDataType(const std::string& aAttributeName) 
   return TSVGElement::AttributeDataType(aAttributeName);
 }
 
-double TSVGKern::GetK() { return SvgFontNumber(*this, "k", 0); }
+double TSVGKern::GetK() { return NumberAttribute("k", 0); }
 
 void TSVGKern::SetK(double aValue) { SetAttribute("k", ConvertNumber(aValue)); }
 

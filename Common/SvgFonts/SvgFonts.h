@@ -35,20 +35,20 @@ class TSVGFontFace : public TSVGElement, public virtual ISVGFontFaceSVG {
   TSVGFontWeight GetFontWeight() override;
   std::string GetUnicodeRange() override;
   // ISVGFontFace: numbers default to 0, units per em to 1000.
-  double GetAlphabetic() override { return Number("alphabetic", 0); }
-  double GetAscent() override { return Number("ascent", 0); }
-  double GetDescent() override { return Number("descent", 0); }
+  double GetAlphabetic() override { return NumberAttribute("alphabetic", 0); }
+  double GetAscent() override { return NumberAttribute("ascent", 0); }
+  double GetDescent() override { return NumberAttribute("descent", 0); }
   RefPtr<ISVGFont> GetFont() override;
   TSVGFontSize GetFontSize() override;
   std::string GetLocalName() override { return FLocalName; }
-  double GetOverlinePosition() override { return Number("overline-position", 0); }
-  double GetOverlineThickness() override { return Number("overline-thickness", 0); }
-  double GetStrikethroughPosition() override { return Number("strikethrough-position", 0); }
-  double GetStrikethroughThickness() override { return Number("strikethrough-thickness", 0); }
-  double GetUnderlinePosition() override { return Number("underline-position", 0); }
-  double GetUnderlineThickness() override { return Number("underline-thickness", 0); }
-  double GetUnitsPerEM() override { return Number("units-per-em", 1000); }
-  double GetXHeight() override { return Number("x-height", 0); }
+  double GetOverlinePosition() override { return NumberAttribute("overline-position", 0); }
+  double GetOverlineThickness() override { return NumberAttribute("overline-thickness", 0); }
+  double GetStrikethroughPosition() override { return NumberAttribute("strikethrough-position", 0); }
+  double GetStrikethroughThickness() override { return NumberAttribute("strikethrough-thickness", 0); }
+  double GetUnderlinePosition() override { return NumberAttribute("underline-position", 0); }
+  double GetUnderlineThickness() override { return NumberAttribute("underline-thickness", 0); }
+  double GetUnitsPerEM() override { return NumberAttribute("units-per-em", 1000); }
+  double GetXHeight() override { return NumberAttribute("x-height", 0); }
   void AddOutline(int32_t aGlyphIndex, ISVGPathDataSink* aSink, double aFontEmSize,
                   const TSVGMatrix& aMatrix) override;
   void GetMetrics(TSVGFontMetrics& aMetrics) override;
@@ -72,8 +72,6 @@ class TSVGFontFace : public TSVGElement, public virtual ISVGFontFaceSVG {
   void SetLocalName(const std::string& aValue) { FLocalName = aValue; }
 
  private:
-  double Number(const char* aName, double aDefault);
-
   bool FIsSystemFont = false;
   std::string FLocalName;
 };
@@ -193,7 +191,6 @@ class TSVGGlyph : public TSVGObject, public virtual ISVGGlyph {
 
  private:
   RefPtr<ISVGFont> ParentFont();
-  double Number(const char* aName, double aDefault);
   void GlyphAttributeChanged(TXMLNode* aNode);
 
   RefPtr<ISVGPathData> FPathData;
@@ -226,9 +223,9 @@ class TSVGFont : public TSVGElement, public virtual ISVGFont {
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
   RefPtr<ISVGFontFaceSVG> GetFontFace() override;
-  double GetHorizAdvX() override { return Number("horiz-adv-x", 0); }
-  double GetHorizOriginX() override { return Number("horiz-origin-x", 0); }
-  double GetHorizOriginY() override { return Number("horiz-origin-y", 0); }
+  double GetHorizAdvX() override { return NumberAttribute("horiz-adv-x", 0); }
+  double GetHorizOriginX() override { return NumberAttribute("horiz-origin-x", 0); }
+  double GetHorizOriginY() override { return NumberAttribute("horiz-origin-y", 0); }
   RefPtr<ISVGGlyph> GetMissingGlyph() override;
   // Without a font-face the face's defaults apply: units per em 1000,
   // ascent 0.
@@ -284,7 +281,6 @@ class TSVGFont : public TSVGElement, public virtual ISVGFont {
     TSVGKernList UnicodeRight;
   };
 
-  double Number(const char* aName, double aDefault);
   void EnsureLookups();
   RefPtr<ISVGGlyph> GlyphAt(int32_t aIndex);
   double Kern(const TKernTables& aTables, ISVGGlyph* aGlyphL, ISVGGlyph* aGlyphR);
