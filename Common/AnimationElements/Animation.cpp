@@ -329,12 +329,6 @@ void TSVGAnimation::SetTargetElement(ISVGElement* aValue) {
   DoTargetElementAfterChange();
 }
 
-void TSVGAnimation::LogOnce(const std::string& aMsg) {
-  if (FRefusalLogged) return;
-  FRefusalLogged = true;
-  LogMsg(aMsg);
-}
-
 bool TSVGAnimation::TargetElementTryFind(RefPtr<ISVGElement>& aElement) {
   aElement = nullptr;
   GetAttributeList();
@@ -345,24 +339,24 @@ bool TSVGAnimation::TargetElementTryFind(RefPtr<ISVGElement>& aElement) {
     const std::string fragment = href->GetAsIri().GetFragment();
     if (!doc->ElementTryFind(fragment, aElement) || !aElement) {
       aElement = nullptr;
-      LogOnce(tag + ": target \"" + fragment + "\" not found, animation ignored");
+      LogOnce(FRefusalLogged, tag + ": target \"" + fragment + "\" not found, animation ignored");
       return false;
     }
   } else {
     aElement = RefPtr<ISVGElement>(ElementAs<ISVGElement>(GetParentNode()));
     if (!aElement) {
-      LogOnce(tag + ": no target element, animation ignored");
+      LogOnce(FRefusalLogged, tag + ": no target element, animation ignored");
       return false;
     }
   }
   if (aElement.get() == static_cast<ISVGElement*>(this)) {
     aElement = nullptr;
-    LogOnce(tag + ": an animation cannot target itself, animation ignored");
+    LogOnce(FRefusalLogged, tag + ": an animation cannot target itself, animation ignored");
     return false;
   }
   if (!TargetAttributeAnimatable(aElement.get())) {
     aElement = nullptr;
-    LogOnce(tag + ": attribute \"" + GetAttributeName() + "\" cannot be animated, animation ignored");
+    LogOnce(FRefusalLogged, tag + ": attribute \"" + GetAttributeName() + "\" cannot be animated, animation ignored");
     return false;
   }
   return true;

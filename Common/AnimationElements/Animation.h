@@ -149,7 +149,6 @@ class TSVGAnimation : public TSVGElement, public virtual ISVGAnimation, public v
   std::vector<TSMILTiming> TimingList(const std::string& aName);
   void EventListeners(bool aConnect);
   std::string ListenerTag() const;
-  void LogOnce(const std::string& aMsg);
 
   ISVGElement* FWTargetElement = nullptr;
   RefPtr<ISMILTimedElement> FTimedElement;

@@ -23,6 +23,10 @@ bool StartsWithNoCase(std::string_view aText, std::string_view aPrefix) {
   return aText.size() >= aPrefix.size() && SameTextNoCase(aText.substr(0, aPrefix.size()), aPrefix);
 }
 
+bool IsOneOf(std::string_view aText, std::initializer_list<std::string_view> aNames) {
+  return std::find(aNames.begin(), aNames.end(), aText) != aNames.end();
+}
+
 namespace {
 
 std::string_view Trim(std::string_view text) {

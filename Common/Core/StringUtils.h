@@ -2,6 +2,7 @@
 // Small string routines of the markup side and the image lists: ASCII case
 // folding, splitting names and making item names unique.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ std::string AsciiLower(std::string_view aText);
 // Equality, and a prefix test, ignoring ASCII letter case.
 bool SameTextNoCase(std::string_view aLeft, std::string_view aRight);
 bool StartsWithNoCase(std::string_view aText, std::string_view aPrefix);
+// Whether aText equals one of aNames, letter case included.
+bool IsOneOf(std::string_view aText, std::initializer_list<std::string_view> aNames);
 
 // aLeft := the first aIndex characters, aRight := the rest (an index past
 // the end gives the whole text and nothing); false for a negative index.

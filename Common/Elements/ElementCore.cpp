@@ -3,9 +3,12 @@
 #include "Common/Core/AttrTypes.h"
 #include "Common/Core/CssParser.h"
 #include "Common/Core/Exceptions.h"
+#include "Common/Core/IntfRoot.h"
 #include "Common/Core/StringParser.h"
+#include "Common/Core/StringUtils.h"
 #include "Common/Attributes/Attributes.h"
 #include "Common/Elements/NodeKinds.h"
+#include "Common/Elements/ValueScope.h"
 #include "Common/Xml/Dom.h"
 #include "Common/Xml/SaxParser.h"
 #include "platform/rtl/Format.h"
@@ -72,18 +75,6 @@ void MarkReadFromText(ISVGAttribute* aAttr) {
   if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) own->MarkReadFromText();
 }
 
-// Restores a flag when the scope ends, also on an exception.
-class TFlagGuard {
- public:
-  explicit TFlagGuard(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
-  ~TFlagGuard() { FFlag = FOld; }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
- private:
-  bool& FFlag;
-  bool FOld;
-};
 
 }  // namespace
 
@@ -227,7 +218,7 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
   FAttributesReleased = false;
   // Typed attributes made from the DOM as it is change nothing that style
   // sheets could already have seen.
-  TFlagGuard building(FBuildingAttributes);
+  TValueScope building(FBuildingAttributes, true);
   RefPtr<IDOMNode> dom = GetDOMNode();
   if (auto* own = dynamic_cast<TZovDomNode*>(dom.get())) {
     // The light DOM answers names and values in place, without making its
@@ -381,11 +372,8 @@ double TSVGElement::NumberAttribute(const std::string& aName, double aDefault) {
 }
 
 TSVGAttrDataType TSVGElement::AttributeDataType(const std::string& aAttributeName) {
-  static constexpr std::string_view kStringNames[] = {"id", "class", "style", "requiredFeatures",
-                                                      "requiredExtensions", "systemLanguage"};
-  for (std::string_view name : kStringNames) {
-    if (aAttributeName == name) return adtString;
-  }
+  if (IsOneOf(aAttributeName, {"id", "class", "style", "requiredFeatures", "requiredExtensions", "systemLanguage"}))
+    return adtString;
   TSVGAttrDataType dataType = adtUnknown;
   if (TryConvertAttrDataType(aAttributeName, true, dataType)) return dataType;
   return adtUnknown;
@@ -400,7 +388,7 @@ void TSVGElement::SetAttribute(const std::string& name, const std::optional<std:
   // once, below.
   TSVGAttributeDict& list = GetAttributeList();
   {
-    TFlagGuard guard(FSettingAttribute);
+    TValueScope setting(FSettingAttribute, true);
     TXMLNode::SetAttribute(name, value);
   }
   size_t colon = name.find(':');
@@ -620,6 +608,16 @@ bool TSVGElement::GetIsDocumentElement() {
 
 void TSVGElement::LogMsg(const std::string& aText) {
   if (ISVGXMLDocument* doc = SVGDocument()) doc->LogMsg(aText);
+}
+
+void TSVGElement::LogOnce(bool& aLogged, const std::string& aText) {
+  if (std::exchange(aLogged, true)) return;
+  LogMsg(aText);
+}
+
+void TSVGElement::LogOnce(ISVGRoot* aRoot, bool& aLogged, const std::string& aText) {
+  if (std::exchange(aLogged, true)) return;
+  aRoot->LogMsg(GetDoc().get(), aText);
 }
 
 void TSVGElement::RootVersionInc() {

@@ -165,6 +165,12 @@ class TSVGElement : public TSVGXmlNode,
   bool GetIsDocumentElement();
   bool HasChildElements();
   void LogMsg(const std::string& aText);
+  // Logs aText through the element's document the first time aLogged is
+  // found unset, and sets it, so that a refusal met on every render is
+  // logged once.
+  void LogOnce(bool& aLogged, const std::string& aText);
+  // The same through aRoot, the root that draws the element.
+  void LogOnce(ISVGRoot* aRoot, bool& aLogged, const std::string& aText);
   void RootVersionInc();
   // Drops the evaluated style-sheet style so that the next request
   // evaluates the sheet again, and the saved style computed with it.

@@ -351,9 +351,7 @@ bool TSVGObject::GetIsRendered(ISVGRoot* aRoot) {
   // take the walks ever longer; deeper content is left out.
   if (auto* cache = dynamic_cast<TSVGObjectCache*>(FCurCache.get());
       cache && cache->GetDepth() > kMaxNestingDepth) {
-    if (!FNestingLogged) LogMsg("Elements nested more than " + std::to_string(kMaxNestingDepth) +
-                                " deep are not drawn");
-    FNestingLogged = true;
+    LogOnce(FNestingLogged, "Elements nested more than " + std::to_string(kMaxNestingDepth) + " deep are not drawn");
     return false;
   }
   if (RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot); clipPath && clipPath->IsEmpty(aRoot)) return false;

@@ -3,18 +3,12 @@
 #include <cmath>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Core/StringUtils.h"
 #include "Common/Xml/SaxParser.h"
 
 namespace vekt {
 
 namespace {
-
-bool IsDimensionName(const std::string& aName, std::initializer_list<const char*> aNames) {
-  for (const char* name : aNames) {
-    if (aName == name) return true;
-  }
-  return false;
-}
 
 double StrokeHalfWidth(ISVGRoot* aRoot) {
   return aRoot->CalcDimAsLength(aRoot->GetCSA()->GetStrokeWidth()) / 2;
@@ -74,7 +68,7 @@ bool TSVGRectangle::IsEmpty(ISVGRoot*) {
 }
 
 TSVGAttrDataType TSVGRectangle::AttributeDataType(const std::string& aAttributeName) {
-  if (IsDimensionName(aAttributeName, {"x", "y", "width", "height", "rx", "ry"})) return adtDimension;
+  if (IsOneOf(aAttributeName, {"x", "y", "width", "height", "rx", "ry"})) return adtDimension;
   return TSVGShape::AttributeDataType(aAttributeName);
 }
 
@@ -176,7 +170,7 @@ bool TSVGCircle::IsEmpty(ISVGRoot*) {
 }
 
 TSVGAttrDataType TSVGCircle::AttributeDataType(const std::string& aAttributeName) {
-  if (IsDimensionName(aAttributeName, {"cx", "cy", "r"})) return adtDimension;
+  if (IsOneOf(aAttributeName, {"cx", "cy", "r"})) return adtDimension;
   return TSVGShape::AttributeDataType(aAttributeName);
 }
 
@@ -261,7 +255,7 @@ bool TSVGEllipse::IsEmpty(ISVGRoot*) {
 }
 
 TSVGAttrDataType TSVGEllipse::AttributeDataType(const std::string& aAttributeName) {
-  if (IsDimensionName(aAttributeName, {"cx", "cy", "rx", "ry"})) return adtDimension;
+  if (IsOneOf(aAttributeName, {"cx", "cy", "rx", "ry"})) return adtDimension;
   return TSVGShape::AttributeDataType(aAttributeName);
 }
 

@@ -335,12 +335,6 @@ void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
   FIndex.reset();
 }
 
-void TSVGFilter::LogOnce(bool& aLogged, const std::string& aText) {
-  if (aLogged) return;
-  aLogged = true;
-  LogMsg(aText);
-}
-
 // ---------------------------------------------------------------------------
 // Element
 

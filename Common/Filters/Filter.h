@@ -138,7 +138,6 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
                     std::vector<RefPtr<ISVGFilterPrimitive>>& aScratch);
   void ClearBuffers(ISVGRoot* aRoot);
   void Evaluate(ISVGRoot* aRoot);
-  void LogOnce(bool& aLogged, const std::string& aText);
 
   TSVGHRefLink FFilter{*this};
   TSVGRect FObjectBBox = TSVGRect::CreateUndefined();

@@ -94,11 +94,6 @@ void TSVGFilterImage::DropData() {
   FDecoded.Reset();
 }
 
-void TSVGFilterImage::LogRefused(ISVGRoot* aRoot, const std::string& aText) {
-  if (!FRefusedLogged) aRoot->LogMsg(GetDoc().get(), aText);
-  FRefusedLogged = true;
-}
-
 void TSVGFilterImage::LoadResource(ISVGRoot* aRoot) {
   const TSVGIri href = GetHRef();
   if (href.IsEmpty() || (FResourceLoaded && FDataMimeType != mtUnknown)) return;
@@ -111,7 +106,7 @@ void TSVGFilterImage::LoadResource(ISVGRoot* aRoot) {
     // A resource that cannot be had leaves the primitive without output;
     // the rest of the filter goes on.
     DropData();
-    LogRefused(aRoot, *failure);
+    LogOnce(aRoot, FRefusedLogged, *failure);
   }
 }
 
@@ -143,11 +138,12 @@ void TSVGFilterImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TS
 void TSVGFilterImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
   switch (SVGCheckImageDocumentChain(*this, FLoadingIri)) {
     case TSVGImageChain::icCircular:
-      LogRefused(aRoot, "feImage: circular reference: " + SVGQuotedIri(FLoadingIri));
+      LogOnce(aRoot, FRefusedLogged, "feImage: circular reference: " + SVGQuotedIri(FLoadingIri));
       FDataMimeType = mtUnsupported;
       return;
     case TSVGImageChain::icTooDeep:
-      LogRefused(aRoot, "References nested too deeply or expanding too far: " + SVGQuotedIri(GetHRef()));
+      LogOnce(aRoot, FRefusedLogged,
+              "References nested too deeply or expanding too far: " + SVGQuotedIri(GetHRef()));
       FDataMimeType = mtUnsupported;
       return;
     default:
@@ -164,8 +160,8 @@ bool TSVGFilterImage::DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
   std::optional<std::string> failure;
   RefPtr<ISVGRenderContext> image = FDecoded.Get(rc.get(), FData, FDataMimeType, failure);
   if (failure)
-    LogRefused(aRoot, "Image could not be decoded: " + SVGQuotedIri(GetHRef()) +
-                          (failure->empty() ? "" : " (" + *failure + ")"));
+    LogOnce(aRoot, FRefusedLogged,
+            "Image could not be decoded: " + SVGQuotedIri(GetHRef()) + (failure->empty() ? "" : " (" + *failure + ")"));
   if (!image) return false;
   RefPtr<ISVGRenderBuffer> out =
       CreateOutputRenderBuffer(aRoot, aSubRegion, image->GetColorSpace(), image->GetPremultiplied());
@@ -192,7 +188,7 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
   RefPtr<ISVGObject> object = RefObject(aRoot);
   if (!object) return false;
   if (LeadsBack(object.get())) {
-    LogRefused(aRoot, "feImage: the referenced content is being drawn (it uses this filter): refused");
+    LogOnce(aRoot, FRefusedLogged, "feImage: the referenced content is being drawn (it uses this filter): refused");
     return false;
   }
   // A chain of distinct elements (or of outside documents that come back
@@ -200,8 +196,9 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
   // long.
   int32_t& nesting = aRoot->GetRenderState().PictureNesting;
   if (nesting >= kMaxNestedImageDocuments) {
-    LogRefused(aRoot, "feImage: pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
-                          " deep: refused: " + SVGQuotedIri(GetHRef()));
+    LogOnce(aRoot, FRefusedLogged,
+            "feImage: pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
+                " deep: refused: " + SVGQuotedIri(GetHRef()));
     return false;
   }
   TValueScope nested(nesting, nesting + 1);
@@ -235,7 +232,7 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
 bool TSVGFilterImage::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                               RefPtr<ISVGBuffer>& aOutBuffer) {
   if (FPainting) {
-    LogRefused(aRoot, "feImage: the referenced content leads back to its own filter: refused");
+    LogOnce(aRoot, FRefusedLogged, "feImage: the referenced content leads back to its own filter: refused");
     return false;
   }
   LoadResource(aRoot);

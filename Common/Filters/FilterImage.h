@@ -52,8 +52,6 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
   RefPtr<ISVGObject> RefObject(ISVGRoot* aRoot);
   bool DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
   bool DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
-  // Logs aText through the root once per href.
-  void LogRefused(ISVGRoot* aRoot, const std::string& aText);
 
   platform::rtl::TMemoryStream FData;
   TSVGMimeType FDataMimeType = mtUnknown;
@@ -67,6 +65,7 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
   // Set while the referenced object paints: an evaluation that comes back
   // here before it ends is refused.
   bool FPainting = false;
+  // A refusal is logged once per href: cleared when the href changes.
   bool FRefusedLogged = false;
 };
 

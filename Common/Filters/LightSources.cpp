@@ -1,18 +1,9 @@
 #include "Common/Filters/LightSources.h"
 
+#include "Common/Core/StringUtils.h"
 #include "Common/Core/ValueWriters.h"
 
 namespace vekt {
-
-namespace {
-
-bool IsOneOf(const std::string& aName, std::initializer_list<const char*> aNames) {
-  for (const char* name : aNames)
-    if (aName == name) return true;
-  return false;
-}
-
-}  // namespace
 
 void TSVGFilterLightSource::SetNumber(const std::string& aName, double aValue) {
   SetAttribute(aName, ConvertNumber(aValue));

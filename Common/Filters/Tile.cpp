@@ -35,9 +35,7 @@ bool TSVGFilterTile::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegi
   const double endJ = std::ceil((sub.Bottom - inRegion.Top) / height);
   const double tiles = (endI - firstI) * (endJ - firstJ);
   if (!(tiles <= kMaxTiles)) {
-    if (!FTooManyLogged)
-      aRoot->LogMsg(GetDoc().get(), "feTile: too many tiles (" + ConvertNumber(tiles) + "), nothing drawn");
-    FTooManyLogged = true;
+    LogOnce(aRoot, FTooManyLogged, "feTile: too many tiles (" + ConvertNumber(tiles) + "), nothing drawn");
     return false;
   }
   // The copies are laid in device pixels, a whole number of them apart,

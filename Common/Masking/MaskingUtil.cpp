@@ -3,9 +3,8 @@
 namespace vekt {
 
 void LogCycleOnce(TSVGElement& aElement, bool& aLogged, const std::string& aTag) {
-  if (aLogged) return;
-  aLogged = true;
-  aElement.LogMsg(aTag + " \"" + aElement.GetID() + "\" refers back to itself while it is drawn: reference refused");
+  aElement.LogOnce(aLogged,
+                   aTag + " \"" + aElement.GetID() + "\" refers back to itself while it is drawn: reference refused");
 }
 
 }  // namespace vekt

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Common/Core/StringUtils.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
@@ -11,13 +12,6 @@
 namespace vekt {
 
 namespace {
-
-bool IsOneOf(const std::string& aName, std::initializer_list<const char*> aNames) {
-  for (const char* name : aNames) {
-    if (aName == name) return true;
-  }
-  return false;
-}
 
 // The colour of a stop whose style is current: stop-color, with
 // currentColor taken from the current color.

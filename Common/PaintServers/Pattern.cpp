@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Core/StringUtils.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
@@ -20,13 +21,6 @@ namespace {
 // Tiles stamped per paint at most: a huge box over a tiny tile draws
 // nothing rather than looping for minutes.
 constexpr double kMaxStamps = 1e6;
-
-bool IsOneOf(const std::string& aName, std::initializer_list<const char*> aNames) {
-  for (const char* name : aNames) {
-    if (aName == name) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -102,8 +96,7 @@ bool TSVGPattern::IsEmpty(ISVGRoot* aRoot) {
   if (FRendering) {
     // Content that paints with the pattern it belongs to: the reference
     // counts as invalid. Logged once, however often the tile is rendered.
-    if (!FCycleLogged) aRoot->LogMsg(GetDoc().get(), "Circular reference: pattern " + GetID());
-    FCycleLogged = true;
+    LogOnce(aRoot, FCycleLogged, "Circular reference: pattern " + GetID());
     return true;
   }
   if (GetIsAnimated()) return false;
@@ -195,10 +188,8 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   }
   int32_t& nesting = aRoot->GetRenderState().PatternNesting;
   if (nesting >= kMaxNesting) {
-    if (!FNestingLogged)
-      aRoot->LogMsg(GetDoc().get(), "Patterns nested more than " + std::to_string(kMaxNesting) +
-                                        " deep: refused: pattern " + GetID());
-    FNestingLogged = true;
+    LogOnce(aRoot, FNestingLogged,
+            "Patterns nested more than " + std::to_string(kMaxNesting) + " deep: refused: pattern " + GetID());
     return;
   }
   TValueScope nested(nesting, nesting + 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Core/StringUtils.h"
 #include "Common/SvgFonts/SvgFonts.h"
 
 namespace vekt {
@@ -9,16 +10,12 @@ namespace vekt {
 namespace {
 
 bool IsFaceNumber(const std::string& aName) {
-  static const char* const names[] = {
+  return IsOneOf(aName, {
       "units-per-em", "stemv", "stemh", "slope", "cap-height", "x-height", "accent-height",
       "ascent", "descent", "ideographic", "alphabetic", "mathematical", "hanging",
       "v-ideographic", "v-alphabetic", "v-mathematical", "v-hanging", "underline-position",
       "underline-thickness", "strikethrough-position", "strikethrough-thickness",
-      "overline-position", "overline-thickness"};
-  for (const char* name : names) {
-    if (aName == name) return true;
-  }
-  return false;
+      "overline-position", "overline-thickness"});
 }
 
 }  // namespace

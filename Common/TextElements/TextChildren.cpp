@@ -123,10 +123,7 @@ RefPtr<ISVGElement> TSVGTextRef::GetRef(ISVGRoot* aRoot) {
   RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, GetHRef());
   if (!found) return nullptr;
   if (IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this)) {
-    if (!FCycleLogged) {
-      FCycleLogged = true;
-      LogMsg("tref \"" + GetID() + "\" refers to an element that contains it: reference refused");
-    }
+    LogOnce(FCycleLogged, "tref \"" + GetID() + "\" refers to an element that contains it: reference refused");
     return nullptr;
   }
   FRef = found;
@@ -182,10 +179,8 @@ RefPtr<ISVGPath> TSVGTextPath::GetPathElement(ISVGRoot* aRoot) {
   if (FPath) return FPath;
   RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, GetHRef());
   FPath = Supports<ISVGPath>(found);
-  if (!FPath && found && IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this) && !FCycleLogged) {
-    FCycleLogged = true;
-    LogMsg("textPath \"" + GetID() + "\" refers to an element that contains it: reference refused");
-  }
+  if (!FPath && found && IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this))
+    LogOnce(FCycleLogged, "textPath \"" + GetID() + "\" refers to an element that contains it: reference refused");
   return FPath;
 }
 
