@@ -6,6 +6,7 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Text/Bidi.h"
+#include "Common/Text/DecorationBand.h"
 #include "Common/Text/TextLayout.h"
 
 namespace vekt {
@@ -36,20 +37,12 @@ bool DecorationLine(TSVGTextDecoration aDecoration, const TSVGFontMetrics& aMetr
   }
 }
 
-// The upper edge forward, then the lower edge backward.
+// The decoration band as a new path data of aList.
 RefPtr<ISVGPathData> DecorationFigure(ISVGPathDataList* aList, const TDecorationPoints& aPoints) {
   RefPtr<ISVGPathData> pathData = aList->CreatePathData();
   auto* sink = dynamic_cast<ISVGPathDataSink*>(pathData.get());
   if (!sink) return nullptr;
-  sink->BeginFigure();
-  sink->MoveTo(aPoints[0]);
-  for (size_t i = 2; i < aPoints.size(); i += 2) sink->LineTo(aPoints[i]);
-  for (size_t i = aPoints.size() - 1;; i -= 2) {
-    sink->LineTo(aPoints[i]);
-    if (i == 1) break;
-  }
-  sink->ClosePath(true);
-  sink->EndFigure();
+  AddDecorationBand(*sink, aPoints);
   return pathData;
 }
 
@@ -93,13 +86,7 @@ void TSVGBaseTextLayout::ToPath(ISVGFontSource* aFontSource, ISVGPathDataList* a
     for (size_t n = 0; n < count; ++n) {
       const size_t i = rightToLeft ? count - 1 - n : n;
       const TSVGMatrix matrix = TSVGMatrix::CreateTranslation(pen.X, pen.Y);
-      if (decorated) {
-        for (const TSVGPoint& corner :
-             {TSVGPoint{0, position - thickness / 2}, TSVGPoint{0, position + thickness / 2},
-              TSVGPoint{advances[i].X, position - thickness / 2},
-              TSVGPoint{advances[i].X, position + thickness / 2}})
-          decoration.push_back(TSVGMatrix::Multiply(corner, matrix));
-      }
+      if (decorated) AddDecorationCorners(decoration, advances[i].X, position, thickness, matrix);
       RefPtr<ISVGPathData> pathData = aPathDataList->CreatePathData();
       if (auto* sink = dynamic_cast<ISVGPathDataSink*>(pathData.get())) {
         run->AddOutline(indices[i], sink, matrix);

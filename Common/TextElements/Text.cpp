@@ -28,8 +28,7 @@ TSVGAttrDataType TSVGText::AttributeDataType(const std::string& aAttributeName) 
 }
 
 TSVGDimArray TSVGText::DimList(const std::string& aName) {
-  RefPtr<ISVGAttribute> attr = TypedAttribute(aName, adtDimArray);
-  return attr ? attr->GetAsDimArray() : TSVGDimArray();
+  return TypedAttributeOr(aName, adtDimArray, &ISVGAttribute::GetAsDimArray, TSVGDimArray());
 }
 
 void TSVGText::SetDx(const TSVGDimArray& aValue) { SetAttribute("dx", ConvertDimArray(aValue)); }
@@ -40,8 +39,7 @@ void TSVGText::SetY(const TSVGDimArray& aValue) { SetAttribute("y", ConvertDimAr
 void TSVGText::SetTextToPathGroup(ISVGGroup*) { FTextToPathGroup = nullptr; }
 
 TSVGLengthAdjust TSVGText::GetLengthAdjust() {
-  RefPtr<ISVGAttribute> attr = TypedAttribute("lengthAdjust", adtLengthAdjust);
-  return attr ? attr->GetAsLengthAdjust() : laSpacing;
+  return TypedAttributeOr("lengthAdjust", adtLengthAdjust, &ISVGAttribute::GetAsLengthAdjust, laSpacing);
 }
 
 TSVGDimension TSVGText::GetTextLength() { return DimensionAttribute("textLength", SVGDimUndefined()); }

@@ -77,8 +77,7 @@ TSVGAttrDataType TSVGSpan::AttributeDataType(const std::string& aAttributeName) 
 }
 
 TSVGDimArray TSVGSpan::DimList(const std::string& aName) {
-  RefPtr<ISVGAttribute> attr = TypedAttribute(aName, adtDimArray);
-  return attr ? attr->GetAsDimArray() : TSVGDimArray();
+  return TypedAttributeOr(aName, adtDimArray, &ISVGAttribute::GetAsDimArray, TSVGDimArray());
 }
 
 void TSVGSpan::SetDx(const TSVGDimArray& aValue) { SetAttribute("dx", ConvertDimArray(aValue)); }
@@ -88,8 +87,7 @@ void TSVGSpan::SetX(const TSVGDimArray& aValue) { SetAttribute("x", ConvertDimAr
 void TSVGSpan::SetY(const TSVGDimArray& aValue) { SetAttribute("y", ConvertDimArray(aValue)); }
 
 TSVGLengthAdjust TSVGSpan::GetLengthAdjust() {
-  RefPtr<ISVGAttribute> attr = TypedAttribute("lengthAdjust", adtLengthAdjust);
-  return attr ? attr->GetAsLengthAdjust() : laSpacing;
+  return TypedAttributeOr("lengthAdjust", adtLengthAdjust, &ISVGAttribute::GetAsLengthAdjust, laSpacing);
 }
 
 TSVGDimension TSVGSpan::GetTextLength() { return DimensionAttribute("textLength", SVGDimUndefined()); }
@@ -112,8 +110,7 @@ TSVGAttrDataType TSVGTextRef::AttributeDataType(const std::string& aAttributeNam
 }
 
 TSVGIri TSVGTextRef::GetHRef() {
-  RefPtr<ISVGAttribute> attr = TypedAttribute("href", adtIri);
-  return attr ? attr->GetAsIri() : TSVGIri();
+  return TypedAttributeOr("href", adtIri, &ISVGAttribute::GetAsIri, TSVGIri());
 }
 
 void TSVGTextRef::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }
@@ -156,8 +153,7 @@ TSVGAttrDataType TSVGTextPath::AttributeDataType(const std::string& aAttributeNa
 }
 
 TSVGIri TSVGTextPath::GetHRef() {
-  RefPtr<ISVGAttribute> attr = TypedAttribute("href", adtIri);
-  return attr ? attr->GetAsIri() : TSVGIri();
+  return TypedAttributeOr("href", adtIri, &ISVGAttribute::GetAsIri, TSVGIri());
 }
 
 TSVGDimension TSVGTextPath::GetStartOffset() { return DimensionAttribute("startOffset", SVGDimZero()); }
@@ -165,8 +161,7 @@ TSVGDimension TSVGTextPath::GetStartOffset() { return DimensionAttribute("startO
 void TSVGTextPath::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }
 
 TSVGLengthAdjust TSVGTextPath::GetLengthAdjust() {
-  RefPtr<ISVGAttribute> attr = TypedAttribute("lengthAdjust", adtLengthAdjust);
-  return attr ? attr->GetAsLengthAdjust() : laSpacing;
+  return TypedAttributeOr("lengthAdjust", adtLengthAdjust, &ISVGAttribute::GetAsLengthAdjust, laSpacing);
 }
 
 TSVGDimension TSVGTextPath::GetTextLength() { return DimensionAttribute("textLength", SVGDimUndefined()); }

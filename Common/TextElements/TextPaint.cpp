@@ -6,39 +6,12 @@
 #include <vector>
 
 #include "Common/Elements/RenderState.h"
+#include "Common/Text/DecorationBand.h"
 #include "Common/TextElements/Text.h"
 
 namespace vekt {
 
 namespace {
-
-// Four corners per glyph: (0, p - t/2), (0, p + t/2), (a, p - t/2),
-// (a, p + t/2) placed by the glyph matrix.
-void AddDecorationCorners(std::vector<TSVGPoint>& aPoints, const TSVGGlyphVisit& aGlyph, double aPosition,
-                          double aThickness) {
-  const double p = aPosition * aGlyph.Scale.Y;
-  const double t = aThickness * aGlyph.Scale.Y;
-  const double a = aGlyph.Info->FAdvance;
-  for (const TSVGPoint& corner : {TSVGPoint{0, p - t / 2}, TSVGPoint{0, p + t / 2}, TSVGPoint{a, p - t / 2},
-                                  TSVGPoint{a, p + t / 2}})
-    aPoints.push_back(TSVGMatrix::Multiply(corner, aGlyph.Matrix));
-}
-
-// The upper edge forward, the lower edge back: one closed figure.
-void BuildBand(ISVGPathData& aPath, const std::vector<TSVGPoint>& aPoints) {
-  aPath.Clear();
-  auto* sink = dynamic_cast<ISVGPathDataSink*>(&aPath);
-  if (!sink || aPoints.size() < 4) return;
-  sink->BeginFigure();
-  sink->MoveTo(aPoints[0]);
-  for (size_t i = 2; i < aPoints.size(); i += 2) sink->LineTo(aPoints[i]);
-  for (size_t i = aPoints.size() - 1;; i -= 2) {
-    sink->LineTo(aPoints[i]);
-    if (i == 1) break;
-  }
-  sink->ClosePath(true);
-  sink->EndFigure();
-}
 
 // The graphics an SVG-font glyph holds, painted under the glyph matrix.
 void PaintGlyphGraphics(ISVGRoot* aRoot, const TSVGGlyphVisit& aGlyph) {
@@ -74,7 +47,8 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   const auto paintBand = [&](int aKind) {
     const std::vector<TSVGPoint>& points = decorations[aKind];
     if (points.empty() || !holder) return;
-    BuildBand(*band, points);
+    band->Clear();
+    if (auto* sink = dynamic_cast<ISVGPathDataSink*>(band.get())) AddDecorationBand(*sink, points);
     const int32_t owner = holder->DecorationOwner[aKind];
     TSVGRenderStateScope style(aRoot, {rspCSA});
     if (owner >= 0 && owner < static_cast<int32_t>(elements.size()))
@@ -89,12 +63,15 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     const TSVGFontMetrics& metrics = *aGlyph.Metrics;
     holder = aGlyph.Holder;
     const uint8_t flags = aGlyph.Holder->Decorations;
-    if (flags & kDecorationUnderline)
-      AddDecorationCorners(decorations[0], aGlyph, metrics.UnderlinePosition, metrics.UnderlineThickness);
-    if (flags & kDecorationOverline)
-      AddDecorationCorners(decorations[1], aGlyph, metrics.OverlinePosition, metrics.OverlineThickness);
+    // Positions and thicknesses are in font units, scaled to the glyph.
+    const auto corners = [&](std::vector<TSVGPoint>& aPoints, double aPosition, double aThickness) {
+      AddDecorationCorners(aPoints, aGlyph.Info->FAdvance, aPosition * aGlyph.Scale.Y, aThickness * aGlyph.Scale.Y,
+                           aGlyph.Matrix);
+    };
+    if (flags & kDecorationUnderline) corners(decorations[0], metrics.UnderlinePosition, metrics.UnderlineThickness);
+    if (flags & kDecorationOverline) corners(decorations[1], metrics.OverlinePosition, metrics.OverlineThickness);
     if (flags & kDecorationLineThrough)
-      AddDecorationCorners(decorations[2], aGlyph, metrics.StrikeThroughPosition, metrics.StrikeThroughThickness);
+      corners(decorations[2], metrics.StrikeThroughPosition, metrics.StrikeThroughThickness);
     RefPtr<ISVGPathData> outline = glyphs->CreatePathData();
     if (auto* sink = dynamic_cast<ISVGPathDataSink*>(outline.get())) {
       aGlyph.Run->AddOutline(aGlyph.Run->GetGlyphIndices()[aGlyph.Info->FGlyphIndex], sink, aGlyph.Matrix);

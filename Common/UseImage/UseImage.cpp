@@ -48,8 +48,7 @@ TSVGDimension TSVGReferencing::GetWidth() { return DimensionAttribute("width", S
 TSVGDimension TSVGReferencing::GetHeight() { return DimensionAttribute("height", SVGDimUndefined()); }
 
 TSVGIri TSVGReferencing::GetHRef() {
-  RefPtr<ISVGAttribute> attr = TypedAttribute("href", adtIri);
-  return attr ? attr->GetAsIri() : TSVGIri();
+  return TypedAttributeOr("href", adtIri, &ISVGAttribute::GetAsIri, TSVGIri());
 }
 
 void TSVGReferencing::SetX(const TSVGDimension& aValue) { SetAttribute("x", aValue.GetAsString()); }
@@ -359,8 +358,8 @@ void TSVGImage::AfterConstruction() {
 }
 
 TSVGPreserveAspectRatio TSVGImage::GetPreserveAspectRatio() {
-  RefPtr<ISVGAttribute> attr = TypedAttribute("preserveAspectRatio", adtPreserveAspectRatio);
-  return attr ? attr->GetAsPreserveAspectRatio() : TSVGPreserveAspectRatio::InitDefault();
+  return TypedAttributeOr("preserveAspectRatio", adtPreserveAspectRatio, &ISVGAttribute::GetAsPreserveAspectRatio,
+                          TSVGPreserveAspectRatio::InitDefault());
 }
 
 void TSVGImage::SetPreserveAspectRatio(const TSVGPreserveAspectRatio& aValue) {
