@@ -174,7 +174,9 @@ struct ISVGRenderContext : virtual ISVGBitmap {
   virtual void Clear(TAlphaColor aColor) = 0;
   virtual bool CheckValid() = 0;
   virtual bool BeginScene() = 0;
-  virtual void EndScene() = 0;
+  // Ends a scene. False when the outermost scene ends and its drawing
+  // failed (what it drew is then not the picture); true otherwise.
+  virtual bool EndScene() = 0;
   virtual void PushClipRect(const TSVGRect& aRect) = 0;
   virtual void PopClipRect() = 0;
   virtual void ApplyFill(ISVGBrush* aFill, double aFillOpacity, double aOpacity,
@@ -315,7 +317,8 @@ struct ISVGRenderBuffer : virtual ISVGBuffer {
   virtual void SetMatrix(const TSVGMatrix& aMatrix) = 0;
   virtual RefPtr<ISVGBitmapBuffer> CreateBitmapBuffer(const TSVGRect& aRect, bool aClipping) = 0;
   virtual bool BeginScene() = 0;
-  virtual void EndScene() = 0;
+  // The context's EndScene; true without a context.
+  virtual bool EndScene() = 0;
 };
 
 }  // namespace vekt

@@ -54,7 +54,9 @@ template <class F>
 void InScene(ISVGRoot* aRoot, F&& aDraw) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   TSVGSceneScope scene(rc.get());
-  if (scene.Begun()) aDraw(rc.get());
+  if (!scene.Begun()) return;
+  aDraw(rc.get());
+  scene.End();
 }
 
 // Elements below a painted element that the tree walk itself does not

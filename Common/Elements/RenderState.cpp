@@ -1,12 +1,16 @@
 #include "Common/Elements/RenderState.h"
 
+#include <exception>
+#include <string>
+
+#include "Common/Core/Exceptions.h"
 #include "Common/Core/IntfElements.h"
 
 namespace vekt {
 
 TSVGRenderStateScope::TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts aParts,
                                            ISVGRenderContext* aRC)
-    : FState(aRoot->GetRenderState()), FParts(aParts) {
+    : FRoot(aRoot), FState(aRoot->GetRenderState()), FParts(aParts) {
   if (FParts.Contains(rspCTM)) FCTM = FState.CTM;
   if (FParts.Contains(rspCSA) && FState.CSA) FCSA.emplace(FState.CSA->GetStyleAttrRec());
   if (FParts.Contains(rspCVPS)) FCVPS = FState.CVPS;
@@ -29,9 +33,27 @@ TSVGRenderStateScope::TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts
   }
 }
 
+template <class F>
+void TSVGRenderStateScope::Guarded(F&& aRestore) noexcept {
+  try {
+    aRestore();
+  } catch (const std::exception& e) {
+    try {
+      FRoot->LogMsg(nullptr, std::string("Render state not restored: ") + e.what());
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+}
+
+// The context and style calls may fail (memory, a lost device): each is
+// caught and logged, so that the rest of the state is restored whatever
+// happens and no failure leaves the destructor.
 TSVGRenderStateScope::~TSVGRenderStateScope() {
-  for (; FClipRects > 0; --FClipRects) FClipRC->PopClipRect();
-  if (FRC) FRC->SetMatrix(FRCMatrix);
+  Guarded([this] {
+    for (; FClipRects > 0; --FClipRects) FClipRC->PopClipRect();
+  });
+  if (FRC) Guarded([this] { FRC->SetMatrix(FRCMatrix); });
   if (FParts.Contains(rspBufferStack) && FState.RBStack.size() > FBufferDepth) FState.RBStack.resize(FBufferDepth);
   if (FParts.Contains(rspGroupBuffers)) {
     FState.CGB = std::move(FCGB);
@@ -40,7 +62,7 @@ TSVGRenderStateScope::~TSVGRenderStateScope() {
   if (FParts.Contains(rspCBBox)) FState.CBBox = FCBBox;
   if (FParts.Contains(rspCVP)) FState.CVP = FCVP;
   if (FParts.Contains(rspCVPS)) FState.CVPS = FCVPS;
-  if (FCSA) FState.CSA->SetStyleAttrRec(*FCSA);
+  if (FCSA) Guarded([this] { FState.CSA->SetStyleAttrRec(*FCSA); });
   if (FParts.Contains(rspCTM)) FState.CTM = FCTM;
   if (FParts.Contains(rspClippathRendering)) FState.ClippathRendering = FClippathRendering;
   if (FParts.Contains(rspRenderMode)) FState.RenderMode = FRenderMode;
@@ -58,6 +80,20 @@ void TSVGRenderStateScope::PushClipRect(ISVGRenderContext* aRC, const TSVGRect& 
   aRC->PushClipRect(aRect);
   if (FClipRects == 0) FClipRC = RefPtr<ISVGRenderContext>(aRC);
   ++FClipRects;
+}
+
+TSVGSceneScope::~TSVGSceneScope() {
+  if (!FRC) return;
+  try {
+    FRC->EndScene();
+  } catch (...) {
+  }
+}
+
+void TSVGSceneScope::End() {
+  if (!FRC) return;
+  const RefPtr<ISVGRenderContext> rc = std::move(FRC);
+  if (!rc->EndScene()) throw ESvgRcException("Drawing into a buffer failed");
 }
 
 }  // namespace vekt

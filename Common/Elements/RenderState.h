@@ -53,6 +53,9 @@ struct TSVGRenderState {
   int32_t PictureNesting = 0;
   // Pattern tiles being rendered inside one another.
   int32_t PatternNesting = 0;
+  // The element whose geometry was refused last, so that its fill and
+  // stroke log one line; null once geometry is drawn. Only compared.
+  const ISVGObject* RefusedGeometryOf = nullptr;
   // False for a root that draws its document once and asks nothing of it
   // afterwards (no hit tests, screen boxes, partial or repeated paints): an
   // element's cache of a path is then dropped as soon as the walk that
@@ -113,6 +116,11 @@ class TSVGRenderStateScope {
   void PushClipRect(ISVGRenderContext* aRC, const TSVGRect& aRect);
 
  private:
+  // Runs one restoring step; a failure is logged through the root.
+  template <class F>
+  void Guarded(F&& aRestore) noexcept;
+
+  ISVGRoot* FRoot;
   TSVGRenderState& FState;
   TSVGRenderStateParts FParts;
   TSVGMatrix FCTM;
@@ -132,17 +140,19 @@ class TSVGRenderStateScope {
   int FClipRects = 0;
 };
 
-// Begins a scene on a render context and ends it when the scope ends;
-// nothing happens when there is no context or the scene does not begin.
+// Begins a scene on a render context; End ends it and raises
+// ESvgRcException when what was drawn in it failed. A scope left without
+// End (an exception is on its way, which is the failure reported) ends the
+// scene quietly. Nothing happens when there is no context or the scene
+// does not begin.
 class TSVGSceneScope {
  public:
   explicit TSVGSceneScope(ISVGRenderContext* aRC) : FRC(aRC && aRC->BeginScene() ? aRC : nullptr) {}
-  ~TSVGSceneScope() {
-    if (FRC) FRC->EndScene();
-  }
+  ~TSVGSceneScope();
   TSVGSceneScope(const TSVGSceneScope&) = delete;
   TSVGSceneScope& operator=(const TSVGSceneScope&) = delete;
   bool Begun() const noexcept { return FRC != nullptr; }
+  void End();
 
  private:
   RefPtr<ISVGRenderContext> FRC;

@@ -65,6 +65,7 @@ void TSVGRenderThread::Execute() {
       }
       SVGRenderToRenderContext(FRoot.get(), FContext.get(), FWidth, FHeight, FRenderOptions, FAutoViewBox,
                                arXMidYMid, arMeet);
+      scene.End();
     }
     FErrMsg.clear();
   } catch (const std::exception& e) {

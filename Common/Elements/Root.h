@@ -360,6 +360,10 @@ class TSVGRoot : public TInterfacedObject,
                       const TSVGRect& aParentBounds, F&& aMeasure);
   void PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aBounds,
                    const TProcDrawGeometry& aDraw);
+  // True (and one line logged) when the geometry bounded by aBounds cannot
+  // be drawn into aRC: a value of it, its stroke or its matrices that is
+  // not finite in single precision.
+  bool GeometryRefused(ISVGObject* aObject, const TSVGRect& aBounds, ISVGRenderContext& aRC);
   void PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect, const TSVGRect& aBounds,
                     const TProcDrawGeometry& aDrawMask);
   void PaintTree(ISVG* aSVG);

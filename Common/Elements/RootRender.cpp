@@ -1,13 +1,16 @@
 // The root's render state, buffer stack, paint-server entries, the paint
 // entry, the size calculations and the tree walks.
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/ElementCore.h"
 #include "Common/Elements/Root.h"
 #include "Common/Render/Brushes.h"
 #include "Common/Render/Buffers.h"
+#include "Common/Render/DrawableGeometry.h"
 #include "Common/Render/SchemaWriter.h"
 #include "Common/Xml/SaxParser.h"
 #include "platform/rtl/Time.h"
@@ -26,6 +29,18 @@ TSVGDimArray ResolveDashArray(const TSVGDimArray& aDashes, ISVGRefDimensions* aR
   resolved.reserve(aDashes.size());
   for (const TSVGDimension& dash : aDashes) resolved.push_back(SVGDim(dash.CalcAsLength(aRef)));
   return resolved;
+}
+
+// One line through the element's document: its name, its id when it has
+// one, and what happened.
+void LogRefused(ISVGRoot& aRoot, ISVGElement* aElement, const std::string& aWhat) {
+  std::string text = aElement ? aElement->GetLocalName() : std::string("element");
+  if (aElement && !aElement->GetID().empty()) text += " \"" + aElement->GetID() + "\"";
+  text += ": " + aWhat;
+  if (auto* element = dynamic_cast<TSVGElement*>(aElement))
+    element->LogMsg(text);
+  else
+    aRoot.LogMsg(nullptr, text);
 }
 
 }  // namespace
@@ -147,7 +162,9 @@ void TSVGRoot::PopBufferCompose(double aOpacity) {
   PopBuffer();
   RefPtr<ISVGRenderContext> rc = GetCRC();
   TSVGSceneScope scene(rc.get());
-  if (scene.Begun()) buffer->Apply(aOpacity);
+  if (!scene.Begun()) return;
+  buffer->Apply(aOpacity);
+  scene.End();
 }
 
 void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPath* aClipPath,
@@ -158,12 +175,16 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
     if (scene.Begun()) {
       rc->Clear(0);
       aObject->PaintElement(this, true);
+      scene.End();
     }
   }
   if (aFilter) {
     RefPtr<ISVGRenderContext> rc = GetCRC();
     TSVGSceneScope scene(rc.get());
-    if (scene.Begun()) aFilter->Apply(this, FState.CBBox);
+    if (scene.Begun()) {
+      aFilter->Apply(this, FState.CBBox);
+      scene.End();
+    }
   }
   if (aClipPath) {
     TSVGRenderStateScope state(this, {rspBufferStack});
@@ -177,6 +198,7 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
         rc->Clear(0);
         RefPtr<ISVGObjectCache> cache = aObject->GetCurCache();
         aClipPath->PaintIndirect(this, true, cache.get());
+        scene.End();
       }
     }
     PopBufferAsAlphaMask();
@@ -191,6 +213,7 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
         rc->Clear(0);
         RefPtr<ISVGObjectCache> cache = aObject->GetCurCache();
         aMask->PaintIndirect(this, true, cache.get());
+        scene.End();
       }
     }
     // The luminance is taken in the mask's own color-interpolation space.
@@ -213,10 +236,27 @@ void TSVGRoot::PaintServerStroke(ISVGObject* aObject, const TSVGRect& aBounds,
   PaintServer(true, aObject, aBounds, aDraw);
 }
 
+// The element's whole geometry is checked, its stroke included when one is
+// painted, so that its fill and stroke are refused together; the line is
+// logged once for the two.
+bool TSVGRoot::GeometryRefused(ISVGObject* aObject, const TSVGRect& aBounds, ISVGRenderContext& aRC) {
+  const bool stroked = FState.ClippathRendering == 0 && FState.CSA->GetStroke().IsPainted();
+  const double stroke = stroked ? std::max(0.0, CalcDimAsLength(FState.CSA->GetStrokeWidth())) : 0;
+  if (SVGDrawableBox(aBounds, stroke, MatrixMultiply(FState.CTM, aRC.GetMatrix()))) {
+    FState.RefusedGeometryOf = nullptr;
+    return false;
+  }
+  if (FState.RefusedGeometryOf != aObject || !aObject)
+    LogRefused(*this, aObject, "coordinates, sizes or transform out of range: not drawn");
+  FState.RefusedGeometryOf = aObject;
+  return true;
+}
+
 void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aBounds,
                            const TProcDrawGeometry& aDraw) {
   RefPtr<ISVGRenderContext> rc = GetCRC();
   if (!rc) return;
+  if (GeometryRefused(aObject, aBounds, *rc)) return;
   TSVGRenderStateScope state(this, {rspRCMatrix});
 
   // Clip paths are coverage only: fills opaque with the clip rule, no strokes.
@@ -285,6 +325,11 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
       const bool usable =
           !(aStroke && zeroArea && gradient->GetRefGradientUnits(this) == ouObjectBoundingBox);
       RefPtr<ISVGBrush> brush = usable ? gradient->CreateBrush(this, aBounds) : nullptr;
+      auto* gradientBrush = dynamic_cast<ISVGGradientBrush*>(brush.get());
+      if (gradientBrush && !SVGDrawableGradient(*gradientBrush)) {
+        LogRefused(*this, gradient, "coordinates or transform out of range: not used");
+        brush = nullptr;
+      }
       if (brush) {
         applyBrush(brush.get());
         return;
@@ -311,6 +356,7 @@ void TSVGRoot::PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect,
     if (scene.Begun()) {
       rc->Clear(0);
       aPattern->PaintBounds(this, aBounds);
+      scene.End();
     }
   }
   PushBuffer(Supports<ISVGRenderBuffer>(tiles->CreateCopy(false)).get());
@@ -320,6 +366,7 @@ void TSVGRoot::PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect,
     if (scene.Begun()) {
       rc->Clear(0);
       aDrawMask(rc.get());
+      scene.End();
     }
   }
   PopBufferAsAlphaMask();

@@ -400,15 +400,17 @@ void TVektBaseView::Render(const TSVGMatrix& aMatrix) {
   TSVGSceneScope scene(rc.get());
   if (!scene.Begun()) return;
   rc->Clear(0);
-  if (root->GetIsEmpty()) return;
-  TSVGRenderStateScope state(root.get(), {rspRCMatrix}, rc.get());
-  const double s = EffectiveScale();
-  rc->MultiplyMatrix(aMatrix);
-  if (!FPrevClipRect.IsUndefined())
-    rc->MultiplyMatrix(TSVGMatrix::CreateTranslation(-FPrevClipRect.Left, -FPrevClipRect.Top));
-  rc->MultiplyMatrix(TSVGMatrix::CreateScaling(s, s));
-  SVGRenderToRenderContext(root.get(), rc.get(), InnerWidth(), InnerHeight(), FRenderOptions, FAutoViewbox,
-                           FAspectRatioAlign, FAspectRatioMeetOrSlice);
+  if (!root->GetIsEmpty()) {
+    TSVGRenderStateScope state(root.get(), {rspRCMatrix}, rc.get());
+    const double s = EffectiveScale();
+    rc->MultiplyMatrix(aMatrix);
+    if (!FPrevClipRect.IsUndefined())
+      rc->MultiplyMatrix(TSVGMatrix::CreateTranslation(-FPrevClipRect.Left, -FPrevClipRect.Top));
+    rc->MultiplyMatrix(TSVGMatrix::CreateScaling(s, s));
+    SVGRenderToRenderContext(root.get(), rc.get(), InnerWidth(), InnerHeight(), FRenderOptions, FAutoViewbox,
+                             FAspectRatioAlign, FAspectRatioMeetOrSlice);
+  }
+  scene.End();
 }
 
 bool TVektBaseView::CalcBufferSize(const TSVGRect& aRect, const TSVGRect& aParentClipRect,

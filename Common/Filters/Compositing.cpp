@@ -153,6 +153,7 @@ bool TSVGFilterMerge::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubReg
     if (GetFilterInput(aRoot, aNode.GetInName(), input, inputRegion) && filter->ReserveDrawPixels(BufferPixels(*input)))
       input->DrawBuffer(out.get(), 1.0);
   });
+  scene.End();
   return true;
 }
 

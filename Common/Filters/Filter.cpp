@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "Common/Core/Exceptions.h"
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/Objects.h"
@@ -27,25 +28,37 @@ bool FitsBufferLimits(const TSVGRect& aDeviceRect) {
 }
 
 // Ends the scenes of a buffer's context, however deeply they nest, so that
-// its pixels can be read, and begins as many again when the evaluation
-// ends, also when it raises.
+// its pixels can be read (raising when what was drawn into it failed), and
+// Restore begins as many again. When the evaluation raises instead, the
+// destructor begins them quietly: that exception is the failure reported.
 class TReadableBuffer {
  public:
   explicit TReadableBuffer(ISVGRenderBuffer* aBuffer) {
     if (!aBuffer) return;
     FRC = aBuffer->GetRC();
     if (!FRC) return;
-    for (FScenes = FRC->GetBeginSceneCount(); FEnded < FScenes; ++FEnded) FRC->EndScene();
+    bool drawn = true;
+    for (const int scenes = FRC->GetBeginSceneCount(); FEnded < scenes; ++FEnded) drawn = FRC->EndScene() && drawn;
+    if (!drawn) {
+      Restore();
+      throw ESvgRcException("Drawing into a buffer failed");
+    }
   }
   ~TReadableBuffer() {
-    for (int i = 0; i < FEnded; ++i) FRC->BeginScene();
+    try {
+      Restore();
+    } catch (...) {
+    }
   }
   TReadableBuffer(const TReadableBuffer&) = delete;
   TReadableBuffer& operator=(const TReadableBuffer&) = delete;
 
+  void Restore() {
+    for (; FEnded > 0; --FEnded) FRC->BeginScene();
+  }
+
  private:
   RefPtr<ISVGRenderContext> FRC;
-  int FScenes = 0;
   int FEnded = 0;
 };
 
@@ -55,6 +68,11 @@ class TReadableBuffers {
   explicit TReadableBuffers(ISVGRoot* aRoot)
       : FGroup(aRoot->GetCGB().get()),
         FBackground(aRoot->GetCBB() == aRoot->GetCGB() ? nullptr : aRoot->GetCBB().get()) {}
+
+  void Restore() {
+    FBackground.Restore();
+    FGroup.Restore();
+  }
 
  private:
   TReadableBuffer FGroup;
@@ -287,10 +305,12 @@ void TSVGFilter::Evaluate(ISVGRoot* aRoot) {
   TSVGSceneScope scene(rc.get());
   if (!scene.Begun()) return;
   rc->Clear(0);
-  if (!produced) return;
-  if (output->GetColorSpace() != rc->GetColorSpace() || output->GetPremultiplied() != rc->GetPremultiplied())
-    rc->FilterConvert(output.get(), rc->GetColorSpace(), rc->GetPremultiplied());
-  output->Apply(1.0);
+  if (produced) {
+    if (output->GetColorSpace() != rc->GetColorSpace() || output->GetPremultiplied() != rc->GetPremultiplied())
+      rc->FilterConvert(output.get(), rc->GetColorSpace(), rc->GetPremultiplied());
+    output->Apply(1.0);
+  }
+  scene.End();
 }
 
 void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
@@ -306,6 +326,7 @@ void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
     RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
     TSVGSceneScope scene(rc.get());
     if (scene.Begun()) rc->Clear(0);
+    scene.End();
     return;
   }
   TValueScope<bool> applying(FApplying, true);
@@ -333,6 +354,7 @@ void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
   }
   ClearBuffers(aRoot);
   FIndex.reset();
+  readable.Restore();
 }
 
 // ---------------------------------------------------------------------------

@@ -178,6 +178,7 @@ bool TSVGFilterImage::DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
   if (scene.Begun()) {
     outRC->Clear(0);
     image->Draw(outRC.get(), shown, drawnInto, opacity);
+    scene.End();
   }
   return true;
 }
@@ -225,6 +226,7 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
     outRC->Clear(0);
     TValueScope painting(FPainting, true);
     object->PaintIndirect(aRoot, true, nullptr);
+    scene.End();
   }
   return true;
 }

@@ -68,6 +68,7 @@ RefPtr<ISVGRenderBuffer> TSVGFilter::GetPaintBuffer(ISVGRoot* aRoot, bool aStrok
   if (scene.Begun()) {
     rc->Clear(0);
     FillWithPaint(aRoot, attr.get(), paint, FEffectsRegion, opacity);
+    scene.End();
   }
   return slot;
 }

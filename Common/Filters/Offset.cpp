@@ -46,9 +46,11 @@ bool TSVGFilterOffset::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRe
   if (scene.Begun()) {
     rc->Clear(0);
     // A shift beyond any number moves everything out of sight.
-    if (!std::isfinite(dest.Left) || !std::isfinite(dest.Top)) return true;
-    RefPtr<ISVGBuffer> source = SVGBufferInFormat(in.get(), out->GetColorSpace(), out->GetPremultiplied());
-    source->DrawBuffer(out.get(), source->GetSrceRect(), dest, 1);
+    if (std::isfinite(dest.Left) && std::isfinite(dest.Top)) {
+      RefPtr<ISVGBuffer> source = SVGBufferInFormat(in.get(), out->GetColorSpace(), out->GetPremultiplied());
+      source->DrawBuffer(out.get(), source->GetSrceRect(), dest, 1);
+    }
+    scene.End();
   }
   return true;
 }

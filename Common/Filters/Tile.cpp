@@ -56,6 +56,7 @@ bool TSVGFilterTile::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegi
       source->DrawBuffer(out.get(), sourceRect, dest, 1);
     }
   }
+  scene.End();
   return true;
 }
 

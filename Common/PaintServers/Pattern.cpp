@@ -217,6 +217,7 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
       if (scene.Begun()) {
         tileRC->Clear(0);
         PaintIndirect(aRoot, true, nullptr);
+        scene.End();
       }
     }
     Stamp(tile.get(), lattice, phase);
@@ -266,6 +267,10 @@ void TSVGPattern::ForEachStamp(const TLattice& aLattice, const std::function<voi
       // The tile origin in device pixels, on the sub-pixel grid.
       const TSVGPoint p = aLattice.Origin + offset + aLattice.U * i + aLattice.V * j;
       const double qx = std::round(p.X * kPhases), qy = std::round(p.Y * kPhases);
+      // An origin that is not finite (an overflowing matrix) or lies past
+      // kMaxStampOrigin pixels is far outside any picture: its tile is not
+      // stamped, and the phase below stays within an int.
+      if (!(std::abs(qx) <= kMaxStampOrigin * kPhases && std::abs(qy) <= kMaxStampOrigin * kPhases)) continue;
       const double px = std::floor(qx / kPhases), py = std::floor(qy / kPhases);
       const int phase = static_cast<int>(qx - px * kPhases) + kPhases * static_cast<int>(qy - py * kPhases);
       aProc(TSVGPoint{px, py}, phase);

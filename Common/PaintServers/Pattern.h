@@ -69,6 +69,8 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // for each rendering of the outer one, so the work multiplies by up to
   // kPhases x kPhases a level: patterns nest at most this deep.
   static constexpr int kMaxNesting = 3;
+  // Device pixels from the origin beyond which no tile is stamped.
+  static constexpr double kMaxStampOrigin = 1 << 28;
 
   // The tiles that can touch the painted bounds, in device pixels.
   struct TLattice {

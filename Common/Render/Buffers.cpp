@@ -323,9 +323,7 @@ bool TSVGRenderBuffer::BeginScene() {
   return rc ? rc->BeginScene() : false;
 }
 
-void TSVGRenderBuffer::EndScene() {
-  if (FRC) FRC->EndScene();
-}
+bool TSVGRenderBuffer::EndScene() { return FRC ? FRC->EndScene() : true; }
 
 void TSVGRenderBuffer::Clear(TAlphaColor aColor) {
   RefPtr<ISVGRenderContext> rc = GetRC();

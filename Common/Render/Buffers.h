@@ -130,7 +130,7 @@ class TSVGRenderBuffer : public TSVGBuffer, public virtual ISVGRenderBuffer {
   void SetMatrix(const TSVGMatrix& aMatrix) override;
   RefPtr<ISVGBitmapBuffer> CreateBitmapBuffer(const TSVGRect& aRect, bool aClipping) override;
   bool BeginScene() override;
-  void EndScene() override;
+  bool EndScene() override;
   // Fills the whole buffer with one ARGB colour when it has a context.
   void Clear(TAlphaColor aColor);
 

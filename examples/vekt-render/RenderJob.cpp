@@ -110,10 +110,12 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
                  SizeText(kMaxSide) + " pixels a side and " + SizeText(kMaxPixels) + " in all)";
       return nullptr;
     }
-    RefPtr<ISVGRenderContext> rc(new TSVGContextD2dWic(static_cast<int>(width),
-                                                       static_cast<int>(height), csSRGB, true,
-                                                       bqHighQuality));
-    if (!rc->BeginScene()) {
+    RefPtr<ISVGRenderContext> rc =
+        CreateContext ? CreateContext(static_cast<int>(width), static_cast<int>(height))
+                      : RefPtr<ISVGRenderContext>(new TSVGContextD2dWic(static_cast<int>(width),
+                                                                        static_cast<int>(height), csSRGB, true,
+                                                                        bqHighQuality));
+    if (!rc || !rc->BeginScene()) {
       aMessage = "cannot draw into a " + std::to_string(static_cast<int>(width)) + " x " +
                  std::to_string(static_cast<int>(height)) + " picture";
       return nullptr;
@@ -141,7 +143,12 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
       rc->EndScene();
       throw;
     }
-    rc->EndScene();
+    // A draw the context could not finish (out of memory, say) is no
+    // picture, however much of it was drawn.
+    if (!rc->EndScene()) {
+      aMessage = "drawing failed: the picture could not be finished";
+      return nullptr;
+    }
     if (!limitHit.empty()) {
       aMessage = "drawing refused: " + limitHit;
       return nullptr;

@@ -28,10 +28,14 @@ struct TRenderJob {
   // Asked first for every external resource (see the root's handler of the
   // same name); without one, only files beside the document are read.
   TProcLoadExternalResource OnLoadExternalResource;
+  // Makes the context the picture is drawn into; a premultiplied sRGB
+  // imaging-bitmap context of the size when unset.
+  std::function<RefPtr<ISVGRenderContext>(int aWidth, int aHeight)> CreateContext;
 
   // Renders aFileName; null with aMessage set when the file cannot be read,
-  // is not an SVG document, does not render or was cut short by a limit
-  // against hostile documents (too many or too deeply nested elements).
+  // is not an SVG document, does not render, its drawing failed, or was
+  // cut short by a limit against hostile documents (too many or too deeply
+  // nested elements).
   RefPtr<ISVGRenderContext> RenderFile(const std::string& aFileName, std::string& aMessage) const;
   // RenderFile, then saves the picture as PNG.
   bool Render(const std::string& aFileName, const std::string& aOutput, std::string& aMessage) const;

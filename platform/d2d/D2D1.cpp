@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "platform/d2d/D2D1Internal.h"
@@ -336,6 +337,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
 
   HRESULT EndDraw() override {
     if (!FDrawing) return D2DERR_WRONG_STATE;
+    TakeCairoError();
     if (!FClips.empty() && SUCCEEDED(FError)) FError = D2DERR_POP_CALL_DID_NOT_MATCH_PUSH;
     Release();
     FDrawing = false;
@@ -634,7 +636,19 @@ class TWicRenderTarget : public ID2D1RenderTarget {
   }
 
  private:
-  bool Ready() const { return FDrawing && FCairo && SUCCEEDED(FError); }
+  bool Ready() {
+    TakeCairoError();
+    return FDrawing && FCairo && SUCCEEDED(FError);
+  }
+
+  // cairo keeps the first error of a context and ignores every call after
+  // it: the draw has failed from there on, and says so when it ends.
+  void TakeCairoError() {
+    if (!FCairo || FAILED(FError)) return;
+    cairo_status_t status = cairo_status(FCairo);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(FSurface);
+    if (status != CAIRO_STATUS_SUCCESS) FError = status == CAIRO_STATUS_NO_MEMORY ? E_OUTOFMEMORY : E_FAIL;
+  }
 
   void PopClip(char aKind) {
     if (!Ready()) return;
@@ -687,7 +701,19 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     }
   }
 
+  // Non-finite values would put cairo's context in an error state; they
+  // are refused like any other invalid argument.
+  bool Finite(std::initializer_list<float> aValues) {
+    for (float v : aValues)
+      if (!std::isfinite(v)) {
+        FError = E_INVALIDARG;
+        return false;
+      }
+    return true;
+  }
+
   void Ellipse(const D2D1_ELLIPSE& e) {
+    if (!Finite({e.point.x, e.point.y, e.radiusX, e.radiusY})) return;
     if (!(e.radiusX > 0) || !(e.radiusY > 0)) return;
     cairo_save(FCairo);
     cairo_translate(FCairo, e.point.x, e.point.y);
@@ -699,6 +725,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
 
   void RoundedRectangle(const D2D1_ROUNDED_RECT& rr) {
     const D2D1_RECT_F& r = rr.rect;
+    if (!Finite({r.left, r.top, r.right, r.bottom, rr.radiusX, rr.radiusY})) return;
     const double w = r.right - r.left, h = r.bottom - r.top;
     const double rx = std::min<double>(std::abs(rr.radiusX), w / 2), ry = std::min<double>(std::abs(rr.radiusY), h / 2);
     if (rx <= 0 || ry <= 0) return Rectangle(r);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "HostileDocs.h"
 #include "ImageTestSupport.h"
@@ -22,6 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One pixel of the picture written, straight BGRA; not checked when X is
+// negative.
+struct TPixelCheck {
+  int X = -1;
+  int Y = 0;
+  uint8_t B = 0, G = 0, R = 0, A = 0;
+};
+
 struct TCase {
   const char* Name;
   std::function<std::string(const TTempTree&)> Make;
@@ -32,6 +42,7 @@ struct TCase {
   unsigned Seconds;
   // Peak resident memory allowed.
   unsigned PeakMiB;
+  TPixelCheck Pixel = {};
 };
 
 std::string Utf16Le(const std::string& aAscii) {
@@ -110,6 +121,15 @@ const TCase kCases[] = {
      },
      0, "", 10, 200},
     {"long_path", [](auto&) { return LongPath(500000); }, 0, "", 20, 300},
+    // Radii past single precision are refused one by one; the square after
+    // them is drawn (they used to leave the whole picture blank).
+    {"overflowing_radius",
+     [](auto&) {
+       return Svg("<circle cx=\"5\" cy=\"5\" r=\"1e308\" fill=\"red\"/>"
+                  "<ellipse cx=\"5\" cy=\"5\" rx=\"1e39\" ry=\"2\" fill=\"red\"/>"
+                  "<rect x=\"3\" y=\"3\" width=\"4\" height=\"4\" fill=\"#0000ff\"/>");
+     },
+     0, "ellipse: coordinates, sizes or transform out of range: not drawn", 10, 200, {5, 5, 255, 0, 0, 255}},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -142,6 +162,15 @@ TEST_P(HostileDocument, IsRefusedOrDrawnWithinBounds) {
   EXPECT_LT(run.CpuSeconds, seconds);
   if (!kSanitized) {
     EXPECT_LT(run.PeakKiB, test.PeakMiB * 1024L);
+  }
+  if (test.Pixel.X >= 0) {
+    testing_support::TRawImage image;
+    ASSERT_TRUE(testing_support::ReadPng(out, image));
+    ASSERT_LT(static_cast<unsigned>(test.Pixel.X), image.Width);
+    ASSERT_LT(static_cast<unsigned>(test.Pixel.Y), image.Height);
+    const uint8_t* pixel = &image.Pixels[(static_cast<size_t>(test.Pixel.Y) * image.Width + test.Pixel.X) * 4];
+    EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]}),
+              (std::vector<int>{test.Pixel.B, test.Pixel.G, test.Pixel.R, test.Pixel.A}));
   }
 }
 

@@ -165,9 +165,17 @@ bool TSVGContextD2D::BeginScene() {
   return true;
 }
 
-void TSVGContextD2D::EndScene() {
-  if (FBeginSceneCount == 1) DoEndScene();
-  if (FBeginSceneCount > 0) --FBeginSceneCount;
+bool TSVGContextD2D::EndScene() {
+  if (FBeginSceneCount != 1) {
+    if (FBeginSceneCount > 0) --FBeginSceneCount;
+    return true;
+  }
+  // The scene is over also when the end handler raises.
+  struct TDecrement {
+    int& Count;
+    ~TDecrement() { Count = 0; }
+  } decrement{FBeginSceneCount};
+  return d2d::SUCCEEDED(DoEndScene());
 }
 
 bool TSVGContextD2D::DoBeginScene() {
@@ -178,9 +186,17 @@ bool TSVGContextD2D::DoBeginScene() {
   return true;
 }
 
+// The handler runs while the scene is still open (it may draw); when it
+// raises, the drawing is ended all the same. A target lost meanwhile drew
+// nothing: that is a failure too.
 int TSVGContextD2D::DoEndScene() {
-  TSVGBaseRenderContext::DoEndScene();
-  if (!FTarget) return 0;
+  try {
+    TSVGBaseRenderContext::DoEndScene();
+  } catch (...) {
+    if (FTarget) FTarget->EndDraw();
+    throw;
+  }
+  if (!FTarget) return d2d::S_OK;
   FTarget->Flush();
   const d2d::HRESULT hr = FTarget->EndDraw();
   if (hr == d2d::D2DERR_RECREATE_TARGET)

@@ -71,7 +71,7 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
   bool CheckValid() override;
 
   bool BeginScene() override;
-  void EndScene() override;
+  bool EndScene() override;
   int GetBeginSceneCount() override { return FBeginSceneCount; }
   void Clear(TAlphaColor aColor) override;
   TSVGMatrix GetMatrix() override { return FMatrix; }

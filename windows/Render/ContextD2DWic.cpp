@@ -401,21 +401,23 @@ void TSVGContextD2dWic::AlphaMask(ISVGBuffer* aMask) {
   const d2d::D2D1_SIZE_U maskSize = mask->GetPixelSize();
   const d2d::D2D1_RECT_F dest{0, 0, static_cast<float>(FWidth), static_cast<float>(FHeight)};
   const d2d::D2D1_RECT_F src{0, 0, static_cast<float>(maskSize.width), static_cast<float>(maskSize.height)};
+  const bool begun = BeginScene();
   try {
-    if (BeginScene()) {
+    if (begun) {
       Clear(0);
       SetMatrix(TSVGMatrix::CreateIdentity());
       FTarget->FillOpacityMask(mask.get(), brush.get(), d2d::D2D1_OPACITY_MASK_CONTENT_GRAPHICS, &dest, &src);
     }
   } catch (...) {
-    EndScene();
+    if (begun) EndScene();
     SetMatrix(matrix);
     if (FTarget) FTarget->SetAntialiasMode(antialias);
     throw;
   }
-  EndScene();
+  const bool drawn = !begun || EndScene();
   SetMatrix(matrix);
   if (FTarget) FTarget->SetAntialiasMode(antialias);
+  if (!drawn) throw ESvgRcD2dException("Drawing the mask failed in AlphaMask");
 }
 
 void TSVGContextD2dWic::CreateResources() {

@@ -114,5 +114,30 @@ TEST_F(RenderStateTest, ScopeUnwindsBuffersClipRectanglesAndTheContextMatrix) {
   Root->PopBuffer();
 }
 
+// A scene whose drawing failed (the context's pixels are held locked, so
+// its target cannot draw) raises from End; a scope left without End, as an
+// exception passes, ends the scene without raising.
+TEST_F(RenderStateTest, SceneScopeReportsAFailedDrawFromEnd) {
+  RefPtr<TSVGContextD2dWic> rc = MakeRef<TSVGContextD2dWic>(4, 4, csSRGB, true, bqHighQuality);
+  RefPtr<platform::d2d::IWICBitmapLock> lock;
+  ASSERT_EQ(rc->GetWICBitmap()->Lock(nullptr, platform::d2d::WICBitmapLockRead, lock), platform::d2d::S_OK);
+  {
+    TSVGSceneScope scene(rc.get());
+    ASSERT_TRUE(scene.Begun());
+    EXPECT_THROW(scene.End(), ESvgRcException);
+  }
+  EXPECT_EQ(rc->GetBeginSceneCount(), 0);
+  EXPECT_THROW(
+      {
+        TSVGSceneScope scene(rc.get());
+        throw Exception("step failed");
+      },
+      Exception);
+  EXPECT_EQ(rc->GetBeginSceneCount(), 0);
+  lock = nullptr;
+  TSVGSceneScope scene(rc.get());
+  EXPECT_NO_THROW(scene.End());
+}
+
 }  // namespace
 }  // namespace vekt::test

@@ -173,9 +173,10 @@ class TTestRenderContext : public TSVGBaseRenderContext {
     ++FSceneCount;
     return true;
   }
-  void EndScene() override {
-    if (FSceneCount == 1) DoEndScene();
+  bool EndScene() override {
+    const bool ended = FSceneCount != 1 || DoEndScene() == 0;
     if (FSceneCount > 0) --FSceneCount;
+    return ended;
   }
   void PushClipRect(const TSVGRect&) override {}
   void PopClipRect() override {}

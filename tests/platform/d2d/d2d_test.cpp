@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,35 @@ TEST(D2dTarget, LayersClipToTheirGeometricMask) {
   mismatch.Target->BeginDraw();
   mismatch.Target->PushLayer(layer);
   EXPECT_EQ(mismatch.Target->EndDraw(), D2DERR_UNSUPPORTED_OPERATION);
+}
+
+// Once cairo has taken an error (here from a source rectangle that is not
+// a number), nothing more is drawn and the draw ends in failure; a bad
+// ellipse is refused before it reaches cairo. The next draw starts afresh.
+TEST(D2dTarget, ErrorsInsideTheDrawFailIt) {
+  TCanvas canvas(2, 1);
+  RefPtr<ID2D1Bitmap> bitmap;
+  ASSERT_EQ(canvas.Target->CreateBitmapFromWicBitmap(canvas.Pixels.get(), nullptr, bitmap), S_OK);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const D2D1_RECT_F source{nan, 0, 1, 1};
+  canvas.Target->BeginDraw();
+  canvas.Target->DrawBitmap(bitmap.get(), nullptr, 1, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, &source);
+  canvas.Target->FillRectangle({0, 0, 2, 1}, canvas.Solid(kRed).get());
+  EXPECT_TRUE(FAILED(canvas.Target->EndDraw()));
+  EXPECT_EQ(canvas.At(0, 0), 0u);
+
+  const float inf = std::numeric_limits<float>::infinity();
+  canvas.Target->BeginDraw();
+  canvas.Target->FillEllipse({{1, 0}, inf, 1}, canvas.Solid(kRed).get());
+  EXPECT_EQ(canvas.Target->EndDraw(), E_INVALIDARG);
+  canvas.Target->BeginDraw();
+  canvas.Target->FillRoundedRectangle({{0, 0, 2, 1}, 0.5f, nan}, canvas.Solid(kRed).get());
+  EXPECT_EQ(canvas.Target->EndDraw(), E_INVALIDARG);
+
+  canvas.Target->BeginDraw();
+  canvas.Target->FillRectangle({0, 0, 2, 1}, canvas.Solid(kRed).get());
+  ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+  EXPECT_EQ(canvas.At(0, 0), kRedPixel);
 }
 
 // A bitmap made from an imaging bitmap reads its pixels in place; writing

@@ -1,0 +1,167 @@
+// The render job in this process: geometry no back end can draw is refused
+// for its element while the rest of the drawing is drawn, and a drawing the
+// context could not finish fails instead of giving a picture.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Common/Render/Bitmap.h"
+#include "HostileDocs.h"
+#include "RenderJob.h"
+#include "TempTree.h"
+#include "windows/Render/ContextD2DWic.h"
+
+namespace vekt::hostile {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Premultiplied BGRA of one pixel.
+struct TPixel {
+  uint8_t B = 0, G = 0, R = 0, A = 0;
+};
+
+TPixel PixelAt(ISVGRenderContext* aRC, int aX, int aY) {
+  auto* bitmap = dynamic_cast<ISVGBitmap*>(aRC);
+  TSVGMapGuard map(bitmap);
+  if (!bitmap || !map.Map(maRead)) return {};
+  const uint8_t* p = map->GetData() + aY * map->GetStride() + aX * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+struct TRendered {
+  RefPtr<ISVGRenderContext> RC;
+  std::string Message;
+  std::vector<std::string> Log;
+};
+
+TRendered RenderDocument(const std::string& aContent) {
+  TTempTree tree;
+  const std::string file = tree.Write("doc.svg", Svg(aContent));
+  TRendered result;
+  TRenderJob job;
+  job.OnLog = [&](const std::string& aLine) { result.Log.push_back(aLine); };
+  result.RC = job.RenderFile(file, result.Message);
+  return result;
+}
+
+size_t CountContaining(const std::vector<std::string>& aLines, const std::string& aText) {
+  return static_cast<size_t>(std::count_if(aLines.begin(), aLines.end(), [&](const std::string& aLine) {
+    return aLine.find(aText) != std::string::npos;
+  }));
+}
+
+// A blue square in the middle that must be drawn after the element refused.
+const std::string kAfter = "<rect x=\"3\" y=\"3\" width=\"4\" height=\"4\" fill=\"#0000ff\"/>";
+
+struct TGeometryCase {
+  const char* Name;
+  const char* Element;
+  // Expected in the one line logged.
+  const char* Line;
+};
+
+// Each kind of value that reaches the context: single precision cannot
+// hold it, or it is not a number at all once the matrices are applied.
+const TGeometryCase kRefused[] = {
+    {"circle radius", "<circle cx=\"5\" cy=\"5\" r=\"1e308\" fill=\"red\"/>", "circle: coordinates"},
+    {"ellipse radius", "<ellipse cx=\"5\" cy=\"5\" rx=\"1e39\" ry=\"2\" fill=\"red\"/>", "ellipse: coordinates"},
+    {"rect size", "<rect id=\"r\" width=\"1e39\" height=\"10\" fill=\"red\"/>", "rect \"r\": coordinates"},
+    {"rect position", "<rect x=\"-1e39\" width=\"10\" height=\"10\" fill=\"red\"/>", "rect: coordinates"},
+    {"line end", "<line x2=\"1e39\" y2=\"1\" stroke=\"red\"/>", "line: coordinates"},
+    {"path point", "<path d=\"M0 0 L1e39 10 L10 10z\" fill=\"red\"/>", "path: coordinates"},
+    {"polyline point", "<polyline points=\"0 0 1e39 10 10 10\" fill=\"red\"/>", "polyline: coordinates"},
+    {"polygon point", "<polygon points=\"0 0 10 -1e39 10 10\" fill=\"red\"/>", "polygon: coordinates"},
+    {"stroke width", "<rect width=\"10\" height=\"10\" fill=\"red\" stroke=\"red\" stroke-width=\"1e39\"/>",
+     "rect: coordinates"},
+    {"transform", "<rect width=\"10\" height=\"10\" fill=\"red\" transform=\"scale(1e39)\"/>", "rect: coordinates"},
+    {"transforms multiplied",
+     "<g transform=\"scale(1e20)\"><rect width=\"10\" height=\"10\" fill=\"red\" transform=\"scale(1e20)\"/></g>",
+     "rect: coordinates"},
+    {"viewBox", "<svg viewBox=\"0 0 1e-39 1e-39\"><rect width=\"1\" height=\"1\" fill=\"red\"/></svg>",
+     "rect: coordinates"},
+    {"gradient vector",
+     "<linearGradient id=\"g\" x2=\"1e39\" gradientUnits=\"userSpaceOnUse\"><stop stop-color=\"red\"/></linearGradient>"
+     "<rect width=\"10\" height=\"10\" fill=\"url(#g)\"/>",
+     "linearGradient \"g\": coordinates"},
+    {"gradient radius",
+     "<radialGradient id=\"g\" r=\"1e39\" gradientUnits=\"userSpaceOnUse\"><stop stop-color=\"red\"/>"
+     "<stop offset=\"1\" stop-color=\"red\"/></radialGradient><rect width=\"10\" height=\"10\" fill=\"url(#g)\"/>",
+     "radialGradient \"g\": coordinates"},
+    {"gradient transform",
+     "<linearGradient id=\"g\" gradientTransform=\"scale(1e39)\"><stop stop-color=\"red\"/>"
+     "<stop offset=\"1\" stop-color=\"red\"/></linearGradient><rect width=\"10\" height=\"10\" fill=\"url(#g)\"/>",
+     "linearGradient \"g\": coordinates"},
+};
+
+// The refused element logs one line and draws nothing (the corner stays
+// empty); the square after it is drawn.
+TEST(RefusedGeometry, IsLoggedOnceAndTheRestIsDrawn) {
+  for (const TGeometryCase& test : kRefused) {
+    SCOPED_TRACE(test.Name);
+    const TRendered result = RenderDocument(test.Element + kAfter);
+    ASSERT_TRUE(result.RC) << result.Message;
+    EXPECT_EQ(CountContaining(result.Log, "out of range"), 1u);
+    EXPECT_EQ(CountContaining(result.Log, test.Line), 1u) << (result.Log.empty() ? "" : result.Log.front());
+    const TPixel square = PixelAt(result.RC.get(), 5, 5);
+    EXPECT_EQ(square.B, 255);
+    EXPECT_EQ(square.R, 0);
+    EXPECT_EQ(PixelAt(result.RC.get(), 0, 9).A, 0);
+  }
+}
+
+// Large values that single precision holds are drawn as ever, silently.
+TEST(RefusedGeometry, LargeButFiniteGeometryIsDrawn) {
+  const TRendered result = RenderDocument("<circle cx=\"5\" cy=\"5\" r=\"1e20\" fill=\"#0000ff\"/>"
+                                          "<rect width=\"10\" height=\"10\" fill=\"none\" stroke=\"#0000ff\" "
+                                          "stroke-width=\"1e30\"/>");
+  ASSERT_TRUE(result.RC) << result.Message;
+  EXPECT_EQ(CountContaining(result.Log, "out of range"), 0u);
+  EXPECT_EQ(PixelAt(result.RC.get(), 0, 0).B, 255);
+}
+
+// A tile whose origin overflows on the device: no tile is stamped there
+// (its pixel position was converted to an int unchecked), and the rest is
+// drawn.
+TEST(RefusedGeometry, PatternTilesPastTheDeviceRangeAreSkipped) {
+  const TRendered result = RenderDocument(
+      "<pattern id=\"p\" x=\"1e308\" width=\"1\" height=\"1\" patternUnits=\"userSpaceOnUse\">"
+      "<rect width=\"1\" height=\"1\" fill=\"red\"/></pattern>"
+      "<g transform=\"scale(2)\"><rect width=\"5\" height=\"5\" fill=\"url(#p)\"/></g>" +
+      kAfter);
+  ASSERT_TRUE(result.RC) << result.Message;
+  EXPECT_EQ(PixelAt(result.RC.get(), 5, 5).B, 255);
+  EXPECT_EQ(PixelAt(result.RC.get(), 0, 0).A, 0);
+}
+
+// A context that cannot draw (its pixels are held locked, as a device
+// that fails would leave it): the job fails with one line and writes no
+// picture.
+TEST(FailedDraw, IsAnErrorWithoutAPicture) {
+  TTempTree tree;
+  const std::string file = tree.Write("doc.svg", Svg(kAfter));
+  const std::string out = (tree.Root() / "out.png").string();
+  RefPtr<platform::d2d::IWICBitmapLock> lock;
+  TRenderJob job;
+  job.CreateContext = [&](int aWidth, int aHeight) {
+    RefPtr<TSVGContextD2dWic> rc(new TSVGContextD2dWic(aWidth, aHeight, csSRGB, true, bqHighQuality));
+    EXPECT_EQ(rc->GetWICBitmap()->Lock(nullptr, platform::d2d::WICBitmapLockRead, lock), platform::d2d::S_OK);
+    return RefPtr<ISVGRenderContext>(rc);
+  };
+  std::string message;
+  EXPECT_FALSE(job.Render(file, out, message));
+  EXPECT_EQ(message, "drawing failed: the picture could not be finished");
+  EXPECT_FALSE(fs::exists(out));
+  // The same job on a context that draws gives the picture.
+  lock = nullptr;
+  job.CreateContext = nullptr;
+  EXPECT_TRUE(job.Render(file, out, message)) << message;
+  EXPECT_TRUE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace vekt::hostile
