@@ -3,10 +3,13 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/d2d/D2D1.h"
+#include "platform/rtl/Flattening.h"
 
 namespace vekt::platform::d2d {
 
@@ -73,23 +76,37 @@ class TD2DFigureVisitor {
   void (*FCall)(void*, const TD2DFigure&);
 };
 
-// Chords per cubic so that the deviation stays within the tolerance,
-// bounded so a hostile curve cannot make the flattening explode.
-int ChordCount(D2D1_POINT_2F p0, const TD2DSegment& s, float aTolerance);
-D2D1_POINT_2F CubicAt(D2D1_POINT_2F p0, const TD2DSegment& s, float t);
+// The tolerance a flattening takes when it is given none.
+inline constexpr float kD2DDefaultFlatteningTolerance = 0.25f;
 
-// Calls aPoint for each point of the figure as a polyline within
-// aTolerance; a closed figure ends at its start point.
+// The points one walk over a geometry's flattening makes at the most: past
+// them a curve gives its end point only, so a hostile geometry costs
+// bounded time.
+inline constexpr size_t kD2DMaxFlattenedPoints = size_t{1} << 22;
+
+// Calls aPoint with each point of the figure as a polyline within
+// aTolerance (rtl::TFlatPoint, in double precision); a closed figure ends at
+// its start point. aBudget counts down the points made, across the figures
+// of one walk.
 template <class F>
-void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, F&& aPoint) {
-  aPoint(aFigure.Start);
-  D2D1_POINT_2F current = aFigure.Start;
+void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, size_t& aBudget, F&& aPoint) {
+  const double tolerance = aTolerance > 0 ? aTolerance : kD2DDefaultFlatteningTolerance;
+  const auto flat = [](D2D1_POINT_2F p) { return rtl::TFlatPoint{p.x, p.y}; };
+  aPoint(flat(aFigure.Start));
+  rtl::TFlatPoint current = flat(aFigure.Start);
   aFigure.ForEachSegment([&](const TD2DSegment& s) {
-    const int n = ChordCount(current, s, aTolerance);
-    for (int k = 1; k <= n; ++k) aPoint(s.IsLine ? s.P3 : CubicAt(current, s, static_cast<float>(k) / n));
-    current = s.P3;
+    const rtl::TFlatPoint end = flat(s.P3);
+    if (s.IsLine) {
+      aPoint(end);
+    } else {
+      const rtl::TFlatPoint p1 = flat(s.P1), p2 = flat(s.P2);
+      const int chords = aBudget > 0 ? rtl::CubicChordCount(current, p1, p2, end, tolerance) : 1;
+      aBudget -= std::min(aBudget, static_cast<size_t>(chords));
+      rtl::FlattenCubic(current, p1, p2, end, chords, aPoint);
+    }
+    current = end;
   });
-  if (aFigure.Closed && (current.x != aFigure.Start.x || current.y != aFigure.Start.y)) aPoint(aFigure.Start);
+  if (aFigure.Closed && (current.X != aFigure.Start.x || current.Y != aFigure.Start.y)) aPoint(flat(aFigure.Start));
 }
 
 // Adds the figure to aCairo's current path under its current matrix.
