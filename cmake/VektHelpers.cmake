@@ -48,20 +48,3 @@ function(vekt_folder_tests name)
   endif()
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
 endfunction()
-
-# Lets a program link other items in place of an imported library: a target
-# that sets PROPERTY links the items after INSTEAD (none: it supplies the
-# library's functions itself); every other target links the library as found.
-function(vekt_links_unless imported property)
-  cmake_parse_arguments(ARG "" "" "INSTEAD" ${ARGN})
-  set(_set "$<BOOL:$<TARGET_PROPERTY:${property}>>")
-  get_target_property(_own ${imported} INTERFACE_LINK_LIBRARIES)
-  set(_links)
-  foreach(_item IN LISTS _own)
-    list(APPEND _links "$<$<NOT:${_set}>:${_item}>")
-  endforeach()
-  foreach(_item IN LISTS ARG_INSTEAD)
-    list(APPEND _links "$<${_set}:${_item}>")
-  endforeach()
-  set_property(TARGET ${imported} PROPERTY INTERFACE_LINK_LIBRARIES "${_links}")
-endfunction()

@@ -20,8 +20,6 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 #include "BatchRender.h"
@@ -189,37 +187,10 @@ void KeepFreedMemory() {
 #endif
 }
 
-// A large drawing fills tens of MiB of heap, and each 4 KiB page of it
-// faulted in on its own costs more than the work done on it (a third of a
-// 1.5 MB drawing's time in a process of its own). The heap is grown once
-// by kHugeHeap ahead of use and that room is asked for in huge pages, so
-// it is faulted in 2 MiB at a time. Only address space is reserved: pages
-// still come when first touched, so memory use stays what the drawing needs
-// (plus at most one partly used huge page).
-void UseHugePagesForHeap() {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-  constexpr size_t kHugeHeap = size_t{64} << 20;
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-  const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
-  mallopt(M_TOP_PAD, static_cast<int>(kHugeHeap));
-  // Volatile, so that the allocation that grows the heap is not elided.
-  void* volatile grow = std::malloc(1 << 20);
-  std::free(grow);
-  mallopt(M_TOP_PAD, 16 << 20);
-  const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
-  const uintptr_t begin = (before + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = after & ~(kHugePage - 1);
-  // A heap that did not grow by sbrk (mapped memory) is left as it is.
-  if (before == static_cast<uintptr_t>(-1) || end <= begin) return;
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   KeepFreedMemory();
-  UseHugePagesForHeap();
   const std::optional<TOptions> options = ReadOptions(argc, argv);
   if (!options) {
     Usage();
