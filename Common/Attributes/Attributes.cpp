@@ -97,6 +97,8 @@ ISVGValue& TSVGAttribute::ValueFor(TSVGAttrDataType aDataType) {
 
 std::string TSVGAttribute::GetErrorMsg() { return Value().GetErrorMsg(); }
 bool TSVGAttribute::GetInherit() { return Value().GetInherit(); }
+std::string_view TSVGAttribute::TextView() { return dynamic_cast<TSVGValue&>(Value()).TextView(); }
+
 std::string TSVGAttribute::GetNodeValue() { return Value().GetAsString(); }
 bool TSVGAttribute::GetValid() { return Value().GetValid(); }
 

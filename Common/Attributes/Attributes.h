@@ -115,6 +115,9 @@ class TSVGAttribute : public TInterfacedObject, public virtual ISVGAttribute {
   // data is read into the value when first painted): unlike GetValue it
   // hands nothing out and keeps the mark.
   ISVGValue& TextValue() { return Value(); }
+  // The value's text without a copy, valid until the text changes; like
+  // TextValue it keeps the mark.
+  std::string_view TextView();
 
   std::string GetErrorMsg() override;
   bool GetInherit() override;

@@ -122,27 +122,22 @@ bool TSVGValue::Parse(ISVGRoot*, const std::string& aValue) { return Parse(aValu
 namespace {
 
 // The parser ParseText reads with. Values are read once per attribute of
-// every element, so each thread keeps one parser and only puts a new text
-// into it; a read that starts while another runs on the same thread gets a
-// parser of its own. A parser that grew for a very long text is let go
-// afterwards, so that one large value does not stay in memory.
+// every element, so each thread keeps one parser and only points it at a new
+// text, which it reads in place; a read that starts while another runs on
+// the same thread gets a parser of its own.
 class TReadingParser {
  public:
   TReadingParser(std::string_view aText, bool aCaseSensitive) {
     if (Busy()) {
-      FParser = &FOwn.emplace(aText, aCaseSensitive, false);
+      FParser = &FOwn.emplace(std::string_view(), aCaseSensitive, false);
+      FParser->Borrow(aText);
       return;
     }
     std::optional<TSVGCssParser>& shared = Shared();
     if (!shared) shared.emplace(std::string_view(), aCaseSensitive, false);
     TSVGCssParser& parser = *shared;
-    parser.SetLength(0);
+    parser.Borrow(aText);
     parser.SetPos(0);
-    // Room for exactly the text: growing by doubling would hold twice a
-    // long value.
-    if (parser.GetCapacity() < static_cast<int64_t>(aText.size()) && aText.size() < INT32_MAX)
-      parser.SetCapacity(static_cast<int32_t>(aText.size()));
-    parser.Append(aText);
     parser.SetCaseSensitive(aCaseSensitive);
     parser.SetExceptions(false);
     parser.ResetError();
@@ -154,8 +149,9 @@ class TReadingParser {
   ~TReadingParser() {
     if (!FShared) return;
     Busy() = false;
-    constexpr int32_t kKeptCapacity = 64 * 1024;
-    if (FParser->GetCapacity() > kKeptCapacity) Shared().reset();
+    // The text read is the value's: the parser lets go of it, and of a
+    // buffer that grew when a reader changed a long text.
+    FParser->Borrow(std::string_view());
   }
   TReadingParser(const TReadingParser&) = delete;
   TReadingParser& operator=(const TReadingParser&) = delete;

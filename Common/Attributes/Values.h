@@ -45,6 +45,9 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
   TSMILRepeatCount GetAsRepeatCount() override;
   TSVGRotate GetAsRotate() override;
   std::string GetAsString() override { return FText.Str(); }
+  // The text GetAsString answers, without a copy; valid until the text
+  // changes.
+  virtual std::string_view TextView() { return FText.View(); }
   TSMILTime GetAsTime() override;
   std::vector<TSMILTiming> GetAsTimingList() override;
   TSVGTransform GetAsTransform() override;
@@ -293,6 +296,8 @@ class TSVGValueIri : public TSVGValue {
   void SetAsIri(const TSVGIri& aValue) override;
   void Clear() override;
   std::string GetAsString() override;
+  // Keeps the text apart from the IRI again first.
+  std::string_view TextView() override;
   TSVGCssParser& GetParser() override;
   // A text that starts with "data:" is the IRI's path after the scheme, and
   // is read without a parser.

@@ -134,6 +134,9 @@ class TSVGValuePathData : public TSVGValueInterpolatable {
   // Copies the non-empty paths of aValue into the held list.
   void SetAsPathData(ISVGPathDataList* aValue) override;
   bool Parse(ISVGRoot* aRoot, const std::string& aValue) override;
+  // What Parse does with the value's own text, read where it is: a long
+  // path's text is not copied for it.
+  void ParseOwnText(ISVGRoot* aRoot);
   void Clear() override { FValue = nullptr; }
   // Point by point over two paths of the same shape; the receiver keeps its
   // list when the two values do not match.
@@ -150,7 +153,7 @@ class TSVGValuePathData : public TSVGValueInterpolatable {
   RefPtr<TSVGValue> NewInstance() override;
   void AssignPayload(ISVGValue* aValue) override;
   // Reads aText into the held list.
-  virtual void ParseInto(ISVGPathDataList& aList, const std::string& aText);
+  virtual void ParseInto(ISVGPathDataList& aList, std::string_view aText);
 
   RefPtr<ISVGPathDataList> FValue;
   double FPercent = 0;
@@ -163,7 +166,7 @@ class TSVGValuePolyline : public TSVGValuePathData {
 
  protected:
   RefPtr<TSVGValue> NewInstance() override;
-  void ParseInto(ISVGPathDataList& aList, const std::string& aText) override;
+  void ParseInto(ISVGPathDataList& aList, std::string_view aText) override;
 };
 
 // The points attribute of polygon: a closed path.
@@ -173,7 +176,7 @@ class TSVGValuePolygon : public TSVGValuePathData {
 
  protected:
   RefPtr<TSVGValue> NewInstance() override;
-  void ParseInto(ISVGPathDataList& aList, const std::string& aText) override;
+  void ParseInto(ISVGPathDataList& aList, std::string_view aText) override;
 };
 
 }  // namespace vekt

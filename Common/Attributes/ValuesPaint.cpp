@@ -164,6 +164,11 @@ std::string TSVGValueIri::GetAsString() {
   return text;
 }
 
+std::string_view TSVGValueIri::TextView() {
+  if (FTextInIri) TSVGValueIri::SetText(GetAsString());
+  return TSVGValue::TextView();
+}
+
 TSVGCssParser& TSVGValueIri::GetParser() {
   if (FTextInIri && !Parser()) TSVGValueIri::SetText(GetAsString());
   return TSVGValue::GetParser();

@@ -138,15 +138,15 @@ RefPtr<TSVGValue> TSVGValuePathData::NewInstance() { return MakeRef<TSVGValuePat
 RefPtr<TSVGValue> TSVGValuePolyline::NewInstance() { return MakeRef<TSVGValuePolyline>(FCaseSensitive); }
 RefPtr<TSVGValue> TSVGValuePolygon::NewInstance() { return MakeRef<TSVGValuePolygon>(FCaseSensitive); }
 
-void TSVGValuePathData::ParseInto(ISVGPathDataList& aList, const std::string& aText) {
+void TSVGValuePathData::ParseInto(ISVGPathDataList& aList, std::string_view aText) {
   aList.ParseSVGPathString(aText);
 }
 
-void TSVGValuePolyline::ParseInto(ISVGPathDataList& aList, const std::string& aText) {
+void TSVGValuePolyline::ParseInto(ISVGPathDataList& aList, std::string_view aText) {
   aList.ParseSVGPolygonString(aText, false);
 }
 
-void TSVGValuePolygon::ParseInto(ISVGPathDataList& aList, const std::string& aText) {
+void TSVGValuePolygon::ParseInto(ISVGPathDataList& aList, std::string_view aText) {
   aList.ParseSVGPolygonString(aText, true);
 }
 
@@ -155,6 +155,12 @@ bool TSVGValuePathData::Parse(ISVGRoot* aRoot, const std::string& aValue) {
   if (!FValue && aRoot) FValue = aRoot->CreatePathDataList();
   if (FValue && !aValue.empty()) ParseInto(*FValue, aValue);
   return true;
+}
+
+void TSVGValuePathData::ParseOwnText(ISVGRoot* aRoot) {
+  if (!FValue && aRoot) FValue = aRoot->CreatePathDataList();
+  const std::string_view text = TextView();
+  if (FValue && !text.empty()) ParseInto(*FValue, text);
 }
 
 void TSVGValuePathData::SetAsPathData(ISVGPathDataList* aValue) {

@@ -44,7 +44,7 @@ bool IsInteger(std::string_view word) {
 // Whether the comment just read was a line comment that took the ";" of its
 // declaration with it (a block comment ends in "*/" or whitespace): the
 // declaration ends there too, rather than running on into the next one.
-bool LineCommentEndedDeclaration(const std::string& aData, int32_t aPos) {
+bool LineCommentEndedDeclaration(const char* aData, int32_t aPos) {
   return aPos > 0 && aData[static_cast<size_t>(aPos) - 1] == ';';
 }
 
@@ -214,6 +214,11 @@ void TSVGCssParser::ReadCSSIgnoreBlock() {
 }
 
 void TSVGCssParser::ReadCSSPropertyList(std::vector<TCSSProperty>& aOutput) {
+  while (ReadCSSProperty(aOutput)) {
+  }
+}
+
+bool TSVGCssParser::ReadCSSProperty(std::vector<TCSSProperty>& aOutput) {
   if (FPos < 0) FPos = 0;
   while (!AtEnd()) {
     const char c = Peek();
@@ -223,26 +228,25 @@ void TSVGCssParser::ReadCSSPropertyList(std::vector<TCSSProperty>& aOutput) {
       continue;
     }
     if (c == '/' && ReadCSSComment()) continue;
-    if (c == '}') return;
+    if (c == '}') return false;
     if (ReadValue("-webkit-") || ReadValue("-moz-") || ReadValue("-ms-") || ReadValue("-o-")) {
       while (!AtEnd()) {
         const char d = Peek();
         if (d == '/' && ReadCSSComment()) {
-          if (LineCommentEndedDeclaration(FData, FPos)) break;
+          if (LineCommentEndedDeclaration(Text(), FPos)) break;
           continue;
         }
         if (d == '}') break;
         ++FPos;
         if (d == ';') break;
       }
-      continue;
+      return true;
     }
     std::string name = ReadCSSPropertyName();
     if (AtEnd() || Peek() != ':') {
       // A declaration without a colon is dropped; the list goes on after
       // its ";" and ends at "}" or the end of the text.
-      if (!AtEnd() && Peek() == ';') continue;
-      return;
+      return !AtEnd() && Peek() == ';';
     }
     ++FPos;
     if (SameTextNoCase(name, "font")) {
@@ -253,7 +257,9 @@ void TSVGCssParser::ReadCSSPropertyList(std::vector<TCSSProperty>& aOutput) {
       std::string value = ReadCSSPropertyValue();
       aOutput.push_back(TCSSProperty{std::move(name), std::move(value)});
     }
+    return true;
   }
+  return false;
 }
 
 std::string TSVGCssParser::ReadCSSPropertyName() {
@@ -295,7 +301,7 @@ std::string TSVGCssParser::ReadCSSPropertyValue() {
       continue;
     }
     if (c == '/' && ReadCSSComment()) {
-      if (LineCommentEndedDeclaration(FData, FPos)) break;
+      if (LineCommentEndedDeclaration(Text(), FPos)) break;
       continue;
     }
     if (c == ';') {
@@ -352,7 +358,7 @@ void TSVGCssParser::ReadCSSPseudoClass(TCSSPseudoClass& aOutput) {
     auto readDigits = [this](int32_t& aValue) {
       const int32_t first = FPos;
       while (!AtEnd() && IsDigit(Peek())) ++FPos;
-      const char* data = FData.data();
+      const char* data = Text();
       const auto result = std::from_chars(data + first, data + FPos, aValue);
       if (FPos > first && result.ec == std::errc()) return true;
       FPos = first;
@@ -417,7 +423,7 @@ void TSVGCssParser::ReadShorthandWords(WordRule&& aWordRule) {
     }
     if (c == '/' && ReadCSSComment()) {
       flush();
-      if (LineCommentEndedDeclaration(FData, FPos)) return;
+      if (LineCommentEndedDeclaration(Text(), FPos)) return;
       continue;
     }
     if (c == ';') {
@@ -429,8 +435,8 @@ void TSVGCssParser::ReadShorthandWords(WordRule&& aWordRule) {
     word += c;
     if (c != '"' && c != '\'') continue;
     // A quoted family name stays one word, quotes included.
-    while (!AtEnd() && Peek() != c) word += FData[static_cast<size_t>(FPos++)];
-    if (!AtEnd()) word += FData[static_cast<size_t>(FPos++)];
+    while (!AtEnd() && Peek() != c) word += Text()[FPos++];
+    if (!AtEnd()) word += Text()[FPos++];
   }
   flush();
 }

@@ -41,6 +41,11 @@ class TSVGCssParser : public TSVGStringParser {
   void ReadCSSIgnoreBlock();
   // Declarations up to "}" (not consumed) or the end; shorthands expanded.
   void ReadCSSPropertyList(std::vector<TCSSProperty>& aOutput);
+  // The next declaration of such a list, appended to aOutput (a shorthand
+  // as its longhands, a vendor-prefixed one as nothing); false at the end of
+  // the list. Reading a long list one declaration at a time holds one
+  // declaration's text at a time.
+  bool ReadCSSProperty(std::vector<TCSSProperty>& aOutput);
   std::string ReadCSSPropertyName();
   std::string ReadCSSPropertyValue();
   void ReadCSSQuotedPropertyValue(TBaseStringBuilder& aOutput);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Common/Core/Base.h"
@@ -56,7 +57,7 @@ struct ISVGPathData : virtual IInterface {
   virtual double GetPathLength(const TSVGMatrix& aMatrix) = 0;
   virtual bool IsEmpty() = 0;
   virtual bool IsRect(TSVGRect& aRect) = 0;
-  virtual void ParseSVGPathString(const std::string& aPathString) = 0;
+  virtual void ParseSVGPathString(std::string_view aPathString) = 0;
   // Winding count of the point under the fill rule (0 = outside).
   virtual int PtInPath(const TSVGPoint& aP, TSVGFillRule aFillRule) = 0;
   virtual bool PtInStroke(const TSVGPoint& aP, double aD) = 0;
@@ -80,8 +81,8 @@ struct ISVGPathDataList : virtual IInterface {
   virtual RefPtr<ISVGPathDataList> CreateCopy() = 0;
   virtual RefPtr<ISVGPathData> CreatePathData() = 0;
   virtual RefPtr<ISVGPathDataList> CreatePathDataList() = 0;
-  virtual void ParseSVGPathString(const std::string& aValue) = 0;
-  virtual void ParseSVGPolygonString(const std::string& aValue, bool aClose) = 0;
+  virtual void ParseSVGPathString(std::string_view aValue) = 0;
+  virtual void ParseSVGPolygonString(std::string_view aValue, bool aClose) = 0;
   virtual void SetItem(int aIndex, ISVGPathData* Value) = 0;
 };
 

@@ -34,6 +34,32 @@ TBaseStringBuilder::TBaseStringBuilder(std::string_view aValue)
   Append(aValue);
 }
 
+TBaseStringBuilder::TBaseStringBuilder(const TBaseStringBuilder& aOther)
+    : FData(aOther.FData), FLength(aOther.FLength), FMaxCapacity(aOther.FMaxCapacity) {
+  if (aOther.FBorrowed) FData.assign(aOther.FBorrowed, static_cast<size_t>(aOther.FLength));
+}
+
+TBaseStringBuilder& TBaseStringBuilder::operator=(const TBaseStringBuilder& aOther) {
+  Assign(aOther);
+  return *this;
+}
+
+void TBaseStringBuilder::Borrow(std::string_view aText) {
+  if (aText.size() >= static_cast<size_t>(FMaxCapacity)) Fail("Length exceeds maximum capacity");
+  std::string().swap(FData);
+  FBorrowed = aText.data();
+  FLength = static_cast<int32_t>(aText.size());
+  // Text() must not be null for an empty borrowed text.
+  if (!FBorrowed) FBorrowed = "";
+}
+
+void TBaseStringBuilder::Own() {
+  if (!FBorrowed) return;
+  const char* text = FBorrowed;
+  FBorrowed = nullptr;
+  FData.assign(text, static_cast<size_t>(FLength));
+}
+
 void TBaseStringBuilder::Grow(size_t extra) {
   const int64_t newLength = static_cast<int64_t>(FLength) + static_cast<int64_t>(extra);
   if (newLength > FMaxCapacity) Fail("Length exceeds maximum capacity");
@@ -42,11 +68,12 @@ void TBaseStringBuilder::Grow(size_t extra) {
 
 bool TBaseStringBuilder::Overlaps(std::string_view aValue) const {
   const std::less<const char*> before;
-  return !aValue.empty() && !before(aValue.data(), FData.data()) &&
+  return !FBorrowed && !aValue.empty() && !before(aValue.data(), FData.data()) &&
          before(aValue.data(), FData.data() + FData.size());
 }
 
 TBaseStringBuilder& TBaseStringBuilder::Append(std::string_view aValue) {
+  Own();
   if (aValue.empty()) return *this;
   // Text taken from this builder would move when the buffer grows.
   if (Overlaps(aValue)) {
@@ -83,6 +110,7 @@ TBaseStringBuilder& TBaseStringBuilder::AppendChar(char32_t aChar) {
 }
 
 TBaseStringBuilder& TBaseStringBuilder::AppendByte(char aByte) {
+  Own();
   if (FLength < static_cast<int32_t>(FData.size())) {
     FData[static_cast<size_t>(FLength++)] = aByte;
     return *this;
@@ -96,6 +124,8 @@ TBaseStringBuilder& TBaseStringBuilder::AppendByte(char aByte) {
 void TBaseStringBuilder::Assign(const TBaseStringBuilder& aSource) {
   if (&aSource == this) return;
   FData = aSource.FData;
+  FBorrowed = nullptr;
+  if (aSource.FBorrowed) FData.assign(aSource.FBorrowed, static_cast<size_t>(aSource.FLength));
   FLength = aSource.FLength;
   FMaxCapacity = aSource.FMaxCapacity;
 }
@@ -108,6 +138,7 @@ void TBaseStringBuilder::Insert(int32_t Index, std::string_view Value) {
 }
 
 void TBaseStringBuilder::Remove(int32_t StartIndex, int32_t RemLength) {
+  Own();
   if (RemLength == 0) return;
   if (StartIndex < 0) Fail("Index cannot be negative");
   if (RemLength < 0) Fail("Length cannot be negative");
@@ -121,6 +152,7 @@ void TBaseStringBuilder::Remove(int32_t StartIndex, int32_t RemLength) {
 }
 
 bool TBaseStringBuilder::Replace(int32_t Index, int32_t Count, std::string_view New) {
+  Own();
   if (Overlaps(New)) {
     const std::string copy(New);
     return Replace(Index, Count, std::string_view(copy));
@@ -138,6 +170,7 @@ bool TBaseStringBuilder::Replace(int32_t Index, int32_t Count, std::string_view 
 
 void TBaseStringBuilder::Replace(std::string_view OldValue, std::string_view NewValue,
                                  int32_t StartIndex, int32_t Count) {
+  Own();
   if (Count == 0) return;
   if (StartIndex < 0) Fail("Index cannot be negative");
   if (Count < 0) Fail("Count cannot be negative.");
@@ -165,6 +198,7 @@ void TBaseStringBuilder::Replace(std::string_view OldValue, std::string_view New
 
 void TBaseStringBuilder::Replace(char32_t OldChar, char32_t NewChar, int32_t StartIndex,
                                  int32_t Count) {
+  Own();
   if (Count == 0) return;
   if (StartIndex < 0) Fail("Index cannot be negative");
   if (Count < 0) Fail("Count cannot be negative.");
@@ -188,6 +222,7 @@ void TBaseStringBuilder::Replace(char32_t OldChar, char32_t NewChar) {
 }
 
 void TBaseStringBuilder::Clear() {
+  FBorrowed = nullptr;
   FLength = 0;
   FData.resize(DefaultCapacity);
   FData.shrink_to_fit();
@@ -196,22 +231,30 @@ void TBaseStringBuilder::Clear() {
 char TBaseStringBuilder::GetChars(int32_t Index) const {
   if (Index < 0) Fail("Index cannot be negative");
   if (Index >= FLength) Fail("Index exceeds bounds");
-  return FData[static_cast<size_t>(Index)];
+  return Text()[Index];
 }
 
 void TBaseStringBuilder::SetChars(int32_t Index, char Value) {
+  Own();
   if (Index < 0) Fail("Index cannot be negative");
   if (Index >= FLength) Fail("Index exceeds bounds");
   FData[static_cast<size_t>(Index)] = Value;
 }
 
 void TBaseStringBuilder::SetCapacity(int32_t n) {
+  Own();
   if (n < FLength) Fail("Capacity cannot be negative");
   if (n > FMaxCapacity) Fail("Capacity exceeds maximum capacity");
   FData.resize(static_cast<size_t>(n));
 }
 
 void TBaseStringBuilder::SetLength(int32_t n) {
+  // Shortening borrowed text only narrows the view of it.
+  if (FBorrowed && n >= 0 && n <= FLength) {
+    FLength = n;
+    return;
+  }
+  Own();
   if (n < 0) Fail("Length cannot be negative");
   if (n > FMaxCapacity) Fail("Length exceeds maximum capacity");
   const int32_t oldLength = FLength;

@@ -23,8 +23,9 @@ class TBaseStringBuilder {
   explicit TBaseStringBuilder(int32_t aCapacity);
   explicit TBaseStringBuilder(std::string_view aValue);
   virtual ~TBaseStringBuilder() = default;
-  TBaseStringBuilder(const TBaseStringBuilder&) = default;
-  TBaseStringBuilder& operator=(const TBaseStringBuilder&) = default;
+  // A copy owns its text, also when the source reads borrowed text.
+  TBaseStringBuilder(const TBaseStringBuilder& aOther);
+  TBaseStringBuilder& operator=(const TBaseStringBuilder& aOther);
 
   TBaseStringBuilder& Append(std::string_view aValue);
   TBaseStringBuilder& Append(const char* aValue) { return Append(std::string_view(aValue)); }
@@ -51,7 +52,7 @@ class TBaseStringBuilder {
 
   char GetChars(int32_t Index) const;
   void SetChars(int32_t Index, char Value);
-  int32_t GetCapacity() const { return static_cast<int32_t>(FData.size()); }
+  int32_t GetCapacity() const { return FBorrowed ? FLength : static_cast<int32_t>(FData.size()); }
   void SetCapacity(int32_t n);
   int32_t GetLength() const { return FLength; }
   void SetLength(int32_t n);
@@ -60,11 +61,20 @@ class TBaseStringBuilder {
   virtual std::string ToString() const { return std::string(View()); }
   std::string ToUnicodeString() const { return ToString(); }
   // The held text without a copy; valid until the builder changes.
-  std::string_view View() const { return std::string_view(FData.data(), static_cast<size_t>(FLength)); }
+  std::string_view View() const { return std::string_view(Text(), static_cast<size_t>(FLength)); }
+
+  // Reads aText where it is instead of a copy of it (a long attribute value
+  // or style sheet is then held once). aText must stay unchanged and alive
+  // while the builder reads it; the first change to the builder copies it.
+  void Borrow(std::string_view aText);
 
   void CheckBounds(int32_t Index) const;
 
  protected:
+  // The held text: the borrowed text or the builder's own buffer.
+  const char* Text() const { return FBorrowed ? FBorrowed : FData.data(); }
+  // Copies borrowed text into the own buffer before a change.
+  void Own();
   // Replaces Count bytes at Index by New, moving the tail; true when the
   // buffer had to grow.
   bool Replace(int32_t Index, int32_t Count, std::string_view New);
@@ -75,7 +85,8 @@ class TBaseStringBuilder {
   // Makes room for extra more bytes; raises when the maximum would be passed.
   void Grow(size_t extra);
 
-  std::string FData;  // its size is the capacity
+  std::string FData;  // its size is the capacity; empty while text is borrowed
+  const char* FBorrowed = nullptr;
   int32_t FLength = 0;
   int32_t FMaxCapacity = 2147483647;
 };

@@ -1,6 +1,7 @@
 #include "Common/Core/StringParser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <iterator>
@@ -147,7 +148,7 @@ void TSVGStringParser::IncPos() {
     ++FPos;
     return;
   }
-  const size_t len = platform::rtl::Utf8SequenceLength(static_cast<uint8_t>(FData[static_cast<size_t>(FPos)]));
+  const size_t len = platform::rtl::Utf8SequenceLength(static_cast<uint8_t>(Text()[FPos]));
   FPos = std::min(FPos + static_cast<int32_t>(len), FLength);
 }
 
@@ -157,12 +158,12 @@ void TSVGStringParser::DecPos() {
     return;
   }
   --FPos;
-  while (FPos > 0 && (static_cast<uint8_t>(FData[static_cast<size_t>(FPos)]) & 0xC0) == 0x80) --FPos;
+  while (FPos > 0 && (static_cast<uint8_t>(Text()[FPos]) & 0xC0) == 0x80) --FPos;
 }
 
 char32_t TSVGStringParser::PeekChar() const {
   GetChars(FPos);
-  const char c = FData[static_cast<size_t>(FPos)];
+  const char c = Text()[FPos];
   if (static_cast<uint8_t>(c) < 0x80) return static_cast<char32_t>(c);
   size_t pos = static_cast<size_t>(FPos);
   return platform::rtl::Utf8Decode(View(), pos);
@@ -193,13 +194,13 @@ std::string TSVGStringParser::ReadRemaining() {
 
 void TSVGStringParser::TrimLeft() {
   int32_t n = 0;
-  while (n < FLength && IsWhiteSpace(FData[static_cast<size_t>(n)])) ++n;
+  while (n < FLength && IsWhiteSpace(Text()[n])) ++n;
   if (n > 0) Remove(0, n);
 }
 
 void TSVGStringParser::TrimRight() {
   int32_t end = FLength;
-  while (end > 1 && IsWhiteSpace(FData[static_cast<size_t>(end - 1)])) --end;
+  while (end > 1 && IsWhiteSpace(Text()[end - 1])) --end;
   if (end < FLength) Remove(end, FLength - end);
 }
 
@@ -222,7 +223,7 @@ bool TSVGStringParser::IsBidiControlChar() const {
 bool TSVGStringParser::NextCharIsNumber() {
   SkipWhiteSpaceAndComma();
   if (FPos < 0 || AtEnd()) return false;
-  const char c = FData[static_cast<size_t>(FPos)];
+  const char c = Text()[FPos];
   if (IsDigit(c) || c == '+' || c == '-' || c == '.') return true;
   if (static_cast<uint8_t>(c) < 0x80) return false;
   return IsUnicodeDigit(PeekChar());
@@ -251,13 +252,13 @@ bool TSVGStringParser::EndsWith(std::string_view aValue, bool aCaseSensitive) {
 
 void TSVGStringParser::SkipWhiteSpace() {
   if (FPos < 0) return;
-  const char* data = FData.data();
+  const char* data = Text();
   while (FPos < FLength && IsWhiteSpace(data[FPos])) ++FPos;
 }
 
 void TSVGStringParser::SkipWhiteSpaceAndComma() {
   if (FPos < 0) return;
-  const char* data = FData.data();
+  const char* data = Text();
   while (FPos < FLength && IsWhiteSpaceOrComma(data[FPos])) ++FPos;
 }
 
@@ -444,7 +445,7 @@ int32_t TSVGStringParser::ReadSign(TBaseStringBuilder& aOutput) {
 int32_t TSVGStringParser::ReadDigitSequence(TBaseStringBuilder& aOutput) {
   if (FPos < 0 || FPos >= FLength) return 0;
   const int32_t start = FPos;
-  const char* data = FData.data();
+  const char* data = Text();
   while (FPos < FLength && IsDigit(data[FPos])) ++FPos;
   aOutput.Append(View().substr(static_cast<size_t>(start), static_cast<size_t>(FPos - start)));
   return FPos - start;
@@ -497,7 +498,7 @@ bool TSVGStringParser::ScanNumber(double& aOutput, bool* aScanned) {
   constexpr int kMaxGathered = 19;  // digits that always fit in 64 bits
 
   const int32_t start = FPos;
-  const char* data = FData.data();
+  const char* data = Text();
   int32_t p = FPos;
   bool negative = false;
   if (p < FLength && (data[p] == '+' || data[p] == '-')) negative = data[p++] == '-';
@@ -596,7 +597,7 @@ bool TSVGStringParser::ReadInteger(int32_t& aOutput) {
   ResetError();
   SkipWhiteSpaceAndComma();
   if (FPos < 0) return false;
-  const char* data = FData.data();
+  const char* data = Text();
   bool negative = false;
   if (FPos < FLength && (data[FPos] == '+' || data[FPos] == '-')) negative = data[FPos++] == '-';
   const int32_t digitsStart = FPos;
@@ -651,11 +652,31 @@ bool TSVGStringParser::ReadPoint(TSVGPoint& aOutput) {
   return true;
 }
 
+size_t TSVGStringParser::ItemsAhead() const {
+  // Runs of characters between whitespace and commas, up to a character
+  // that no number or unit holds (the ")" after transform arguments): as
+  // many as a list of numbers or lengths holds items, so it is read without
+  // regrowth.
+  const char* data = Text();
+  size_t items = 0;
+  bool inItem = false;
+  for (int32_t i = std::max(FPos, 0); i < FLength; ++i) {
+    const char c = data[i];
+    const bool separator = IsWhiteSpaceOrComma(c);
+    const bool inNumber = static_cast<uint8_t>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c)) ||
+                          c == '.' || c == '+' || c == '-' || c == '%';
+    if (!separator && !inNumber) break;
+    if (!separator && !inItem) ++items;
+    inItem = !separator;
+  }
+  return items;
+}
+
 bool TSVGStringParser::ReadNumberArray(std::vector<double>& aOutput) {
   ResetError();
   SkipWhiteSpace();
   std::vector<double> items;
-  items.reserve(10);
+  items.reserve(ItemsAhead());
   while (!AtEnd() && NextCharIsNumber()) {
     double value = 0;
     if (!ReadNumber(value)) return false;
@@ -670,7 +691,7 @@ bool TSVGStringParser::ReadDimArray(std::vector<TSVGDimension>& aOutput) {
   ResetError();
   SkipWhiteSpace();
   std::vector<TSVGDimension> items;
-  items.reserve(10);
+  items.reserve(ItemsAhead());
   while (!AtEnd() && NextCharIsNumber()) {
     TSVGDimension value;
     if (!ReadDimension(value)) return false;
@@ -695,7 +716,7 @@ void TSVGStringParser::RaiseError(const std::string& aErrorText) {
   if (FPos < 0) {
     contextEnd = 0;
   } else if (FPos < FLength) {
-    const size_t len = platform::rtl::Utf8SequenceLength(static_cast<uint8_t>(FData[static_cast<size_t>(FPos)]));
+    const size_t len = platform::rtl::Utf8SequenceLength(static_cast<uint8_t>(Text()[FPos]));
     contextEnd = std::min(static_cast<size_t>(FPos) + len, static_cast<size_t>(FLength));
   }
   FExceptionMsg = platform::rtl::Format("Error parsing string, %s at %d (%s)",

@@ -290,8 +290,11 @@ class TSVGStringParser : public TBaseStringBuilder {
   // NULs; callers test AtEnd where that matters).
   char Peek() const { return PeekAt(FPos); }
   char PeekAt(int32_t aPos) const {
-    return aPos >= 0 && aPos < FLength ? FData[static_cast<size_t>(aPos)] : '\0';
+    return aPos >= 0 && aPos < FLength ? Text()[aPos] : '\0';
   }
+  // The number of items a list of numbers or lengths from the position
+  // would hold at most.
+  size_t ItemsAhead() const;
   // Number of code points before aBytePos.
   int32_t CharIndex(int32_t aBytePos) const;
   // Scans the number grammar at the position and converts it; false when

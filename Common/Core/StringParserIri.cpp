@@ -166,7 +166,7 @@ bool TSVGStringParser::ReadIri(TSVGIri& aOutput) {
     else aOutput.SetHost(buffer);
     buffer.clear();
   };
-  const char* data = FData.data();
+  const char* data = Text();
   while (FPos < FLength) {
     const char c = data[FPos++];
     switch (c) {
@@ -324,7 +324,7 @@ bool TSVGStringParser::ReadBracketed(std::string_view aOpening, std::string& aOu
   SkipWhiteSpace();
   if (!ReadValue(aOpening)) return false;
   std::string text;
-  const char* data = FData.data();
+  const char* data = Text();
   while (FPos < FLength) {
     const char c = data[FPos];
     if (c == ')') break;

@@ -167,7 +167,7 @@ bool TSVGStringParser::ReadClockValue(int32_t& aClockValue) {
   if (FPos < 0) return false;
 
   bool negative = false;
-  if (NextIs(*this, '+') || NextIs(*this, '-')) negative = FData[static_cast<size_t>(FPos++)] == '-';
+  if (NextIs(*this, '+') || NextIs(*this, '-')) negative = Text()[FPos++] == '-';
   uint32_t first = 0;
   if (!ScanUnsigned(*this, negative ? 2147483648u : 2147483647u, first)) return false;
 
@@ -291,7 +291,7 @@ bool TSVGStringParser::ReadTiming(TSMILTiming& aOutput) {
     if (IsWhiteSpace(c) || c == '(' || c == '+' || c == '-') break;
     ++FPos;
     if (c == '\\') {
-      if (!AtEnd()) part += FData[static_cast<size_t>(FPos++)];
+      if (!AtEnd()) part += Text()[FPos++];
     } else if (c == '.') {
       if (!dotSeen) id = part;
       dotSeen = true;

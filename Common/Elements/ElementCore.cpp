@@ -483,35 +483,51 @@ void TSVGElement::IdChanged(const std::string& aNewID) {
 void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
   TSVGAttributeDict& style = GetInlineStyle();
   style.clear();
-  std::string text = aAttr->GetAsString();
+  // The declarations are read from the attribute's own text, one at a time:
+  // a long style attribute is not copied, nor held again as a list.
+  std::string copy;
+  std::string_view text;
+  if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) {
+    text = own->TextView();
+  } else {
+    copy = aAttr->GetAsString();
+    text = copy;
+  }
+  TSVGCssParser parser;
+  parser.Borrow(text);
   std::vector<TCSSProperty> properties;
-  TSVGCssParser parser(text);
+  auto apply = [&] {
+    for (const TCSSProperty& property : properties) InlineStyleSet(style, property);
+    properties.clear();
+  };
   try {
-    parser.ReadCSSPropertyList(properties);
+    while (parser.ReadCSSProperty(properties)) apply();
   } catch (const ESvgParserException&) {
     // The declarations read before the error still apply.
-    LogInvalidValue("style", text);
+    LogInvalidValue("style", std::string(text));
   }
-  for (const TCSSProperty& property : properties) {
-    auto it = style.find(property.Name);
-    if (it != style.end()) {
-      it->second->SetNodeValue(property.Value);
-      MarkReadFromText(it->second.get());
-      if (it->second->GetValid()) continue;
-      style.erase(it);
-      LogInvalidValue(property.Name, property.Value);
-      continue;
-    }
-    RefPtr<ISVGAttribute> attr;
-    if (!TryCreateAttribute(property.Name, asCSS, attr)) continue;
-    attr->SetNodeValue(property.Value);
-    MarkReadFromText(attr.get());
-    if (attr->GetValid())
-      style.emplace(property.Name, attr);
-    else
-      LogInvalidValue(property.Name, property.Value);
-  }
+  apply();
   style.shrink_to_fit();
+}
+
+void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& aProperty) {
+  auto it = aStyle.find(aProperty.Name);
+  if (it != aStyle.end()) {
+    it->second->SetNodeValue(aProperty.Value);
+    MarkReadFromText(it->second.get());
+    if (it->second->GetValid()) return;
+    aStyle.erase(it);
+    LogInvalidValue(aProperty.Name, aProperty.Value);
+    return;
+  }
+  RefPtr<ISVGAttribute> attr;
+  if (!TryCreateAttribute(aProperty.Name, asCSS, attr)) return;
+  attr->SetNodeValue(aProperty.Value);
+  MarkReadFromText(attr.get());
+  if (attr->GetValid())
+    aStyle.emplace(aProperty.Name, attr);
+  else
+    LogInvalidValue(aProperty.Name, aProperty.Value);
 }
 
 void TSVGElement::ClassChanged() {

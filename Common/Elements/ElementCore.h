@@ -23,6 +23,8 @@
 
 namespace vekt {
 
+struct TCSSProperty;
+
 using platform::xml::TNodeChange;
 using platform::xml::TNodeListOperation;
 using platform::xml::TXMLDocument;
@@ -253,6 +255,8 @@ class TSVGElement : public TSVGXmlNode,
   void SMILAnimationListClear();
   void IdChanged(const std::string& aNewID);
   void InlineStyleRebuild(ISVGAttribute* aAttr);
+  // Puts one declaration of the style attribute into aStyle.
+  void InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& aProperty);
   // A class change can change which rules match this element, its
   // descendants and its later siblings (sibling combinators).
   void ClassChanged();

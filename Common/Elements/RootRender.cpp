@@ -24,11 +24,10 @@ using TLock = std::lock_guard<platform::rtl::TCriticalSection>;
 // Dash lengths in user units: percentages and font-relative units resolve
 // against the current viewport and font here, since the render context
 // sees only numbers.
-TSVGDimArray ResolveDashArray(const TSVGDimArray& aDashes, ISVGRefDimensions* aRef) {
-  TSVGDimArray resolved;
-  resolved.reserve(aDashes.size());
-  for (const TSVGDimension& dash : aDashes) resolved.push_back(SVGDim(dash.CalcAsLength(aRef)));
-  return resolved;
+// The list is resolved in place: a long one is not held twice.
+TSVGDimArray ResolveDashArray(TSVGDimArray aDashes, ISVGRefDimensions* aRef) {
+  for (TSVGDimension& dash : aDashes) dash = SVGDim(dash.CalcAsLength(aRef));
+  return aDashes;
 }
 
 // One line through the element's document: its name, its id when it has

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Common/Attributes/Attributes.h"
+#include "Common/Attributes/ValuesList.h"
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/ValueScope.h"
@@ -526,7 +527,10 @@ RefPtr<ISVGPathDataList> TSVGPathShape::PathDataListOf(ISVGRoot* aRoot, const ch
       // Text with an error keeps the geometry read before it; the rest is
       // dropped and the error logged.
       try {
-        value->Parse(aRoot, attr->GetNodeValue());
+        if (auto* pathValue = dynamic_cast<TSVGValuePathData*>(value.get()))
+          pathValue->ParseOwnText(aRoot);
+        else
+          value->Parse(aRoot, attr->GetNodeValue());
       } catch (const std::exception& e) {
         DerivedDataKeep();
         LogMsg(e.what());

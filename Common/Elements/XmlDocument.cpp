@@ -305,8 +305,10 @@ void TSVGXMLDocument::StyleSheetClear() {
 void TSVGXMLDocument::StyleSheetCreate() {
   StyleSheetClear();
   RefPtr<TCSSStyleSheet> sheet = TCSSStyleSheet::Create(this);
+  // Each text is read where it is, not copied into the parser.
   auto parse = [&](const std::string& text) {
-    TSVGCssParser parser(text);
+    TSVGCssParser parser;
+    parser.Borrow(text);
     try {
       sheet->ParseCSS(parser);
     } catch (const Exception& e) {

@@ -110,7 +110,7 @@ class TSVGPathData : public TInterfacedObject,
   int PtInPath(const TSVGPoint& aP, TSVGFillRule aFillRule) override;
   bool PtInStroke(const TSVGPoint& aP, double aD) override;
   std::string GetSVGPathString() override;
-  void ParseSVGPathString(const std::string& aPathString) override;
+  void ParseSVGPathString(std::string_view aPathString) override;
 
  protected:
   // Direct access to stored entries for the internal loops; a subclass that
@@ -150,7 +150,7 @@ class TSVGPathDataList : public TInterfacedObject, public virtual ISVGPathDataLi
   RefPtr<ISVGPathDataList> CreateCopy() override = 0;
   RefPtr<ISVGPathData> CreatePathData() override = 0;
   RefPtr<ISVGPathDataList> CreatePathDataList() override = 0;
-  void ParseSVGPathString(const std::string& aValue) override;
+  void ParseSVGPathString(std::string_view aValue) override;
 
   void Add(ISVGPathData* aPathData) override;
   void Insert(int aIndex, ISVGPathData* aPathData) override;
@@ -166,7 +166,7 @@ class TSVGPathDataList : public TInterfacedObject, public virtual ISVGPathDataLi
   double GetPathLength() override;
   double GetPathLength(const TSVGMatrix& aMatrix) override;
   void CalcPointOnPath(const TSVGMatrix& aMatrix, double aPos, TSVGPoint& aPoint, TSVGPoint& aTangent) override;
-  void ParseSVGPolygonString(const std::string& aValue, bool aClose) override;
+  void ParseSVGPolygonString(std::string_view aValue, bool aClose) override;
 
  protected:
   // Raises EListError for an index outside 0..Count-1 (0..Count for Insert).

@@ -317,7 +317,7 @@ RefPtr<TSVGPathData> TSVGPathDataUtil::CreatePathData(const TSVGMatrix& aMatrix)
   return result;
 }
 
-void TSVGPathDataUtil::ParseSVGPathString(const std::string& aPathString) {
+void TSVGPathDataUtil::ParseSVGPathString(std::string_view aPathString) {
   // Path text rarely spends less than eight characters on an entry;
   // reserving for that avoids most of the regrowth on long paths.
   FData.reserve(aPathString.size() / 8);

@@ -43,7 +43,7 @@ class TSVGPathDataUtil : public TSVGPathData,
   RefPtr<ISVGPathData> CreateCopy() override;
   RefPtr<TSVGPathData> CreatePathData() override;
   RefPtr<TSVGPathData> CreatePathData(const TSVGMatrix& aMatrix) override;
-  void ParseSVGPathString(const std::string& aPathString) override;
+  void ParseSVGPathString(std::string_view aPathString) override;
 
   // Built-in iterator: one iteration at a time per path.
   void Rewind() override;

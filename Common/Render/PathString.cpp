@@ -51,7 +51,7 @@ TSVGPoint TSVGPathStringParser::ReadPoint() {
 }
 
 bool TSVGPathStringParser::ReadArcFlag() {
-  const char* data = FData.data();
+  const char* data = Text();
   if (FPos < 0) FPos = 0;
   while (FPos < FLength && !IsDigit(data[FPos])) ++FPos;
   if (FPos >= FLength) return true;
@@ -272,18 +272,20 @@ void TSVGPathStringParser::ParsePolygon(ISVGPathDataSink& aSink, bool aClose) {
 
 // ---- Entry points on the path classes ----
 
-void TSVGPathData::ParseSVGPathString(const std::string& aPathString) {
+void TSVGPathData::ParseSVGPathString(std::string_view aPathString) {
   Clear();
-  TSVGPathStringParser parser(aPathString);
+  TSVGPathStringParser parser{std::string_view()};
+  parser.Borrow(aPathString);
   parser.ParsePath(*this);
 }
 
-void TSVGPathDataList::ParseSVGPathString(const std::string& aValue) {
+void TSVGPathDataList::ParseSVGPathString(std::string_view aValue) {
   Clear();
   RefPtr<ISVGPathData> path = CreatePathData();
   auto* sink = dynamic_cast<ISVGPathDataSink*>(path.get());
   if (!sink) return;
-  TSVGPathStringParser parser(aValue);
+  TSVGPathStringParser parser{std::string_view()};
+  parser.Borrow(aValue);
   try {
     parser.ParsePath(*sink);
   } catch (...) {
@@ -294,12 +296,13 @@ void TSVGPathDataList::ParseSVGPathString(const std::string& aValue) {
   if (path->GetCount() != 0) Add(path.get());
 }
 
-void TSVGPathDataList::ParseSVGPolygonString(const std::string& aValue, bool aClose) {
+void TSVGPathDataList::ParseSVGPolygonString(std::string_view aValue, bool aClose) {
   Clear();
   RefPtr<ISVGPathData> path = CreatePathData();
   auto* sink = dynamic_cast<ISVGPathDataSink*>(path.get());
   if (!sink) return;
-  TSVGPathStringParser parser(aValue);
+  TSVGPathStringParser parser{std::string_view()};
+  parser.Borrow(aValue);
   sink->BeginFigure();
   try {
     parser.ParsePolygon(*sink, aClose);

@@ -82,6 +82,10 @@ def main():
     parser.add_argument("corpus", nargs="?", help="folder with one folder per case, each holding doc.svg")
     args = parser.parse_args()
     args.vekt = os.path.abspath(args.vekt)
+    # Each document is rendered from its own folder: a relative corpus path
+    # would then name the wrong file.
+    if args.corpus:
+        args.corpus = os.path.abspath(args.corpus)
 
     work = tempfile.mkdtemp(prefix="vekt-hostile-measure-")
     cases = []

@@ -782,6 +782,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     std::vector<double>& dashes = FDashes;
     dashes.clear();
     if (aStyle && props.dashStyle == D2D1_DASH_STYLE_CUSTOM) {
+      dashes.reserve(aStyle->GetDashes().size());
       double total = 0;
       for (float d : aStyle->GetDashes()) {
         dashes.push_back(std::max(0.0f, d) * aWidth);

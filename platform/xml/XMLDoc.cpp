@@ -280,7 +280,12 @@ std::string TXMLNode::GetText() {
   for (int i = 0; i < count; ++i) {
     RefPtr<IDOMNode> child = children->item(i);
     uint16_t type = child->nodeType();
-    if (type == TEXT_NODE || type == CDATA_SECTION_NODE) text += child->nodeValue();
+    if (type != TEXT_NODE && type != CDATA_SECTION_NODE) continue;
+    // The first text is taken over rather than copied once more.
+    if (text.empty())
+      text = child->nodeValue();
+    else
+      text += child->nodeValue();
   }
   return text;
 }

@@ -85,6 +85,44 @@ std::string LongPath(int aSegments) {
   return Svg("<path d=\"" + d + "\"/>");
 }
 
+std::string ManyArcs(int aCount) {
+  std::string d = "M0 0";
+  d.reserve(d.size() + 16 * static_cast<size_t>(aCount));
+  for (int i = 0; i < aCount; ++i) d += " a1 1 0 0 1 1 1";
+  return Svg("<path d=\"" + d + "\"/>");
+}
+
+std::string LongDashArray(int aCount) {
+  std::string dashes;
+  dashes.reserve(2 * static_cast<size_t>(aCount));
+  for (int i = 0; i < aCount; ++i) {
+    if (i > 0) dashes += ' ';
+    dashes += static_cast<char>('1' + i % 7);
+  }
+  return Svg("<path d=\"M0 5 H10\" stroke=\"black\" stroke-dasharray=\"" + dashes + "\"/>");
+}
+
+std::string LongStyleAttribute(size_t aBytes) {
+  std::string style;
+  style.reserve(aBytes + 16);
+  for (int i = 0; style.size() < aBytes; ++i) style += "p" + std::to_string(i) + ":1;";
+  return Svg("<rect width=\"5\" height=\"5\" style=\"" + style + "fill:blue\"/>");
+}
+
+std::string CDataStyleSheet(size_t aBytes) {
+  std::string rules;
+  rules.reserve(aBytes + 32);
+  for (int i = 0; rules.size() < aBytes; ++i) rules += ".c" + std::to_string(i) + "{fill:red}\n";
+  return Svg("<style><![CDATA[" + rules + "]]></style><rect class=\"c5\" width=\"5\" height=\"5\"/>");
+}
+
+std::string ManyTspans(int aCount) {
+  std::string spans;
+  spans.reserve(16 * static_cast<size_t>(aCount));
+  for (int i = 0; i < aCount; ++i) spans += "<tspan>a</tspan>";
+  return Svg("<text y=\"5\" font-size=\"2\">" + spans + "</text>");
+}
+
 std::string DataImage(size_t aBytes) {
   std::string bytes = "\x89PNG\r\n\x1a\n";
   std::mt19937 random(7);

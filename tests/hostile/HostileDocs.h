@@ -20,6 +20,18 @@ std::string EntityBomb(int aLevels);
 // aDepth nested groups around aInner.
 std::string DeepNesting(int aDepth, const std::string& aInner = "");
 std::string LongPath(int aSegments);
+// A path of aCount quarter-circle arcs in one direction: nearly all of it
+// lies outside the picture, so filling it costs cairo little.
+std::string ManyArcs(int aCount);
+// A stroked line with a dash list of aCount lengths.
+std::string LongDashArray(int aCount);
+// A rect whose style attribute holds about aBytes of declarations, all but
+// the last of properties not known.
+std::string LongStyleAttribute(size_t aBytes);
+// A style sheet of about aBytes of small rules in one CDATA section.
+std::string CDataStyleSheet(size_t aBytes);
+// A text element of aCount tspans of one character each.
+std::string ManyTspans(int aCount);
 // An image whose data IRI carries aBytes of base64 (random bytes after a
 // PNG signature).
 std::string DataImage(size_t aBytes);

@@ -177,6 +177,65 @@ TEST_P(HostileDocument, IsRefusedOrDrawnWithinBounds) {
 INSTANTIATE_TEST_SUITE_P(Classes, HostileDocument, ::testing::ValuesIn(kCases),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
+// Large documents whose cost is the engine's own copies of their text
+// (style attribute and style sheet text, dash lists, path data): the peak
+// above the empty document's stays within a multiple of the file, 4 where
+// those copies are all there is. The other rows are bounded where the rest
+// puts them: cairo's own copies (a filled path's points, a dash list in
+// double precision: 4 times a list written "1 2 3...") and one object per
+// rule, attribute and tspan.
+struct TMemoryCase {
+  const char* Name;
+  std::function<std::string()> Make;
+  double Ratio;
+};
+
+const TMemoryCase kMemoryCases[] = {
+    {"long_style_attribute", [] { return LongStyleAttribute(8 << 20); }, 4},
+    {"many_arcs", [] { return ManyArcs(500000); }, 7.5},
+    {"long_dash_array", [] { return LongDashArray(1000000); }, 32},
+    {"cdata_style_sheet", [] { return CDataStyleSheet(2 << 20); }, 68},
+    {"many_tspans", [] { return ManyTspans(60000); }, 140},
+    {"many_attributes_memory", [] { return ManyAttributes(500000); }, 22},
+};
+
+void PrintTo(const TMemoryCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class HostileMemory : public ::testing::TestWithParam<TMemoryCase> {
+ protected:
+  static constexpr TRunLimits kLimits{5, 1024};
+
+  // The peak of the same command on an empty document, measured in this
+  // run: what every render holds whatever the document.
+  static void SetUpTestSuite() {
+    TTempTree tree;
+    const std::string doc = tree.Write("doc.svg", Svg(""));
+    FloorKiB = RunRender({doc, "-o", (tree.Root() / "out.png").string()}, kLimits).PeakKiB;
+  }
+
+  static inline long FloorKiB = 0;
+};
+
+TEST_P(HostileMemory, PeakStaysWithinAMultipleOfTheFile) {
+  const TMemoryCase& test = GetParam();
+  const std::unique_ptr<TTempTree> treeHolder = CaseTree(test.Name);
+  const std::string doc = treeHolder->Write("doc.svg", test.Make());
+  const double fileKiB = static_cast<double>(fs::file_size(doc)) / 1024;
+  const unsigned seconds = kSanitized ? kLimits.Seconds * 6 : kLimits.Seconds;
+  const TRunResult run =
+      RunRender({doc, "-o", (treeHolder->Root() / "out.png").string()}, TRunLimits{seconds, kLimits.MemoryMiB});
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_LT(run.CpuSeconds, seconds);
+  if (kSanitized) return;
+  ASSERT_GT(FloorKiB, 0);
+  const double ratio = static_cast<double>(run.PeakKiB - FloorKiB) / fileKiB;
+  EXPECT_LT(ratio, test.Ratio) << "peak " << run.PeakKiB << " KiB, floor " << FloorKiB << " KiB, file "
+                               << fileKiB << " KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, HostileMemory, ::testing::ValuesIn(kMemoryCases),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
 // A negative size is an error in the document: it counts as absent, and
 // the content is drawn instead of a blank picture.
 TEST(HostileSizes, NegativeSizeIsTakenAsAbsent) {

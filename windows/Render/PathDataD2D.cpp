@@ -354,9 +354,10 @@ RefPtr<ISVGPathDataList> TSVGPathDataListD2D::CreateCopy() {
   return copy;
 }
 
-void TSVGPathDataListD2D::ParseSVGPathString(const std::string& aValue) {
+void TSVGPathDataListD2D::ParseSVGPathString(std::string_view aValue) {
   Clear();
-  TSVGPathStringParser parser(aValue);
+  TSVGPathStringParser parser{std::string_view()};
+  parser.Borrow(aValue);
   TSVGPoint current;
   parser.SkipWhiteSpace();
   while (!parser.AtEnd()) {

@@ -82,7 +82,7 @@ class TSVGPathDataListD2D : public TSVGPathDataList {
   RefPtr<ISVGPathDataList> CreatePathDataList() override;
   RefPtr<ISVGPathDataList> CreateCopy() override;
   // One path data per subpath; empty subpaths are left out.
-  void ParseSVGPathString(const std::string& aValue) override;
+  void ParseSVGPathString(std::string_view aValue) override;
 };
 
 }  // namespace vekt

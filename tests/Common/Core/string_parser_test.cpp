@@ -107,6 +107,38 @@ TEST(StringBuilder, TextFromItsOwnBufferSurvivesGrowth) {
   EXPECT_EQ(b.ToString(), "ef0123456789abcdef0123456789abcdefef0123456789abcdef0123456789abcdef");
 }
 
+TEST(StringBuilder, BorrowedTextIsReadInPlaceAndCopiedOnTheFirstChange) {
+  // The view ends inside a longer text: nothing past its end is read.
+  std::string source = "1 2 34";
+  const std::string_view view = std::string_view(source).substr(0, 5);
+
+  TSVGStringParser numbers(std::string_view(), false, false);
+  numbers.Borrow(view);
+  std::vector<double> read;
+  ASSERT_TRUE(numbers.ReadNumberArray(read));
+  EXPECT_EQ(read, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(numbers.View().data(), source.data());
+
+  TBaseStringBuilder b;
+  b.Borrow(view);
+  const TBaseStringBuilder copy = b;
+  b.SetLength(3);  // narrows the view, still borrowed
+  EXPECT_EQ(b.View().data(), source.data());
+  b.Append("x");
+  b.SetChars(0, '9');
+  EXPECT_EQ(b.ToString(), "9 2x");
+  EXPECT_EQ(source, "1 2 34");  // the change went to a copy
+  source[0] = '7';
+  EXPECT_EQ(copy.ToString(), "1 2 3");  // a copy owns its text
+  EXPECT_EQ(b.ToString(), "9 2x");
+
+  TBaseStringBuilder empty;
+  empty.Borrow(std::string_view());
+  EXPECT_EQ(empty.GetLength(), 0);
+  empty.AppendByte('a');
+  EXPECT_EQ(empty.ToString(), "a");
+}
+
 TEST(StringBuilder, AppendsPointsAndNumbersAsText) {
   TBaseStringBuilder b;
   b.Append(TSVGPoint::Create(1.5, -2)).Append(" ").Append(uint16_t{65});
