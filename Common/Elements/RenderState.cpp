@@ -1,8 +1,79 @@
 #include "Common/Elements/RenderState.h"
 
+#include <string>
+
 #include "Common/Core/IntfElements.h"
+#include "Common/Elements/ElementCore.h"
 
 namespace vekt {
+
+namespace {
+
+// What a spent budget of aKind says.
+std::string SpentText(TSVGDiagnosticKind aKind, uint64_t aLimit) {
+  const std::string limit = std::to_string(aLimit);
+  switch (aKind) {
+    case dkDrawnElements: return "more than " + limit + " elements drawn";
+    case dkPatternStamps: return "more than " + limit + " pattern tiles placed";
+    case dkFilterBufferPixels: return "filter buffers of more than " + limit + " pixels";
+    default: return "filters drawing more than " + limit + " pixels";
+  }
+}
+
+}  // namespace
+
+TSVGWorkScope::TSVGWorkScope(ISVGRoot* aRoot) : FBudget(aRoot->GetRenderState().Budget) {
+  if (FBudget.Walks++ > 0) return;
+  const TSVGRenderLimits limits = FBudget.Limits;
+  FBudget = TSVGWorkBudget{};
+  FBudget.Limits = limits;
+  FBudget.Walks = 1;
+}
+
+bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount) {
+  TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
+  if (budget.IsSpent()) return false;
+  double* used = nullptr;
+  uint64_t limit = 0;
+  switch (aKind) {
+    case dkDrawnElements:
+      used = &budget.DrawnElements;
+      limit = budget.Limits.DrawnElements;
+      break;
+    case dkPatternStamps:
+      used = &budget.PatternStamps;
+      limit = budget.Limits.PatternStamps;
+      break;
+    case dkFilterBufferPixels:
+      used = &budget.FilterBufferPixels;
+      limit = budget.Limits.FilterBufferPixels;
+      break;
+    case dkFilterDrawPixels:
+      used = &budget.FilterDrawPixels;
+      limit = budget.Limits.FilterDrawPixels;
+      break;
+    default:
+      return true;
+  }
+  // Written so that a NaN amount does not fit either.
+  if (aAmount >= 0 && *used + aAmount <= static_cast<double>(limit)) {
+    *used += aAmount;
+    return true;
+  }
+  budget.Spent = aKind;
+  SVGReportLimit(aRoot, aElement, aKind, "Render stopped: " + SpentText(aKind, limit));
+  return false;
+}
+
+void SVGReportLimit(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, const std::string& aText) {
+  TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
+  const uint32_t bit = uint32_t{1} << aKind;
+  if (budget.Reported & bit) return;
+  budget.Reported |= bit;
+  auto* element = dynamic_cast<TSVGElement*>(aElement);
+  RefPtr<ISVGXMLDocument> doc = element ? element->GetDoc() : nullptr;
+  aRoot->LogDiagnostic(doc.get(), TSVGDiagnostic{aKind, aElement, aText});
+}
 
 TSVGRenderStateScope::TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts aParts,
                                            ISVGRenderContext* aRC)
