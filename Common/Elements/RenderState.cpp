@@ -9,16 +9,22 @@ namespace vekt {
 
 namespace {
 
-// What a spent budget of aKind says.
-std::string SpentText(TSVGDiagnosticKind aKind, uint64_t aLimit) {
-  const std::string limit = std::to_string(aLimit);
-  switch (aKind) {
-    case dkDrawnElements: return "more than " + limit + " elements drawn";
-    case dkPatternStamps: return "more than " + limit + " pattern tiles placed";
-    case dkFilterBufferPixels: return "filter buffers of more than " + limit + " pixels";
-    default: return "filters drawing more than " + limit + " pixels";
-  }
-}
+// Each budget: what it counts, its limit and what it says when spent.
+struct TBudgetLine {
+  double TSVGWorkBudget::*Used;
+  uint64_t TSVGRenderLimits::*Limit;
+  const char* Before;
+  const char* After;
+};
+
+// In the order of the kinds dkDrawnElements ... dkFilterDrawPixels.
+constexpr TBudgetLine kBudgetLines[] = {
+    {&TSVGWorkBudget::DrawnElements, &TSVGRenderLimits::DrawnElements, "more than ", " elements drawn"},
+    {&TSVGWorkBudget::PatternStamps, &TSVGRenderLimits::PatternStamps, "more than ", " pattern tiles placed"},
+    {&TSVGWorkBudget::FilterBufferPixels, &TSVGRenderLimits::FilterBufferPixels, "filter buffers of more than ",
+     " pixels"},
+    {&TSVGWorkBudget::FilterDrawPixels, &TSVGRenderLimits::FilterDrawPixels, "filters drawing more than ", " pixels"},
+};
 
 }  // namespace
 
@@ -33,35 +39,18 @@ TSVGWorkScope::TSVGWorkScope(ISVGRoot* aRoot) : FBudget(aRoot->GetRenderState().
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount) {
   TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   if (budget.IsSpent()) return false;
-  double* used = nullptr;
-  uint64_t limit = 0;
-  switch (aKind) {
-    case dkDrawnElements:
-      used = &budget.DrawnElements;
-      limit = budget.Limits.DrawnElements;
-      break;
-    case dkPatternStamps:
-      used = &budget.PatternStamps;
-      limit = budget.Limits.PatternStamps;
-      break;
-    case dkFilterBufferPixels:
-      used = &budget.FilterBufferPixels;
-      limit = budget.Limits.FilterBufferPixels;
-      break;
-    case dkFilterDrawPixels:
-      used = &budget.FilterDrawPixels;
-      limit = budget.Limits.FilterDrawPixels;
-      break;
-    default:
-      return true;
-  }
+  if (aKind < dkDrawnElements || aKind > dkFilterDrawPixels) return true;
+  const TBudgetLine& line = kBudgetLines[aKind - dkDrawnElements];
+  double& used = budget.*line.Used;
+  const uint64_t limit = budget.Limits.*line.Limit;
   // Written so that a NaN amount does not fit either.
-  if (aAmount >= 0 && *used + aAmount <= static_cast<double>(limit)) {
-    *used += aAmount;
+  if (aAmount >= 0 && used + aAmount <= static_cast<double>(limit)) {
+    used += aAmount;
     return true;
   }
   budget.Spent = aKind;
-  SVGReportLimit(aRoot, aElement, aKind, "Render stopped: " + SpentText(aKind, limit));
+  SVGReportLimit(aRoot, aElement, aKind,
+                 std::string("Render stopped: ") + line.Before + std::to_string(limit) + line.After);
   return false;
 }
 
