@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Common/Core/Base.h"
+#include "Common/Core/Diagnostics.h"
 #include "Common/Core/Dimensions.h"
 #include "Common/Core/Enumerations.h"
 #include "Common/Core/GeomTypes.h"
@@ -88,6 +89,10 @@ using TProcLoadExternalResource =
 using TProcLoadEmbeddedResource = TProcLoadExternalResource;
 using TProcLogMsg =
     std::function<void(ISVGRoot* aRoot, ISVGXMLDocument* aDocument, const std::string& aMsg)>;
+// Receives every logged message with its kind (plain messages as
+// dkMessage).
+using TProcDiagnostic =
+    std::function<void(ISVGRoot* aRoot, ISVGXMLDocument* aDocument, const TSVGDiagnostic& aDiagnostic)>;
 // The stream is the root's, made for this call: the procedure may take its
 // bytes.
 using TProcLoadResource =
@@ -296,6 +301,7 @@ struct ISVGRoot : virtual IInterface {
   virtual TProcLoadExternalResource GetOnLoadExternalResource() = 0;
   virtual TProcLoadEmbeddedResource GetOnLoadEmbeddedResource() = 0;
   virtual TProcLogMsg GetOnLogMsg() = 0;
+  virtual TProcDiagnostic GetOnDiagnostic() = 0;
   virtual TProcRenderSVGObject GetOnRenderSVGObject() = 0;
   virtual void SetAnimationSampleTime(uint32_t aValue) = 0;
   virtual void SetCBB(ISVGRenderBuffer* aValue) = 0;
@@ -310,6 +316,7 @@ struct ISVGRoot : virtual IInterface {
   virtual void SetOnLoadExternalResource(TProcLoadExternalResource aValue) = 0;
   virtual void SetOnLoadEmbeddedResource(TProcLoadEmbeddedResource aValue) = 0;
   virtual void SetOnLogMsg(TProcLogMsg aValue) = 0;
+  virtual void SetOnDiagnostic(TProcDiagnostic aValue) = 0;
   virtual void SetOnRenderSVGObject(TProcRenderSVGObject aValue) = 0;
 
   // The root's re-entrant lock.
@@ -436,7 +443,11 @@ struct ISVGRoot : virtual IInterface {
   virtual bool HasSMILAnimation() = 0;
   virtual bool HasCSSAnimation() = 0;
   virtual void VersionInc() = 0;
+  // A plain message: LogDiagnostic with dkMessage.
   virtual void LogMsg(ISVGXMLDocument* aDocument, const std::string& aMsg) = 0;
+  // Hands the diagnostic to the diagnostic listener and its text to the
+  // message listener.
+  virtual void LogDiagnostic(ISVGXMLDocument* aDocument, const TSVGDiagnostic& aDiagnostic) = 0;
   virtual void WriteSchema(ISVGObjectCache* aParentCache, ISVGObjectCache* aCache,
                            const std::string& aCaption, const std::string& aInfo) = 0;
 };

@@ -135,6 +135,8 @@ TSVGRect TSVGObject::CalcSizeScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCac
 
 template <class F>
 TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, F&& aMeasure) {
+  TSVGWorkScope work(aRoot);
+  if (!SVGChargeWork(aRoot, this, dkDrawnElements, 1)) return TSVGRect::CreateUndefined();
   TWalkGuard walk(*this);
   if (walk.Reentered()) return TSVGRect::CreateUndefined();
   ObjectCacheFindOrCreate(aParentCache);

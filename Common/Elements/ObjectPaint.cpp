@@ -213,6 +213,8 @@ void TSVGObject::Paint(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParent
 }
 
 void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
+  TSVGWorkScope work(aRoot);
+  if (!SVGChargeWork(aRoot, this, dkDrawnElements, 1)) return;
   // First, so that it ends last: after the walk guard, and after this
   // step's cache, which holds the element's style, is gone.
   TTreeWalkStep step(*this, aRoot, aParentCache, !GetIsReferenceOnly());

@@ -351,7 +351,8 @@ bool TSVGObject::GetIsRendered(ISVGRoot* aRoot) {
   // take the walks ever longer; deeper content is left out.
   if (auto* cache = dynamic_cast<TSVGObjectCache*>(FCurCache.get());
       cache && cache->GetDepth() > kMaxNestingDepth) {
-    LogOnce(FNestingLogged, "Elements nested more than " + std::to_string(kMaxNestingDepth) + " deep are not drawn");
+    SVGReportLimit(aRoot, this, dkElementDepth,
+                   "Elements nested more than " + std::to_string(kMaxNestingDepth) + " deep are not drawn");
     return false;
   }
   if (RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot); clipPath && clipPath->IsEmpty(aRoot)) return false;

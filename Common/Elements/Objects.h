@@ -360,8 +360,6 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   int32_t FIsAnimatedCounter = 0;
   int FWalkDepth = 0;
   bool FHitTest = false;
-  // Set once the element was found nested too deep, so that is logged once.
-  bool FNestingLogged = false;
 };
 
 // The base of the shapes; it adds nothing to the object base.

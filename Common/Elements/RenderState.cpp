@@ -5,8 +5,66 @@
 
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/IntfElements.h"
+#include "Common/Elements/ElementCore.h"
 
 namespace vekt {
+
+namespace {
+
+// Each budget: what it counts, its limit and what it says when spent.
+struct TBudgetLine {
+  double TSVGWorkBudget::*Used;
+  uint64_t TSVGRenderLimits::*Limit;
+  const char* Before;
+  const char* After;
+};
+
+// In the order of the kinds dkDrawnElements ... dkFilterDrawPixels.
+constexpr TBudgetLine kBudgetLines[] = {
+    {&TSVGWorkBudget::DrawnElements, &TSVGRenderLimits::DrawnElements, "more than ", " elements drawn"},
+    {&TSVGWorkBudget::PatternStamps, &TSVGRenderLimits::PatternStamps, "more than ", " pattern tiles placed"},
+    {&TSVGWorkBudget::FilterBufferPixels, &TSVGRenderLimits::FilterBufferPixels, "filter buffers of more than ",
+     " pixels"},
+    {&TSVGWorkBudget::FilterDrawPixels, &TSVGRenderLimits::FilterDrawPixels, "filters drawing more than ", " pixels"},
+};
+
+}  // namespace
+
+TSVGWorkScope::TSVGWorkScope(ISVGRoot* aRoot) : FBudget(aRoot->GetRenderState().Budget) {
+  if (FBudget.Walks++ > 0) return;
+  const TSVGRenderLimits limits = FBudget.Limits;
+  FBudget = TSVGWorkBudget{};
+  FBudget.Limits = limits;
+  FBudget.Walks = 1;
+}
+
+bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount) {
+  TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
+  if (budget.IsSpent()) return false;
+  if (aKind < dkDrawnElements || aKind > dkFilterDrawPixels) return true;
+  const TBudgetLine& line = kBudgetLines[aKind - dkDrawnElements];
+  double& used = budget.*line.Used;
+  const uint64_t limit = budget.Limits.*line.Limit;
+  // Written so that a NaN amount does not fit either.
+  if (aAmount >= 0 && used + aAmount <= static_cast<double>(limit)) {
+    used += aAmount;
+    return true;
+  }
+  budget.Spent = aKind;
+  SVGReportLimit(aRoot, aElement, aKind,
+                 std::string("Render stopped: ") + line.Before + std::to_string(limit) + line.After);
+  return false;
+}
+
+void SVGReportLimit(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, const std::string& aText) {
+  TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
+  const uint32_t bit = uint32_t{1} << aKind;
+  if (budget.Reported & bit) return;
+  budget.Reported |= bit;
+  auto* element = dynamic_cast<TSVGElement*>(aElement);
+  RefPtr<ISVGXMLDocument> doc = element ? element->GetDoc() : nullptr;
+  aRoot->LogDiagnostic(doc.get(), TSVGDiagnostic{aKind, aElement, aText});
+}
 
 TSVGRenderStateScope::TSVGRenderStateScope(ISVGRoot* aRoot, TSVGRenderStateParts aParts,
                                            ISVGRenderContext* aRC)

@@ -16,12 +16,35 @@
 #include <vector>
 
 #include "Common/Attributes/StyleRecord.h"
+#include "Common/Core/Diagnostics.h"
 #include "Common/Core/EnumSet.h"
 #include "Common/Core/IntfRoot.h"
 
 namespace vekt {
 
 struct TSVGTreeWalkStep;
+
+// The work budget of one render (see TSVGRenderLimits). Every walk entry
+// opens a TSVGWorkScope; the outermost one begins a render with the whole
+// budget, so that all the work reached from it, through any number of
+// references, counts against one budget.
+struct TSVGWorkBudget {
+  TSVGRenderLimits Limits;
+  // Spent so far in the current render.
+  double DrawnElements = 0;
+  double PatternStamps = 0;
+  double FilterBufferPixels = 0;
+  double FilterDrawPixels = 0;
+  // The budget that ran out, which stops the render: every walk step
+  // after it returns at once. dkMessage while none has.
+  TSVGDiagnosticKind Spent = dkMessage;
+  // The limit kinds reported in the current render, one bit each.
+  uint32_t Reported = 0;
+  // Walks in progress.
+  int32_t Walks = 0;
+
+  bool IsSpent() const noexcept { return Spent != dkMessage; }
+};
 
 struct TSVGRenderState {
   // User space to the target of the top render buffer.
@@ -70,7 +93,30 @@ struct TSVGRenderState {
   // tree walk has painted with all its children drops what it derived from
   // its markup (TSVGElement::DerivedDataRelease).
   TSVGTreeWalkStep* TreeWalkStep = nullptr;
+  TSVGWorkBudget Budget;
 };
+
+// Marks a walk in progress; the outermost one begins a render: the budget
+// is whole again and no limit counts as reported.
+class TSVGWorkScope {
+ public:
+  explicit TSVGWorkScope(ISVGRoot* aRoot);
+  ~TSVGWorkScope() { --FBudget.Walks; }
+  TSVGWorkScope(const TSVGWorkScope&) = delete;
+  TSVGWorkScope& operator=(const TSVGWorkScope&) = delete;
+
+ private:
+  TSVGWorkBudget& FBudget;
+};
+
+// Counts aAmount of the work of budget aKind (dkDrawnElements ...
+// dkFilterDrawPixels) against the render's budget. False when it does not
+// fit or a budget is already spent: the caller then does that work no
+// more. The budget that runs out is reported, about aElement.
+bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount);
+// Logs a limit that was met through aElement's document, once per kind in
+// a render.
+void SVGReportLimit(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, const std::string& aText);
 
 // The parts of the render state a scope saves. rspRCMatrix is the matrix
 // of the render context that is current when the scope begins (it belongs

@@ -103,6 +103,7 @@ void TSVGRoot::Assign(IInterface* Source) {
   TLock lock(FCriticalSection);
   TLock sourceLock(source->FCriticalSection);
   FRenderOptions = source->FRenderOptions;
+  FState.Budget.Limits = source->FState.Budget.Limits;
   FOnEvent = source->FOnEvent;
   DoClear();
   for (const RefPtr<ISVGXMLDocument>& sourceDoc : source->FDocList) {
@@ -555,13 +556,20 @@ void TSVGRoot::SetOnLoadEmbeddedResource(TProcLoadEmbeddedResource aValue) {
   FOnLoadEmbeddedResource = std::move(aValue);
 }
 void TSVGRoot::SetOnLogMsg(TProcLogMsg aValue) { FOnLogMsg = std::move(aValue); }
+void TSVGRoot::SetOnDiagnostic(TProcDiagnostic aValue) { FOnDiagnostic = std::move(aValue); }
 void TSVGRoot::SetOnRenderSVGObject(TProcRenderSVGObject aValue) {
   FOnRenderSVGObject = std::move(aValue);
 }
 void TSVGRoot::SetOnEvent(TProcSVGEvent aValue) { FOnEvent = std::move(aValue); }
 
 void TSVGRoot::LogMsg(ISVGXMLDocument* aDocument, const std::string& aMsg) {
+  if (FOnDiagnostic) FOnDiagnostic(this, aDocument, TSVGDiagnostic{dkMessage, nullptr, aMsg});
   if (FOnLogMsg) FOnLogMsg(this, aDocument, aMsg);
+}
+
+void TSVGRoot::LogDiagnostic(ISVGXMLDocument* aDocument, const TSVGDiagnostic& aDiagnostic) {
+  if (FOnDiagnostic) FOnDiagnostic(this, aDocument, aDiagnostic);
+  if (FOnLogMsg) FOnLogMsg(this, aDocument, aDiagnostic.Text);
 }
 
 // ---------------------------------------------------------------------------

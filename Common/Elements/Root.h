@@ -155,11 +155,14 @@ class TSVGRoot : public TInterfacedObject,
   void SetOnLoadEmbeddedResource(TProcLoadEmbeddedResource aValue) override;
   TProcLogMsg GetOnLogMsg() override { return FOnLogMsg; }
   void SetOnLogMsg(TProcLogMsg aValue) override;
+  TProcDiagnostic GetOnDiagnostic() override { return FOnDiagnostic; }
+  void SetOnDiagnostic(TProcDiagnostic aValue) override;
   TProcRenderSVGObject GetOnRenderSVGObject() override { return FOnRenderSVGObject; }
   void SetOnRenderSVGObject(TProcRenderSVGObject aValue) override;
   TProcSVGEvent GetOnEvent() override { return FOnEvent; }
   void SetOnEvent(TProcSVGEvent aValue) override;
   void LogMsg(ISVGXMLDocument* aDocument, const std::string& aMsg) override;
+  void LogDiagnostic(ISVGXMLDocument* aDocument, const TSVGDiagnostic& aDiagnostic) override;
 
   // ---- Observers and change ----
   void ObserverRegister(ISVGRootObserver* aObserver) override;
@@ -254,6 +257,9 @@ class TSVGRoot : public TInterfacedObject,
   void SetRenderMode(TSVGRenderMode aValue) override { FState.RenderMode = aValue; }
   // On by default; see TSVGRenderState::KeepObjectCaches.
   void SetKeepObjectCaches(bool aValue) noexcept { FState.KeepObjectCaches = aValue; }
+  // The work each render may do; see TSVGRenderLimits for the defaults.
+  const TSVGRenderLimits& GetRenderLimits() const noexcept { return FState.Budget.Limits; }
+  void SetRenderLimits(const TSVGRenderLimits& aValue) noexcept { FState.Budget.Limits = aValue; }
   uint32_t GetRenderTime() override { return FRenderTime; }
   const std::vector<TSVGRect>& GetUpdateRectList() override { return FUpdateRectList; }
 
@@ -389,6 +395,7 @@ class TSVGRoot : public TInterfacedObject,
   TProcLoadExternalResource FOnLoadExternalResource;
   TProcLoadEmbeddedResource FOnLoadEmbeddedResource;
   TProcLogMsg FOnLogMsg;
+  TProcDiagnostic FOnDiagnostic;
   TProcRenderSVGObject FOnRenderSVGObject;
   RefPtr<ISVGEventManager> FEventManager;
   TSVGEventTypeSet FEventTypeSet;

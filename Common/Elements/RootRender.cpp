@@ -392,6 +392,7 @@ void TSVGRoot::SVGPaint(ISVGRenderContext* aRenderContext, const TSVGViewPortSet
   RefPtr<ISVG> svg;
   if (!TryGetSVG(svg)) return;
   const uint32_t start = platform::rtl::GetTickCount();
+  TSVGWorkScope work(this);
 
   FSchemaWriter.reset();
   if (FRenderOptions.Contains(sroSchema) && !FState.RenderMode.Contains(rsCalcCache))
@@ -462,6 +463,7 @@ TSVGRect TSVGRoot::MeasureSVG(ISVGRenderContext* aRenderContext, const TSVGViewP
   TLock lock(FCriticalSection);
   RefPtr<ISVG> svg = GetSVG();
   if (!svg) return TSVGRect::CreateUndefined();
+  TSVGWorkScope work(this);
   TSVGRenderStateScope state(this, {rspBufferStack});
   PushCreateBuffer(aRenderContext);
   FState.CSA->Init();

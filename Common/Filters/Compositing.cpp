@@ -150,7 +150,7 @@ bool TSVGFilterMerge::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubReg
   ForEachMergeNode(*this, [&](ISVGFilterMergeNode& aNode) {
     RefPtr<ISVGBuffer> input;
     TSVGRect inputRegion = TSVGRect::CreateUndefined();
-    if (GetFilterInput(aRoot, aNode.GetInName(), input, inputRegion) && filter->ReserveDrawPixels(BufferPixels(*input)))
+    if (GetFilterInput(aRoot, aNode.GetInName(), input, inputRegion) && filter->ReserveDrawPixels(aRoot, BufferPixels(*input)))
       input->DrawBuffer(out.get(), 1.0);
   });
   scene.End();

@@ -153,11 +153,11 @@ TSVGNumberArray TSVGFilter::GetRefFilterRes(ISVGRoot* aRoot) {
 // ---------------------------------------------------------------------------
 // Standard inputs
 
-RefPtr<ISVGBuffer> TSVGFilter::CopyRegion(ISVGRenderBuffer* aFrom) {
+RefPtr<ISVGBuffer> TSVGFilter::CopyRegion(ISVGRoot* aRoot, ISVGRenderBuffer* aFrom) {
   if (!aFrom || IsRegionEmpty(FEffectsRegion)) return nullptr;
   RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(aFrom, FEffectsRegion, aFrom->GetColorSpace(),
                                                               aFrom->GetPremultiplied(), true);
-  if (buffer->GetIsEmpty() || !ReserveBufferPixels(BufferPixels(*buffer))) return nullptr;
+  if (buffer->GetIsEmpty() || !ReserveBufferPixels(aRoot, BufferPixels(*buffer))) return nullptr;
   buffer->CopyFrom(aFrom, TSVGPoint{0, 0}, buffer->GetDestRect());
   return buffer;
 }
@@ -168,13 +168,13 @@ RefPtr<ISVGBuffer> TSVGFilter::AlphaOf(ISVGRoot* aRoot, ISVGBuffer* aBuffer) {
   if (!aBuffer || !target || !rc) return nullptr;
   RefPtr<TSVGBitmapBuffer> alpha = MakeRef<TSVGBitmapBuffer>(target.get(), FEffectsRegion, aBuffer->GetColorSpace(),
                                                              aBuffer->GetPremultiplied(), true);
-  if (!ReserveBufferPixels(BufferPixels(*alpha))) return nullptr;
+  if (!ReserveBufferPixels(aRoot, BufferPixels(*alpha))) return nullptr;
   rc->FilterColorMatrixAlphaMask(aBuffer, alpha.get());
   return alpha;
 }
 
 RefPtr<ISVGBuffer> TSVGFilter::GetSourceBuffer(ISVGRoot* aRoot) {
-  if (!FSourceBuffer) FSourceBuffer = CopyRegion(aRoot->GetCGB().get());
+  if (!FSourceBuffer) FSourceBuffer = CopyRegion(aRoot, aRoot->GetCGB().get());
   return FSourceBuffer;
 }
 
@@ -186,7 +186,7 @@ RefPtr<ISVGBuffer> TSVGFilter::GetSourceAlphaBuffer(ISVGRoot* aRoot) {
 RefPtr<ISVGBuffer> TSVGFilter::GetBackgroundBuffer(ISVGRoot* aRoot) {
   if (!FBackgroundBuffer) {
     RefPtr<ISVGRenderBuffer> background = aRoot->GetCBB();
-    FBackgroundBuffer = CopyRegion(background ? background.get() : aRoot->GetCGB().get());
+    FBackgroundBuffer = CopyRegion(aRoot, background ? background.get() : aRoot->GetCGB().get());
   }
   return FBackgroundBuffer;
 }
@@ -259,22 +259,12 @@ RefPtr<ISVGFilterPrimitive> TSVGFilter::Find(ISVGRoot* aRoot, ISVGFilterPrimitiv
   return nullptr;
 }
 
-bool TSVGFilter::ReserveDrawPixels(double aPixels) {
-  if (FDrawPixels + aPixels <= kMaxEvaluationDraws) {
-    FDrawPixels += aPixels;
-    return true;
-  }
-  LogOnce(FDrawBudgetLogged, "filter \"" + GetID() + "\": draws exceed the pixel budget: later inputs skipped");
-  return false;
+bool TSVGFilter::ReserveDrawPixels(ISVGRoot* aRoot, double aPixels) {
+  return SVGChargeWork(aRoot, this, dkFilterDrawPixels, aPixels);
 }
 
-bool TSVGFilter::ReserveBufferPixels(double aPixels) {
-  if (FBufferPixels + aPixels <= kMaxEvaluationPixels) {
-    FBufferPixels += aPixels;
-    return true;
-  }
-  LogOnce(FBudgetLogged, "filter \"" + GetID() + "\": buffers exceed the pixel budget: later primitives skipped");
-  return false;
+bool TSVGFilter::ReserveBufferPixels(ISVGRoot* aRoot, double aPixels) {
+  return SVGChargeWork(aRoot, this, dkFilterBufferPixels, aPixels);
 }
 
 void TSVGFilter::ClearBuffers(ISVGRoot* aRoot) {
@@ -296,7 +286,12 @@ void TSVGFilter::Evaluate(ISVGRoot* aRoot) {
     // In document order: every input a primitive names comes earlier, so
     // its result is cached before it is asked for, and a long chain of
     // primitives never nests its evaluations deeply.
+    const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
     for (const RefPtr<ISVGFilterPrimitive>& primitive : list) {
+      if (budget.IsSpent()) {
+        produced = false;
+        break;
+      }
       TSVGRect region;
       output = nullptr;
       produced = primitive->GetFilterOutput(aRoot, region, output) && output;
@@ -333,8 +328,6 @@ void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
   TValueScope<TSVGFilter*> lent(owner->FLentTo, owner == this ? nullptr : this);
 
   FObjectBBox = aObjectBBox;
-  FBufferPixels = 0;
-  FDrawPixels = 0;
   FIndex = std::make_unique<TGraphIndex>();
   FIndex->List = list;
   for (size_t i = 0; i < list.size(); ++i) {

@@ -27,12 +27,6 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   // visible area, or skipped when that is still too large.
   static constexpr double kMaxBufferSide = 16384;
   static constexpr double kMaxBufferPixels = double{int64_t{1} << 26};
-  // The pixels all buffers of one evaluation may hold together; primitives
-  // past it produce nothing.
-  static constexpr double kMaxEvaluationPixels = double{int64_t{1} << 28};
-  // The pixels one evaluation may draw from buffer to buffer (merge
-  // nodes); draws past it are skipped.
-  static constexpr double kMaxEvaluationDraws = double{int64_t{1} << 32};
 
   using TSVGElement::TSVGElement;
   void AfterConstruction() override;
@@ -106,12 +100,12 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   // in: the filter being applied that borrowed them through its href, or
   // this one.
   TSVGFilter* GetEvaluatingFilter() { return FLentTo ? FLentTo : this; }
-  // Counts a new buffer of aPixels device pixels against the evaluation's
-  // budget; False (logged once) when it would exceed it.
-  bool ReserveBufferPixels(double aPixels);
-  // Counts a draw of aPixels device pixels against the evaluation's draw
-  // budget; False (logged once) when it would exceed it.
-  bool ReserveDrawPixels(double aPixels);
+  // Counts a new buffer of aPixels device pixels against the render's
+  // budget; False when it does not fit (the render stops then).
+  bool ReserveBufferPixels(ISVGRoot* aRoot, double aPixels);
+  // Counts a draw of aPixels device pixels from buffer to buffer against
+  // the render's budget; False when it does not fit.
+  bool ReserveDrawPixels(ISVGRoot* aRoot, double aPixels);
 
  protected:
   void AttributeChanged(ISVGAttribute* aAttr) override;
@@ -121,7 +115,7 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   RefPtr<ISVGAttribute> RefAttribute(ISVGRoot* aRoot, const std::string& aName, TSVGAttrDataType aType);
   TSVGDimension RefDimension(ISVGRoot* aRoot, const std::string& aName, const TSVGDimension& aDefault);
   // A copy of aFrom's pixels under the effects region.
-  RefPtr<ISVGBuffer> CopyRegion(ISVGRenderBuffer* aFrom);
+  RefPtr<ISVGBuffer> CopyRegion(ISVGRoot* aRoot, ISVGRenderBuffer* aFrom);
   RefPtr<ISVGBuffer> AlphaOf(ISVGRoot* aRoot, ISVGBuffer* aBuffer);
   // aRegion clipped to the visible part of the current render buffer when
   // its device size exceeds the limits; undefined when still too large.
@@ -155,10 +149,6 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   bool FReentryLogged = false;
   bool FSizeLogged = false;
   std::unique_ptr<TGraphIndex> FIndex;
-  double FBufferPixels = 0;
-  double FDrawPixels = 0;
-  bool FBudgetLogged = false;
-  bool FDrawBudgetLogged = false;
 };
 
 }  // namespace vekt

@@ -142,8 +142,9 @@ void TSVGFilterImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
       FDataMimeType = mtUnsupported;
       return;
     case TSVGImageChain::icTooDeep:
-      LogOnce(aRoot, FRefusedLogged,
-              "References nested too deeply or expanding too far: " + SVGQuotedIri(GetHRef()));
+      SVGReportLimit(aRoot, this, dkPictureDepth,
+                     "Pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
+                         " deep: refused: " + SVGQuotedIri(GetHRef()));
       FDataMimeType = mtUnsupported;
       return;
     default:
@@ -197,9 +198,9 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
   // long.
   int32_t& nesting = aRoot->GetRenderState().PictureNesting;
   if (nesting >= kMaxNestedImageDocuments) {
-    LogOnce(aRoot, FRefusedLogged,
-            "feImage: pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
-                " deep: refused: " + SVGQuotedIri(GetHRef()));
+    SVGReportLimit(aRoot, this, dkPictureDepth,
+                   "Pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
+                       " deep: refused: " + SVGQuotedIri(GetHRef()));
     return false;
   }
   TValueScope nested(nesting, nesting + 1);

@@ -47,7 +47,7 @@ RefPtr<ISVGRenderBuffer> TSVGFilter::GetPaintBuffer(ISVGRoot* aRoot, bool aStrok
   const TSVGRect area = SVGRectRound(TransformRect(FEffectsRegion, aRoot->GetCTM()));
   RefPtr<TSVGRenderBuffer> buffer =
       MakeRef<TSVGRenderBuffer>(target.get(), area, target->GetColorSpace(), target->GetPremultiplied(), true);
-  if (!ReserveBufferPixels(BufferPixels(*buffer)) || !buffer->GetRC()) return nullptr;
+  if (!ReserveBufferPixels(aRoot, BufferPixels(*buffer)) || !buffer->GetRC()) return nullptr;
   slot = buffer;
 
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();

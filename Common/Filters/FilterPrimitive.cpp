@@ -143,7 +143,7 @@ RefPtr<ISVGBuffer> TSVGFilterPrimitive::CreateOutputBuffer(ISVGRoot* aRoot, cons
   if (!filter || !target) return nullptr;
   const TSVGRect area = SVGRectIntersect(aRect, filter->GetEffectsRegion());
   RefPtr<ISVGBuffer> buffer = MakeRef<TSVGBitmapBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
-  return filter->ReserveBufferPixels(BufferPixels(*buffer)) ? buffer : nullptr;
+  return filter->ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
 }
 
 RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(ISVGRoot* aRoot, const TSVGRect& aRect,
@@ -154,7 +154,7 @@ RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(ISVGRoot*
   if (!filter || !target) return nullptr;
   const TSVGRect area = SVGRectIntersect(aRect, filter->GetEffectsRegion());
   RefPtr<ISVGRenderBuffer> buffer = MakeRef<TSVGRenderBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
-  return filter->ReserveBufferPixels(BufferPixels(*buffer)) ? buffer : nullptr;
+  return filter->ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
 }
 
 TSVGColorSpace TSVGFilterPrimitive::InterpolationColorSpace(ISVGRoot* aRoot) {

@@ -42,6 +42,7 @@ bool TSVGFilterTile::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegi
   // so that each is an exact copy of the input's pixels.
   const double periodX = std::max(1.0, std::round(width * out->GetBufferScaleX()));
   const double periodY = std::max(1.0, std::round(height * out->GetBufferScaleY()));
+  if (!SVGChargeWork(aRoot, this, dkFilterDrawPixels, tiles * periodX * periodY)) return false;
   RefPtr<ISVGRenderContext> rc = out->GetRC();
   TSVGSceneScope scene(rc.get());
   if (!scene.Begun()) return true;

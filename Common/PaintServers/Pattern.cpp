@@ -16,14 +16,6 @@
 
 namespace vekt {
 
-namespace {
-
-// Tiles stamped per paint at most: a huge box over a tiny tile draws
-// nothing rather than looping for minutes.
-constexpr double kMaxStamps = 1e6;
-
-}  // namespace
-
 void TSVGPattern::AfterConstruction() {
   TSVGGroup::AfterConstruction();
   SetElementType(elPattern);
@@ -188,17 +180,22 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   }
   int32_t& nesting = aRoot->GetRenderState().PatternNesting;
   if (nesting >= kMaxNesting) {
-    LogOnce(aRoot, FNestingLogged,
-            "Patterns nested more than " + std::to_string(kMaxNesting) + " deep: refused: pattern " + GetID());
+    SVGReportLimit(aRoot, this, dkPatternDepth,
+                   "Patterns nested more than " + std::to_string(kMaxNesting) + " deep: refused: pattern " + GetID());
     return;
   }
+  // A huge box over a tiny tile stops the render rather than looping for
+  // minutes.
+  if (!SVGChargeWork(aRoot, this, dkPatternStamps, lattice.Cells())) return;
+  MarkPhases(lattice);
   TValueScope nested(nesting, nesting + 1);
   const TSVGMatrix tileCTM = TSVGMatrix::Multiply(pattern, aRoot->GetCTM());
   const TSVGMatrix rcMatrix = rc->GetMatrix();
   // One rendering of the tile per sub-pixel phase that occurs, each stamped
   // at whole-pixel offsets: copies are never resampled, and one buffer
   // lives at a time.
-  for (int phase = 0; phase < kPhases * kPhases; ++phase) {
+  const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
+  for (int phase = 0; phase < kPhases * kPhases && !budget.IsSpent(); ++phase) {
     if (!(lattice.UsedPhases & (1u << phase))) continue;
     const TSVGPoint shift{lattice.Base.X + (phase % kPhases) / double(kPhases) - lattice.Origin.X,
                           lattice.Base.Y + (phase / kPhases) / double(kPhases) - lattice.Origin.Y};
@@ -242,7 +239,7 @@ bool TSVGPattern::PlanLattice(const TSVGMatrix& aPattern, const TSVGMatrix& aDev
     jMin = std::min(jMin, j - 1);
     jMax = std::max(jMax, j + 1);
   }
-  if (!std::isfinite(iMin + iMax + jMin + jMax) || (iMax - iMin + 1) * (jMax - jMin + 1) > kMaxStamps) return false;
+  if (!std::isfinite(iMin + iMax + jMin + jMax)) return false;
   aLattice.IMin = iMin;
   aLattice.IMax = iMax;
   aLattice.JMin = jMin;
@@ -255,9 +252,12 @@ bool TSVGPattern::PlanLattice(const TSVGMatrix& aPattern, const TSVGMatrix& aDev
   // tile sits on whole pixels: a lattice with whole-pixel steps then needs
   // a single rendering.
   aLattice.Base = {std::round(aLattice.Origin.X), std::round(aLattice.Origin.Y)};
+  return true;
+}
+
+void TSVGPattern::MarkPhases(TLattice& aLattice) {
   aLattice.UsedPhases = 0;
   ForEachStamp(aLattice, [&](TSVGPoint, int aPhase) { aLattice.UsedPhases |= 1u << aPhase; });
-  return true;
 }
 
 void TSVGPattern::ForEachStamp(const TLattice& aLattice, const std::function<void(TSVGPoint, int)>& aProc) {

@@ -78,12 +78,16 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
     TSVGPoint Origin, U, V;  // first tile origin and the two steps
     TSVGPoint Base;          // Origin rounded to whole pixels
     uint32_t UsedPhases = 0;  // bit per sub-pixel position that occurs
+    // The number of stamps.
+    double Cells() const noexcept { return (IMax - IMin + 1) * (JMax - JMin + 1); }
   };
 
-  // Fills aLattice for the tile rectangle under aPattern and aDevice;
-  // False when it holds more stamps than are drawn in one paint.
+  // Fills aLattice for the tile rectangle under aPattern and aDevice, all
+  // but the phases in use; False when its bounds are no finite numbers.
   bool PlanLattice(const TSVGMatrix& aPattern, const TSVGMatrix& aDevice, const TSVGRect& aObjectBounds,
                    TLattice& aLattice) const;
+  // Sets the phases in use: a walk over every stamp.
+  static void MarkPhases(TLattice& aLattice);
   // Calls aProc with the whole-pixel origin and the sub-pixel position of
   // every stamp.
   static void ForEachStamp(const TLattice& aLattice, const std::function<void(TSVGPoint, int)>& aProc);
@@ -98,7 +102,6 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // recursing.
   bool FRendering = false;
   bool FCycleLogged = false;
-  bool FNestingLogged = false;
 };
 
 }  // namespace vekt

@@ -127,8 +127,9 @@ bool TSVGReferencing::CheckTarget(ISVGRoot* aRoot, ISVGElement* aTarget) {
 
   // Walks everything that drawing aTarget draws: child elements and the
   // targets of nested references. Each element is walked once; its depth
-  // (references below it) and its drawn size (elements with every nested
-  // reference expanded) are kept for the other paths that reach it.
+  // (references below it) is kept for the other paths that reach it. How
+  // many elements the references multiply into is bounded by the render's
+  // budget, not here.
   struct TEdge {
     RefPtr<ISVGElement> Node;
     bool IsReference;
@@ -139,12 +140,10 @@ bool TSVGReferencing::CheckTarget(ISVGRoot* aRoot, ISVGElement* aTarget) {
     std::vector<TEdge> Edges;
     size_t Next = 0;
     int Depth = 0;
-    int64_t Count = 1;
   };
   struct TResult {
     bool Done = false;
     int Depth = 0;
-    int64_t Count = 0;
   };
   std::unordered_map<ISVGElement*, TResult> seen;
   std::vector<TFrame> stack;
@@ -164,16 +163,15 @@ bool TSVGReferencing::CheckTarget(ISVGRoot* aRoot, ISVGElement* aTarget) {
   };
   // Adds a finished element to the one that reaches it; False when a
   // bound is passed.
-  auto add = [](TFrame& aParent, int aDepth, int64_t aCount, bool aViaReference) {
+  auto add = [](TFrame& aParent, int aDepth, bool aViaReference) {
     aParent.Depth = std::max(aParent.Depth, aDepth + (aViaReference ? 1 : 0));
-    aParent.Count = std::min(aParent.Count + aCount, kMaxExpandedElements + 1);
-    return aParent.Depth < kMaxReferenceDepth && aParent.Count <= kMaxExpandedElements;
+    return aParent.Depth < kMaxReferenceDepth;
   };
 
+  const std::string tooDeep = "References nested more than " + std::to_string(kMaxReferenceDepth) + " deep: refused: ";
   std::string failure;
   push(RefPtr<ISVGElement>(aTarget), true);
   int depth = 0;
-  int64_t count = 0;
   while (!stack.empty() && failure.empty()) {
     TFrame& frame = stack.back();
     if (frame.Next < frame.Edges.size()) {
@@ -185,8 +183,8 @@ bool TSVGReferencing::CheckTarget(ISVGRoot* aRoot, ISVGElement* aTarget) {
       auto it = seen.find(edge.Node.get());
       if (it == seen.end()) {
         push(edge.Node, edge.IsReference);
-      } else if (it->second.Done && !add(frame, it->second.Depth, it->second.Count, edge.IsReference)) {
-        failure = "References nested too deeply or expanding too far: ";
+      } else if (it->second.Done && !add(frame, it->second.Depth, edge.IsReference)) {
+        failure = tooDeep;
       }
       // An element still being walked closes a cycle that does not pass
       // this element; the reference that closes it refuses it itself.
@@ -194,18 +192,19 @@ bool TSVGReferencing::CheckTarget(ISVGRoot* aRoot, ISVGElement* aTarget) {
     }
     TFrame done = std::move(frame);
     stack.pop_back();
-    seen[done.Node.get()] = TResult{true, done.Depth, done.Count};
+    seen[done.Node.get()] = TResult{true, done.Depth};
     if (stack.empty()) {
       depth = done.Depth + 1;
-      count = done.Count;
-    } else if (!add(stack.back(), done.Depth, done.Count, done.ViaReference)) {
-      failure = "References nested too deeply or expanding too far: ";
+    } else if (!add(stack.back(), done.Depth, done.ViaReference)) {
+      failure = tooDeep;
     }
   }
-  if (failure.empty() && (depth > kMaxReferenceDepth || count > kMaxExpandedElements))
-    failure = "References nested too deeply or expanding too far: ";
+  if (failure.empty() && depth > kMaxReferenceDepth) failure = tooDeep;
   if (failure.empty()) return true;
-  LogReference(aRoot, failure + href);
+  if (failure == tooDeep)
+    SVGReportLimit(aRoot, this, dkReferenceDepth, failure + href);
+  else
+    LogReference(aRoot, failure + href);
   return false;
 }
 
@@ -452,7 +451,9 @@ bool TSVGImage::CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri) {
       LogReference(aRoot, "Circular reference: " + SVGQuotedIri(aIri));
       return false;
     case TSVGImageChain::icTooDeep:
-      LogReference(aRoot, "References nested too deeply or expanding too far: " + SVGQuotedIri(GetHRef()));
+      SVGReportLimit(aRoot, this, dkPictureDepth,
+                     "Pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
+                         " deep: refused: " + SVGQuotedIri(GetHRef()));
       return false;
     default:
       return true;

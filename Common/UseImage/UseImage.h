@@ -18,8 +18,9 @@
 // nothing is tried again only after its href changed or the root's version
 // moved on, never on every paint. A reference whose drawing would lead back
 // to the referring element (itself, an ancestor, or a chain through other
-// uses, images and documents), would nest too deeply or would multiply into
-// too many drawn elements is refused with a logged error and draws nothing.
+// uses, images and documents) or would nest too deeply is refused with a
+// logged error and draws nothing. How many elements references multiply
+// into is bounded by the render's work budget (TSVGWorkBudget).
 
 #include <cstdint>
 #include <string>
@@ -38,9 +39,6 @@ class TSVGReferencing : public TSVGObject, public virtual ISVGReferencing {
   // Chains of references (a use of a group that holds a use of ...) nest at
   // most this deep.
   static constexpr int kMaxReferenceDepth = 32;
-  // A reference may make at most this many elements be drawn (counted with
-  // every nested reference expanded).
-  static constexpr int64_t kMaxExpandedElements = 1000000;
 
   using TSVGObject::TSVGObject;
 
@@ -82,9 +80,8 @@ class TSVGReferencing : public TSVGObject, public virtual ISVGReferencing {
   bool LookupDue(ISVGRoot* aRoot, bool aFound);
   // Records a lookup of the current href at the root's current version.
   void LookupDone(ISVGRoot* aRoot);
-  // Drawing aTarget must not come back to this element, nest deeper than
-  // kMaxReferenceDepth or expand beyond kMaxExpandedElements; False (with
-  // the reason logged) when it would.
+  // Drawing aTarget must not come back to this element or nest deeper than
+  // kMaxReferenceDepth; False (with the reason logged) when it would.
   bool CheckTarget(ISVGRoot* aRoot, ISVGElement* aTarget);
   // The element named by the href (a bare fragment, or an element of
   // another SVG document); null when there is none.

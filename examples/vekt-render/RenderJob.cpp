@@ -5,8 +5,6 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <iterator>
-#include <string_view>
 
 #include "Common/Core/Exceptions.h"
 #include "Common/Elements/RenderToContext.h"
@@ -22,15 +20,6 @@ namespace {
 // Largest side and area of a picture, so a hostile size cannot exhaust memory.
 constexpr double kMaxSide = 16384;
 constexpr double kMaxPixels = 64.0 * 1024 * 1024;
-
-// Messages of the limits that cut a hostile drawing short: what is drawn
-// then is not the document, so the render fails.
-bool IsLimitMessage(const std::string& aMsg) {
-  static constexpr std::string_view kLimits[] = {"References nested too deeply or expanding too far",
-                                                 "Elements nested more than"};
-  return std::any_of(std::begin(kLimits), std::end(kLimits),
-                     [&](std::string_view aLimit) { return aMsg.starts_with(aLimit); });
-}
 
 // A pixel count for a message; any double, written without conversion to
 // an integer type.
@@ -78,10 +67,16 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
     auto root = MakeRef<TSVGRenderRoot>();
     // The document is drawn once and then dropped.
     root->SetKeepObjectCaches(false);
+    // A limit against hostile documents cut the drawing short: what is
+    // drawn is not the document, so the render fails, with the first limit
+    // met as its one line.
     std::string limitHit;
-    root->SetOnLogMsg([&](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) {
-      if (OnLog) OnLog(aMsg);
-      if (limitHit.empty() && IsLimitMessage(aMsg)) limitHit = aMsg;
+    root->SetOnDiagnostic([&](ISVGRoot*, ISVGXMLDocument*, const TSVGDiagnostic& aDiagnostic) {
+      if (!IsLimitDiagnostic(aDiagnostic.Kind)) {
+        if (OnLog) OnLog(aDiagnostic.Text);
+      } else if (limitHit.empty()) {
+        limitHit = aDiagnostic.Text;
+      }
     });
     if (OnLoadExternalResource) root->SetOnLoadExternalResource(OnLoadExternalResource);
     LoadDocument(*root, aFileName);

@@ -34,8 +34,9 @@ struct TRenderJob {
 
   // Renders aFileName; null with aMessage set when the file cannot be read,
   // is not an SVG document, does not render, its drawing failed, or was
-  // cut short by a limit against hostile documents (too many or too deeply
-  // nested elements).
+  // cut short by a limit against hostile documents (a spent work budget or
+  // content nested too deeply), told by the kind of the diagnostic the root
+  // reports.
   RefPtr<ISVGRenderContext> RenderFile(const std::string& aFileName, std::string& aMessage) const;
   // RenderFile, then saves the picture as PNG.
   bool Render(const std::string& aFileName, const std::string& aOutput, std::string& aMessage) const;

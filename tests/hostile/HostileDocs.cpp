@@ -60,6 +60,22 @@ std::string UseFanOut(int aLevels) {
   return Svg(defs + "</defs><use xlink:href=\"#g" + std::to_string(aLevels) + "\"/>");
 }
 
+std::string FanIn(const std::string& aDefs, const std::string& aTop, const std::string& aRectAttrs, int aSide) {
+  std::string doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+                    std::to_string(aSide) + "\" height=\"" + std::to_string(aSide) + "\"><defs><g id=\"g0\">";
+  for (int i = 0; i < 10; ++i)
+    doc += "<rect x=\"" + std::to_string(i) + "\" width=\"1\" height=\"1\" " + aRectAttrs + "/>";
+  doc += "</g>";
+  for (int level = 1; level <= 4; ++level) {
+    doc += "<g id=\"g" + std::to_string(level) + "\">";
+    for (int i = 0; i < 10; ++i) doc += "<use xlink:href=\"#g" + std::to_string(level - 1) + "\"/>";
+    doc += "</g>";
+  }
+  doc += aDefs + "</defs>";
+  for (int i = 0; i < 1000; ++i) doc += aTop;
+  return doc + "</svg>";
+}
+
 std::string EntityBomb(int aLevels) {
   std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e0 \"0123456789\">";
   for (int level = 1; level <= aLevels; ++level) {

@@ -15,6 +15,12 @@ std::string ManyProperties(int aCount);
 // aLevels groups, each holding ten uses of the one before; 10^aLevels
 // rects are drawn in all.
 std::string UseFanOut(int aLevels);
+// A group of ten rects (each with aRectAttrs), four levels of ten uses of
+// the level below (10^5 rects), aDefs beside them and a thousand copies of
+// aTop: 10^8 rects drawn when aTop shows the top level. The picture is
+// aSide pixels square.
+std::string FanIn(const std::string& aDefs, const std::string& aTop, const std::string& aRectAttrs = "",
+                  int aSide = 10);
 // Entities each expanding to ten of the one before.
 std::string EntityBomb(int aLevels);
 // aDepth nested groups around aInner.

@@ -64,7 +64,59 @@ const TCase kCases[] = {
     {"many_properties", [](auto&) { return ManyProperties(200000); }, 0, "", 10, 400},
     {"use_fan_out", [](auto&) { return UseFanOut(5); }, 0, "", 20, 400},
     {"use_fan_out_over_limit", [](auto&) { return UseFanOut(7); }, 1,
-     "References nested too deeply or expanding too far", 20, 400},
+     "drawing refused: Render stopped: more than 500000 elements drawn", 20, 400},
+    // A thousand references to 10^5 rects each: one budget for the whole
+    // render, however the references reach the rects, and the render ends
+    // soon after it is spent.
+    {"fan_in_use", [](auto&) { return FanIn("", "<use xlink:href=\"#g4\"/>"); }, 1,
+     "drawing refused: Render stopped: more than 500000 elements drawn", 5, 1024},
+    {"fan_in_pattern",
+     [](auto&) {
+       return FanIn("<pattern id=\"p\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
+                    "<use xlink:href=\"#g4\"/></pattern>",
+                    "<rect width=\"10\" height=\"10\" fill=\"url(#p)\"/>");
+     },
+     1, "drawing refused: Render stopped: more than 500000 elements drawn", 5, 1024},
+    {"fan_in_mask",
+     [](auto&) {
+       return FanIn("<mask id=\"m\"><use xlink:href=\"#g4\" fill=\"white\"/></mask>",
+                    "<rect width=\"10\" height=\"10\" mask=\"url(#m)\"/>");
+     },
+     1, "drawing refused: Render stopped: more than 500000 elements drawn", 5, 1024},
+    {"fan_in_marker",
+     [](auto&) {
+       return FanIn("<marker id=\"k\" markerWidth=\"10\" markerHeight=\"10\"><use xlink:href=\"#g4\"/></marker>",
+                    "<path d=\"M1 1L2 2\" marker-start=\"url(#k)\"/>");
+     },
+     1, "drawing refused: Render stopped: more than 500000 elements drawn", 5, 1024},
+    {"fan_in_clip_path",
+     [](auto&) {
+       return FanIn("<clipPath id=\"c\"><rect width=\"5\" height=\"5\"/></clipPath>", "<use xlink:href=\"#g4\"/>",
+                    "clip-path=\"url(#c)\"");
+     },
+     1, "drawing refused: Render stopped: more than 500000 elements drawn", 5, 1024},
+    {"fan_in_feimage",
+     [](auto&) {
+       return FanIn("<filter id=\"f\"><feImage xlink:href=\"#g4\"/></filter>",
+                    "<rect width=\"10\" height=\"10\" filter=\"url(#f)\"/>");
+     },
+     1, "drawing refused: Render stopped: more than 500000 elements drawn", 5, 1024},
+    // Every rect blurred over the whole picture.
+    {"fan_in_filter",
+     [](auto&) {
+       return FanIn("<filter id=\"f\" filterUnits=\"userSpaceOnUse\" width=\"1000\" height=\"1000\">"
+                    "<feGaussianBlur stdDeviation=\"3\"/></filter>",
+                    "<use xlink:href=\"#g4\"/>", "filter=\"url(#f)\"", 1000);
+     },
+     1, "drawing refused: Render stopped: filter buffers of more than 67108864 pixels", 5, 1024},
+    // Every rect filled with tiles a hundredth of a pixel wide.
+    {"fan_in_pattern_stamps",
+     [](auto&) {
+       return FanIn("<pattern id=\"p\" width=\"0.01\" height=\"0.01\" patternUnits=\"userSpaceOnUse\">"
+                    "<rect width=\"0.005\" height=\"0.005\"/></pattern>",
+                    "<use xlink:href=\"#g4\"/>", "fill=\"url(#p)\"");
+     },
+     1, "drawing refused: Render stopped: more than 1000000 pattern tiles placed", 5, 1024},
     {"huge_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e38\" height=\"1e38\"/>"); },
      1, "picture too large (1e+38 x 1e+38; at most 16384", 10, 200},
     {"out_of_range_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e999\" height=\"1e308\"/>"); },

@@ -50,6 +50,9 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
   void LogMsg(ISVGXMLDocument* aDocument, const std::string& aMsg) override {
     Log.push_back(aMsg);
   }
+  void LogDiagnostic(ISVGXMLDocument* aDocument, const TSVGDiagnostic& aDiagnostic) override {
+    Log.push_back(aDiagnostic.Text);
+  }
   void VersionInc() override { ++Version; }
   int32_t Getversion() override { return Version; }
   bool FindResource(ISVGReferer* aReferer, const std::string& aUrl,
@@ -113,6 +116,7 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
   TProcLoadExternalResource GetOnLoadExternalResource() override { Unused(); }
   TProcLoadEmbeddedResource GetOnLoadEmbeddedResource() override { Unused(); }
   TProcLogMsg GetOnLogMsg() override { Unused(); }
+  TProcDiagnostic GetOnDiagnostic() override { Unused(); }
   TProcRenderSVGObject GetOnRenderSVGObject() override { Unused(); }
   void SetAnimationSampleTime(uint32_t aValue) override { Unused(); }
   void SetCBB(ISVGRenderBuffer* aValue) override { Unused(); }
@@ -126,6 +130,7 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
   void SetOnLoadExternalResource(TProcLoadExternalResource aValue) override { Unused(); }
   void SetOnLoadEmbeddedResource(TProcLoadEmbeddedResource aValue) override { Unused(); }
   void SetOnLogMsg(TProcLogMsg aValue) override { Unused(); }
+  void SetOnDiagnostic(TProcDiagnostic aValue) override { Unused(); }
   void SetOnRenderSVGObject(TProcRenderSVGObject aValue) override { Unused(); }
   void Lock() override { Unused(); }
   void Unlock() override { Unused(); }

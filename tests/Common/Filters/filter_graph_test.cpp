@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Elements/RenderState.h"
 #include "Common/Filters/Filter.h"
 #include "tests/Common/Filters/filter_fixture.h"
 #include "tests/Common/Filters/recording_context.h"
@@ -255,21 +256,38 @@ TEST_F(FilterGraphTest, LongChainsOfNamedResultsEvaluateQuickly) {
   EXPECT_LT(work.Seconds(), 20);
 }
 
-TEST_F(FilterGraphTest, BuffersAndDrawsBeyondThePixelBudgetsAreRefusedWithOneLineEach) {
-  Load(Square("<feFlood flood-color='red'/>"));
-  auto& filter = Get<TSVGFilter>("f");
-  EXPECT_TRUE(filter.ReserveBufferPixels(TSVGFilter::kMaxEvaluationPixels - 10));
-  EXPECT_TRUE(filter.ReserveBufferPixels(10));
-  EXPECT_FALSE(filter.ReserveBufferPixels(1));
-  EXPECT_FALSE(filter.ReserveBufferPixels(1));
-  EXPECT_EQ(Log.size(), 1u);
-  EXPECT_TRUE(filter.ReserveDrawPixels(TSVGFilter::kMaxEvaluationDraws));
-  EXPECT_FALSE(filter.ReserveDrawPixels(1));
-  EXPECT_FALSE(filter.ReserveDrawPixels(1));
-  EXPECT_EQ(Log.size(), 2u);
-  // Each evaluation starts with the whole budget.
-  RefPtr<TSVGContextD2dWic> rc = Paint();
-  EXPECT_EQ(PixelAt(rc.get(), 30, 30).A, 255);
+// The budgets count over the whole render: two filtered squares each fit
+// alone and not together. Past a budget the render stops with one line.
+TEST_F(FilterGraphTest, BuffersAndDrawsBeyondTheRenderBudgetsStopTheRenderWithOneLine) {
+  const std::string merge = "<feFlood flood-color='red' result='a'/><feMerge><feMergeNode in='a'/></feMerge>";
+  const std::string two = Square(merge) + "<rect x='56' y='56' width='6' height='6' filter='url(#f)'/>";
+  Load(Square(merge));
+  Paint();
+  const TSVGWorkBudget one = Root->GetRenderState().Budget;
+  ASSERT_GT(one.FilterBufferPixels, 0);
+  ASSERT_GT(one.FilterDrawPixels, 0);
+  struct TCase {
+    TSVGRenderLimits Limits;
+    const char* Line;
+  };
+  TSVGRenderLimits buffers, draws;
+  buffers.FilterBufferPixels = static_cast<uint64_t>(one.FilterBufferPixels) + 1;
+  draws.FilterDrawPixels = static_cast<uint64_t>(one.FilterDrawPixels) + 1;
+  for (const TCase& c : {TCase{buffers, "Render stopped: filter buffers of more than"},
+                         TCase{draws, "Render stopped: filters drawing more than"}}) {
+    Root->SetRenderLimits(c.Limits);
+    Load(Square(merge));
+    EXPECT_EQ(PixelAt(Paint().get(), 30, 30).R, 255) << c.Line;
+    EXPECT_TRUE(Log.empty()) << Log.front();
+    Load(two);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    ASSERT_EQ(Log.size(), 1u) << c.Line;
+    EXPECT_EQ(Log.front().rfind(c.Line, 0), 0u) << Log.front();
+    // The square filtered second is not drawn.
+    EXPECT_EQ(PixelAt(rc.get(), 30, 30).R, 255) << c.Line;
+    EXPECT_EQ(PixelAt(rc.get(), 58, 58).A, 0) << c.Line;
+  }
+  Root->SetRenderLimits(TSVGRenderLimits{});
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(ImageTest, ReferencesThatLeadBackAreRefusedWithOneLogLine) {
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(ImageTest, ChainsOfPicturesNestABoundedDepthWithOneLogLine) {
+TEST_F(ImageTest, ChainsOfPicturesNestABoundedDepthWithOneLogLineARender) {
   // Every outside resource is the document itself, under the name asked
   // for. A relative name with a folder resolves to a new, longer name in
   // each copy, so no copy is the same document as another: a chain, not a
@@ -152,7 +152,9 @@ TEST_F(ImageTest, ChainsOfPicturesNestABoundedDepthWithOneLogLine) {
     EXPECT_LE(loads, kMaxNestedImageDocuments + 1);
     int lines = 0;
     for (const std::string& line : Log) lines += line.find("nested") != std::string::npos;
-    EXPECT_EQ(lines, 1) << (Log.empty() ? "" : Log.front());
+    // At most one line a render; a refused load is not tried again.
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 2) << (Log.empty() ? "" : Log.front());
   }
 }
 

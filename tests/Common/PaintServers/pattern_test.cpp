@@ -126,7 +126,7 @@ TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   EXPECT_EQ(LogCount("Circular reference"), 2);
 }
 
-TEST_F(PatternTest, PatternsInsideTilesNestThreeDeepAndDeeperOnesAreRefusedOnce) {
+TEST_F(PatternTest, PatternsInsideTilesNestThreeDeepAndDeeperOnesAreRefusedOncePerRender) {
   // Every level renders its tile once for each sub-pixel position of the
   // level above (fractional tile sizes use many): unbounded, a chain of a
   // few dozen patterns would take forever.
@@ -145,8 +145,10 @@ TEST_F(PatternTest, PatternsInsideTilesNestThreeDeepAndDeeperOnesAreRefusedOnce)
   RefPtr<TSVGContextD2dWic> rc = Paint();
   EXPECT_EQ(Row(rc.get(), 2, {2, 6, 10}), "R.R");
   EXPECT_EQ(Row(rc.get(), 2, {34, 38}), "..");
-  Paint();
+  // Once per render, however often the tiles are rendered.
   EXPECT_EQ(LogCount("Patterns nested more than 3 deep"), 1);
+  Paint();
+  EXPECT_EQ(LogCount("Patterns nested more than 3 deep"), 2);
 }
 
 }  // namespace

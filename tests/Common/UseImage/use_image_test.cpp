@@ -367,7 +367,7 @@ TEST_F(UseImageTest, DeepAndExplodingReferencesAreRefused) {
   Root->Clear();
   Load(chain(TSVGReferencing::kMaxReferenceDepth + 5));
   EXPECT_EQ(Classify(PixelAt(Paint().get(), 5, 5)), '.');
-  EXPECT_TRUE(Logged("nested too deeply"));
+  EXPECT_TRUE(Logged("References nested more than 32 deep"));
 
   // Ten uses of ten uses of ... nine levels deep would draw 10^9 rectangles.
   Log.clear();
@@ -382,7 +382,7 @@ TEST_F(UseImageTest, DeepAndExplodingReferencesAreRefused) {
   const testing_support::TCpuStopwatch work;
   Paint();
   EXPECT_LT(work.Seconds(), 20);
-  EXPECT_TRUE(Logged("expanding too far"));
+  EXPECT_TRUE(Logged("Render stopped: more than 500000 elements drawn"));
 
   // Images of files that show images of further files, each file new.
   Log.clear();
@@ -392,7 +392,7 @@ TEST_F(UseImageTest, DeepAndExplodingReferencesAreRefused) {
               Svg("<image width='64' height='64' href='d" + std::to_string(i + 1) + ".svg'/>"));
   Load("<image width='64' height='64' href='d1.svg'/>");
   Paint();
-  EXPECT_TRUE(Logged("nested too deeply"));
+  EXPECT_TRUE(Logged("Pictures nested more than 8 deep"));
 }
 
 TEST_F(UseImageTest, MissingReferencesAreLookedUpOncePerChange) {

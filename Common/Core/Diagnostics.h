@@ -1,0 +1,63 @@
+#pragma once
+// What a document tells while it loads and renders, by kind, and the
+// limits of the work of one render.
+//
+// Most diagnostics are plain messages (a reference that does not resolve,
+// a refused file). The others name a limit against hostile documents that
+// was met: the render was stopped (a work budget was spent) or content was
+// left out (nesting too deep); either way what was drawn is not the
+// document, and a caller that must not show a partial picture tells them
+// apart by kind, never by text.
+
+#include <cstdint>
+#include <string>
+
+namespace vekt {
+
+struct ISVGElement;
+
+enum TSVGDiagnosticKind : uint8_t {
+  dkMessage,
+  // Budgets of one render (TSVGRenderLimits): once one is spent the render
+  // stops.
+  dkDrawnElements,
+  dkPatternStamps,
+  dkFilterBufferPixels,
+  dkFilterDrawPixels,
+  // Nesting bounds: the content past them is left out.
+  dkReferenceDepth,
+  dkElementDepth,
+  dkPatternDepth,
+  dkPictureDepth,
+};
+
+// True for the kinds that name a limit.
+constexpr bool IsLimitDiagnostic(TSVGDiagnosticKind aKind) noexcept { return aKind != dkMessage; }
+
+struct TSVGDiagnostic {
+  TSVGDiagnosticKind Kind = dkMessage;
+  // The element the diagnostic is about, valid during the call that
+  // reports it; null when it concerns no one element.
+  ISVGElement* Element = nullptr;
+  std::string Text;
+};
+
+// The work one render of a document may do, counted over the whole render
+// however it is reached: through any number of use elements, pattern
+// tiles, markers, masks, clip paths and filter images.
+struct TSVGRenderLimits {
+  // The defaults keep a render of any document within a few seconds of
+  // processor time: an element drawn through references takes a few
+  // microseconds, a pattern tile placed about two, a pixel of a blurred
+  // filter buffer some tens of nanoseconds.
+  // Elements painted or measured (each time one is reached).
+  uint64_t DrawnElements = 500000;
+  // Pattern tiles placed (cells of the tile lattices over painted shapes).
+  uint64_t PatternStamps = 1000000;
+  // Pixels of the filter buffers made (4 bytes each): 256 MiB.
+  uint64_t FilterBufferPixels = uint64_t{1} << 26;
+  // Pixels filters draw from one buffer into another.
+  uint64_t FilterDrawPixels = uint64_t{1} << 28;
+};
+
+}  // namespace vekt

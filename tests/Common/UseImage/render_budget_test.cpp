@@ -1,0 +1,166 @@
+// The work budget of a render: one for the whole render of a document,
+// whatever reaches the work (uses, pattern tiles, markers, filters), whole
+// again for the next render, and set through the root's limits.
+
+#include <string>
+#include <vector>
+
+#include "Common/Elements/RenderState.h"
+#include "tests/Common/Elements/painted_root_fixture.h"
+
+namespace vekt::test {
+namespace {
+
+const std::string kUse =
+    "<defs><g id='g'><rect width='4' height='4' fill='blue'/><rect x='4' width='4' height='4'/></g></defs>"
+    "<use href='#g'/><use href='#g' y='8'/>";
+const std::string kPattern =
+    "<pattern id='p' width='8' height='8' patternUnits='userSpaceOnUse'><rect width='4' height='4' fill='red'/>"
+    "</pattern><rect y='20' width='32' height='32' fill='url(#p)'/>";
+const std::string kMarker =
+    "<marker id='m' markerWidth='4' markerHeight='4'><rect width='2' height='2'/></marker>"
+    "<path d='M40 40L50 50L60 40' stroke='black' marker-start='url(#m)' marker-mid='url(#m)'/>";
+
+class RenderBudgetTest : public PaintedRootTest {
+ protected:
+  void SetUp() override {
+    PaintedRootTest::SetUp();
+    Root->SetOnDiagnostic([this](ISVGRoot*, ISVGXMLDocument*, const TSVGDiagnostic& aDiagnostic) {
+      if (IsLimitDiagnostic(aDiagnostic.Kind)) Limits.push_back(aDiagnostic);
+    });
+  }
+
+  // Renders the document; answers the elements the render counted.
+  double Render() {
+    Limits.clear();
+    Paint();
+    return Root->GetRenderState().Budget.DrawnElements;
+  }
+
+  // Elements a render of aBody counts beyond those of an empty document.
+  double Count(const std::string& aBody) {
+    Load("");
+    const double empty = Render();
+    Load(aBody);
+    return Render() - empty;
+  }
+
+  void SetDrawnElements(double aCount) {
+    TSVGRenderLimits limits;
+    limits.DrawnElements = static_cast<uint64_t>(aCount);
+    Root->SetRenderLimits(limits);
+  }
+
+  std::vector<TSVGDiagnostic> Limits;
+};
+
+TEST_F(RenderBudgetTest, OneCountSpansUsesPatternTilesAndMarkers) {
+  const double use = Count(kUse), pattern = Count(kPattern), marker = Count(kMarker);
+  ASSERT_GT(use, 0);
+  ASSERT_GT(pattern, 0);
+  ASSERT_GT(marker, 0);
+  const std::string all = kUse + kPattern + kMarker;
+  const double total = Count(all);
+  EXPECT_EQ(total, use + pattern + marker);
+
+  // A budget one short of the whole: each part alone fits, all of them
+  // together stop the render with one diagnostic.
+  Load("");
+  SetDrawnElements(Render() + total - 1);
+  for (const std::string& part : {kUse, kPattern, kMarker}) {
+    Load(part);
+    Render();
+    EXPECT_TRUE(Limits.empty()) << part;
+  }
+  Load(all);
+  Render();
+  ASSERT_EQ(Limits.size(), 1u);
+  EXPECT_EQ(Limits[0].Kind, dkDrawnElements);
+  EXPECT_EQ(Limits[0].Text.rfind("Render stopped: more than ", 0), 0u) << Limits[0].Text;
+  EXPECT_NE(Limits[0].Element, nullptr);
+  // Plain listeners get the line too.
+  EXPECT_EQ(LogCount("Render stopped"), 1);
+}
+
+TEST_F(RenderBudgetTest, EachRenderGetsTheWholeBudget) {
+  Load(kUse + kPattern);
+  SetDrawnElements(Render());
+  for (int render = 0; render < 3; ++render) {
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(Root->GetRenderState().Budget.DrawnElements, static_cast<double>(Root->GetRenderLimits().DrawnElements));
+    EXPECT_FALSE(Root->GetRenderState().Budget.IsSpent());
+    // The last use and the pattern are drawn.
+    EXPECT_EQ(AlphaAt(rc.get(), 1, 9), 255);
+    EXPECT_EQ(AlphaAt(rc.get(), 1, 25), 255);
+  }
+  // A render stopped by the budget leaves the next one the whole of it.
+  SetDrawnElements(3);
+  Render();
+  ASSERT_EQ(Limits.size(), 1u);
+  EXPECT_LE(Root->GetRenderState().Budget.DrawnElements, 3);
+  Root->SetRenderLimits(TSVGRenderLimits{});
+  Render();
+  EXPECT_TRUE(Limits.empty());
+}
+
+// Each budget, set just below what a document needs, stops its render
+// with a diagnostic of its own kind naming the limit; the defaults let the
+// same document draw.
+TEST_F(RenderBudgetTest, EachLimitIsSetThroughTheRootAndReportedByKind) {
+  Root->SetRenderOptions({sroClippath, sroFilters});
+  const std::string filter =
+      "<filter id='f'><feFlood flood-color='red' result='a'/><feMerge><feMergeNode in='a'/></feMerge></filter>"
+      "<rect x='8' y='8' width='40' height='40' filter='url(#f)'/>";
+  struct TCase {
+    const char* Name;
+    const std::string& Body;
+    TSVGDiagnosticKind Kind;
+    uint64_t TSVGRenderLimits::*Limit;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {"elements", kUse, dkDrawnElements, &TSVGRenderLimits::DrawnElements, "Render stopped: more than 2 elements drawn"},
+      {"stamps", kPattern, dkPatternStamps, &TSVGRenderLimits::PatternStamps,
+       "Render stopped: more than 2 pattern tiles placed"},
+      {"buffers", filter, dkFilterBufferPixels, &TSVGRenderLimits::FilterBufferPixels,
+       "Render stopped: filter buffers of more than 2 pixels"},
+      {"draws", filter, dkFilterDrawPixels, &TSVGRenderLimits::FilterDrawPixels,
+       "Render stopped: filters drawing more than 2 pixels"},
+  };
+  for (const TCase& c : cases) {
+    Load(c.Body);
+    Root->SetRenderLimits(TSVGRenderLimits{});
+    Render();
+    EXPECT_TRUE(Limits.empty()) << c.Name;
+    TSVGRenderLimits limits;
+    limits.*c.Limit = 2;
+    Root->SetRenderLimits(limits);
+    EXPECT_EQ(Root->GetRenderLimits().*c.Limit, 2u);
+    Render();
+    ASSERT_EQ(Limits.size(), 1u) << c.Name;
+    EXPECT_EQ(Limits[0].Kind, c.Kind) << c.Name;
+    EXPECT_EQ(Limits[0].Text, c.Text) << c.Name;
+    EXPECT_EQ(Root->GetRenderState().Budget.Spent, c.Kind) << c.Name;
+  }
+  Root->SetRenderLimits(TSVGRenderLimits{});
+}
+
+// Nesting bounds leave the content past them out and are reported by kind,
+// once per render; they do not stop the rest of the drawing.
+TEST_F(RenderBudgetTest, NestingBoundsAreReportedOncePerRenderByKind) {
+  std::string deep = "<rect x='60' y='60' width='4' height='4' fill='blue'/>";
+  for (int i = 0; i < 300; ++i) deep = "<g>" + deep + "</g>";
+  Load(deep + deep + "<rect width='4' height='4' fill='blue'/>");
+  for (int render = 0; render < 2; ++render) {
+    Limits.clear();
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    ASSERT_EQ(Limits.size(), 1u);
+    EXPECT_EQ(Limits[0].Kind, dkElementDepth);
+    EXPECT_FALSE(Root->GetRenderState().Budget.IsSpent());
+    EXPECT_EQ(AlphaAt(rc.get(), 1, 1), 255);
+    EXPECT_EQ(AlphaAt(rc.get(), 61, 61), 0);
+  }
+}
+
+}  // namespace
+}  // namespace vekt::test
