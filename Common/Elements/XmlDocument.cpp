@@ -196,6 +196,7 @@ void TSVGXMLDocument::AfterConstruction() {
 }
 
 void TSVGXMLDocument::Clear() {
+  ReferencesChanged();
   FElementIndex.Clear();
   FElementIndexList.Clear();
   StyleSheetDrop();
@@ -245,6 +246,7 @@ void TSVGXMLDocument::ElementUnregister(ISVGElement* aElement, bool aDeep) {
 }
 
 void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
+  ReferencesChanged();
   FElementIndex.Add(aElement, aElement->GetID());
   // The element type says which kinds the document keeps lists of; only
   // those few elements are cast.
@@ -269,6 +271,7 @@ void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
 }
 
 void TSVGXMLDocument::UnregisterOne(ISVGElement* aElement) {
+  ReferencesChanged();
   FElementIndex.Remove(aElement, aElement->GetID());
   const TSVGElementType type = aElement->GetElementType();
   if (auto* fontFace = type == elFontFace ? dynamic_cast<ISVGFontFaceSVG*>(aElement) : nullptr)

@@ -95,6 +95,10 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
                     const TProcFindElement& aProcFindElement) override;
   void RootVersionInc() override;
   void LogMsg(const std::string& aMsg) override;
+  uint32_t GetReferenceVersion() override { return FReferenceVersion; }
+  void ReferencesChanged() override {
+    if (++FReferenceVersion == 0) FReferenceVersion = 1;
+  }
 
   // ISVGFontCollection: the document's own SVG fonts of that family.
   bool SelectByFamilyName(const std::string& aFamilyName,
@@ -152,6 +156,8 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   RefPtr<ISMILTimeContainer> FTimeContainer;
   uint32_t FAnimationSampleTime = 0;
   TSMILSchedulingState FSchedulingState = ssIdle;
+  // Never 0, which elements outside a document answer.
+  uint32_t FReferenceVersion = 1;
 };
 
 // Replaces the element tree of aDestination by a deep copy of aSource's
