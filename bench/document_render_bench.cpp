@@ -2,6 +2,9 @@
 // with the command-line renderer's job on the Direct2D back end: time per
 // path element, and how many allocations each element costs (operator new
 // calls counted by this program, cairo's own allocations not included).
+// Also a document of many small shapes painted with gradients that borrow
+// their stops through href chains: parsed and painted once, and painted
+// again from the parsed tree.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,7 +16,12 @@
 #include <random>
 #include <string>
 
+#include "Common/Elements/RenderToContext.h"
+#include "Common/Xml/SaxParser.h"
 #include "RenderJob.h"
+#include "RenderRoot.h"
+#include "platform/rtl/Stream.h"
+#include "windows/Render/ContextD2DWic.h"
 
 namespace {
 
@@ -86,6 +94,79 @@ void BM_ParseAndPaintPaths(benchmark::State& state) {
   std::filesystem::remove(document);
 }
 BENCHMARK(BM_ParseAndPaintPaths)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A 1000 x 1000 document of aCount small rectangles, each filled and
+// stroked with one of 60 gradients: 20 with five stops each, and a linear
+// and a radial one per stop list that borrow it through one or two hrefs.
+std::string GradientDocument(int aCount) {
+  std::mt19937 random(20261213);
+  std::uniform_real_distribution<double> place(0, 980);
+  std::string text =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"1000\" "
+      "height=\"1000\">\n<defs>\n";
+  char line[256];
+  for (int g = 0; g < 20; ++g) {
+    text += "<linearGradient id=\"b" + std::to_string(g) + "\">";
+    for (int k = 0; k < 5; ++k) {
+      std::snprintf(line, sizeof line, "<stop offset=\"%d%%\" stop-color=\"#%06x\" stop-opacity=\"0.%d\"/>", k * 25,
+                    static_cast<unsigned>(random() & 0xFFFFFF), 9 - k);
+      text += line;
+    }
+    text += "</linearGradient>\n";
+    std::snprintf(line, sizeof line,
+                  "<linearGradient id=\"l%d\" xlink:href=\"#b%d\" x2=\"0\" y2=\"1\"/>\n"
+                  "<radialGradient id=\"r%d\" xlink:href=\"#l%d\" r=\"0.6\"/>\n",
+                  g, g, g, g);
+    text += line;
+  }
+  text += "</defs>\n";
+  const char kinds[] = {'b', 'l', 'r'};
+  for (int i = 0; i < aCount; ++i) {
+    std::snprintf(line, sizeof line,
+                  "<rect x=\"%.1f\" y=\"%.1f\" width=\"16\" height=\"16\" fill=\"url(#%c%d)\" "
+                  "stroke=\"url(#%c%d)\"/>\n",
+                  place(random), place(random), kinds[i % 3], static_cast<int>(random() % 20), kinds[(i + 1) % 3],
+                  static_cast<int>(random() % 20));
+    text += line;
+  }
+  text += "</svg>\n";
+  return text;
+}
+
+void BM_ParseAndPaintGradients(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string path = (std::filesystem::temp_directory_path() / "vekt-bench-gradients.svg").string();
+  std::ofstream(path, std::ios::binary) << GradientDocument(count);
+  vekt::TRenderJob job;
+  job.Width = 1000;
+  job.Height = 1000;
+  std::string message;
+  for (auto _ : state) {
+    if (!job.RenderFile(path, message)) state.SkipWithError(message.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ParseAndPaintGradients)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintGradients(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto root = vekt::MakeRef<vekt::TSVGRenderRoot>();
+  vekt::platform::rtl::TStringStream stream(GradientDocument(count));
+  vekt::TSVGSaxParser().Parse(stream, root.get(), nullptr);
+  for (auto _ : state) {
+    vekt::RefPtr<vekt::ISVGRenderContext> rc(
+        new vekt::TSVGContextD2dWic(1000, 1000, vekt::csSRGB, true, vekt::bqHighQuality));
+    rc->BeginScene();
+    rc->Clear(0);
+    vekt::SVGRenderToRenderContext(root.get(), rc.get(), 1000, 1000,
+                                   vekt::TSVGRenderOptions{vekt::sroClippath, vekt::sroFilters}, false,
+                                   vekt::arXMidYMid, vekt::arMeet);
+    rc->EndScene();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_RepaintGradients)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-# Installation: headers, every library the deliverables link, vekt-render,
+# Installation: the public headers, every library the deliverables link, vekt-render,
 # a CMake package (find_package(Vekt)) and pkg-config files.
 #
 # The libraries are found by walking the link dependencies of the three
@@ -39,6 +39,29 @@ function(_vekt_link_deps target out)
   endforeach()
   list(REMOVE_DUPLICATES _clean)
   set(${out} "${_clean}" PARENT_SCOPE)
+endfunction()
+
+# The pkg-config modules behind each PkgConfig::PREFIX target the libraries
+# link, as their folders' pkg_check_modules calls name them. The package's
+# users find the same modules (CMake package and .pc files alike).
+set(VEKT_PKG_CONFIG_MODULES
+  CAIRO:cairo
+  LIBPNG:libpng
+  FONTCONFIG:fontconfig
+  FREETYPE:freetype2
+  HARFBUZZ:harfbuzz
+  WOFF2DEC:libwoff2dec)
+
+function(_vekt_pkg_config_modules prefix out)
+  foreach(_entry IN LISTS VEKT_PKG_CONFIG_MODULES)
+    if(_entry MATCHES "^${prefix}:(.+)$")
+      string(REPLACE "," ";" _modules "${CMAKE_MATCH_1}")
+      set(${out} "${_modules}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "PkgConfig::${prefix} is linked by the libraries but not listed in "
+                      "VEKT_PKG_CONFIG_MODULES (cmake/VektInstall.cmake)")
 endfunction()
 
 # Depth-first walk: our libraries in post-order (each after what it links)
@@ -117,10 +140,9 @@ function(_vekt_import_external dep)
   endif()
   if(dep MATCHES "^PkgConfig::(.+)$")
     set(_prefix ${CMAKE_MATCH_1})
-    set(_args ${__pkg_config_arguments_${_prefix}})
-    list(REMOVE_ITEM _args REQUIRED QUIET IMPORTED_TARGET GLOBAL)
+    _vekt_pkg_config_modules(${_prefix} _modules)
     find_package(PkgConfig REQUIRED)
-    pkg_check_modules(${_prefix} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${_args})
+    pkg_check_modules(${_prefix} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${_modules})
   elseif(dep MATCHES "^([A-Za-z0-9_]+)::")
     find_package(${CMAKE_MATCH_1} REQUIRED)
   endif()
@@ -176,9 +198,58 @@ install(TARGETS ${VEKT_EXPORTED_TARGETS} EXPORT VektTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vekt-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT VektTargets NAMESPACE Vekt:: DESTINATION ${VEKT_INSTALL_CMAKEDIR})
-foreach(_folder Common platform windows crossplatform)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_folder}/ DESTINATION ${VEKT_INSTALL_INCLUDEDIR}/${_folder}
-    FILES_MATCHING PATTERN "*.h")
+
+# The public headers: those a program includes to set up a widget set, load
+# a document and draw it (tests/consumer and vekt-render are two such
+# programs), and every header they include in turn. The closure is found
+# again whenever one of these headers changes.
+set(VEKT_PUBLIC_HEADERS
+  Common/Package.h
+  windows/Package.h
+  crossplatform/Package.h
+  Common/Core/Exceptions.h
+  Common/Core/IntfRender.h
+  Common/Core/IntfRoot.h
+  Common/Core/StringParser.h
+  Common/Elements/RenderToContext.h
+  Common/Elements/Root.h
+  Common/Render/Bitmap.h
+  Common/Xml/SaxParser.h
+  platform/rtl/Exception.h
+  platform/rtl/Stream.h
+  platform/xml/XMLDoc.h
+  windows/FontDWrite/TextLayoutDWrite.h
+  windows/Render/ContextD2DWic.h
+  windows/Render/PathDataD2D.h)
+
+function(_vekt_header_closure out)
+  set(_pending ${ARGN})
+  set(_closure)
+  while(_pending)
+    list(POP_FRONT _pending _header)
+    if(_header IN_LIST _closure)
+      continue()
+    endif()
+    set(_file ${PROJECT_SOURCE_DIR}/${_header})
+    if(NOT EXISTS ${_file})
+      message(FATAL_ERROR "Public header ${_header} does not exist")
+    endif()
+    list(APPEND _closure ${_header})
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_file})
+    file(STRINGS ${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(_line IN LISTS _lines)
+      if(_line MATCHES "\"([^\"]+)\"")
+        list(APPEND _pending ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${_closure} PARENT_SCOPE)
+endfunction()
+
+_vekt_header_closure(_headers ${VEKT_PUBLIC_HEADERS})
+foreach(_header IN LISTS _headers)
+  get_filename_component(_dir ${_header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${_header} DESTINATION ${VEKT_INSTALL_INCLUDEDIR}/${_dir})
 endforeach()
 
 # What the package needs of the system: each imported target the libraries
@@ -187,9 +258,8 @@ set(VEKT_FIND_DEPENDENCIES "")
 foreach(_dep IN LISTS VEKT_EXTERNAL_DEPS)
   if(_dep MATCHES "^PkgConfig::(.+)$")
     set(_prefix ${CMAKE_MATCH_1})
-    set(_args ${__pkg_config_arguments_${_prefix}})
-    list(REMOVE_ITEM _args REQUIRED QUIET IMPORTED_TARGET GLOBAL NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH)
-    string(JOIN " " _modules ${_args})
+    _vekt_pkg_config_modules(${_prefix} _modules)
+    string(JOIN " " _modules ${_modules})
     string(APPEND VEKT_FIND_DEPENDENCIES
       "find_dependency(PkgConfig)\n"
       "if(NOT TARGET ${_dep})\n  pkg_check_modules(${_prefix} REQUIRED QUIET IMPORTED_TARGET ${_modules})\nendif()\n")
@@ -203,9 +273,8 @@ function(_vekt_pc_external dep requires_var libs_var)
   set(_requires ${${requires_var}})
   set(_libs ${${libs_var}})
   if(dep MATCHES "^PkgConfig::(.+)$")
-    set(_args ${__pkg_config_arguments_${CMAKE_MATCH_1}})
-    list(REMOVE_ITEM _args REQUIRED QUIET IMPORTED_TARGET GLOBAL NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH)
-    list(APPEND _requires ${_args})
+    _vekt_pkg_config_modules(${CMAKE_MATCH_1} _modules)
+    list(APPEND _requires ${_modules})
   elseif(dep MATCHES "^([A-Za-z0-9_]+)::")
     # The package's own imported target tells what to link.
     set(_package ${CMAKE_MATCH_1})

@@ -229,6 +229,10 @@ struct ISVGXMLDocument : virtual IXMLDocument {
                             const TProcFindElement& aProcFindElement) = 0;
   virtual void RootVersionInc() = 0;
   virtual void LogMsg(const std::string& aMsg) = 0;
+  // Changes whenever an element joins or leaves the id index or a paint
+  // server's href changes: what references resolve to may differ since.
+  virtual uint32_t GetReferenceVersion() = 0;
+  virtual void ReferencesChanged() = 0;
 };
 
 // The animation timer drives its targets through this.

@@ -442,6 +442,11 @@ void TSVGElement::AttributeRemoved(ISVGAttribute* aAttr) {
   if (EventTypeOf(aAttr->GetAttrType(), eventType))
     EventListenerRemove(eventType, nullptr, aAttr->GetAsString());
   aAttr->SetOnChange(nullptr);
+  if (FDestroying) return;
+  // Without the attribute the styles below compute differently.
+  const bool style = aAttr->GetLocalName() == "style";
+  if (style && FInlineStyle) FInlineStyle->clear();
+  if (style || aAttr->GetAttrType() != atUnknown) SVGSavedStylesClear(this);
 }
 
 void TSVGElement::AttributeChanged(ISVGAttribute* aAttr) {

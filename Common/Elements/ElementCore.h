@@ -179,6 +179,14 @@ class TSVGElement : public TSVGXmlNode,
   void StyleSheetStyleClear();
   // Drops the saved style; it is rebuilt on next use.
   void SavedStyleClear() { FSavedStyle = nullptr; }
+  // The saved style's record, made when missing (null without a root). A
+  // dropped saved style is made again as a new record, so what was read
+  // from one is current while the record is the same (SaveStyle, which
+  // text layout uses, is the one writer of a kept record).
+  const std::shared_ptr<TSVGStyleAttributeRec>& SavedStyleRecord(ISVGRoot* aRoot) {
+    GetSavedStyle(aRoot);
+    return FSavedStyle;
+  }
   // Makes the saved style the root's current style.
   void ApplySavedStyle(ISVGRoot* aRoot);
   // The document's style sheet; False without an SVG document.

@@ -26,6 +26,7 @@ namespace vekt {
 namespace {
 
 using platform::xml::IXMLNodeList;
+using platform::xml::TNodeClassBindings;
 using platform::xml::TNodeClassInfo;
 using platform::xml::TXMLNodeClass;
 using platform::xml::XMLNodeClassOf;
@@ -92,7 +93,8 @@ std::vector<TNodeClassInfo> InitialBindings() {
 
 struct TRegistry {
   std::mutex Lock;
-  std::vector<TNodeClassInfo> Bindings = InitialBindings();
+  // Shared with the documents made since its last change.
+  TNodeClassBindings Bindings{InitialBindings()};
 };
 
 TRegistry& Registry() {
@@ -154,19 +156,16 @@ void TSVGXMLDocument::ClassRegisterDocBinding(const std::string& aTagName,
                                               const std::string& aNamespaceURI) {
   TRegistry& registry = Registry();
   std::lock_guard<std::mutex> lock(registry.Lock);
-  auto& bindings = registry.Bindings;
-  for (auto it = bindings.begin(); it != bindings.end(); ++it) {
-    if (it->NodeName != aTagName || it->NamespaceURI != aNamespaceURI) continue;
-    if (aNodeClass)
-      it->NodeClass = aNodeClass;
-    else
-      bindings.erase(it);
-    return;
-  }
-  if (aNodeClass) bindings.push_back({aTagName, aNamespaceURI, aNodeClass});
+  registry.Bindings.Set(aTagName, aNodeClass, aNamespaceURI);
 }
 
 std::vector<TNodeClassInfo> TSVGXMLDocument::ClassDocBindings() {
+  TRegistry& registry = Registry();
+  std::lock_guard<std::mutex> lock(registry.Lock);
+  return registry.Bindings.Get();
+}
+
+TNodeClassBindings TSVGXMLDocument::SharedDocBindings() {
   TRegistry& registry = Registry();
   std::lock_guard<std::mutex> lock(registry.Lock);
   return registry.Bindings;
@@ -192,12 +191,12 @@ RefPtr<TSVGXMLDocument> TSVGXMLDocument::Create() {
 void TSVGXMLDocument::AfterConstruction() {
   TXMLDocument::AfterConstruction();
   SetParseOptions(0);
-  for (const TNodeClassInfo& binding : ClassDocBindings())
-    RegisterDocBinding(binding.NodeName, binding.NodeClass, binding.NamespaceURI);
+  SetDocBindings(SharedDocBindings());
   Clear();
 }
 
 void TSVGXMLDocument::Clear() {
+  ReferencesChanged();
   FElementIndex.Clear();
   FElementIndexList.Clear();
   StyleSheetDrop();
@@ -247,6 +246,7 @@ void TSVGXMLDocument::ElementUnregister(ISVGElement* aElement, bool aDeep) {
 }
 
 void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
+  ReferencesChanged();
   FElementIndex.Add(aElement, aElement->GetID());
   // The element type says which kinds the document keeps lists of; only
   // those few elements are cast.
@@ -271,6 +271,7 @@ void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
 }
 
 void TSVGXMLDocument::UnregisterOne(ISVGElement* aElement) {
+  ReferencesChanged();
   FElementIndex.Remove(aElement, aElement->GetID());
   const TSVGElementType type = aElement->GetElementType();
   if (auto* fontFace = type == elFontFace ? dynamic_cast<ISVGFontFaceSVG*>(aElement) : nullptr)

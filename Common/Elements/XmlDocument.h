@@ -28,12 +28,13 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
  public:
   TSVGXMLDocument();
   ~TSVGXMLDocument() override;
-  // A document ready for use (its bindings copied from the registry).
+  // A document ready for use (with the registry's bindings).
   static RefPtr<TSVGXMLDocument> Create();
 
   // The tag registry shared by all documents. Entries match by tag and
   // namespace URI exactly; a registered tag gets the new class, a null class
-  // removes the tag. Documents copy the registry when they are constructed.
+  // removes the tag. A document takes the bindings the registry has when it
+  // is constructed, sharing the table until either side changes it.
   //
   // The registry starts with every SVG tag, bound to the core classes of
   // this folder or to the plain TSVGElement. Element families in folders
@@ -47,6 +48,8 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
                                       platform::xml::TXMLNodeClass aNodeClass,
                                       const std::string& aNamespaceURI);
   static std::vector<platform::xml::TNodeClassInfo> ClassDocBindings();
+  // The registry's bindings as a document takes them.
+  static platform::xml::TNodeClassBindings SharedDocBindings();
 
   void AfterConstruction() override;
 
@@ -92,6 +95,10 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
                     const TProcFindElement& aProcFindElement) override;
   void RootVersionInc() override;
   void LogMsg(const std::string& aMsg) override;
+  uint32_t GetReferenceVersion() override { return FReferenceVersion; }
+  void ReferencesChanged() override {
+    if (++FReferenceVersion == 0) FReferenceVersion = 1;
+  }
 
   // ISVGFontCollection: the document's own SVG fonts of that family.
   bool SelectByFamilyName(const std::string& aFamilyName,
@@ -149,6 +156,8 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   RefPtr<ISMILTimeContainer> FTimeContainer;
   uint32_t FAnimationSampleTime = 0;
   TSMILSchedulingState FSchedulingState = ssIdle;
+  // Never 0, which elements outside a document answer.
+  uint32_t FReferenceVersion = 1;
 };
 
 // Replaces the element tree of aDestination by a deep copy of aSource's

@@ -53,6 +53,16 @@ TSVGAttrDataType TSVGGradientStop::AttributeDataType(const std::string& aAttribu
   return TSVGElement::AttributeDataType(aAttributeName);
 }
 
+void TSVGGradientStop::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGElement::AttributeChanged(aAttr);
+  if (aAttr && aAttr->GetLocalName() == "offset") SavedStyleClear();
+}
+
+void TSVGGradientStop::AttributeRemoved(ISVGAttribute* aAttr) {
+  TSVGElement::AttributeRemoved(aAttr);
+  if (aAttr && aAttr->GetLocalName() == "offset") SavedStyleClear();
+}
+
 // ---------------------------------------------------------------------------
 // TSVGGradient
 
@@ -82,6 +92,41 @@ TSVGDimension TSVGGradient::RefDimension(ISVGRoot* aRoot, const std::string& aNa
   const TSVGDimension value = attr->GetAsDimension();
   // A keyword such as inherit leaves the dimension undefined: not set.
   return value.IsUndefined() ? aDefault : value;
+}
+
+bool TSVGGradient::StopPointsCurrent(ISVGRoot* aRoot) {
+  if (!FStopPoints || FStopPoints->ChainStamp != FGradient.GetChainStamp()) return false;
+  for (const TStopRead& read : FStopPoints->Stops) {
+    if (!read.Element) return false;
+    const std::shared_ptr<TSVGStyleAttributeRec>& style = read.Element->SavedStyleRecord(aRoot);
+    if (!style || style.owner_before(read.Style) || read.Style.owner_before(style)) return false;
+  }
+  return true;
+}
+
+const std::vector<TSVGGradientPoint>& TSVGGradient::StopPoints(ISVGRoot* aRoot) {
+  // Made current first: its stamp tells whether it was made again.
+  const std::vector<TSVGElement*>& chain = FGradient.Chain(aRoot);
+  if (StopPointsCurrent(aRoot)) return FStopPoints->Points;
+  if (!FStopPoints) FStopPoints = std::make_unique<TStopPoints>();
+  TStopPoints& cache = *FStopPoints;
+  cache.ChainStamp = FGradient.GetChainStamp();
+  cache.Stops.clear();
+  cache.Points.clear();
+  TXMLNodeList* children = ChainContent(chain);
+  for (int i = 0; i < children->GetCount(); ++i) {
+    ISVGGradientStop* stop = ElementAs<ISVGGradientStop>(children->NodeAt(i));
+    if (!stop) continue;
+    TSVGRenderStateScope state(aRoot, {rspCSA});
+    stop->ApplyStyle(aRoot, state.SavedCSA());
+    RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+    cache.Points.push_back(
+        TSVGGradientPoint::Init(CurrentStopColor(csa.get()), csa->GetStopOpacity(), stop->GetOffset(), 0));
+    auto* element = dynamic_cast<TSVGGradientStop*>(stop);
+    cache.Stops.push_back(TStopRead{RefPtr<ISVGGradientStop>(stop), element,
+                                    element ? element->SavedStyleRecord(aRoot) : nullptr});
+  }
+  return cache.Points;
 }
 
 std::vector<RefPtr<ISVGGradientStop>> TSVGGradient::GetRefList(ISVGRoot* aRoot) {
@@ -175,25 +220,16 @@ bool TSVGGradient::SetUpBrush(ISVGRoot* aRoot, ISVGGradientBrush* aBrush, const 
   }
 
   auto* points = dynamic_cast<TSVGGradientBrush*>(aBrush);
-  const std::vector<RefPtr<ISVGGradientStop>> stops = GetRefList(aRoot);
+  const std::vector<TSVGGradientPoint>& stops = StopPoints(aRoot);
   if (!points || stops.empty()) return false;
-  for (const RefPtr<ISVGGradientStop>& stop : stops) {
-    TSVGRenderStateScope state(aRoot, {rspCSA});
-    stop->ApplyStyle(aRoot, state.SavedCSA());
-    RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
-    points->Points().push_back(
-        TSVGGradientPoint::Init(CurrentStopColor(csa.get()), csa->GetStopOpacity(), stop->GetOffset(), 0));
-  }
+  points->Points() = stops;
   return true;
 }
 
 RefPtr<ISVGBrush> TSVGGradient::CreateBrushFromLastPoint(ISVGRoot* aRoot) {
-  const std::vector<RefPtr<ISVGGradientStop>> stops = GetRefList(aRoot);
+  const std::vector<TSVGGradientPoint>& stops = StopPoints(aRoot);
   if (stops.empty()) return nullptr;
-  TSVGRenderStateScope state(aRoot, {rspCSA});
-  stops.back()->ApplyStyle(aRoot, state.SavedCSA());
-  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
-  return MakeRef<TSVGSolidBrush>(SVGMakeColor(CurrentStopColor(csa.get()), csa->GetStopOpacity()));
+  return MakeRef<TSVGSolidBrush>(SVGMakeColor(stops.back().Color, stops.back().Opacity));
 }
 
 // ---------------------------------------------------------------------------

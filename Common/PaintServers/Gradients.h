@@ -9,11 +9,17 @@
 // geometry is degenerate (equal end points, zero radius) paints its last
 // stop's colour. A gradient without stops gives no brush: the paint's
 // fallback colour is used, and without one nothing is painted.
+//
+// A gradient keeps the colour, opacity and offset it read from each stop
+// while the stops' computed styles stay the same and its chain is not made
+// again; so painting many shapes with one gradient reads its stops once.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Common/Core/IntfPaintServers.h"
+#include "Common/Core/PaintRecords.h"
 #include "Common/Elements/ElementCore.h"
 #include "Common/PaintServers/HRefChain.h"
 
@@ -32,6 +38,12 @@ class TSVGGradientStop : public TSVGElement, public virtual ISVGGradientStop {
   // Makes the stop's own computed style current.
   void ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
+
+ protected:
+  // A changed offset drops the saved style too, which is what gradients
+  // check their kept stops by.
+  void AttributeChanged(ISVGAttribute* aAttr) override;
+  void AttributeRemoved(ISVGAttribute* aAttr) override;
 };
 
 class TSVGGradient : public TSVGElement, public virtual ISVGGradient, public TSVGChainedServer {
@@ -77,7 +89,26 @@ class TSVGGradient : public TSVGElement, public virtual ISVGGradient, public TSV
   RefPtr<ISVGBrush> CreateBrushFromLastPoint(ISVGRoot* aRoot);
 
  private:
+  // The stops' points as last read (colour, stop-opacity, offset), with
+  // the chain and the stops' saved styles they were read from.
+  struct TStopRead {
+    RefPtr<ISVGGradientStop> Stop;
+    // The stop as an element of ours; null for another kind, which is
+    // read again every time.
+    TSVGElement* Element = nullptr;
+    std::weak_ptr<TSVGStyleAttributeRec> Style;
+  };
+  struct TStopPoints {
+    uint32_t ChainStamp = 0;
+    std::vector<TStopRead> Stops;
+    std::vector<TSVGGradientPoint> Points;
+  };
+  // The points of the chain's stops, read again when they may differ.
+  const std::vector<TSVGGradientPoint>& StopPoints(ISVGRoot* aRoot);
+  bool StopPointsCurrent(ISVGRoot* aRoot);
+
   TSVGHRefLink FGradient{*this};
+  std::unique_ptr<TStopPoints> FStopPoints;
 };
 
 class TSVGLinearGradient : public TSVGGradient, public virtual ISVGLinearGradient {

@@ -35,8 +35,13 @@ RefPtr<ISVGElement> TSVGHRefLink::Lookup(ISVGRoot* aRoot) {
   return found;
 }
 
+uint32_t TSVGHRefLink::ReferenceVersion() {
+  RefPtr<ISVGXMLDocument> doc = FOwner.GetDoc();
+  return doc ? doc->GetReferenceVersion() : 0;
+}
+
 RefPtr<ISVGElement> TSVGHRefLink::Peek(ISVGRoot* aRoot) {
-  if (FTarget) return FTarget;
+  if (FTarget && FTargetVersion == ReferenceVersion()) return FTarget;
   if (FRefusal) return nullptr;
   return Lookup(aRoot);
 }
@@ -52,7 +57,9 @@ std::string TSVGHRefLink::CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget) {
 }
 
 TSVGElement* TSVGHRefLink::Get(ISVGRoot* aRoot) {
-  if (FTarget) return dynamic_cast<TSVGElement*>(FTarget.get());
+  const uint32_t version = ReferenceVersion();
+  if (FTarget && FTargetVersion == version) return dynamic_cast<TSVGElement*>(FTarget.get());
+  FTarget = nullptr;
   if (FRefusal) {
     if (ServerHRef(FOwner) == FRefusal->HRef && aRoot->Getversion() == FRefusal->Version) return nullptr;
     FRefusal = nullptr;
@@ -66,26 +73,37 @@ TSVGElement* TSVGHRefLink::Get(ISVGRoot* aRoot) {
     return nullptr;
   }
   FTarget = found;
+  FTargetVersion = version;
   return dynamic_cast<TSVGElement*>(FTarget.get());
 }
 
 void TSVGHRefLink::Drop() {
   FTarget = nullptr;
   FRefusal = nullptr;
+  // The kept chains go by the version: this one may be walked right now
+  // (an href read again while a chain's attributes are looked up).
+  if (RefPtr<ISVGXMLDocument> doc = FOwner.GetDoc()) doc->ReferencesChanged();
 }
 
-std::vector<TSVGElement*> TSVGHRefLink::Chain(ISVGRoot* aRoot) {
-  std::vector<TSVGElement*> chain{&FOwner};
+const std::vector<TSVGElement*>& TSVGHRefLink::Chain(ISVGRoot* aRoot) {
+  // Read first: a lookup below that changes the index leaves the chain to
+  // be made again on the next call.
+  const uint32_t version = ReferenceVersion();
+  if (!FChain.empty() && FChainRoot == aRoot && FChainVersion == version) return FChain;
+  FChain.assign(1, &FOwner);
   TSVGElement* next = aRoot ? Get(aRoot) : nullptr;
-  while (next && chain.size() < static_cast<size_t>(TSVGChainedServer::kMaxChainLength)) {
+  while (next && FChain.size() < static_cast<size_t>(TSVGChainedServer::kMaxChainLength)) {
     // Links are checked when they are made; a chain that a later change
     // closed into a loop still ends at the first repeat.
-    if (std::find(chain.begin(), chain.end(), next) != chain.end()) break;
-    chain.push_back(next);
+    if (std::find(FChain.begin(), FChain.end(), next) != FChain.end()) break;
+    FChain.push_back(next);
     TSVGChainedServer* server = AsServer(next);
     next = server ? server->Link().Get(aRoot) : nullptr;
   }
-  return chain;
+  FChainRoot = aRoot;
+  FChainVersion = version;
+  ++FChainStamp;
+  return FChain;
 }
 
 }  // namespace vekt

@@ -2,12 +2,14 @@
 // The href link of a paint server (gradient or pattern): the server of the
 // same family that it borrows attributes and content from.
 //
-// The link is resolved on first use and kept until the href changes. A
-// lookup that finds nothing of the right family is repeated on the next
-// request. A link that would close a cycle (A names B, B names A) or make
-// the chain longer than kMaxChainLength is refused with one logged line
-// and not tried again until the href changes or the document does; so a
-// chain never loops and the counted links never form a cycle.
+// The link is resolved on first use and kept until the href changes or an
+// element joins or leaves the document's id index; a lookup that found
+// nothing is repeated then too. A link that would close a cycle (A names B,
+// B names A) or make the chain longer than kMaxChainLength is refused with
+// one logged line and not tried again until the href changes or the
+// document does; so a chain never loops and the counted links never form a
+// cycle. The whole chain is kept on the same terms: any href changing
+// anywhere, or the id index, makes it again.
 
 #include <memory>
 #include <string>
@@ -41,14 +43,20 @@ class TSVGHRefLink {
   // The next server as Get would answer it, without keeping a new lookup:
   // the cycle check walks chains with it.
   RefPtr<ISVGElement> Peek(ISVGRoot* aRoot);
-  // Forgets the resolved server (the href changed).
+  // Forgets the resolved server (the href changed), and so does every
+  // chain of the document.
   void Drop();
 
-  // The servers of the chain from the owner on, at most kMaxChainLength.
-  std::vector<TSVGElement*> Chain(ISVGRoot* aRoot);
+  // The servers of the chain from the owner on, at most kMaxChainLength;
+  // valid until the next call.
+  const std::vector<TSVGElement*>& Chain(ISVGRoot* aRoot);
+  // Changes each time Chain is made again.
+  uint32_t GetChainStamp() const { return FChainStamp; }
 
  private:
   RefPtr<ISVGElement> Lookup(ISVGRoot* aRoot);
+  // The owner's document's reference version; 0 outside a document.
+  uint32_t ReferenceVersion();
   // Empty when aTarget may be linked, else the reason it is refused.
   std::string CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget);
 
@@ -61,7 +69,15 @@ class TSVGHRefLink {
 
   TSVGElement& FOwner;
   RefPtr<ISVGElement> FTarget;
+  // The reference version FTarget was found at.
+  uint32_t FTargetVersion = 0;
   std::unique_ptr<TRefusal> FRefusal;
+  // The chain as last made, for this root at this reference version. Its
+  // servers are held by the links' targets.
+  std::vector<TSVGElement*> FChain;
+  ISVGRoot* FChainRoot = nullptr;
+  uint32_t FChainVersion = 0;
+  uint32_t FChainStamp = 0;
 };
 
 // The owner's href attribute; empty when absent.

@@ -649,17 +649,39 @@ void TXMLDocument::SetDOMDocument(const RefPtr<IDOMDocument>& value) {
 
 void TXMLDocument::SetDOMVendor(TDOMVendor* value) { FDOMVendor = value; }
 
-void TXMLDocument::RegisterDocBinding(const std::string& nodeName, TXMLNodeClass nodeClass,
-                                      const std::string& namespaceURI) {
-  for (auto it = FDocBindings.begin(); it != FDocBindings.end(); ++it) {
+const std::vector<TNodeClassInfo>& TNodeClassBindings::Get() const {
+  static const std::vector<TNodeClassInfo> none;
+  return FTable ? *FTable : none;
+}
+
+void TNodeClassBindings::Set(const std::string& nodeName, TXMLNodeClass nodeClass,
+                             const std::string& namespaceURI) {
+  if (!FTable)
+    FTable = std::make_shared<std::vector<TNodeClassInfo>>();
+  else if (FTable.use_count() > 1)
+    FTable = std::make_shared<std::vector<TNodeClassInfo>>(*FTable);
+  std::vector<TNodeClassInfo>& table = *FTable;
+  for (auto it = table.begin(); it != table.end(); ++it) {
     if (it->NodeName != nodeName || it->NamespaceURI != namespaceURI) continue;
     if (nodeClass)
       it->NodeClass = nodeClass;
     else
-      FDocBindings.erase(it);
+      table.erase(it);
     return;
   }
-  if (nodeClass) FDocBindings.push_back({nodeName, namespaceURI, nodeClass});
+  if (nodeClass) table.push_back({nodeName, namespaceURI, nodeClass});
+}
+
+TXMLNodeClass TNodeClassBindings::Find(const std::string& nodeName, const std::string& namespaceURI) const {
+  for (const TNodeClassInfo& binding : Get()) {
+    if (binding.NodeName == nodeName && binding.NamespaceURI == namespaceURI) return binding.NodeClass;
+  }
+  return nullptr;
+}
+
+void TXMLDocument::RegisterDocBinding(const std::string& nodeName, TXMLNodeClass nodeClass,
+                                      const std::string& namespaceURI) {
+  FDocBindings.Set(nodeName, nodeClass, namespaceURI);
 }
 
 RefPtr<TXMLNode> TXMLDocument::CreateChildNode(TXMLNode* parentNode,
@@ -671,12 +693,7 @@ RefPtr<TXMLNode> TXMLDocument::CreateChildNode(TXMLNode* parentNode,
 
 TXMLNodeClass TXMLDocument::GetChildNodeClass(const RefPtr<IDOMNode>& node) {
   if (node && node->nodeType() == ELEMENT_NODE) {
-    std::string localName = node->localName();
-    std::string namespaceURI = node->namespaceURI();
-    for (const TNodeClassInfo& binding : FDocBindings) {
-      if (binding.NodeName == localName && binding.NamespaceURI == namespaceURI)
-        return binding.NodeClass;
-    }
+    if (TXMLNodeClass nodeClass = FDocBindings.Find(node->localName(), node->namespaceURI())) return nodeClass;
   }
   return XMLNodeClassOf<TXMLNode>;
 }

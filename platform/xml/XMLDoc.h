@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -236,6 +237,28 @@ struct TNodeClassInfo {
   TXMLNodeClass NodeClass = nullptr;
 };
 
+// A list of node-class bindings. Copies share one table until one of them
+// changes it: that one then changes a table of its own (copy on write), so
+// documents made from one registry hold it once.
+class TNodeClassBindings {
+ public:
+  TNodeClassBindings() = default;
+  // Takes a list with one binding per name and namespace.
+  explicit TNodeClassBindings(std::vector<TNodeClassInfo> list)
+      : FTable(std::make_shared<std::vector<TNodeClassInfo>>(std::move(list))) {}
+
+  const std::vector<TNodeClassInfo>& Get() const;
+  // A binding for the same name and namespace replaces the earlier class
+  // in its place; a null class removes the binding.
+  void Set(const std::string& nodeName, TXMLNodeClass nodeClass, const std::string& namespaceURI);
+  // The class bound to that name and namespace; null when none is.
+  TXMLNodeClass Find(const std::string& nodeName, const std::string& namespaceURI) const;
+
+ private:
+  // Changed in place only while nothing else holds it.
+  std::shared_ptr<std::vector<TNodeClassInfo>> FTable;
+};
+
 using TNodeListNotifyEvent =
     std::function<void(TNodeListOperation operation, TXMLNode* node, int index,
                         bool beforeOperation)>;
@@ -422,7 +445,10 @@ class TXMLDocument : public virtual IXMLDocument {
   // namespace replaces the earlier class; a null class removes the binding.
   void RegisterDocBinding(const std::string& nodeName, TXMLNodeClass nodeClass,
                           const std::string& namespaceURI = "");
-  const std::vector<TNodeClassInfo>& GetDocBindings() const { return FDocBindings; }
+  const std::vector<TNodeClassInfo>& GetDocBindings() const { return FDocBindings.Get(); }
+  // Takes these bindings for all of this document's (shared until either
+  // side changes them).
+  void SetDocBindings(const TNodeClassBindings& bindings) { FDocBindings = bindings; }
 
   // Makes the wrapper for a DOM node below parentNode (null: not yet in the
   // tree) with the class GetChildNodeClass chooses.
@@ -452,7 +478,7 @@ class TXMLDocument : public virtual IXMLDocument {
   TDOMVendor* FDOMVendor = nullptr;
   RefPtr<IDOMDocument> FDOMDocument;
   RefPtr<TXMLNode> FDocumentNode;
-  std::vector<TNodeClassInfo> FDocBindings;
+  TNodeClassBindings FDocBindings;
 };
 
 }  // namespace vekt::platform::xml

@@ -58,6 +58,8 @@ class TTestDocument : public platform::xml::TXMLDocument, public virtual ISVGXML
     return false;
   }
   void RootVersionInc() override {}
+  uint32_t GetReferenceVersion() override { return 0; }
+  void ReferencesChanged() override {}
 
  private:
   platform::rtl::TStringList FIndex;

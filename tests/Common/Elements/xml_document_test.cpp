@@ -99,6 +99,27 @@ TEST_F(ElementsTest, RegisteringATagReachesOnlyLaterDocuments) {
   EXPECT_EQ(bindings[49].NodeName, "rect");
 }
 
+TEST_F(ElementsTest, DocumentsShareTheTagBindingsUntilOneChangesThem) {
+  RefPtr<TSVGXMLDocument> changed = TSVGXMLDocument::Create();
+  RefPtr<TSVGXMLDocument> kept = TSVGXMLDocument::Create();
+  EXPECT_EQ(&changed->GetDocBindings(), &kept->GetDocBindings());
+
+  changed->RegisterDocBinding("rect", XMLNodeClassOf<RecordingElement>, SSVGNamespaceURI);
+  EXPECT_NE(&changed->GetDocBindings(), &kept->GetDocBindings());
+  EXPECT_EQ(changed->GetDocBindings().size(), kept->GetDocBindings().size());
+  RefPtr<TSVGXMLDocument> later = TSVGXMLDocument::Create();
+  EXPECT_EQ(&later->GetDocBindings(), &kept->GetDocBindings());
+
+  // The change reaches the changed document only, not the registry.
+  const std::string text = std::string(kSvgOpen) + "<rect id='r'/></svg>";
+  RefPtr<ISVGElement> element;
+  for (TSVGXMLDocument* doc : {changed.get(), kept.get(), later.get()}) {
+    doc->LoadFromXML(text);
+    ASSERT_TRUE(doc->ElementTryFind("r", element));
+    EXPECT_EQ(dynamic_cast<RecordingElement*>(element.get()) != nullptr, doc == changed.get());
+  }
+}
+
 TEST_F(ElementsTest, DuplicateIdsResolveToTheFirstStillRegistered) {
   Load(std::string(kSvgOpen) +
        "<g id='x' class='one'/><g id='x' class='two'/><g id='x' class='three'/></svg>");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,64 @@ TEST_F(GradientTest, ChangingTheHrefResolvesTheChainAgain) {
   EXPECT_DOUBLE_EQ(x1(), 0.1);
   Get<TSVGGradient>("g").SetHRef(TSVGIri::Create("#c"));
   EXPECT_DOUBLE_EQ(x1(), 0.4);
+}
+
+TEST_F(GradientTest, KeptStopsAndChainsFollowChangesAfterAFirstPaint) {
+  // The shape is painted through g -> mid -> base, whose one stop takes
+  // the current colour (blue); each change turns it green, or black where
+  // the stop loses its colour.
+  struct TCase {
+    std::string Name;
+    std::string InStop;
+    std::function<void()> Change;
+    uint32_t After;
+  };
+  auto set = [this](const char* aID, const char* aName, std::optional<std::string> aValue) {
+    return [=, this] { Get<TSVGElement>(aID).SetAttribute(aName, aValue); };
+  };
+  const std::vector<TCase> cases = {
+      {"stop colour", "", set("s", "stop-color", "#00FF00"), 0xFF00FF00},
+      {"stop style", "", set("s", "style", "stop-color:#00FF00"), 0xFF00FF00},
+      {"stop colour removed", "", set("s", "stop-color", std::nullopt), 0xFF000000},
+      {"ancestor's colour", "", set("top", "color", "#00FF00"), 0xFF00FF00},
+      {"lending gradient's colour", "", set("base", "color", "#00FF00"), 0xFF00FF00},
+      {"style sheet",
+       "",
+       [this] {
+         Doc->StyleSheetAdd("#s { stop-color: #00FF00 }");
+         Doc->StyleSheetClear();
+       },
+       0xFF00FF00},
+      {"animation", "<set attributeName='stop-color' to='#00FF00' begin='1s'/>",
+       [this] {
+         Doc->SetTimeContainerIsStarted(true);
+         Root->SetAnimationTime(2000);
+       },
+       0xFF00FF00},
+      {"first href", "", set("g", "href", "#other"), 0xFF00FF00},
+      {"href in the chain", "", set("mid", "href", "#other"), 0xFF00FF00},
+      {"ids",
+       "",
+       [this] {
+         Get<TSVGElement>("base").SetID("old");
+         Get<TSVGElement>("other").SetID("base");
+       },
+       0xFF00FF00},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load("<g id='top' color='#0000FF'><defs>"
+         "<linearGradient id='base'><stop id='s' stop-color='currentColor'>" + c.InStop + "</stop></linearGradient>"
+         "<linearGradient id='other' color='#00FF00'><stop stop-color='currentColor'/></linearGradient>"
+         "<linearGradient id='mid' href='#base'/><linearGradient id='g' href='#mid'/></defs></g>"
+         "<rect width='64' height='64' fill='url(#g)'/>");
+    // Painted twice: what the first paint reads for the first time is
+    // read by then, and the second paints from what was kept.
+    EXPECT_EQ(PixelAt(Paint().get(), 32, 32), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(Paint().get(), 32, 32), 0xFF0000FFu);
+    c.Change();
+    EXPECT_EQ(PixelAt(Paint().get(), 32, 32), c.After);
+  }
 }
 
 TEST_F(GradientTest, ShapesArePaintedWithTheGradient) {
