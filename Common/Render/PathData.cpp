@@ -6,6 +6,7 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/StringBuilder.h"
+#include "platform/rtl/Flattening.h"
 #include "platform/rtl/Format.h"
 
 namespace vekt {
@@ -27,17 +28,7 @@ double VectorAngle(const TSVGPoint& aU) noexcept {
   return aU.Y < 0 ? -angle : angle;
 }
 
-// How many chords keep a cubic within aTolerance of the curve: the distance
-// between a cubic and its uniform n-chord polyline is at most
-// 3/4 * max|second difference of the control points| / n^2.
-int CubicSegmentCount(const TSVGPoint& aP0, const TSVGPoint& aC1, const TSVGPoint& aC2, const TSVGPoint& aP3,
-                      double aTolerance) noexcept {
-  const double dd = std::max((aP0 - aC1 * 2 + aC2).Length(), (aC1 - aC2 * 2 + aP3).Length());
-  const double n = std::ceil(std::sqrt(0.75 * dd / aTolerance));
-  if (!(n >= 1)) return 1;  // also NaN
-  if (n >= TSVGPathData::kMaxCurveSegments) return TSVGPathData::kMaxCurveSegments;
-  return static_cast<int>(n);
-}
+platform::rtl::TFlatPoint Flat(const TSVGPoint& aP) noexcept { return {aP.X, aP.Y}; }
 
 // Builds the polygons of a flattening; points that coincide with the last
 // point within 0.001 are dropped. Without a list it only counts the points
@@ -123,22 +114,21 @@ void FlattenEntries(std::span<const TSVGPathPoint> aEntries, double aTolerance, 
         break;
       case ppCurveTo: {
         if (i + 2 >= n) return;  // an incomplete curve ends the flattening
-        const TSVGCubicBezier c = {current, e.Point, aEntries[i + 1].Point, aEntries[i + 2].Point};
+        const TSVGPoint start = current;
+        const platform::rtl::TFlatPoint p0 = Flat(start), p1 = Flat(e.Point), p2 = Flat(aEntries[i + 1].Point),
+                                        p3 = Flat(aEntries[i + 2].Point);
+        current = aEntries[i + 2].Point;
         i += 2;
-        current = c.P2;
-        const int segments = aBuilder.Total() >= TSVGPathData::kMaxFlattenedPoints
-                                 ? 1
-                                 : CubicSegmentCount(c.P1, c.C1, c.C2, c.P2, aTolerance);
+        const int chords = aBuilder.Total() >= TSVGPathData::kMaxFlattenedPoints
+                               ? 1
+                               : platform::rtl::CubicChordCount(p0, p1, p2, p3, aTolerance);
         if (aBuilder.Counting()) {
-          aBuilder.Skip(static_cast<size_t>(segments) + 1);
+          aBuilder.Skip(static_cast<size_t>(chords) + 1);
           break;
         }
-        TSVGPoint a, b, cc;
-        CalculateBezierCoefficients(c, a, b, cc);
-        aBuilder.Append(c.P1);
-        const double step = 1.0 / segments;
-        for (int s = 1; s < segments; ++s) aBuilder.Append(PointOnBezier(a, b, cc, c.P1, s * step));
-        aBuilder.Append(c.P2);
+        aBuilder.Append(start);
+        platform::rtl::FlattenCubic(p0, p1, p2, p3, chords,
+                                    [&](const platform::rtl::TFlatPoint& aP) { aBuilder.Append({aP.X, aP.Y}); });
         break;
       }
     }

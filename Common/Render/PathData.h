@@ -16,6 +16,7 @@
 #include "Common/Core/Enumerations.h"
 #include "Common/Core/GeomTypes.h"
 #include "Common/Core/IntfPathData.h"
+#include "platform/rtl/Flattening.h"
 
 namespace vekt {
 
@@ -52,7 +53,7 @@ class TSVGPathData : public TInterfacedObject,
   // Flattening keeps each curve within this fraction of the flatness from
   // the true curve, with at most kMaxCurveSegments chords per curve.
   static constexpr double kFlattenToleranceFactor = 0.01;
-  static constexpr int kMaxCurveSegments = 1024;
+  static constexpr int kMaxCurveSegments = platform::rtl::kMaxCurveChords;
   // Once a flattening holds this many points, further curves contribute
   // only their end points, so hostile paths cannot exhaust memory.
   static constexpr size_t kMaxFlattenedPoints = size_t{1} << 22;

@@ -190,13 +190,16 @@ TSVGMatrix TSVGTextPath::GetPathMatrix(ISVGRoot* aRoot) {
   return CalcMatrixFromTransformList(path->GetTransform(), dynamic_cast<ISVGRefDimensions*>(aRoot));
 }
 
-void TSVGTextPath::CalcLengthAndOffset(ISVGRoot* aRoot) {
+void TSVGTextPath::CalcLengthAndOffset(ISVGRoot* aRoot) { CalcGeometry(aRoot); }
+
+std::shared_ptr<const TSVGTextPathGeometry> TSVGTextPath::CalcGeometry(ISVGRoot* aRoot) {
   FCalculatedLength = 0;
   FCalculatedOffset = 0;
   FClosed = false;
   RefPtr<ISVGPathDataList> list = GetPath(aRoot);
-  if (!list) return;
-  FCalculatedLength = list->GetPathLength(GetPathMatrix(aRoot));
+  if (!list) return nullptr;
+  auto geometry = std::make_shared<const TSVGTextPathGeometry>(list.get(), GetPathMatrix(aRoot));
+  FCalculatedLength = geometry->GetLength();
   const TSVGDimension offset = GetStartOffset();
   FCalculatedOffset = offset.DimType == dimPerc ? FCalculatedLength * offset.DimValue / 100
                                                  : aRoot->CalcDimAsLength(offset);
@@ -204,6 +207,7 @@ void TSVGTextPath::CalcLengthAndOffset(ISVGRoot* aRoot) {
     auto* pathData = dynamic_cast<TSVGPathData*>(list->GetItem(0).get());
     FClosed = pathData && pathData->GetIsClosed();
   }
+  return geometry;
 }
 
 void TSVGTextPath::AttributeChanged(ISVGAttribute* aAttr) {

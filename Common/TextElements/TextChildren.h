@@ -4,9 +4,11 @@
 // element walks them, reads their attributes and styles, and lays out and
 // paints their characters.
 
+#include <memory>
 #include <string>
 
 #include "Common/Elements/ElementCore.h"
+#include "Common/TextElements/TextPathGeometry.h"
 
 namespace vekt {
 
@@ -100,6 +102,9 @@ class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
   // Length of the path under its transform, startOffset against it, and
   // whether the path is one closed figure; all zero without a path.
   void CalcLengthAndOffset(ISVGRoot* aRoot) override;
+  // CalcLengthAndOffset, the length measured on the flattening the text is
+  // laid along, which it returns (null without a path).
+  std::shared_ptr<const TSVGTextPathGeometry> CalcGeometry(ISVGRoot* aRoot);
 
   // The resolved path element.
   RefPtr<ISVGPath> GetPathElement(ISVGRoot* aRoot);

@@ -179,12 +179,13 @@ void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_
     int32_t path = aPath;
     bool excluded = aExcluded;
     RefPtr<ISVGElement> reference;
+    std::shared_ptr<const TSVGTextPathGeometry> geometry;
     if (auto* textPath = dynamic_cast<TSVGTextPath*>(element)) {
       // A textPath inside another one is not laid out at all.
       if (aPath >= 0) continue;
       RefPtr<ISVGPathDataList> list = textPath->GetPath(FRoot);
       if (list && list->GetCount() > 0) {
-        textPath->CalcLengthAndOffset(FRoot);
+        geometry = textPath->CalcGeometry(FRoot);
         FHasTextPath = true;
       } else {
         // Without a usable path the characters are not drawn, but they
@@ -197,13 +198,10 @@ void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_
     const int32_t index = AddElement(element, aHolder, parentDecoration.get(), parentWhiteSpace.get());
     TTextContentElement& entry = FContent.Elements[index];
     if (entry.HasTextLength) FHasTextLength = true;
-    if (auto* textPath = dynamic_cast<TSVGTextPath*>(element); textPath && !excluded) {
+    if (auto* textPath = dynamic_cast<TSVGTextPath*>(element); textPath && !excluded && geometry) {
       entry.Path = textPath;
       entry.PathMatrix = textPath->GetPathMatrix(FRoot);
-      auto geometry = std::make_shared<TSVGTextPathGeometry>(textPath->GetPath(FRoot).get(), entry.PathMatrix);
-      const TSVGDimension startOffset = textPath->GetStartOffset();
-      entry.PathOffset = startOffset.DimType == dimPerc ? geometry->GetLength() * startOffset.DimValue / 100
-                                                        : textPath->GetCalculatedOffset();
+      entry.PathOffset = textPath->GetCalculatedOffset();
       entry.PathGeometry = std::move(geometry);
       path = index;
     }

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rtl/Flattening.h"
+
 namespace vekt {
 
 namespace {
 
-TSVGPoint CubicAt(const TSVGPoint& aP0, const TSVGPoint& aP1, const TSVGPoint& aP2, const TSVGPoint& aP3, double aT) {
-  const double u = 1 - aT;
-  const double a = u * u * u, b = 3 * u * u * aT, c = 3 * u * aT * aT, d = aT * aT * aT;
-  return {a * aP0.X + b * aP1.X + c * aP2.X + d * aP3.X, a * aP0.Y + b * aP1.Y + c * aP2.Y + d * aP3.Y};
-}
+platform::rtl::TFlatPoint Flat(const TSVGPoint& aP) { return {aP.X, aP.Y}; }
 
 double Distance(const TSVGPoint& aA, const TSVGPoint& aB) { return std::hypot(aB.X - aA.X, aB.Y - aA.Y); }
 
@@ -47,13 +45,9 @@ TSVGTextPathGeometry::TSVGTextPathGeometry(ISVGPathDataList* aList, const TSVGMa
           if (pendingControls < 3) break;
           pendingControls = 0;
           if (!figure) AddSegmentTo(current, true), figure = true;
-          const double hull = Distance(current, controls[0]) + Distance(controls[0], controls[1]) +
-                              Distance(controls[1], controls[2]);
-          // Clamped as a double: a huge or NaN hull has no int value.
-          const double wanted = std::ceil(hull / kChordLength);
-          const int chords = wanted >= kMaxChords ? kMaxChords : wanted > 1 ? static_cast<int>(wanted) : 1;
-          for (int k = 1; k <= chords; ++k)
-            AddSegmentTo(CubicAt(current, controls[0], controls[1], controls[2], static_cast<double>(k) / chords), false);
+          platform::rtl::FlattenCubic(Flat(current), Flat(controls[0]), Flat(controls[1]), Flat(controls[2]),
+                                      kTolerance,
+                                      [this](const platform::rtl::TFlatPoint& aP) { AddSegmentTo({aP.X, aP.Y}, false); });
           current = controls[2];
           break;
         }

@@ -12,10 +12,9 @@ namespace vekt {
 
 class TSVGTextPathGeometry {
  public:
-  // Curves are cut into chords no longer than this (user units), and into
-  // at most kMaxChords each.
-  static constexpr double kChordLength = 0.25;
-  static constexpr int kMaxChords = 1024;
+  // Curves are flattened within this distance of the true curve (in the
+  // units of the text), which keeps the length to a small fraction of that.
+  static constexpr double kTolerance = 0.001;
   // A hostile path stops adding points here; the rest is not followed.
   static constexpr size_t kMaxPoints = size_t{1} << 20;
 

@@ -21,23 +21,6 @@ D2D1_POINT_2F Lerp(D2D1_POINT_2F a, D2D1_POINT_2F b, float t) { return {a.x + (b
 
 }  // namespace
 
-int ChordCount(D2D1_POINT_2F p0, const TD2DSegment& s, float aTolerance) {
-  if (s.IsLine) return 1;
-  const double dx = std::abs(p0.x - 2 * s.P1.x + s.P2.x) + std::abs(s.P1.x - 2 * s.P2.x + s.P3.x);
-  const double dy = std::abs(p0.y - 2 * s.P1.y + s.P2.y) + std::abs(s.P1.y - 2 * s.P2.y + s.P3.y);
-  const double d = std::hypot(dx, dy);
-  const double tol = aTolerance > 0 ? aTolerance : 0.25;
-  const double n = std::ceil(std::sqrt(0.75 * d / tol));
-  if (!(n >= 1)) return 1;
-  return static_cast<int>(std::min(n, 256.0));
-}
-
-D2D1_POINT_2F CubicAt(D2D1_POINT_2F p0, const TD2DSegment& s, float t) {
-  const float u = 1 - t;
-  const float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-  return {a * p0.x + b * s.P1.x + c * s.P2.x + d * s.P3.x, a * p0.y + b * s.P1.y + c * s.P2.y + d * s.P3.y};
-}
-
 void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure) {
   cairo_move_to(aCairo, aFigure.Start.x, aFigure.Start.y);
   aFigure.ForEachSegment([aCairo](const TD2DSegment& s) {
@@ -50,15 +33,15 @@ void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure) {
 }
 
 HRESULT ID2D1Geometry::GetBounds(const D2D_MATRIX_3X2_F* aWorldTransform, D2D1_RECT_F& aBounds) {
-  float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+  double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
   auto visit = [&](const TD2DFigure& f) {
-    FlattenFigure(f, 0.05f, [&](D2D1_POINT_2F p) {
-      l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+    FlattenFigure(f, 0.05f, [&](rtl::TFlatPoint p) {
+      l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y);
     });
   };
   VisitFigures(aWorldTransform, visit);
   // An empty geometry reports an inverted rectangle.
-  aBounds = {l, t, r, b};
+  aBounds = {static_cast<float>(l), static_cast<float>(t), static_cast<float>(r), static_cast<float>(b)};
   return S_OK;
 }
 
@@ -67,9 +50,9 @@ HRESULT ID2D1Geometry::ComputeLength(const D2D_MATRIX_3X2_F* aWorldTransform, fl
   double length = 0;
   auto visit = [&](const TD2DFigure& f) {
     bool first = true;
-    D2D1_POINT_2F last{};
-    FlattenFigure(f, aFlatteningTolerance, [&](D2D1_POINT_2F p) {
-      if (!first) length += std::hypot(p.x - last.x, p.y - last.y);
+    rtl::TFlatPoint last;
+    FlattenFigure(f, aFlatteningTolerance, [&](rtl::TFlatPoint p) {
+      if (!first) length += std::hypot(p.X - last.X, p.Y - last.Y);
       first = false;
       last = p;
     });
@@ -83,13 +66,14 @@ HRESULT ID2D1Geometry::ComputePointAtLength(float aLength, const D2D_MATRIX_3X2_
                                             float aFlatteningTolerance, D2D1_POINT_2F* aPoint,
                                             D2D1_POINT_2F* aUnitTangentVector) {
   double remaining = std::max(0.0f, aLength);
-  D2D1_POINT_2F last{}, tangent{1, 0};
+  rtl::TFlatPoint last;
+  D2D1_POINT_2F tangent{1, 0};
   bool any = false, found = false;
   auto visit = [&](const TD2DFigure& f) {
     if (found) return;
     bool first = true;
-    D2D1_POINT_2F previous{};
-    FlattenFigure(f, aFlatteningTolerance, [&](D2D1_POINT_2F p) {
+    rtl::TFlatPoint previous;
+    FlattenFigure(f, aFlatteningTolerance, [&](rtl::TFlatPoint p) {
       if (found) return;
       if (first) {
         first = false;
@@ -97,12 +81,13 @@ HRESULT ID2D1Geometry::ComputePointAtLength(float aLength, const D2D_MATRIX_3X2_
         if (!any) last = p;
         return;
       }
-      const double dx = p.x - previous.x, dy = p.y - previous.y, d = std::hypot(dx, dy);
+      const double dx = p.X - previous.X, dy = p.Y - previous.Y, d = std::hypot(dx, dy);
       if (d == 0) return;
       any = true;
       tangent = {static_cast<float>(dx / d), static_cast<float>(dy / d)};
       if (remaining <= d) {
-        last = Lerp(previous, p, static_cast<float>(remaining / d));
+        const double t = remaining / d;
+        last = {previous.X + dx * t, previous.Y + dy * t};
         found = true;
         return;
       }
@@ -112,7 +97,7 @@ HRESULT ID2D1Geometry::ComputePointAtLength(float aLength, const D2D_MATRIX_3X2_
   };
   VisitFigures(aWorldTransform, visit);
   // Past the end: the end point with the last direction.
-  if (aPoint) *aPoint = last;
+  if (aPoint) *aPoint = {static_cast<float>(last.X), static_cast<float>(last.Y)};
   if (aUnitTangentVector) *aUnitTangentVector = tangent;
   return S_OK;
 }
@@ -126,7 +111,9 @@ HRESULT ID2D1Geometry::Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION aOption, con
     aSink->BeginFigure(f.Start, f.Filled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW);
     if (aOption == D2D1_GEOMETRY_SIMPLIFICATION_OPTION_LINES) {
       points.clear();
-      FlattenFigure(f, aFlatteningTolerance, [&](D2D1_POINT_2F p) { points.push_back(p); });
+      FlattenFigure(f, aFlatteningTolerance, [&](rtl::TFlatPoint p) {
+        points.push_back({static_cast<float>(p.X), static_cast<float>(p.Y)});
+      });
       if (f.Closed && points.size() > 1) points.pop_back();
       if (points.size() > 1) aSink->AddLines(points.data() + 1, static_cast<uint32_t>(points.size() - 1));
     } else {

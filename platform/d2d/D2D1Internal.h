@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/d2d/D2D1.h"
+#include "platform/rtl/Flattening.h"
 
 namespace vekt::platform::d2d {
 
@@ -73,23 +74,25 @@ class TD2DFigureVisitor {
   void (*FCall)(void*, const TD2DFigure&);
 };
 
-// Chords per cubic so that the deviation stays within the tolerance,
-// bounded so a hostile curve cannot make the flattening explode.
-int ChordCount(D2D1_POINT_2F p0, const TD2DSegment& s, float aTolerance);
-D2D1_POINT_2F CubicAt(D2D1_POINT_2F p0, const TD2DSegment& s, float t);
+// The tolerance a flattening takes when it is given none.
+inline constexpr float kD2DDefaultFlatteningTolerance = 0.25f;
 
-// Calls aPoint for each point of the figure as a polyline within
-// aTolerance; a closed figure ends at its start point.
+// Calls aPoint with each point of the figure as a polyline within
+// aTolerance (rtl::TFlatPoint, in double precision); a closed figure ends at
+// its start point.
 template <class F>
 void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, F&& aPoint) {
-  aPoint(aFigure.Start);
-  D2D1_POINT_2F current = aFigure.Start;
+  const double tolerance = aTolerance > 0 ? aTolerance : kD2DDefaultFlatteningTolerance;
+  const auto flat = [](D2D1_POINT_2F p) { return rtl::TFlatPoint{p.x, p.y}; };
+  aPoint(flat(aFigure.Start));
+  rtl::TFlatPoint current = flat(aFigure.Start);
   aFigure.ForEachSegment([&](const TD2DSegment& s) {
-    const int n = ChordCount(current, s, aTolerance);
-    for (int k = 1; k <= n; ++k) aPoint(s.IsLine ? s.P3 : CubicAt(current, s, static_cast<float>(k) / n));
-    current = s.P3;
+    const rtl::TFlatPoint end = flat(s.P3);
+    if (s.IsLine) aPoint(end);
+    else rtl::FlattenCubic(current, flat(s.P1), flat(s.P2), end, tolerance, aPoint);
+    current = end;
   });
-  if (aFigure.Closed && (current.x != aFigure.Start.x || current.y != aFigure.Start.y)) aPoint(aFigure.Start);
+  if (aFigure.Closed && (current.X != aFigure.Start.x || current.Y != aFigure.Start.y)) aPoint(flat(aFigure.Start));
 }
 
 // Adds the figure to aCairo's current path under its current matrix.

@@ -10,6 +10,11 @@ namespace vekt {
 namespace {
 
 constexpr float kFlatteningTolerance = 0.25f;
+// Lengths and points at a length are measured on a flattening this close to
+// the curve: a chord falls short of its arc by about the square of its
+// distance from it over its length, which at the drawing tolerance loses
+// tenths of a unit on a small circle.
+constexpr float kLengthTolerance = 0.01f;
 // The fill rule is the context's (GetFillData); geometries are written in
 // the non-zero rule, SVG's default, so that most fills use them as they are.
 constexpr d2d::D2D1_FILL_MODE kPathFillMode = d2d::D2D1_FILL_MODE_WINDING;
@@ -227,7 +232,7 @@ double TSVGPathDataD2D::GetPathLength(const TSVGMatrix& aMatrix) {
   if (identity && !FRecalcPathLength) return FPathLength;
   const d2d::D2D_MATRIX_3X2_F m = SVGMatrixToD2DMatrix(aMatrix);
   float length = 0;
-  if (!FData || d2d::FAILED(FData->ComputeLength(&m, kFlatteningTolerance, length))) length = 0;
+  if (!FData || d2d::FAILED(FData->ComputeLength(&m, kLengthTolerance, length))) length = 0;
   if (!identity) return length;
   FPathLength = length;
   FRecalcPathLength = false;
@@ -239,7 +244,7 @@ void TSVGPathDataD2D::CalcPointOnPath(const TSVGMatrix& aMatrix, double aPos, TS
   if (!FData) return;
   const d2d::D2D_MATRIX_3X2_F m = SVGMatrixToD2DMatrix(aMatrix);
   d2d::D2D1_POINT_2F point, tangent;
-  if (d2d::FAILED(FData->ComputePointAtLength(static_cast<float>(aPos), &m, kFlatteningTolerance, &point, &tangent)))
+  if (d2d::FAILED(FData->ComputePointAtLength(static_cast<float>(aPos), &m, kLengthTolerance, &point, &tangent)))
     return;
   aPoint = {point.x, point.y};
   aTangent = {tangent.x, tangent.y};

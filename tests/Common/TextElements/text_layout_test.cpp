@@ -1,7 +1,10 @@
 // Layout of text elements: white space, position lists, chunks and
 // anchoring, textLength, bidi order and text on a path.
 
+#include <charconv>
 #include <cmath>
+#include <numbers>
+#include <string>
 
 #include "tests/Common/TextElements/text_fixture.h"
 
@@ -263,6 +266,41 @@ TEST_F(TextTest, PathGeometryFollowsCurvesClosely) {
   EXPECT_NEAR(point.X, 205, 0.05);
   EXPECT_NEAR(point.Y, 0, 1e-9);
   EXPECT_FALSE(TSVGTextPathGeometry().PointAt(0, point, tangent));
+}
+
+TEST_F(TextTest, TextFillingACurvedPathEndsWhereThePathEnds) {
+  // An S-shaped cubic, its true length by Simpson's rule on the speed.
+  const std::string path = "<path id='p' d='M0 100C50 0 150 200 200 100'/>";
+  const auto speed = [](double t) {
+    const double u = 1 - t;
+    const double dx = 3 * u * u * 50 + 6 * u * t * 100 + 3 * t * t * 50;
+    const double dy = 3 * u * u * -100 + 6 * u * t * 200 + 3 * t * t * -100;
+    return std::hypot(dx, dy);
+  };
+  constexpr int kSteps = 20000;
+  double trueLength = speed(0) + speed(1);
+  for (int i = 1; i < kSteps; ++i) trueLength += (i % 2 ? 4 : 2) * speed(static_cast<double>(i) / kSteps);
+  trueLength /= 3 * kSteps;
+
+  Load(path + "<text id='t'><textPath id='tp' xlink:href='#p'>a</textPath></text>");
+  Layout("t");
+  const double length = TestElement<ISVGTextPath>(*Doc, "tp").GetCalculatedLength();
+  EXPECT_NEAR(length, trueLength, 0.01);
+
+  // Small glyphs spaced out to the length the text path reports: the last
+  // one's advance ends on the path's end point, drawn.
+  char number[32];
+  const auto written = std::to_chars(number, number + sizeof number, length);
+  Load(path + "<text id='t' font-size='2'><textPath xlink:href='#p' textLength='" +
+       std::string(number, written.ptr) + "'>aaaaa</textPath></text>");
+  TSVGObjectCacheText& cache = Layout("t");
+  ASSERT_EQ(cache.GetCharInfoCount(), 5);
+  const TCharInfo& last = *cache.GetCharInfo(4);
+  EXPECT_FALSE(last.FHidden);
+  const double advance = last.FAdvance * last.FXAdjust;
+  const double angle = last.FR * std::numbers::pi / 180;
+  EXPECT_NEAR(last.FX + advance * std::cos(angle), 200, 0.01);
+  EXPECT_NEAR(last.FY + advance * std::sin(angle), 100, 0.01);
 }
 
 }  // namespace
