@@ -34,8 +34,9 @@ void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure) {
 
 HRESULT ID2D1Geometry::GetBounds(const D2D_MATRIX_3X2_F* aWorldTransform, D2D1_RECT_F& aBounds) {
   double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+  size_t budget = kD2DMaxFlattenedPoints;
   auto visit = [&](const TD2DFigure& f) {
-    FlattenFigure(f, 0.05f, [&](rtl::TFlatPoint p) {
+    FlattenFigure(f, 0.05f, budget, [&](rtl::TFlatPoint p) {
       l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y);
     });
   };
@@ -48,10 +49,11 @@ HRESULT ID2D1Geometry::GetBounds(const D2D_MATRIX_3X2_F* aWorldTransform, D2D1_R
 HRESULT ID2D1Geometry::ComputeLength(const D2D_MATRIX_3X2_F* aWorldTransform, float aFlatteningTolerance,
                                      float& aLength) {
   double length = 0;
+  size_t budget = kD2DMaxFlattenedPoints;
   auto visit = [&](const TD2DFigure& f) {
     bool first = true;
     rtl::TFlatPoint last;
-    FlattenFigure(f, aFlatteningTolerance, [&](rtl::TFlatPoint p) {
+    FlattenFigure(f, aFlatteningTolerance, budget, [&](rtl::TFlatPoint p) {
       if (!first) length += std::hypot(p.X - last.X, p.Y - last.Y);
       first = false;
       last = p;
@@ -69,11 +71,12 @@ HRESULT ID2D1Geometry::ComputePointAtLength(float aLength, const D2D_MATRIX_3X2_
   rtl::TFlatPoint last;
   D2D1_POINT_2F tangent{1, 0};
   bool any = false, found = false;
+  size_t budget = kD2DMaxFlattenedPoints;
   auto visit = [&](const TD2DFigure& f) {
     if (found) return;
     bool first = true;
     rtl::TFlatPoint previous;
-    FlattenFigure(f, aFlatteningTolerance, [&](rtl::TFlatPoint p) {
+    FlattenFigure(f, aFlatteningTolerance, budget, [&](rtl::TFlatPoint p) {
       if (found) return;
       if (first) {
         first = false;
@@ -107,11 +110,12 @@ HRESULT ID2D1Geometry::Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION aOption, con
   if (!aSink) return E_INVALIDARG;
   aSink->SetFillMode(GetFillMode());
   std::vector<D2D1_POINT_2F> points;
+  size_t budget = kD2DMaxFlattenedPoints;
   auto visit = [&](const TD2DFigure& f) {
     aSink->BeginFigure(f.Start, f.Filled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW);
     if (aOption == D2D1_GEOMETRY_SIMPLIFICATION_OPTION_LINES) {
       points.clear();
-      FlattenFigure(f, aFlatteningTolerance, [&](rtl::TFlatPoint p) {
+      FlattenFigure(f, aFlatteningTolerance, budget, [&](rtl::TFlatPoint p) {
         points.push_back({static_cast<float>(p.X), static_cast<float>(p.Y)});
       });
       if (f.Closed && points.size() > 1) points.pop_back();

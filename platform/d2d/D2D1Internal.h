@@ -3,6 +3,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -77,19 +79,31 @@ class TD2DFigureVisitor {
 // The tolerance a flattening takes when it is given none.
 inline constexpr float kD2DDefaultFlatteningTolerance = 0.25f;
 
+// The points one walk over a geometry's flattening makes at the most: past
+// them a curve gives its end point only, so a hostile geometry costs
+// bounded time.
+inline constexpr size_t kD2DMaxFlattenedPoints = size_t{1} << 22;
+
 // Calls aPoint with each point of the figure as a polyline within
 // aTolerance (rtl::TFlatPoint, in double precision); a closed figure ends at
-// its start point.
+// its start point. aBudget counts down the points made, across the figures
+// of one walk.
 template <class F>
-void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, F&& aPoint) {
+void FlattenFigure(const TD2DFigure& aFigure, float aTolerance, size_t& aBudget, F&& aPoint) {
   const double tolerance = aTolerance > 0 ? aTolerance : kD2DDefaultFlatteningTolerance;
   const auto flat = [](D2D1_POINT_2F p) { return rtl::TFlatPoint{p.x, p.y}; };
   aPoint(flat(aFigure.Start));
   rtl::TFlatPoint current = flat(aFigure.Start);
   aFigure.ForEachSegment([&](const TD2DSegment& s) {
     const rtl::TFlatPoint end = flat(s.P3);
-    if (s.IsLine) aPoint(end);
-    else rtl::FlattenCubic(current, flat(s.P1), flat(s.P2), end, tolerance, aPoint);
+    if (s.IsLine) {
+      aPoint(end);
+    } else {
+      const rtl::TFlatPoint p1 = flat(s.P1), p2 = flat(s.P2);
+      const int chords = aBudget > 0 ? rtl::CubicChordCount(current, p1, p2, end, tolerance) : 1;
+      aBudget -= std::min(aBudget, static_cast<size_t>(chords));
+      rtl::FlattenCubic(current, p1, p2, end, chords, aPoint);
+    }
     current = end;
   });
   if (aFigure.Closed && (current.X != aFigure.Start.x || current.Y != aFigure.Start.y)) aPoint(flat(aFigure.Start));

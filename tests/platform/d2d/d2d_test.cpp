@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -268,6 +269,34 @@ TEST(D2dGeometry, LengthAndPointsAlongSeveralFigures) {
     EXPECT_FLOAT_EQ(tangent.x, c.Tangent.x);
     EXPECT_FLOAT_EQ(tangent.y, c.Tangent.y);
   }
+}
+
+TEST(D2dGeometry, HostileCurvesFlattenInBoundedWork) {
+  // Loops a light-year wide at a tolerance of a millionth: each is cut
+  // into at most 1024 chords, and one walk stops cutting after about four
+  // million points, so thousands of them measure as about 4096 loops (a
+  // loop cut into one chord has no length). A NaN point measures as it may
+  // but does not stop the walk.
+  TCanvas canvas(1, 1);
+  const auto loops = [&](int aCount) {
+    RefPtr<ID2D1PathGeometry> path;
+    RefPtr<ID2D1GeometrySink> sink;
+    EXPECT_EQ(canvas.Factory->CreatePathGeometry(path), S_OK);
+    EXPECT_EQ(path->Open(sink), S_OK);
+    sink->BeginFigure({0, 0}, D2D1_FIGURE_BEGIN_FILLED);
+    for (int i = 0; i < aCount; ++i) sink->AddBezier({{1e30f, 1e30f}, {-1e30f, 1e30f}, {0, 0}});
+    sink->AddBezier({{NAN, 0}, {0, NAN}, {1, 1}});
+    sink->EndFigure(D2D1_FIGURE_END_OPEN);
+    EXPECT_EQ(sink->Close(), S_OK);
+    return path;
+  };
+  float one = 0, many = 0;
+  ASSERT_EQ(loops(1)->ComputeLength(nullptr, 1e-6f, one), S_OK);
+  RefPtr<ID2D1PathGeometry> path = loops(8200);
+  ASSERT_EQ(path->ComputeLength(nullptr, 1e-6f, many), S_OK);
+  EXPECT_NEAR(many / one, 4096, 2);
+  D2D1_POINT_2F point, tangent;
+  EXPECT_EQ(path->ComputePointAtLength(1e35f, nullptr, 1e-6f, &point, &tangent), S_OK);
 }
 
 // Writes what a geometry replays as text, one item per call.
