@@ -89,57 +89,62 @@ void TSVGText::CalcGlyphPositions(ISVGRoot* aRoot) {
 
 void TSVGText::RenderGlyphs(ISVGRoot* aRoot, const TProcChunk& aChunkStart, const TProcGlyph& aGlyph,
                             const TProcChunk& aChunkEnd, const TProcElement& aBegin, const TProcElement& aEnd) {
-  TSVGObjectCacheText& cache = CurCacheText();
-  const TTextContent& content = cache.Content();
-  const TSVGGlyphRunList& runs = cache.GetGlyphRunList();
+  const TTextContent& content = CurCacheText().Content();
   for (const TTextContentItem& item : content.Items) {
-    const TTextContentElement& element = content.Elements[item.Element];
     if (item.Kind == tciBegin || item.Kind == tciEnd) {
       const TProcElement& proc = item.Kind == tciBegin ? aBegin : aEnd;
-      if (proc) proc(element);
+      if (proc) proc(content.Elements[item.Element]);
       continue;
     }
-    if (runs.empty()) continue;
-    // Only painting reads the style; measuring walks leave it alone.
-    const bool painting = aChunkStart || aChunkEnd;
-    TSVGRenderStateScope style(aRoot, painting ? TSVGRenderStateParts{rspCSA} : TSVGRenderStateParts{});
-    if (painting) aRoot->CSARestore(element.Element->GetSavedStyle(aRoot));
-    TSVGGlyphVisit visit;
-    visit.Holder = &element;
-    TSVGFontMetrics metrics;
-    visit.Metrics = &metrics;
-    if (aChunkStart) aChunkStart();
-    for (int32_t c = item.First; c < item.First + item.Count; ++c) {
-      TCharInfo* info = cache.GetCharInfo(c);
-      if (!info || !info->FAddressable || info->FGlyphIndex < 0 || info->FHidden || info->FMiddle) continue;
-      if (info->FGlyphRunIndex < 0 || info->FGlyphRunIndex >= static_cast<int32_t>(runs.size())) continue;
-      ISVGGlyphRun* run = runs[info->FGlyphRunIndex].get();
-      if (run != visit.Run) {
-        visit.Run = run;
-        metrics = TSVGFontMetrics{};
-        visit.Scale = TSVGPoint{1, 1};
-        if (RefPtr<ISVGFontFace> face = run->GetFontFace()) {
-          face->GetMetrics(metrics);
-          visit.Scale = face->GetScaleFactor(run->GetFontEmSize());
-        }
-      }
-      if (info->FAnchored && c > item.First) {
-        if (aChunkEnd) aChunkEnd();
-        if (aChunkStart) aChunkStart();
-      }
-      visit.Info = info;
-      visit.Matrix = TSVGMatrix::Multiply(
-          TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(info->FXAdjust, info->FYAdjust),
-                               TSVGMatrix::CreateRotation(info->FR * std::numbers::pi / 180)),
-          TSVGMatrix::CreateTranslation(info->FX, info->FY));
-      // Positions out of range (hostile lengths) draw nothing.
-      if (!std::isfinite(visit.Matrix.m31) || !std::isfinite(visit.Matrix.m32) || !std::isfinite(visit.Matrix.m11) ||
-          !std::isfinite(visit.Matrix.m22))
-        continue;
-      if (aGlyph) aGlyph(visit);
-    }
-    if (aChunkEnd) aChunkEnd();
+    RenderGlyphsNodeText(aRoot, item, aChunkStart, aGlyph, aChunkEnd);
   }
+}
+
+void TSVGText::RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aItem, const TProcChunk& aChunkStart,
+                                    const TProcGlyph& aGlyph, const TProcChunk& aChunkEnd) {
+  TSVGObjectCacheText& cache = CurCacheText();
+  const TSVGGlyphRunList& runs = cache.GetGlyphRunList();
+  if (runs.empty()) return;
+  const TTextContentElement& element = cache.Content().Elements[aItem.Element];
+  // Only painting reads the style; measuring walks leave it alone.
+  const bool painting = aChunkStart || aChunkEnd;
+  TSVGRenderStateScope style(aRoot, painting ? TSVGRenderStateParts{rspCSA} : TSVGRenderStateParts{});
+  if (painting) aRoot->CSARestore(element.Element->GetSavedStyle(aRoot));
+  TSVGGlyphVisit visit;
+  visit.Holder = &element;
+  TSVGFontMetrics metrics;
+  visit.Metrics = &metrics;
+  if (aChunkStart) aChunkStart();
+  for (int32_t c = aItem.First; c < aItem.First + aItem.Count; ++c) {
+    TCharInfo* info = cache.GetCharInfo(c);
+    if (!info || !info->FAddressable || info->FGlyphIndex < 0 || info->FHidden || info->FMiddle) continue;
+    if (info->FGlyphRunIndex < 0 || info->FGlyphRunIndex >= static_cast<int32_t>(runs.size())) continue;
+    ISVGGlyphRun* run = runs[info->FGlyphRunIndex].get();
+    if (run != visit.Run) {
+      visit.Run = run;
+      metrics = TSVGFontMetrics{};
+      visit.Scale = TSVGPoint{1, 1};
+      if (RefPtr<ISVGFontFace> face = run->GetFontFace()) {
+        face->GetMetrics(metrics);
+        visit.Scale = face->GetScaleFactor(run->GetFontEmSize());
+      }
+    }
+    if (info->FAnchored && c > aItem.First) {
+      if (aChunkEnd) aChunkEnd();
+      if (aChunkStart) aChunkStart();
+    }
+    visit.Info = info;
+    visit.Matrix = TSVGMatrix::Multiply(
+        TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(info->FXAdjust, info->FYAdjust),
+                             TSVGMatrix::CreateRotation(info->FR * std::numbers::pi / 180)),
+        TSVGMatrix::CreateTranslation(info->FX, info->FY));
+    // Positions out of range (hostile lengths) draw nothing.
+    if (!std::isfinite(visit.Matrix.m31) || !std::isfinite(visit.Matrix.m32) || !std::isfinite(visit.Matrix.m11) ||
+        !std::isfinite(visit.Matrix.m22))
+      continue;
+    if (aGlyph) aGlyph(visit);
+  }
+  if (aChunkEnd) aChunkEnd();
 }
 
 TSVGRect TSVGText::GlyphBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM) {

@@ -97,6 +97,10 @@ class TSVGText : public TSVGShape, public virtual ISVGText {
 
  private:
   TSVGDimArray DimList(const std::string& aName);
+  // The glyphs of one text node for RenderGlyphs, with the holder's style
+  // current while painting.
+  void RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aItem, const TProcChunk& aChunkStart,
+                            const TProcGlyph& aGlyph, const TProcChunk& aChunkEnd);
   TSVGRect GlyphBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM);
   void PaintText(ISVGRoot* aRoot, bool aBuffered);
   // True once after a paint laid the current path out, while the root's

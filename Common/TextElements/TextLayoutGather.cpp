@@ -74,7 +74,7 @@ void TSVGTextLayoutPass::Gather() {
   FHasTextAnchor = FRoot->GetCSA()->GetAttribute(atTextAnchor) != nullptr || entry.Direction == drRtl;
   FHorizontal = IsHorizontal(entry.WritingMode);
   FContent.Items.push_back({tciBegin, self});
-  GatherChildren(&FText, self, -1, false, 0);
+  TextSubtree(&FText, self, -1, false, 0);
   FContent.Elements[self].Count = FCache.GetCharInfoCount();
   FContent.Items.push_back({tciEnd, self});
 }
@@ -156,7 +156,7 @@ void TSVGTextLayoutPass::ReadPositions(TTextContentElement& aEntry) {
   }
 }
 
-void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded,
+void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded,
                                         int aDepth) {
   if (aDepth > TSVGObject::kMaxNestingDepth || !aNode->GetHasChildNodes()) return;
   IXMLNodeList* children = aNode->GetChildNodes();
@@ -210,7 +210,7 @@ void TSVGTextLayoutPass::GatherChildren(IXMLNode* aNode, int32_t aHolder, int32_
     if (isTRef) {
       if (reference) GatherText(SVGTextContent(dynamic_cast<IXMLNode*>(reference.get())), index, path, excluded);
     } else {
-      GatherChildren(child.get(), index, path, excluded, aDepth + 1);
+      TextSubtree(child.get(), index, path, excluded, aDepth + 1);
     }
     FContent.Elements[index].Count = FCache.GetCharInfoCount() - FContent.Elements[index].First;
     FContent.Items.push_back({tciEnd, index});

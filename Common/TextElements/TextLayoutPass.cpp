@@ -71,8 +71,8 @@ void TSVGTextLayoutPass::Run() {
   FCache.SetLayout(FLayout.get());
   FLayout->SetOrigin(TSVGPoint{text.X.empty() ? 0 : text.X[0], text.Y.empty() ? 0 : text.Y[0]});
 
-  ResolvePositions();
-  FeedLayout();
+  InitSVGPositions();
+  SelectGlyphsInLayout();
   SelectGlyphs();
   CalcCSSPositions();
   AdjustPositionsDxDy();
@@ -132,7 +132,7 @@ void TSVGTextLayoutPass::CollapseWhiteSpace() {
 // ---------------------------------------------------------------------------
 // x, y, dx, dy and rotate
 
-void TSVGTextLayoutPass::ResolvePositions() {
+void TSVGTextLayoutPass::InitSVGPositions() {
   FResolveX.assign(FCount, kUnspecified);
   FResolveY.assign(FCount, kUnspecified);
   FResolveDx.assign(FCount, kUnspecified);
@@ -234,7 +234,7 @@ void TSVGTextLayoutPass::ResolveElement(const TTextContentElement& aEntry) {
 // ---------------------------------------------------------------------------
 // Layout feed, glyphs and visual order
 
-void TSVGTextLayoutPass::FeedLayout() {
+void TSVGTextLayoutPass::SelectGlyphsInLayout() {
   FLayout->SetChanged(false);
   FLayout->SetDirection(FContent.Elements[0].Direction);
   FCharMap.clear();
@@ -480,12 +480,12 @@ void TSVGTextLayoutPass::ApplyAnchoring() {
   TSVGDirection direction = FContent.Elements[0].Direction;
   for (int32_t c = 0; c < FCount; ++c) {
     if (!Char(c).FAnchored) continue;
-    AnchorChunk(chunkStart, c - 1, anchor, direction);
+    ApplyTextAnchor(chunkStart, c - 1, anchor, direction);
     chunkStart = c;
     anchor = HolderOf(c).TextAnchor;
     direction = HolderOf(c).Direction;
   }
-  AnchorChunk(chunkStart, FCount - 1, anchor, direction);
+  ApplyTextAnchor(chunkStart, FCount - 1, anchor, direction);
 }
 
 // Where the chunk's start edge goes: the absolute position given to its
@@ -502,7 +502,7 @@ double TSVGTextLayoutPass::AnchorPoint(int32_t aFirst, double aPosition) {
   return FHorizontal ? origin.X : origin.Y;
 }
 
-void TSVGTextLayoutPass::AnchorChunk(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor,
+void TSVGTextLayoutPass::ApplyTextAnchor(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor,
                                      TSVGDirection aDirection) {
   double low = std::numeric_limits<double>::infinity(), high = -low, start = 0;
   bool any = false;

@@ -25,17 +25,19 @@ class TSVGTextLayoutPass {
   void Gather();
   int32_t AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration,
                      ISVGAttribute* aParentWhiteSpace);
-  void GatherChildren(platform::xml::IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded, int aDepth);
+  // The walk over a node's children in document order: refreshes each
+  // element's style, reads its positions and lists its characters.
+  void TextSubtree(platform::xml::IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded, int aDepth);
   void GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath, bool aExcluded);
   void ReadStyle(TTextContentElement& aEntry);
   void ReadPositions(TTextContentElement& aEntry);
 
   // Steps.
   void CollapseWhiteSpace();
-  void ResolvePositions();
+  void InitSVGPositions();
   void ResolveElement(const TTextContentElement& aEntry);
   void ResolvePathStart(const TTextContentElement& aEntry);
-  void FeedLayout();
+  void SelectGlyphsInLayout();
   void SelectGlyphs();
   void CalcCSSPositions();
   double CentralBaseline(const TCharInfo& aInfo);
@@ -45,7 +47,7 @@ class TSVGTextLayoutPass {
   void AdjustPositionsXY();
   double ChunkLeft(int32_t aFirst);
   void ApplyAnchoring();
-  void AnchorChunk(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor, TSVGDirection aDirection);
+  void ApplyTextAnchor(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor, TSVGDirection aDirection);
   double AnchorPoint(int32_t aFirst, double aPosition);
   void PositionOnPath();
 

@@ -28,6 +28,13 @@ void PaintGlyphGraphics(ISVGRoot* aRoot, const TSVGGlyphVisit& aGlyph) {
   object->PaintChildren(aRoot, true);
 }
 
+// The routines the paint servers call to fill and stroke, once their
+// brush is set, the glyph outlines of a chunk and a decoration band.
+void FillGlyphs(ISVGRenderContext* aRC, ISVGPathDataList* aGlyphs) { aRC->FillPath(aGlyphs); }
+void StrokeGlyphs(ISVGRenderContext* aRC, ISVGPathDataList* aGlyphs) { aRC->DrawPath(aGlyphs); }
+void FillDecoration(ISVGRenderContext* aRC, ISVGPathData* aBand) { aRC->FillPath(aBand); }
+void StrokeDecoration(ISVGRenderContext* aRC, ISVGPathData* aBand) { aRC->DrawPath(aBand); }
+
 }  // namespace
 
 void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
@@ -37,9 +44,9 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   CalcGlyphPositions(aRoot);
   FBoundsRect = GlyphBounds(aRoot, nullptr);
   std::array<std::vector<TSVGPoint>, 3> decorations;  // underline, overline, line-through
-  const auto paint = [&](auto* aGeometry) {
-    aRoot->PaintServerFill(this, FBoundsRect, [aGeometry](ISVGRenderContext* aRC) { aRC->FillPath(aGeometry); });
-    aRoot->PaintServerStroke(this, FBoundsRect, [aGeometry](ISVGRenderContext* aRC) { aRC->DrawPath(aGeometry); });
+  const auto paint = [&](auto* aGeometry, auto aFill, auto aStroke) {
+    aRoot->PaintServerFill(this, FBoundsRect, [=](ISVGRenderContext* aRC) { aFill(aRC, aGeometry); });
+    aRoot->PaintServerStroke(this, FBoundsRect, [=](ISVGRenderContext* aRC) { aStroke(aRC, aGeometry); });
   };
   const TTextContentElement* holder = nullptr;
   const std::vector<TTextContentElement>& elements = CurCacheText().Content().Elements;
@@ -53,7 +60,7 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     TSVGRenderStateScope style(aRoot, {rspCSA});
     if (owner >= 0 && owner < static_cast<int32_t>(elements.size()))
       aRoot->CSARestore(elements[owner].Element->GetSavedStyle(aRoot));
-    paint(band.get());
+    paint(band.get(), FillDecoration, StrokeDecoration);
   };
   const auto chunkStart = [&] {
     for (auto& points : decorations) points.clear();
@@ -82,7 +89,7 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   const auto chunkEnd = [&] {
     paintBand(0);
     paintBand(1);
-    if (glyphs->GetCount() > 0) paint(glyphs.get());
+    if (glyphs->GetCount() > 0) paint(glyphs.get(), FillGlyphs, StrokeGlyphs);
     paintBand(2);
   };
   RenderGlyphs(aRoot, chunkStart, glyph, chunkEnd);
