@@ -54,7 +54,7 @@ void ReadFont(TTrueTypeFont& font) {
   for (uint32_t c : {0x20u, 0x41u, 0xE9u, 0x20ACu, 0xFFFFu, 0x1F600u}) Try([&] { font.GetGlyphID(c); });
   Try([&] { font.GetUnitsPerEm(); });
   Try([&] { font.GetNumGlyphs(); });
-  Try([&] { font.TableHmtx().GetLeftSideBearing(5); });
+  Try([&] { font.GetTableHmtx().GetLeftSideBearing(5); });
   for (uint16_t g = 0; g < 4; ++g) Try([&] { font.GetAdvanceWidth(g); });
   for (const auto& item : font.GetTableEntry()) {
     const TTableTag& tag = item.first;

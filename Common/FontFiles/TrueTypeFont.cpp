@@ -42,46 +42,48 @@ RefPtr<ISFNTFont> TSFNTFontStream::CreateFont() {
 
 TTrueTypeFont::TTrueTypeFont(TSFNTFontStream* aFontStream, bool aOwnsFontStream)
     : TSFNTFont(aFontStream, aOwnsFontStream) {
-  if (FontStream()) TableHead();
+  if (FontStream()) ReadHeadTable();
 }
+
+void TTrueTypeFont::ReadHeadTable() { GetTableHead(); }
 
 TTrueTypeFont::~TTrueTypeFont() = default;
 
-TSFNTTableHead& TTrueTypeFont::TableHead() { return CachedView(*this, FTableHead, "head"); }
-TSFNTTableCMap& TTrueTypeFont::TableCMap() { return CachedView(*this, FTableCMap, "cmap"); }
-TSFNTTableHHea& TTrueTypeFont::TableHHea() { return CachedView(*this, FTableHHea, "hhea"); }
-TSFNTTableMaXP& TTrueTypeFont::TableMaXP() { return CachedView(*this, FTableMaXP, "maxp"); }
-TSFNTTableName& TTrueTypeFont::TableName() { return CachedView(*this, FTableName, "name"); }
+TSFNTTableHead& TTrueTypeFont::GetTableHead() { return CachedView(*this, FTableHead, "head"); }
+TSFNTTableCMap& TTrueTypeFont::GetTableCMap() { return CachedView(*this, FTableCMap, "cmap"); }
+TSFNTTableHHea& TTrueTypeFont::GetTableHHea() { return CachedView(*this, FTableHHea, "hhea"); }
+TSFNTTableMaXP& TTrueTypeFont::GetTableMaXP() { return CachedView(*this, FTableMaXP, "maxp"); }
+TSFNTTableName& TTrueTypeFont::GetTableName() { return CachedView(*this, FTableName, "name"); }
 
-TSFNTTableHmtx& TTrueTypeFont::TableHmtx() {
+TSFNTTableHmtx& TTrueTypeFont::GetTableHmtx() {
   if (!FTableHmtx) {
     const TSFNTTableEntry& entry = RequireEntry(MakeTag("hmtx"));
     auto view = MakeRef<TSFNTTableHmtx>(FontStream(), entry.Offset, entry.Length);
-    view->SetHMetricCount(TableHHea().GetNumberOfHMetrics());
+    view->SetHMetricCount(GetTableHHea().GetNumberOfHMetrics());
     // The glyph count makes the bearings past the metric pairs reachable.
-    if (FindEntry(MakeTag("maxp"))) view->SetGlyphCount(TableMaXP().GetNumGlyphs());
+    if (FindEntry(MakeTag("maxp"))) view->SetGlyphCount(GetTableMaXP().GetNumGlyphs());
     FTableHmtx = view;
   }
   return *FTableHmtx;
 }
 
-uint16_t TTrueTypeFont::GetAdvanceWidth(uint16_t aGlyphID) { return TableHmtx().GetAdvanceWidth(aGlyphID); }
-std::string TTrueTypeFont::GetFamilyName() { return TableName().GetName(1); }
-std::string TTrueTypeFont::GetPostscriptName() { return TableName().GetName(6); }
+uint16_t TTrueTypeFont::GetAdvanceWidth(uint16_t aGlyphID) { return GetTableHmtx().GetAdvanceWidth(aGlyphID); }
+std::string TTrueTypeFont::GetFamilyName() { return GetTableName().GetName(1); }
+std::string TTrueTypeFont::GetPostscriptName() { return GetTableName().GetName(6); }
 uint16_t TTrueTypeFont::GetGlyphID(uint32_t aChar) {
-  return static_cast<uint16_t>(TableCMap().GlyphId(aChar));
+  return static_cast<uint16_t>(GetTableCMap().GlyphId(aChar));
 }
-uint16_t TTrueTypeFont::GetNumberOfHMetrics() { return TableHHea().GetNumberOfHMetrics(); }
-uint16_t TTrueTypeFont::GetNumGlyphs() { return TableMaXP().GetNumGlyphs(); }
-uint16_t TTrueTypeFont::GetUnitsPerEm() { return TableHead().GetUnitsPerEm(); }
-int16_t TTrueTypeFont::GetXMax() { return TableHead().GetXMax(); }
-int16_t TTrueTypeFont::GetXMin() { return TableHead().GetXMin(); }
-int16_t TTrueTypeFont::GetYMax() { return TableHead().GetYMax(); }
-int16_t TTrueTypeFont::GetYMin() { return TableHead().GetYMin(); }
+uint16_t TTrueTypeFont::GetNumberOfHMetrics() { return GetTableHHea().GetNumberOfHMetrics(); }
+uint16_t TTrueTypeFont::GetNumGlyphs() { return GetTableMaXP().GetNumGlyphs(); }
+uint16_t TTrueTypeFont::GetUnitsPerEm() { return GetTableHead().GetUnitsPerEm(); }
+int16_t TTrueTypeFont::GetXMax() { return GetTableHead().GetXMax(); }
+int16_t TTrueTypeFont::GetXMin() { return GetTableHead().GetXMin(); }
+int16_t TTrueTypeFont::GetYMax() { return GetTableHead().GetYMax(); }
+int16_t TTrueTypeFont::GetYMin() { return GetTableHead().GetYMin(); }
 
 TTrueTypeFont::TGlyphRange TTrueTypeFont::GetGlyphRange(uint16_t aGlyphID) {
   const TSFNTTableEntry& loca = RequireEntry(MakeTag("loca"));
-  bool longOffsets = TableHead().GetIndexToLocFormat() == 1;
+  bool longOffsets = GetTableHead().GetIndexToLocFormat() == 1;
   uint64_t entrySize = longOffsets ? 4 : 2;
   uint64_t field = entrySize * aGlyphID;
   // The glyph's end is the next entry, so an empty glyph has no outline.

@@ -18,18 +18,18 @@ class TTrueTypeFont : public TSFNTFont, public virtual ISFNTFont {
   // Composite glyphs nest at most this deep.
   static constexpr int kMaxComponentDepth = 8;
 
-  // Creates the head view at once: a font without head raises "Table head
-  // not found".
+  // Reads the head table at once (ReadHeadTable): a font without head
+  // raises "Table head not found".
   TTrueTypeFont(TSFNTFontStream* aFontStream, bool aOwnsFontStream);
   ~TTrueTypeFont() override;
 
   // The cached views; "Table %s not found" when the directory lacks one.
-  TSFNTTableHead& TableHead();
-  TSFNTTableCMap& TableCMap();
-  TSFNTTableHHea& TableHHea();
-  TSFNTTableHmtx& TableHmtx();
-  TSFNTTableMaXP& TableMaXP();
-  TSFNTTableName& TableName();
+  TSFNTTableHead& GetTableHead();
+  TSFNTTableCMap& GetTableCMap();
+  TSFNTTableHHea& GetTableHHea();
+  TSFNTTableHmtx& GetTableHmtx();
+  TSFNTTableMaXP& GetTableMaXP();
+  TSFNTTableName& GetTableName();
 
   uint16_t GetAdvanceWidth(uint16_t aGlyphID) override;
   std::string GetFamilyName() override;
@@ -53,6 +53,7 @@ class TTrueTypeFont : public TSFNTFont, public virtual ISFNTFont {
   uint32_t GetGlyphOffset(uint16_t aGlyphID);
 
  private:
+  void ReadHeadTable();
   struct TGlyphRange {
     uint32_t Start;  // within glyf
     uint32_t End;

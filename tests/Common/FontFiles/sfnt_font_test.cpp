@@ -82,9 +82,9 @@ TEST(SfntFont, TryGetTableMakesTheViewOfTheTag) {
 TEST(SfntFont, CachesItsViews) {
   TLoadedFont loaded(TTestFont{{""}}.Build());
   TTrueTypeFont& font = loaded.TrueType();
-  TSFNTTableName* first = &font.TableName();
+  TSFNTTableName* first = &font.GetTableName();
   EXPECT_EQ(font.GetFamilyName(), font.GetFamilyName());
-  EXPECT_EQ(&font.TableName(), first);
+  EXPECT_EQ(&font.GetTableName(), first);
 }
 
 TEST(SfntFont, RefusesDirectoriesThatLie) {
@@ -113,7 +113,7 @@ TEST(SfntFont, ViewsStayInsideTheirTable) {
   TTestFont test{{""}};
   test.Replace["maxp"] = TBytes().U32(0x00005000).U16(1);  // version 0.5: 6 bytes
   TLoadedFont loaded(test.Build());
-  TSFNTTableMaXP& maxp = loaded.TrueType().TableMaXP();
+  TSFNTTableMaXP& maxp = loaded.TrueType().GetTableMaXP();
   EXPECT_EQ(maxp.GetNumGlyphs(), 1);
   EXPECT_EQ(ErrorOf([&] { maxp.GetMaxPoints(); }), "Font file not recognized.");
   EXPECT_EQ(ErrorOf([&] { maxp.SetMaxPoints(3); }), "Font file not recognized.");
