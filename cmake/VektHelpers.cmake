@@ -5,6 +5,10 @@ if(BUILD_SHARED_LIBS)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 endif()
 
+# The folder beside the repository that holds the reference suite and its
+# fonts (testdata/); tests that need it skip, or fail in CI, without it.
+set(VEKT_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "Folder holding the reference suite (testdata/)")
+
 # Each source folder builds one static library from the .cpp files it holds,
 # so adding a unit never needs a CMake edit.
 function(vekt_folder_library name)
@@ -36,7 +40,7 @@ function(vekt_folder_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest ${ARG_MAIN})
   target_compile_definitions(${name} PRIVATE
     VEKT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-    VEKT_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    VEKT_SHARED_DIR="${VEKT_SHARED_DIR}")
   # Parameterised tests are named by their index or generator: printing the
   # parameters gives names hundreds of characters long that ctest pads every
   # line to.

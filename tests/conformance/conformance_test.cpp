@@ -12,7 +12,7 @@
 // rewrites both files from the run (review the diff: removed lines are
 // tests that stopped matching).
 //
-// Skipped when the suite is absent; VEKT_REFERENCE_SUITE names another copy
+// Skipped when the suite is absent (failed where inputs are required); VEKT_REFERENCE_SUITE names another copy
 // of it. With VEKT_CONFORMANCE_OUT set, the pictures of the tests that do
 // not match leniently are written there (actual and difference). Text tests
 // use the suite's fonts through its fonts.conf unless FONTCONFIG_FILE is set.
@@ -37,6 +37,7 @@
 #include "ImageTestSupport.h"
 #include "RenderJob.h"
 #include "platform/rtl/Stream.h"
+#include "tests/support/RequiredInputs.h"
 
 namespace vekt {
 namespace {
@@ -180,7 +181,7 @@ TEST(Conformance, ReferenceSuite) {
   const char* suiteDir = std::getenv("VEKT_REFERENCE_SUITE");
   const fs::path suite =
       suiteDir ? fs::path(suiteDir) : fs::path(VEKT_SHARED_DIR) / "testdata" / "resvg" / "tests";
-  if (!fs::is_directory(suite)) GTEST_SKIP() << "no reference suite at " << suite.string();
+  if (!fs::is_directory(suite)) VEKT_MISSING_INPUT("no reference suite at " << suite.string());
   const fs::path fonts = suite.parent_path() / "fonts.conf";
   if (fs::exists(fonts)) setenv("FONTCONFIG_FILE", fonts.c_str(), 0);
   const char* outDir = std::getenv("VEKT_CONFORMANCE_OUT");

@@ -1,7 +1,6 @@
-// vekt-render draws what the library draws: the program binds its text
-// libraries (shaping, the WOFF2 decoder) itself when a document first needs
-// them, so its pictures of text are compared with the same render made in
-// this process, which links those libraries as usual.
+// vekt-render draws what the library draws: its pictures of text (shaped
+// runs, a WOFF2 web font) are compared with the same render made in this
+// process.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "RenderProcess.h"
 #include "TempTree.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/RequiredInputs.h"
 
 namespace vekt::hostile {
 namespace {
@@ -45,7 +45,7 @@ TEST(Program, Woff2WebFontDrawsAsInTheLibrary) {
   // text would fall back to the default face and the pictures would differ.
   const std::string face =
       test::ReadFile(std::string(VEKT_SHARED_DIR) + "/testdata/resvg/fonts/Yellowtail-Regular.ttf");
-  if (face.empty()) GTEST_SKIP() << "the reference suite's fonts are not present";
+  if (face.empty()) VEKT_MISSING_INPUT("the reference suite's fonts are not present");
   const std::string font = test::ToWoff2(face);
   ASSERT_FALSE(font.empty());
   TTempTree tree;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Text/Bidi.h"
+#include "tests/support/RequiredInputs.h"
 
 namespace vekt {
 namespace {
@@ -221,7 +222,7 @@ bool CheckConformanceLine(const std::string& aLine, const TBracketPairs& aBracke
 TEST(BidiConformance, CharacterTestFile) {
   const std::string dir = "/usr/share/unicode/";
   std::ifstream in(dir + "BidiCharacterTest.txt");
-  if (!in) GTEST_SKIP() << "BidiCharacterTest.txt is not installed (package unicode-data)";
+  if (!in) VEKT_MISSING_INPUT("BidiCharacterTest.txt is not installed (package unicode-data)");
   TBracketPairs brackets = ReadBrackets(dir + "BidiBrackets.txt");
   int passed = 0;
   int failed = 0;
@@ -277,7 +278,7 @@ bool CheckClassLine(const std::string& aClasses, int aDirection, const std::stri
 
 TEST(BidiConformance, ClassTestFile) {
   std::ifstream in("/usr/share/unicode/BidiTest.txt");
-  if (!in) GTEST_SKIP() << "BidiTest.txt is not installed (package unicode-data)";
+  if (!in) VEKT_MISSING_INPUT("BidiTest.txt is not installed (package unicode-data)");
   std::string levels;
   std::string order;
   int passed = 0;

@@ -5,6 +5,7 @@
 #include "Common/Core/GeomUtility.h"
 #include "tests/Common/Elements/test_root.h"
 #include "tests/Common/TextElements/text_fixture.h"
+#include "tests/support/RequiredInputs.h"
 
 namespace vekt::test {
 namespace {
@@ -128,7 +129,7 @@ TEST_F(TextTest, TextToPathWritesNumbersWithAPointInAnyLocale) {
   RefPtr<platform::xml::IXMLNode> plain = firstPath();
   ASSERT_NE(plain, nullptr);
   const std::string previous = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no comma-decimal locale installed";
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) VEKT_MISSING_INPUT("no comma-decimal locale de_DE.UTF-8 (package locales)");
   RefPtr<platform::xml::IXMLNode> german = firstPath();
   std::setlocale(LC_ALL, previous.c_str());
   ASSERT_NE(german, nullptr);

@@ -4,6 +4,7 @@
 
 #include "EngineFixture.h"
 #include "LayoutFixture.h"
+#include "tests/support/RequiredInputs.h"
 #include "windows/Render/PathDataD2D.h"
 
 namespace vekt::test {
@@ -149,7 +150,10 @@ TEST_F(TextLayoutDWrite, ACharacterTheFaceLacksComesFromAFaceThatHasIt) {
     bool NeedsSuiteFonts;
   };
   for (const TCase& c : {TCase{u"a\u05E9b", "DejaVu Serif", false}, TCase{u"a\u0915b", "DejaVu Sans", true}}) {
-    if (c.NeedsSuiteFonts && !HaveSuiteFonts()) continue;
+    if (c.NeedsSuiteFonts && !HaveSuiteFonts()) {
+      if (testing_support::InputsRequired()) ADD_FAILURE() << "missing: the reference suite's fonts";
+      continue;
+    }
     TSVGGlyphRunList runs = Runs(*Layout(c.Text, c.Family));
     ASSERT_EQ(runs.size(), 3u) << c.Family;
     EXPECT_EQ(runs[1]->GetStartPos(), 1);
