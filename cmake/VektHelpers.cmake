@@ -52,3 +52,16 @@ function(vekt_folder_tests name)
   endif()
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
 endfunction()
+
+# Lets a program supply an imported library's functions itself: a target that
+# sets PROPERTY does not link the library (it defines and binds the functions
+# it calls); every other target links the library as found.
+function(vekt_links_unless imported property)
+  set(_set "$<BOOL:$<TARGET_PROPERTY:${property}>>")
+  get_target_property(_own ${imported} INTERFACE_LINK_LIBRARIES)
+  set(_links)
+  foreach(_item IN LISTS _own)
+    list(APPEND _links "$<$<NOT:${_set}>:${_item}>")
+  endforeach()
+  set_property(TARGET ${imported} PROPERTY INTERFACE_LINK_LIBRARIES "${_links}")
+endfunction()

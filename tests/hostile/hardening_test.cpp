@@ -51,10 +51,15 @@ TEST(Program, IsBuiltAsADistributionShipsPrograms) {
   EXPECT_TRUE(Has(LineWith(dynamic, "(FLAGS)"), "BIND_NOW")) << dynamic;
   const std::string flags1 = LineWith(dynamic, "(FLAGS_1)");
   EXPECT_TRUE(Has(flags1, "NOW") && Has(flags1, "PIE")) << flags1;
-  // Bound by the loader by soname, not loaded by hand or copied in.
+  // Bound by the loader by soname, not copied in. HarfBuzz may be loaded
+  // when text is first shaped instead (by soname, through C entry points).
   for (const char* library : {"libcairo.so.2", "libfreetype.so.6", "libfontconfig.so.1", "libpng16.so.16",
-                              "libharfbuzz.so.0", "libwoff2dec.so", "libstdc++.so.6"})
+                              "libwoff2dec.so", "libstdc++.so.6"})
     EXPECT_TRUE(Has(dynamic, std::string("Shared library: [") + library)) << library;
+  EXPECT_NE(Has(dynamic, "Shared library: [libharfbuzz.so.0]"), VEKT_RENDER_BINDS_HARFBUZZ) << dynamic;
+  // Abstract slots point at the program's own handler: no symbol relocation
+  // for each of them at every start.
+  EXPECT_FALSE(Has(Readelf("--relocs"), "__cxa_pure_virtual")) << "abstract slots bound at every start";
 
   const std::string symbols = Readelf("--dyn-syms");
   EXPECT_TRUE(Has(symbols, "__stack_chk_fail")) << "no stack protector";

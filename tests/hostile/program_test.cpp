@@ -1,6 +1,6 @@
 // vekt-render draws what the library draws: its pictures of text (shaped
-// runs, a WOFF2 web font) are compared with the same render made in this
-// process.
+// runs, which the program binds HarfBuzz for when first needed; a WOFF2 web
+// font) are compared with the same render made in this process.
 
 #include <gtest/gtest.h>
 
