@@ -1,5 +1,6 @@
 #include "Common/Css/Selectors.h"
 
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -40,7 +41,7 @@ bool ContainsWord(std::string_view aList, std::string_view aWord) {
 
 // Reads an an+b argument ("odd", "even", "3", "-n+2", "2n - 1"...); false
 // when the text is none of these.
-bool ReadNth(std::string_view aText, TCSSPseudoClass& aOutput) {
+bool ReadNth(std::string_view aText, TCSSSelectorPart& aOutput) {
   const std::string text = AsciiLower(Trim(aText));
   if (text == "even") {
     aOutput.A = 2;
@@ -181,15 +182,14 @@ bool TSelectorReader::Read(bool& aEndedAtComma) {
 }
 
 bool TSelectorReader::ReadCompound(TCSSCombinator aCombinator, TCSSCompoundSelector& aOutput) {
-  TCSSSimpleSelector& simple = aOutput.Simple;
-  simple.Combinator = aCombinator;
-  simple.CSSType = csstAll;
+  aOutput.Combinator = aCombinator;
+  aOutput.CSSType = csstAll;
   const char first = Peek();
   if (first == '*') {
     ++FPos;
   } else if (IsNameChar(first) || first == '\\') {
-    simple.CSSType = csstElement;
-    simple.ElementName = ReadName();
+    aOutput.CSSType = csstElement;
+    aOutput.ElementName = ReadName();
   }
   while (!AtEnd()) {
     const char c = Peek();
@@ -199,15 +199,11 @@ bool TSelectorReader::ReadCompound(TCSSCombinator aCombinator, TCSSCompoundSelec
     }
     ++FPos;
     if (c == '#' || c == '.') {
-      std::string name = ReadName();
-      if (name.empty()) FValid = false;
-      if (c == '#') {
-        simple.ElementID = name;
-        aOutput.IDs.push_back(std::move(name));
-      } else {
-        simple.ElementClass = name;
-        aOutput.Classes.push_back(std::move(name));
-      }
+      TCSSSelectorPart part;
+      part.Kind = c == '#' ? TCSSPartKind::ID : TCSSPartKind::Class;
+      part.Text = ReadName();
+      if (part.Text.empty()) FValid = false;
+      aOutput.Parts.push_back(std::move(part));
     } else if (c == '[') {
       ReadAttribute(aOutput);
     } else if (c == ':') {
@@ -265,8 +261,10 @@ void TSelectorReader::ReadAttribute(TCSSCompoundSelector& aOutput) {
   std::string value;
   ParseNameValue(text, name, value);
   if (name.empty()) FValid = false;
-  aOutput.Simple.Attribute = text;
-  aOutput.Attributes.push_back(std::move(text));
+  TCSSSelectorPart part;
+  part.Kind = TCSSPartKind::Attribute;
+  part.Text = std::move(text);
+  aOutput.Parts.push_back(std::move(part));
 }
 
 std::string TSelectorReader::ReadArgument() {
@@ -293,38 +291,38 @@ void TSelectorReader::ReadPseudoClass(TCSSCompoundSelector& aOutput) {
   if (pseudoElement) ++FPos;
   const std::string name = AsciiLower(ReadName());
   if (name.empty()) FValid = false;
-  TCSSPseudoClass pseudo;
+  TCSSSelectorPart pseudo;
+  pseudo.Kind = TCSSPartKind::PseudoClass;
   if (Peek() == '(') {
     ++FPos;
     const std::string argument = ReadArgument();
     if (!pseudoElement && (name == "nth-child" || name == "nth-of-type")) {
-      pseudo.Name = name == "nth-child" ? csspcNthChild : csspcNthOfType;
+      pseudo.Pseudo = name == "nth-child" ? csspcNthChild : csspcNthOfType;
       if (!ReadNth(argument, pseudo)) FValid = false;
     } else if (!pseudoElement && name == "lang") {
-      pseudo.Name = csspcLanguage;
-      pseudo.Data = std::string(Trim(argument));
-      if (pseudo.Data.empty()) FValid = false;
+      pseudo.Pseudo = csspcLanguage;
+      pseudo.Text = std::string(Trim(argument));
+      if (pseudo.Text.empty()) FValid = false;
     } else {
       aOutput.NeverMatches = true;
     }
   } else if (pseudoElement) {
     aOutput.NeverMatches = true;
   } else if (name == "first-child") {
-    pseudo.Name = csspcFirstChild;
+    pseudo.Pseudo = csspcFirstChild;
   } else if (name == "last-child") {
-    pseudo.Name = csspcLastChild;
+    pseudo.Pseudo = csspcLastChild;
   } else if (name == "first-of-type") {
-    pseudo.Name = csspcFirstOfType;
+    pseudo.Pseudo = csspcFirstOfType;
   } else if (name == "last-of-type") {
-    pseudo.Name = csspcLastOfType;
+    pseudo.Pseudo = csspcLastOfType;
   } else {
     // :hover, :active, :focus, :visited and names this matcher does not know
     // describe states a static document is never in.
     aOutput.NeverMatches = true;
   }
-  if (pseudo.Name == csspcNone) return;
-  aOutput.Simple.PseudoClass = pseudo;
-  aOutput.PseudoClasses.push_back(std::move(pseudo));
+  if (pseudo.Pseudo == csspcNone) return;
+  aOutput.Parts.push_back(std::move(pseudo));
 }
 
 // ---- matching ----
@@ -403,7 +401,7 @@ bool HasSiblingNamed(IXMLNode* aNode, bool aForward) {
   return false;
 }
 
-bool NthMatches(const TCSSPseudoClass& aPseudo, int64_t aPosition) {
+bool NthMatches(const TCSSSelectorPart& aPseudo, int64_t aPosition) {
   const int64_t offset = aPosition - aPseudo.B;
   if (aPseudo.A == 0) return offset == 0;
   return offset % aPseudo.A == 0 && offset / aPseudo.A >= 0;
@@ -431,8 +429,8 @@ bool LanguageMatches(IXMLNode* aNode, const std::string& aRange) {
   return false;
 }
 
-bool MatchPseudoClass(IXMLNode* aNode, const TCSSPseudoClass& aPseudo) {
-  switch (aPseudo.Name) {
+bool MatchPseudoClass(IXMLNode* aNode, const TCSSSelectorPart& aPseudo) {
+  switch (aPseudo.Pseudo) {
     case csspcNone:
       return true;
     case csspcFirstChild:
@@ -448,32 +446,34 @@ bool MatchPseudoClass(IXMLNode* aNode, const TCSSPseudoClass& aPseudo) {
     case csspcNthOfType:
       return NthMatches(aPseudo, ChildPosition(aNode, true));
     case csspcLanguage:
-      return LanguageMatches(aNode, aPseudo.Data);
+      return LanguageMatches(aNode, aPseudo.Text);
   }
   return false;
 }
 
 bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound) {
   if (aCompound.NeverMatches || !IsElement(aNode)) return false;
-  const TCSSSimpleSelector& simple = aCompound.Simple;
-  if (simple.CSSType == csstElement && aNode->GetLocalName() != simple.ElementName) return false;
-  if (!aCompound.IDs.empty()) {
-    const std::string id = aNode->GetAttribute("id");
-    for (const std::string& wanted : aCompound.IDs) {
-      if (id != wanted) return false;
+  if (aCompound.CSSType == csstElement && aNode->GetLocalName() != aCompound.ElementName) return false;
+  // The id and class attributes are read once however many parts ask.
+  std::optional<std::string> id;
+  std::optional<std::string> classes;
+  for (const TCSSSelectorPart& part : aCompound.Parts) {
+    switch (part.Kind) {
+      case TCSSPartKind::ID:
+        if (!id) id = aNode->GetAttribute("id");
+        if (*id != part.Text) return false;
+        break;
+      case TCSSPartKind::Class:
+        if (!classes) classes = aNode->GetAttribute("class");
+        if (!ContainsWord(*classes, part.Text)) return false;
+        break;
+      case TCSSPartKind::Attribute:
+        if (!MatchAttribute(aNode, part.Text)) return false;
+        break;
+      case TCSSPartKind::PseudoClass:
+        if (!MatchPseudoClass(aNode, part)) return false;
+        break;
     }
-  }
-  if (!aCompound.Classes.empty()) {
-    const std::string classes = aNode->GetAttribute("class");
-    for (const std::string& wanted : aCompound.Classes) {
-      if (!ContainsWord(classes, wanted)) return false;
-    }
-  }
-  for (const std::string& attribute : aCompound.Attributes) {
-    if (!MatchAttribute(aNode, attribute)) return false;
-  }
-  for (const TCSSPseudoClass& pseudo : aCompound.PseudoClasses) {
-    if (!MatchPseudoClass(aNode, pseudo)) return false;
   }
   return true;
 }
@@ -503,7 +503,7 @@ class TChainMatcher {
     const TCSSCompoundSelector& compound = FCompounds[static_cast<size_t>(aIndex)];
     if (!MatchCompound(aNode, compound)) return false;
     if (aIndex == 0) return true;
-    switch (compound.Simple.Combinator) {
+    switch (compound.Combinator) {
       case cssoNone:
         return true;
       case csscDescendant:
@@ -583,9 +583,30 @@ TValueOperator ParseNameValue(std::string_view aText, std::string& aName, std::s
 
 TCSSSpecificity TCSSCompoundSelector::Specificity() const {
   TCSSSpecificity result = TCSSSpecificity::Init();
-  result.IDCount = static_cast<int>(IDs.size());
-  result.ClassCount = static_cast<int>(Classes.size() + Attributes.size() + PseudoClasses.size());
-  result.ElementCount = Simple.CSSType == csstElement ? 1 : 0;
+  for (const TCSSSelectorPart& part : Parts) {
+    if (part.Kind == TCSSPartKind::ID) {
+      ++result.IDCount;
+    } else {
+      ++result.ClassCount;
+    }
+  }
+  result.ElementCount = CSSType == csstElement ? 1 : 0;
+  return result;
+}
+
+TCSSSimpleSelector TCSSCompoundSelector::Simple() const {
+  TCSSSimpleSelector result;
+  result.CSSType = CSSType;
+  result.ElementName = ElementName;
+  result.Combinator = Combinator;
+  for (const TCSSSelectorPart& part : Parts) {
+    switch (part.Kind) {
+      case TCSSPartKind::ID: result.ElementID = part.Text; break;
+      case TCSSPartKind::Class: result.ElementClass = part.Text; break;
+      case TCSSPartKind::Attribute: result.Attribute = part.Text; break;
+      case TCSSPartKind::PseudoClass: result.PseudoClass = part.AsPseudoClass(); break;
+    }
+  }
   return result;
 }
 
@@ -609,7 +630,7 @@ TCSSSimpleSelector TCSSSelectorList::GetItem(int32_t aIndex) {
   if (aIndex < 0 || aIndex >= GetCount()) {
     throw platform::rtl::EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
   }
-  return FSimpleSelectorList[static_cast<size_t>(aIndex)].Simple;
+  return FSimpleSelectorList[static_cast<size_t>(aIndex)].Simple();
 }
 
 void TCSSSelectorList::ParseCSS(TSVGCssParser& aParser) {

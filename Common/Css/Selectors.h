@@ -32,23 +32,42 @@ enum TValueOperator : uint8_t {
 // operator the name is the whole text and the result voNameOnly.
 TValueOperator ParseNameValue(std::string_view aText, std::string& aName, std::string& aValue);
 
-// One compound selector: everything that must hold for one element. Simple
-// holds the record callers see (type, name, combinator and the last id,
-// class, attribute and pseudo-class written); the lists hold all of them,
-// since a compound such as ".a.b" requires every part.
+// One condition of a compound past its type name: an id, a class, an
+// attribute selector or a pseudo-class.
+enum class TCSSPartKind : uint8_t { ID, Class, Attribute, PseudoClass };
+
+struct TCSSSelectorPart {
+  TCSSPartKind Kind = TCSSPartKind::Class;
+  // Which pseudo-class, with the an+b of the nth forms.
+  TCSSPseudoClassType Pseudo = csspcNone;
+  int A = 0;
+  int B = 0;
+  // The id or class name, the text between "[" and "]", or the range of
+  // :lang().
+  std::string Text;
+
+  TCSSPseudoClass AsPseudoClass() const { return {Pseudo, Text, A, B}; }
+};
+
+// One compound selector: everything that must hold for one element, its
+// parts in the order written (a compound such as ".a.b" requires every
+// part). A style sheet holds one per compound it reads, so the record is
+// kept small: the record callers see (GetItem) is made from it on demand.
 struct TCSSCompoundSelector {
-  TCSSSimpleSelector Simple;
-  std::vector<std::string> IDs;
-  std::vector<std::string> Classes;
-  std::vector<std::string> Attributes;
-  std::vector<TCSSPseudoClass> PseudoClasses;
+  TCSSSelectorType CSSType = csstAll;
+  TCSSCombinator Combinator = cssoNone;
   // Set by a pseudo-class a static document never satisfies (:hover and the
   // other user-action states) and by pseudo-classes and pseudo-elements the
   // matcher does not know.
   bool NeverMatches = false;
+  std::string ElementName;
+  std::vector<TCSSSelectorPart> Parts;
 
   // The weight this compound adds when it matches.
   TCSSSpecificity Specificity() const;
+  // The type, name and combinator, with the last id, class, attribute and
+  // pseudo-class written.
+  TCSSSimpleSelector Simple() const;
 };
 
 class TCSSSelectorList : public virtual ICSSSelectorList {

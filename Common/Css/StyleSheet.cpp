@@ -202,18 +202,33 @@ bool TCSSDeclaration::ParseDeclarationItem(TSVGCssParser& aParser) {
 }
 
 void TCSSDeclaration::AddProperty(std::string aName, std::string aValue, bool aImportant) {
-  if (aImportant) FImportantNames.insert(aName);
+  if (aImportant) {
+    if (!FImportance) FImportance = std::make_unique<TImportance>();
+    FImportance->Names.insert(aName);
+    FImportance->Flags.resize(FPropertyList.size() + 1);
+    FImportance->Flags.back() = true;
+  }
   FPropertyList.push_back({std::move(aName), std::move(aValue)});
-  FImportant.push_back(aImportant);
 }
 
 bool TCSSDeclaration::GetImportant(int32_t aIndex) const {
-  return aIndex >= 0 && static_cast<size_t>(aIndex) < FImportant.size() &&
-         FImportant[static_cast<size_t>(aIndex)];
+  return FImportance && aIndex >= 0 && static_cast<size_t>(aIndex) < FImportance->Flags.size() &&
+         FImportance->Flags[static_cast<size_t>(aIndex)];
 }
 
 bool TCSSDeclaration::IsImportant(const std::string& aName) const {
-  return FImportantNames.count(aName) != 0;
+  return FImportance && FImportance->Names.count(aName) != 0;
+}
+
+TSVGAttributeDict& TCSSDeclaration::GetStyleAttributeList() {
+  if (!FAttributeListMade) CreateAttributeList();
+  return FStyleAttributeList;
+}
+
+void TCSSDeclaration::RefreshAttributeList() {
+  if (FNotificationProc) return CreateAttributeList();
+  ClearAttributes();
+  FAttributeListMade = false;
 }
 
 void TCSSDeclaration::ClearAttributes() {
@@ -227,6 +242,7 @@ void TCSSDeclaration::ClearAttributes() {
 
 void TCSSDeclaration::CreateAttributeList() {
   ClearAttributes();
+  FAttributeListMade = true;
   for (const TCSSProperty& property : FPropertyList) {
     RefPtr<ISVGAttribute> attribute = MakeRef<TSVGAttribute>(property.Name);
     auto [slot, added] = FStyleAttributeList.try_emplace(property.Name, attribute);
@@ -260,7 +276,7 @@ TSVGAttributeDict& TCSSStyleSheet::GetStyleAttributes(int32_t aIndex) {
 
 void TCSSStyleSheet::CreateAttributeLists() {
   for (const auto& declaration : FDeclarationList) {
-    if (auto* own = dynamic_cast<TCSSDeclaration*>(declaration.get())) own->CreateAttributeList();
+    if (auto* own = dynamic_cast<TCSSDeclaration*>(declaration.get())) own->RefreshAttributeList();
   }
 }
 

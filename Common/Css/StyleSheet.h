@@ -4,6 +4,7 @@
 // evaluation that tells which declarations apply to one element.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,7 +38,9 @@ class TCSSDeclaration : public virtual ICSSDeclaration {
   const std::vector<RefPtr<ICSSSelectorList>>& GetSelectorListList() override {
     return FSelectorListList;
   }
-  TSVGAttributeDict& GetStyleAttributeList() override { return FStyleAttributeList; }
+  // The attributes of the properties, made at the first call: a sheet's
+  // rules mostly match no element, and those need none.
+  TSVGAttributeDict& GetStyleAttributeList() override;
   const std::vector<TCSSVariable>& GetVariableList() override { return FVariableList; }
   // Reads the selectors up to "{" and the declarations of the block. A
   // malformed declaration is dropped up to its ";" as CSS recovers; a
@@ -53,6 +56,10 @@ class TCSSDeclaration : public virtual ICSSDeclaration {
   bool IsImportant(const std::string& aName) const;
   // Rebuilds the attribute dictionary from the properties.
   void CreateAttributeList();
+  // Makes the attribute dictionary again from the properties: at once when
+  // a notification procedure is told of its attributes, otherwise at the
+  // next GetStyleAttributeList.
+  void RefreshAttributeList();
 
  private:
   void ParseDeclarationItems(TSVGCssParser& aParser);
@@ -64,14 +71,20 @@ class TCSSDeclaration : public virtual ICSSDeclaration {
   ICSSStyleSheet* FWStyleSheet;
   std::vector<RefPtr<ICSSSelectorList>> FSelectorListList;
   std::vector<TCSSProperty> FPropertyList;
-  std::vector<bool> FImportant;  // one per property
-  // The names of the important properties: the cascade asks for each
-  // property of a rule, which must not cost a walk over the whole rule.
-  std::unordered_set<std::string> FImportantNames;
+  // Which properties were declared "!important", kept apart since few rules
+  // have any and a sheet holds many rules.
+  struct TImportance {
+    std::vector<bool> Flags;  // one per property, up to the last important one
+    // The cascade asks for each property of a rule, which must not cost a
+    // walk over the whole rule.
+    std::unordered_set<std::string> Names;
+  };
+  std::unique_ptr<TImportance> FImportance;
   std::vector<TCSSVariable> FVariableList;
   TSVGAttributeDict FStyleAttributeList;
   TCSSNotificationProc FNotificationProc;
   bool FValid = true;
+  bool FAttributeListMade = false;
 };
 
 class TCSSStyleSheet : public virtual ICSSStyleSheet {
@@ -92,6 +105,7 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   }
   platform::xml::IXMLDocument* GetOwnerDocument() override { return FWXMLDocument; }
   const std::vector<RefPtr<ICSSFontFace>>& GetFontFaceList() { return FFontFaceList; }
+  // Makes the rules' attribute lists again (see RefreshAttributeList).
   void CreateAttributeLists() override;
   // Reads style text and appends its rules. A rule that does not read is
   // dropped and reading goes on after it.
