@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Common/Core/Base.h"
@@ -118,11 +119,24 @@ struct ISVGBitmapBrush : virtual ISVGBrush {
   virtual void SetTransform(const TSVGMatrix& aTransform) = 0;
 };
 
-// Text rendering of the font engines; the parameter lists belong to the
-// engines that implement it, so this interface only names the role.
+struct ISVGFontFace;
+struct ISVGGlyphRun;
+
+// The text side of a render context: the text formatting options it offers
+// and the measuring of text it sets itself.
 struct ISVGTextRendering : virtual IInterface {
   virtual TSVGTextFormattingOptions GetTextFormattingOptions() = 0;
   virtual void SetTextFormattingOptions(TSVGTextFormattingOptions aOptions) = 0;
+  // The box aText set in the face takes with the pen at aPosition on the
+  // baseline, in the face's design units: its advances along x, the face's
+  // ascent above and descent below. False, leaving aBounds as it was, when
+  // the text cannot be measured.
+  virtual bool MeasureString(std::u16string_view aText, ISVGFontFace* aFontFace, const TSVGPoint& aPosition,
+                             TSVGRect& aBounds) = 0;
+  // The same for a glyph run shaped from aText, at the run's em size, in
+  // user units.
+  virtual bool MeasureGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyphRun, const TSVGPoint& aPosition,
+                               TSVGRect& aBounds) = 0;
 };
 
 // Marker interfaces: a render context that records commands, or a metafile.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "Common/Text/TextMeasure.h"
 #include "Common/TextElements/Text.h"
 #include "Common/TextElements/TextChildren.h"
 
@@ -293,14 +294,7 @@ void TSVGTextLayoutPass::SelectGlyphs() {
     // A glyph's box is its cell: its advance by the face's ascent and
     // descent, whatever ink it has, so that text measures as a line.
     double ascent = 0, descent = 0;
-    if (RefPtr<ISVGFontFace> face = run.GetFontFace()) {
-      TSVGFontMetrics metrics;
-      face->GetMetrics(metrics);
-      if (metrics.UnitsPerEm > 0) {
-        ascent = metrics.Ascent * run.GetFontEmSize() / metrics.UnitsPerEm;
-        descent = std::fabs(metrics.Descent) * run.GetFontEmSize() / metrics.UnitsPerEm;
-      }
-    }
+    GlyphCellExtent(run.GetFontFace().get(), run.GetFontEmSize(), ascent, descent);
     for (int32_t p = std::max(start, 0); p < std::min(start + run.GetLength(), mapSize); ++p) {
       const int32_t c = FCharMap[p];
       if (c < 0) continue;

@@ -6,6 +6,7 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/PaintRecords.h"
 #include "Common/Render/PixelMath.h"
+#include "Common/Text/TextMeasure.h"
 #include "platform/rtl/Stream.h"
 
 namespace vekt {
@@ -65,6 +66,17 @@ TSVGContextD2D::TSVGContextD2D(int aWidth, int aHeight, double aDPIX, double aDP
       FWidth(aWidth),
       FHeight(aHeight),
       FTextFormattingOptions(aTextFormattingOptions) {}
+
+bool TSVGContextD2D::MeasureString(std::u16string_view aText, ISVGFontFace* aFontFace, const TSVGPoint& aPosition,
+                                   TSVGRect& aBounds) {
+  return MeasureStringCell(aText, aFontFace, aPosition, aBounds);
+}
+
+// The run holds its glyphs, so its text is not shaped again.
+bool TSVGContextD2D::MeasureGlyphRun(std::u16string_view, ISVGGlyphRun* aGlyphRun, const TSVGPoint& aPosition,
+                                     TSVGRect& aBounds) {
+  return MeasureGlyphRunCell(aGlyphRun, aPosition, aBounds);
+}
 
 TSVGContextD2D::~TSVGContextD2D() { TSVGContextD2D::DisposeResources(); }
 

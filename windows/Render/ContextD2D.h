@@ -5,8 +5,9 @@
 // bitmaps on a render target that a subclass makes in CreateResources.
 // It owns the process-wide 2D and imaging factories.
 //
-// Text has no platform side yet: the context offers an empty set of text
-// formatting options, so text elements draw every glyph as a path.
+// Text is not drawn by the context yet: it offers an empty set of text
+// formatting options, so text elements draw every glyph as a path. It
+// measures text as the text layout places glyph cells.
 
 #include <mutex>
 #include <string>
@@ -93,6 +94,10 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
   void SetBufferQuality(TSVGBufferQuality aQuality) override;
   TSVGTextFormattingOptions GetTextFormattingOptions() override { return FTextFormattingOptions; }
   void SetTextFormattingOptions(TSVGTextFormattingOptions aOptions) override { FTextFormattingOptions = aOptions; }
+  bool MeasureString(std::u16string_view aText, ISVGFontFace* aFontFace, const TSVGPoint& aPosition,
+                     TSVGRect& aBounds) override;
+  bool MeasureGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyphRun, const TSVGPoint& aPosition,
+                       TSVGRect& aBounds) override;
 
   // Refused while a clip is recorded: pixels written then would stay.
   bool Map(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) override {

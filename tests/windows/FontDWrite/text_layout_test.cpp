@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 #include "EngineFixture.h"
 #include "LayoutFixture.h"
+#include "Common/Text/GlyphRun.h"
+#include "windows/Render/ContextD2DWic.h"
 #include "tests/support/RequiredInputs.h"
 #include "windows/Render/PathDataD2D.h"
 
@@ -277,6 +280,49 @@ TEST_F(TextLayoutDWrite, SvgFontFamiliesAreServedByTheDocument) {
   EXPECT_TRUE(dynamic_cast<ISVGFontFaceSVG*>(runs[0]->GetFontFace().get()));
   EXPECT_EQ(runs[0]->GetGlyphIndices().size(), 2u);
   EXPECT_NEAR(TotalAdvance(runs), 20, 1e-9);
+}
+
+// A render context measures text as the layout places glyph cells: a run
+// at its em size in user units, a string in the face's design units; what
+// it cannot measure leaves the bounds as they were.
+TEST_F(TextLayoutDWrite, TheRenderContextMeasuresStringsAndRunsAsGlyphCells) {
+  RefPtr<TSVGContextD2dWic> context(new TSVGContextD2dWic(4, 4, csSRGB, true, bqHighQuality));
+  ISVGTextRendering& text = *context;
+  TSVGGlyphRunList runs = Runs(*Layout(u"Hello"));
+  ASSERT_EQ(runs.size(), 1u);
+  ISVGGlyphRun& run = *runs[0];
+  RefPtr<ISVGFontFace> face = run.GetFontFace();
+  ASSERT_TRUE(face);
+  TSVGFontMetrics m;
+  face->GetMetrics(m);
+  const double scale = 20 / m.UnitsPerEm;
+
+  TSVGRect box;
+  ASSERT_TRUE(text.MeasureGlyphRun(u"Hello", &run, TSVGPoint{10, 50}, box));
+  EXPECT_DOUBLE_EQ(box.Left, 10);
+  EXPECT_NEAR(box.Right, 10 + TotalAdvance(runs), 1e-9);
+  EXPECT_NEAR(box.Top, 50 - m.Ascent * scale, 1e-9);
+  EXPECT_NEAR(box.Bottom, 50 - m.Descent * scale, 1e-9);
+
+  ASSERT_TRUE(text.MeasureString(u"Hello", face.get(), TSVGPoint{0, 0}, box));
+  EXPECT_NEAR(box.Right * scale, TotalAdvance(runs), 1e-6);
+  EXPECT_DOUBLE_EQ(box.Top, -m.Ascent);
+  EXPECT_DOUBLE_EQ(box.Bottom, -m.Descent);
+  ASSERT_TRUE(text.MeasureString(u"", face.get(), TSVGPoint{3, 0}, box));
+  EXPECT_EQ(box.Left, 3);
+  EXPECT_EQ(box.Right, 3);
+
+  const TSVGRect before = TSVGRect::Create(1, 2, 3, 4);
+  box = before;
+  auto faceless = MakeRef<TSVGBaseGlyphRun>(0, 5, 0, nullptr, 20);
+  EXPECT_FALSE(text.MeasureString(u"Hello", nullptr, TSVGPoint{0, 0}, box));
+  EXPECT_FALSE(text.MeasureGlyphRun(u"Hello", faceless.get(), TSVGPoint{0, 0}, box));
+  EXPECT_FALSE(text.MeasureGlyphRun(u"Hello", nullptr, TSVGPoint{0, 0}, box));
+  EXPECT_FALSE(text.MeasureGlyphRun(u"Hello", &run, TSVGPoint{std::nan(""), 0}, box));
+  EXPECT_EQ(box.Left, before.Left);
+  EXPECT_EQ(box.Top, before.Top);
+  EXPECT_EQ(box.Right, before.Right);
+  EXPECT_EQ(box.Bottom, before.Bottom);
 }
 
 }  // namespace
