@@ -333,15 +333,83 @@ int TZovDomNamedNodeMap::IndexOfNameNS(const std::string& aNamespaceURI,
   return FindNameNS(aNamespaceURI, aLocalName);
 }
 
-size_t TZovDomNamedNodeMap::TNameNSHash::operator()(const TNameNS& aKey) const noexcept {
-  const std::hash<std::string_view> hash;
-  return hash(aKey.LocalName) * 31 + hash(aKey.NamespaceURI);
+namespace {
+
+size_t HashName(std::string_view aName) { return std::hash<std::string_view>()(aName); }
+
+size_t HashNameNS(std::string_view aNamespaceURI, std::string_view aLocalName) {
+  return HashName(aLocalName) * 31 + HashName(aNamespaceURI);
 }
+
+// The slot where a probe for aHash ends: the first that holds a position
+// aMatches accepts, or the first free one. The table is never full.
+template <class TMatches>
+size_t ProbeSlot(const std::vector<int32_t>& aSlots, size_t aHash, TMatches aMatches) {
+  const size_t mask = aSlots.size() - 1;
+  size_t slot = aHash & mask;
+  while (aSlots[slot] >= 0 && !aMatches(aSlots[slot])) slot = (slot + 1) & mask;
+  return slot;
+}
+
+// Slots for a table that stays at most half full with aEntries entries.
+size_t SlotCountFor(size_t aEntries) {
+  size_t slots = 64;
+  while (slots < 2 * aEntries) slots *= 2;
+  return slots;
+}
+
+}  // namespace
 
 const TZovDomNamedNodeMap::TIndex* TZovDomNamedNodeMap::CurrentIndex() const {
   if (!FIndex || FIndex->Changes != FChanges || FIndex->Count != static_cast<size_t>(Count()))
     return nullptr;
   return FIndex.get();
+}
+
+int TZovDomNamedNodeMap::IndexedName(const std::vector<int32_t>& aSlots, std::string_view aName) const {
+  std::string_view name;
+  TNameNS key;
+  return aSlots[ProbeSlot(aSlots, HashName(aName), [&](int32_t aPosition) {
+    return NamesAt(static_cast<size_t>(aPosition), name, key) && name == aName;
+  })];
+}
+
+int TZovDomNamedNodeMap::IndexedNameNS(const std::vector<int32_t>& aSlots, const TNameNS& aKey) const {
+  std::string_view name;
+  TNameNS key;
+  return aSlots[ProbeSlot(aSlots, HashNameNS(aKey.NamespaceURI, aKey.LocalName), [&](int32_t aPosition) {
+    return NamesAt(static_cast<size_t>(aPosition), name, key) && key == aKey;
+  })];
+}
+
+void TZovDomNamedNodeMap::IndexName(std::vector<int32_t>& aSlots, int32_t aPosition) const {
+  std::string_view name;
+  TNameNS key;
+  NamesAt(static_cast<size_t>(aPosition), name, key);
+  const std::string_view added = name;
+  int32_t& slot = aSlots[ProbeSlot(aSlots, HashName(added), [&](int32_t aOther) {
+    return NamesAt(static_cast<size_t>(aOther), name, key) && name == added;
+  })];
+  if (slot < 0) slot = aPosition;
+}
+
+void TZovDomNamedNodeMap::IndexNameNS(std::vector<int32_t>& aSlots, int32_t aPosition) const {
+  std::string_view name;
+  TNameNS key;
+  NamesAt(static_cast<size_t>(aPosition), name, key);
+  const TNameNS added = key;
+  int32_t& slot = aSlots[ProbeSlot(aSlots, HashNameNS(added.NamespaceURI, added.LocalName), [&](int32_t aOther) {
+    return NamesAt(static_cast<size_t>(aOther), name, key) && key == added;
+  })];
+  if (slot < 0) slot = aPosition;
+}
+
+void TZovDomNamedNodeMap::GrowIndex(TIndex& aIndex, size_t aIndexed) const {
+  aIndex.ByName.assign(aIndex.ByName.size() * 2, -1);
+  for (size_t k = 0; k < aIndexed; ++k) IndexName(aIndex.ByName, static_cast<int32_t>(k));
+  if (aIndex.Plain) return;
+  aIndex.ByNameNS.assign(aIndex.ByName.size(), -1);
+  for (size_t k = 0; k < aIndexed; ++k) IndexNameNS(aIndex.ByNameNS, static_cast<int32_t>(k));
 }
 
 void TZovDomNamedNodeMap::UpdateIndex() {
@@ -354,7 +422,8 @@ void TZovDomNamedNodeMap::UpdateIndex() {
     FIndex = std::make_unique<TIndex>();
     FIndex->Changes = FChanges;
     // The room a builder reserved tells how many attributes are coming.
-    FIndex->ByName.reserve(std::max({static_cast<size_t>(count), FPending.capacity(), FList.capacity()}));
+    FIndex->ByName.assign(
+        SlotCountFor(std::max({static_cast<size_t>(count), FPending.capacity(), FList.capacity()})), -1);
   }
   TIndex& index = *FIndex;
   for (size_t i = index.Count; i < static_cast<size_t>(count); ++i) {
@@ -365,21 +434,17 @@ void TZovDomNamedNodeMap::UpdateIndex() {
       FIndex.reset();
       return;
     }
+    if (2 * (i + 1) > index.ByName.size()) GrowIndex(index, i);
     if (i == 0) index.Namespace = key.NamespaceURI;
     if (index.Plain && (key.NamespaceURI != index.Namespace || key.LocalName.size() != name.size())) {
       // The first name with a prefix or another namespace: from now on
       // the names need an index of their own.
       index.Plain = false;
-      index.ByNameNS.reserve(index.ByName.bucket_count());
-      for (size_t k = 0; k < i; ++k) {
-        std::string_view earlier;
-        TNameNS earlierKey;
-        NamesAt(k, earlier, earlierKey);
-        index.ByNameNS.emplace(earlierKey, static_cast<int>(k));
-      }
+      index.ByNameNS.assign(index.ByName.size(), -1);
+      for (size_t k = 0; k < i; ++k) IndexNameNS(index.ByNameNS, static_cast<int32_t>(k));
     }
-    index.ByName.emplace(name, static_cast<int>(i));
-    if (!index.Plain) index.ByNameNS.emplace(key, static_cast<int>(i));
+    IndexName(index.ByName, static_cast<int32_t>(i));
+    if (!index.Plain) IndexNameNS(index.ByNameNS, static_cast<int32_t>(i));
   }
   index.Count = static_cast<size_t>(count);
 }
@@ -400,10 +465,7 @@ bool TZovDomNamedNodeMap::NamesAt(size_t aIndex, std::string_view& aName, TNameN
 }
 
 int TZovDomNamedNodeMap::FindName(std::string_view aName) const {
-  if (const TIndex* index = CurrentIndex()) {
-    const auto found = index->ByName.find(aName);
-    return found == index->ByName.end() ? -1 : found->second;
-  }
+  if (const TIndex* index = CurrentIndex()) return IndexedName(index->ByName, aName);
   for (int i = 0; i < static_cast<int>(FPending.size()); ++i) {
     if (FPending[static_cast<size_t>(i)].Name->Name() == aName) return i;
   }
@@ -421,11 +483,9 @@ int TZovDomNamedNodeMap::FindNameNS(const std::string& aNamespaceURI,
     if (index->Plain) {
       // Every name is its own local name, all in one namespace.
       if (aNamespaceURI != index->Namespace) return -1;
-      const auto found = index->ByName.find(aLocalName);
-      return found == index->ByName.end() ? -1 : found->second;
+      return IndexedName(index->ByName, aLocalName);
     }
-    const auto found = index->ByNameNS.find(TNameNS{aNamespaceURI, aLocalName});
-    return found == index->ByNameNS.end() ? -1 : found->second;
+    return IndexedNameNS(index->ByNameNS, TNameNS{aNamespaceURI, aLocalName});
   }
   for (int i = 0; i < static_cast<int>(FPending.size()); ++i) {
     const TZovDomName& name = *FPending[static_cast<size_t>(i)].Name;

@@ -370,22 +370,22 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
 
   // The first position of each name, kept once the map holds more than a
   // few attributes, so that neither building an element with very many of
-  // them nor looking them up takes quadratic time. Keys view the names the
-  // entries hold. A lookup uses the index only while it covers the map as
-  // it is; the changing members bring it up to date.
+  // them nor looking them up takes quadratic time. The tables hold
+  // positions only (open addressing, at most half full): a probe compares
+  // the names the entries hold, so an entry costs a few bytes of index
+  // instead of a hashed node. A lookup uses the index only while it covers
+  // the map as it is; the changing members bring it up to date.
   struct TNameNS {
     std::string_view NamespaceURI;
     std::string_view LocalName;
     bool operator==(const TNameNS&) const = default;
   };
-  struct TNameNSHash {
-    size_t operator()(const TNameNS& aKey) const noexcept;
-  };
   struct TIndex {
-    std::unordered_map<std::string_view, int> ByName;
+    // Slots of positions, -1 for free; the size is a power of two.
+    std::vector<int32_t> ByName;
     // Empty while Plain: every name so far is a local name without a
     // prefix, all in Namespace, so ByName answers both kinds of lookup.
-    std::unordered_map<TNameNS, int, TNameNSHash> ByNameNS;
+    std::vector<int32_t> ByNameNS;
     bool Plain = true;
     std::string_view Namespace;
     size_t Count = 0;
@@ -397,6 +397,14 @@ class TZovDomNamedNodeMap : public TZovDomNodeList, public virtual IDOMNamedNode
   // The qualified name and the namespace and local name at a position;
   // false for a node of another DOM.
   bool NamesAt(size_t aIndex, std::string_view& aName, TNameNS& aKey) const;
+  // The position under a name in a table of the index; -1 when absent.
+  int IndexedName(const std::vector<int32_t>& aSlots, std::string_view aName) const;
+  int IndexedNameNS(const std::vector<int32_t>& aSlots, const TNameNS& aKey) const;
+  // Puts position aPosition into a table unless its name is there already.
+  void IndexName(std::vector<int32_t>& aSlots, int32_t aPosition) const;
+  void IndexNameNS(std::vector<int32_t>& aSlots, int32_t aPosition) const;
+  // Doubles the tables, holding positions 0..aIndexed-1.
+  void GrowIndex(TIndex& aIndex, size_t aIndexed) const;
   std::unique_ptr<TIndex> FIndex;
 };
 

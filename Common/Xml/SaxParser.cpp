@@ -461,6 +461,11 @@ void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
   std::string attrName;
   std::string attrValue;
   FParsedAttributes.clear();
+  // An element with very many attributes is handed them in batches into
+  // room reserved for all, so that the batch is not another list as long
+  // as the element's.
+  constexpr size_t kAttributeBatch = 4096;
+  if (own && aAttributes.Count() > static_cast<int>(kAttributeBatch)) own->ReserveAttributes(aAttributes.Count());
   for (const std::string& line : aAttributes) {
     SplitLine(line, name, value);
     SplitName(name, prefix, local);
@@ -479,6 +484,10 @@ void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
       // attributes are handed over below.
       FParsedAttributes.push_back(
           TZovDomAttrText{FOwnDoc->ShareAttrName(attrName, hasNamespace ? *ns : noNamespace), value});
+      if (FParsedAttributes.size() == kAttributeBatch) {
+        own->AddParsedAttributes(FParsedAttributes);
+        FParsedAttributes.clear();
+      }
       continue;
     }
     attrValue.assign(value);

@@ -248,7 +248,7 @@ const TMemoryCase kMemoryCases[] = {
     {"long_dash_array", [] { return LongDashArray(1000000); }, 32},
     {"cdata_style_sheet", [] { return CDataStyleSheet(2 << 20); }, 35},
     {"many_tspans", [] { return ManyTspans(60000); }, 140},
-    {"many_attributes_memory", [] { return ManyAttributes(500000); }, 22},
+    {"many_attributes_memory", [] { return ManyAttributes(500000); }, 14},
 };
 
 void PrintTo(const TMemoryCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }

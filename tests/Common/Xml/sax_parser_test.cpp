@@ -160,6 +160,24 @@ TEST(SaxParser, NamespaceResolution) {
   EXPECT_EQ(ParseText("<drawing/>")->documentElement()->namespaceURI(), "");
 }
 
+// A start tag with more attributes than the parser hands an element at
+// once: the element gets all of them, in order, with their namespaces.
+TEST(SaxParser, StartTagWithVeryManyAttributes) {
+  const int count = 10000;
+  std::string tag = "<svg xmlns='" + kSvgNS + "' xmlns:xlink='" + kXLinkNS + "'";
+  for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  tag += " xlink:href='#x'/>";
+  RefPtr<IDOMElement> svg = ParseText(tag)->documentElement();
+  ASSERT_TRUE(svg);
+  for (int i : {0, 4095, 4096, 8192, count - 1}) EXPECT_EQ(svg->getAttribute("a" + std::to_string(i)), std::to_string(i));
+  EXPECT_EQ(svg->getAttributeNS(kXLinkNS, "href"), "#x");
+  EXPECT_EQ(svg->getAttributeNS(kSvgNS, "a5000"), "5000");
+  IDOMNamedNodeMap* attributes = svg->attributes();
+  ASSERT_EQ(attributes->length(), count + 3);
+  EXPECT_EQ(attributes->item(2)->nodeName(), "a0");
+  EXPECT_EQ(attributes->item(count + 2)->nodeName(), "xlink:href");
+}
+
 TEST(SaxParser, ProcessingInstructionsDocTypeAndEntities) {
   RefPtr<IDOMDocument> doc =
       ParseText("<?xml-stylesheet href=\"a'b.css\" type=\"text/css\"?>"
