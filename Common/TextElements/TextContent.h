@@ -22,6 +22,14 @@ constexpr uint8_t kDecorationUnderline = 1;
 constexpr uint8_t kDecorationOverline = 2;
 constexpr uint8_t kDecorationLineThrough = 4;
 
+// The resolved position lists of an element that gives any (user units;
+// rotate in degrees).
+struct TTextPositionLists {
+  std::vector<double> X, Y, Dx, Dy, Rotate;
+};
+
+// A text holds one entry per tspan, so the entry keeps what most elements
+// lack (position lists, a path) out of line.
 struct TTextContentElement {
   ISVGElement* Element = nullptr;
   // Keeps a child element alive while the layout refers to it. The text
@@ -32,14 +40,13 @@ struct TTextContentElement {
   // The characters of the element: [First, First + Count).
   int32_t First = 0;
   int32_t Count = 0;
-  // Resolved position lists (user units; rotate in degrees).
-  std::vector<double> X, Y, Dx, Dy, Rotate;
+  // Null when the element gives no position list.
+  std::shared_ptr<const TTextPositionLists> Positions;
   bool HasTextLength = false;
-  double TextLength = 0;
   TSVGLengthAdjust LengthAdjust = laSpacing;
+  double TextLength = 0;
   // A textPath whose path resolved.
   RefPtr<ISVGTextPath> Path;
-  TSVGMatrix PathMatrix = TSVGMatrix::CreateIdentity();
   // The path flattened under its transform, and startOffset along it.
   std::shared_ptr<const TSVGTextPathGeometry> PathGeometry;
   double PathOffset = 0;
@@ -62,6 +69,19 @@ struct TTextContentElement {
   TSVGFontStretch FontStretch = sfstNormal;
   double BaselineShift = 0;
   double LetterSpacing = 0;
+
+  // The position lists, empty where the element gives none.
+  const std::vector<double>& X() const { return Lists().X; }
+  const std::vector<double>& Y() const { return Lists().Y; }
+  const std::vector<double>& Dx() const { return Lists().Dx; }
+  const std::vector<double>& Dy() const { return Lists().Dy; }
+  const std::vector<double>& Rotate() const { return Lists().Rotate; }
+
+ private:
+  const TTextPositionLists& Lists() const {
+    static const TTextPositionLists kNone;
+    return Positions ? *Positions : kNone;
+  }
 };
 
 enum TTextContentItemKind : uint8_t { tciBegin, tciText, tciEnd };

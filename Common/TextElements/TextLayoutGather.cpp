@@ -145,11 +145,15 @@ void TSVGTextLayoutPass::ReadPositions(TTextContentElement& aEntry) {
     textLength = text->GetTextLength();
     aEntry.LengthAdjust = text->GetLengthAdjust();
   }
-  aEntry.X = ResolveList(x, FRoot, false);
-  aEntry.Y = ResolveList(y, FRoot, true);
-  aEntry.Dx = ResolveList(dx, FRoot, false);
-  aEntry.Dy = ResolveList(dy, FRoot, true);
-  aEntry.Rotate = PlainNumbers(rotate);
+  if (x.size() + y.size() + dx.size() + dy.size() + rotate.size() > 0) {
+    auto lists = std::make_shared<TTextPositionLists>();
+    lists->X = ResolveList(x, FRoot, false);
+    lists->Y = ResolveList(y, FRoot, true);
+    lists->Dx = ResolveList(dx, FRoot, false);
+    lists->Dy = ResolveList(dy, FRoot, true);
+    lists->Rotate = PlainNumbers(rotate);
+    aEntry.Positions = std::move(lists);
+  }
   if (!textLength.IsUndefined()) {
     aEntry.TextLength = FRoot->CalcDimAsLength(textLength);
     aEntry.HasTextLength = aEntry.TextLength >= 0;
@@ -200,7 +204,6 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
     if (entry.HasTextLength) FHasTextLength = true;
     if (auto* textPath = dynamic_cast<TSVGTextPath*>(element); textPath && !excluded && geometry) {
       entry.Path = textPath;
-      entry.PathMatrix = textPath->GetPathMatrix(FRoot);
       entry.PathOffset = textPath->GetCalculatedOffset();
       entry.PathGeometry = std::move(geometry);
       path = index;

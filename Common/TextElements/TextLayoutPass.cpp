@@ -70,7 +70,7 @@ void TSVGTextLayoutPass::Run() {
   FLayout = FRoot->CreateTextLayout();
   if (!FLayout) FLayout = MakeRef<TSVGBaseTextLayout>();
   FCache.SetLayout(FLayout.get());
-  FLayout->SetOrigin(TSVGPoint{text.X.empty() ? 0 : text.X[0], text.Y.empty() ? 0 : text.Y[0]});
+  FLayout->SetOrigin(TSVGPoint{text.X().empty() ? 0 : text.X()[0], text.Y().empty() ? 0 : text.Y()[0]});
 
   InitSVGPositions();
   SelectGlyphsInLayout();
@@ -177,7 +177,7 @@ void TSVGTextLayoutPass::ResolveElement(const TTextContentElement& aEntry) {
     if (!info.FAddressable) continue;
     const bool onPath = FContent.Items[FContent.CharItem[i]].PathElement >= 0;
     const int32_t newChunks =
-        onPath ? (FHorizontal ? count(aEntry.X) : count(aEntry.Y)) : std::max(count(aEntry.X), count(aEntry.Y));
+        onPath ? (FHorizontal ? count(aEntry.X()) : count(aEntry.Y())) : std::max(count(aEntry.X()), count(aEntry.Y()));
     if (k < newChunks) info.FAnchored = true;
     if (!onPath) {
       const auto resolve = [&](const std::vector<double>& aAbs, const std::vector<double>& aRel,
@@ -197,15 +197,15 @@ void TSVGTextLayoutPass::ResolveElement(const TTextContentElement& aEntry) {
           }
         }
       };
-      resolve(aEntry.X, aEntry.Dx, FResolveX, FResolveDx);
-      resolve(aEntry.Y, aEntry.Dy, FResolveY, FResolveDy);
+      resolve(aEntry.X(), aEntry.Dx(), FResolveX, FResolveDx);
+      resolve(aEntry.Y(), aEntry.Dy(), FResolveY, FResolveDy);
     } else {
       // Along the path the inline coordinate is a distance on the path; the
       // other one is an offset from it.
       const bool horizontal = FHorizontal;
-      const std::vector<double>& along = horizontal ? aEntry.X : aEntry.Y;
-      const std::vector<double>& alongRel = horizontal ? aEntry.Dx : aEntry.Dy;
-      const std::vector<double>& across = horizontal ? aEntry.Dy : aEntry.Dx;
+      const std::vector<double>& along = horizontal ? aEntry.X() : aEntry.Y();
+      const std::vector<double>& alongRel = horizontal ? aEntry.Dx() : aEntry.Dy();
+      const std::vector<double>& across = horizontal ? aEntry.Dy() : aEntry.Dx();
       std::vector<double>& resolved = horizontal ? FResolveX : FResolveY;
       std::vector<double>& resolvedRel = horizontal ? FResolveDx : FResolveDy;
       (horizontal ? FIgnoreY : FIgnoreX)[i] = 1;
@@ -222,9 +222,9 @@ void TSVGTextLayoutPass::ResolveElement(const TTextContentElement& aEntry) {
         resolvedRel[i] = alongRel[k];
       }
     }
-    if (k < count(aEntry.Rotate)) {
-      info.FR = aEntry.Rotate[k];
-    } else if (!aEntry.Rotate.empty() && k > 0) {
+    if (k < count(aEntry.Rotate())) {
+      info.FR = aEntry.Rotate()[k];
+    } else if (!aEntry.Rotate().empty() && k > 0) {
       info.FR = previousRotation;
     }
     previousRotation = info.FR;
