@@ -193,6 +193,11 @@ struct ISVGRenderContext : virtual ISVGBitmap {
   virtual bool EndScene() = 0;
   virtual void PushClipRect(const TSVGRect& aRect) = 0;
   virtual void PopClipRect() = 0;
+  // The device-space rectangle outside which nothing drawn now can change
+  // a pixel: the target's pixels within the clip rectangles pushed. An
+  // undefined rectangle when the context cannot tell (nothing may then be
+  // left out for lying outside).
+  virtual TSVGRect GetClipBounds() = 0;
   virtual void ApplyFill(ISVGBrush* aFill, double aFillOpacity, double aOpacity,
                          TSVGFillRule aFillRule) = 0;
   virtual void ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, double aStrokeOpacity,

@@ -4,6 +4,7 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/StringUtils.h"
+#include "Common/Elements/Culling.h"
 #include "Common/Xml/SaxParser.h"
 
 namespace vekt {
@@ -136,6 +137,7 @@ void TSVGRectangle::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   FBoundsRect = CalcRect(aRoot);
   if (IsInverted(FBoundsRect)) return;
   CalcRadii(aRoot);
+  if (ShapeOutsideClip(aRoot, FBoundsRect)) return;
   aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
   aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }
@@ -222,6 +224,7 @@ void TSVGCircle::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   Resolve(aRoot, FCX, FCY, FRadius);
   if (FRadius < 0) return;
   FBoundsRect = TSVGRect::Create(FCX - FRadius, FCY - FRadius, FCX + FRadius, FCY + FRadius);
+  if (ShapeOutsideClip(aRoot, FBoundsRect)) return;
   aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
   aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }
@@ -317,6 +320,7 @@ void TSVGEllipse::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   Resolve(aRoot, FCX, FCY, FRadX, FRadY);
   if (FRadX < 0 || FRadY < 0) return;
   FBoundsRect = TSVGRect::Create(FCX - FRadX, FCY - FRadY, FCX + FRadX, FCY + FRadY);
+  if (ShapeOutsideClip(aRoot, FBoundsRect)) return;
   aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
   aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }

@@ -8,6 +8,7 @@
 #include "Common/Attributes/Attributes.h"
 #include "Common/Attributes/ValuesList.h"
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/Culling.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/ValueScope.h"
 #include "Common/Xml/SaxParser.h"
@@ -15,6 +16,10 @@
 namespace vekt {
 
 namespace {
+
+// How far a path's bounds may fall inside its curves, in user units: they
+// are taken from chords at a tolerance of 0.05.
+constexpr double kFlatteningSlack = 0.1;
 
 // Shapes inside marker content may carry markers themselves, but only this
 // many markers deep: every level multiplies the instances drawn by the
@@ -378,6 +383,7 @@ void TSVGLine::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   TSVGShapeWithMarker::PaintContent(aRoot, aBuffered);
   if (!IsVisible(aRoot)) return;
   ResolvePoints(aRoot, FP0, FP1);
+  if (ShapeOutsideClip(aRoot, PointsBox(FP0, FP1))) return;
   aRoot->PaintServerStroke(this, PointsBox(FP0, FP1), [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }
 
@@ -479,6 +485,10 @@ void TSVGPathShape::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   const TSVGRect bounds = list->GetBounds();
   // No path with a point: nothing to draw.
   if (RectIsUndefined(bounds)) return;
+  // The bounds come from the outline flattened into chords, which cut
+  // inside its curves by a little.
+  if (ShapeOutsideClip(aRoot, bounds, kFlatteningSlack + 1e-4 * std::max(bounds.GetWidth(), bounds.GetHeight())))
+    return;
   aRoot->PaintServerFill(this, bounds, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
   aRoot->PaintServerStroke(this, bounds, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }

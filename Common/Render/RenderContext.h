@@ -43,6 +43,9 @@ class TSVGBaseRenderContext : public TInterfacedObject, public virtual ISVGRende
                    TSVGStrokeCap aStrokeCap, TSVGStrokeJoin aStrokeJoin, double aStrokeMiterLimit) final;
   using ISVGRenderContext::ApplyStroke;
 
+  // Unknown: a back end that tracks its clip says more.
+  TSVGRect GetClipBounds() override { return TSVGRect::CreateUndefined(); }
+
   // Saves the bitmap the context renders into; nothing without one.
   void SaveToFile(const std::string& aFilename) override;
   // Raises: only back ends with command lists draw them.

@@ -3,8 +3,13 @@
 // root's paint servers; SVG-font glyphs that hold graphics paint them too.
 
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
+#include "Common/Core/GeomUtility.h"
+#include "Common/Elements/Culling.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Text/DecorationBand.h"
 #include "Common/TextElements/Text.h"
@@ -35,6 +40,88 @@ void StrokeGlyphs(ISVGRenderContext* aRC, ISVGPathDataList* aGlyphs) { aRC->Draw
 void FillDecoration(ISVGRenderContext* aRC, ISVGPathData* aBand) { aRC->FillPath(aBand); }
 void StrokeDecoration(ISVGRenderContext* aRC, ISVGPathData* aBand) { aRC->DrawPath(aBand); }
 
+// What the culling of glyphs needs of an outline: the box of its points
+// and control points, and whether it has a curve.
+struct TGlyphOutlineBox {
+  TSVGRect Box = TSVGRect::CreateUndefined();
+  bool Curved = false;
+  // An arc, whose box the points do not give: never left out.
+  bool Unbounded = false;
+};
+
+class TOutlineBoxSink : public TInterfacedObject, public virtual ISVGPathDataSink {
+ public:
+  explicit TOutlineBoxSink(TGlyphOutlineBox& aResult) : FResult(aResult) {}
+  void BeginFigure() override {}
+  void EndFigure() override {}
+  void MoveTo(const TSVGPoint& aP) override { Add(aP); }
+  void LineTo(const TSVGPoint& aP) override { Add(aP); }
+  void CurveTo(const TSVGPoint& aCP1, const TSVGPoint& aCP2, const TSVGPoint& aP2) override {
+    FResult.Curved = true;
+    Add(aCP1);
+    Add(aCP2);
+    Add(aP2);
+  }
+  void ClosePath(bool) override {}
+  void AddQuadCurve(const TSVGPoint& aP1, const TSVGPoint& aCP, const TSVGPoint& aP2) override {
+    FResult.Curved = true;
+    Add(aP1);
+    Add(aCP);
+    Add(aP2);
+  }
+  void AddArc(const TSVGPoint&, const TSVGPoint&, double, bool, bool, const TSVGPoint&) override {
+    FResult.Curved = true;
+    FResult.Unbounded = true;
+  }
+
+ private:
+  void Add(const TSVGPoint& aP) {
+    TSVGRect& box = FResult.Box;
+    if (RectIsUndefined(box)) {
+      box = TSVGRect::Create(aP.X, aP.Y, aP.X, aP.Y);
+      return;
+    }
+    box.Left = std::min(box.Left, aP.X);
+    box.Top = std::min(box.Top, aP.Y);
+    box.Right = std::max(box.Right, aP.X);
+    box.Bottom = std::max(box.Bottom, aP.Y);
+  }
+  TGlyphOutlineBox& FResult;
+};
+
+// Outline boxes of the glyphs of one paint, each made once per face, size
+// and glyph: a long text repeats a few glyphs many times.
+class TGlyphOutlineBoxes {
+ public:
+  const TGlyphOutlineBox& Get(ISVGGlyphRun& aRun, ISVGFontFace* aFace, int32_t aGlyph) {
+    const TKey key{aFace, aRun.GetFontEmSize(), aGlyph};
+    auto found = FBoxes.find(key);
+    if (found != FBoxes.end()) return found->second;
+    TGlyphOutlineBox& box = FBoxes[key];
+    RefPtr<TOutlineBoxSink> sink = MakeRef<TOutlineBoxSink>(box);
+    aRun.AddOutline(aGlyph, sink.get(), TSVGMatrix::CreateIdentity());
+    return box;
+  }
+
+ private:
+  struct TKey {
+    ISVGFontFace* Face;
+    double EmSize;
+    int32_t Glyph;
+    bool operator==(const TKey& aOther) const {
+      return Face == aOther.Face && Glyph == aOther.Glyph && std::memcmp(&EmSize, &aOther.EmSize, sizeof EmSize) == 0;
+    }
+  };
+  struct THash {
+    size_t operator()(const TKey& aKey) const {
+      uint64_t bits;
+      std::memcpy(&bits, &aKey.EmSize, sizeof bits);
+      return std::hash<const void*>()(aKey.Face) ^ std::hash<uint64_t>()(bits * 31 + static_cast<uint32_t>(aKey.Glyph));
+    }
+  };
+  std::unordered_map<TKey, TGlyphOutlineBox, THash> FBoxes;
+};
+
 }  // namespace
 
 void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
@@ -62,9 +149,59 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
       aRoot->CSARestore(elements[owner].Element->GetSavedStyle(aRoot));
     paint(band.get(), FillDecoration, StrokeDecoration);
   };
+  // Glyphs whose outline box, with all the stroke adds, lies outside the
+  // clip are left out. A chunk drawn in part keeps one of them when none
+  // of its drawn glyphs has a curve: a path of straight edges alone is
+  // filled by another rasteriser, whose edge pixels differ.
+  const TSVGCullTest cull(aRoot);
+  TGlyphOutlineBoxes outlineBoxes;
+  double reach = 0;
+  ISVGGlyphRun* lastRun = nullptr;
+  ISVGFontFace* face = nullptr;
+  bool cullRun = false;
+  struct TLeftOut {
+    ISVGGlyphRun* Run = nullptr;
+    int32_t Glyph = 0;
+    TSVGMatrix Matrix;
+    bool Curved = false;
+  };
+  TLeftOut leftOut;
+  int kept = 0;
+  bool keptCurved = false;
+  const auto addOutline = [&](ISVGGlyphRun* aRun, int32_t aGlyph, const TSVGMatrix& aMatrix) {
+    RefPtr<ISVGPathData> outline = glyphs->CreatePathData();
+    if (auto* sink = dynamic_cast<ISVGPathDataSink*>(outline.get())) {
+      aRun->AddOutline(aGlyph, sink, aMatrix);
+      if (outline->GetCount() > 0) glyphs->Add(outline.get());
+    }
+  };
+  // Whether the glyph is left out; aCurved tells whether its outline has a
+  // curve and aEmpty whether it has none at all, when the test knows.
+  const auto culled = [&](const TSVGGlyphVisit& aGlyph, int32_t aIndex, bool& aCurved, bool& aEmpty) {
+    aCurved = aEmpty = false;
+    if (aGlyph.Run != lastRun) {
+      lastRun = aGlyph.Run;
+      RefPtr<ISVGFontFace> runFace = aGlyph.Run->GetFontFace();
+      face = runFace.get();
+      // The glyphs of an SVG font may hold graphics of their own.
+      cullRun = cull.Active() && face && !dynamic_cast<ISVGFontFaceSVG*>(face);
+    }
+    if (!cullRun) return false;
+    const TGlyphOutlineBox& box = outlineBoxes.Get(*aGlyph.Run, face, aIndex);
+    aCurved = box.Curved;
+    if (box.Unbounded) return false;
+    // An empty outline draws nothing either way.
+    aEmpty = RectIsUndefined(box.Box);
+    if (aEmpty) return true;
+    return cull.Outside(box.Box, aGlyph.Matrix, reach);
+  };
   const auto chunkStart = [&] {
     for (auto& points : decorations) points.clear();
     glyphs->Clear();
+    reach = StrokeReach(aRoot);
+    leftOut = TLeftOut{};
+    kept = 0;
+    keptCurved = false;
   };
   const auto glyph = [&](const TSVGGlyphVisit& aGlyph) {
     const TSVGFontMetrics& metrics = *aGlyph.Metrics;
@@ -79,14 +216,20 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     if (flags & kDecorationOverline) corners(decorations[1], metrics.OverlinePosition, metrics.OverlineThickness);
     if (flags & kDecorationLineThrough)
       corners(decorations[2], metrics.StrikeThroughPosition, metrics.StrikeThroughThickness);
-    RefPtr<ISVGPathData> outline = glyphs->CreatePathData();
-    if (auto* sink = dynamic_cast<ISVGPathDataSink*>(outline.get())) {
-      aGlyph.Run->AddOutline(aGlyph.Run->GetGlyphIndices()[aGlyph.Info->FGlyphIndex], sink, aGlyph.Matrix);
-      if (outline->GetCount() > 0) glyphs->Add(outline.get());
+    const int32_t index = aGlyph.Run->GetGlyphIndices()[aGlyph.Info->FGlyphIndex];
+    bool curved = false, empty = false;
+    if (culled(aGlyph, index, curved, empty)) {
+      if (!empty && (!leftOut.Run || (curved && !leftOut.Curved)))
+        leftOut = TLeftOut{aGlyph.Run, index, aGlyph.Matrix, curved};
+      return;
     }
+    ++kept;
+    keptCurved = keptCurved || curved;
+    addOutline(aGlyph.Run, index, aGlyph.Matrix);
     PaintGlyphGraphics(aRoot, aGlyph);
   };
   const auto chunkEnd = [&] {
+    if (kept > 0 && !keptCurved && leftOut.Run) addOutline(leftOut.Run, leftOut.Glyph, leftOut.Matrix);
     paintBand(0);
     paintBand(1);
     if (glyphs->GetCount() > 0) paint(glyphs.get(), FillGlyphs, StrokeGlyphs);

@@ -139,6 +139,13 @@ std::string ManyTspans(int aCount) {
   return Svg("<text y=\"5\" font-size=\"2\">" + spans + "</text>");
 }
 
+std::string LongText(size_t aChars) {
+  std::string text;
+  text.reserve(aChars);
+  while (text.size() < aChars) text += text.size() % 11 == 10 ? ' ' : static_cast<char>('a' + text.size() % 11);
+  return Svg("<text x=\"1\" y=\"8\" font-size=\"8\">" + text + "</text>");
+}
+
 std::string DataImage(size_t aBytes) {
   std::string bytes = "\x89PNG\r\n\x1a\n";
   std::mt19937 random(7);

@@ -38,6 +38,9 @@ std::string LongStyleAttribute(size_t aBytes);
 std::string CDataStyleSheet(size_t aBytes);
 // A text element of aCount tspans of one character each.
 std::string ManyTspans(int aCount);
+// One text element of aChars characters (words of ten letters and a space)
+// on one line, starting inside the picture.
+std::string LongText(size_t aChars);
 // An image whose data IRI carries aBytes of base64 (random bytes after a
 // PNG signature).
 std::string DataImage(size_t aBytes);

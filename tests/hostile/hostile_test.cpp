@@ -43,6 +43,8 @@ struct TCase {
   // Peak resident memory allowed.
   unsigned PeakMiB;
   TPixelCheck Pixel = {};
+  // The picture written has painted pixels (what lies in it is drawn).
+  bool Painted = false;
 };
 
 std::string Utf16Le(const std::string& aAscii) {
@@ -182,6 +184,9 @@ const TCase kCases[] = {
                   "<rect x=\"3\" y=\"3\" width=\"4\" height=\"4\" fill=\"#0000ff\"/>");
      },
      0, "ellipse: coordinates, sizes or transform out of range: not drawn", 10, 200, {5, 5, 255, 0, 0, 255}},
+    // Lines of text far longer than the picture: only the glyphs in it
+    // are drawn, and the layout of the rest stays small.
+    {"long_text", [](auto&) { return LongText(1000000); }, 0, "", 20, 512, {}, true},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -223,6 +228,13 @@ TEST_P(HostileDocument, IsRefusedOrDrawnWithinBounds) {
     const uint8_t* pixel = &image.Pixels[(static_cast<size_t>(test.Pixel.Y) * image.Width + test.Pixel.X) * 4];
     EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]}),
               (std::vector<int>{test.Pixel.B, test.Pixel.G, test.Pixel.R, test.Pixel.A}));
+  }
+  if (test.Painted) {
+    testing_support::TRawImage image;
+    ASSERT_TRUE(testing_support::ReadPng(out, image));
+    bool painted = false;
+    for (size_t i = 3; i < image.Pixels.size() && !painted; i += 4) painted = image.Pixels[i] != 0;
+    EXPECT_TRUE(painted);
   }
 }
 

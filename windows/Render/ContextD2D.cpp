@@ -194,6 +194,7 @@ bool TSVGContextD2D::DoBeginScene() {
   TSVGBaseRenderContext::DoBeginScene();
   CreateResources();
   if (!FTarget) return false;
+  FClipBounds.clear();
   FTarget->BeginDraw();
   return true;
 }
@@ -253,12 +254,25 @@ void TSVGContextD2D::PushClipRect(const TSVGRect& aRect) {
   // A clip rectangle inside a recorded clip would cut its outline; the
   // record is dropped instead (and the pop that follows finds nothing).
   if (RecordSpoiled()) return;
-  if (FTarget) FTarget->PushAxisAlignedClip(ToD2D(aRect), d2d::D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+  if (!FTarget) return;
+  FTarget->PushAxisAlignedClip(ToD2D(aRect), d2d::D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+  TSVGRect bounds = TransformRect(aRect, FMatrix);
+  if (!FClipBounds.empty()) bounds = TSVGRect::Intersect(bounds, FClipBounds.back());
+  FClipBounds.push_back(bounds);
 }
 
 void TSVGContextD2D::PopClipRect() {
   if (RecordSpoiled()) return;
-  if (FTarget) FTarget->PopAxisAlignedClip();
+  if (!FTarget) return;
+  FTarget->PopAxisAlignedClip();
+  if (!FClipBounds.empty()) FClipBounds.pop_back();
+}
+
+TSVGRect TSVGContextD2D::GetClipBounds() {
+  if (!FTarget || FClipRecord.Active) return TSVGRect::CreateUndefined();
+  const d2d::D2D1_SIZE_U size = FTarget->GetPixelSize();
+  const TSVGRect target = TSVGRect::Create(0, 0, size.width, size.height);
+  return FClipBounds.empty() ? target : TSVGRect::Intersect(target, FClipBounds.back());
 }
 
 namespace {

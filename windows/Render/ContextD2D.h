@@ -107,6 +107,11 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
 
   void PushClipRect(const TSVGRect& aRect) override;
   void PopClipRect() override;
+  // The target's pixels within the clip rectangles pushed (each as the
+  // device box of the rectangle under the matrix it was pushed with);
+  // clip outlines are not counted, they only take more away. Undefined
+  // without a target and while a clip is recorded.
+  TSVGRect GetClipBounds() override;
 
   // Clip recording: fills become outlines under the current matrix; the
   // clip is a layer with that outline as its geometric mask.
@@ -206,6 +211,9 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
     std::vector<RefPtr<d2d::ID2D1Geometry>> Fills;
   };
   TClipRecord FClipRecord;
+  // Per clip rectangle pushed in the current scene: the device box of all
+  // of them so far.
+  std::vector<TSVGRect> FClipBounds;
 };
 
 }  // namespace vekt

@@ -1,0 +1,182 @@
+// Drawing that lands wholly outside the clip of the render target is left
+// out before it reaches the context; drawing that reaches into the clip in
+// any way (in part, through the matrix, with its stroke) is kept. Either
+// way the picture is the one drawn without leaving anything out.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "RenderRoot.h"
+#include "Common/Render/MapData.h"
+#include "tests/Common/Elements/test_root.h"
+#include "tests/support/TestFonts.h"
+#include "windows/Render/ContextD2DWic.h"
+
+namespace vekt::test {
+namespace {
+
+constexpr int kSize = 64;
+
+// Counts the fills and strokes that reach the context and the most paths
+// one of them held. With aCull false it cannot tell its clip, so nothing
+// is left out.
+class TCountingContext : public TSVGContextD2dWic {
+ public:
+  explicit TCountingContext(bool aCull)
+      : TSVGContextD2dWic(kSize, kSize, csSRGB, true, bqHighQuality), FCull(aCull) {}
+
+  TSVGRect GetClipBounds() override {
+    return FCull ? TSVGContextD2dWic::GetClipBounds() : TSVGRect::CreateUndefined();
+  }
+  void FillRect(const TSVGRect& aRect, double aRX, double aRY) override {
+    ++Draws;
+    TSVGContextD2dWic::FillRect(aRect, aRX, aRY);
+  }
+  void DrawRect(const TSVGRect& aRect, double aRX, double aRY) override {
+    ++Draws;
+    TSVGContextD2dWic::DrawRect(aRect, aRX, aRY);
+  }
+  void FillEllipse(double aCX, double aCY, double aRX, double aRY) override {
+    ++Draws;
+    TSVGContextD2dWic::FillEllipse(aCX, aCY, aRX, aRY);
+  }
+  void DrawEllipse(double aCX, double aCY, double aRX, double aRY) override {
+    ++Draws;
+    TSVGContextD2dWic::DrawEllipse(aCX, aCY, aRX, aRY);
+  }
+  void DrawLine(double aX1, double aY1, double aX2, double aY2) override {
+    ++Draws;
+    TSVGContextD2dWic::DrawLine(aX1, aY1, aX2, aY2);
+  }
+  void FillPath(ISVGPathDataList* aList) override {
+    Count(aList);
+    TSVGContextD2dWic::FillPath(aList);
+  }
+  void DrawPath(ISVGPathDataList* aList) override {
+    Count(aList);
+    TSVGContextD2dWic::DrawPath(aList);
+  }
+  using TSVGContextD2dWic::DrawPath;
+  using TSVGContextD2dWic::DrawRect;
+  using TSVGContextD2dWic::FillPath;
+  using TSVGContextD2dWic::FillRect;
+
+  int Draws = 0;
+  int MostPaths = 0;
+
+ private:
+  void Count(ISVGPathDataList* aList) {
+    ++Draws;
+    if (aList && aList->GetCount() > MostPaths) MostPaths = aList->GetCount();
+  }
+  bool FCull;
+};
+
+struct TCase {
+  const char* Name;
+  std::string Body;
+  // Fills and strokes that reach the context when outside drawing is left
+  // out.
+  int Draws;
+  // The most paths (glyphs) one of them may hold; -1: not checked.
+  int MostPaths;
+  // A pixel that must be painted (x < 0: none).
+  int X = -1, Y = -1;
+};
+
+void PrintTo(const TCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+// 400 characters in a line of 20 px glyphs: about 6 of them fall in the
+// picture.
+std::string LongLine() {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "abcdefghij";
+  return text;
+}
+
+const TCase kCases[] = {
+    {"ShapeInside", "<rect x='10' y='10' width='20' height='20'/>", 1, -1, 20, 20},
+    {"ShapePartlyInside", "<circle cx='70' cy='20' r='10'/>", 1, -1, 62, 20},
+    {"ShapeOutside", "<rect x='70' y='10' width='20' height='20'/><circle cx='20' cy='-20' r='10'/>", 0, -1},
+    {"PathOutside", "<path d='M70 0C80 10 90 10 100 0Z'/><line x1='0' y1='70' x2='64' y2='90' stroke='black'/>", 0,
+     -1},
+    // The geometry lies outside, its matrix brings it in.
+    {"MovedInside", "<g transform='translate(-60 0)'><rect x='70' y='10' width='5' height='5'/></g>", 1, -1, 12, 12},
+    // The geometry lies outside, half the stroke's width reaches in.
+    {"ThickStrokeReachesIn",
+     "<rect x='70' y='10' width='10' height='10' fill='none' stroke='black' stroke-width='16'/>", 1, -1, 63, 15},
+    // Half the width stays outside; the miter of the sharp corner at x 70
+    // reaches to about x 52.
+    {"MiterReachesIn",
+     "<path d='M100 0L70 5L100 10' fill='none' stroke='black' stroke-width='6' stroke-miterlimit='10'/>", 1, -1, 60,
+     5},
+    // With a low miter limit the corner is bevelled and stays outside.
+    {"MiterCutByItsLimit",
+     "<path d='M100 0L70 5L100 10' fill='none' stroke='black' stroke-width='6' stroke-miterlimit='1'/>", 0, -1},
+    // Only the glyphs in the picture go into the path that is filled.
+    {"TextPartlyInside", "<text x='2' y='30' font-family='DejaVu Sans' font-size='20'>" + LongLine() + "</text>", 1,
+     12, 5, 25},
+    {"TextOutside", "<text x='70' y='30' font-family='DejaVu Sans' font-size='20'>" + LongLine() + "</text>", 0, -1},
+    // A glyph whose box lies outside while its stroke reaches in.
+    {"TextStrokeReachesIn",
+     "<text x='66' y='30' font-family='DejaVu Sans' font-size='20' stroke='black' stroke-width='12'>l</text>", 2, -1,
+     63, 25},
+};
+
+class Culling : public ::testing::TestWithParam<TCase> {
+ protected:
+  static void SetUpTestSuite() { UseTestFonts(); }
+
+  RefPtr<TCountingContext> Render(const std::string& aBody, bool aCull) {
+    RefPtr<TSVGRenderRoot> root = MakeRef<TSVGRenderRoot>();
+    TestRootLoad(*root, "file:/tmp/cull.svg",
+                 "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + aBody + "</svg>");
+    RefPtr<TCountingContext> rc = MakeRef<TCountingContext>(aCull);
+    EXPECT_TRUE(rc->BeginScene());
+    rc->Clear(0);
+    root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, kSize, kSize));
+    rc->EndScene();
+    return rc;
+  }
+};
+
+bool SamePixels(ISVGBitmap* aLeft, ISVGBitmap* aRight) {
+  TSVGMapGuard left(aLeft), right(aRight);
+  if (!left.Map(maRead) || !right.Map(maRead)) return false;
+  for (int y = 0; y < kSize; ++y) {
+    if (std::memcmp(left->GetData() + y * left->GetStride(), right->GetData() + y * right->GetStride(), kSize * 4))
+      return false;
+  }
+  return true;
+}
+
+int AlphaAt(ISVGBitmap* aBitmap, int aX, int aY) {
+  TSVGMapGuard map(aBitmap);
+  if (!map.Map(maRead)) return -1;
+  return map->GetData()[aY * map->GetStride() + aX * 4 + 3];
+}
+
+TEST_P(Culling, LeavesOutOnlyWhatCannotShow) {
+  const TCase& test = GetParam();
+  RefPtr<TCountingContext> culled = Render(test.Body, true);
+  RefPtr<TCountingContext> whole = Render(test.Body, false);
+  EXPECT_EQ(culled->Draws, test.Draws);
+  if (test.MostPaths >= 0) {
+    EXPECT_GT(culled->MostPaths, 0);
+    EXPECT_LE(culled->MostPaths, test.MostPaths);
+    EXPECT_GT(whole->MostPaths, 100);
+  }
+  EXPECT_TRUE(SamePixels(culled.get(), whole.get()));
+  if (test.X >= 0) {
+    EXPECT_GT(AlphaAt(culled.get(), test.X, test.Y), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Culling, ::testing::ValuesIn(kCases),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+}  // namespace
+}  // namespace vekt::test
