@@ -150,9 +150,10 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     paint(band.get(), FillDecoration, StrokeDecoration);
   };
   // Glyphs whose outline box, with all the stroke adds, lies outside the
-  // clip are left out. A chunk drawn in part keeps one of them when none
-  // of its drawn glyphs has a curve: a path of straight edges alone is
-  // filled by another rasteriser, whose edge pixels differ.
+  // clip are left out. A chunk drawn in part keeps one of them when it
+  // would be left with one glyph, or with none that has a curve: one path
+  // is filled apart from a group, and a path of straight edges alone by
+  // another rasteriser, and the edge pixels of either differ.
   const TSVGCullTest cull(aRoot);
   TGlyphOutlineBoxes outlineBoxes;
   double reach = 0;
@@ -229,7 +230,7 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     PaintGlyphGraphics(aRoot, aGlyph);
   };
   const auto chunkEnd = [&] {
-    if (kept > 0 && !keptCurved && leftOut.Run) addOutline(leftOut.Run, leftOut.Glyph, leftOut.Matrix);
+    if (kept > 0 && (kept == 1 || !keptCurved) && leftOut.Run) addOutline(leftOut.Run, leftOut.Glyph, leftOut.Matrix);
     paintBand(0);
     paintBand(1);
     if (glyphs->GetCount() > 0) paint(glyphs.get(), FillGlyphs, StrokeGlyphs);
