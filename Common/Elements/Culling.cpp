@@ -6,19 +6,17 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/RenderState.h"
+#include "Common/Render/DrawableGeometry.h"
 
 namespace vekt {
 
 namespace {
 
-bool IsFinite(const TSVGRect& aRect) {
-  return std::isfinite(aRect.Left) && std::isfinite(aRect.Top) && std::isfinite(aRect.Right) &&
-         std::isfinite(aRect.Bottom);
-}
-
-bool IsFinite(const TSVGMatrix& aMatrix) {
-  return std::isfinite(aMatrix.m11) && std::isfinite(aMatrix.m12) && std::isfinite(aMatrix.m21) &&
-         std::isfinite(aMatrix.m22) && std::isfinite(aMatrix.m31) && std::isfinite(aMatrix.m32);
+// Within single precision: what lies beyond is refused (and logged) when
+// it is drawn, and must reach that check rather than be left out here.
+bool Drawable(const TSVGRect& aRect) {
+  return SVGDrawableValue(aRect.Left) && SVGDrawableValue(aRect.Top) && SVGDrawableValue(aRect.Right) &&
+         SVGDrawableValue(aRect.Bottom);
 }
 
 // Pixels around the clip that drawing may still touch: antialiased edges
@@ -40,25 +38,26 @@ TSVGCullTest::TSVGCullTest(ISVGRoot* aRoot) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   if (!rc) return;
   FClip = rc->GetClipBounds();
-  if (RectIsUndefined(FClip) || !IsFinite(FClip)) return;
+  if (RectIsUndefined(FClip) || !Drawable(FClip)) return;
   FDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
-  FActive = IsFinite(FDevice);
+  FActive = SVGDrawableMatrix(FDevice);
 }
 
 bool TSVGCullTest::Outside(const TSVGRect& aBounds, double aReach) const noexcept {
-  if (!FActive || RectIsUndefined(aBounds) || !IsFinite(aBounds) || !(aReach >= 0) || !std::isfinite(aReach))
+  if (!FActive || RectIsUndefined(aBounds) || !Drawable(aBounds) || !(aReach >= 0) || !SVGDrawableValue(aReach))
     return false;
   TSVGRect user = aBounds;
   user.Inflate(aReach, aReach);
+  if (!Drawable(user)) return false;
   const TSVGRect device = TransformRect(user, FDevice);
-  if (!IsFinite(device)) return false;
+  if (!Drawable(device)) return false;
   const double margin = Margin(user, FDevice);
   return device.Right < FClip.Left - margin || device.Left > FClip.Right + margin ||
          device.Bottom < FClip.Top - margin || device.Top > FClip.Bottom + margin;
 }
 
 bool TSVGCullTest::Outside(const TSVGRect& aBounds, const TSVGMatrix& aMatrix, double aReach) const noexcept {
-  if (!FActive || RectIsUndefined(aBounds) || !IsFinite(aMatrix)) return false;
+  if (!FActive || RectIsUndefined(aBounds) || !SVGDrawableMatrix(aMatrix)) return false;
   return Outside(TransformRect(aBounds, aMatrix), aReach);
 }
 

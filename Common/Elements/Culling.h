@@ -21,8 +21,9 @@ class TSVGCullTest {
 
   bool Active() const noexcept { return FActive; }
   // Whether aBounds (user space), grown by aReach user units on every
-  // side, lands wholly outside the clip. Bounds that are undefined or not
-  // finite are never outside.
+  // side, lands wholly outside the clip. Bounds that are undefined or past
+  // single precision (here or on the device) are never outside: drawing
+  // refuses those with a logged line.
   bool Outside(const TSVGRect& aBounds, double aReach = 0) const noexcept;
   // The same for bounds in a space that aMatrix maps to user space (a
   // glyph's box under its glyph matrix).
