@@ -28,7 +28,7 @@ endfunction()
 # One test executable per folder of tests/, from every .cpp in it. MAIN names
 # a library with the program's main (default: GoogleTest's own).
 function(vekt_folder_tests name)
-  cmake_parse_arguments(ARG "" "MAIN" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN" "DEPS;LABELS" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN GTest::gtest_main)
   endif()
@@ -45,6 +45,9 @@ function(vekt_folder_tests name)
   # parameters gives names hundreds of characters long that ctest pads every
   # line to.
   set(_properties TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND _properties LABELS "${ARG_LABELS}")
+  endif()
   if(VEKT_SANITIZE)
     # Leaks inside system libraries (fontconfig keeps the name of a config
     # file that uses relative font folders) are not ours to fix.
