@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "platform/d2d/D2D1Bitmap.h"
 #include "platform/d2d/D2D1Internal.h"
 #include "platform/d2d/WinCodecInternal.h"
 
@@ -37,6 +38,17 @@ cairo_extend_t ToCairo(D2D1_EXTEND_MODE aMode) {
     case D2D1_EXTEND_MODE_WRAP: return CAIRO_EXTEND_REPEAT;
     case D2D1_EXTEND_MODE_MIRROR: return CAIRO_EXTEND_REFLECT;
     default: return CAIRO_EXTEND_PAD;
+  }
+}
+
+cairo_operator_t CompositeOperator(D2D1_COMPOSITE_MODE aMode) {
+  switch (aMode) {
+    case D2D1_COMPOSITE_MODE_SOURCE_IN: return CAIRO_OPERATOR_IN;
+    case D2D1_COMPOSITE_MODE_SOURCE_OUT: return CAIRO_OPERATOR_OUT;
+    case D2D1_COMPOSITE_MODE_SOURCE_ATOP: return CAIRO_OPERATOR_ATOP;
+    case D2D1_COMPOSITE_MODE_XOR: return CAIRO_OPERATOR_XOR;
+    case D2D1_COMPOSITE_MODE_PLUS: return CAIRO_OPERATOR_ADD;
+    default: return CAIRO_OPERATOR_OVER;
   }
 }
 
@@ -211,75 +223,6 @@ class TRadialGradientBrush : public TBrushBase, public ID2D1RadialGradientBrush 
   RefPtr<ID2D1GradientStopCollection> FStops;
 };
 
-// Pixels of its own, or a view of an imaging bitmap's pixels (no copy):
-// drawing with a view reads the imaging bitmap as it is then. Writing into
-// a view gives the bitmap pixels of its own first.
-class TBitmap : public ID2D1Bitmap {
- public:
-  TBitmap(uint32_t aWidth, uint32_t aHeight) : FWidth(aWidth), FHeight(aHeight) {
-    FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(aWidth), static_cast<int>(aHeight));
-  }
-  TBitmap(IWICBitmapSource* aOwner, uint8_t* aData, uint32_t aWidth, uint32_t aHeight, uint32_t aStride)
-      : FWidth(aWidth), FHeight(aHeight), FViewOwner(aOwner) {
-    FSurface = cairo_image_surface_create_for_data(aData, CAIRO_FORMAT_ARGB32, static_cast<int>(aWidth),
-                                                   static_cast<int>(aHeight), static_cast<int>(aStride));
-  }
-  ~TBitmap() override { cairo_surface_destroy(FSurface); }
-  bool Valid() const { return cairo_surface_status(FSurface) == CAIRO_STATUS_SUCCESS; }
-  D2D1_SIZE_U GetPixelSize() override { return {FWidth, FHeight}; }
-  cairo_surface_t* GetSurface() override {
-    // The imaging bitmap may have changed since cairo last read it.
-    if (FViewOwner) cairo_surface_mark_dirty(FSurface);
-    return FSurface;
-  }
-  HRESULT CopyFromBitmap(const D2D1_POINT_2U* aDestPoint, ID2D1Bitmap* aBitmap, const D2D1_RECT_U* aSrcRect) override {
-    if (!aBitmap) return E_INVALIDARG;
-    const D2D1_SIZE_U srcSize = aBitmap->GetPixelSize();
-    const D2D1_RECT_U r = aSrcRect ? *aSrcRect : D2D1_RECT_U{0, 0, srcSize.width, srcSize.height};
-    const D2D1_POINT_2U d = aDestPoint ? *aDestPoint : D2D1_POINT_2U{0, 0};
-    if (r.right < r.left || r.bottom < r.top || r.right > srcSize.width || r.bottom > srcSize.height ||
-        static_cast<uint64_t>(d.x) + (r.right - r.left) > FWidth || static_cast<uint64_t>(d.y) + (r.bottom - r.top) > FHeight)
-      return E_INVALIDARG;
-    if (FViewOwner && !Detach()) return E_OUTOFMEMORY;
-    cairo_surface_t* src = aBitmap->GetSurface();
-    cairo_surface_flush(src);
-    cairo_surface_flush(FSurface);
-    const int srcStride = cairo_image_surface_get_stride(src), dstStride = cairo_image_surface_get_stride(FSurface);
-    const uint8_t* s = cairo_image_surface_get_data(src);
-    uint8_t* t = cairo_image_surface_get_data(FSurface);
-    for (uint32_t y = r.top; y < r.bottom; ++y)
-      std::memmove(t + static_cast<size_t>(d.y + y - r.top) * dstStride + d.x * 4u,
-                   s + static_cast<size_t>(y) * srcStride + r.left * 4u, (r.right - r.left) * 4u);
-    cairo_surface_mark_dirty(FSurface);
-    return S_OK;
-  }
-
- private:
-  // Replaces the view by a copy of the pixels it shows.
-  bool Detach() {
-    cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(FWidth), static_cast<int>(FHeight));
-    if (cairo_surface_status(own) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(own);
-      return false;
-    }
-    cairo_surface_flush(own);
-    const int srcStride = cairo_image_surface_get_stride(FSurface), dstStride = cairo_image_surface_get_stride(own);
-    const uint8_t* s = cairo_image_surface_get_data(FSurface);
-    uint8_t* t = cairo_image_surface_get_data(own);
-    for (uint32_t y = 0; y < FHeight; ++y)
-      std::memcpy(t + static_cast<size_t>(y) * dstStride, s + static_cast<size_t>(y) * srcStride, FWidth * 4u);
-    cairo_surface_mark_dirty(own);
-    cairo_surface_destroy(FSurface);
-    FSurface = own;
-    FViewOwner = nullptr;
-    return true;
-  }
-
-  uint32_t FWidth, FHeight;
-  cairo_surface_t* FSurface;
-  RefPtr<IWICBitmapSource> FViewOwner;
-};
-
 class TBitmapBrush : public TBrushBase, public ID2D1BitmapBrush {
  public:
   TBitmapBrush(ID2D1Bitmap* aBitmap, const D2D1_BITMAP_BRUSH_PROPERTIES& aBitmapProperties,
@@ -304,14 +247,14 @@ class TBitmapBrush : public TBrushBase, public ID2D1BitmapBrush {
   D2D1_BITMAP_BRUSH_PROPERTIES FBitmapProperties;
 };
 
-// Draws into the pixels of an imaging bitmap: the bitmap is locked from
-// BeginDraw to EndDraw, so its owner can map it between scenes.
-class TWicRenderTarget : public ID2D1RenderTarget {
+// Draws with cairo into what its target surface hands out for each
+// BeginDraw/EndDraw pair: an imaging bitmap's locked pixels, a target
+// bitmap or a command list's recording. It is a device context as well.
+class TCairoRenderTarget : public ID2D1DeviceContext {
  public:
-  TWicRenderTarget(IWICBitmap* aBitmap, float aDpiX, float aDpiY) : FBitmap(aBitmap), FDpiX(aDpiX), FDpiY(aDpiY) {
-    aBitmap->GetSize(FWidth, FHeight);
-  }
-  ~TWicRenderTarget() override { Release(); }
+  TCairoRenderTarget(ID2D1TargetSurface* aTarget, float aDpiX, float aDpiY)
+      : FTargetSurface(aTarget), FDpiX(aDpiX), FDpiY(aDpiY) {}
+  ~TCairoRenderTarget() override { Release(); }
 
   void BeginDraw() override {
     if (FDrawing) {
@@ -321,16 +264,15 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     FDrawing = true;
     FError = S_OK;
     FClips.clear();
-    uint32_t size = 0, stride = 0;
-    uint8_t* data = nullptr;
-    if (FAILED(FBitmap->Lock(nullptr, WICBitmapLockRead | WICBitmapLockWrite, FLock)) ||
-        FAILED(FLock->GetStride(stride)) || FAILED(FLock->GetDataPointer(size, data))) {
-      FLock = nullptr;
-      FError = E_FAIL;
+    if (!FTargetSurface) {
+      FError = D2DERR_NOT_INITIALIZED;
       return;
     }
-    FSurface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, static_cast<int>(FWidth),
-                                                   static_cast<int>(FHeight), static_cast<int>(stride));
+    if (const HRESULT hr = FTargetSurface->Acquire(FSurface); FAILED(hr)) {
+      FSurface = nullptr;
+      FError = hr;
+      return;
+    }
     FCairo = cairo_create(FSurface);
     if (cairo_status(FCairo) != CAIRO_STATUS_SUCCESS) FError = E_OUTOFMEMORY;
   }
@@ -370,7 +312,7 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     aDpiX = FDpiX;
     aDpiY = FDpiY;
   }
-  D2D1_SIZE_U GetPixelSize() override { return {FWidth, FHeight}; }
+  D2D1_SIZE_U GetPixelSize() override { return FTargetSurface ? FTargetSurface->GetPixelSize() : D2D1_SIZE_U{}; }
 
   // The clip's edges follow its own antialias mode, not the target's.
   void PushAxisAlignedClip(const D2D1_RECT_F& aRect, D2D1_ANTIALIAS_MODE aMode) override {
@@ -425,6 +367,71 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     }
   }
   void PopLayer() override { PopClip(kLayer); }
+
+  HRESULT CreateBitmap(D2D1_SIZE_U aSize, const void* aSourceData, uint32_t aPitch,
+                       const D2D1_BITMAP_PROPERTIES1& aProperties, RefPtr<ID2D1Bitmap1>& aBitmap) override {
+    return CreateBitmap1Object(aSize, aSourceData, aPitch, aProperties, aBitmap);
+  }
+  HRESULT CreateSharedBitmap(IDXGISurface* aSurface, const D2D1_BITMAP_PROPERTIES1* aProperties,
+                             RefPtr<ID2D1Bitmap1>& aBitmap) override {
+    return CreateSharedBitmapObject(aSurface, aProperties, aBitmap);
+  }
+  HRESULT CreateCommandList(RefPtr<ID2D1CommandList>& aCommandList) override {
+    return CreateCommandListObject(aCommandList);
+  }
+  HRESULT CreateEffect(D2D1_EFFECT_CLSID aEffectId, RefPtr<ID2D1Effect>& aEffect) override {
+    return CreateEffectObject(aEffectId, aEffect);
+  }
+  HRESULT CreateColorContext(D2D1_COLOR_SPACE aSpace, const uint8_t*, uint32_t,
+                             RefPtr<ID2D1ColorContext>& aColorContext) override {
+    return CreateColorContextObject(aSpace, aColorContext);
+  }
+  // Only a target bitmap or an open command list is taken; anything else
+  // leaves no target, so the next drawing fails. The target cannot change
+  // while drawing.
+  void SetTarget(ID2D1Image* aImage) override {
+    if (FDrawing) {
+      FError = D2DERR_WRONG_STATE;
+      return;
+    }
+    FTargetImage = aImage;
+    FTargetSurface = nullptr;
+    if (aImage) CreateImageTargetSurface(aImage, FTargetSurface);
+  }
+  void GetTarget(RefPtr<ID2D1Image>& aImage) override { aImage = FTargetImage; }
+  void DrawImage(ID2D1Image* aImage, const D2D1_POINT_2F* aTargetOffset, const D2D1_RECT_F* aImageRect,
+                 D2D1_INTERPOLATION_MODE aInterpolationMode, D2D1_COMPOSITE_MODE aCompositeMode) override {
+    if (!Ready() || !aImage) return;
+    if (aInterpolationMode > D2D1_INTERPOLATION_MODE_CUBIC || aCompositeMode > D2D1_COMPOSITE_MODE_PLUS) {
+      FError = E_INVALIDARG;
+      return;
+    }
+    const D2D1_RECT_F r = aImageRect ? *aImageRect : aImage->GetImageBounds();
+    const D2D1_POINT_2F offset = aTargetOffset ? *aTargetOffset : D2D1_POINT_2F{r.left, r.top};
+    if (!Finite({r.left, r.top, r.right, r.bottom, offset.x, offset.y})) return;
+    if (!(r.right > r.left) || !(r.bottom > r.top) || !Prepare()) return;
+    HRESULT hr = S_OK;
+    cairo_pattern_t* p = aImage->CreateImagePattern(hr);
+    if (!p) {
+      FError = FAILED(hr) ? hr : E_FAIL;
+      return;
+    }
+    // The image rectangle's corner lands on the offset.
+    cairo_matrix_t m, shift;
+    cairo_pattern_get_matrix(p, &m);
+    cairo_matrix_init_translate(&shift, r.left - offset.x, r.top - offset.y);
+    cairo_matrix_multiply(&m, &shift, &m);
+    cairo_pattern_set_matrix(p, &m);
+    if (aInterpolationMode == D2D1_INTERPOLATION_MODE_NEAREST_NEIGHBOR) cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+    cairo_save(FCairo);
+    cairo_rectangle(FCairo, offset.x, offset.y, r.right - r.left, r.bottom - r.top);
+    cairo_clip(FCairo);
+    cairo_set_source(FCairo, p);
+    cairo_set_operator(FCairo, CompositeOperator(aCompositeMode));
+    cairo_paint(FCairo);
+    cairo_restore(FCairo);
+    cairo_pattern_destroy(p);
+  }
 
   HRESULT CreateSolidColorBrush(const D2D1_COLOR_F& aColor, const D2D1_BRUSH_PROPERTIES* aProperties,
                                 RefPtr<ID2D1SolidColorBrush>& aBrush) override {
@@ -599,6 +606,11 @@ class TWicRenderTarget : public ID2D1RenderTarget {
   void DrawBitmap(ID2D1Bitmap* aBitmap, const D2D1_RECT_F* aDestRect, float aOpacity,
                   D2D1_BITMAP_INTERPOLATION_MODE aMode, const D2D1_RECT_F* aSrcRect) override {
     if (!Ready() || !aBitmap) return;
+    if (auto* options = dynamic_cast<ID2D1Bitmap1*>(aBitmap);
+        options && (options->GetOptions() & D2D1_BITMAP_OPTIONS_CANNOT_DRAW)) {
+      FError = D2DERR_BITMAP_CANNOT_DRAW;
+      return;
+    }
     if (aMode > D2D1_BITMAP_INTERPOLATION_MODE_LINEAR) {
       FError = E_INVALIDARG;
       return;
@@ -804,13 +816,12 @@ class TWicRenderTarget : public ID2D1RenderTarget {
     if (FSurface) {
       cairo_surface_destroy(FSurface);
       FSurface = nullptr;
+      FTargetSurface->Release();
     }
-    FLock = nullptr;
   }
 
-  RefPtr<IWICBitmap> FBitmap;
-  RefPtr<IWICBitmapLock> FLock;
-  uint32_t FWidth = 0, FHeight = 0;
+  RefPtr<ID2D1TargetSurface> FTargetSurface;
+  RefPtr<ID2D1Image> FTargetImage;
   float FDpiX, FDpiY;
   cairo_surface_t* FSurface = nullptr;
   cairo_t* FCairo = nullptr;
@@ -825,7 +836,12 @@ class TWicRenderTarget : public ID2D1RenderTarget {
   std::vector<double> FDashes;  // kept between strokes to save the allocation
 };
 
-class TFactory : public ID2D1Factory {
+HRESULT MakeDeviceContext(RefPtr<ID2D1DeviceContext>& aDeviceContext) {
+  aDeviceContext = RefPtr<ID2D1DeviceContext>(new TCairoRenderTarget(nullptr, 96, 96));
+  return S_OK;
+}
+
+class TFactory : public ID2D1Factory1 {
  public:
   void GetDesktopDpi(float& aDpiX, float& aDpiY) override {
     aDpiX = 96;
@@ -857,7 +873,22 @@ class TFactory : public ID2D1Factory {
     aTarget->GetSize(w, h);
     if (format != GUID_WICPixelFormat32bppPBGRA) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
     if (w == 0 || h == 0 || w > 32767 || h > 32767) return E_INVALIDARG;
-    aRenderTarget = RefPtr<ID2D1RenderTarget>(new TWicRenderTarget(aTarget, aProperties.dpiX, aProperties.dpiY));
+    aRenderTarget = RefPtr<ID2D1RenderTarget>(
+        new TCairoRenderTarget(CreateWicTargetSurface(aTarget).get(), aProperties.dpiX, aProperties.dpiY));
+    return S_OK;
+  }
+  HRESULT CreateDevice(IDXGIDevice* aDxgiDevice, RefPtr<ID2D1Device>& aDevice) override {
+    return CreateDeviceObject(aDxgiDevice, MakeDeviceContext, aDevice);
+  }
+  // DPI 0 is the default, 96.
+  HRESULT CreateDxgiSurfaceRenderTarget(IDXGISurface* aSurface, const D2D1_RENDER_TARGET_PROPERTIES& aProperties,
+                                        RefPtr<ID2D1RenderTarget>& aRenderTarget) override {
+    if (!aSurface) return E_INVALIDARG;
+    d3d11::DXGI_SURFACE_DESC desc;
+    aSurface->GetDesc(desc);
+    if (desc.Format != d3d11::DXGI_FORMAT_B8G8R8A8_UNORM) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    const float dpiX = aProperties.dpiX > 0 ? aProperties.dpiX : 96, dpiY = aProperties.dpiY > 0 ? aProperties.dpiY : 96;
+    aRenderTarget = RefPtr<ID2D1RenderTarget>(new TCairoRenderTarget(CreateDxgiTargetSurface(aSurface).get(), dpiX, dpiY));
     return S_OK;
   }
 };

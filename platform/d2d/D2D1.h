@@ -26,6 +26,8 @@ inline constexpr HRESULT D2DERR_NOT_INITIALIZED = static_cast<HRESULT>(0x8899000
 inline constexpr HRESULT D2DERR_UNSUPPORTED_OPERATION = static_cast<HRESULT>(0x88990003u);
 inline constexpr HRESULT D2DERR_RECREATE_TARGET = static_cast<HRESULT>(0x8899000Cu);
 inline constexpr HRESULT D2DERR_POP_CALL_DID_NOT_MATCH_PUSH = static_cast<HRESULT>(0x88990019u);
+inline constexpr HRESULT D2DERR_BITMAP_CANNOT_DRAW = static_cast<HRESULT>(0x88990021u);
+inline constexpr HRESULT D2DERR_BITMAP_BOUND_AS_TARGET = static_cast<HRESULT>(0x88990025u);
 
 struct D2D1_POINT_2F { float x = 0, y = 0; };
 struct D2D1_SIZE_F { float width = 0, height = 0; };
@@ -84,7 +86,9 @@ enum D2D1_COMPOSITE_MODE : uint32_t {
   D2D1_COMPOSITE_MODE_SOURCE_ATOP = 6, D2D1_COMPOSITE_MODE_XOR = 8, D2D1_COMPOSITE_MODE_PLUS = 9
 };
 enum D2D1_COLOR_SPACE : uint32_t { D2D1_COLOR_SPACE_SRGB = 1, D2D1_COLOR_SPACE_SCRGB = 2 };
-enum D2D1_ALPHA_MODE : uint32_t { D2D1_ALPHA_MODE_PREMULTIPLIED = 1, D2D1_ALPHA_MODE_STRAIGHT = 2 };
+enum D2D1_ALPHA_MODE : uint32_t {
+  D2D1_ALPHA_MODE_UNKNOWN = 0, D2D1_ALPHA_MODE_PREMULTIPLIED = 1, D2D1_ALPHA_MODE_STRAIGHT = 2, D2D1_ALPHA_MODE_IGNORE = 3
+};
 enum D2D1_CHANNEL_SELECTOR : uint32_t {
   D2D1_CHANNEL_SELECTOR_R = 0, D2D1_CHANNEL_SELECTOR_G = 1, D2D1_CHANNEL_SELECTOR_B = 2, D2D1_CHANNEL_SELECTOR_A = 3
 };
@@ -211,7 +215,15 @@ class ID2D1LinearGradientBrush : public virtual ID2D1Brush {};
 class ID2D1RadialGradientBrush : public virtual ID2D1Brush {};
 class ID2D1BitmapBrush : public virtual ID2D1Brush {};
 
-class ID2D1Image : public virtual IInterface {};
+// Anything Direct2D can draw: bitmaps, command lists and effect outputs.
+class ID2D1Image : public virtual IInterface {
+ public:
+  // A new cairo pattern showing the image in its own pixel space, or null
+  // with aError set when the image cannot be drawn (now).
+  virtual cairo_pattern_t* CreateImagePattern(HRESULT& aError) = 0;
+  // The part of the image's space that holds pixels.
+  virtual D2D1_RECT_F GetImageBounds() = 0;
+};
 
 // Premultiplied BGRA pixels: in memory of its own, or (made from an imaging
 // bitmap nobody has locked) a view of the imaging bitmap's pixels that

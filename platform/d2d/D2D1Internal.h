@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d2d/D2D1.h"
+#include "platform/d2d/D2D1_1.h"
 #include "platform/rtl/Flattening.h"
 
 namespace vekt::platform::d2d {
@@ -115,6 +116,34 @@ void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure);
 // The stops sorted by position, with stops added between them so that
 // cairo's interpolation of stored components follows linear light.
 std::vector<D2D1_GRADIENT_STOP> LinearLightStops(std::vector<D2D1_GRADIENT_STOP> aStops);
+
+// What a render target draws into between BeginDraw and EndDraw.
+class ID2D1TargetSurface : public virtual IInterface {
+ public:
+  // A new reference to the surface to draw into until Release.
+  virtual HRESULT Acquire(cairo_surface_t*& aSurface) = 0;
+  virtual void Release() = 0;
+  virtual D2D1_SIZE_U GetPixelSize() = 0;
+};
+
+// An imaging bitmap's pixels, locked while drawn into.
+RefPtr<ID2D1TargetSurface> CreateWicTargetSurface(IWICBitmap* aBitmap);
+// A target bitmap or an open command list; E_INVALIDARG for other images.
+HRESULT CreateImageTargetSurface(ID2D1Image* aImage, RefPtr<ID2D1TargetSurface>& aSurface);
+// A texture surface's pixels.
+RefPtr<ID2D1TargetSurface> CreateDxgiTargetSurface(IDXGISurface* aSurface);
+
+HRESULT CreateBitmap1Object(D2D1_SIZE_U aSize, const void* aSourceData, uint32_t aPitch,
+                            const D2D1_BITMAP_PROPERTIES1& aProperties, RefPtr<ID2D1Bitmap1>& aBitmap);
+HRESULT CreateSharedBitmapObject(IDXGISurface* aSurface, const D2D1_BITMAP_PROPERTIES1* aProperties,
+                                 RefPtr<ID2D1Bitmap1>& aBitmap);
+HRESULT CreateCommandListObject(RefPtr<ID2D1CommandList>& aCommandList);
+HRESULT CreateEffectObject(D2D1_EFFECT_CLSID aEffectId, RefPtr<ID2D1Effect>& aEffect);
+HRESULT CreateColorContextObject(D2D1_COLOR_SPACE aSpace, RefPtr<ID2D1ColorContext>& aColorContext);
+// A device for a Direct3D device's DXGI side; its device contexts are made
+// by aMakeContext.
+using TD2DContextMaker = HRESULT (*)(RefPtr<ID2D1DeviceContext>& aDeviceContext);
+HRESULT CreateDeviceObject(IDXGIDevice* aDxgiDevice, TD2DContextMaker aMakeContext, RefPtr<ID2D1Device>& aDevice);
 
 HRESULT CreatePathGeometryObject(RefPtr<ID2D1PathGeometry>& aGeometry);
 HRESULT CreateTransformedGeometryObject(ID2D1Geometry* aSource, const D2D_MATRIX_3X2_F& aTransform,

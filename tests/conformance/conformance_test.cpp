@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -37,6 +38,7 @@
 #include "ImageTestSupport.h"
 #include "RenderJob.h"
 #include "platform/rtl/Stream.h"
+#include "windows/Render/ContextD2d3D11Bitmap.h"
 #include "tests/support/RequiredInputs.h"
 
 namespace vekt {
@@ -59,6 +61,7 @@ const std::set<std::string> kIgnored = {
 
 const std::string kFloorFile = std::string(VEKT_CONFORMANCE_DIR) + "/floor.txt";
 const std::string kPassingFile = std::string(VEKT_CONFORMANCE_DIR) + "/passing.txt";
+const std::string kD3D11FloorFile = std::string(VEKT_CONFORMANCE_DIR) + "/floor_d3d11.txt";
 
 struct TCounts {
   int Total = 0;
@@ -123,7 +126,11 @@ TProcLoadExternalResource SuiteFiles(const fs::path& aRoot) {
   };
 }
 
-TRun RenderSuite(const fs::path& aSuite, const char* aOutDir) {
+using TContextMaker = std::function<RefPtr<ISVGRenderContext>(int aWidth, int aHeight)>;
+
+// aMaker makes the context each test draws into (the render job's own
+// when empty).
+TRun RenderSuite(const fs::path& aSuite, const char* aOutDir, const TContextMaker& aMaker = nullptr) {
   const fs::path scratch = fs::temp_directory_path() / ("vekt-conformance-" + std::to_string(getpid()) + ".png");
   TRun run;
   for (const std::string& name : SuiteTests(aSuite)) {
@@ -133,6 +140,7 @@ TRun RenderSuite(const fs::path& aSuite, const char* aOutDir) {
     TRawImage expected;
     if (!ReadPng((aSuite / (name + ".png")).string(), expected)) continue;
     TRenderJob job;
+    job.CreateContext = aMaker;
     job.OnLoadExternalResource = SuiteFiles(aSuite.parent_path());
     job.Width = static_cast<int>(expected.Width);
     job.Height = static_cast<int>(expected.Height);
@@ -177,13 +185,26 @@ void UpdateRecord(const TCategoryCounts& aLenient, const TRun& aRun, const confo
               aCheck.NewPasses.size());
 }
 
-TEST(Conformance, ReferenceSuite) {
+// The suite's folder, with its fonts set up; empty when it is missing.
+fs::path SuiteFolder() {
   const char* suiteDir = std::getenv("VEKT_REFERENCE_SUITE");
   const fs::path suite =
       suiteDir ? fs::path(suiteDir) : fs::path(VEKT_SHARED_DIR) / "testdata" / "resvg" / "tests";
-  if (!fs::is_directory(suite)) VEKT_MISSING_INPUT("no reference suite at " << suite.string());
+  if (!fs::is_directory(suite)) return {};
   const fs::path fonts = suite.parent_path() / "fonts.conf";
   if (fs::exists(fonts)) setenv("FONTCONFIG_FILE", fonts.c_str(), 0);
+  return suite;
+}
+
+int LenientTotal(const TRun& aRun) {
+  int total = 0;
+  for (const auto& [category, c] : aRun.Categories) total += c.Lenient;
+  return total;
+}
+
+TEST(Conformance, ReferenceSuite) {
+  const fs::path suite = SuiteFolder();
+  if (suite.empty()) VEKT_MISSING_INPUT("no reference suite");
   const char* outDir = std::getenv("VEKT_CONFORMANCE_OUT");
   if (outDir) fs::create_directories(outDir);
 
@@ -211,6 +232,42 @@ TEST(Conformance, ReferenceSuite) {
   for (const std::string& name : check.NewPasses) std::printf("newly matching (not recorded yet): %s\n", name.c_str());
   if (!check.NewPasses.empty()) std::printf("record them with VEKT_CONFORMANCE_UPDATE=1\n");
   for (const std::string& failure : check.Failures) ADD_FAILURE() << failure;
+}
+
+// The suite drawn into the Direct3D 11 bitmap target: its floors are kept
+// in a file of their own, and it matches at least as many tests as the
+// imaging-bitmap context.
+TEST(Conformance, ReferenceSuiteDirect3D11Bitmap) {
+  const fs::path suite = SuiteFolder();
+  if (suite.empty()) VEKT_MISSING_INPUT("no reference suite");
+  ASSERT_TRUE(TSVGContextD2d3D11::IsSupported());
+  const TRun wic = RenderSuite(suite, nullptr);
+  const TRun run = RenderSuite(suite, nullptr, [](int aWidth, int aHeight) {
+    return RefPtr<ISVGRenderContext>(
+        new TSVGContextD2d3D11Bitmap(aWidth, aHeight, csSRGB, true, bqHighQuality, TSVGTextFormattingOptions{}));
+  });
+  std::printf("Direct3D 11 bitmap target:\n");
+  PrintTable(run);
+  std::printf("imaging-bitmap context:\n");
+  PrintTable(wic);
+  EXPECT_GE(LenientTotal(run), LenientTotal(wic)) << "the bitmap target matches fewer tests";
+
+  TCategoryCounts lenient;
+  for (const auto& [category, c] : run.Categories) lenient[category] = c.Lenient;
+  if (std::getenv("VEKT_CONFORMANCE_UPDATE")) {
+    std::ofstream floors(kD3D11FloorFile);
+    conformance::WriteFloors(floors, lenient);
+    ASSERT_TRUE(floors) << "cannot rewrite " << kD3D11FloorFile;
+    return;
+  }
+  std::ifstream floorIn(kD3D11FloorFile);
+  ASSERT_TRUE(floorIn) << "missing " << kD3D11FloorFile;
+  std::vector<std::string> errors;
+  const TCategoryCounts floors = conformance::ReadFloors(floorIn, errors);
+  for (const std::string& error : errors) ADD_FAILURE() << kD3D11FloorFile << ": " << error;
+  // No list of matching tests is kept for this pass: only the floors.
+  for (const std::string& failure : conformance::CheckRun(floors, {}, lenient, run.Tests, run.Matching).Failures)
+    ADD_FAILURE() << failure;
 }
 
 }  // namespace

@@ -707,11 +707,12 @@ void TSVGContextD2D::FillPath(ISVGPathDataList* aSVGPathDataList) {
   FillGeometryGroup(aSVGPathDataList, FFillMode, true);
 }
 
-void TSVGContextD2D::DrawCmdList(ISVGRenderContextCmdList* aCmdList, const TSVGRect&) {
+void TSVGContextD2D::DrawCmdList(ISVGRenderContextCmdList* aCmdList, const TSVGRect& aDestRect) {
   if (RecordSpoiled()) return;
-  if (!dynamic_cast<ISVGCmdListD2D1*>(aCmdList))
-    throw ESvgRcD2dException("Commandlist is not compatible with rendercontext.");
-  // No command list of this back end exists yet, so none reaches here.
+  auto* list = dynamic_cast<ISVGCmdListD2D1*>(aCmdList);
+  if (!list) throw ESvgRcD2dException("Commandlist is not compatible with rendercontext.");
+  RefPtr<d2d::ID2D1CommandList> image = list->GetD2dCmdList();
+  DrawBitmap(image.get(), TSVGRect::Create(0, 0, aDestRect.GetWidth(), aDestRect.GetHeight()), aDestRect, 1);
 }
 
 void TSVGContextD2D::DrawBitmap(d2d::ID2D1Bitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
@@ -719,6 +720,16 @@ void TSVGContextD2D::DrawBitmap(d2d::ID2D1Bitmap* aBitmap, const TSVGRect& aSrce
   if (RecordSpoiled() || !FTarget || !aBitmap) return;
   const d2d::D2D1_RECT_F dest = ToD2D(aDestRect), src = ToD2D(aSrceRect);
   FTarget->DrawBitmap(aBitmap, &dest, static_cast<float>(aOpacity), d2d::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, &src);
+}
+
+void TSVGContextD2D::DrawBitmap(d2d::ID2D1Image* aImage, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
+                                double) {
+  if (RecordSpoiled() || !aImage) return;
+  auto* context = dynamic_cast<d2d::ID2D1DeviceContext*>(GetTarget().get());
+  if (!context) return;
+  const d2d::D2D1_POINT_2F offset = ToD2D(aDestRect.Left, aDestRect.Top);
+  const d2d::D2D1_RECT_F src = ToD2D(aSrceRect);
+  context->DrawImage(aImage, &offset, &src, d2d::D2D1_INTERPOLATION_MODE_LINEAR, d2d::D2D1_COMPOSITE_MODE_SOURCE_OVER);
 }
 
 void TSVGContextD2D::DrawBitmap(d2d::IWICBitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,

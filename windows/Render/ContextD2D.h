@@ -16,6 +16,7 @@
 
 #include "Common/Render/ClipRecording.h"
 #include "Common/Render/RenderContext.h"
+#include "platform/d2d/D2D1_1.h"
 #include "windows/Render/ContextD2DSupport.h"
 #include "windows/Render/PathDataD2D.h"
 
@@ -25,10 +26,15 @@ namespace vekt {
 inline constexpr char IID_ISVGContextD2d[] = "{F14D25A2-11A0-4C42-A1A6-9B2D64954575}";
 inline constexpr char IID_ISVGPathDataD2D[] = "{6FDAC44A-F890-45B0-9893-BAC63A943E6F}";
 inline constexpr char IID_ISVGBitmapD2dWic[] = "{B4B72D08-4069-4DCC-8035-CFBF2077B0D8}";
+inline constexpr char IID_ISVGImageD2d3D11[] = "{B9E8AEAD-81E1-461E-B531-EB9540673530}";
+inline constexpr char IID_ISVGBitmapD2d3D11[] = "{9E1DCD2D-46CB-4C0A-85EA-A2BFF6290836}";
+inline constexpr char IID_ISVGContextD2d3D11[] = "{5FABE7EF-E3D5-4317-B3B1-D4579A8FD977}";
 inline constexpr char IID_ISVGCmdListD2D1[] = "{6A19E53B-9FEA-4270-BDF6-37892EF6706E}";
 
 struct ISVGContextD2d : virtual IInterface {
   virtual void DrawBitmap(d2d::ID2D1Bitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
+                          double aOpacity) = 0;
+  virtual void DrawBitmap(d2d::ID2D1Image* aImage, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                           double aOpacity) = 0;
   virtual void DrawBitmap(d2d::IWICBitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                           double aOpacity) = 0;
@@ -38,10 +44,34 @@ struct ISVGBitmapD2dWic : virtual ISVGBitmap {
   virtual RefPtr<d2d::IWICBitmap> GetWICBitmap() = 0;
 };
 
-// A command list of this back end (none is made yet; drawing another kind
-// raises).
+// An engine bitmap over any image (an effect's output, say).
+struct ISVGImageD2d3D11 : virtual ISVGBitmap {
+  virtual RefPtr<d2d::ID2D1Image> GetID2D1Image() = 0;
+  virtual void SetID2D1Image(d2d::ID2D1Image* aImage) = 0;
+};
+
+struct ISVGBitmapD2d3D11 : virtual ISVGImageD2d3D11 {
+  virtual RefPtr<d2d::ID2D1Bitmap1> GetID2D1Bitmap() = 0;
+};
+
+// The effects the Direct3D 11 images convert and scale with before they
+// are drawn. Each answers the effect's output, or null without an input or
+// a device context.
+struct ISVGContextD2d3D11 : virtual ISVGBitmapD2d3D11 {
+  virtual RefPtr<d2d::ID2D1Image> EffectConvert(d2d::ID2D1Image* aIn, TSVGColorSpace aInColorSpace,
+                                                TSVGColorSpace aOutColorSpace, bool aInPremultiplied,
+                                                bool aOutPremultiplied) = 0;
+  virtual RefPtr<d2d::ID2D1Image> EffectAffineTransform(d2d::ID2D1Image* aIn, const d2d::D2D_MATRIX_3X2_F& aMatrix) = 0;
+  virtual RefPtr<d2d::ID2D1Image> EffectScale(d2d::ID2D1Image* aIn, double aCenterX, double aCenterY, double aScaleX,
+                                              double aScaleY) = 0;
+};
+
+// A command list of this back end; drawing another kind raises.
 struct ISVGCmdListD2D1 : virtual ISVGRenderContextCmdList {
-  virtual RefPtr<d2d::ID2D1Image> GetD2dCmdList() = 0;
+  virtual RefPtr<d2d::ID2D1CommandList> GetD2dCmdList() = 0;
+  virtual void SetD2dCmdList(d2d::ID2D1CommandList* aCmdList) = 0;
+  // Raises "Close failed in TSVGContextD2dCmdList" when the list refuses.
+  virtual void Close() = 0;
 };
 
 class TSVGContextD2D : public TSVGBaseRenderContext,
@@ -145,6 +175,10 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
   void DrawCmdList(ISVGRenderContextCmdList* aCmdList, const TSVGRect& aDestRect) override;
 
   void DrawBitmap(d2d::ID2D1Bitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
+                  double aOpacity) override;
+  // Draws aSrceRect of the image with its corner at aDestRect's, unscaled;
+  // aOpacity is not applied. Only on device-context targets.
+  void DrawBitmap(d2d::ID2D1Image* aImage, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                   double aOpacity) override;
   void DrawBitmap(d2d::IWICBitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                   double aOpacity) override;
