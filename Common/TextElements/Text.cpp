@@ -88,11 +88,11 @@ void TSVGText::CalcGlyphPositions(ISVGRoot* aRoot) {
 }
 
 void TSVGText::RenderGlyphs(ISVGRoot* aRoot, const TProcChunk& aChunkStart, const TProcGlyph& aGlyph,
-                            const TProcChunk& aChunkEnd, const TProcElement& aBegin, const TProcElement& aEnd) {
+                            const TProcChunk& aChunkEnd, const TProcNode& aBegin, const TProcNode& aEnd) {
   const TTextContent& content = CurCacheText().Content();
   for (const TTextContentItem& item : content.Items) {
     if (item.Kind == tciBegin || item.Kind == tciEnd) {
-      const TProcElement& proc = item.Kind == tciBegin ? aBegin : aEnd;
+      const TProcNode& proc = item.Kind == tciBegin ? aBegin : aEnd;
       if (proc) proc(content.Elements[item.Element]);
       continue;
     }

@@ -32,7 +32,7 @@ class TSVGText : public TSVGShape, public virtual ISVGText {
  public:
   using TProcGlyph = std::function<void(const TSVGGlyphVisit& aGlyph)>;
   using TProcChunk = std::function<void()>;
-  using TProcElement = std::function<void(const TTextContentElement& aElement)>;
+  using TProcNode = std::function<void(const TTextContentElement& aElement)>;
 
   using TSVGShape::TSVGShape;
   void AfterConstruction() override;
@@ -90,8 +90,8 @@ class TSVGText : public TSVGShape, public virtual ISVGText {
   // with chunk callbacks (painting) the holder's style is current.
   // aBegin/aEnd run per element.
   void RenderGlyphs(ISVGRoot* aRoot, const TProcChunk& aChunkStart, const TProcGlyph& aGlyph,
-                    const TProcChunk& aChunkEnd, const TProcElement& aBegin = nullptr,
-                    const TProcElement& aEnd = nullptr);
+                    const TProcChunk& aChunkEnd, const TProcNode& aBegin = nullptr,
+                    const TProcNode& aEnd = nullptr);
   // The text's bounds the last paint used for its paint servers.
   const TSVGRect& GetBoundsRect() const { return FBoundsRect; }
 
