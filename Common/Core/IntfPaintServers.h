@@ -41,10 +41,6 @@ struct ISVGFilterPrimitive : virtual ISVGElement {
   virtual void SetWidth(const TSVGDimension& aValue) = 0;
   virtual void SetX(const TSVGDimension& aValue) = 0;
   virtual void SetY(const TSVGDimension& aValue) = 0;
-  virtual void Init() = 0;
-  virtual bool GetFilterOutput(ISVGRoot* aRoot, TSVGRect& aSubRegion,
-                               RefPtr<ISVGBuffer>& aOutBuffer) = 0;
-  virtual TSVGRect GetSubRegion(ISVGRoot* aRoot) = 0;
 };
 
 struct ISVGFilterFunc : virtual ISVGElement {
@@ -235,22 +231,12 @@ struct ISVGFilterTurbulence : virtual ISVGFilterPrimitive {
   virtual void SetTurbulenceType(TSVGTurbulenceType aValue) = 0;
 };
 
-// A filter: its effects region, the input buffers of its primitives and the
-// attributes it inherits along its href chain.
+// A filter: the attributes it inherits along its href chain, its effects
+// region and its application to the current buffer. What one application
+// reads and makes (inputs, results) lives in that application, not here.
 struct ISVGFilter : virtual ISVGElement {
-  virtual TSVGRect GetEffectsRegion() = 0;
-  virtual RefPtr<ISVGRenderBuffer> GetFillPaintBuffer() = 0;
   virtual TSVGIri GetHRef() = 0;
-  virtual TSVGRect GetObjectBBox() = 0;
-  virtual RefPtr<ISVGRenderBuffer> GetStrokePaintBuffer() = 0;
-  virtual void SetBackGroundAlphaBuffer(ISVGBuffer* aValue) = 0;
-  virtual void SetBackGroundBuffer(ISVGBuffer* aValue) = 0;
-  virtual void SetFillPaintBuffer(ISVGRenderBuffer* aValue) = 0;
   virtual void SetHRef(const TSVGIri& aValue) = 0;
-  virtual void SetObjectBBox(const TSVGRect& aValue) = 0;
-  virtual void SetSourceAlphaBuffer(ISVGBuffer* aValue) = 0;
-  virtual void SetSourceBuffer(ISVGBuffer* aValue) = 0;
-  virtual void SetStrokePaintBuffer(ISVGRenderBuffer* aValue) = 0;
   virtual RefPtr<ISVGAttribute> GetAttributeRef(ISVGRoot* aRoot, const std::string& aName) = 0;
   virtual std::vector<RefPtr<ISVGFilterPrimitive>> GetRefList(ISVGRoot* aRoot) = 0;
   virtual RefPtr<ISVGFilter> GetRefFilter(ISVGRoot* aRoot) = 0;
@@ -261,15 +247,7 @@ struct ISVGFilter : virtual ISVGElement {
   virtual TSVGObjectUnits GetRefFilterUnits(ISVGRoot* aRoot) = 0;
   virtual TSVGObjectUnits GetRefPrimitiveUnits(ISVGRoot* aRoot) = 0;
   virtual TSVGNumberArray GetRefFilterRes(ISVGRoot* aRoot) = 0;
-  virtual RefPtr<ISVGBuffer> GetBackgroundAlphaBuffer(ISVGRoot* aRoot) = 0;
-  virtual RefPtr<ISVGBuffer> GetBackgroundBuffer(ISVGRoot* aRoot) = 0;
-  virtual RefPtr<ISVGBuffer> GetSourceAlphaBuffer(ISVGRoot* aRoot) = 0;
-  virtual RefPtr<ISVGBuffer> GetSourceBuffer(ISVGRoot* aRoot) = 0;
-  virtual void CalcEffectsRegion(ISVGRoot* aRoot) = 0;
-  virtual RefPtr<ISVGFilterPrimitive> Find(ISVGRoot* aRoot, ISVGFilterPrimitive* aRefPrimitive,
-                                           const std::string& aName) = 0;
-  virtual RefPtr<ISVGFilterPrimitive> FindPrevious(ISVGRoot* aRoot,
-                                                   ISVGFilterPrimitive* aRefPrimitive) = 0;
+  virtual TSVGRect CalcEffectsRegion(ISVGRoot* aRoot) = 0;
   virtual void Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) = 0;
 };
 

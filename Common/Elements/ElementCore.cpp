@@ -8,6 +8,7 @@
 #include "Common/Core/StringUtils.h"
 #include "Common/Attributes/Attributes.h"
 #include "Common/Elements/NodeKinds.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Elements/ValueScope.h"
 #include "Common/Xml/Dom.h"
 #include "Common/Xml/SaxParser.h"
@@ -636,8 +637,8 @@ void TSVGElement::LogOnce(bool& aLogged, const std::string& aText) {
   LogMsg(aText);
 }
 
-void TSVGElement::LogOnce(ISVGRoot* aRoot, bool& aLogged, const std::string& aText) {
-  if (std::exchange(aLogged, true)) return;
+void TSVGElement::LogOnce(ISVGRoot* aRoot, TSVGLogOnce aReason, const std::string& aText) {
+  if (!SVGFirstInRender(aRoot, this, aReason)) return;
   aRoot->LogMsg(GetDoc().get(), aText);
 }
 

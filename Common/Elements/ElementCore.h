@@ -24,6 +24,7 @@
 namespace vekt {
 
 struct TCSSProperty;
+enum TSVGLogOnce : uint8_t;
 
 using platform::xml::TNodeChange;
 using platform::xml::TNodeListOperation;
@@ -171,8 +172,10 @@ class TSVGElement : public TSVGXmlNode,
   // found unset, and sets it, so that a refusal met on every render is
   // logged once.
   void LogOnce(bool& aLogged, const std::string& aText);
-  // The same through aRoot, the root that draws the element.
-  void LogOnce(ISVGRoot* aRoot, bool& aLogged, const std::string& aText);
+  // Logs aText through aRoot, the root that draws the element, the first
+  // time that root's renders find the element refusing for aReason (kept in
+  // the root's render state).
+  void LogOnce(ISVGRoot* aRoot, TSVGLogOnce aReason, const std::string& aText);
   void RootVersionInc();
   // Drops the evaluated style-sheet style so that the next request
   // evaluates the sheet again, and the saved style computed with it.

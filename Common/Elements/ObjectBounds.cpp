@@ -105,8 +105,7 @@ TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
       // blur or an offset shows pixels where the element draws none, and
       // drawing beyond the region is cut off.
       if (filter) {
-        filter->CalcEffectsRegion(aRoot);
-        result = TransformRect(filter->GetEffectsRegion(), ctm);
+        result = TransformRect(filter->CalcEffectsRegion(aRoot), ctm);
       }
       if (mask) result = SVGRectUnion(result, TransformRect(mask->CalcEffectsRegion(aRoot), ctm));
       if (clipPath) {

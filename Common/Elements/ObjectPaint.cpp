@@ -506,8 +506,7 @@ void TSVGObject::PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, I
     // more (and content far beyond it would only make it too large).
     TSVGRect rect;
     if (aFilter) {
-      aFilter->CalcEffectsRegion(aRoot);
-      rect = aFilter->GetEffectsRegion();
+      rect = aFilter->CalcEffectsRegion(aRoot);
     } else {
       rect = CalcSizeCTMClipped(aRoot);
     }

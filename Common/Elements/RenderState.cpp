@@ -1,6 +1,8 @@
 #include "Common/Elements/RenderState.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include "Common/Core/Exceptions.h"
@@ -31,11 +33,36 @@ constexpr TBudgetLine kBudgetLines[] = {
 }  // namespace
 
 TSVGWorkScope::TSVGWorkScope(ISVGRoot* aRoot) : FBudget(aRoot->GetRenderState().Budget) {
-  if (FBudget.Walks++ > 0) return;
-  const TSVGRenderLimits limits = FBudget.Limits;
-  FBudget = TSVGWorkBudget{};
-  FBudget.Limits = limits;
-  FBudget.Walks = 1;
+  TSVGWorkBudget& budget = FBudget;
+  if (budget.Walks++ > 0) return;
+  const TSVGRenderLimits limits = budget.Limits;
+  budget = TSVGWorkBudget{};
+  budget.Limits = limits;
+  budget.Walks = 1;
+}
+
+TSVGInUseScope::TSVGInUseScope(ISVGRoot* aRoot, const ISVGElement* aElement) : FElement(aElement) {
+  TSVGRenderState& state = aRoot->GetRenderState();
+  if (std::find(state.InUse.begin(), state.InUse.end(), aElement) != state.InUse.end()) return;
+  state.InUse.push_back(aElement);
+  FState = &state;
+}
+
+TSVGInUseScope::~TSVGInUseScope() {
+  if (!FState) return;
+  // Scopes end in the reverse order of their beginning: the mark is the
+  // last one.
+  const auto it = std::find(FState->InUse.rbegin(), FState->InUse.rend(), FElement);
+  if (it != FState->InUse.rend()) FState->InUse.erase(std::next(it).base());
+}
+
+bool SVGIsInUse(ISVGRoot* aRoot, const ISVGElement* aElement) {
+  const std::vector<const ISVGElement*>& inUse = aRoot->GetRenderState().InUse;
+  return std::find(inUse.begin(), inUse.end(), aElement) != inUse.end();
+}
+
+bool SVGFirstInRender(ISVGRoot* aRoot, const ISVGElement* aElement, TSVGLogOnce aReason) {
+  return aRoot->GetRenderState().LoggedOnce.insert(TSVGLoggedOnce{aElement, aReason}).second;
 }
 
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "Common/Attributes/StyleRecord.h"
@@ -44,6 +45,33 @@ struct TSVGWorkBudget {
   int32_t Walks = 0;
 
   bool IsSpent() const noexcept { return Spent != dkMessage; }
+};
+
+// The refusals an element logs once, however often its document is drawn.
+enum TSVGLogOnce : uint8_t {
+  // Reached again while it is drawn (a pattern, clip path, mask, marker).
+  loCycle,
+  // A filter applied again while it runs.
+  loFilterReentry,
+  // A filter whose effects region is too large for a buffer.
+  loFilterSize,
+  // An feImage that cannot show what it refers to.
+  loImageRefused,
+  // An feTile with too many copies.
+  loTileCount,
+};
+
+// An element and a refusal it logged in the current render.
+struct TSVGLoggedOnce {
+  const ISVGElement* Element;
+  TSVGLogOnce Reason;
+  bool operator==(const TSVGLoggedOnce&) const = default;
+};
+
+struct TSVGLoggedOnceHash {
+  size_t operator()(const TSVGLoggedOnce& aKey) const noexcept {
+    return std::hash<const void*>()(aKey.Element) * 31 + aKey.Reason;
+  }
 };
 
 struct TSVGRenderState {
@@ -93,8 +121,39 @@ struct TSVGRenderState {
   // tree walk has painted with all its children drops what it derived from
   // its markup (TSVGElement::DerivedDataRelease).
   TSVGTreeWalkStep* TreeWalkStep = nullptr;
+  // The paint servers and referenced content being drawn (patterns, clip
+  // paths, masks, markers, filters, feImage, use targets), innermost last:
+  // one reached again from inside its own drawing closes a cycle. Only
+  // compared; a handful at a time.
+  std::vector<const ISVGElement*> InUse;
+  // The refusals logged by this root's renders: a refusal met on every
+  // render of a document is logged the first time only. Emptied when the
+  // root is cleared. Only compared.
+  std::unordered_set<TSVGLoggedOnce, TSVGLoggedOnceHash> LoggedOnce;
   TSVGWorkBudget Budget;
 };
+
+// Marks aElement as being drawn for as long as the scope lives, unless it
+// already is: Entered() is then False and nothing is marked. Released
+// however the drawing ends (a spent budget, an exception).
+class TSVGInUseScope {
+ public:
+  TSVGInUseScope(ISVGRoot* aRoot, const ISVGElement* aElement);
+  ~TSVGInUseScope();
+  TSVGInUseScope(const TSVGInUseScope&) = delete;
+  TSVGInUseScope& operator=(const TSVGInUseScope&) = delete;
+  bool Entered() const noexcept { return FState != nullptr; }
+
+ private:
+  TSVGRenderState* FState = nullptr;
+  const ISVGElement* FElement;
+};
+
+// True while aElement is being drawn in aRoot's render.
+bool SVGIsInUse(ISVGRoot* aRoot, const ISVGElement* aElement);
+// True the first time aRoot's renders find aElement refusing for aReason:
+// the caller logs its refusal then.
+bool SVGFirstInRender(ISVGRoot* aRoot, const ISVGElement* aElement, TSVGLogOnce aReason);
 
 // Marks a walk in progress; the outermost one begins a render: the budget
 // is whole again and no limit counts as reported.

@@ -94,6 +94,7 @@ void TSVGRoot::DoClear() {
   FInitialCTM = TSVGMatrix::CreateIdentity();
   FState.CTM = FInitialCTM;
   FState.ClippathRendering = 0;
+  FState.LoggedOnce.clear();
   FSchemaWriter.reset();
 }
 

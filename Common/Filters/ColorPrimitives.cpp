@@ -56,11 +56,11 @@ TSVGAttrDataType TSVGFilterColorMatrix::AttributeDataType(const std::string& aAt
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterColorMatrix::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterColorMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                     RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aRoot, GetInName(), in, aSubRegion)) return false;
-  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!aOutBuffer || !rc) return false;
   const TSVGNumberArray values = GetValues();
@@ -120,11 +120,11 @@ void TSVGFilterComponentTransfer::AfterConstruction() {
   SetElementType(elFeComponentTransfer);
 }
 
-bool TSVGFilterComponentTransfer::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterComponentTransfer::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                           RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aRoot, GetInName(), in, aSubRegion)) return false;
-  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!aOutBuffer || !rc) return false;
 

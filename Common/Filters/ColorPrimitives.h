@@ -26,7 +26,7 @@ class TSVGFilterColorMatrix : public TSVGFilterCustom, public virtual ISVGFilter
   // A matrix of other than 20 values acts as the identity; saturate
   // defaults to 1 and hueRotate to 0 without values; luminanceToAlpha
   // ignores them.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 // One channel's transfer function; the same class for all four tags.
@@ -62,7 +62,7 @@ class TSVGFilterComponentTransfer : public TSVGFilterCustom, public virtual ISVG
  protected:
   // Channels without a function child, or with an empty table, pass
   // unchanged; a later function for a channel replaces an earlier one.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 }  // namespace vekt

@@ -4,15 +4,14 @@
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
-#include "Common/Filters/Filter.h"
 
 namespace vekt {
 
 // ---------------------------------------------------------------------------
 // Two inputs
 
-TSVGRect TSVGFilterTwoInputs::CalcSubRegion(ISVGRoot* aRoot) {
-  return SVGRectUnion(CalcNodeSubregion(aRoot, In2Name()), CalcNodeSubregion(aRoot, GetInName()));
+TSVGRect TSVGFilterTwoInputs::CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
+  return SVGRectUnion(CalcNodeSubregion(aEval, aRoot, In2Name()), CalcNodeSubregion(aEval, aRoot, GetInName()));
 }
 
 TSVGAttrDataType TSVGFilterTwoInputs::AttributeDataType(const std::string& aAttributeName) {
@@ -20,15 +19,15 @@ TSVGAttrDataType TSVGFilterTwoInputs::AttributeDataType(const std::string& aAttr
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterTwoInputs::PrepareOutput(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aIn,
+bool TSVGFilterTwoInputs::PrepareOutput(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aIn,
                                         RefPtr<ISVGBuffer>& aIn2, RefPtr<ISVGBuffer>& aOut, bool aOwnColorSpace) {
   TSVGRect inRegion = TSVGRect::CreateUndefined();
   TSVGRect in2Region = TSVGRect::CreateUndefined();
-  if (!GetFilterInput(aRoot, GetInName(), aIn, inRegion)) return false;
-  if (!GetFilterInput(aRoot, In2Name(), aIn2, in2Region)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), aIn, inRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, In2Name(), aIn2, in2Region)) return false;
   aSubRegion = SVGRectUnion(inRegion, in2Region);
   const TSVGColorSpace colorSpace = aOwnColorSpace ? InterpolationColorSpace(aRoot) : aIn->GetColorSpace();
-  aOut = CreateOutputBuffer(aRoot, aSubRegion, colorSpace, true);
+  aOut = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, true);
   return aOut != nullptr;
 }
 
@@ -51,10 +50,10 @@ TSVGAttrDataType TSVGFilterBlend::AttributeDataType(const std::string& aAttribut
   return TSVGFilterTwoInputs::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterBlend::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+bool TSVGFilterBlend::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   RefPtr<ISVGBuffer> in2;
-  if (!PrepareOutput(aRoot, aSubRegion, in, in2, aOutBuffer, false)) return false;
+  if (!PrepareOutput(aEval, aRoot, aSubRegion, in, in2, aOutBuffer, false)) return false;
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc) return false;
   const TSVGBlendMode mode = GetBlendMode();
@@ -85,11 +84,11 @@ TSVGAttrDataType TSVGFilterComposite::AttributeDataType(const std::string& aAttr
   return TSVGFilterTwoInputs::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterComposite::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterComposite::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                   RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   RefPtr<ISVGBuffer> in2;
-  if (!PrepareOutput(aRoot, aSubRegion, in, in2, aOutBuffer, true)) return false;
+  if (!PrepareOutput(aEval, aRoot, aSubRegion, in, in2, aOutBuffer, true)) return false;
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   return rc && rc->FilterComposite(in.get(), in2.get(), aOutBuffer.get(), GetOperator(), GetK1(), GetK2(), GetK3(),
                                    GetK4());
@@ -126,22 +125,21 @@ void ForEachMergeNode(TSVGElement& aMerge, TProc aProc) {
 
 }  // namespace
 
-TSVGRect TSVGFilterMerge::CalcSubRegion(ISVGRoot* aRoot) {
+TSVGRect TSVGFilterMerge::CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
   TSVGRect region = TSVGRect::CreateUndefined();
   ForEachMergeNode(*this, [&](ISVGFilterMergeNode& aNode) {
-    region = SVGRectUnion(region, CalcNodeSubregion(aRoot, aNode.GetInName()));
+    region = SVGRectUnion(region, CalcNodeSubregion(aEval, aRoot, aNode.GetInName()));
   });
   return region;
 }
 
-bool TSVGFilterMerge::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
-  TSVGFilter* filter = GetFilter();
+bool TSVGFilterMerge::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
-  if (!filter || !target) return false;
+  if (!target) return false;
   const TSVGRect area =
-      SVGRectRound(TransformRect(SVGRectIntersect(aSubRegion, filter->GetEffectsRegion()), aRoot->GetCTM()));
+      SVGRectRound(TransformRect(SVGRectIntersect(aSubRegion, aEval.EffectsRegion()), aRoot->GetCTM()));
   RefPtr<ISVGRenderBuffer> out =
-      CreateOutputRenderBuffer(aRoot, area, target->GetColorSpace(), target->GetPremultiplied());
+      CreateOutputRenderBuffer(aEval, aRoot, area, target->GetColorSpace(), target->GetPremultiplied());
   if (!out) return false;
   aOutBuffer = out;
   TSVGSceneScope scene(out->GetRC().get());
@@ -150,7 +148,8 @@ bool TSVGFilterMerge::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubReg
   ForEachMergeNode(*this, [&](ISVGFilterMergeNode& aNode) {
     RefPtr<ISVGBuffer> input;
     TSVGRect inputRegion = TSVGRect::CreateUndefined();
-    if (GetFilterInput(aRoot, aNode.GetInName(), input, inputRegion) && filter->ReserveDrawPixels(aRoot, BufferPixels(*input)))
+    if (GetFilterInput(aEval, aRoot, aNode.GetInName(), input, inputRegion) &&
+        aEval.ReserveDrawPixels(aRoot, BufferPixels(*input)))
       input->DrawBuffer(out.get(), 1.0);
   });
   scene.End();

@@ -13,14 +13,14 @@ namespace vekt {
 class TSVGFilterTwoInputs : public TSVGFilterCustom {
  public:
   using TSVGFilterCustom::TSVGFilterCustom;
-  TSVGRect CalcSubRegion(ISVGRoot* aRoot) override;
+  TSVGRect CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
  protected:
   std::string In2Name() { return GetAttribute("in2"); }
   // Resolves in and in2 and creates the output over the union of their
   // regions (left in aSubRegion). False when an input is missing.
-  bool PrepareOutput(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aIn, RefPtr<ISVGBuffer>& aIn2,
+  bool PrepareOutput(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aIn, RefPtr<ISVGBuffer>& aIn2,
                      RefPtr<ISVGBuffer>& aOut, bool aOwnColorSpace);
 };
 
@@ -39,7 +39,7 @@ class TSVGFilterBlend : public TSVGFilterTwoInputs, public virtual ISVGFilterBle
  protected:
   // in over in2 for normal, else the blend mode; the output takes the
   // colour space of in.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 class TSVGFilterComposite : public TSVGFilterTwoInputs, public virtual ISVGFilterComposite {
@@ -63,7 +63,7 @@ class TSVGFilterComposite : public TSVGFilterTwoInputs, public virtual ISVGFilte
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
  protected:
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 class TSVGFilterMergeNode : public TSVGElement, public virtual ISVGFilterMergeNode {
@@ -81,13 +81,13 @@ class TSVGFilterMerge : public TSVGFilterCustom, public virtual ISVGFilterMerge 
   using TSVGFilterCustom::TSVGFilterCustom;
   void AfterConstruction() override;
   // The union of the node subregions of the merge nodes' inputs.
-  TSVGRect CalcSubRegion(ISVGRoot* aRoot) override;
+  TSVGRect CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
 
  protected:
   // Draws the nodes' inputs in order into a render buffer over the
   // subregion; nodes whose input cannot be obtained are skipped, so a merge
   // without nodes gives a transparent result.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 }  // namespace vekt

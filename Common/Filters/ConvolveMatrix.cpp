@@ -77,12 +77,12 @@ TSVGAttrDataType TSVGFilterConvolveMatrix::AttributeDataType(const std::string& 
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                        RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aRoot, GetInName(), in, aSubRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
   const bool preserveAlpha = GetPreserveAlpha();
-  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, InterpolationColorSpace(aRoot), !preserveAlpha);
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), !preserveAlpha);
   if (!aOutBuffer) return false;
 
   const TSVGNumberArray kernel = GetKernelMatrix();

@@ -41,7 +41,7 @@ class TSVGFilterConvolveMatrix : public TSVGFilterCustom, public virtual ISVGFil
   // Order 3 x 3 by default, the divisor the kernel's sum (1 for a sum of
   // 0) unless given, targets at the kernel's centre unless given; kernel
   // and targets are passed as written for the render context to check.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 }  // namespace vekt

@@ -4,7 +4,6 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
-#include "Common/Filters/Filter.h"
 
 namespace vekt {
 
@@ -33,8 +32,8 @@ void TSVGFilterDisplacementMap::SetYChannelSelector(TSVGColorComponent aValue) {
   SetAttribute("yChannelSelector", ConvertColorComponent(aValue));
 }
 
-TSVGRect TSVGFilterDisplacementMap::CalcSubRegion(ISVGRoot* aRoot) {
-  return SVGRectUnion(CalcNodeSubregion(aRoot, GetIn2Name()), CalcNodeSubregion(aRoot, GetInName()));
+TSVGRect TSVGFilterDisplacementMap::CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
+  return SVGRectUnion(CalcNodeSubregion(aEval, aRoot, GetIn2Name()), CalcNodeSubregion(aEval, aRoot, GetInName()));
 }
 
 TSVGAttrDataType TSVGFilterDisplacementMap::AttributeDataType(const std::string& aAttributeName) {
@@ -44,11 +43,11 @@ TSVGAttrDataType TSVGFilterDisplacementMap::AttributeDataType(const std::string&
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                         RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   TSVGRect inRegion;
-  if (!GetFilterInput(aRoot, GetInName(), in, inRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
   const double scale = GetScale();
   if (scale == 0) {
     aSubRegion = inRegion;
@@ -57,18 +56,17 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRec
   }
   RefPtr<ISVGBuffer> map;
   TSVGRect mapRegion;
-  if (!GetFilterInput(aRoot, GetIn2Name(), map, mapRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetIn2Name(), map, mapRegion)) return false;
   aSubRegion = SVGRectUnion(inRegion, mapRegion);
-  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
   if (!aOutBuffer) return false;
 
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc) return false;
   const TSVGPoint device = ScaleFromTransform(TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()));
   double deviceScale = scale * std::sqrt((device.X * device.X + device.Y * device.Y) / 2);
-  TSVGFilter* filter = GetFilter();
-  if (filter && filter->GetRefPrimitiveUnits(aRoot) == ouObjectBoundingBox) {
-    const TSVGRect box = filter->GetObjectBBox();
+  if (aEval.PrimitiveUnits() == ouObjectBoundingBox) {
+    const TSVGRect box = aEval.ObjectBBox();
     deviceScale *= std::sqrt((box.GetWidth() * box.GetWidth() + box.GetHeight() * box.GetHeight()) / 2);
   }
   return rc->FilterDisplacementMap(in.get(), map.get(), aOutBuffer.get(), deviceScale, GetXChannelSelector(),

@@ -22,13 +22,13 @@ class TSVGFilterDisplacementMap : public TSVGFilterCustom, public virtual ISVGFi
   void SetYChannelSelector(TSVGColorComponent aValue) override;
 
   // The union of the node subregions of in and in2.
-  TSVGRect CalcSubRegion(ISVGRoot* aRoot) override;
+  TSVGRect CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
  protected:
   // With scale 0 nothing moves: the result is the input itself. Otherwise
   // the scale in device pixels over the union of both input regions.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 
  private:
   TSVGColorComponent Selector(const std::string& aName);

@@ -1,15 +1,13 @@
 #include "Common/Filters/Filter.h"
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
-#include "Common/Elements/ValueScope.h"
+#include "Common/Filters/FilterEvaluation.h"
 #include "Common/Filters/FilterPrimitive.h"
 #include "Common/Render/Buffers.h"
 
@@ -151,52 +149,6 @@ TSVGNumberArray TSVGFilter::GetRefFilterRes(ISVGRoot* aRoot) {
 }
 
 // ---------------------------------------------------------------------------
-// Standard inputs
-
-RefPtr<ISVGBuffer> TSVGFilter::CopyRegion(ISVGRoot* aRoot, ISVGRenderBuffer* aFrom) {
-  if (!aFrom || IsRegionEmpty(FEffectsRegion)) return nullptr;
-  RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(aFrom, FEffectsRegion, aFrom->GetColorSpace(),
-                                                              aFrom->GetPremultiplied(), true);
-  if (buffer->GetIsEmpty() || !ReserveBufferPixels(aRoot, BufferPixels(*buffer))) return nullptr;
-  buffer->CopyFrom(aFrom, TSVGPoint{0, 0}, buffer->GetDestRect());
-  return buffer;
-}
-
-RefPtr<ISVGBuffer> TSVGFilter::AlphaOf(ISVGRoot* aRoot, ISVGBuffer* aBuffer) {
-  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
-  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
-  if (!aBuffer || !target || !rc) return nullptr;
-  RefPtr<TSVGBitmapBuffer> alpha = MakeRef<TSVGBitmapBuffer>(target.get(), FEffectsRegion, aBuffer->GetColorSpace(),
-                                                             aBuffer->GetPremultiplied(), true);
-  if (!ReserveBufferPixels(aRoot, BufferPixels(*alpha))) return nullptr;
-  rc->FilterColorMatrixAlphaMask(aBuffer, alpha.get());
-  return alpha;
-}
-
-RefPtr<ISVGBuffer> TSVGFilter::GetSourceBuffer(ISVGRoot* aRoot) {
-  if (!FSourceBuffer) FSourceBuffer = CopyRegion(aRoot, aRoot->GetCGB().get());
-  return FSourceBuffer;
-}
-
-RefPtr<ISVGBuffer> TSVGFilter::GetSourceAlphaBuffer(ISVGRoot* aRoot) {
-  if (!FSourceAlphaBuffer) FSourceAlphaBuffer = AlphaOf(aRoot, GetSourceBuffer(aRoot).get());
-  return FSourceAlphaBuffer;
-}
-
-RefPtr<ISVGBuffer> TSVGFilter::GetBackgroundBuffer(ISVGRoot* aRoot) {
-  if (!FBackgroundBuffer) {
-    RefPtr<ISVGRenderBuffer> background = aRoot->GetCBB();
-    FBackgroundBuffer = CopyRegion(aRoot, background ? background.get() : aRoot->GetCGB().get());
-  }
-  return FBackgroundBuffer;
-}
-
-RefPtr<ISVGBuffer> TSVGFilter::GetBackgroundAlphaBuffer(ISVGRoot* aRoot) {
-  if (!FBackgroundAlphaBuffer) FBackgroundAlphaBuffer = AlphaOf(aRoot, GetBackgroundBuffer(aRoot).get());
-  return FBackgroundAlphaBuffer;
-}
-
-// ---------------------------------------------------------------------------
 // Region and graph
 
 TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
@@ -210,92 +162,37 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
   const TSVGRect visible = TransformRect(target->GetSrceRect(), Inv(toDevice));
   const TSVGRect clipped = SVGRectIntersect(aRegion, visible);
   if (!IsRegionEmpty(clipped) && FitsBufferLimits(TransformRect(clipped, toDevice))) return clipped;
-  LogOnce(FSizeLogged, "filter \"" + GetID() + "\": effects region too large for a buffer: filter skipped");
+  LogOnce(aRoot, loFilterSize, "filter \"" + GetID() + "\": effects region too large for a buffer: filter skipped");
   return TSVGRect::CreateUndefined();
 }
 
-void TSVGFilter::CalcEffectsRegion(ISVGRoot* aRoot) {
+TSVGRect TSVGFilter::CalcEffectsRegion(ISVGRoot* aRoot) {
   const TSVGRect region = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot), GetRefHeight(aRoot),
                                      TSVGRect::CreateZero(), GetRefFilterUnits(aRoot), aRoot->GetCBBox());
-  FEffectsRegion = BoundRegion(aRoot, region);
+  return BoundRegion(aRoot, region);
 }
 
-size_t TSVGFilter::PositionOf(ISVGRoot* aRoot, ISVGFilterPrimitive* aPrimitive,
-                              std::vector<RefPtr<ISVGFilterPrimitive>>& aScratch) {
-  if (FIndex) {
-    const auto it = FIndex->Position.find(aPrimitive);
-    return it == FIndex->Position.end() ? FIndex->List.size() : it->second;
-  }
-  aScratch = GetRefList(aRoot);
-  for (size_t i = 0; i < aScratch.size(); ++i) {
-    if (aScratch[i].get() == aPrimitive) return i;
-  }
-  return aScratch.size();
-}
+namespace {
 
-RefPtr<ISVGFilterPrimitive> TSVGFilter::FindPrevious(ISVGRoot* aRoot, ISVGFilterPrimitive* aRefPrimitive) {
-  std::vector<RefPtr<ISVGFilterPrimitive>> scratch;
-  const size_t position = PositionOf(aRoot, aRefPrimitive, scratch);
-  const std::vector<RefPtr<ISVGFilterPrimitive>>& list = FIndex ? FIndex->List : scratch;
-  if (position == 0 || position >= list.size()) return nullptr;
-  return list[position - 1];
-}
-
-RefPtr<ISVGFilterPrimitive> TSVGFilter::Find(ISVGRoot* aRoot, ISVGFilterPrimitive* aRefPrimitive,
-                                             const std::string& aName) {
-  std::vector<RefPtr<ISVGFilterPrimitive>> scratch;
-  const size_t position = PositionOf(aRoot, aRefPrimitive, scratch);
-  if (FIndex) {
-    const auto it = FIndex->Results.find(aName);
-    if (it == FIndex->Results.end() || position >= FIndex->List.size()) return nullptr;
-    // The positions are ascending: take the last one before the reference.
-    const auto after = std::lower_bound(it->second.begin(), it->second.end(), position);
-    if (after == it->second.begin()) return nullptr;
-    return FIndex->List[*std::prev(after)];
-  }
-  for (size_t i = position; i-- > 0 && position < scratch.size();) {
-    if (scratch[i]->GetResultName() == aName) return scratch[i];
-  }
-  return nullptr;
-}
-
-bool TSVGFilter::ReserveDrawPixels(ISVGRoot* aRoot, double aPixels) {
-  return SVGChargeWork(aRoot, this, dkFilterDrawPixels, aPixels);
-}
-
-bool TSVGFilter::ReserveBufferPixels(ISVGRoot* aRoot, double aPixels) {
-  return SVGChargeWork(aRoot, this, dkFilterBufferPixels, aPixels);
-}
-
-void TSVGFilter::ClearBuffers(ISVGRoot* aRoot) {
-  FSourceBuffer = nullptr;
-  FSourceAlphaBuffer = nullptr;
-  FBackgroundBuffer = nullptr;
-  FBackgroundAlphaBuffer = nullptr;
-  FFillPaintBuffer = nullptr;
-  FStrokePaintBuffer = nullptr;
-  for (const RefPtr<ISVGFilterPrimitive>& primitive : FIndex ? FIndex->List : GetRefList(aRoot)) primitive->Init();
-}
-
-void TSVGFilter::Evaluate(ISVGRoot* aRoot) {
+// Runs the primitives in document order into the root's current context:
+// every input a primitive names comes earlier, so its result is made before
+// it is asked for, and a long chain of primitives never nests its
+// evaluations deeply. The last primitive's output replaces the context's
+// contents; without one the object is left invisible.
+void Evaluate(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
-  const std::vector<RefPtr<ISVGFilterPrimitive>>& list = FIndex->List;
   RefPtr<ISVGBuffer> output;
   bool produced = false;
-  if (!list.empty()) {
-    // In document order: every input a primitive names comes earlier, so
-    // its result is cached before it is asked for, and a long chain of
-    // primitives never nests its evaluations deeply.
-    const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
-    for (const RefPtr<ISVGFilterPrimitive>& primitive : list) {
-      if (budget.IsSpent()) {
-        produced = false;
-        break;
-      }
-      TSVGRect region;
-      output = nullptr;
-      produced = primitive->GetFilterOutput(aRoot, region, output) && output;
+  const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
+  for (const RefPtr<ISVGFilterPrimitive>& item : aEval.Primitives()) {
+    if (budget.IsSpent()) {
+      produced = false;
+      break;
     }
+    TSVGRect region;
+    output = nullptr;
+    auto* primitive = dynamic_cast<TSVGFilterPrimitive*>(item.get());
+    produced = primitive && primitive->GetFilterOutput(aEval, aRoot, region, output) && output;
   }
   TSVGSceneScope scene(rc.get());
   if (!scene.Begun()) return;
@@ -308,45 +205,43 @@ void TSVGFilter::Evaluate(ISVGRoot* aRoot) {
   scene.End();
 }
 
+// Clears the current context: the object is not shown.
+void LeaveInvisible(ISVGRoot* aRoot) {
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  TSVGSceneScope scene(rc.get());
+  if (scene.Begun()) rc->Clear(0);
+  scene.End();
+}
+
+}  // namespace
+
 void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
-  const std::vector<RefPtr<ISVGFilterPrimitive>> list = GetRefList(aRoot);
+  std::vector<RefPtr<ISVGFilterPrimitive>> list = GetRefList(aRoot);
+  // The filter whose primitives are evaluated: this one, or the one its
+  // href borrows them from. Both are in use while the graph runs.
   TSVGFilter* owner = this;
   if (!list.empty()) {
     if (auto* primitive = dynamic_cast<TSVGFilterPrimitive*>(list.front().get())) {
       if (auto* parent = dynamic_cast<TSVGFilter*>(primitive->ParentNode())) owner = parent;
     }
   }
-  if (FApplying || FLentTo || owner->FApplying || owner->FLentTo) {
-    LogOnce(FReentryLogged, "filter \"" + GetID() + "\" is applied again while it runs: refused");
-    RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
-    TSVGSceneScope scene(rc.get());
-    if (scene.Begun()) rc->Clear(0);
-    scene.End();
+  if (SVGIsInUse(aRoot, this) || SVGIsInUse(aRoot, owner)) {
+    LogOnce(aRoot, loFilterReentry, "filter \"" + GetID() + "\" is applied again while it runs: refused");
+    LeaveInvisible(aRoot);
     return;
   }
-  TValueScope<bool> applying(FApplying, true);
-  TValueScope<TSVGFilter*> lent(owner->FLentTo, owner == this ? nullptr : this);
+  TSVGInUseScope applying(aRoot, this);
+  TSVGInUseScope lent(aRoot, owner);
 
-  FObjectBBox = aObjectBBox;
-  FIndex = std::make_unique<TGraphIndex>();
-  FIndex->List = list;
-  for (size_t i = 0; i < list.size(); ++i) {
-    FIndex->Position.emplace(list[i].get(), i);
-    FIndex->Results[list[i]->GetResultName()].push_back(i);
-  }
-  ClearBuffers(aRoot);
+  // The region is measured here, not kept from the measure that sized the
+  // object's buffer: content drawn into that buffer may use this filter too.
+  TFilterEvaluation evaluation(*this, aRoot, CalcEffectsRegion(aRoot), aObjectBBox, std::move(list));
   TReadableBuffers readable(aRoot);
-  TSVGRenderStateScope style(aRoot, {rspCSA});
-  ApplyStyle(aRoot, style.SavedCSA());
-  try {
-    Evaluate(aRoot);
-  } catch (...) {
-    ClearBuffers(aRoot);
-    FIndex.reset();
-    throw;
+  {
+    TSVGRenderStateScope style(aRoot, {rspCSA});
+    ApplyStyle(aRoot, style.SavedCSA());
+    Evaluate(evaluation, aRoot);
   }
-  ClearBuffers(aRoot);
-  FIndex.reset();
   readable.Restore();
 }
 

@@ -72,7 +72,6 @@ void TSVGFilterImage::AttributeChanged(ISVGAttribute* aAttr) {
   if (aAttr && aAttr->GetLocalName() == "href") {
     DropData();
     FResourceLoaded = false;
-    FRefusedLogged = false;
   }
 }
 
@@ -81,7 +80,6 @@ void TSVGFilterImage::AttributeRemoved(ISVGAttribute* aAttr) {
   if (aAttr && aAttr->GetLocalName() == "href") {
     DropData();
     FResourceLoaded = false;
-    FRefusedLogged = false;
   }
 }
 
@@ -106,7 +104,7 @@ void TSVGFilterImage::LoadResource(ISVGRoot* aRoot) {
     // A resource that cannot be had leaves the primitive without output;
     // the rest of the filter goes on.
     DropData();
-    LogOnce(aRoot, FRefusedLogged, *failure);
+    LogOnce(aRoot, loImageRefused, *failure);
   }
 }
 
@@ -138,7 +136,7 @@ void TSVGFilterImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TS
 void TSVGFilterImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
   switch (SVGCheckImageDocumentChain(*this, FLoadingIri)) {
     case TSVGImageChain::icCircular:
-      LogOnce(aRoot, FRefusedLogged, "feImage: circular reference: " + SVGQuotedIri(FLoadingIri));
+      LogOnce(aRoot, loImageRefused, "feImage: circular reference: " + SVGQuotedIri(FLoadingIri));
       FDataMimeType = mtUnsupported;
       return;
     case TSVGImageChain::icTooDeep:
@@ -155,17 +153,17 @@ void TSVGFilterImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
   FDataMimeType = svg ? mtImgSvg : mtUnsupported;
 }
 
-bool TSVGFilterImage::DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+bool TSVGFilterImage::DrawRaster(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc || FData.GetSize() == 0) return false;
   std::optional<std::string> failure;
   RefPtr<ISVGRenderContext> image = FDecoded.Get(rc.get(), FData, FDataMimeType, failure);
   if (failure)
-    LogOnce(aRoot, FRefusedLogged,
+    LogOnce(aRoot, loImageRefused,
             "Image could not be decoded: " + SVGQuotedIri(GetHRef()) + (failure->empty() ? "" : " (" + *failure + ")"));
   if (!image) return false;
   RefPtr<ISVGRenderBuffer> out =
-      CreateOutputRenderBuffer(aRoot, aSubRegion, image->GetColorSpace(), image->GetPremultiplied());
+      CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, image->GetColorSpace(), image->GetPremultiplied());
   if (!out) return false;
   aOutBuffer = out;
   const TSVGRect box = SVGRasterImageBox(image.get(), FData);
@@ -184,13 +182,13 @@ bool TSVGFilterImage::DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
   return true;
 }
 
-bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+bool TSVGFilterImage::DrawObject(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target) return false;
   RefPtr<ISVGObject> object = RefObject(aRoot);
   if (!object) return false;
   if (LeadsBack(object.get())) {
-    LogOnce(aRoot, FRefusedLogged, "feImage: the referenced content is being drawn (it uses this filter): refused");
+    LogOnce(aRoot, loImageRefused, "feImage: the referenced content is being drawn (it uses this filter): refused");
     return false;
   }
   // A chain of distinct elements (or of outside documents that come back
@@ -216,7 +214,7 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
                    own.Defer ? svg->GetPreserveAspectRatio() : own);
   }
   RefPtr<ISVGRenderBuffer> out =
-      CreateOutputRenderBuffer(aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
+      CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
   if (!out) return false;
   aOutBuffer = out;
   aRoot->PushBuffer(out.get());
@@ -225,22 +223,22 @@ bool TSVGFilterImage::DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
   if (scene.Begun()) {
     aRoot->CTMMultiply(TSVGMatrix::CreateTranslation(aSubRegion.Left, aSubRegion.Top));
     outRC->Clear(0);
-    TValueScope painting(FPainting, true);
+    TSVGInUseScope painting(aRoot, this);
     object->PaintIndirect(aRoot, true, nullptr);
     scene.End();
   }
   return true;
 }
 
-bool TSVGFilterImage::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterImage::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                               RefPtr<ISVGBuffer>& aOutBuffer) {
-  if (FPainting) {
-    LogOnce(aRoot, FRefusedLogged, "feImage: the referenced content leads back to its own filter: refused");
+  if (SVGIsInUse(aRoot, this)) {
+    LogOnce(aRoot, loImageRefused, "feImage: the referenced content leads back to its own filter: refused");
     return false;
   }
   LoadResource(aRoot);
-  if (IsRasterMimeType(FDataMimeType)) return DrawRaster(aRoot, aSubRegion, aOutBuffer);
-  if (FDataMimeType == mtImgSvg) return DrawObject(aRoot, aSubRegion, aOutBuffer);
+  if (IsRasterMimeType(FDataMimeType)) return DrawRaster(aEval, aRoot, aSubRegion, aOutBuffer);
+  if (FDataMimeType == mtImgSvg) return DrawObject(aEval, aRoot, aSubRegion, aOutBuffer);
   return false;
 }
 

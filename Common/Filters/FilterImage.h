@@ -8,7 +8,9 @@
 // and kept with its bytes. Painting a referenced element or document that
 // leads back to this primitive, or loading a document that is already one
 // of the documents this primitive is shown from, is refused with one
-// logged line.
+// logged line. The primitive is marked in use in the render while
+// the referenced object paints: an evaluation that comes back here before
+// it ends is refused.
 
 #include <string>
 
@@ -39,7 +41,7 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
  protected:
   void AttributeChanged(ISVGAttribute* aAttr) override;
   void AttributeRemoved(ISVGAttribute* aAttr) override;
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 
  private:
   void LoadResource(ISVGRoot* aRoot);
@@ -50,8 +52,8 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
   // What an SVG href shows: the loaded file's picture, or the element it
   // names, looked up now; null when there is none.
   RefPtr<ISVGObject> RefObject(ISVGRoot* aRoot);
-  bool DrawRaster(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
-  bool DrawObject(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
+  bool DrawRaster(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
+  bool DrawObject(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
 
   platform::rtl::TMemoryStream FData;
   TSVGMimeType FDataMimeType = mtUnknown;
@@ -62,11 +64,6 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
   bool FResourceLoaded = false;
   TSVGIri FLoadingIri;
   TSVGDecodedImage FDecoded;
-  // Set while the referenced object paints: an evaluation that comes back
-  // here before it ends is refused.
-  bool FPainting = false;
-  // A refusal is logged once per href: cleared when the href changes.
-  bool FRefusedLogged = false;
 };
 
 }  // namespace vekt

@@ -3,7 +3,7 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/RenderState.h"
-#include "Common/Filters/Filter.h"
+#include "Common/Filters/FilterEvaluation.h"
 #include "Common/Filters/FilterPrimitive.h"
 #include "Common/Render/Buffers.h"
 
@@ -39,16 +39,13 @@ void FillWithPaint(ISVGRoot* aRoot, ISVGAttribute* aAttr, const TSVGPaint& aPain
 
 }  // namespace
 
-RefPtr<ISVGRenderBuffer> TSVGFilter::GetPaintBuffer(ISVGRoot* aRoot, bool aStroke) {
-  RefPtr<ISVGRenderBuffer>& slot = aStroke ? FStrokePaintBuffer : FFillPaintBuffer;
-  if (slot) return slot;
+RefPtr<ISVGBuffer> TFilterEvaluation::PaintInput(ISVGRoot* aRoot, bool aStroke) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target || RectIsUndefined(FEffectsRegion) || FEffectsRegion.IsEmpty()) return nullptr;
   const TSVGRect area = SVGRectRound(TransformRect(FEffectsRegion, aRoot->GetCTM()));
   RefPtr<TSVGRenderBuffer> buffer =
       MakeRef<TSVGRenderBuffer>(target.get(), area, target->GetColorSpace(), target->GetPremultiplied(), true);
   if (!ReserveBufferPixels(aRoot, BufferPixels(*buffer)) || !buffer->GetRC()) return nullptr;
-  slot = buffer;
 
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   RefPtr<ISVGAttribute> attr = csa->GetAttribute(aStroke ? atStroke : atFill);
@@ -70,7 +67,7 @@ RefPtr<ISVGRenderBuffer> TSVGFilter::GetPaintBuffer(ISVGRoot* aRoot, bool aStrok
     FillWithPaint(aRoot, attr.get(), paint, FEffectsRegion, opacity);
     scene.End();
   }
-  return slot;
+  return buffer;
 }
 
 }  // namespace vekt

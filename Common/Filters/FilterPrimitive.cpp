@@ -4,7 +4,6 @@
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
-#include "Common/Filters/Filter.h"
 #include "Common/Render/Buffers.h"
 
 namespace vekt {
@@ -45,116 +44,97 @@ void TSVGFilterPrimitive::SetY(const TSVGDimension& aValue) { SetAttribute("y", 
 void TSVGFilterPrimitive::SetInName(const std::string& aValue) { SetAttribute("in", aValue); }
 void TSVGFilterPrimitive::SetResultName(const std::string& aValue) { SetAttribute("result", aValue); }
 
-void TSVGFilterPrimitive::Init() {
-  FSubRegion = TSVGRect::CreateUndefined();
-  FOutBuffer = nullptr;
-  FOutRegion = TSVGRect::CreateUndefined();
-  FEvaluated = false;
-  FOutResult = false;
-}
-
-TSVGFilter* TSVGFilterPrimitive::GetFilter() {
-  auto* parent = dynamic_cast<TSVGFilter*>(ParentNode());
-  return parent ? parent->GetEvaluatingFilter() : nullptr;
-}
-
-bool TSVGFilterPrimitive::GetFilterOutput(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+bool TSVGFilterPrimitive::GetFilterOutput(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                          RefPtr<ISVGBuffer>& aOutBuffer) {
   aOutBuffer = nullptr;
-  TSVGFilter* filter = GetFilter();
-  if (!filter) return false;
-  if (!GetValid()) {
-    RefPtr<ISVGFilterPrimitive> previous = filter->FindPrevious(aRoot, this);
-    return previous && previous->GetFilterOutput(aRoot, aSubRegion, aOutBuffer);
+  const size_t position = aEval.PositionOf(this);
+  if (position >= aEval.Count()) return false;
+  TFilterEvaluation::TResult& result = aEval.ResultAt(position);
+  if (!result.Evaluated) {
+    result.Evaluated = true;
+    TSVGRect region = SubRegion(aEval, aRoot);
+    result.Produced = GetFilterOutputIndirect(aEval, aRoot, region, result.Output) && result.Output;
+    result.OutRegion = region;
   }
-  if (!FEvaluated) {
-    FEvaluated = true;
-    TSVGRect region = GetSubRegion(aRoot);
-    FOutResult = GetFilterOutputIndirect(aRoot, region, FOutBuffer) && FOutBuffer;
-    FOutRegion = region;
-  }
-  aSubRegion = FOutRegion;
-  aOutBuffer = FOutBuffer;
-  return FOutResult;
+  aSubRegion = result.OutRegion;
+  aOutBuffer = result.Output;
+  return result.Produced;
 }
 
-TSVGRect TSVGFilterPrimitive::GetSubRegion(ISVGRoot* aRoot) {
-  if (RectIsUndefined(FSubRegion)) FSubRegion = CalcSubRegion(aRoot);
-  return FSubRegion;
+TSVGRect TSVGFilterPrimitive::SubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
+  const size_t position = aEval.PositionOf(this);
+  if (position >= aEval.Count()) return CalcSubRegion(aEval, aRoot);
+  TFilterEvaluation::TResult& result = aEval.ResultAt(position);
+  if (RectIsUndefined(result.SubRegion)) result.SubRegion = CalcSubRegion(aEval, aRoot);
+  return result.SubRegion;
 }
 
-TSVGRect TSVGFilterPrimitive::CalcSubRegion(ISVGRoot* aRoot) { return CalcNodeSubregion(aRoot, GetInName()); }
+TSVGRect TSVGFilterPrimitive::CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
+  return CalcNodeSubregion(aEval, aRoot, GetInName());
+}
 
-bool TSVGFilterPrimitive::GetFilterOutputIndirect(ISVGRoot*, TSVGRect&, RefPtr<ISVGBuffer>& aOutBuffer) {
+bool TSVGFilterPrimitive::GetFilterOutputIndirect(TFilterEvaluation&, ISVGRoot*, TSVGRect&,
+                                                  RefPtr<ISVGBuffer>& aOutBuffer) {
   aOutBuffer = nullptr;
   return false;
 }
 
-TSVGRect TSVGFilterPrimitive::CalcNodeSubregion(ISVGRoot* aRoot, const std::string& aInName) {
-  TSVGFilter* filter = GetFilter();
-  if (!filter) return TSVGRect::CreateUndefined();
+TSVGRect TSVGFilterPrimitive::CalcNodeSubregion(TFilterEvaluation& aEval, ISVGRoot* aRoot,
+                                                const std::string& aInName) {
   TSVGRect fallback = TSVGRect::CreateUndefined();
   const TSVGElementType type = GetElementType();
   const bool ownRegion = type == elFeTile || type == elFeImage || type == elFeTurbulence;
   if (!ownRegion && ParseFilterIn(aInName) == fiFilterPrimitiveReference) {
-    RefPtr<ISVGFilterPrimitive> input =
-        aInName.empty() ? filter->FindPrevious(aRoot, this) : filter->Find(aRoot, this, aInName);
-    if (input) fallback = input->GetSubRegion(aRoot);
+    ISVGFilterPrimitive* input = aInName.empty() ? aEval.Previous(this) : aEval.Find(this, aInName);
+    if (auto* primitive = dynamic_cast<TSVGFilterPrimitive*>(input)) fallback = primitive->SubRegion(aEval, aRoot);
   }
-  if (RectIsUndefined(fallback)) fallback = filter->GetEffectsRegion();
-  return CalcRegion(aRoot, GetX(), GetY(), GetWidth(), GetHeight(), fallback, filter->GetRefPrimitiveUnits(aRoot),
-                    filter->GetObjectBBox());
+  if (RectIsUndefined(fallback)) fallback = aEval.EffectsRegion();
+  return CalcRegion(aRoot, GetX(), GetY(), GetWidth(), GetHeight(), fallback, aEval.PrimitiveUnits(),
+                    aEval.ObjectBBox());
 }
 
-bool TSVGFilterPrimitive::GetFilterInput(ISVGRoot* aRoot, const std::string& aInName, RefPtr<ISVGBuffer>& aInBuffer,
-                                         TSVGRect& aInRegion) {
+bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName,
+                                         RefPtr<ISVGBuffer>& aInBuffer, TSVGRect& aInRegion) {
   aInBuffer = nullptr;
-  TSVGFilter* filter = GetFilter();
-  if (!filter) return false;
   TSVGFilterIn kind = ParseFilterIn(aInName);
-  RefPtr<ISVGFilterPrimitive> input;
+  TSVGFilterPrimitive* input = nullptr;
   TSVGRect fallback = TSVGRect::CreateUndefined();
   if (kind == fiFilterPrimitiveReference) {
-    input = aInName.empty() ? filter->FindPrevious(aRoot, this) : filter->Find(aRoot, this, aInName);
+    input = dynamic_cast<TSVGFilterPrimitive*>(aInName.empty() ? aEval.Previous(this) : aEval.Find(this, aInName));
     if (input)
-      fallback = input->GetSubRegion(aRoot);
+      fallback = input->SubRegion(aEval, aRoot);
     else
       kind = fiSourceGraphic;
   }
-  if (kind == fiFilterPrimitiveReference) return input->GetFilterOutput(aRoot, aInRegion, aInBuffer) && aInBuffer;
+  if (kind == fiFilterPrimitiveReference)
+    return input->GetFilterOutput(aEval, aRoot, aInRegion, aInBuffer) && aInBuffer;
 
-  if (RectIsUndefined(fallback)) fallback = filter->GetEffectsRegion();
-  aInRegion = CalcRegion(aRoot, GetX(), GetY(), GetWidth(), GetHeight(), fallback,
-                         filter->GetRefPrimitiveUnits(aRoot), filter->GetObjectBBox());
-  switch (kind) {
-    case fiSourceAlpha: aInBuffer = filter->GetSourceAlphaBuffer(aRoot); break;
-    case fiBackgroundImage: aInBuffer = filter->GetBackgroundBuffer(aRoot); break;
-    case fiBackgroundAlpha: aInBuffer = filter->GetBackgroundAlphaBuffer(aRoot); break;
-    case fiFillPaint: aInBuffer = filter->GetPaintBuffer(aRoot, false); break;
-    case fiStrokePaint: aInBuffer = filter->GetPaintBuffer(aRoot, true); break;
-    default: aInBuffer = filter->GetSourceBuffer(aRoot); break;
-  }
+  if (RectIsUndefined(fallback)) fallback = aEval.EffectsRegion();
+  aInRegion = CalcRegion(aRoot, GetX(), GetY(), GetWidth(), GetHeight(), fallback, aEval.PrimitiveUnits(),
+                         aEval.ObjectBBox());
+  aInBuffer = aEval.StandardInput(aRoot, kind);
   return aInBuffer != nullptr;
 }
 
-RefPtr<ISVGBuffer> TSVGFilterPrimitive::CreateOutputBuffer(ISVGRoot* aRoot, const TSVGRect& aRect,
-                                                           TSVGColorSpace aColorSpace, bool aPremultiplied) {
-  TSVGFilter* filter = GetFilter();
+RefPtr<ISVGBuffer> TSVGFilterPrimitive::CreateOutputBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot,
+                                                           const TSVGRect& aRect, TSVGColorSpace aColorSpace,
+                                                           bool aPremultiplied) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
-  if (!filter || !target) return nullptr;
-  const TSVGRect area = SVGRectIntersect(aRect, filter->GetEffectsRegion());
+  if (!target) return nullptr;
+  const TSVGRect area = SVGRectIntersect(aRect, aEval.EffectsRegion());
   RefPtr<ISVGBuffer> buffer = MakeRef<TSVGBitmapBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
-  return filter->ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
+  return aEval.ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
 }
 
-RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(ISVGRoot* aRoot, const TSVGRect& aRect,
+RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot,
+                                                                       const TSVGRect& aRect,
                                                                        TSVGColorSpace aColorSpace,
                                                                        bool aPremultiplied) {
-  TSVGFilter* filter = GetFilter();
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
-  if (!filter || !target) return nullptr;
-  const TSVGRect area = SVGRectIntersect(aRect, filter->GetEffectsRegion());
+  if (!target) return nullptr;
+  const TSVGRect area = SVGRectIntersect(aRect, aEval.EffectsRegion());
   RefPtr<ISVGRenderBuffer> buffer = MakeRef<TSVGRenderBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
-  return filter->ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
+  return aEval.ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
 }
 
 TSVGColorSpace TSVGFilterPrimitive::InterpolationColorSpace(ISVGRoot* aRoot) {
@@ -165,14 +145,13 @@ TSVGColorSpace TSVGFilterPrimitive::InterpolationColorSpace(ISVGRoot* aRoot) {
 
 RefPtr<ISVGRenderContext> TSVGFilterPrimitive::RenderContext(ISVGRoot* aRoot) { return aRoot->GetCRC(); }
 
-TSVGPoint TSVGFilterPrimitive::PrimitiveScale(ISVGRoot* aRoot) {
+TSVGPoint TSVGFilterPrimitive::PrimitiveScale(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   TSVGMatrix toDevice = aRoot->GetCTM();
   if (rc) toDevice = TSVGMatrix::Multiply(toDevice, rc->GetMatrix());
   TSVGPoint scale = ScaleFromTransform(toDevice);
-  TSVGFilter* filter = GetFilter();
-  if (filter && filter->GetRefPrimitiveUnits(aRoot) == ouObjectBoundingBox) {
-    const TSVGRect box = filter->GetObjectBBox();
+  if (aEval.PrimitiveUnits() == ouObjectBoundingBox) {
+    const TSVGRect box = aEval.ObjectBBox();
     if (RectIsUndefined(box)) return TSVGPoint{0, 0};
     scale.X *= box.GetWidth();
     scale.Y *= box.GetHeight();
@@ -198,16 +177,6 @@ TSVGAttrDataType TSVGFilterPrimitive::AttributeDataType(const std::string& aAttr
   if (IsRegionName(aAttributeName)) return adtDimension;
   if (aAttributeName == "in" || aAttributeName == "result") return adtString;
   return TSVGElement::AttributeDataType(aAttributeName);
-}
-
-void TSVGFilterPrimitive::AttributeChanged(ISVGAttribute* aAttr) {
-  TSVGElement::AttributeChanged(aAttr);
-  if (aAttr && IsRegionName(aAttr->GetLocalName())) FSubRegion = TSVGRect::CreateUndefined();
-}
-
-void TSVGFilterPrimitive::AttributeRemoved(ISVGAttribute* aAttr) {
-  TSVGElement::AttributeRemoved(aAttr);
-  if (aAttr && IsRegionName(aAttr->GetLocalName())) FSubRegion = TSVGRect::CreateUndefined();
 }
 
 }  // namespace vekt

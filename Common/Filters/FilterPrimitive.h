@@ -7,15 +7,15 @@
 //     when it has none), in a .h/.cpp pair of its own in this folder.
 //  2. Override AfterConstruction (call the base, then SetElementType) and
 //     AttributeDataType (own attributes first, then the base's).
-//  3. Override GetFilterOutputIndirect. The base calls it once per Apply,
-//     only with a filter parent, with aSubRegion set to GetSubRegion, and
-//     caches what it answers. The override resolves its inputs with
-//     GetFilterInput (return False when one cannot be obtained), creates
-//     the output with CreateOutputBuffer (or CreateOutputRenderBuffer to
-//     draw into it) over its output region, which it leaves in aSubRegion,
-//     hands the buffer out in aOutBuffer and returns the result of the
-//     operation it calls on RenderContext(aRoot). Flood.cpp is the
-//     smallest example.
+//  3. Override GetFilterOutputIndirect. The base calls it at most once
+//     per evaluation (TFilterEvaluation, FilterEvaluation.h), with
+//     aSubRegion set to SubRegion, and keeps what it answers in the
+//     evaluation. The override resolves its inputs with GetFilterInput
+//     (return False when one cannot be obtained), creates the output with
+//     CreateOutputBuffer (or CreateOutputRenderBuffer to draw into it) over
+//     its output region, which it leaves in aSubRegion, hands the buffer
+//     out in aOutBuffer and returns the result of the operation it calls
+//     on RenderContext(aRoot). Flood.cpp is the smallest example.
 //  4. Two-input primitives override CalcSubRegion to unite the node
 //     subregions of both inputs (CalcNodeSubregion of in and of in2).
 //  5. Bind the tag in RegisterFilterElements (Filters.cpp).
@@ -23,7 +23,8 @@
 // color-interpolation-filters of the primitive's own computed style.
 // Helpers for parameters in user units: PrimitiveScale gives the factors
 // that turn a primitive's lengths into device pixels of its buffers, with
-// the object's bounding box for objectBoundingBox primitive units. Inputs
+// the object's bounding box for objectBoundingBox primitive units. Every
+// helper reads the evaluation it is handed, never state of its own. Inputs
 // need no colour conversion of their own: each render context operation
 // converts its inputs to the output buffer's colour space and
 // premultiplication on mapped copies.
@@ -32,10 +33,9 @@
 
 #include "Common/Core/IntfPaintServers.h"
 #include "Common/Elements/ElementCore.h"
+#include "Common/Filters/FilterEvaluation.h"
 
 namespace vekt {
-
-class TSVGFilter;
 
 class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimitive {
  public:
@@ -55,52 +55,43 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   void SetX(const TSVGDimension& aValue) override;
   void SetY(const TSVGDimension& aValue) override;
 
-  // Drops the cached output and subregion.
-  void Init() override;
-  // The primitive's result for this evaluation, computed once; False when
-  // it produces nothing.
-  bool GetFilterOutput(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
-  // The cached subregion, computed by CalcSubRegion when undefined.
-  TSVGRect GetSubRegion(ISVGRoot* aRoot) override;
+  // The primitive's result in aEval, computed on the first request; False
+  // when it produces nothing or is not one of aEval's primitives.
+  bool GetFilterOutput(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                       RefPtr<ISVGBuffer>& aOutBuffer);
+  // The subregion in aEval, computed by CalcSubRegion on the first request.
+  TSVGRect SubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot);
 
-  // False makes the primitive pass the previous primitive's result through.
-  virtual bool GetValid() { return true; }
   // The node subregion of the primitive's in.
-  virtual TSVGRect CalcSubRegion(ISVGRoot* aRoot);
-
-  // The filter this primitive is evaluated for: its parent, or the filter
-  // that borrowed the parent's primitives through href; null when the
-  // parent is no filter.
-  TSVGFilter* GetFilter();
+  virtual TSVGRect CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot);
 
   void ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
  protected:
-  void AttributeChanged(ISVGAttribute* aAttr) override;
-  void AttributeRemoved(ISVGAttribute* aAttr) override;
-
-  // Computes the output; called once per evaluation, only with a filter
-  // parent. False here.
-  virtual bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
+  // Computes the output; called at most once per evaluation. False here.
+  virtual bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
+                                       RefPtr<ISVGBuffer>& aOutBuffer);
 
   // Resolves an input name (in, in2, a merge node's in): a standard input
   // keyword, the nearest earlier primitive with that result, the previous
   // primitive for an empty name, else SourceGraphic. aInRegion receives
   // the input's region. False when no buffer could be obtained.
-  bool GetFilterInput(ISVGRoot* aRoot, const std::string& aInName, RefPtr<ISVGBuffer>& aInBuffer,
-                      TSVGRect& aInRegion);
+  bool GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName,
+                      RefPtr<ISVGBuffer>& aInBuffer, TSVGRect& aInRegion);
   // The subregion of this primitive given the input aInName: its own x, y,
   // width and height in the filter's primitive units, missing ones taken
   // from the referenced primitive's subregion (not for feTile, feImage and
-  // feTurbulence) or else the effects region. Undefined without a filter.
-  TSVGRect CalcNodeSubregion(ISVGRoot* aRoot, const std::string& aInName);
+  // feTurbulence) or else the effects region.
+  TSVGRect CalcNodeSubregion(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName);
   // Output buffers over aRect clipped to the effects region, on the root's
-  // current render buffer. A render buffer has a context to draw into.
-  RefPtr<ISVGBuffer> CreateOutputBuffer(ISVGRoot* aRoot, const TSVGRect& aRect, TSVGColorSpace aColorSpace,
-                                        bool aPremultiplied);
-  RefPtr<ISVGRenderBuffer> CreateOutputRenderBuffer(ISVGRoot* aRoot, const TSVGRect& aRect,
-                                                    TSVGColorSpace aColorSpace, bool aPremultiplied);
+  // current render buffer, counted against the render's budget. A render
+  // buffer has a context to draw into.
+  RefPtr<ISVGBuffer> CreateOutputBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot, const TSVGRect& aRect,
+                                        TSVGColorSpace aColorSpace, bool aPremultiplied);
+  RefPtr<ISVGRenderBuffer> CreateOutputRenderBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot,
+                                                    const TSVGRect& aRect, TSVGColorSpace aColorSpace,
+                                                    bool aPremultiplied);
   // The color-interpolation-filters of this primitive's own computed style.
   TSVGColorSpace InterpolationColorSpace(ISVGRoot* aRoot);
   // The context the filter operations run on.
@@ -108,18 +99,11 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // Factors from the primitive's user lengths to device pixels of the
   // current render buffer, including the object's box size in
   // objectBoundingBox primitive units.
-  TSVGPoint PrimitiveScale(ISVGRoot* aRoot);
+  TSVGPoint PrimitiveScale(TFilterEvaluation& aEval, ISVGRoot* aRoot);
   // A number list attribute of this primitive; empty when absent or invalid.
   TSVGNumberArray NumberArrayAttribute(const std::string& aName);
   void SetNumberAttribute(const std::string& aName, double aValue);
   void SetNumberArrayAttribute(const std::string& aName, const TSVGNumberArray& aValue);
-
- private:
-  TSVGRect FSubRegion = TSVGRect::CreateUndefined();
-  RefPtr<ISVGBuffer> FOutBuffer;
-  TSVGRect FOutRegion = TSVGRect::CreateUndefined();
-  bool FEvaluated = false;
-  bool FOutResult = false;
 };
 
 // The base of every concrete primitive class; no behaviour of its own.

@@ -10,7 +10,7 @@ void TSVGFilterFlood::AfterConstruction() {
   SetElementType(elFeFlood);
 }
 
-bool TSVGFilterFlood::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+bool TSVGFilterFlood::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   TAlphaColor color = 0;
   TSVGColorSpace colorSpace = csSRGB;
   {
@@ -22,7 +22,7 @@ bool TSVGFilterFlood::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubReg
                          csa->GetFloodOpacity());
     colorSpace = csa->GetColorInterpolationFilters();
   }
-  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, colorSpace, false);
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, false);
   if (!aOutBuffer) return false;
   if (aOutBuffer->GetColorSpace() == csLinear) color = SRGBColorToLinear(color);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);

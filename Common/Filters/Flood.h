@@ -13,7 +13,7 @@ class TSVGFilterFlood : public TSVGFilterCustom, public virtual ISVGFilterFlood 
  protected:
   // The colour comes from the primitive's own computed style, currentColor
   // from its color; converted to linear light for a linearRGB output.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 }  // namespace vekt

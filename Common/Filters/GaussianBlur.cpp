@@ -20,14 +20,14 @@ TSVGAttrDataType TSVGFilterGaussianBlur::AttributeDataType(const std::string& aA
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterGaussianBlur::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterGaussianBlur::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                      RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aRoot, GetInName(), in, aSubRegion)) return false;
-  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
   if (!aOutBuffer) return false;
   const TSVGPoint deviation = SVGNumberPair(GetStdDeviation());
-  const TSVGPoint scale = PrimitiveScale(aRoot);
+  const TSVGPoint scale = PrimitiveScale(aEval, aRoot);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   return rc && rc->FilterGaussianBlur(in.get(), aOutBuffer.get(), deviation.X * scale.X, deviation.Y * scale.Y);
 }

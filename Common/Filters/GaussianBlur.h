@@ -19,7 +19,7 @@ class TSVGFilterGaussianBlur : public TSVGFilterCustom, public virtual ISVGFilte
  protected:
   // Deviations in device pixels of the output buffer, in the input's
   // pixel format over the input's region.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 }  // namespace vekt

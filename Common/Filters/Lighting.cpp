@@ -6,7 +6,6 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
-#include "Common/Filters/Filter.h"
 #include "Common/Filters/LightSources.h"
 #include "Common/Render/PixelMath.h"
 
@@ -45,10 +44,10 @@ TSVGAttrDataType TSVGFilterLighting::AttributeDataType(const std::string& aAttri
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterLighting::Prepare(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer,
+bool TSVGFilterLighting::Prepare(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer,
                                  TLightingSetup& aSetup) {
   if (!GetLightSource()) return false;
-  if (!GetFilterInput(aRoot, GetInName(), aSetup.In, aSubRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), aSetup.In, aSubRegion)) return false;
   aSetup.RC = RenderContext(aRoot);
   if (!aSetup.RC) return false;
   TSVGColorSpace colorSpace = csSRGB;
@@ -60,7 +59,7 @@ bool TSVGFilterLighting::Prepare(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
     aSetup.Color = lighting.Paint.Kind == pkCurrentColor ? csa->GetColor() : lighting.Paint.Color;
     colorSpace = csa->GetColorInterpolationFilters();
   }
-  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, colorSpace, aSetup.In->GetPremultiplied());
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, aSetup.In->GetPremultiplied());
   if (!aOutBuffer) return false;
   if (aOutBuffer->GetColorSpace() == csLinear) aSetup.Color = SRGBColorToLinear(aSetup.Color);
   aSetup.SurfaceScale =
@@ -68,11 +67,10 @@ bool TSVGFilterLighting::Prepare(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<I
   return true;
 }
 
-TSVGPoint3D TSVGFilterLighting::LightPosition(ISVGRoot* aRoot, ISVGBuffer* aIn, double aX, double aY, double aZ) {
-  TSVGFilter* filter = GetFilter();
+TSVGPoint3D TSVGFilterLighting::LightPosition(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer* aIn, double aX, double aY, double aZ) {
   TSVGPoint3D position{aX, aY, aZ};
-  if (filter && filter->GetRefPrimitiveUnits(aRoot) == ouObjectBoundingBox) {
-    const TSVGRect box = filter->GetObjectBBox();
+  if (aEval.PrimitiveUnits() == ouObjectBoundingBox) {
+    const TSVGRect box = aEval.ObjectBBox();
     const double width = box.GetWidth();
     const double height = box.GetHeight();
     position = TSVGPoint3D{box.Left + aX * width, box.Top + aY * height,
@@ -115,10 +113,10 @@ TSVGAttrDataType TSVGFilterDiffuseLighting::AttributeDataType(const std::string&
   return TSVGFilterLighting::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterDiffuseLighting::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterDiffuseLighting::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                         RefPtr<ISVGBuffer>& aOutBuffer) {
   TLightingSetup s;
-  if (!Prepare(aRoot, aSubRegion, aOutBuffer, s)) return false;
+  if (!Prepare(aEval, aRoot, aSubRegion, aOutBuffer, s)) return false;
   RefPtr<ISVGFilterLightSource> light = GetLightSource();
   const double constant = GetDiffuseConstant();
   ISVGBuffer* in = s.In.get();
@@ -128,12 +126,12 @@ bool TSVGFilterDiffuseLighting::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRec
                                               distant->GetElevation(), s.Color);
   if (auto* point = dynamic_cast<ISVGFilterPointLight*>(light.get()))
     return s.RC->FilterPointDiffuseLighting(in, out, s.SurfaceScale, constant,
-                                            LightPosition(aRoot, in, point->GetX(), point->GetY(), point->GetZ()),
+                                            LightPosition(aEval, aRoot, in, point->GetX(), point->GetY(), point->GetZ()),
                                             s.Color);
   if (auto* spot = dynamic_cast<TSVGFilterSpotLight*>(light.get()))
     return s.RC->FilterSpotDiffuseLighting(
-        in, out, s.SurfaceScale, constant, LightPosition(aRoot, in, spot->GetX(), spot->GetY(), spot->GetZ()),
-        LightPosition(aRoot, in, spot->GetPointsAtX(), spot->GetPointsAtY(), spot->GetPointsAtZ()),
+        in, out, s.SurfaceScale, constant, LightPosition(aEval, aRoot, in, spot->GetX(), spot->GetY(), spot->GetZ()),
+        LightPosition(aEval, aRoot, in, spot->GetPointsAtX(), spot->GetPointsAtY(), spot->GetPointsAtZ()),
         spot->GetSpecularExponent(), ConeAngle(*spot), s.Color);
   return false;
 }
@@ -156,14 +154,14 @@ TSVGAttrDataType TSVGFilterSpecularLighting::AttributeDataType(const std::string
   return TSVGFilterLighting::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterSpecularLighting::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterSpecularLighting::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                          RefPtr<ISVGBuffer>& aOutBuffer) {
   // The exponent's meaningful range; outside it the primitive yields
   // nothing.
   const double exponent = GetSpecularExponent();
   if (!(exponent >= 1 && exponent <= 128)) return false;
   TLightingSetup s;
-  if (!Prepare(aRoot, aSubRegion, aOutBuffer, s)) return false;
+  if (!Prepare(aEval, aRoot, aSubRegion, aOutBuffer, s)) return false;
   RefPtr<ISVGFilterLightSource> light = GetLightSource();
   const double constant = GetSpecularConstant();
   // The root's own scale applies once more to distant and spot lights.
@@ -175,13 +173,13 @@ bool TSVGFilterSpecularLighting::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRe
                                                distant->GetAzimuth(), distant->GetElevation(), s.Color);
   if (auto* point = dynamic_cast<ISVGFilterPointLight*>(light.get()))
     return s.RC->FilterPointSpecularLighting(in, out, s.SurfaceScale, constant, exponent,
-                                             LightPosition(aRoot, in, point->GetX(), point->GetY(), point->GetZ()),
+                                             LightPosition(aEval, aRoot, in, point->GetX(), point->GetY(), point->GetZ()),
                                              s.Color);
   if (auto* spot = dynamic_cast<TSVGFilterSpotLight*>(light.get()))
     return s.RC->FilterSpotSpecularLighting(
         in, out, s.SurfaceScale * rootScale, constant, exponent,
-        LightPosition(aRoot, in, spot->GetX(), spot->GetY(), spot->GetZ()),
-        LightPosition(aRoot, in, spot->GetPointsAtX(), spot->GetPointsAtY(), spot->GetPointsAtZ()),
+        LightPosition(aEval, aRoot, in, spot->GetX(), spot->GetY(), spot->GetZ()),
+        LightPosition(aEval, aRoot, in, spot->GetPointsAtX(), spot->GetPointsAtY(), spot->GetPointsAtZ()),
         spot->GetSpecularExponent(), ConeAngle(*spot), s.Color);
   return false;
 }

@@ -30,10 +30,10 @@ class TSVGFilterLighting : public TSVGFilterCustom, public virtual ISVGFilterLig
 
   // Resolves the input, creates the output and the colour; False when the
   // input or the light is missing.
-  bool Prepare(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer, TLightingSetup& aSetup);
+  bool Prepare(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer, TLightingSetup& aSetup);
   // A light position in the filter's primitive units mapped to the device
   // pixels of aIn.
-  TSVGPoint3D LightPosition(ISVGRoot* aRoot, ISVGBuffer* aIn, double aX, double aY, double aZ);
+  TSVGPoint3D LightPosition(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer* aIn, double aX, double aY, double aZ);
   double SurfaceScaleAttribute() { return NumberAttribute("surfaceScale", 1); }
 };
 
@@ -51,7 +51,7 @@ class TSVGFilterDiffuseLighting : public TSVGFilterLighting, public virtual ISVG
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
  protected:
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 class TSVGFilterSpecularLighting : public TSVGFilterLighting, public virtual ISVGFilterSpecularLighting {
@@ -70,7 +70,7 @@ class TSVGFilterSpecularLighting : public TSVGFilterLighting, public virtual ISV
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
  protected:
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 }  // namespace vekt

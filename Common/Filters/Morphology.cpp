@@ -27,14 +27,14 @@ TSVGAttrDataType TSVGFilterMorphology::AttributeDataType(const std::string& aAtt
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterMorphology::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterMorphology::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                    RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aRoot, GetInName(), in, aSubRegion)) return false;
-  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, csSRGB, true);
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, csSRGB, true);
   if (!aOutBuffer) return false;
   const TSVGPoint radius = SVGNumberPair(GetRadius());
-  const TSVGPoint scale = PrimitiveScale(aRoot);
+  const TSVGPoint scale = PrimitiveScale(aEval, aRoot);
   const int radiusX = SVGDeviceInt(radius.X * scale.X, kMaxRadius);
   const int radiusY = radius.Y == 0 ? radiusX : SVGDeviceInt(radius.Y * scale.Y, kMaxRadius);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);

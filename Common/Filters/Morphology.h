@@ -25,7 +25,7 @@ class TSVGFilterMorphology : public TSVGFilterCustom, public virtual ISVGFilterM
  protected:
   // Radii in whole device pixels (a y radius of 0 takes the x radius); a
   // radius below one pixel passes the input through unchanged.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 }  // namespace vekt

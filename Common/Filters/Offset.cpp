@@ -22,21 +22,21 @@ TSVGAttrDataType TSVGFilterOffset::AttributeDataType(const std::string& aAttribu
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterOffset::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterOffset::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   TSVGRect inRegion;
-  if (!GetFilterInput(aRoot, GetInName(), in, inRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target) return false;
   RefPtr<ISVGRenderBuffer> out =
-      CreateOutputRenderBuffer(aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
+      CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
   if (!out) return false;
   aOutBuffer = out;
 
   // The shift is taken in whole device pixels: a fraction of a pixel would
   // resample the input and soften every edge it moves.
-  const TSVGPoint scale = PrimitiveScale(aRoot);
+  const TSVGPoint scale = PrimitiveScale(aEval, aRoot);
   const double shiftX = std::trunc(GetDx() * scale.X);
   const double shiftY = std::trunc(GetDy() * scale.Y);
   TSVGRect dest = SVGRectInBuffer(in.get(), out.get());

@@ -21,7 +21,7 @@ class TSVGFilterOffset : public TSVGFilterCustom, public virtual ISVGFilterOffse
  protected:
   // The input drawn into a render buffer over the subregion, moved by the
   // shift in device pixels (dx, dy in the primitive units).
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 }  // namespace vekt

@@ -14,17 +14,17 @@ void TSVGFilterTile::AfterConstruction() {
   SetElementType(elFeTile);
 }
 
-bool TSVGFilterTile::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   TSVGRect inRegion;
-  if (!GetFilterInput(aRoot, GetInName(), in, inRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
   const double width = inRegion.GetWidth();
   const double height = inRegion.GetHeight();
   if (!(width > 0) || !(height > 0)) return false;
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target) return false;
   RefPtr<ISVGRenderBuffer> out =
-      CreateOutputRenderBuffer(aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
+      CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
   if (!out) return false;
   aOutBuffer = out;
 
@@ -35,7 +35,7 @@ bool TSVGFilterTile::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegi
   const double endJ = std::ceil((sub.Bottom - inRegion.Top) / height);
   const double tiles = (endI - firstI) * (endJ - firstJ);
   if (!(tiles <= kMaxTiles)) {
-    LogOnce(aRoot, FTooManyLogged, "feTile: too many tiles (" + ConvertNumber(tiles) + "), nothing drawn");
+    LogOnce(aRoot, loTileCount, "feTile: too many tiles (" + ConvertNumber(tiles) + "), nothing drawn");
     return false;
   }
   // The copies are laid in device pixels, a whole number of them apart,

@@ -18,10 +18,7 @@ class TSVGFilterTile : public TSVGFilterCustom, public virtual ISVGFilterTile {
   // Nothing when the input region has no area; the copies are laid on the
   // lattice of the input region, from the first that reaches the
   // subregion to the last.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
-
- private:
-  bool FTooManyLogged = false;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 }  // namespace vekt

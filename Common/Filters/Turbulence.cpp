@@ -63,11 +63,11 @@ TSVGAttrDataType TSVGFilterTurbulence::AttributeDataType(const std::string& aAtt
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
-bool TSVGFilterTurbulence::GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion,
+bool TSVGFilterTurbulence::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                    RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target || target->GetBufferScaleX() == 0 || target->GetBufferScaleY() == 0) return false;
-  aOutBuffer = CreateOutputBuffer(aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
   if (!aOutBuffer) return false;
   const TSVGPoint frequency = SVGNumberPair(GetBaseFrequency());
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);

@@ -28,7 +28,7 @@ class TSVGFilterTurbulence : public TSVGFilterCustom, public virtual ISVGFilterT
   // The noise is computed in user space through the root's matrix, in the
   // primitive's color-interpolation-filters space, straight colour.
   // Nothing when the current render buffer has no device scale.
-  bool GetFilterOutputIndirect(ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+  bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 };
 
 }  // namespace vekt

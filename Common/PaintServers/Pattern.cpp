@@ -88,7 +88,7 @@ bool TSVGPattern::IsEmpty(ISVGRoot* aRoot) {
   if (FRendering) {
     // Content that paints with the pattern it belongs to: the reference
     // counts as invalid. Logged once, however often the tile is rendered.
-    LogOnce(aRoot, FCycleLogged, "Circular reference: pattern " + GetID());
+    LogOnce(aRoot, loCycle, "Circular reference: pattern " + GetID());
     return true;
   }
   if (GetIsAnimated()) return false;

@@ -169,30 +169,20 @@ class TTestFilter : public TSVGElement, public virtual ISVGFilter {
     SetElementType(elFilter);
   }
   bool IsEmpty(ISVGRoot*) override { return false; }
-  void CalcEffectsRegion(ISVGRoot* aRoot) override {
+  TSVGRect CalcEffectsRegion(ISVGRoot* aRoot) override {
     Region = aRoot->GetCBBox();
     const double grow = DomNumber(*this, "grow", 0);
     if (!RectIsUndefined(Region)) Region.Inflate(grow, grow);
+    return Region;
   }
-  TSVGRect GetEffectsRegion() override { return Region; }
   void Apply(ISVGRoot* aRoot, const TSVGRect&) override {
     RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
     AppliedUnder.push_back(rc->GetMatrix());
     rc->Clear(kFlood);
   }
 
-  RefPtr<ISVGRenderBuffer> GetFillPaintBuffer() override { return nullptr; }
   TSVGIri GetHRef() override { return {}; }
-  TSVGRect GetObjectBBox() override { return TSVGRect::CreateUndefined(); }
-  RefPtr<ISVGRenderBuffer> GetStrokePaintBuffer() override { return nullptr; }
-  void SetBackGroundAlphaBuffer(ISVGBuffer*) override {}
-  void SetBackGroundBuffer(ISVGBuffer*) override {}
-  void SetFillPaintBuffer(ISVGRenderBuffer*) override {}
   void SetHRef(const TSVGIri&) override {}
-  void SetObjectBBox(const TSVGRect&) override {}
-  void SetSourceAlphaBuffer(ISVGBuffer*) override {}
-  void SetSourceBuffer(ISVGBuffer*) override {}
-  void SetStrokePaintBuffer(ISVGRenderBuffer*) override {}
   RefPtr<ISVGAttribute> GetAttributeRef(ISVGRoot*, const std::string&) override { return nullptr; }
   std::vector<RefPtr<ISVGFilterPrimitive>> GetRefList(ISVGRoot*) override { return {}; }
   RefPtr<ISVGFilter> GetRefFilter(ISVGRoot*) override { return nullptr; }
@@ -203,14 +193,6 @@ class TTestFilter : public TSVGElement, public virtual ISVGFilter {
   TSVGObjectUnits GetRefFilterUnits(ISVGRoot*) override { return ouObjectBoundingBox; }
   TSVGObjectUnits GetRefPrimitiveUnits(ISVGRoot*) override { return ouUserSpaceOnUse; }
   TSVGNumberArray GetRefFilterRes(ISVGRoot*) override { return {}; }
-  RefPtr<ISVGBuffer> GetBackgroundAlphaBuffer(ISVGRoot*) override { return nullptr; }
-  RefPtr<ISVGBuffer> GetBackgroundBuffer(ISVGRoot*) override { return nullptr; }
-  RefPtr<ISVGBuffer> GetSourceAlphaBuffer(ISVGRoot*) override { return nullptr; }
-  RefPtr<ISVGBuffer> GetSourceBuffer(ISVGRoot*) override { return nullptr; }
-  RefPtr<ISVGFilterPrimitive> Find(ISVGRoot*, ISVGFilterPrimitive*, const std::string&) override {
-    return nullptr;
-  }
-  RefPtr<ISVGFilterPrimitive> FindPrevious(ISVGRoot*, ISVGFilterPrimitive*) override { return nullptr; }
 };
 
 // A pointer position and the elements an event capture collected.

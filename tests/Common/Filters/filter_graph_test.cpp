@@ -37,17 +37,16 @@ TEST_F(FilterGraphTest, DefaultEffectsRegionGrowsTheBoxByTenPercentEachSide) {
   Load("<filter id='f'/><filter id='u' filterUnits='userSpaceOnUse' x='1' y='2' width='3' height='4'/>");
   Root->CBBoxSet(TSVGRect::Create(10, 20, 110, 70));
   auto& filter = Get<TSVGFilter>("f");
-  filter.CalcEffectsRegion(Root.get());
-  const TSVGRect region = filter.GetEffectsRegion();
+  const TSVGRect region = filter.CalcEffectsRegion(Root.get());
   EXPECT_DOUBLE_EQ(region.Left, 0);
   EXPECT_DOUBLE_EQ(region.Top, 15);
   EXPECT_DOUBLE_EQ(region.GetWidth(), 120);
   EXPECT_DOUBLE_EQ(region.GetHeight(), 60);
 
   auto& user = Get<TSVGFilter>("u");
-  user.CalcEffectsRegion(Root.get());
-  EXPECT_DOUBLE_EQ(user.GetEffectsRegion().Left, 1);
-  EXPECT_DOUBLE_EQ(user.GetEffectsRegion().Bottom, 6);
+  const TSVGRect userRegion = user.CalcEffectsRegion(Root.get());
+  EXPECT_DOUBLE_EQ(userRegion.Left, 1);
+  EXPECT_DOUBLE_EQ(userRegion.Bottom, 6);
 }
 
 TEST_F(FilterGraphTest, FloodFillsTheEffectsRegionWithItsOwnColourAndOpacity) {
@@ -160,6 +159,20 @@ TEST_F(FilterGraphTest, HrefCycleIsRefusedWithOneLine) {
   Paint();
   EXPECT_EQ(PixelAt(rc.get(), 30, 30).A, 0);
   EXPECT_EQ(Log.size(), 1u);
+}
+
+// A filter used again by content inside the object it filters (not while
+// it runs): each application works on its own object's region.
+TEST_F(FilterGraphTest, FilterUsedInsideTheGroupItFiltersKeepsTheGroupsRegion) {
+  Load("<filter id='f'><feOffset dx='4' dy='4'/></filter>"
+       "<g filter='url(#f)'><rect x='4' y='4' width='36' height='36' fill='blue'/>"
+       "<rect x='50' y='4' width='6' height='6' fill='red' filter='url(#f)'/></g>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{255, 0, 0, 255}));
+  EXPECT_EQ(PixelAt(rc.get(), 5, 5).A, 0);
+  // The inner rect is offset twice.
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 59, 13), TPixel{255, 255, 0, 0}));
+  EXPECT_TRUE(Log.empty());
 }
 
 // The fill of the filter is a pattern whose content uses the same filter:

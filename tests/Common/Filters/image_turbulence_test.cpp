@@ -141,7 +141,7 @@ TEST_F(ImageTest, ChainsOfPicturesNestABoundedDepthWithOneLogLineARender) {
              std::to_string(i + 1) + ")'/>";
   }
   chain += "</defs>";
-  for (const std::string body : {Whole("<feImage href='d/copy.svg'/>"), Whole("<feImage href='d/copy.xml'/>"),
+  for (const std::string& body : std::vector<std::string>{Whole("<feImage href='d/copy.svg'/>"), Whole("<feImage href='d/copy.xml'/>"),
                                  Whole("<feImage href='d/copy.xml#r'/>"), chain}) {
     SCOPED_TRACE(body.substr(0, 160));
     text = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + body + "</svg>";

@@ -176,7 +176,7 @@ TEST_F(SpatialTest, DisplacementScaleInDevicePixelsAndZeroScalePassesTheInputThr
   EXPECT_EQ(call.Args, (std::vector<double>{20, ccAlpha, ccAlpha}));
 
   // Scale 0 (and no scale) hands its own input on, not the flood before it.
-  for (const std::string& scale : {"scale='0'", ""}) {
+  for (const char* scale : {"scale='0'", ""}) {
     const std::string body =
         Square(map + "<feDisplacementMap in='SourceGraphic' in2='map' " + scale + "/>");
     EXPECT_TRUE(Calls(body, "FilterDisplacementMap").empty());
@@ -222,7 +222,7 @@ TEST_F(SpatialTest, TileRefusesMoreCopiesThanItsLimitWithOneLogLine) {
 TEST_F(SpatialTest, HugeBlurAndMorphologyOnAHugeRegionStayCheap) {
   const std::string region = "filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'";
   const std::string shape = "<rect x='-1e6' y='-1e6' width='2e6' height='2e6' fill='blue' filter='url(#f)'/>";
-  for (const std::string& primitive : {"<feGaussianBlur stdDeviation='1e9'/>", "<feMorphology radius='1e9 3'/>"}) {
+  for (const char* primitive : {"<feGaussianBlur stdDeviation='1e9'/>", "<feMorphology radius='1e9 3'/>"}) {
     Load("<filter id='f' " + region + ">" + primitive + "</filter>" + shape);
     EXPECT_NO_THROW(Paint()) << primitive;
   }

@@ -1,0 +1,88 @@
+#pragma once
+// The record of one application of a filter. TSVGFilter::Apply makes it on
+// the stack and hands it to every primitive it evaluates: the standard
+// inputs (made on first use), the primitives' results by position, the
+// lookups from a primitive to its position and from a result name to the
+// primitives that carry it, and the regions every primitive measures
+// against. Nothing of an evaluation is kept on the elements, so a filter
+// reached again in another evaluation (or another render) starts afresh.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Common/Core/IntfPaintServers.h"
+
+namespace vekt {
+
+class TSVGFilter;
+class TSVGFilterPrimitive;
+
+class TFilterEvaluation {
+ public:
+  // What one primitive produced in this evaluation.
+  struct TResult {
+    bool Evaluated = false;
+    bool Produced = false;
+    // The subregion measured for the primitive, undefined until asked for.
+    TSVGRect SubRegion = TSVGRect::CreateUndefined();
+    // The region of the output, as the primitive left it.
+    TSVGRect OutRegion = TSVGRect::CreateUndefined();
+    RefPtr<ISVGBuffer> Output;
+  };
+
+  // aPrimitives are the primitives of aFilter's chain in document order;
+  // aFilter is the filter applied (its units and its name in messages).
+  TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const TSVGRect& aEffectsRegion,
+                    const TSVGRect& aObjectBBox, std::vector<RefPtr<ISVGFilterPrimitive>> aPrimitives);
+  TFilterEvaluation(const TFilterEvaluation&) = delete;
+  TFilterEvaluation& operator=(const TFilterEvaluation&) = delete;
+
+  TSVGFilter& Filter() const noexcept { return FFilter; }
+  const TSVGRect& EffectsRegion() const noexcept { return FEffectsRegion; }
+  const TSVGRect& ObjectBBox() const noexcept { return FObjectBBox; }
+  TSVGObjectUnits PrimitiveUnits() const noexcept { return FPrimitiveUnits; }
+
+  const std::vector<RefPtr<ISVGFilterPrimitive>>& Primitives() const noexcept { return FPrimitives; }
+  // The position of aPrimitive; Count() for one that is not in the list.
+  size_t PositionOf(const ISVGFilterPrimitive* aPrimitive) const;
+  size_t Count() const noexcept { return FPrimitives.size(); }
+  // The primitive before aPrimitive; null for the first or a stranger.
+  ISVGFilterPrimitive* Previous(const ISVGFilterPrimitive* aPrimitive) const;
+  // The nearest primitive before aPrimitive whose result is aName.
+  ISVGFilterPrimitive* Find(const ISVGFilterPrimitive* aPrimitive, const std::string& aName) const;
+  // The result slot of the primitive at aPosition (< Count()).
+  TResult& ResultAt(size_t aPosition) { return FResults[aPosition]; }
+
+  // A standard input (SourceGraphic ... StrokePaint) over the effects
+  // region, made on first use; null when the region is empty, there is
+  // nothing to read it from or its buffer does not fit the budget.
+  RefPtr<ISVGBuffer> StandardInput(ISVGRoot* aRoot, TSVGFilterIn aKind);
+
+  // Counts a new buffer of aPixels device pixels against the render's
+  // budget; False when it does not fit (the render stops then).
+  bool ReserveBufferPixels(ISVGRoot* aRoot, double aPixels);
+  // Counts a draw of aPixels device pixels from buffer to buffer against
+  // the render's budget; False when it does not fit.
+  bool ReserveDrawPixels(ISVGRoot* aRoot, double aPixels);
+
+ private:
+  // A copy of aFrom's pixels under the effects region.
+  RefPtr<ISVGBuffer> CopyRegion(ISVGRoot* aRoot, ISVGRenderBuffer* aFrom);
+  RefPtr<ISVGBuffer> AlphaOf(ISVGRoot* aRoot, ISVGBuffer* aBuffer);
+  // The current fill or stroke paint spread over the effects region.
+  RefPtr<ISVGBuffer> PaintInput(ISVGRoot* aRoot, bool aStroke);
+
+  TSVGFilter& FFilter;
+  TSVGRect FEffectsRegion;
+  TSVGRect FObjectBBox;
+  TSVGObjectUnits FPrimitiveUnits;
+  std::vector<RefPtr<ISVGFilterPrimitive>> FPrimitives;
+  std::vector<TResult> FResults;
+  std::unordered_map<const ISVGFilterPrimitive*, size_t> FPosition;
+  std::unordered_map<std::string, std::vector<size_t>> FNamed;
+  // Indexed by TSVGFilterIn, fiSourceGraphic to fiStrokePaint.
+  RefPtr<ISVGBuffer> FInputs[fiStrokePaint + 1];
+};
+
+}  // namespace vekt
