@@ -24,6 +24,7 @@ enum TSVGDiagnosticKind : uint8_t {
   dkPatternStamps,
   dkFilterBufferPixels,
   dkFilterDrawPixels,
+  dkTextCharacters,
   // Nesting bounds: the content past them is left out.
   dkReferenceDepth,
   dkElementDepth,
@@ -49,7 +50,7 @@ struct TSVGRenderLimits {
   // The defaults keep a render of any document within a few seconds of
   // processor time: an element drawn through references takes a few
   // microseconds, a pattern tile placed about two, a pixel of a blurred
-  // filter buffer some tens of nanoseconds.
+  // filter buffer some tens of nanoseconds, a character of text about two.
   // Elements painted or measured (each time one is reached).
   uint64_t DrawnElements = 500000;
   // Pattern tiles placed (cells of the tile lattices over painted shapes).
@@ -58,6 +59,10 @@ struct TSVGRenderLimits {
   uint64_t FilterBufferPixels = uint64_t{1} << 26;
   // Pixels filters draw from one buffer into another.
   uint64_t FilterDrawPixels = uint64_t{1} << 28;
+  // Characters of text laid out (each time a text element's layout is
+  // made): a character costs about two microseconds and 300 bytes
+  // (its layout record, glyph and positions).
+  uint64_t TextCharacters = uint64_t{1} << 21;
 };
 
 }  // namespace vekt

@@ -78,13 +78,13 @@ class TSVGLayoutInfoRange : public TSVGIntegerRange {
   TSVGLayoutInfo FInfo;
 };
 
-// Layout state of one input character.
+// Layout state of one input character. A text holds one per character,
+// so the fields are ordered to leave no padding.
 class TCharInfo {
  public:
   TCharInfo(char16_t aInputChar, TSVGWhiteSpace aWhitespace, int aCharIndex) {
     Init(aInputChar, aWhitespace, aCharIndex);
   }
-  virtual ~TCharInfo() = default;
 
   // Stores the character, its index and white-space mode and resets the
   // layout: at the origin, unrotated, visible, addressable, no glyph yet.
@@ -92,22 +92,22 @@ class TCharInfo {
   // One diagnostic line describing the character.
   std::string AsString() const;
 
-  int FCharIndex = 0;
-  int FGlyphIndex = -1;
-  int FGlyphRunIndex = 0;
   TSVGRect FGlyphBox = TSVGRect::CreateUndefined();
   double FAdvance = 0;
-  char16_t FInputChar = 0;
   double FX = 0;
   double FY = 0;
   double FR = 0;
-  bool FHidden = false;
+  double FXAdjust = 1;
+  double FYAdjust = 1;
+  int FCharIndex = 0;
+  int FGlyphIndex = -1;
+  int FGlyphRunIndex = 0;
+  char16_t FInputChar = 0;
   TSVGWhiteSpace FWhiteSpace = wsNormal;
+  bool FHidden = false;
   bool FAddressable = true;
   bool FMiddle = false;
   bool FAnchored = false;
-  double FXAdjust = 1;
-  double FYAdjust = 1;
 };
 
 // An inclusive range of UTF-16 code units (unicode-range and glyph ranges).

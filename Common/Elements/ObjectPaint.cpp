@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/Culling.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
@@ -249,6 +250,10 @@ void TSVGObject::PaintClipped(ISVGRoot* aRoot, bool aBuffered) {
   RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);
   const bool isClipRect = clipPath && clipPath->IsClipRect(aRoot);
   const bool clipping = GetClipping(aRoot);
+  // Content clipped to a viewport that lies wholly outside the picture (a
+  // marker placed off it) draws nothing: its filters and buffers draw
+  // inside that clip too.
+  if (clipping && TSVGCullTest(aRoot).Outside(CalcCliprect(aRoot, CalcViewPort(aRoot)))) return;
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   const TSVGMatrix ctm = aRoot->GetCTM();
 

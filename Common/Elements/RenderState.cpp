@@ -21,14 +21,16 @@ struct TBudgetLine {
   const char* After;
 };
 
-// In the order of the kinds dkDrawnElements ... dkFilterDrawPixels.
+// In the order of the kinds dkDrawnElements ... dkTextCharacters.
 constexpr TBudgetLine kBudgetLines[] = {
     {&TSVGWorkBudget::DrawnElements, &TSVGRenderLimits::DrawnElements, "more than ", " elements drawn"},
     {&TSVGWorkBudget::PatternStamps, &TSVGRenderLimits::PatternStamps, "more than ", " pattern tiles placed"},
     {&TSVGWorkBudget::FilterBufferPixels, &TSVGRenderLimits::FilterBufferPixels, "filter buffers of more than ",
      " pixels"},
     {&TSVGWorkBudget::FilterDrawPixels, &TSVGRenderLimits::FilterDrawPixels, "filters drawing more than ", " pixels"},
+    {&TSVGWorkBudget::TextCharacters, &TSVGRenderLimits::TextCharacters, "more than ", " characters of text laid out"},
 };
+static_assert(std::size(kBudgetLines) == dkTextCharacters - dkDrawnElements + 1);
 
 }  // namespace
 
@@ -68,7 +70,7 @@ bool SVGFirstInRender(ISVGRoot* aRoot, const ISVGElement* aElement, TSVGLogOnce 
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount) {
   TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   if (budget.IsSpent()) return false;
-  if (aKind < dkDrawnElements || aKind > dkFilterDrawPixels) return true;
+  if (aKind < dkDrawnElements || aKind > dkTextCharacters) return true;
   const TBudgetLine& line = kBudgetLines[aKind - dkDrawnElements];
   double& used = budget.*line.Used;
   const uint64_t limit = budget.Limits.*line.Limit;

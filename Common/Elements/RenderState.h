@@ -36,6 +36,7 @@ struct TSVGWorkBudget {
   double PatternStamps = 0;
   double FilterBufferPixels = 0;
   double FilterDrawPixels = 0;
+  double TextCharacters = 0;
   // The budget that ran out, which stops the render: every walk step
   // after it returns at once. dkMessage while none has.
   TSVGDiagnosticKind Spent = dkMessage;
@@ -169,7 +170,7 @@ class TSVGWorkScope {
 };
 
 // Counts aAmount of the work of budget aKind (dkDrawnElements ...
-// dkFilterDrawPixels) against the render's budget. False when it does not
+// dkTextCharacters) against the render's budget. False when it does not
 // fit or a budget is already spent: the caller then does that work no
 // more. The budget that runs out is reported, about aElement.
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount);

@@ -28,6 +28,12 @@ void TSVGBaseGlyphRun::AddGlyph(int32_t aGlyphIndex, const TSVGPoint& aAdvance,
   FGlyphBoxes.push_back(aBox);
 }
 
+void TSVGBaseGlyphRun::ReserveGlyphs(size_t aCount) {
+  FGlyphIndices.reserve(aCount);
+  FAdvances.reserve(aCount);
+  FGlyphBoxes.reserve(aCount);
+}
+
 void TSVGBaseGlyphRun::Debug(ISVGRoot* aRoot) {
   if (!aRoot) return;
   std::string line;

@@ -35,6 +35,8 @@ class TSVGBaseGlyphRun : public virtual ISVGGlyphRun, public TInterfacedObject {
   // by the matrix.
   void AddOutline(int32_t aGlyphIndex, ISVGPathDataSink* aSink, const TSVGMatrix& aMatrix) override;
   void AddGlyph(int32_t aGlyphIndex, const TSVGPoint& aAdvance, const TSVGRect& aBox) override;
+  // Room for aCount glyphs, so that a long run is not copied as it grows.
+  void ReserveGlyphs(size_t aCount);
   // Writes the cluster map to the root's log, three columns per entry.
   void Debug(ISVGRoot* aRoot) override;
 

@@ -1,5 +1,7 @@
 #include "Common/TextElements/ObjectCacheText.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Format.h"
 
 namespace vekt {
@@ -45,6 +47,11 @@ void TSVGObjectCacheText::SetCSSPosition(int32_t aIndex, const TCSSPositionInfo&
 void TSVGObjectCacheText::CharInfoClear() {
   FCharInfo.clear();
   FCharInfoChanged = true;
+}
+
+void TSVGObjectCacheText::CharInfoReserve(size_t aCount) {
+  if (aCount > FCharInfo.capacity())
+    FCharInfo.reserve(std::max(aCount, FCharInfo.capacity() + FCharInfo.capacity() / 2));
 }
 
 void TSVGObjectCacheText::CharInfoAdd(char16_t aInputChar, int32_t aCharIndex, TSVGWhiteSpace aWhitespace) {

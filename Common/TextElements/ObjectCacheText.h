@@ -44,6 +44,9 @@ class TSVGObjectCacheText : public TSVGObjectCache, public virtual ISVGObjectCac
   // The identity order for every record.
   void BidiReorderInit() override;
 
+  // Makes room for aCount records in all at once: a long text node would
+  // otherwise grow the table step by step, holding it twice at each step.
+  void CharInfoReserve(size_t aCount);
   // Appends a record and marks the table changed.
   void CharInfoAdd(char16_t aInputChar, int32_t aCharIndex, TSVGWhiteSpace aWhitespace);
   // Replaces the record; the table counts as changed only when the new

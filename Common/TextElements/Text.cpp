@@ -84,6 +84,9 @@ TSVGObjectCacheText& TSVGText::CurCacheText() {
 void TSVGText::CalcGlyphPositions(ISVGRoot* aRoot) {
   if (!aRoot || FLayingOut) return;
   TValueScope layingOut(FLayingOut, true);
+  // Layout asked for outside a walk (a text content method) is a render
+  // of its own for the budget.
+  TSVGWorkScope work(aRoot);
   TSVGTextLayoutPass(aRoot, *this, CurCacheText()).Run();
 }
 

@@ -222,9 +222,13 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
 
 void TSVGTextLayoutPass::GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath, bool aExcluded) {
   if (aText.empty()) return;
+  // Counted before its records are made: a text past the budget stops the
+  // render before it takes the time and memory of its layout.
+  if (!SVGChargeWork(FRoot, &FText, dkTextCharacters, static_cast<double>(aText.size()))) return;
   const int32_t item = static_cast<int32_t>(FContent.Items.size());
   const int32_t first = FCache.GetCharInfoCount();
   const TSVGWhiteSpace whiteSpace = FContent.Elements[aHolder].WhiteSpace;
+  FCache.CharInfoReserve(static_cast<size_t>(first) + aText.size());
   for (size_t i = 0; i < aText.size(); ++i)
     FCache.CharInfoSet(aText[i], first + static_cast<int32_t>(i), whiteSpace);
   FContent.CharItem.insert(FContent.CharItem.end(), aText.size(), item);

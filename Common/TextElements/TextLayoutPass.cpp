@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "Common/Elements/RenderState.h"
 #include "Common/Text/TextMeasure.h"
 #include "Common/TextElements/Text.h"
 #include "Common/TextElements/TextChildren.h"
@@ -62,6 +63,13 @@ void TSVGTextLayoutPass::Run() {
   FCache.GlyphRuns().clear();
   FCache.SetLayout(nullptr);
   Gather();
+  // A text whose characters did not fit the render's budget is not laid
+  // out at all (the render stops).
+  if (FRoot->GetRenderState().Budget.IsSpent()) {
+    FContent.Clear();
+    FCache.CharInfoClear();
+    return;
+  }
   FCount = FCache.GetCharInfoCount();
   FChars = FCount > 0 ? FCache.GetCharInfo(0) : nullptr;
   CollapseWhiteSpace();

@@ -187,6 +187,11 @@ const TCase kCases[] = {
     // Lines of text far longer than the picture: only the glyphs in it
     // are drawn, and the layout of the rest stays small.
     {"long_text", [](auto&) { return LongText(1000000); }, 0, "", 20, 512, {}, true},
+    // Ten times as long: the layout alone would take far longer than the
+    // render's budget of characters allows, and the render stops before
+    // it is made.
+    {"longer_text", [](auto&) { return LongText(10000000); }, 1,
+     "drawing refused: Render stopped: more than 2097152 characters of text laid out", 5, 1024},
 };
 
 // Names the case in test listings instead of dumping its bytes.

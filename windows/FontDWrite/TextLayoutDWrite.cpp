@@ -274,6 +274,7 @@ void TSVGTexLayoutDWrite::DoGlyphRunD2D(const dwrite::DWRITE_GLYPH_RUN& aGlyphRu
     run->AddGlyph(0, TSVGPoint{total, 0}, united);
     return;
   }
+  run->ReserveGlyphs(count);
   for (uint32_t i = 0; i < count; ++i) run->AddGlyph(aGlyphRun.glyphIndices[i], TSVGPoint{advance(i), 0}, box(i));
   TSVGIntArray& clusterMap = run->ClusterMap();
   clusterMap.clear();

@@ -31,6 +31,10 @@ class TCountingContext : public TSVGContextD2dWic {
   TSVGRect GetClipBounds() override {
     return FCull ? TSVGContextD2dWic::GetClipBounds() : TSVGRect::CreateUndefined();
   }
+  void PushClipRect(const TSVGRect& aRect) override {
+    ++Clips;
+    TSVGContextD2dWic::PushClipRect(aRect);
+  }
   void FillRect(const TSVGRect& aRect, double aRX, double aRY) override {
     ++Draws;
     TSVGContextD2dWic::FillRect(aRect, aRX, aRY);
@@ -66,6 +70,7 @@ class TCountingContext : public TSVGContextD2dWic {
 
   int Draws = 0;
   int MostPaths = 0;
+  int Clips = 0;
 
  private:
   void Count(ISVGPathDataList* aList) {
@@ -126,21 +131,21 @@ const TCase kCases[] = {
      63, 25},
 };
 
+RefPtr<TCountingContext> Render(const std::string& aBody, bool aCull) {
+  RefPtr<TSVGRenderRoot> root = MakeRef<TSVGRenderRoot>();
+  TestRootLoad(*root, "file:/tmp/cull.svg",
+               "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + aBody + "</svg>");
+  RefPtr<TCountingContext> rc = MakeRef<TCountingContext>(aCull);
+  EXPECT_TRUE(rc->BeginScene());
+  rc->Clear(0);
+  root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, kSize, kSize));
+  rc->EndScene();
+  return rc;
+}
+
 class Culling : public ::testing::TestWithParam<TCase> {
  protected:
   static void SetUpTestSuite() { UseTestFonts(); }
-
-  RefPtr<TCountingContext> Render(const std::string& aBody, bool aCull) {
-    RefPtr<TSVGRenderRoot> root = MakeRef<TSVGRenderRoot>();
-    TestRootLoad(*root, "file:/tmp/cull.svg",
-                 "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + aBody + "</svg>");
-    RefPtr<TCountingContext> rc = MakeRef<TCountingContext>(aCull);
-    EXPECT_TRUE(rc->BeginScene());
-    rc->Clear(0);
-    root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, kSize, kSize));
-    rc->EndScene();
-    return rc;
-  }
 };
 
 bool SamePixels(ISVGBitmap* aLeft, ISVGBitmap* aRight) {
@@ -177,6 +182,30 @@ TEST_P(Culling, LeavesOutOnlyWhatCannotShow) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Culling, ::testing::ValuesIn(kCases),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+}  // namespace
+}  // namespace vekt::test
+
+namespace vekt::test {
+namespace {
+
+// A marker instance whose viewport lies wholly outside the picture is not
+// set up at all (its clip is never pushed); one reaching in is drawn, a
+// filter on its content included.
+TEST(CullingMarkers, InstancesOutsideThePictureAreSkipped) {
+  const std::string body =
+      "<filter id='f' x='-1' y='-1' width='3' height='3'><feFlood flood-color='blue'/></filter>"
+      "<marker id='m' markerWidth='6' markerHeight='6' refX='3' refY='3' markerUnits='userSpaceOnUse'>"
+      "<rect width='6' height='6' filter='url(#f)'/></marker>"
+      "<path d='M10 10L62 10L100 10L200 10' stroke='black' marker-start='url(#m)' marker-mid='url(#m)' "
+      "marker-end='url(#m)'/>";
+  RefPtr<TCountingContext> culled = Render(body, true);
+  RefPtr<TCountingContext> whole = Render(body, false);
+  EXPECT_EQ(culled->Clips, whole->Clips - 2);
+  EXPECT_TRUE(SamePixels(culled.get(), whole.get()));
+  EXPECT_GT(AlphaAt(culled.get(), 10, 10), 0);
+  EXPECT_GT(AlphaAt(culled.get(), 60, 10), 0);
+}
 
 }  // namespace
 }  // namespace vekt::test

@@ -72,6 +72,34 @@ TEST_F(TextTest, PositionsOutOfRangeDrawNothing) {
   EXPECT_TRUE(cache.GetCharInfo(2)->FHidden);
 }
 
+// Characters count against the render's budget before they are laid out:
+// a text past it stops the render with the limit's diagnostic and draws
+// nothing; within it the text draws, each render counting afresh.
+TEST_F(TextTest, CharactersPastTheBudgetStopTheRender) {
+  Load("<text x='10' y='100' fill='blue'>a<tspan>aa</tspan></text>");
+  std::vector<TSVGDiagnostic> limits;
+  Root->SetOnDiagnostic([&](ISVGRoot*, ISVGXMLDocument*, const TSVGDiagnostic& aDiagnostic) {
+    if (IsLimitDiagnostic(aDiagnostic.Kind)) limits.push_back(aDiagnostic);
+  });
+  for (const uint64_t limit : {2, 3, 3}) {
+    SCOPED_TRACE(limit);
+    limits.clear();
+    TSVGRenderLimits budget;
+    budget.TextCharacters = limit;
+    Root->SetRenderLimits(budget);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    if (limit < 3) {
+      ASSERT_EQ(limits.size(), 1u);
+      EXPECT_EQ(limits[0].Kind, dkTextCharacters);
+      EXPECT_EQ(limits[0].Text, "Render stopped: more than 2 characters of text laid out");
+      EXPECT_EQ(PixelAt(rc.get(), 15, 75), 0u);
+    } else {
+      EXPECT_TRUE(limits.empty());
+      EXPECT_EQ(PixelAt(rc.get(), 35, 75), kBlue);
+    }
+  }
+}
+
 TEST_F(TextTest, SvgFontGlyphsPaintTheGraphicsTheyHold) {
   // Glyph g holds a lime rectangle 40 units high standing on the baseline.
   Load("<text x='10' y='100' fill='blue'>g</text>");
