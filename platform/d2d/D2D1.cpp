@@ -264,6 +264,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext {
     FDrawing = true;
     FError = S_OK;
     FClips.clear();
+    FLayerOpacities.clear();
     if (!FTargetSurface) {
       FError = D2DERR_NOT_INITIALIZED;
       return;
@@ -337,8 +338,8 @@ class TCairoRenderTarget : public ID2D1DeviceContext {
       FError = E_INVALIDARG;
       return;
     }
-    if (aParameters.opacity != 1 || aParameters.opacityBrush) {
-      FError = D2DERR_UNSUPPORTED_OPERATION;
+    if (aParameters.opacityBrush || !(aParameters.opacity >= 0 && aParameters.opacity <= 1)) {
+      FError = aParameters.opacityBrush ? D2DERR_UNSUPPORTED_OPERATION : E_INVALIDARG;
       return;
     }
     cairo_save(FCairo);
@@ -365,8 +366,23 @@ class TCairoRenderTarget : public ID2D1DeviceContext {
                                                                                : CAIRO_FILL_RULE_EVEN_ODD);
       cairo_clip(FCairo);
     }
+    // A translucent layer is drawn into a group of its own, faded in at
+    // the pop.
+    if (aParameters.opacity < 1) {
+      cairo_push_group(FCairo);
+      FClips.back() = kFadedLayer;
+      FLayerOpacities.push_back(aParameters.opacity);
+    }
   }
-  void PopLayer() override { PopClip(kLayer); }
+  void PopLayer() override {
+    if (Ready() && !FClips.empty() && FClips.back() == kFadedLayer) {
+      cairo_pop_group_to_source(FCairo);
+      cairo_paint_with_alpha(FCairo, FLayerOpacities.back());
+      FLayerOpacities.pop_back();
+      FClips.back() = kLayer;
+    }
+    PopClip(kLayer);
+  }
 
   HRESULT CreateBitmap(D2D1_SIZE_U aSize, const void* aSourceData, uint32_t aPitch,
                        const D2D1_BITMAP_PROPERTIES1& aProperties, RefPtr<ID2D1Bitmap1>& aBitmap) override {
@@ -831,7 +847,9 @@ class TCairoRenderTarget : public ID2D1DeviceContext {
   // The kinds of the clips and layers pushed, innermost last.
   static constexpr char kAxisAlignedClip = 0;
   static constexpr char kLayer = 1;
+  static constexpr char kFadedLayer = 2;
   std::vector<char> FClips;
+  std::vector<float> FLayerOpacities;
   HRESULT FError = S_OK;
   std::vector<double> FDashes;  // kept between strokes to save the allocation
 };

@@ -239,7 +239,8 @@ class ID2D1Bitmap : public virtual ID2D1Image {
 // A layer pushed on a render target. Only the geometric mask is taken:
 // drawing until the matching PopLayer is clipped to the mask's fill
 // (under maskTransform, with the mask's fill mode) and to contentBounds.
-// Layer opacity and opacity brushes are refused.
+// A layer opacity below 1 fades what is drawn in the layer; opacity
+// brushes are refused.
 struct D2D1_LAYER_PARAMETERS {
   D2D1_RECT_F contentBounds{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX};
   ID2D1Geometry* geometricMask = nullptr;

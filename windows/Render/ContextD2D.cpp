@@ -722,14 +722,24 @@ void TSVGContextD2D::DrawBitmap(d2d::ID2D1Bitmap* aBitmap, const TSVGRect& aSrce
   FTarget->DrawBitmap(aBitmap, &dest, static_cast<float>(aOpacity), d2d::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, &src);
 }
 
+// A translucent draw goes through a faded layer: images carry no opacity
+// of their own, and the bitmaps that are drawn as images (converted
+// buffers) must not lose theirs.
 void TSVGContextD2D::DrawBitmap(d2d::ID2D1Image* aImage, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
-                                double) {
+                                double aOpacity) {
   if (RecordSpoiled() || !aImage) return;
   auto* context = dynamic_cast<d2d::ID2D1DeviceContext*>(GetTarget().get());
   if (!context) return;
   const d2d::D2D1_POINT_2F offset = ToD2D(aDestRect.Left, aDestRect.Top);
   const d2d::D2D1_RECT_F src = ToD2D(aSrceRect);
+  const bool faded = aOpacity < 1;
+  if (faded) {
+    d2d::D2D1_LAYER_PARAMETERS layer;
+    layer.opacity = static_cast<float>(std::max(aOpacity, 0.0));
+    context->PushLayer(layer);
+  }
   context->DrawImage(aImage, &offset, &src, d2d::D2D1_INTERPOLATION_MODE_LINEAR, d2d::D2D1_COMPOSITE_MODE_SOURCE_OVER);
+  if (faded) context->PopLayer();
 }
 
 void TSVGContextD2D::DrawBitmap(d2d::IWICBitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,

@@ -176,8 +176,8 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
 
   void DrawBitmap(d2d::ID2D1Bitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                   double aOpacity) override;
-  // Draws aSrceRect of the image with its corner at aDestRect's, unscaled;
-  // aOpacity is not applied. Only on device-context targets.
+  // Draws aSrceRect of the image with its corner at aDestRect's, unscaled,
+  // faded by aOpacity. Only on device-context targets.
   void DrawBitmap(d2d::ID2D1Image* aImage, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                   double aOpacity) override;
   void DrawBitmap(d2d::IWICBitmap* aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,

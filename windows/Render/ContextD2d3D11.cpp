@@ -23,15 +23,6 @@ TDevice11Shared& Device11() {
   return shared;
 }
 
-d2d::D2D1_BITMAP_PROPERTIES1 BitmapProperties(float aDpiX, float aDpiY, uint32_t aOptions) {
-  d2d::D2D1_BITMAP_PROPERTIES1 props;
-  props.pixelFormat = {d3d11::DXGI_FORMAT_B8G8R8A8_UNORM, d2d::D2D1_ALPHA_MODE_PREMULTIPLIED};
-  props.dpiX = aDpiX;
-  props.dpiY = aDpiY;
-  props.bitmapOptions = aOptions;
-  return props;
-}
-
 // Copies aBitmap's pixels into a new map of aAccess through a CPU-readable
 // bitmap made on the shared device context. False (logged) when the copy
 // or its map fails.
@@ -42,7 +33,7 @@ bool ReadBitmapPixels(d2d::ID2D1Bitmap* aBitmap, TSVGColorSpace aColorSpace, boo
   const d2d::D2D1_SIZE_U size = aBitmap->GetPixelSize();
   RefPtr<d2d::ID2D1Bitmap1> copy;
   if (!CheckD2dResult(context->CreateBitmap(size, nullptr, 0,
-                                            BitmapProperties(96, 96, d2d::D2D1_BITMAP_OPTIONS_CANNOT_DRAW |
+                                            SVGD2d3D11BitmapProperties(96, 96, d2d::D2D1_BITMAP_OPTIONS_CANNOT_DRAW |
                                                                          d2d::D2D1_BITMAP_OPTIONS_CPU_READ),
                                             copy),
                       "Map failed in TSVGBitmapD2D_3D11.Map", false) ||
@@ -71,7 +62,7 @@ RefPtr<d2d::ID2D1Bitmap1> DrawnCopy(d2d::ID2D1Image* aImage, int aWidth, int aHe
   if (!device || !aImage || aWidth <= 0 || aHeight <= 0 ||
       d2d::FAILED(device->CreateDeviceContext(d2d::D2D1_DEVICE_CONTEXT_OPTIONS_NONE, context)) ||
       d2d::FAILED(context->CreateBitmap({static_cast<uint32_t>(aWidth), static_cast<uint32_t>(aHeight)}, nullptr, 0,
-                                        BitmapProperties(96, 96, d2d::D2D1_BITMAP_OPTIONS_TARGET), target)))
+                                        SVGD2d3D11BitmapProperties(96, 96, d2d::D2D1_BITMAP_OPTIONS_TARGET), target)))
     return nullptr;
   context->SetTarget(target.get());
   context->BeginDraw();
@@ -100,6 +91,15 @@ void SavePixels(d2d::ID2D1Bitmap* aBitmap, TSVGColorSpace aColorSpace, bool aPre
 }
 
 }  // namespace
+
+d2d::D2D1_BITMAP_PROPERTIES1 SVGD2d3D11BitmapProperties(float aDpiX, float aDpiY, uint32_t aOptions) {
+  d2d::D2D1_BITMAP_PROPERTIES1 props;
+  props.pixelFormat = {d3d11::DXGI_FORMAT_B8G8R8A8_UNORM, d2d::D2D1_ALPHA_MODE_PREMULTIPLIED};
+  props.dpiX = aDpiX;
+  props.dpiY = aDpiY;
+  props.bitmapOptions = aOptions;
+  return props;
+}
 
 // TSVGImageD2d3D11
 
@@ -180,7 +180,7 @@ void TSVGBitmapD2d3D11::Unmap(std::unique_ptr<TSVGMapData>& Data) {
   if (!context ||
       !CheckD2dResult(context->CreateBitmap(d2d::D2D1_SIZE_U{static_cast<uint32_t>(FWidth), static_cast<uint32_t>(FHeight)},
                                             data->GetData(), static_cast<uint32_t>(data->GetStride()),
-                                            BitmapProperties(96, 96, d2d::D2D1_BITMAP_OPTIONS_NONE), upload),
+                                            SVGD2d3D11BitmapProperties(96, 96, d2d::D2D1_BITMAP_OPTIONS_NONE), upload),
                       "Unmap failed in TSVGBitmapD2D_3D11.Unmap", false) ||
       !CheckD2dResult(FBitmap->CopyFromBitmap(nullptr, upload.get(), nullptr),
                       "CopyFromBitmap failed in TSVGBitmapD2D_3D11.Unmap", false))
@@ -334,6 +334,18 @@ void TSVGContextD2d3D11::CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint
   if (FBitmap) FBitmap->CopyFrom(aSrce, aDestPoint, aSrceRect);
 }
 
+RefPtr<d2d::ID2D1DeviceContext> TSVGContextD2d3D11::CreateTargetDeviceContext() {
+  RefPtr<d2d::ID2D1Device> device = GetDirect2DDevice();
+  if (!device && IsSupported()) device = GetDirect2DDevice();
+  if (!device) throw ESvgRcD2dException("CreateDeviceContext failed in TSVGContextD2D_3D11.CreateResources");
+  RefPtr<d2d::ID2D1DeviceContext> context;
+  CheckD2dResult(
+      device->CreateDeviceContext(d2d::D2D1_DEVICE_CONTEXT_OPTIONS_ENABLE_MULTITHREADED_OPTIMIZATIONS, context),
+      "CreateDeviceContext failed in TSVGContextD2D_3D11.CreateResources", true);
+  FTarget = context;
+  return context;
+}
+
 d2d::ID2D1DeviceContext* TSVGContextD2d3D11::DeviceContext() {
   return dynamic_cast<d2d::ID2D1DeviceContext*>(GetTarget().get());
 }
@@ -345,7 +357,7 @@ RefPtr<d2d::ID2D1Bitmap1> TSVGContextD2d3D11::CreateD2D1Bitmap1(int aWidth, int 
   RefPtr<d2d::ID2D1Bitmap1> bitmap;
   CheckD2dResult(context->CreateBitmap({static_cast<uint32_t>(aWidth), static_cast<uint32_t>(aHeight)}, aData,
                                        static_cast<uint32_t>(std::max(aPitch, 0)),
-                                       BitmapProperties(FDPIX, FDPIY, d2d::D2D1_BITMAP_OPTIONS_NONE), bitmap),
+                                       SVGD2d3D11BitmapProperties(FDPIX, FDPIY, d2d::D2D1_BITMAP_OPTIONS_NONE), bitmap),
                  "CreateBitmap failed in TSVGContextD2d3D11.CreateD2D1Bitmap1", true);
   return bitmap;
 }

@@ -10,6 +10,9 @@
 
 namespace vekt {
 
+// Premultiplied B8G8R8A8 bitmap properties with the given DPI and options.
+d2d::D2D1_BITMAP_PROPERTIES1 SVGD2d3D11BitmapProperties(float aDpiX, float aDpiY, uint32_t aOptions);
+
 class TSVGImageD2d3D11 : public TSVGBaseBitmap, public virtual ISVGImageD2d3D11 {
  public:
   TSVGImageD2d3D11(d2d::ID2D1Image* aImage, int aWidth, int aHeight, TSVGColorSpace aColorSpace, bool aPremultiplied);
@@ -118,6 +121,9 @@ class TSVGContextD2d3D11 : public TSVGContextD2d3D, public virtual ISVGContextD2
   const TDirect3DClass& Direct3DClass() const override { return Class(); }
   // The device context, made on demand; null when the target is not one.
   d2d::ID2D1DeviceContext* DeviceContext();
+  // A new device context of the family's Direct2D device (made first when
+  // missing) as the target; raises when there is none.
+  RefPtr<d2d::ID2D1DeviceContext> CreateTargetDeviceContext();
   // The steps EffectConvert chains.
   RefPtr<d2d::ID2D1Image> EffectColorManagement(d2d::ID2D1Image* aIn, d2d::D2D1_COLOR_SPACE aSrceColorSpace,
                                                 d2d::D2D1_COLOR_SPACE aDestColorSpace,

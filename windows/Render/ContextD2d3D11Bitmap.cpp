@@ -8,19 +8,6 @@
 
 namespace vekt {
 
-namespace {
-
-d2d::D2D1_BITMAP_PROPERTIES1 Properties(float aDpiX, float aDpiY, uint32_t aOptions) {
-  d2d::D2D1_BITMAP_PROPERTIES1 props;
-  props.pixelFormat = {d3d11::DXGI_FORMAT_B8G8R8A8_UNORM, d2d::D2D1_ALPHA_MODE_PREMULTIPLIED};
-  props.dpiX = aDpiX;
-  props.dpiY = aDpiY;
-  props.bitmapOptions = aOptions;
-  return props;
-}
-
-}  // namespace
-
 TSVGContextD2d3D11Bitmap::TSVGContextD2d3D11Bitmap(int aWidth, int aHeight, TSVGColorSpace aColorSpace,
                                                    bool aPremultiplied, double aDPIX, double aDPIY,
                                                    TSVGBufferQuality aQuality,
@@ -91,18 +78,11 @@ RefPtr<ISVGRenderContext> SVGDecodeToD2d3D11Bitmap(TSVGContextD2D& aDecoder, TSt
 
 void TSVGContextD2d3D11Bitmap::CreateResources() {
   if (FTarget || FWidth <= 0 || FHeight <= 0) return;
-  RefPtr<d2d::ID2D1Device> device = GetDirect2DDevice();
-  if (!device && IsSupported()) device = GetDirect2DDevice();
-  if (!device) throw ESvgRcD2dException("CreateDeviceContext failed in TSVGContextD2D_3D11.CreateResources");
-  RefPtr<d2d::ID2D1DeviceContext> context;
-  CheckD2dResult(
-      device->CreateDeviceContext(d2d::D2D1_DEVICE_CONTEXT_OPTIONS_ENABLE_MULTITHREADED_OPTIMIZATIONS, context),
-      "CreateDeviceContext failed in TSVGContextD2D_3D11.CreateResources", true);
-  FTarget = context;
+  RefPtr<d2d::ID2D1DeviceContext> context = CreateTargetDeviceContext();
   SetBufferQuality(FQuality);
   const d2d::D2D1_SIZE_U size{static_cast<uint32_t>(FWidth), static_cast<uint32_t>(FHeight)};
   CheckD2dResult(context->CreateBitmap(size, nullptr, 0,
-                                       Properties(FDPIX, FDPIY,
+                                       SVGD2d3D11BitmapProperties(FDPIX, FDPIY,
                                                   d2d::D2D1_BITMAP_OPTIONS_TARGET |
                                                       d2d::D2D1_BITMAP_OPTIONS_GDI_COMPATIBLE),
                                        FDestBitmap),
@@ -110,7 +90,7 @@ void TSVGContextD2d3D11Bitmap::CreateResources() {
   context->SetTarget(FDestBitmap.get());
   FBitmap = MakeRef<TSVGBitmapD2d3D11>(FDestBitmap.get(), FColorSpace, FPremultiplied);
   CheckD2dResult(context->CreateBitmap(size, nullptr, 0,
-                                       Properties(FDPIX, FDPIY,
+                                       SVGD2d3D11BitmapProperties(FDPIX, FDPIY,
                                                   d2d::D2D1_BITMAP_OPTIONS_CANNOT_DRAW |
                                                       d2d::D2D1_BITMAP_OPTIONS_CPU_READ),
                                        FCPUReadBitmap),
@@ -125,7 +105,7 @@ void TSVGContextD2d3D11Bitmap::CreateResources() {
   CheckD2dResult(device3D ? device3D->CreateTexture2D(desc, nullptr, FCPUWriteBuffer) : d2d::E_FAIL,
                  "CreateTexture2D failed in TSVGContextD2D_3D11.CreateResources", true);
   auto* surface = dynamic_cast<d3d11::IDXGISurface*>(FCPUWriteBuffer.get());
-  const d2d::D2D1_BITMAP_PROPERTIES1 shared = Properties(FDPIX, FDPIY, d2d::D2D1_BITMAP_OPTIONS_NONE);
+  const d2d::D2D1_BITMAP_PROPERTIES1 shared = SVGD2d3D11BitmapProperties(FDPIX, FDPIY, d2d::D2D1_BITMAP_OPTIONS_NONE);
   CheckD2dResult(surface ? context->CreateSharedBitmap(surface, &shared, FCPUWriteBitmap) : d2d::E_NOTIMPL,
                  "CreateSharedBitmap failed in TSVGContextD2D_3D11.CreateResources", true);
   TSVGContextD2D::CreateResources();

@@ -39,14 +39,7 @@ RefPtr<ISVGRenderContext> TSVGContextD2d3D11CmdList::CreateRenderContext(TStream
 
 void TSVGContextD2d3D11CmdList::CreateResources() {
   if (FTarget || FWidth <= 0 || FHeight <= 0) return;
-  RefPtr<d2d::ID2D1Device> device = GetDirect2DDevice();
-  if (!device && IsSupported()) device = GetDirect2DDevice();
-  if (!device) throw ESvgRcD2dException("CreateDeviceContext failed in TSVGContextD2D_3D11.CreateResources");
-  RefPtr<d2d::ID2D1DeviceContext> context;
-  CheckD2dResult(
-      device->CreateDeviceContext(d2d::D2D1_DEVICE_CONTEXT_OPTIONS_ENABLE_MULTITHREADED_OPTIMIZATIONS, context),
-      "CreateDeviceContext failed in TSVGContextD2D_3D11.CreateResources", true);
-  FTarget = context;
+  RefPtr<d2d::ID2D1DeviceContext> context = CreateTargetDeviceContext();
   RefPtr<d2d::ID2D1CommandList> list;
   CheckD2dResult(context->CreateCommandList(list), "CreateCommandList failed in TSVGContextD2D_3D11.CreateResources",
                  true);

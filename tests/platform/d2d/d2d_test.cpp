@@ -457,7 +457,20 @@ TEST(D2dTarget, LayersClipToTheirGeometricMask) {
   layer.opacity = 0.5f;
   mismatch.Target->BeginDraw();
   mismatch.Target->PushLayer(layer);
-  EXPECT_EQ(mismatch.Target->EndDraw(), D2DERR_UNSUPPORTED_OPERATION);
+  EXPECT_EQ(mismatch.Target->EndDraw(), D2DERR_POP_CALL_DID_NOT_MATCH_PUSH);
+
+  // A translucent layer fades what is drawn in it, once.
+  TCanvas faded(2, 1);
+  D2D1_LAYER_PARAMETERS half;
+  half.opacity = 0.5f;
+  faded.Target->BeginDraw();
+  faded.Target->PushLayer(half);
+  faded.Target->FillRectangle({0, 0, 1, 1}, faded.Solid(kRed).get());
+  faded.Target->FillRectangle({0, 0, 1, 1}, faded.Solid(kRed).get());
+  faded.Target->PopLayer();
+  ASSERT_EQ(faded.Target->EndDraw(), S_OK);
+  EXPECT_NEAR(static_cast<int>(faded.At(0, 0) >> 24), 0x80, 1);
+  EXPECT_EQ(faded.At(1, 0), 0u);
 }
 
 // Once cairo has taken an error (here from a source rectangle that is not

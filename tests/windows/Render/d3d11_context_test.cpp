@@ -378,3 +378,26 @@ TEST(D3D11Context, SaveToFileWritesImageFiles) {
 
 }  // namespace
 }  // namespace vekt
+
+namespace vekt {
+namespace {
+
+// A buffer in another colour space drawn back at half opacity: converted
+// and faded, as the imaging-bitmap context does it.
+TEST(D3D11Context, ConvertedDrawKeepsOpacity) {
+  const auto draw = [](ISVGRenderContext& aParent) {
+    RefPtr<ISVGRenderContext> child = aParent.CreateRenderContext(8, 8, csLinear, true);
+    EXPECT_TRUE(child->BeginScene());
+    child->Clear(0xFF408020);
+    EXPECT_TRUE(child->EndScene());
+    return Render(aParent, [&](ISVGRenderContext& rc) {
+      rc.Clear(0xFFFFFFFF);
+      child->Draw(&rc, TSVGRect::Create(0, 0, 8, 8), TSVGRect::Create(0, 0, 8, 8), 0.5);
+    });
+  };
+  auto wic = MakeRef<TSVGContextD2dWic>(8, 8, csSRGB, true, bqHighQuality);
+  EXPECT_LE(MaxDifference(draw(*wic), draw(*MakeBitmapContext(8, 8))), 1);
+}
+
+}  // namespace
+}  // namespace vekt
