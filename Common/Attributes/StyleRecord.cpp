@@ -126,6 +126,16 @@ void TSVGStyleAttributeArray::Set(size_t aType, ISVGAttribute* aValue) {
   FSet[aType >> 6] |= uint64_t{1} << (aType & 63);
 }
 
+bool TSVGStyleAttributeArray::operator==(const TSVGStyleAttributeArray& aOther) const noexcept {
+  if (FSet[0] != aOther.FSet[0] || FSet[1] != aOther.FSet[1] || FCount != aOther.FCount) return false;
+  const RefPtr<ISVGAttribute>* mine = Data();
+  const RefPtr<ISVGAttribute>* theirs = aOther.Data();
+  for (size_t i = 0; i < FCount; ++i) {
+    if (mine[i].get() != theirs[i].get()) return false;
+  }
+  return true;
+}
+
 void TSVGStyleAttributeArray::Clear() noexcept {
   RefPtr<ISVGAttribute>* data = Data();
   for (uint32_t i = 0; i < FCount; ++i) data[i] = nullptr;

@@ -44,6 +44,8 @@ class TSVGStyleAttributeArray {
   void Clear(const uint64_t (&aTypes)[2]) noexcept;
   // The number of set slots.
   size_t Count() const noexcept { return FCount; }
+  // Whether both set the same slots to the same attribute objects.
+  bool operator==(const TSVGStyleAttributeArray& aOther) const noexcept;
 
  private:
   RefPtr<ISVGAttribute>* Data() noexcept { return FHeap ? FHeap.get() : FInline; }
@@ -74,6 +76,10 @@ struct TSVGStyleAttributeRec {
 
   // Empties every slot and resets the resolved values.
   void Init() noexcept;
+  bool operator==(const TSVGStyleAttributeRec& aOther) const noexcept {
+    return CurBaselineShift == aOther.CurBaselineShift && CurFontSize == aOther.CurFontSize &&
+           CurFontWeight == aOther.CurFontWeight && AttrArray == aOther.AttrArray;
+  }
 };
 
 class TSVGStyleAttributes : public TInterfacedObject, public virtual ISVGStyleAttributes {

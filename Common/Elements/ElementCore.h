@@ -129,6 +129,11 @@ class TSVGElement : public TSVGXmlNode,
   void ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) override;
   // Copies the root's current style into the saved style.
   void SaveStyle(ISVGRoot* aRoot) override;
+  // The same, sharing the saved record of aLike (or of the parent) when it
+  // is equal instead of keeping a copy: text layout saves the style of
+  // every tspan and passes the previous one, since most are styled alike.
+  // A shared record is never written; a changed style gets its own.
+  void SaveStyleLike(ISVGRoot* aRoot, TSVGElement* aLike);
   void AddFragment(const std::string& aValue) override;
   void EventListenerAdd(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
                         const std::string& aValue) override;

@@ -246,10 +246,22 @@ void TSVGElement::ApplySavedStyle(ISVGRoot* aRoot) {
   aRoot->CSARestore(GetSavedStyle(aRoot));
 }
 
-void TSVGElement::SaveStyle(ISVGRoot* aRoot) {
+void TSVGElement::SaveStyle(ISVGRoot* aRoot) { SaveStyleLike(aRoot, nullptr); }
+
+void TSVGElement::SaveStyleLike(ISVGRoot* aRoot, TSVGElement* aLike) {
   if (!aRoot) return;
-  if (!FSavedStyle) FSavedStyle = std::make_shared<TSVGStyleAttributeRec>();
-  *FSavedStyle = aRoot->CSASave();
+  TSVGStyleAttributeRec style = aRoot->CSASave();
+  for (TSVGElement* other : {aLike, dynamic_cast<TSVGElement*>(ParentNode())}) {
+    if (other && other != this && other->FSavedStyle && *other->FSavedStyle == style) {
+      FSavedStyle = other->FSavedStyle;
+      return;
+    }
+  }
+  if (FSavedStyle && FSavedStyle.use_count() == 1) {
+    *FSavedStyle = std::move(style);
+  } else {
+    FSavedStyle = std::make_shared<TSVGStyleAttributeRec>(std::move(style));
+  }
 }
 
 const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot* aRoot) {

@@ -164,6 +164,7 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
                                         int aDepth) {
   if (aDepth > TSVGObject::kMaxNestingDepth || !aNode->GetHasChildNodes()) return;
   IXMLNodeList* children = aNode->GetChildNodes();
+  TSVGElement* previous = nullptr;
   for (int i = 0; i < children->GetCount(); ++i) {
     RefPtr<IXMLNode> child = children->Get(i);
     const uint16_t type = child->GetNodeType();
@@ -177,7 +178,8 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
     RefPtr<ISVGAttribute> parentWhiteSpace = FRoot->GetCSA()->GetAttribute(atWhiteSpace);
     TSVGRenderStateScope style(FRoot, {rspCSA});
     element->ApplyStyle(FRoot, style.SavedCSA());
-    element->SaveStyle(FRoot);
+    element->SaveStyleLike(FRoot, previous);
+    previous = element;
     if (FRoot->GetCSA()->GetDisplay() == dpNone) continue;
     if (FRoot->GetCSA()->GetAttribute(atTextAnchor)) FHasTextAnchor = true;
     int32_t path = aPath;

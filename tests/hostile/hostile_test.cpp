@@ -264,7 +264,7 @@ const TMemoryCase kMemoryCases[] = {
     {"many_arcs", [] { return ManyArcs(500000); }, 7.5},
     {"long_dash_array", [] { return LongDashArray(1000000); }, 32},
     {"cdata_style_sheet", [] { return CDataStyleSheet(2 << 20); }, 35},
-    {"many_tspans", [] { return ManyTspans(60000); }, 125},
+    {"many_tspans", [] { return ManyTspans(60000); }, 110},
     {"many_attributes_memory", [] { return ManyAttributes(500000); }, 14},
 };
 
