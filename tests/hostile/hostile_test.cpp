@@ -246,13 +246,24 @@ TEST_P(HostileDocument, IsRefusedOrDrawnWithinBounds) {
 INSTANTIATE_TEST_SUITE_P(Classes, HostileDocument, ::testing::ValuesIn(kCases),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
-// Large documents whose cost is the engine's own copies of their text
-// (style attribute and style sheet text, dash lists, path data): the peak
-// above the empty document's stays within a multiple of the file, 4 where
-// those copies are all there is. The other rows are bounded where the rest
-// puts them: cairo's own copies (a filled path's points, a dash list in
-// double precision: 4 times a list written "1 2 3...") and one object per
-// rule, attribute and tspan.
+// Large documents: the peak above the empty document's stays within a
+// multiple of the file, 4 where the engine's own copies of the text are all
+// there is (a style attribute). The other rows are bounded by what remains:
+// - arcs: cairo's own copy of the filled path's points.
+// - a dash list written "1 2 3..." (2 bytes a dash): the parsed list (16
+//   bytes a dash, value and unit), the stroke style's lengths in single
+//   precision (the context's and the style's, 8), the list in double
+//   precision that cairo's API takes (8) and cairo's own copy of it (8).
+// - a sheet of ".cN{fill:red}" rules (18 bytes a rule): about 550 bytes a
+//   rule, its rule object with its property list, its selector object and
+//   its compound with one part, each an allocation of its own; a rule's
+//   attribute objects are made only once an element matches it.
+// - tspans (16 bytes each): about 1.6 KB a tspan, its DOM element and text
+//   node, the element tree's node wrappers and child lists, the tspan
+//   element, its layout entry and the layout records of its character.
+// - attributes of one element (12 bytes each): about 145 bytes an
+//   attribute, a name record each (the names all differ), its value and
+//   index slots, and the parser's list of the start tag while it is read.
 struct TMemoryCase {
   const char* Name;
   std::function<std::string()> Make;
@@ -261,8 +272,8 @@ struct TMemoryCase {
 
 const TMemoryCase kMemoryCases[] = {
     {"long_style_attribute", [] { return LongStyleAttribute(8 << 20); }, 4},
-    {"many_arcs", [] { return ManyArcs(500000); }, 7.5},
-    {"long_dash_array", [] { return LongDashArray(1000000); }, 32},
+    {"many_arcs", [] { return ManyArcs(500000); }, 7},
+    {"long_dash_array", [] { return LongDashArray(1000000); }, 30},
     {"cdata_style_sheet", [] { return CDataStyleSheet(2 << 20); }, 35},
     {"many_tspans", [] { return ManyTspans(60000); }, 110},
     {"many_attributes_memory", [] { return ManyAttributes(500000); }, 14},
