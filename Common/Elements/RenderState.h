@@ -75,6 +75,12 @@ struct TSVGLoggedOnceHash {
   }
 };
 
+// The tile rectangle of a pattern whose tiles are being rendered.
+struct TSVGPatternTile {
+  const ISVGElement* Pattern;
+  TSVGRect Tile;
+};
+
 struct TSVGRenderState {
   // User space to the target of the top render buffer.
   TSVGMatrix CTM = TSVGMatrix::CreateIdentity();
@@ -105,6 +111,8 @@ struct TSVGRenderState {
   int32_t PictureNesting = 0;
   // Pattern tiles being rendered inside one another.
   int32_t PatternNesting = 0;
+  // Their tile rectangles, innermost last: the viewport of their content.
+  std::vector<TSVGPatternTile> PatternTiles;
   // The element whose geometry was refused last, so that its fill and
   // stroke log one line; null once geometry is drawn. Only compared.
   const ISVGObject* RefusedGeometryOf = nullptr;

@@ -85,7 +85,7 @@ TSVGRect TSVGPattern::GetRefViewBox(ISVGRoot* aRoot) {
 }
 
 bool TSVGPattern::IsEmpty(ISVGRoot* aRoot) {
-  if (FRendering) {
+  if (SVGIsInUse(aRoot, this)) {
     // Content that paints with the pattern it belongs to: the reference
     // counts as invalid. Logged once, however often the tile is rendered.
     LogOnce(aRoot, loCycle, "Circular reference: pattern " + GetID());
@@ -115,13 +115,41 @@ bool TSVGPattern::GetClipping(ISVGRoot* aRoot) {
   return (overflow == ofHidden || overflow == ofScroll) && !RectIsUndefined(GetRefViewBox(aRoot));
 }
 
+namespace {
+
+// Makes aTile the tile rectangle of aPattern while its tiles are rendered.
+class TTileScope {
+ public:
+  TTileScope(ISVGRoot* aRoot, const ISVGElement* aPattern, const TSVGRect& aTile)
+      : FTiles(aRoot->GetRenderState().PatternTiles) {
+    FTiles.push_back({aPattern, aTile});
+  }
+  ~TTileScope() { FTiles.pop_back(); }
+  TTileScope(const TTileScope&) = delete;
+  TTileScope& operator=(const TTileScope&) = delete;
+
+ private:
+  std::vector<TSVGPatternTile>& FTiles;
+};
+
+}  // namespace
+
+TSVGRect TSVGPattern::CalcViewPort(ISVGRoot* aRoot) {
+  const std::vector<TSVGPatternTile>& tiles = aRoot->GetRenderState().PatternTiles;
+  for (auto it = tiles.rbegin(); it != tiles.rend(); ++it) {
+    if (it->Pattern == this) return it->Tile;
+  }
+  return TSVGRect::CreateZero();
+}
+
 TSVGMatrix TSVGPattern::CalcContentMatrix(ISVGRoot* aRoot) {
+  const TSVGRect tile = CalcViewPort(aRoot);
   const TSVGRect viewBox = GetRefViewBox(aRoot);
   if (!RectIsUndefined(viewBox)) {
     const TSVGPreserveAspectRatio ratio = GetRefPreserveAspectRatio(aRoot);
-    return CreateViewBoxMatrix(FTileRect, viewBox, ratio.Align, ratio.MeetOrSlice);
+    return CreateViewBoxMatrix(tile, viewBox, ratio.Align, ratio.MeetOrSlice);
   }
-  const TSVGMatrix origin = TSVGMatrix::CreateTranslation(FTileRect.Left, FTileRect.Top);
+  const TSVGMatrix origin = TSVGMatrix::CreateTranslation(tile.Left, tile.Top);
   if (GetRefPatternContentUnits(aRoot) != ouObjectBoundingBox) return origin;
   const TSVGRect box = aRoot->GetCBBox();
   return TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(box.GetWidth(), box.GetHeight()), origin);
@@ -130,16 +158,10 @@ TSVGMatrix TSVGPattern::CalcContentMatrix(ISVGRoot* aRoot) {
 void TSVGPattern::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
   RefPtr<ISVGObjectCache> cache = FCurCache;
   const std::vector<RefPtr<ISVGElement>> content = GetRefList(aRoot);
-  FRendering = true;
-  try {
-    for (const RefPtr<ISVGElement>& element : content) {
-      if (auto* object = dynamic_cast<ISVGObject*>(element.get())) object->Paint(aRoot, aBuffered, cache.get());
-    }
-  } catch (...) {
-    FRendering = false;
-    throw;
+  TSVGInUseScope rendering(aRoot, this);
+  for (const RefPtr<ISVGElement>& element : content) {
+    if (auto* object = dynamic_cast<ISVGObject*>(element.get())) object->Paint(aRoot, aBuffered, cache.get());
   }
-  FRendering = false;
 }
 
 void TSVGPattern::AttributeChanged(ISVGAttribute* aAttr) {
@@ -159,9 +181,9 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   TSVGRenderStateScope state(aRoot, {rspCBBox, rspCTM, rspBufferStack});
   aRoot->CBBoxSet(aObjectBounds);
   const TSVGObjectUnits units = GetRefPatternUnits(aRoot);
-  FTileRect = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot), GetRefHeight(aRoot),
-                         TSVGRect::CreateZero(), units, aObjectBounds);
-  if (!(FTileRect.GetWidth() > 0) || !(FTileRect.GetHeight() > 0)) return;
+  const TSVGRect tileRect = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot),
+                                       GetRefHeight(aRoot), TSVGRect::CreateZero(), units, aObjectBounds);
+  if (!(tileRect.GetWidth() > 0) || !(tileRect.GetHeight() > 0)) return;
 
   const TSVGTransformList transform = GetRefPatternTransform(aRoot);
   TSVGMatrix pattern;
@@ -174,7 +196,8 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   if (pattern.Determinant() == 0) return;
 
   TLattice lattice;
-  if (!PlanLattice(pattern, TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()), aObjectBounds, lattice)) {
+  if (!PlanLattice(tileRect, pattern, TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()), aObjectBounds,
+                   lattice)) {
     aRoot->LogMsg(GetDoc().get(), "Pattern has too many tiles: " + GetID());
     return;
   }
@@ -189,6 +212,7 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   if (!SVGChargeWork(aRoot, this, dkPatternStamps, lattice.Cells())) return;
   MarkPhases(lattice);
   TValueScope nested(nesting, nesting + 1);
+  TTileScope tileScope(aRoot, this, tileRect);
   const TSVGMatrix tileCTM = TSVGMatrix::Multiply(pattern, aRoot->GetCTM());
   const TSVGMatrix rcMatrix = rc->GetMatrix();
   // One rendering of the tile per sub-pixel phase that occurs, each stamped
@@ -204,7 +228,7 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
                                       rcMatrix.Inverse())));
     RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
     RefPtr<TSVGRenderBuffer> tile =
-        MakeRef<TSVGRenderBuffer>(parent.get(), TransformRect(FTileRect, aRoot->GetCTM()), parent->GetColorSpace(),
+        MakeRef<TSVGRenderBuffer>(parent.get(), TransformRect(tileRect, aRoot->GetCTM()), parent->GetColorSpace(),
                                   parent->GetPremultiplied(), false);
     {
       TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
@@ -221,11 +245,11 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   }
 }
 
-bool TSVGPattern::PlanLattice(const TSVGMatrix& aPattern, const TSVGMatrix& aDevice, const TSVGRect& aObjectBounds,
-                              TLattice& aLattice) const {
-  const TSVGPoint o = TransformPoint(FTileRect.Left, FTileRect.Top, aPattern);
-  const TSVGPoint u = TransformPoint(FTileRect.Right, FTileRect.Top, aPattern) - o;
-  const TSVGPoint v = TransformPoint(FTileRect.Left, FTileRect.Bottom, aPattern) - o;
+bool TSVGPattern::PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,
+                              const TSVGRect& aObjectBounds, TLattice& aLattice) {
+  const TSVGPoint o = TransformPoint(aTile.Left, aTile.Top, aPattern);
+  const TSVGPoint u = TransformPoint(aTile.Right, aTile.Top, aPattern) - o;
+  const TSVGPoint v = TransformPoint(aTile.Left, aTile.Bottom, aPattern) - o;
   const double det = u.X * v.Y - u.Y * v.X;
   if (det == 0) return true;
   double iMin = std::numeric_limits<double>::max(), iMax = -iMin, jMin = iMin, jMax = -iMin;

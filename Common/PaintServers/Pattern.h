@@ -6,6 +6,12 @@
 // painted bounds: once for a lattice whose steps are whole pixels, else
 // once for each quarter-pixel position the copies fall on (at most 16). Attributes and content the pattern lacks come from
 // the patterns its href chain names (see HRefChain.h).
+//
+// The tile rectangle of one paint lives in the render state while its
+// tiles are rendered (TSVGRenderState::PatternTiles), and the pattern is
+// marked in use in the render while its content paints: content that
+// paints with this same pattern finds it empty (its paint's fallback is
+// used) instead of recursing.
 
 #include <cstdint>
 #include <string>
@@ -47,7 +53,8 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // overflow hidden or scroll clips the content to the tile when the
   // chain has a viewBox.
   bool GetClipping(ISVGRoot* aRoot) override;
-  TSVGRect CalcViewPort(ISVGRoot*) override { return FTileRect; }
+  // The tile rectangle of the paint being rendered; zero outside one.
+  TSVGRect CalcViewPort(ISVGRoot* aRoot) override;
   TSVGMatrix CalcContentMatrix(ISVGRoot* aRoot) override;
   // The own transform has no effect; patternTransform is applied by
   // PaintBounds.
@@ -82,10 +89,10 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
     double Cells() const noexcept { return (IMax - IMin + 1) * (JMax - JMin + 1); }
   };
 
-  // Fills aLattice for the tile rectangle under aPattern and aDevice, all
-  // but the phases in use; False when its bounds are no finite numbers.
-  bool PlanLattice(const TSVGMatrix& aPattern, const TSVGMatrix& aDevice, const TSVGRect& aObjectBounds,
-                   TLattice& aLattice) const;
+  // Fills aLattice for aTile under aPattern and aDevice, all but the
+  // phases in use; False when its bounds are no finite numbers.
+  static bool PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,
+                          const TSVGRect& aObjectBounds, TLattice& aLattice);
   // Sets the phases in use: a walk over every stamp.
   static void MarkPhases(TLattice& aLattice);
   // Calls aProc with the whole-pixel origin and the sub-pixel position of
@@ -96,12 +103,6 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   static void Stamp(ISVGBuffer* aTile, const TLattice& aLattice, int aPhase);
 
   TSVGHRefLink FPattern{*this};
-  TSVGRect FTileRect = TSVGRect::CreateZero();
-  // Set while the content is painted: content that paints with this same
-  // pattern finds it empty (its paint's fallback is used) instead of
-  // recursing.
-  bool FRendering = false;
-  bool FCycleLogged = false;
 };
 
 }  // namespace vekt
