@@ -322,10 +322,10 @@ RefPtr<T> FindReferenced(ISVGRoot* aRoot, ISVGReferer* aReferer, const TSVGIri& 
 // A clip path or mask reached from its own property or content while it is
 // drawn or measured leads back to itself: the reference counts as invalid.
 template <class T>
-RefPtr<T> RefuseCycle(RefPtr<T> aTarget) {
+RefPtr<T> RefuseCycle(ISVGRoot* aRoot, RefPtr<T> aTarget) {
   auto* target = dynamic_cast<TSVGObject*>(aTarget.get());
   if (!target || !target->GetInWalk()) return aTarget;
-  target->ReferenceCycleRefused();
+  target->ReferenceCycleRefused(aRoot);
   return nullptr;
 }
 
@@ -333,12 +333,12 @@ RefPtr<T> RefuseCycle(RefPtr<T> aTarget) {
 
 RefPtr<ISVGClipPath> TSVGObject::GetClippath(ISVGRoot* aRoot) {
   if (!GetHasClippath(aRoot)) return nullptr;
-  return RefuseCycle(FindReferenced<ISVGClipPath>(aRoot, this, aRoot->GetCSA()->GetClipPath()));
+  return RefuseCycle(aRoot, FindReferenced<ISVGClipPath>(aRoot, this, aRoot->GetCSA()->GetClipPath()));
 }
 
 RefPtr<ISVGMask> TSVGObject::GetMask(ISVGRoot* aRoot) {
   if (!GetHasMask(aRoot)) return nullptr;
-  return RefuseCycle(FindReferenced<ISVGMask>(aRoot, this, aRoot->GetCSA()->GetMask()));
+  return RefuseCycle(aRoot, FindReferenced<ISVGMask>(aRoot, this, aRoot->GetCSA()->GetMask()));
 }
 
 RefPtr<ISVGFilter> TSVGObject::GetFilter(ISVGRoot* aRoot) {

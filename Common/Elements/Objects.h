@@ -256,7 +256,7 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   // clip path or mask reached again then is a reference cycle.
   bool GetInWalk() const noexcept { return FWalkDepth > 0; }
   // Told when a reference to this element was refused as a cycle.
-  virtual void ReferenceCycleRefused() {}
+  virtual void ReferenceCycleRefused(ISVGRoot*) {}
 
  protected:
 

@@ -4,7 +4,7 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/ShapesPath.h"
-#include "Common/Elements/ValueScope.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Masking/MaskingUtil.h"
 
 namespace vekt {
@@ -131,11 +131,11 @@ TSVGRect TSVGClipPath::CalcBBoxScreen(ISVGRoot*, ISVGObjectCache*, TSVGBoundsInc
 TSVGRect TSVGClipPath::CalcSizeScreen(ISVGRoot*, ISVGObjectCache*) { return TSVGRect::CreateUndefined(); }
 
 void TSVGClipPath::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
-  if (FPainting) {
-    LogCycleOnce(*this, FCycleLogged, "clipPath");
+  TSVGInUseScope painting(aRoot, this);
+  if (!painting.Entered()) {
+    LogCycleOnce(aRoot, *this, "clipPath");
     return;
   }
-  TValueScope painting(FPainting, true);
   TSVGGroup::PaintIndirect(aRoot, aBuffered, aParentCache);
 }
 
@@ -168,6 +168,6 @@ void TSVGClipPath::ChildRemoved(TXMLNode* node) {
 
 void TSVGClipPath::ChildContentChanged() { FClipRectChecked = false; }
 
-void TSVGClipPath::ReferenceCycleRefused() { LogCycleOnce(*this, FCycleLogged, "clipPath"); }
+void TSVGClipPath::ReferenceCycleRefused(ISVGRoot* aRoot) { LogCycleOnce(aRoot, *this, "clipPath"); }
 
 }  // namespace vekt

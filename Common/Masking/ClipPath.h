@@ -51,7 +51,7 @@ class TSVGClipPath : public TSVGGroup, public virtual ISVGClipPath {
   // text.
   void PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) override;
   // Logs the refused reference once.
-  void ReferenceCycleRefused() override;
+  void ReferenceCycleRefused(ISVGRoot* aRoot) override;
 
  protected:
   void AttributeChanged(ISVGAttribute* aAttr) override;
@@ -65,8 +65,6 @@ class TSVGClipPath : public TSVGGroup, public virtual ISVGClipPath {
 
   bool FClipRectChecked = false;
   TSVGRect FClipRect = TSVGRect::CreateUndefined();
-  bool FPainting = false;
-  bool FCycleLogged = false;
 };
 
 }  // namespace vekt

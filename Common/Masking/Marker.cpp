@@ -5,7 +5,7 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
-#include "Common/Elements/ValueScope.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Masking/MaskingUtil.h"
 
 namespace vekt {
@@ -164,11 +164,11 @@ bool TSVGMarker::IsEmpty(ISVGRoot* aRoot) {
 }
 
 void TSVGMarker::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
-  if (FPainting) {
-    LogCycleOnce(*this, FCycleLogged, "marker");
+  TSVGInUseScope painting(aRoot, this);
+  if (!painting.Entered()) {
+    LogCycleOnce(aRoot, *this, "marker");
     return;
   }
-  TValueScope painting(FPainting, true);
   TSVGGroup::PaintIndirect(aRoot, aBuffered, aParentCache);
 }
 

@@ -77,8 +77,6 @@ class TSVGMarker : public TSVGGroup, public virtual ISVGMarker {
   double FScaleX = 1;
   double FScaleY = 1;
   TSVGRect FClipRect = TSVGRect::CreateUndefined();
-  bool FPainting = false;
-  bool FCycleLogged = false;
 };
 
 }  // namespace vekt

@@ -1,7 +1,7 @@
 #include "Common/Masking/Mask.h"
 
 #include "Common/Core/GeomUtility.h"
-#include "Common/Elements/ValueScope.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Masking/MaskingUtil.h"
 
 namespace vekt {
@@ -65,14 +65,14 @@ TSVGRect TSVGMask::CalcBBoxScreen(ISVGRoot*, ISVGObjectCache*, TSVGBoundsInclusi
 TSVGRect TSVGMask::CalcSizeScreen(ISVGRoot*, ISVGObjectCache*) { return TSVGRect::CreateUndefined(); }
 
 void TSVGMask::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
-  if (FPainting) {
-    LogCycleOnce(*this, FCycleLogged, "mask");
+  TSVGInUseScope painting(aRoot, this);
+  if (!painting.Entered()) {
+    LogCycleOnce(aRoot, *this, "mask");
     return;
   }
-  TValueScope painting(FPainting, true);
   TSVGGroup::PaintIndirect(aRoot, aBuffered, aParentCache);
 }
 
-void TSVGMask::ReferenceCycleRefused() { LogCycleOnce(*this, FCycleLogged, "mask"); }
+void TSVGMask::ReferenceCycleRefused(ISVGRoot* aRoot) { LogCycleOnce(aRoot, *this, "mask"); }
 
 }  // namespace vekt

@@ -54,11 +54,7 @@ class TSVGMask : public TSVGGroup, public virtual ISVGMask {
   // is logged once.
   void PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) override;
   // Logs the refused reference once.
-  void ReferenceCycleRefused() override;
-
- private:
-  bool FPainting = false;
-  bool FCycleLogged = false;
+  void ReferenceCycleRefused(ISVGRoot* aRoot) override;
 };
 
 }  // namespace vekt

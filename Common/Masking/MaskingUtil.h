@@ -8,8 +8,8 @@
 
 namespace vekt {
 
-// Logs, the first time only, that aElement (a aTag) was reached again while
-// it was being drawn and that the reference is refused.
-void LogCycleOnce(TSVGElement& aElement, bool& aLogged, const std::string& aTag);
+// Logs, the first time aRoot's renders meet it, that aElement (a aTag) was
+// reached again while it was being drawn and that the reference is refused.
+void LogCycleOnce(ISVGRoot* aRoot, TSVGElement& aElement, const std::string& aTag);
 
 }  // namespace vekt

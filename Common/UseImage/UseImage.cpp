@@ -262,10 +262,10 @@ bool TSVGUse::IsEmpty(ISVGRoot*) { return GetHRef().GetFragment().empty() && !Ge
 
 template <class F>
 void TSVGUse::RenderRef(ISVGRoot* aRoot, F&& aVisit) {
-  if (FForwarding) return;
+  if (SVGIsInUse(aRoot, this)) return;
   RefPtr<ISVGObject> target = GetRefObject(aRoot);
   if (!target) return;
-  TValueScope forwarding(FForwarding, true);
+  TSVGInUseScope forwarding(aRoot, this);
   RefPtr<ISVGObjectCache> cache = FCurCache;
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS});
   const TSVGDimension width = GetWidth();
@@ -340,8 +340,8 @@ void TSVGUse::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
 
 void TSVGUse::SMILAnimationPrepare() {
   TSVGReferencing::SMILAnimationPrepare();
-  if (!FRefObject || FForwarding) return;
-  TValueScope forwarding(FForwarding, true);
+  if (!FRefObject || FPreparing) return;
+  TValueScope preparing(FPreparing, true);
   RefPtr<ISVGObject> target = FRefObject;
   target->SMILAnimationPrepare();
 }
@@ -506,10 +506,10 @@ bool TSVGImage::PointInFill(ISVGRoot*, const TSVGPoint&) { return true; }
 
 template <class F>
 void TSVGImage::NestedSVG(ISVGRoot* aRoot, F&& aVisit) {
-  if (FForwarding || ImageDataUpdate(aRoot) != mtImgSvg) return;
+  if (SVGIsInUse(aRoot, this) || ImageDataUpdate(aRoot) != mtImgSvg) return;
   RefPtr<ISVG> svg(Supports<ISVG>(FRefObject.get()));
   if (!svg) return;
-  TValueScope forwarding(FForwarding, true);
+  TSVGInUseScope forwarding(aRoot, this);
   RefPtr<ISVGObjectCache> cache = FCurCache;
   TSVGRenderStateScope state(aRoot, {rspCVPS});
   const TSVGPreserveAspectRatio own = GetPreserveAspectRatio();

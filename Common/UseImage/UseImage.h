@@ -139,9 +139,10 @@ class TSVGUse : public TSVGReferencing, public virtual ISVGUse {
   void DropRefObject();
 
   RefPtr<ISVGObject> FRefObject;
-  // Set while a request is handed on to the target: a request that comes
-  // back here before it returns ends at once.
-  bool FForwarding = false;
+  // Set while animation preparation is handed on to the target: a request
+  // that comes back here before it returns ends at once. (A render marks
+  // the use in use in its render state instead.)
+  bool FPreparing = false;
 };
 
 class TSVGImage : public TSVGReferencing, public virtual ISVGImage {
@@ -217,7 +218,6 @@ class TSVGImage : public TSVGReferencing, public virtual ISVGImage {
   // The resource being loaded (absolute; empty for data).
   TSVGIri FLoadingIri;
   TSVGDecodedImage FDecoded;
-  bool FForwarding = false;
 };
 
 // Binds the use and image tags of the SVG namespace to TSVGUse and

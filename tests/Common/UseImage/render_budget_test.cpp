@@ -162,5 +162,55 @@ TEST_F(RenderBudgetTest, NestingBoundsAreReportedOncePerRenderByKind) {
   }
 }
 
+// Whatever point a render stops at, the references it was drawing are no
+// longer marked as being drawn: the next render draws them and finds no
+// cycle.
+TEST_F(RenderBudgetTest, ARenderStoppedInsideAReferenceLeavesNothingMarkedInUse) {
+  Root->SetRenderOptions({sroClippath, sroFilters});
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    int X, Y;  // a pixel the reference draws
+  };
+  const TCase cases[] = {
+      {"use", kUse, 1, 1},
+      {"pattern", kPattern, 1, 25},
+      {"marker", kMarker, -1, -1},
+      {"clipPath",
+       "<clipPath id='c'><rect width='20' height='20'/></clipPath>"
+       "<rect width='30' height='30' fill='blue' clip-path='url(#c)'/>",
+       1, 1},
+      {"mask",
+       "<mask id='k'><rect width='20' height='20' fill='white'/></mask>"
+       "<rect width='30' height='30' fill='blue' mask='url(#k)'/>",
+       1, 1},
+      {"feImage",
+       "<filter id='f'><feImage href='#s'/></filter><rect id='s' width='10' height='10' fill='blue'/>"
+       "<rect x='20' width='20' height='20' filter='url(#f)'/>",
+       22, 4},
+  };
+  for (const TCase& c : cases) {
+    Load(c.Body);
+    Root->SetRenderLimits(TSVGRenderLimits{});
+    const double needed = Render();
+    for (double limit = 1; limit < needed; ++limit) {
+      SetDrawnElements(limit);
+      Render();
+      EXPECT_EQ(Root->GetRenderState().Budget.Spent, dkDrawnElements) << c.Name << " " << limit;
+      EXPECT_TRUE(Root->GetRenderState().InUse.empty()) << c.Name << " " << limit;
+      EXPECT_TRUE(Root->GetRenderState().PatternTiles.empty()) << c.Name << " " << limit;
+    }
+    Root->SetRenderLimits(TSVGRenderLimits{});
+    Limits.clear();
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(Limits.empty()) << c.Name;
+    if (c.X >= 0) {
+      EXPECT_EQ(AlphaAt(rc.get(), c.X, c.Y), 255) << c.Name;
+    }
+    EXPECT_EQ(LogCount("refused"), 0) << c.Name;
+    EXPECT_EQ(LogCount("Circular reference"), 0) << c.Name;
+  }
+}
+
 }  // namespace
 }  // namespace vekt::test
