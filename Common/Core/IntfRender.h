@@ -143,8 +143,12 @@ struct ISVGTextRendering : virtual IInterface {
 struct ISVGRenderContextCmdList : virtual IInterface {};
 struct ISVGRenderContextMetafile : virtual IInterface {};
 
+struct ISVGRenderContext;
+
+// A job's pages, in order: BeginPage gives the context to draw one page of
+// aWidth x aHeight device-independent pixels on, EndPage hands it on.
 struct ISVGPrintJob : virtual IInterface {
-  virtual void BeginPage() = 0;
+  virtual RefPtr<ISVGRenderContext> BeginPage(double aWidth, double aHeight) = 0;
   virtual void EndPage() = 0;
 };
 

@@ -11,7 +11,10 @@ namespace {
 // A minimal print job: enough to show that the interfaces are implementable
 // and that their queries and lifetimes follow the object model.
 struct TCountingPrintJob : TInterfacedObject, ISVGPrintJob {
-  void BeginPage() override { ++FPages; }
+  RefPtr<ISVGRenderContext> BeginPage(double, double) override {
+    ++FPages;
+    return nullptr;
+  }
   void EndPage() override { ++FEnded; }
   int FPages = 0;
   int FEnded = 0;
@@ -21,7 +24,7 @@ struct TCountingPrintJob : TInterfacedObject, ISVGPrintJob {
 
 TEST(Interfaces, ImplementedInterfacesAnswerQueries) {
   RefPtr<ISVGPrintJob> job = MakeRef<TCountingPrintJob>();
-  job->BeginPage();
+  EXPECT_FALSE(job->BeginPage(100, 200));
   job->EndPage();
   auto* counting = dynamic_cast<TCountingPrintJob*>(job.get());
   ASSERT_NE(counting, nullptr);
