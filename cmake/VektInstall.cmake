@@ -46,6 +46,7 @@ endfunction()
 # users find the same modules (CMake package and .pc files alike).
 set(VEKT_PKG_CONFIG_MODULES
   CAIRO:cairo
+  GDI_CAIRO:cairo,cairo-pdf
   LIBPNG:libpng
   FONTCONFIG:fontconfig
   FREETYPE:freetype2

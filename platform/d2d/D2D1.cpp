@@ -12,6 +12,7 @@
 #include <new>
 
 #include "platform/d2d/D2D1Bitmap.h"
+#include "platform/d2d/D2D1GdiInterop.h"
 #include "platform/d2d/D2D1Internal.h"
 #include "platform/d2d/WinCodecInternal.h"
 
@@ -249,8 +250,9 @@ class TBitmapBrush : public TBrushBase, public ID2D1BitmapBrush {
 
 // Draws with cairo into what its target surface hands out for each
 // BeginDraw/EndDraw pair: an imaging bitmap's locked pixels, a target
-// bitmap or a command list's recording. It is a device context as well.
-class TCairoRenderTarget : public ID2D1DeviceContext {
+// bitmap or a command list's recording. It is a device context as well,
+// and lends its pixels to device contexts while it draws.
+class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRenderTarget {
  public:
   TCairoRenderTarget(ID2D1TargetSurface* aTarget, float aDpiX, float aDpiY)
       : FTargetSurface(aTarget), FDpiX(aDpiX), FDpiY(aDpiY) {}
@@ -291,6 +293,15 @@ class TCairoRenderTarget : public ID2D1DeviceContext {
     if (FSurface) cairo_surface_flush(FSurface);
     return FError;
   }
+
+  HRESULT GetDC(D2D1_DC_INITIALIZE_MODE aMode, gdi::HDC* aDC) override {
+    if (!FDrawing || !FSurface) {
+      if (aDC) *aDC = nullptr;
+      return D2DERR_WRONG_STATE;
+    }
+    return FGdiDC.Get(FSurface, aMode, aDC);
+  }
+  HRESULT ReleaseDC(const gdi::RECT* aUpdate) override { return FGdiDC.Release(FSurface, aUpdate); }
 
   void Clear(const D2D1_COLOR_F& aColor) override {
     if (!Ready()) return;
@@ -824,6 +835,8 @@ class TCairoRenderTarget : public ID2D1DeviceContext {
   }
 
   void Release() {
+    // A device context still out is given back before the pixels go.
+    if (FGdiDC.Held()) FGdiDC.Release(FSurface, nullptr);
     if (FCairo) {
       cairo_surface_flush(FSurface);
       cairo_destroy(FCairo);
@@ -841,6 +854,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext {
   float FDpiX, FDpiY;
   cairo_surface_t* FSurface = nullptr;
   cairo_t* FCairo = nullptr;
+  TD2DGdiDC FGdiDC;
   D2D_MATRIX_3X2_F FTransform;
   D2D1_ANTIALIAS_MODE FAntialias = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
   bool FDrawing = false;

@@ -14,7 +14,14 @@
 #include "platform/d2d/D2D1.h"
 #include "platform/d3d11/DXGI.h"
 
+namespace vekt::platform::gdi {
+class IPrintDocumentPackageTarget;
+}
+
 namespace vekt::platform::d2d {
+
+class ID2D1PrintControl;
+struct D2D1_PRINT_CONTROL_PROPERTIES;
 
 using d3d11::DXGI_FORMAT;
 using d3d11::IDXGIDevice;
@@ -172,6 +179,10 @@ class ID2D1Device : public virtual IInterface {
  public:
   virtual HRESULT CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS aOptions,
                                       RefPtr<ID2D1DeviceContext>& aDeviceContext) = 0;
+  // A print control writing pages to aTarget (platform/d2d/D2D1PrintControl.h).
+  HRESULT CreatePrintControl(IWICImagingFactory* aWicFactory, gdi::IPrintDocumentPackageTarget* aTarget,
+                             const D2D1_PRINT_CONTROL_PROPERTIES* aProperties,
+                             RefPtr<ID2D1PrintControl>& aPrintControl);
 };
 
 class ID2D1Factory1 : public virtual ID2D1Factory {

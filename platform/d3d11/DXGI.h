@@ -83,8 +83,15 @@ struct DXGI_SWAP_CHAIN_DESC {
   uint32_t Flags = 0;
 };
 
-// Made by the window layer; this layer only names it.
-class IDXGISwapChain : public virtual IInterface {};
+// Made by the window layer (platform/x11): one buffer, a texture of the
+// device, that Present copies to the window.
+class IDXGISwapChain : public virtual IInterface {
+ public:
+  // The texture of buffer aIndex (only 0 exists).
+  virtual HRESULT GetBuffer(uint32_t aIndex, RefPtr<IInterface>& aBuffer) = 0;
+  virtual HRESULT Present(uint32_t aSyncInterval, uint32_t aFlags) = 0;
+  virtual HRESULT SetFullscreenState(bool aFullscreen, IInterface* aTarget) = 0;
+};
 
 // Makes a swap chain for a device on a window. The factory has none until
 // the window layer installs one, and then refuses with

@@ -16,6 +16,9 @@ struct TDeviceContext;
 using HDC = TDeviceContext*;
 // 0x00BBGGRR.
 using COLORREF = uint32_t;
+struct RECT {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 
 inline constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {

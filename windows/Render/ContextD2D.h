@@ -9,6 +9,7 @@
 // formatting options, so text elements draw every glyph as a path. It
 // measures text as the text layout places glyph cells.
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "Common/Render/ClipRecording.h"
 #include "Common/Render/RenderContext.h"
 #include "platform/d2d/D2D1_1.h"
+#include "platform/gdi/DeviceContext.h"
 #include "windows/Render/ContextD2DSupport.h"
 #include "windows/Render/PathDataD2D.h"
 
@@ -74,6 +76,12 @@ struct ISVGCmdListD2D1 : virtual ISVGRenderContextCmdList {
   virtual void Close() = 0;
 };
 
+namespace gdi = platform::gdi;
+
+// Receives a device context on the context's pixels; what it draws there
+// reaches the context when it returns.
+using TSVGGetHDCEvent = std::function<void(gdi::HDC& aDC)>;
+
 class TSVGContextD2D : public TSVGBaseRenderContext,
                        public virtual ISVGTextRendering,
                        public virtual ISVGContextD2d,
@@ -100,6 +108,15 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
   void HandleDeviceRemoved();
   RefPtr<d2d::ID2D1RenderTarget> GetTarget();
   bool CheckValid() override;
+
+  // Lends the target's pixels (while a scene is open) to DoGetHDC as a
+  // device context, and takes them back afterwards, also when it raises.
+  // A target that cannot lend them logs the failure and calls nothing.
+  virtual void GetHDC() = 0;
+  // Raises OnGetHDC when it is set.
+  virtual void DoGetHDC(gdi::HDC& aDC);
+  const TSVGGetHDCEvent& GetOnGetHDC() const { return FOnGetHDC; }
+  void SetOnGetHDC(TSVGGetHDCEvent aEvent) { FOnGetHDC = std::move(aEvent); }
 
   bool BeginScene() override;
   bool EndScene() override;
@@ -216,8 +233,11 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
   // While a clip is recorded: spoils the record and answers true, so the
   // caller draws nothing.
   bool RecordSpoiled();
+  // GetHDC on aTarget's device-context interop.
+  void GetHDCFromTarget(d2d::ID2D1RenderTarget* aTarget);
 
   RefPtr<d2d::ID2D1RenderTarget> FTarget;
+  TSVGGetHDCEvent FOnGetHDC;
   float FDPIX;
   float FDPIY;
   TSVGBufferQuality FQuality;

@@ -53,6 +53,8 @@ class TSVGContextD2dWic : public TSVGContextD2D, public virtual ISVGBitmapD2dWic
   static bool IsSupported();
 
   RefPtr<ISVGBitmap> GetBitmap() override;
+  // On the target, made on demand.
+  void GetHDC() override;
   TSVGColorSpace GetColorSpace() override;
   bool GetPremultiplied() override;
   RefPtr<d2d::IWICBitmap> GetWICBitmap() override;

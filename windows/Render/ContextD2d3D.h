@@ -10,6 +10,9 @@
 
 #include "platform/d2d/D2D1_1.h"
 #include "platform/d3d11/D3D11.h"
+#include "platform/gdi/ComStream.h"
+#include "platform/gdi/DevMode.h"
+#include "platform/gdi/GlobalMemory.h"
 #include "windows/Render/ContextD2D.h"
 
 namespace vekt {
@@ -65,6 +68,22 @@ class TSVGContextD2d3D : public TSVGContextD2D {
   static void SharedResourcesDestroy(const TDirect3DClass& aClass);
   static void CreateSharedDirect2dTarget(TCreateTexture2D aCreateTexture2D);
 
+  // The print ticket of aSize bytes of aDevMode for the printer aDevice,
+  // in a new stream; raises ESvgRcD2dException when a step fails.
+  static bool GetPrintTicketFromDevMode(const std::string& aDevice, const gdi::DEVMODEW* aDevMode, int aSize,
+                                        RefPtr<gdi::IStream>& aStream);
+  // A print job on the printer aDevice (a PDF file path, platform/gdi),
+  // null when the printer cannot be opened. aDeviceMode is a DEVMODE block:
+  // a job keeps it locked until the job goes; without a job it is unlocked
+  // again. Raises ESvgRcD2dException when a step fails, and the general
+  // exception "Print job canceled" when the job is cancelled as it starts.
+  static RefPtr<ISVGPrintJob> CreatePrintJob(const std::string& aJobName, const std::string& aDevice,
+                                             gdi::HGLOBAL aDeviceMode, TSVGBufferQuality aQuality,
+                                             TSVGTextFormattingOptions aTextFormattingOptions);
+  static RefPtr<ISVGPrintJob> CreatePrintJob(const std::string& aJobName, const std::string& aDevice,
+                                             gdi::DEVMODEW* aDevMode, TSVGBufferQuality aQuality,
+                                             TSVGTextFormattingOptions aTextFormattingOptions);
+
  protected:
   // What the variant's device answers: its DXGI device, adapter and
   // factory; failures leave them empty.
@@ -74,6 +93,10 @@ class TSVGContextD2d3D : public TSVGContextD2D {
   // Runs aTest with every floating-point exception masked, restoring the
   // caller's floating-point environment afterwards.
   static bool WithFloatExceptionsMasked(bool (*aTest)());
+  static RefPtr<ISVGPrintJob> CreatePrintJob(const std::string& aJobName, const std::string& aDevice,
+                                             gdi::DEVMODEW* aDevMode, gdi::HGLOBAL aDeviceMode,
+                                             TSVGBufferQuality aQuality,
+                                             TSVGTextFormattingOptions aTextFormattingOptions);
 
   virtual const TDirect3DClass& Direct3DClass() const = 0;
   void SharedResourcesCreate() override { SharedResourcesCreate(Direct3DClass()); }

@@ -91,6 +91,7 @@ class TSVGContextD2d3D11 : public TSVGContextD2d3D, public virtual ISVGContextD2
   TSVGColorSpace GetColorSpace() override { return FColorSpace; }
   bool GetPremultiplied() override { return FPremultiplied; }
   RefPtr<ISVGBitmap> GetBitmap() override;
+  void GetHDC() override;
   void Draw(ISVGRenderContext* aDestRC, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
             double aOpacity) override;
   void CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, const TSVGRect& aSrceRect) override;
