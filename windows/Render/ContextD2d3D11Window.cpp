@@ -21,6 +21,19 @@ int TextureHeight(d3d11::ID3D11Texture2D* aSurface) {
   return aSurface ? static_cast<int>(desc.Height) : 0;
 }
 
+// A premultiplied B8G8R8A8 bitmap on aSurface's pixels; raises when the
+// device context refuses.
+RefPtr<d2d::ID2D1Bitmap1> CreateSharedBitmap(d2d::ID2D1DeviceContext& aContext, d3d11::IDXGISurface* aSurface,
+                                             float aDpiX, float aDpiY) {
+  d2d::D2D1_BITMAP_PROPERTIES1 properties;
+  properties.pixelFormat = {d3d11::DXGI_FORMAT_B8G8R8A8_UNORM, d2d::D2D1_ALPHA_MODE_PREMULTIPLIED};
+  properties.dpiX = aDpiX;
+  properties.dpiY = aDpiY;
+  RefPtr<d2d::ID2D1Bitmap1> shared;
+  CheckD2dResult(aContext.CreateSharedBitmap(aSurface, &properties, shared), kSharedBitmapFailed, true);
+  return shared;
+}
+
 // The Direct2D factory that makes render targets on texture surfaces.
 RefPtr<d2d::ID2D1Factory1> SurfaceTargetFactory() {
   return Supports<d2d::ID2D1Factory1>(TSVGContextD2D::GetSharedFactory());
@@ -85,12 +98,7 @@ RefPtr<ISVGRenderContext> TSVGContextD2d3D11Window::CreateRenderContext(TStream*
     return nullptr;
   }
   auto* surface = dynamic_cast<d3d11::IDXGISurface*>(texture.get());
-  d2d::D2D1_BITMAP_PROPERTIES1 properties;
-  properties.pixelFormat = {d3d11::DXGI_FORMAT_B8G8R8A8_UNORM, d2d::D2D1_ALPHA_MODE_PREMULTIPLIED};
-  properties.dpiX = static_cast<float>(FDPIX);
-  properties.dpiY = static_cast<float>(FDPIY);
-  RefPtr<d2d::ID2D1Bitmap1> shared;
-  CheckD2dResult(context->CreateSharedBitmap(surface, &properties, shared), kSharedBitmapFailed, true);
+  RefPtr<d2d::ID2D1Bitmap1> shared = CreateSharedBitmap(*context, surface, FDPIX, FDPIY);
   const d2d::D2D1_POINT_2U origin{};
   const d2d::D2D1_RECT_U rect{0, 0, size.width, size.height};
   CheckD2dResult(shared->CopyFromBitmap(&origin, decoded.get(), &rect),
@@ -158,12 +166,7 @@ void TSVGContextD2d3D11Window::CreateSurfaceResources() {
                  kSurfaceTargetFailed, true);
   d2d::ID2D1DeviceContext* context = DeviceContext();
   if (!context) return;
-  d2d::D2D1_BITMAP_PROPERTIES1 properties;
-  properties.pixelFormat = {d3d11::DXGI_FORMAT_B8G8R8A8_UNORM, d2d::D2D1_ALPHA_MODE_PREMULTIPLIED};
-  properties.dpiX = static_cast<float>(FDPIX);
-  properties.dpiY = static_cast<float>(FDPIY);
-  RefPtr<d2d::ID2D1Bitmap1> shared;
-  CheckD2dResult(context->CreateSharedBitmap(surface, &properties, shared), kSharedBitmapFailed, true);
+  RefPtr<d2d::ID2D1Bitmap1> shared = CreateSharedBitmap(*context, surface, FDPIX, FDPIY);
   FBitmap = MakeRef<TSVGBitmapD2d3D11>(shared.get(), FColorSpace, FPremultiplied);
 }
 
