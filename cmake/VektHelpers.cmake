@@ -48,6 +48,12 @@ function(vekt_folder_tests name)
   if(ARG_LABELS)
     list(APPEND _properties LABELS "${ARG_LABELS}")
   endif()
+  if("x11" IN_LIST ARG_LABELS)
+    # Window tests share one X server and put their windows at the same place;
+    # a window uncovered when another test's window goes is repainted with
+    # its background (no backing store), so what it shows is read back wrong.
+    list(APPEND _properties RESOURCE_LOCK x11-display)
+  endif()
   if(VEKT_SANITIZE)
     # Leaks inside system libraries (fontconfig keeps the name of a config
     # file that uses relative font folders) are not ours to fix.
