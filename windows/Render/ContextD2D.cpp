@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/PaintRecords.h"
@@ -764,21 +765,29 @@ bool TSVGContextD2D::CopyBitmap(d2d::ID2D1Bitmap* aSrce, const TSVGPoint& aDestP
 
 namespace {
 
+// All bytes of aStream from its start: a memory stream's own, where they
+// lie; any other stream's read into aMemory.
+platform::rtl::TMemoryStream& StreamBytes(TStream& aStream, platform::rtl::TMemoryStream& aMemory) {
+  if (auto* bytes = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream)) return *bytes;
+  aMemory.LoadFromStream(aStream);
+  return aMemory;
+}
+
+// Bytes past what a decoding stream can address are refused, not cut short.
+d2d::HRESULT InitializeFromBytes(d2d::IWICStream& aStream, platform::rtl::TMemoryStream& aBytes) {
+  if (aBytes.GetSize() > static_cast<int64_t>(UINT32_MAX)) return d2d::E_INVALIDARG;
+  return aStream.InitializeFromMemory(aBytes.Memory(), static_cast<uint32_t>(aBytes.GetSize()));
+}
+
 // The decoding chain shared by both stream loaders; aWhere names the
-// caller in failure messages. A memory stream is decoded where its bytes
-// lie; any other stream is read into aMemory first.
+// caller in failure messages.
 RefPtr<d2d::IWICFormatConverter> DecodeStream(TStream& aStream, platform::rtl::TMemoryStream& aMemory,
                                               const std::string& aWhere) {
-  auto* bytes = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream);
-  if (!bytes) {
-    aMemory.LoadFromStream(aStream);
-    bytes = &aMemory;
-  }
+  platform::rtl::TMemoryStream& bytes = StreamBytes(aStream, aMemory);
   RefPtr<d2d::IWICImagingFactory> factory = TSVGContextD2D::GetSharedWICFactory();
   RefPtr<d2d::IWICStream> stream;
   CheckD2dResult(factory->CreateStream(stream), "CreateStream failed in " + aWhere, true);
-  CheckD2dResult(stream->InitializeFromMemory(bytes->Memory(), static_cast<uint32_t>(bytes->GetSize())),
-                 "InitializeFromMemory failed in " + aWhere, true);
+  CheckD2dResult(InitializeFromBytes(*stream, bytes), "InitializeFromMemory failed in " + aWhere, true);
   RefPtr<d2d::IWICBitmapDecoder> decoder;
   CheckD2dResult(factory->CreateDecoderFromStream(stream.get(), nullptr, d2d::WICDecodeMetadataCacheOnLoad, decoder),
                  "CreateDecoderFromStream failed in " + aWhere, true);
@@ -813,6 +822,34 @@ RefPtr<d2d::IWICBitmap> TSVGContextD2D::CreateWICBitmapFromStream(TStream& aStre
   CheckD2dResult(GetSharedWICFactory()->CreateBitmapFromSource(converter.get(), d2d::WICBitmapCacheOnLoad, bitmap),
                  "CreateBitmapFromSource failed in CreateWICBitmapFromStream", true);
   return bitmap;
+}
+
+bool TSVGContextD2D::LoadWicFromStream(TStream& aStream, RefPtr<d2d::IWICFormatConverter>& aConverter) {
+  aConverter = nullptr;
+  platform::rtl::TMemoryStream memory;
+  platform::rtl::TMemoryStream& bytes = StreamBytes(aStream, memory);
+  RefPtr<d2d::IWICImagingFactory> factory = GetSharedWICFactory();
+  RefPtr<d2d::IWICStream> stream;
+  CheckD2dResult(factory->CreateStream(stream), "CreateStream failed in LoadWicFromStream", true);
+  // A stream left without bytes fails at the decoder, which says so.
+  InitializeFromBytes(*stream, bytes);
+  RefPtr<d2d::IWICBitmapDecoder> decoder;
+  if (!CheckD2dResult(factory->CreateDecoderFromStream(stream.get(), nullptr, d2d::WICDecodeMetadataCacheOnDemand,
+                                                       decoder),
+                      "CreateDecoderFromStream failed in LoadWicFromStream", false)) {
+    return false;
+  }
+  RefPtr<d2d::IWICBitmapFrameDecode> frame;
+  if (!CheckD2dResult(decoder->GetFrame(0, frame), "GetFrame failed in LoadWicFromStream", false)) return false;
+  RefPtr<d2d::IWICFormatConverter> converter;
+  CheckD2dResult(factory->CreateFormatConverter(converter), "CreateFormatConverter failed in LoadWicFromStream", true);
+  if (!CheckD2dResult(converter->Initialize(frame.get(), d2d::GUID_WICPixelFormat32bppPBGRA,
+                                            d2d::WICBitmapDitherTypeNone, nullptr, 0, d2d::WICBitmapPaletteTypeCustom),
+                      "Initialize failed in LoadWicFromStream", false)) {
+    return false;
+  }
+  aConverter = std::move(converter);
+  return true;
 }
 
 }  // namespace vekt

@@ -206,6 +206,10 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
   // ESvgRcD2dException naming the failed step.
   RefPtr<d2d::ID2D1Bitmap> CreateD2D1BitmapfromStream(TStream& aStream);
   RefPtr<d2d::IWICBitmap> CreateWICBitmapFromStream(TStream& aStream);
+  // The first picture of the image data in aStream (all of it, from its
+  // start) as a converter to premultiplied BGRA. False, with the reason
+  // logged and no converter, when it cannot be decoded.
+  bool LoadWicFromStream(TStream& aStream, RefPtr<d2d::IWICFormatConverter>& aConverter);
 
   // State visible to tests and subclasses.
   const RefPtr<d2d::ID2D1Brush>& GetFillBrush() const { return FBrush; }

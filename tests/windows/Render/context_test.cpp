@@ -419,6 +419,50 @@ TEST(D2dWicBitmap, UndecodableDataRaisesNamingTheStep) {
   }
 }
 
+// Image data loads from the start of any stream into a premultiplied
+// converter; data no decoder reads gives False and no converter.
+TEST(D2dWicBitmap, LoadWicFromStreamDecodesOrAnswersFalse) {
+  platform::d2d::TRawImage image;
+  image.Width = 2;
+  image.Height = 1;
+  image.Pixels = {255, 0, 0, 255, 0, 0, 255, 128};  // opaque blue, half-transparent red (BGRA)
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(platform::d2d::EncodeImage(platform::d2d::TImageFormat::ifPng, image, png, error)) << error;
+  const std::string pngBytes(png.begin(), png.end());
+  auto rc = MakeContext(2, 2);
+
+  const std::string file = testing::TempDir() + "vekt_load_" + std::to_string(::getpid()) + ".png";
+  platform::rtl::TStringStream(pngBytes).SaveToFile(file);
+  {
+    platform::rtl::TStringStream atItsEnd(pngBytes);
+    atItsEnd.Seek(0, platform::rtl::TSeekOrigin::soEnd);
+    platform::rtl::TFileStream onDisk(file, platform::rtl::fmOpenRead);
+    for (platform::rtl::TStream* stream : std::initializer_list<platform::rtl::TStream*>{&atItsEnd, &onDisk}) {
+      RefPtr<d2d::IWICFormatConverter> converter;
+      ASSERT_TRUE(rc->LoadWicFromStream(*stream, converter));
+      ASSERT_TRUE(converter);
+      uint32_t width = 0, height = 0;
+      converter->GetSize(width, height);
+      EXPECT_EQ(width, 2u);
+      EXPECT_EQ(height, 1u);
+      uint32_t pixels[2] = {};
+      ASSERT_FALSE(d2d::FAILED(converter->CopyPixels(nullptr, 8, 8, reinterpret_cast<uint8_t*>(pixels))));
+      EXPECT_EQ(pixels[0], 0xFF0000FFu);
+      EXPECT_NEAR(static_cast<int>(pixels[1] >> 16 & 0xFF), 128, 1);
+      EXPECT_EQ(pixels[1] & 0xFF00FFFFu, 0x80000000u);
+    }
+  }
+  std::filesystem::remove(file);
+
+  for (const std::string& bytes : {std::string("not an image at all"), std::string(), pngBytes.substr(0, 40)}) {
+    platform::rtl::TStringStream stream(bytes);
+    RefPtr<d2d::IWICFormatConverter> converter;
+    EXPECT_FALSE(rc->LoadWicFromStream(stream, converter)) << bytes.size() << " bytes";
+    EXPECT_FALSE(converter);
+  }
+}
+
 // An odd-width image sits in a bitmap one pixel wider; drawn scaled up, its
 // right edge keeps its own colour instead of fading into the padding.
 TEST(D2dContext, ScaledOddWidthImageKeepsItsEdges) {

@@ -324,6 +324,41 @@ TEST(D3D11Context, ImageDrawScalesToTheDestination) {
   EXPECT_EQ(drawn[9 * 220 + 50], 0u);
 }
 
+// Part of an image drawn with the device context's DrawImage lands unscaled,
+// its corner at the destination's, under the current transform: the same
+// picture as that part drawn there directly.
+TEST(D3D11Context, ImagePartDrawsAsTheDrawingInPlace) {
+  auto source = MakeBitmapContext(64, 64);
+  Render(*source, DrawScene);
+  const RefPtr<d2d::ID2D1Image> image = source->GetID2D1Image();
+  ASSERT_TRUE(image);
+  struct TCase {
+    TSVGRect Part;
+    double X, Y;            // where the part's corner goes
+    double ShiftX, ShiftY;  // the target's transform
+  };
+  const TCase cases[] = {{TSVGRect::Create(0, 0, 64, 64), 8, 8, 0, 0},
+                         {TSVGRect::Create(10, 20, 50, 60), 30, 5, 5, 7}};
+  for (const TCase& c : cases) {
+    const TSVGRect dest = TSVGRect::Create(c.X, c.Y, c.X + c.Part.GetWidth(), c.Y + c.Part.GetHeight());
+    const std::vector<uint32_t> drawn = Render(*MakeBitmapContext(80, 80), [&](ISVGRenderContext& rc) {
+      rc.Clear(0xFF404040);
+      rc.SetMatrix(TSVGMatrix::CreateTranslation(c.ShiftX, c.ShiftY));
+      dynamic_cast<TSVGContextD2D&>(rc).DrawBitmap(image.get(), c.Part, dest, 1);
+    });
+    const std::vector<uint32_t> direct = Render(*MakeBitmapContext(80, 80), [&](ISVGRenderContext& rc) {
+      rc.Clear(0xFF404040);
+      rc.SetMatrix(TSVGMatrix::CreateTranslation(c.ShiftX + c.X - c.Part.Left, c.ShiftY + c.Y - c.Part.Top));
+      rc.PushClipRect(c.Part);
+      DrawScene(rc);
+      rc.PopClipRect();
+    });
+    // Antialiased dash ends rasterise a few levels apart at another
+    // device offset.
+    EXPECT_LE(MaxDifference(drawn, direct), 4) << c.X << "," << c.Y;
+  }
+}
+
 // A straight image drawn into a premultiplied context is converted for
 // that draw only: the image keeps its flags and converts again next time.
 TEST(D3D11Context, StraightImageConvertsAtEachDraw) {

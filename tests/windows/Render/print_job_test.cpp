@@ -231,5 +231,22 @@ TEST_F(PrintJobTest, PageStillRecordingRaisesAtEndPageAndReleaseStaysQuiet) {
   EXPECT_TRUE(fs::exists(folder.File("a.pdf")));
 }
 
+// A page begun and ended with nothing drawn on it prints as a blank sheet
+// of its size.
+TEST_F(PrintJobTest, PageLeftUndrawnPrintsBlank) {
+  if (!HavePoppler()) VEKT_MISSING_INPUT("pdfinfo and pdftoppm (poppler-utils)");
+  PrintFolder folder;
+  gdi::DEVMODEW mode;
+  RefPtr<ISVGPrintJob> job = TSVGContextD2d3D::CreatePrintJob("blank", folder.File("b.pdf"), &mode,
+                                                              bqHighQuality, {});
+  ASSERT_TRUE(job);
+  job->BeginPage(40, 80);
+  EXPECT_NO_THROW(job->EndPage());
+  job = nullptr;
+  const std::string info = RunCommand("pdfinfo '" + folder.File("b.pdf") + "'");
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("30 x 60 pts"), std::string::npos) << info;
+}
+
 }  // namespace
 }  // namespace vekt
