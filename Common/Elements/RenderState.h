@@ -50,7 +50,8 @@ struct TSVGWorkBudget {
 
 // The refusals an element logs once, however often its document is drawn.
 enum TSVGLogOnce : uint8_t {
-  // Reached again while it is drawn (a pattern, clip path, mask, marker).
+  // Reached again while it is drawn (a pattern, clip path, mask, marker),
+  // or referring to an element that contains it (tref, textPath).
   loCycle,
   // A filter applied again while it runs.
   loFilterReentry,

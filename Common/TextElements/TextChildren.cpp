@@ -4,6 +4,7 @@
 
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/Objects.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Render/PathData.h"
 #include "platform/rtl/Unicode.h"
 
@@ -120,7 +121,7 @@ RefPtr<ISVGElement> TSVGTextRef::GetRef(ISVGRoot* aRoot) {
   RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, GetHRef());
   if (!found) return nullptr;
   if (IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this)) {
-    LogOnce(FCycleLogged, "tref \"" + GetID() + "\" refers to an element that contains it: reference refused");
+    LogOnce(aRoot, loCycle, "tref \"" + GetID() + "\" refers to an element that contains it: reference refused");
     return nullptr;
   }
   FRef = found;
@@ -175,7 +176,7 @@ RefPtr<ISVGPath> TSVGTextPath::GetPathElement(ISVGRoot* aRoot) {
   RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, GetHRef());
   FPath = Supports<ISVGPath>(found);
   if (!FPath && found && IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this))
-    LogOnce(FCycleLogged, "textPath \"" + GetID() + "\" refers to an element that contains it: reference refused");
+    LogOnce(aRoot, loCycle, "textPath \"" + GetID() + "\" refers to an element that contains it: reference refused");
   return FPath;
 }
 

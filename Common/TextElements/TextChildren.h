@@ -76,7 +76,6 @@ class TSVGTextRef : public TSVGSpan, public virtual ISVGTextRef {
 
  private:
   RefPtr<ISVGElement> FRef;
-  bool FCycleLogged = false;
 };
 
 class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
@@ -117,7 +116,6 @@ class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
 
  private:
   RefPtr<ISVGPath> FPath;
-  bool FCycleLogged = false;
   double FCalculatedLength = 0;
   double FCalculatedOffset = 0;
   bool FClosed = false;
