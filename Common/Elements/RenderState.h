@@ -82,6 +82,22 @@ struct TSVGPatternTile {
   TSVGRect Tile;
 };
 
+// What one placement of a marker (the marker at one vertex of a marked
+// shape) derives while it is drawn or measured.
+struct TSVGMarkerPlacement {
+  const ISVGElement* Marker;
+  // The marked shape's stroke width, read before the marker's own style
+  // replaces the shape's.
+  double StrokeWidth = 1;
+  // Set by the marker's transform step: the scale from viewBox units to
+  // marker units, and the clip rectangle of its viewport (undefined when
+  // it does not clip).
+  bool Fitted = false;
+  double ScaleX = 1;
+  double ScaleY = 1;
+  TSVGRect ClipRect = TSVGRect::CreateUndefined();
+};
+
 struct TSVGRenderState {
   // User space to the target of the top render buffer.
   TSVGMatrix CTM = TSVGMatrix::CreateIdentity();
@@ -114,6 +130,8 @@ struct TSVGRenderState {
   int32_t PatternNesting = 0;
   // Their tile rectangles, innermost last: the viewport of their content.
   std::vector<TSVGPatternTile> PatternTiles;
+  // The marker placements being drawn or measured, innermost last.
+  std::vector<TSVGMarkerPlacement> MarkerPlacements;
   // The element whose geometry was refused last, so that its fill and
   // stroke log one line; null once geometry is drawn. Only compared.
   const ISVGObject* RefusedGeometryOf = nullptr;

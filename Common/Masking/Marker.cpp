@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
@@ -30,6 +31,26 @@ bool HasFiniteArea(const TSVGRect& aRect) {
   const double h = aRect.GetHeight();
   return !RectIsUndefined(aRect) && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0;
 }
+
+// Opens the record of one placement of aMarker for as long as it lives.
+// The marker is entered with the marked shape's style current: its stroke
+// width is read now.
+class TPlacementScope {
+ public:
+  TPlacementScope(ISVGRoot* aRoot, const ISVGElement* aMarker) : FPlacements(aRoot->GetRenderState().MarkerPlacements) {
+    TSVGMarkerPlacement placement{aMarker};
+    if (RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA())
+      placement.StrokeWidth = aRoot->CalcDimAsLength(csa->GetStrokeWidth());
+    FPlacements.push_back(placement);
+  }
+  // Placements end in the reverse order of their beginning.
+  ~TPlacementScope() { FPlacements.pop_back(); }
+  TPlacementScope(const TPlacementScope&) = delete;
+  TPlacementScope& operator=(const TPlacementScope&) = delete;
+
+ private:
+  std::vector<TSVGMarkerPlacement>& FPlacements;
+};
 
 }  // namespace
 
@@ -78,10 +99,7 @@ void TSVGMarker::SetViewBox(const TSVGRect& aValue) {
   SetAttribute("viewBox", ConvertNumberArray({aValue.Left, aValue.Top, aValue.GetWidth(), aValue.GetHeight()}));
 }
 
-void TSVGMarker::ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec&) {
-  if (RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA()) FRefStrokeWidth = aRoot->CalcDimAsLength(csa->GetStrokeWidth());
-  ApplySavedStyle(aRoot);
-}
+void TSVGMarker::ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec&) { ApplySavedStyle(aRoot); }
 
 TSVGAttrDataType TSVGMarker::AttributeDataType(const std::string& aAttributeName) {
   if (aAttributeName == "refX" || aAttributeName == "refY" || aAttributeName == "markerWidth" ||
@@ -102,8 +120,10 @@ bool TSVGMarker::GetClipping(ISVGRoot* aRoot) {
 }
 
 TSVGRect TSVGMarker::CalcCliprect(ISVGRoot* aRoot, const TSVGRect&) {
-  if (RectIsUndefined(FClipRect)) return FClipRect;
-  return TSVGGroup::CalcCliprect(aRoot, FClipRect);
+  TSVGMarkerPlacement scratch{this};
+  const TSVGRect clip = Fitted(aRoot, scratch).ClipRect;
+  if (RectIsUndefined(clip)) return clip;
+  return TSVGGroup::CalcCliprect(aRoot, clip);
 }
 
 TSVGRect TSVGMarker::CalcViewPort(ISVGRoot* aRoot) {
@@ -115,45 +135,73 @@ TSVGRect TSVGMarker::CalcViewBox(ISVGRoot* aRoot) {
   return RectIsUndefined(viewBox) ? CalcViewPort(aRoot) : viewBox;
 }
 
-TSVGMatrix TSVGMarker::CalcContentMatrix(ISVGRoot*) { return TSVGMatrix::CreateScaling(FScaleX, FScaleY); }
+TSVGMatrix TSVGMarker::CalcContentMatrix(ISVGRoot* aRoot) {
+  TSVGMarkerPlacement scratch{this};
+  const TSVGMarkerPlacement& placement = Fitted(aRoot, scratch);
+  return TSVGMatrix::CreateScaling(placement.ScaleX, placement.ScaleY);
+}
 
-void TSVGMarker::UpdateCTM(ISVGRoot* aRoot) {
-  TSVGGroup::UpdateCTM(aRoot);
-  aRoot->CTMMultiply(FMarkerMatrix);
-  const double s = GetMarkerUnits() == muUserSpaceOnUse ? 1.0 : FRefStrokeWidth;
-  aRoot->CTMMultiply(TSVGMatrix::CreateScaling(s, s));
+TSVGMarkerPlacement* TSVGMarker::Placement(ISVGRoot* aRoot) {
+  std::vector<TSVGMarkerPlacement>& placements = aRoot->GetRenderState().MarkerPlacements;
+  for (auto it = placements.rbegin(); it != placements.rend(); ++it)
+    if (it->Marker == this) return &*it;
+  return nullptr;
+}
 
+const TSVGMarkerPlacement& TSVGMarker::Fitted(ISVGRoot* aRoot, TSVGMarkerPlacement& aScratch) {
+  TSVGMarkerPlacement* placement = Placement(aRoot);
+  if (placement && placement->Fitted) return *placement;
+  Fit(aRoot, aScratch);
+  return aScratch;
+}
+
+bool TSVGMarker::Fit(ISVGRoot* aRoot, TSVGMarkerPlacement& aPlacement) {
+  aPlacement.Fitted = true;
+  aPlacement.ClipRect = TSVGRect::CreateUndefined();
   const double mw = aRoot->CalcDimAsX(GetMarkerWidth());
   const double mh = aRoot->CalcDimAsY(GetMarkerHeight());
   const TSVGRect viewBox = CalcViewBox(aRoot);
-  FClipRect = TSVGRect::CreateUndefined();
   if (!HasFiniteArea(viewBox) || !(mw > 0) || !(mh > 0)) {
     // Nothing is drawn (see IsEmpty); keep the numbers finite.
-    FScaleX = FScaleY = 0;
-    return;
+    aPlacement.ScaleX = aPlacement.ScaleY = 0;
+    return false;
   }
-  FScaleX = mw / viewBox.GetWidth();
-  FScaleY = mh / viewBox.GetHeight();
+  double scaleX = mw / viewBox.GetWidth();
+  double scaleY = mh / viewBox.GetHeight();
   const TSVGPreserveAspectRatio ratio = GetPreserveAspectRatio();
   if (ratio.Align != arNone) {
-    const double scale =
-        ratio.MeetOrSlice == arSlice ? std::max(FScaleX, FScaleY) : std::min(FScaleX, FScaleY);
-    FScaleX = FScaleY = scale;
+    const double scale = ratio.MeetOrSlice == arSlice ? std::max(scaleX, scaleY) : std::min(scaleX, scaleY);
+    scaleX = scaleY = scale;
   }
-  const double refX = aRoot->CalcDimAsX(GetRefX());
-  const double refY = aRoot->CalcDimAsY(GetRefY());
-  aRoot->CTMMultiply(TSVGMatrix::CreateTranslation(-refX * FScaleX, -refY * FScaleY));
-
-  if (!GetClipping(aRoot)) return;
-  const double w = viewBox.GetWidth() * FScaleX;
-  const double h = viewBox.GetHeight() * FScaleY;
-  double x = viewBox.Left * FScaleX;
-  double y = viewBox.Top * FScaleY;
+  aPlacement.ScaleX = scaleX;
+  aPlacement.ScaleY = scaleY;
+  if (!GetClipping(aRoot)) return true;
+  const double w = viewBox.GetWidth() * scaleX;
+  const double h = viewBox.GetHeight() * scaleY;
+  double x = viewBox.Left * scaleX;
+  double y = viewBox.Top * scaleY;
   if (IsXMid(ratio.Align)) x -= (mw - w) / 2;
   if (IsXMax(ratio.Align)) x -= mw - w;
   if (IsYMid(ratio.Align)) y -= (mh - h) / 2;
   if (IsYMax(ratio.Align)) y -= mh - h;
-  FClipRect = TSVGRect::Create(x, y, x + mw, y + mh);
+  aPlacement.ClipRect = TSVGRect::Create(x, y, x + mw, y + mh);
+  return true;
+}
+
+void TSVGMarker::UpdateCTM(ISVGRoot* aRoot) {
+  TSVGGroup::UpdateCTM(aRoot);
+  TSVGMarkerPlacement scratch{this};
+  TSVGMarkerPlacement& placement = [&]() -> TSVGMarkerPlacement& {
+    TSVGMarkerPlacement* own = Placement(aRoot);
+    return own ? *own : scratch;
+  }();
+  aRoot->CTMMultiply(FMarkerMatrix);
+  const double s = GetMarkerUnits() == muUserSpaceOnUse ? 1.0 : placement.StrokeWidth;
+  aRoot->CTMMultiply(TSVGMatrix::CreateScaling(s, s));
+  if (!Fit(aRoot, placement)) return;
+  const double refX = aRoot->CalcDimAsX(GetRefX());
+  const double refY = aRoot->CalcDimAsY(GetRefY());
+  aRoot->CTMMultiply(TSVGMatrix::CreateTranslation(-refX * placement.ScaleX, -refY * placement.ScaleY));
 }
 
 void TSVGMarker::UpdateViewport(ISVGRoot* aRoot) { aRoot->CVPSet(CalcViewBox(aRoot)); }
@@ -169,7 +217,19 @@ void TSVGMarker::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache*
     LogCycleOnce(aRoot, *this, "marker");
     return;
   }
+  TPlacementScope placement(aRoot, this);
   TSVGGroup::PaintIndirect(aRoot, aBuffered, aParentCache);
+}
+
+TSVGRect TSVGMarker::CalcBBoxScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
+                                            TSVGBoundsInclusionSet aBoundsInclusion) {
+  TPlacementScope placement(aRoot, this);
+  return TSVGGroup::CalcBBoxScreenIndirect(aRoot, aParentCache, aBoundsInclusion);
+}
+
+TSVGRect TSVGMarker::CalcSizeScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
+  TPlacementScope placement(aRoot, this);
+  return TSVGGroup::CalcSizeScreenIndirect(aRoot, aParentCache);
 }
 
 }  // namespace vekt

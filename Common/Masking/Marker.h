@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "Common/Elements/RenderState.h"
 #include "Common/Elements/Structure.h"
 
 namespace vekt {
@@ -40,14 +41,13 @@ class TSVGMarker : public TSVGGroup, public virtual ISVGMarker {
   void SetRefY(const TSVGDimension& aValue) override;
   void SetViewBox(const TSVGRect& aValue) override;
 
-  // Keeps the marked shape's stroke width, then makes the marker's own
-  // style current.
+  // Makes the marker's own style current.
   void ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
   // Clips unless overflow is visible or auto (hidden when not set).
   bool GetClipping(ISVGRoot* aRoot) override;
-  // The viewport's clip rectangle of the last placement, reduced by the
-  // clip property.
+  // The viewport's clip rectangle of the placement, reduced by the clip
+  // property.
   TSVGRect CalcCliprect(ISVGRoot* aRoot, const TSVGRect& aRect) override;
   // (0, 0, markerWidth, markerHeight).
   TSVGRect CalcViewPort(ISVGRoot* aRoot) override;
@@ -64,19 +64,26 @@ class TSVGMarker : public TSVGGroup, public virtual ISVGMarker {
   // A marker reached again while its content is drawn (content that uses
   // the same marker) draws nothing more; the cycle is logged once.
   void PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) override;
-
-  double GetScaleX() const { return FScaleX; }
-  double GetScaleY() const { return FScaleY; }
+  // Drawing and measuring one placement keep what it derives in a record
+  // of the render state (TSVGMarkerPlacement) while they run.
+  TSVGRect CalcBBoxScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
+                                  TSVGBoundsInclusionSet aBoundsInclusion) override;
+  TSVGRect CalcSizeScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) override;
 
  private:
   // The viewBox, or the viewport without one.
   TSVGRect CalcViewBox(ISVGRoot* aRoot);
+  // The record of the placement in progress; null outside one.
+  TSVGMarkerPlacement* Placement(ISVGRoot* aRoot);
+  // The viewBox scale and viewport clip against the current viewport and
+  // style, in aPlacement; false when the marker has no finite scale (both
+  // scales 0).
+  bool Fit(ISVGRoot* aRoot, TSVGMarkerPlacement& aPlacement);
+  // The record of the placement in progress, fitted; aScratch fitted when
+  // there is none (a hit test reads the state its paint left in caches).
+  const TSVGMarkerPlacement& Fitted(ISVGRoot* aRoot, TSVGMarkerPlacement& aScratch);
 
-  double FRefStrokeWidth = 1;
   TSVGMatrix FMarkerMatrix = TSVGMatrix::CreateIdentity();
-  double FScaleX = 1;
-  double FScaleY = 1;
-  TSVGRect FClipRect = TSVGRect::CreateUndefined();
 };
 
 }  // namespace vekt

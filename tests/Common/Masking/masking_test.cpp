@@ -388,9 +388,9 @@ TEST_F(MaskingTest, MarkerScalesFollowViewBoxAndAspectRatio) {
     SCOPED_TRACE(ratio);
     Load(std::string("<marker id='m' markerWidth='10' markerHeight='20' viewBox='0 0 10 10' ") + ratio + "/>");
     TSVGMarker& marker = Get<TSVGMarker>("m");
-    marker.UpdateCTM(Root.get());
-    EXPECT_DOUBLE_EQ(marker.GetScaleX(), sx);
-    EXPECT_DOUBLE_EQ(marker.GetScaleY(), sy);
+    const TSVGMatrix scale = marker.CalcContentMatrix(Root.get());
+    EXPECT_DOUBLE_EQ(scale.m11, sx);
+    EXPECT_DOUBLE_EQ(scale.m22, sy);
   }
 }
 

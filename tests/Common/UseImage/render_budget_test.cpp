@@ -199,6 +199,7 @@ TEST_F(RenderBudgetTest, ARenderStoppedInsideAReferenceLeavesNothingMarkedInUse)
       EXPECT_EQ(Root->GetRenderState().Budget.Spent, dkDrawnElements) << c.Name << " " << limit;
       EXPECT_TRUE(Root->GetRenderState().InUse.empty()) << c.Name << " " << limit;
       EXPECT_TRUE(Root->GetRenderState().PatternTiles.empty()) << c.Name << " " << limit;
+      EXPECT_TRUE(Root->GetRenderState().MarkerPlacements.empty()) << c.Name << " " << limit;
     }
     Root->SetRenderLimits(TSVGRenderLimits{});
     Limits.clear();
