@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
 #include "platform/d2d/D2D1.h"
 #include "platform/d2d/D2D1_1.h"
 #include "platform/rtl/Flattening.h"
@@ -139,6 +141,10 @@ HRESULT CreateSharedBitmapObject(IDXGISurface* aSurface, const D2D1_BITMAP_PROPE
                                  RefPtr<ID2D1Bitmap1>& aBitmap);
 HRESULT CreateCommandListObject(RefPtr<ID2D1CommandList>& aCommandList);
 HRESULT CreateEffectObject(D2D1_EFFECT_CLSID aEffectId, RefPtr<ID2D1Effect>& aEffect);
+struct TD2D1EffectClass;
+// The classes this layer defines itself (transforms, crop, flood); null
+// for the others.
+std::shared_ptr<const TD2D1EffectClass> BuiltInEffectClass(D2D1_EFFECT_CLSID aId);
 HRESULT CreateColorContextObject(D2D1_COLOR_SPACE aSpace, RefPtr<ID2D1ColorContext>& aColorContext);
 // A device for a Direct3D device's DXGI side; its device contexts are made
 // by aMakeContext.

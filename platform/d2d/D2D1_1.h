@@ -50,21 +50,54 @@ enum D2D1_INTERPOLATION_MODE : uint32_t {
   D2D1_INTERPOLATION_MODE_CUBIC = 2
 };
 enum D2D1_PROPERTY_TYPE : uint32_t {
+  D2D1_PROPERTY_TYPE_BOOL = 2,
   D2D1_PROPERTY_TYPE_UINT32 = 3,
+  D2D1_PROPERTY_TYPE_INT32 = 4,
   D2D1_PROPERTY_TYPE_FLOAT = 5,
   D2D1_PROPERTY_TYPE_VECTOR2 = 6,
+  D2D1_PROPERTY_TYPE_VECTOR3 = 7,
+  D2D1_PROPERTY_TYPE_VECTOR4 = 8,
+  D2D1_PROPERTY_TYPE_BLOB = 9,
   D2D1_PROPERTY_TYPE_ENUM = 11,
   D2D1_PROPERTY_TYPE_MATRIX_3X2 = 14,
+  D2D1_PROPERTY_TYPE_MATRIX_5X4 = 17,
   D2D1_PROPERTY_TYPE_COLOR_CONTEXT = 18
 };
 
-// Built-in effects by class identifier.
+// Effects by class identifier: the transforms, crop and flood are built
+// in; the others exist once an implementation is registered for them
+// (D2D1EffectModel.h).
 enum D2D1_EFFECT_CLSID : uint32_t {
   CLSID_D2D12DAffineTransform,
   CLSID_D2D1Scale,
   CLSID_D2D1Premultiply,
   CLSID_D2D1UnPremultiply,
-  CLSID_D2D1ColorManagement
+  CLSID_D2D1ColorManagement,
+  CLSID_D2D1Crop,
+  CLSID_D2D1Flood,
+  CLSID_D2D1Blend,
+  CLSID_D2D1Composite,
+  CLSID_D2D1ArithmeticComposite,
+  CLSID_D2D1ColorMatrix,
+  CLSID_D2D1HueRotation,
+  CLSID_D2D1Saturation,
+  CLSID_D2D1LuminanceToAlpha,
+  CLSID_D2D1ConvolveMatrix,
+  CLSID_D2D1TableTransfer,
+  CLSID_D2D1DiscreteTransfer,
+  CLSID_D2D1GammaTransfer,
+  CLSID_D2D1LinearTransfer,
+  CLSID_D2D1DisplacementMap,
+  CLSID_D2D1GaussianBlur,
+  CLSID_D2D1DirectionalBlur,
+  CLSID_D2D1Morphology,
+  CLSID_D2D1DistantDiffuse,
+  CLSID_D2D1DistantSpecular,
+  CLSID_D2D1PointDiffuse,
+  CLSID_D2D1PointSpecular,
+  CLSID_D2D1SpotDiffuse,
+  CLSID_D2D1SpotSpecular,
+  CLSID_D2D1Turbulence
 };
 enum D2D1_2DAFFINETRANSFORM_PROP : uint32_t {
   D2D1_2DAFFINETRANSFORM_PROP_INTERPOLATION_MODE = 0,
@@ -108,6 +141,8 @@ struct D2D1_MAPPED_RECT {
   uint8_t* bits = nullptr;
 };
 struct D2D_VECTOR_2F { float x = 0, y = 0; };
+struct D2D_VECTOR_3F { float x = 0, y = 0, z = 0; };
+struct D2D_VECTOR_4F { float x = 0, y = 0, z = 0, w = 0; };
 
 class ID2D1ColorContext : public virtual IInterface {
  public:
@@ -196,3 +231,5 @@ class ID2D1Factory1 : public virtual ID2D1Factory {
 };
 
 }  // namespace vekt::platform::d2d
+
+#include "platform/d2d/D2D1EffectProperties.h"

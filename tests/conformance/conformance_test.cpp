@@ -242,7 +242,10 @@ TEST(Conformance, ReferenceSuiteDirect3D11Bitmap) {
   if (suite.empty()) VEKT_MISSING_INPUT("no reference suite");
   ASSERT_TRUE(TSVGContextD2d3D11::IsSupported());
   const TRun wic = RenderSuite(suite, nullptr);
-  const TRun run = RenderSuite(suite, nullptr, [](int aWidth, int aHeight) {
+  // VEKT_CONFORMANCE_OUT_D3D11=DIR keeps this pass's mismatching pictures.
+  const char* outDir = std::getenv("VEKT_CONFORMANCE_OUT_D3D11");
+  if (outDir) fs::create_directories(outDir);
+  const TRun run = RenderSuite(suite, outDir, [](int aWidth, int aHeight) {
     return RefPtr<ISVGRenderContext>(
         new TSVGContextD2d3D11Bitmap(aWidth, aHeight, csSRGB, true, bqHighQuality, TSVGTextFormattingOptions{}));
   });
@@ -251,6 +254,10 @@ TEST(Conformance, ReferenceSuiteDirect3D11Bitmap) {
   std::printf("imaging-bitmap context:\n");
   PrintTable(wic);
   EXPECT_GE(LenientTotal(run), LenientTotal(wic)) << "the bitmap target matches fewer tests";
+  for (const std::string& name : wic.Matching)
+    if (!run.Matching.count(name)) std::printf("matched by the imaging-bitmap context only: %s\n", name.c_str());
+  for (const std::string& name : run.Matching)
+    if (!wic.Matching.count(name)) std::printf("matched by the bitmap target only: %s\n", name.c_str());
 
   TCategoryCounts lenient;
   for (const auto& [category, c] : run.Categories) lenient[category] = c.Lenient;

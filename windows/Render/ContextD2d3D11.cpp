@@ -7,6 +7,7 @@
 
 #include "Common/Render/Bitmap.h"
 #include "windows/Render/ContextD2DWic.h"
+#include "windows/Render/EffectKernels.h"
 
 namespace vekt {
 
@@ -107,7 +108,13 @@ TSVGImageD2d3D11::TSVGImageD2d3D11(d2d::ID2D1Image* aImage, int aWidth, int aHei
                                    bool aPremultiplied)
     : FImage(aImage), FWidth(aWidth), FHeight(aHeight), FColorSpace(aColorSpace), FPremultiplied(aPremultiplied) {}
 
-bool TSVGImageD2d3D11::Map(std::unique_ptr<TSVGMapData>&, TSVGMapAccess) { return false; }
+// Read through a drawn copy, so that software paths (copies, conversions,
+// tiles) can take an effect's output; an image has no pixels to write.
+bool TSVGImageD2d3D11::Map(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) {
+  if (aAccess != maRead) return false;
+  RefPtr<d2d::ID2D1Bitmap1> copy = DrawnCopy(FImage.get(), FWidth, FHeight);
+  return copy && ReadBitmapPixels(copy.get(), FColorSpace, FPremultiplied, aAccess, Data);
+}
 
 void TSVGImageD2d3D11::Unmap(std::unique_ptr<TSVGMapData>& Data) { Data.reset(); }
 
@@ -238,7 +245,10 @@ TSVGContextD2d3D11::TSVGContextD2d3D11(int aWidth, int aHeight, TSVGColorSpace a
                                        TSVGTextFormattingOptions aTextFormattingOptions)
     : TSVGContextD2d3D(aWidth, aHeight, aDPIX, aDPIY, aQuality, aTextFormattingOptions),
       FColorSpace(aColorSpace),
-      FPremultiplied(aPremultiplied) {}
+      FPremultiplied(aPremultiplied) {
+  // The effects the filter operations and conversions chain.
+  RegisterEffectKernels();
+}
 
 d2d::HRESULT TSVGContextD2d3D11::CreateDevice() {
   if (GetDevice()) return d2d::S_OK;
@@ -500,21 +510,24 @@ RefPtr<d2d::ID2D1Image> TSVGContextD2d3D11::EffectUnPremultiply(d2d::ID2D1Image*
   return Output(effect.get());
 }
 
-// The colour conversion works on the input's alpha mode; a change of
-// premultiplication follows it as an effect of its own, so straight input
-// is never read as premultiplied.
+// Colours are converted on straight values: premultiplied input is
+// unpremultiplied first, and premultiplied output is premultiplied after
+// the colour conversion, so neither change of premultiplication is lost.
 RefPtr<d2d::ID2D1Image> TSVGContextD2d3D11::EffectConvert(d2d::ID2D1Image* aIn, TSVGColorSpace aInColorSpace,
                                                          TSVGColorSpace aOutColorSpace, bool aInPremultiplied,
                                                          bool aOutPremultiplied) {
   if (!aIn) return nullptr;
   RefPtr<d2d::ID2D1Image> image(aIn);
-  if (aInColorSpace != aOutColorSpace) {
-    const d2d::D2D1_ALPHA_MODE mode = PremultipliedToD2DAlphaMode(aInPremultiplied);
-    image = EffectColorManagement(image.get(), SVGColorSpaceToD2D(aInColorSpace), SVGColorSpaceToD2D(aOutColorSpace),
-                                  mode, mode);
+  if (aInColorSpace == aOutColorSpace) {
+    if (aInPremultiplied == aOutPremultiplied) return image;
+    return aOutPremultiplied ? EffectPremultiply(image.get()) : EffectUnPremultiply(image.get());
   }
-  if (aInPremultiplied == aOutPremultiplied || !image) return image;
-  return aOutPremultiplied ? EffectPremultiply(image.get()) : EffectUnPremultiply(image.get());
+  if (aInPremultiplied) image = EffectUnPremultiply(image.get());
+  if (!image) return nullptr;
+  image = EffectColorManagement(image.get(), SVGColorSpaceToD2D(aInColorSpace), SVGColorSpaceToD2D(aOutColorSpace),
+                                d2d::D2D1_ALPHA_MODE_STRAIGHT, d2d::D2D1_ALPHA_MODE_STRAIGHT);
+  if (!image || !aOutPremultiplied) return image;
+  return EffectPremultiply(image.get());
 }
 
 }  // namespace vekt

@@ -4,6 +4,7 @@
 // Direct2D image, one over a Direct2D 1.1 bitmap. The context is abstract:
 // its targets (bitmap, command list, window) make the device context.
 
+#include <array>
 #include <memory>
 
 #include "windows/Render/ContextD2d3D.h"
@@ -23,8 +24,13 @@ class TSVGImageD2d3D11 : public TSVGBaseBitmap, public virtual ISVGImageD2d3D11 
   bool GetPremultiplied() override { return FPremultiplied; }
   RefPtr<d2d::ID2D1Image> GetID2D1Image() override { return FImage; }
   void SetID2D1Image(d2d::ID2D1Image* aImage) override { FImage = aImage; }
+  // What the image's pixels now hold (after a conversion in place).
+  void SetFormat(TSVGColorSpace aColorSpace, bool aPremultiplied) {
+    FColorSpace = aColorSpace;
+    FPremultiplied = aPremultiplied;
+  }
 
-  // An image has no pixels to map.
+  // Maps for reading only (a drawn copy).
   bool Map(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) override;
   void Unmap(std::unique_ptr<TSVGMapData>& Data) override;
   // Converted to the destination's format (for that draw only) and scaled
@@ -117,6 +123,125 @@ class TSVGContextD2d3D11 : public TSVGContextD2d3D, public virtual ISVGContextD2
   RefPtr<d2d::ID2D1Image> EffectAffineTransform(d2d::ID2D1Image* aIn, const d2d::D2D_MATRIX_3X2_F& aMatrix) override;
   RefPtr<d2d::ID2D1Image> EffectScale(d2d::ID2D1Image* aIn, double aCenterX, double aCenterY, double aScaleX,
                                       double aScaleY) override;
+
+  // Effect wrappers (ContextD2d3D11Effects.cpp): each makes its effect on
+  // the device context, connects the inputs, sets the properties (raising
+  // ESvgRcD2dException when one fails) and gives the output; null when an
+  // input is missing or there is no device context.
+  RefPtr<d2d::ID2D1Image> EffectBlend(d2d::ID2D1Image* aIn1, d2d::ID2D1Image* aIn2, TSVGBlendMode aBlendMode);
+  RefPtr<d2d::ID2D1Image> EffectColorMatrix(d2d::ID2D1Image* aIn, const d2d::D2D_MATRIX_5X4_F& aMatrix,
+                                            bool aPremultiplied, bool aClamp);
+  RefPtr<d2d::ID2D1Image> EffectColorMatrixHueRotate(d2d::ID2D1Image* aIn, double aHueRotate);
+  RefPtr<d2d::ID2D1Image> EffectColorMatrixLuminanceToAlpha(d2d::ID2D1Image* aIn);
+  RefPtr<d2d::ID2D1Image> EffectColorMatrixSaturate(d2d::ID2D1Image* aIn, double aSaturation);
+  RefPtr<d2d::ID2D1Image> EffectComposite(d2d::ID2D1Image* aIn1, d2d::ID2D1Image* aIn2,
+                                          TSVGCompositeOperator aOperator, double aK1, double aK2, double aK3,
+                                          double aK4);
+  RefPtr<d2d::ID2D1Image> EffectConvolveMatrix(d2d::ID2D1Image* aIn, int aKernelSizeX, int aKernelSizeY,
+                                               const TSVGNumberArray& aKernelMatrix, double aDivisor, double aBias,
+                                               const TSVGPoint& aOffset, TSVGEdgeMode aEdgeMode,
+                                               bool aPreserveAlpha);
+  RefPtr<d2d::ID2D1Image> EffectCrop(d2d::ID2D1Image* aIn, const d2d::D2D1_RECT_F& aRect);
+  // Per channel R, G, B, A: disabled, or the table's values.
+  RefPtr<d2d::ID2D1Image> EffectDiscreteTransfer(d2d::ID2D1Image* aIn, const std::array<bool, 4>& aDisable,
+                                                 const std::array<const TSVGNumberArray*, 4>& aTable,
+                                                 bool aClampOutput);
+  RefPtr<d2d::ID2D1Image> EffectTableTransfer(d2d::ID2D1Image* aIn, const std::array<bool, 4>& aDisable,
+                                              const std::array<const TSVGNumberArray*, 4>& aTable,
+                                              bool aClampOutput);
+  RefPtr<d2d::ID2D1Image> EffectGammaTransfer(d2d::ID2D1Image* aIn, const std::array<bool, 4>& aDisable,
+                                              const std::array<double, 4>& aAmplitude,
+                                              const std::array<double, 4>& aExponent,
+                                              const std::array<double, 4>& aOffset, bool aClampOutput);
+  RefPtr<d2d::ID2D1Image> EffectLinearTransfer(d2d::ID2D1Image* aIn, const std::array<bool, 4>& aDisable,
+                                               const std::array<double, 4>& aIntercept,
+                                               const std::array<double, 4>& aSlope, bool aClampOutput);
+  RefPtr<d2d::ID2D1Image> EffectDisplacementMap(d2d::ID2D1Image* aIn1, d2d::ID2D1Image* aIn2, double aScale,
+                                                TSVGColorComponent aXChannelSelect,
+                                                TSVGColorComponent aYChannelSelect);
+  RefPtr<d2d::ID2D1Image> EffectDistantDiffuseLighting(d2d::ID2D1Image* aIn, double aSurfaceScale,
+                                                       double aDiffuseConstant, double aAzimuth, double aElevation,
+                                                       TAlphaColor aColor);
+  RefPtr<d2d::ID2D1Image> EffectDistantSpecularLighting(d2d::ID2D1Image* aIn, double aSurfaceScale,
+                                                        double aSpecularConstant, double aSpecularExponent,
+                                                        double aAzimuth, double aElevation, TAlphaColor aColor);
+  RefPtr<d2d::ID2D1Image> EffectPointDiffuseLighting(d2d::ID2D1Image* aIn, double aSurfaceScale,
+                                                     double aDiffuseConstant, const TSVGPoint3D& aLightPosition,
+                                                     TAlphaColor aColor);
+  RefPtr<d2d::ID2D1Image> EffectPointSpecularLighting(d2d::ID2D1Image* aIn, double aSurfaceScale,
+                                                      double aSpecularConstant, double aSpecularExponent,
+                                                      const TSVGPoint3D& aLightPosition, TAlphaColor aColor);
+  RefPtr<d2d::ID2D1Image> EffectSpotDiffuseLighting(d2d::ID2D1Image* aIn, double aSurfaceScale,
+                                                    double aDiffuseConstant, const TSVGPoint3D& aLightPosition,
+                                                    const TSVGPoint3D& aPointsAt, double aFocus,
+                                                    double aLimitingConeAngle, TAlphaColor aColor);
+  RefPtr<d2d::ID2D1Image> EffectSpotSpecularLighting(d2d::ID2D1Image* aIn, double aSurfaceScale,
+                                                     double aSpecularConstant, double aSpecularExponent,
+                                                     const TSVGPoint3D& aLightPosition, const TSVGPoint3D& aPointsAt,
+                                                     double aFocus, double aLimitingConeAngle, TAlphaColor aColor);
+  RefPtr<d2d::ID2D1Image> EffectFlood(TAlphaColor aColor);
+  // Deviations along x and along y: one Gaussian blur when equal, else a
+  // directional blur along each axis.
+  RefPtr<d2d::ID2D1Image> EffectGaussianBlur(d2d::ID2D1Image* aIn, double aRadiusX, double aRadiusY);
+  // Radii: the window is 2 x radius + 1 pixels.
+  RefPtr<d2d::ID2D1Image> EffectMorphology(d2d::ID2D1Image* aIn, TSVGMorphologyOperator aMode, int aWidth,
+                                           int aHeight);
+  RefPtr<d2d::ID2D1Image> EffectTurbulence(const TSVGRect& aSubRegion, const TSVGPoint& aBaseFrequency,
+                                           int aNumOctaves, int aSeed, bool aNoise, bool aStitchable);
+
+  // Filter operations (ContextD2d3D11Filters.cpp) as effect chains. Each
+  // answers False (the output untouched) when an input is missing or its
+  // bitmap is not a Direct3D 11 image.
+  bool FilterBlend(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut, TSVGBlendMode aBlendMode) override;
+  bool FilterColorMatrix(ISVGBuffer* aIn, ISVGBuffer* aOut, const TSVGNumberArray& aColorMatrix) override;
+  bool FilterColorMatrixAlphaMask(ISVGBuffer* aIn, ISVGBuffer* aOut) override;
+  bool FilterColorMatrixHueRotate(ISVGBuffer* aIn, ISVGBuffer* aOut, double aHueRotate) override;
+  bool FilterColorMatrixLuminanceToAlpha(ISVGBuffer* aIn, ISVGBuffer* aOut) override;
+  bool FilterColorMatrixSaturate(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSaturation) override;
+  bool FilterComponentTransfer(ISVGBuffer* aIn, ISVGBuffer* aOut, TSVGFilterFunctionType aFuncR,
+                               const TSVGNumberArray& aTableR, double aSlopeR, double aInterceptR,
+                               double aAmplitudeR, double aExponentR, double aOffsetR, TSVGFilterFunctionType aFuncG,
+                               const TSVGNumberArray& aTableG, double aSlopeG, double aInterceptG,
+                               double aAmplitudeG, double aExponentG, double aOffsetG, TSVGFilterFunctionType aFuncB,
+                               const TSVGNumberArray& aTableB, double aSlopeB, double aInterceptB,
+                               double aAmplitudeB, double aExponentB, double aOffsetB, TSVGFilterFunctionType aFuncA,
+                               const TSVGNumberArray& aTableA, double aSlopeA, double aInterceptA,
+                               double aAmplitudeA, double aExponentA, double aOffsetA) override;
+  bool FilterComposite(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut, TSVGCompositeOperator aOperator,
+                       double aK1, double aK2, double aK3, double aK4) override;
+  bool FilterConvert(ISVGBuffer* aBuffer, TSVGColorSpace aColorSpace, bool aPremultiplied) override;
+  bool FilterConvolveMatrix(ISVGBuffer* aIn, ISVGBuffer* aOut, int aKernelSizeX, int aKernelSizeY,
+                            const TSVGNumberArray& aKernelMatrix, double aDivisor, double aBias,
+                            const TSVGPoint& aOffset, TSVGEdgeMode aEdgeMode, bool aPreserveAlpha) override;
+  bool FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut, double aScale,
+                             TSVGColorComponent aXChannelSelect, TSVGColorComponent aYChannelSelect) override;
+  bool FilterFlood(ISVGBuffer* aOut, TAlphaColor aColor) override;
+  bool FilterGaussianBlur(ISVGBuffer* aIn, ISVGBuffer* aOut, double aRadiusX, double aRadiusY) override;
+  bool FilterMorphology(ISVGBuffer* aIn, ISVGBuffer* aOut, TSVGMorphologyOperator aMode, int aWidth,
+                        int aHeight) override;
+  bool FilterDistantDiffuseLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale, double aDiffuseConstant,
+                                    double aAzimuth, double aElevation, TAlphaColor aColor) override;
+  bool FilterDistantSpecularLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
+                                     double aSpecularConstant, double aSpecularExponent, double aAzimuth,
+                                     double aElevation, TAlphaColor aColor) override;
+  bool FilterPointDiffuseLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale, double aDiffuseConstant,
+                                  const TSVGPoint3D& aLightPosition, TAlphaColor aColor) override;
+  bool FilterPointSpecularLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
+                                   double aSpecularConstant, double aSpecularExponent,
+                                   const TSVGPoint3D& aLightPosition, TAlphaColor aColor) override;
+  bool FilterSpotDiffuseLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale, double aDiffuseConstant,
+                                 const TSVGPoint3D& aLightPosition, const TSVGPoint3D& aPointsAt, double aFocus,
+                                 double aLimitingConeAngle, TAlphaColor aColor) override;
+  bool FilterSpotSpecularLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale, double aSpecularConstant,
+                                  double aSpecularExponent, const TSVGPoint3D& aLightPosition,
+                                  const TSVGPoint3D& aPointsAt, double aFocus, double aLimitingConeAngle,
+                                  TAlphaColor aColor) override;
+  bool FilterTurbulence(ISVGBuffer* aOut, const TSVGRect& aSubRegion, const TSVGPoint& aBaseFrequency,
+                        int aNumOctaves, int aSeed, bool aNoise, bool aStitchable, const TSVGMatrix& aMatrix) override;
+
+  // Masks (ContextD2d3D11Masks.cpp).
+  void AlphaMask(ISVGBuffer* aMask) override;
+  void LuminanceToAlphaMask(ISVGBuffer* aDest, ISVGBuffer* aMask, TSVGColorSpace aColorSpace) override;
 
  protected:
   const TDirect3DClass& Direct3DClass() const override { return Class(); }
