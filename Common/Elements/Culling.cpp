@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/ElementCore.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Render/DrawableGeometry.h"
 
@@ -34,13 +36,15 @@ double Margin(const TSVGRect& aBounds, const TSVGMatrix& aDevice) {
 }  // namespace
 
 TSVGCullTest::TSVGCullTest(ISVGRoot* aRoot) {
-  if (!aRoot || aRoot->GetRenderState().ClippathRendering > 0) return;
+  if (!aRoot) return;
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   if (!rc) return;
+  FDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
+  FHasDevice = SVGDrawableMatrix(FDevice);
+  if (aRoot->GetRenderState().ClippathRendering > 0) return;
   FClip = rc->GetClipBounds();
   if (RectIsUndefined(FClip) || !Drawable(FClip)) return;
-  FDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
-  FActive = SVGDrawableMatrix(FDevice);
+  FActive = FHasDevice;
 }
 
 bool TSVGCullTest::Outside(const TSVGRect& aBounds, double aReach) const noexcept {
@@ -61,6 +65,72 @@ bool TSVGCullTest::Outside(const TSVGRect& aBounds, const TSVGMatrix& aMatrix, d
   return Outside(TransformRect(aBounds, aMatrix), aReach);
 }
 
+bool TSVGCullTest::InDeviceRange(const TSVGRect& aBounds, double aReach) const noexcept {
+  if (!FHasDevice || RectIsUndefined(aBounds) || !(aReach >= 0)) return true;
+  TSVGRect user = aBounds;
+  user.Inflate(aReach, aReach);
+  if (!Drawable(user)) return true;
+  const TSVGRect device = TransformRect(user, FDevice);
+  if (!Drawable(device)) return true;
+  return std::max({std::fabs(device.Left), std::fabs(device.Top), std::fabs(device.Right),
+                   std::fabs(device.Bottom)}) <= kMaxDeviceCoordinate;
+}
+
+TSVGRect TSVGCullTest::CutArea(double aReach) const {
+  // How far a user unit can reach on the device.
+  const double stretch =
+      std::max(std::fabs(FDevice.m11) + std::fabs(FDevice.m21), std::fabs(FDevice.m12) + std::fabs(FDevice.m22));
+  TSVGRect area = FClip;
+  const double grow = aReach * stretch + 4;
+  area.Inflate(grow, grow);
+  return area;
+}
+
+bool TSVGCullTest::CutRect(TSVGRect& aRect, double aReach, bool& aEmpty) const {
+  aEmpty = false;
+  if (!FActive || FDevice.Determinant() == 0) return false;
+  // The box around the area's image in user space: under a turn or a skew
+  // it holds more than the area, but what it adds lies outside the area on
+  // the device, so the rectangle's new edges never show.
+  const TSVGRect area = TransformRect(CutArea(aReach), FDevice.Inverse());
+  const TSVGRect cut = TSVGRect::Create(std::max(aRect.Left, area.Left), std::max(aRect.Top, area.Top),
+                                        std::min(aRect.Right, area.Right), std::min(aRect.Bottom, area.Bottom));
+  aEmpty = !(cut.Left <= cut.Right && cut.Top <= cut.Bottom);
+  if (!aEmpty) aRect = cut;
+  return true;
+}
+
+bool TSVGCullTest::CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, bool& aEmpty) const {
+  aEmpty = false;
+  if (!FActive || FDevice.Determinant() == 0) return false;
+  const TSVGRect area = CutArea(aReach);
+  const TSVGPoint d0 = TransformPoint(aP0.X, aP0.Y, FDevice);
+  const TSVGPoint d1 = TransformPoint(aP1.X, aP1.Y, FDevice);
+  const double dx = d1.X - d0.X, dy = d1.Y - d0.Y;
+  // The part of the segment, as parameters from d0 to d1, on the inner
+  // side of each edge of the area.
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {d0.X - area.Left, area.Right - d0.X, d0.Y - area.Top, area.Bottom - d0.Y};
+  double t0 = 0, t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) t0 = 2;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  aEmpty = !(t0 <= t1);
+  if (aEmpty) return true;
+  const TSVGMatrix inverse = FDevice.Inverse();
+  const TSVGPoint c0 = TransformPoint(d0.X + t0 * dx, d0.Y + t0 * dy, inverse);
+  const TSVGPoint c1 = TransformPoint(d0.X + t1 * dx, d0.Y + t1 * dy, inverse);
+  aP0 = c0;
+  aP1 = c1;
+  return true;
+}
+
 double StrokeReach(ISVGRoot* aRoot) {
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   if (!csa->GetStroke().IsPainted()) return 0;
@@ -72,9 +142,73 @@ double StrokeReach(ISVGRoot* aRoot) {
   return width / 2 * factor;
 }
 
-bool ShapeOutsideClip(ISVGRoot* aRoot, const TSVGRect& aBounds, double aSlack) {
+namespace {
+
+// Whether the stroke of the current style is painted with dashes, whose
+// pattern starts where the geometry does (so a cut would move it).
+bool DashedStroke(ISVGRoot* aRoot) {
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  return csa->GetStroke().IsPainted() && !csa->GetDashArray().empty();
+}
+
+TSVGRect SegmentBox(const TSVGPoint& aP0, const TSVGPoint& aP1) {
+  return TSVGRect::Create(std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X),
+                          std::max(aP0.Y, aP1.Y));
+}
+
+// Leaves out geometry within aBounds that lands outside the clip; past the
+// device range it is cut by aCut (which gives the new bounds, or nothing
+// when it cannot cut, and sets its bool when the cut leaves nothing) or
+// refused with a logged line.
+template <class TCut>
+bool LeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect aBounds, double aSlack, TCut aCut) {
   const TSVGCullTest test(aRoot);
-  return test.Active() && test.Outside(aBounds, StrokeReach(aRoot) + aSlack);
+  const double reach = StrokeReach(aRoot);
+  if (test.Outside(aBounds, reach + aSlack)) return true;
+  if (test.InDeviceRange(aBounds, reach)) return false;
+  bool empty = false;
+  const std::optional<TSVGRect> cut = aCut(test, reach, empty);
+  if (cut && empty) return true;
+  if (cut && test.InDeviceRange(*cut, reach)) return false;
+  SVGLogGeometryRefused(*aRoot, aElement);
+  return true;
+}
+
+}  // namespace
+
+bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack) {
+  return LeftOut(aRoot, aElement, aBounds, aSlack,
+                 [](const TSVGCullTest&, double, bool&) { return std::optional<TSVGRect>(); });
+}
+
+bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect, bool aCuttable) {
+  const bool cuttable = aCuttable && !DashedStroke(aRoot);
+  return LeftOut(aRoot, aElement, aRect, 0, [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
+    if (!cuttable || !aTest.CutRect(aRect, aReach, aEmpty)) return std::optional<TSVGRect>();
+    return std::optional<TSVGRect>(aRect);
+  });
+}
+
+bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVGPoint& aP1) {
+  const bool cuttable = !DashedStroke(aRoot);
+  return LeftOut(aRoot, aElement, SegmentBox(aP0, aP1), 0, [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
+    if (!cuttable || !aTest.CutSegment(aP0, aP1, aReach, aEmpty)) return std::optional<TSVGRect>();
+    return std::optional<TSVGRect>(SegmentBox(aP0, aP1));
+  });
+}
+
+void SVGLogRefused(ISVGRoot& aRoot, ISVGElement* aElement, const std::string& aWhat) {
+  std::string text = aElement ? aElement->GetLocalName() : std::string("element");
+  if (aElement && !aElement->GetID().empty()) text += " \"" + aElement->GetID() + "\"";
+  text += ": " + aWhat;
+  if (auto* element = dynamic_cast<TSVGElement*>(aElement))
+    element->LogMsg(text);
+  else
+    aRoot.LogMsg(nullptr, text);
+}
+
+void SVGLogGeometryRefused(ISVGRoot& aRoot, ISVGElement* aElement) {
+  SVGLogRefused(aRoot, aElement, "coordinates, sizes or transform out of range: not drawn");
 }
 
 }  // namespace vekt

@@ -5,10 +5,21 @@
 // and handing it to the rasteriser is work for nothing, and for a long
 // text or a large drawing seen through a small picture it is nearly all
 // the work.
+// Geometry reaching far past the picture is also where the back end's
+// fixed-point coordinates run out: what can be cut to the part that shows
+// is, the rest is refused with a logged line.
+
+#include <string>
 
 #include "Common/Core/IntfRoot.h"
 
 namespace vekt {
+
+// The largest device coordinate handed to the back end: it keeps
+// coordinates in 24.8 fixed point, so past 2^23 pixels they wrap round
+// and the shape lands elsewhere; half that leaves room for what its
+// stroker adds.
+inline constexpr double kMaxDeviceCoordinate = 4194304;
 
 class TSVGCullTest {
  public:
@@ -29,8 +40,24 @@ class TSVGCullTest {
   // glyph's box under its glyph matrix).
   bool Outside(const TSVGRect& aBounds, const TSVGMatrix& aMatrix, double aReach) const noexcept;
 
+  // Whether aBounds (user space), grown by aReach, stays within
+  // kMaxDeviceCoordinate on the device. Bounds past single precision
+  // count as within: drawing refuses them with a line of its own.
+  bool InDeviceRange(const TSVGRect& aBounds, double aReach) const noexcept;
+  // Stand-ins for geometry past the device range that draw the same
+  // pixels: the part of it within the clip grown by aReach (a stroke) and
+  // a margin, whose cut edges lie too far out to show. False when it
+  // cannot be cut so: the test is inactive or the matrix is singular. A
+  // cut that leaves nothing sets aEmpty.
+  bool CutRect(TSVGRect& aRect, double aReach, bool& aEmpty) const;
+  bool CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, bool& aEmpty) const;
+
  private:
+  // The clip on the device grown by aReach user units and a margin.
+  TSVGRect CutArea(double aReach) const;
+
   bool FActive = false;
+  bool FHasDevice = false;
   TSVGMatrix FDevice = TSVGMatrix::CreateIdentity();
   TSVGRect FClip;
 };
@@ -42,8 +69,21 @@ class TSVGCullTest {
 double StrokeReach(ISVGRoot* aRoot);
 
 // Whether a shape whose geometry lies within aBounds (user space), painted
-// with the current style's fill and stroke, lands wholly outside the clip;
-// aSlack adds user units the bounds may fall short by.
-bool ShapeOutsideClip(ISVGRoot* aRoot, const TSVGRect& aBounds, double aSlack = 0);
+// with the current style's fill and stroke, is left out: silently when it
+// lands wholly outside the clip, with a logged line for aElement when it
+// reaches past the device range. aSlack adds user units the bounds may
+// fall short by.
+bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack = 0);
+// The same for a rectangle (aCuttable: without round corners) and a line,
+// which past the device range are cut to the part that can show instead
+// when their stroke is not dashed (the dashes would move).
+bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect, bool aCuttable);
+bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVGPoint& aP1);
+
+// One line through aElement's document: its name, its id when it has
+// one, and aWhat.
+void SVGLogRefused(ISVGRoot& aRoot, ISVGElement* aElement, const std::string& aWhat);
+// Logs that aElement's geometry is out of the range it can be drawn in.
+void SVGLogGeometryRefused(ISVGRoot& aRoot, ISVGElement* aElement);
 
 }  // namespace vekt

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/Culling.h"
 #include "Common/Elements/ElementCore.h"
 #include "Common/Elements/Root.h"
 #include "Common/Render/Brushes.h"
@@ -28,18 +29,6 @@ using TLock = std::lock_guard<platform::rtl::TCriticalSection>;
 TSVGDimArray ResolveDashArray(TSVGDimArray aDashes, ISVGRefDimensions* aRef) {
   for (TSVGDimension& dash : aDashes) dash = SVGDim(dash.CalcAsLength(aRef));
   return aDashes;
-}
-
-// One line through the element's document: its name, its id when it has
-// one, and what happened.
-void LogRefused(ISVGRoot& aRoot, ISVGElement* aElement, const std::string& aWhat) {
-  std::string text = aElement ? aElement->GetLocalName() : std::string("element");
-  if (aElement && !aElement->GetID().empty()) text += " \"" + aElement->GetID() + "\"";
-  text += ": " + aWhat;
-  if (auto* element = dynamic_cast<TSVGElement*>(aElement))
-    element->LogMsg(text);
-  else
-    aRoot.LogMsg(nullptr, text);
 }
 
 }  // namespace
@@ -246,7 +235,7 @@ bool TSVGRoot::GeometryRefused(ISVGObject* aObject, const TSVGRect& aBounds, ISV
     return false;
   }
   if (FState.RefusedGeometryOf != aObject || !aObject)
-    LogRefused(*this, aObject, "coordinates, sizes or transform out of range: not drawn");
+    SVGLogGeometryRefused(*this, aObject);
   FState.RefusedGeometryOf = aObject;
   return true;
 }
@@ -326,7 +315,7 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
       RefPtr<ISVGBrush> brush = usable ? gradient->CreateBrush(this, aBounds) : nullptr;
       auto* gradientBrush = dynamic_cast<ISVGGradientBrush*>(brush.get());
       if (gradientBrush && !SVGDrawableGradient(*gradientBrush)) {
-        LogRefused(*this, gradient, "coordinates or transform out of range: not used");
+        SVGLogRefused(*this, gradient, "coordinates or transform out of range: not used");
         brush = nullptr;
       }
       if (brush) {

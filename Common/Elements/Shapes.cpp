@@ -137,17 +137,14 @@ void TSVGRectangle::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   FBoundsRect = CalcRect(aRoot);
   if (IsInverted(FBoundsRect)) return;
   CalcRadii(aRoot);
-  if (ShapeOutsideClip(aRoot, FBoundsRect)) return;
-  aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
-  aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
-}
-
-void TSVGRectangle::PaintFill(ISVGRenderContext* aRenderContext) {
-  aRenderContext->FillRect(FBoundsRect, FRadX, FRadY);
-}
-
-void TSVGRectangle::PaintStroke(ISVGRenderContext* aRenderContext) {
-  aRenderContext->DrawRect(FBoundsRect, FRadX, FRadY);
+  // Far past the picture only the part that shows is drawn (paint servers
+  // still see the whole rectangle); round corners cannot be cut so.
+  TSVGRect drawn = FBoundsRect;
+  if (RectLeftOut(aRoot, this, drawn, FRadX == 0 && FRadY == 0)) return;
+  aRoot->PaintServerFill(this, FBoundsRect,
+                         [this, drawn](ISVGRenderContext* aRC) { aRC->FillRect(drawn, FRadX, FRadY); });
+  aRoot->PaintServerStroke(this, FBoundsRect,
+                           [this, drawn](ISVGRenderContext* aRC) { aRC->DrawRect(drawn, FRadX, FRadY); });
 }
 
 // ---------------------------------------------------------------------------
@@ -224,7 +221,7 @@ void TSVGCircle::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   Resolve(aRoot, FCX, FCY, FRadius);
   if (FRadius < 0) return;
   FBoundsRect = TSVGRect::Create(FCX - FRadius, FCY - FRadius, FCX + FRadius, FCY + FRadius);
-  if (ShapeOutsideClip(aRoot, FBoundsRect)) return;
+  if (ShapeLeftOut(aRoot, this, FBoundsRect)) return;
   aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
   aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }
@@ -320,7 +317,7 @@ void TSVGEllipse::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   Resolve(aRoot, FCX, FCY, FRadX, FRadY);
   if (FRadX < 0 || FRadY < 0) return;
   FBoundsRect = TSVGRect::Create(FCX - FRadX, FCY - FRadY, FCX + FRadX, FCY + FRadY);
-  if (ShapeOutsideClip(aRoot, FBoundsRect)) return;
+  if (ShapeLeftOut(aRoot, this, FBoundsRect)) return;
   aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
   aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }

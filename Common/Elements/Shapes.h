@@ -52,9 +52,6 @@ class TSVGRectangle : public TSVGShape, public virtual ISVGRect {
   bool PointInStroke(ISVGRoot* aRoot, const TSVGPoint& aPt) override;
   void PaintContent(ISVGRoot* aRoot, bool aBuffered) override;
 
-  void PaintFill(ISVGRenderContext* aRenderContext);
-  void PaintStroke(ISVGRenderContext* aRenderContext);
-
   // The geometry and corner radii the last paint resolved.
   const TSVGRect& GetBoundsRect() const { return FBoundsRect; }
   double GetRadX() const { return FRadX; }

@@ -383,12 +383,11 @@ void TSVGLine::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   TSVGShapeWithMarker::PaintContent(aRoot, aBuffered);
   if (!IsVisible(aRoot)) return;
   ResolvePoints(aRoot, FP0, FP1);
-  if (ShapeOutsideClip(aRoot, PointsBox(FP0, FP1))) return;
-  aRoot->PaintServerStroke(this, PointsBox(FP0, FP1), [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
-}
-
-void TSVGLine::PaintStroke(ISVGRenderContext* aRenderContext) {
-  aRenderContext->DrawLine(FP0.X, FP0.Y, FP1.X, FP1.Y);
+  // Far past the picture only the part that shows is drawn.
+  TSVGPoint p0 = FP0, p1 = FP1;
+  if (SegmentLeftOut(aRoot, this, p0, p1)) return;
+  aRoot->PaintServerStroke(this, PointsBox(FP0, FP1),
+                           [p0, p1](ISVGRenderContext* aRC) { aRC->DrawLine(p0.X, p0.Y, p1.X, p1.Y); });
 }
 
 void TSVGLine::RenderMarkers(ISVGRoot* aRoot, bool aBuffered, TMarkerProc aProc) {
@@ -487,7 +486,7 @@ void TSVGPathShape::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   if (RectIsUndefined(bounds)) return;
   // The bounds come from the outline flattened into chords, which cut
   // inside its curves by a little.
-  if (ShapeOutsideClip(aRoot, bounds, kFlatteningSlack + 1e-4 * std::max(bounds.GetWidth(), bounds.GetHeight())))
+  if (ShapeLeftOut(aRoot, this, bounds, kFlatteningSlack + 1e-4 * std::max(bounds.GetWidth(), bounds.GetHeight())))
     return;
   aRoot->PaintServerFill(this, bounds, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
   aRoot->PaintServerStroke(this, bounds, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });

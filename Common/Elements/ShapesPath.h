@@ -170,8 +170,6 @@ class TSVGLine : public TSVGShapeWithMarker, public virtual ISVGLine {
   void PaintContent(ISVGRoot* aRoot, bool aBuffered) override;
   void RenderMarkers(ISVGRoot* aRoot, bool aBuffered, TMarkerProc aProc) override;
 
-  void PaintStroke(ISVGRenderContext* aRenderContext);
-
  private:
   void ResolvePoints(ISVGRoot* aRoot, TSVGPoint& aP0, TSVGPoint& aP1);
   // The end points' box grown for a butt-capped stroke when asked for.

@@ -9,9 +9,11 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ImageSniff.h"
+#include "Common/Elements/Culling.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/Root.h"
 #include "Common/Elements/ValueScope.h"
+#include "Common/Render/DrawableGeometry.h"
 #include "Common/Xml/Dom.h"
 #include "Common/Xml/SaxParser.h"
 
@@ -555,6 +557,15 @@ void TSVGImage::PaintContent(ISVGRoot* aRoot, bool) {
   // An image in a buffer of its own gets its opacity when the buffer is
   // composed.
   const double opacity = GetHasBuffer(aRoot) ? 1.0 : aRoot->GetCSA()->GetOpacity();
+  // An image placed past what the back end can draw is refused (its
+  // rectangle is not cut as a shape's is: the picture maps onto it).
+  const TSVGCullTest device(aRoot);
+  if (device.Outside(drawnInto)) return;
+  if (!SVGDrawableBox(drawnInto, 0, TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix())) ||
+      !device.InDeviceRange(drawnInto, 0)) {
+    SVGLogGeometryRefused(*aRoot, this);
+    return;
+  }
   TSVGRenderStateScope state(aRoot, {rspRCMatrix});
   rc->MultiplyMatrix(aRoot->GetCTM());
   image->Draw(rc.get(), shown, drawnInto, opacity);

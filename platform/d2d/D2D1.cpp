@@ -256,7 +256,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
  public:
   TCairoRenderTarget(ID2D1TargetSurface* aTarget, float aDpiX, float aDpiY)
       : FTargetSurface(aTarget), FDpiX(aDpiX), FDpiY(aDpiY) {}
-  ~TCairoRenderTarget() override { Release(); }
+  ~TCairoRenderTarget() override { EndSurface(); }
 
   void BeginDraw() override {
     if (FDrawing) {
@@ -284,7 +284,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     if (!FDrawing) return D2DERR_WRONG_STATE;
     TakeCairoError();
     if (!FClips.empty() && SUCCEEDED(FError)) FError = D2DERR_POP_CALL_DID_NOT_MATCH_PUSH;
-    Release();
+    EndSurface();
     FDrawing = false;
     return FError;
   }
@@ -834,7 +834,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     Paint(aBrush, true, CAIRO_FILL_RULE_WINDING);
   }
 
-  void Release() {
+  void EndSurface() {
     // A device context still out is given back before the pixels go.
     if (FGdiDC.Held()) FGdiDC.Release(FSurface, nullptr);
     if (FCairo) {
@@ -845,7 +845,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     if (FSurface) {
       cairo_surface_destroy(FSurface);
       FSurface = nullptr;
-      FTargetSurface->Release();
+      FTargetSurface->Relinquish();
     }
   }
 

@@ -31,7 +31,7 @@ class TWicTargetSurface : public ID2D1TargetSurface {
                                                    static_cast<int>(height), static_cast<int>(stride));
     return S_OK;
   }
-  void Release() override { FLock = nullptr; }
+  void Relinquish() override { FLock = nullptr; }
   D2D1_SIZE_U GetPixelSize() override {
     D2D1_SIZE_U size;
     FBitmap->GetSize(size.width, size.height);
@@ -53,7 +53,7 @@ class TSurfaceTarget : public ID2D1TargetSurface {
     aSurface = cairo_surface_reference(FSurface);
     return S_OK;
   }
-  void Release() override { cairo_surface_mark_dirty(FSurface); }
+  void Relinquish() override { cairo_surface_mark_dirty(FSurface); }
   D2D1_SIZE_U GetPixelSize() override {
     return {static_cast<uint32_t>(cairo_image_surface_get_width(FSurface)),
             static_cast<uint32_t>(cairo_image_surface_get_height(FSurface))};
@@ -108,7 +108,7 @@ class TCommandListTarget : public ID2D1TargetSurface {
  public:
   explicit TCommandListTarget(TCommandList* aList) : FList(aList) {}
   HRESULT Acquire(cairo_surface_t*& aSurface) override { return FList->BeginRecording(aSurface); }
-  void Release() override { FList->EndRecording(); }
+  void Relinquish() override { FList->EndRecording(); }
   D2D1_SIZE_U GetPixelSize() override { return {}; }
 
  private:

@@ -122,9 +122,9 @@ std::vector<D2D1_GRADIENT_STOP> LinearLightStops(std::vector<D2D1_GRADIENT_STOP>
 // What a render target draws into between BeginDraw and EndDraw.
 class ID2D1TargetSurface : public virtual IInterface {
  public:
-  // A new reference to the surface to draw into until Release.
+  // A new reference to the surface to draw into until Relinquish.
   virtual HRESULT Acquire(cairo_surface_t*& aSurface) = 0;
-  virtual void Release() = 0;
+  virtual void Relinquish() = 0;
   virtual D2D1_SIZE_U GetPixelSize() = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,19 @@ const TGeometryCase kRefused[] = {
      "rect: coordinates"},
     {"viewBox", "<svg viewBox=\"0 0 1e-39 1e-39\"><rect width=\"1\" height=\"1\" fill=\"red\"/></svg>",
      "rect: coordinates"},
+    // Finite in single precision, but past the range the back end draws
+    // in, and no cut of them draws the same pixels.
+    {"huge circle", "<circle cx=\"5\" cy=\"5\" r=\"1e20\" fill=\"red\"/>", "circle: coordinates"},
+    {"huge stroke", "<rect width=\"10\" height=\"10\" fill=\"none\" stroke=\"red\" stroke-width=\"1e30\"/>",
+     "rect: coordinates"},
+    {"huge path", "<path d=\"M0 0 L1e7 10 L10 10z\" fill=\"red\"/>", "path: coordinates"},
+    {"huge round rect", "<rect x=\"-1e7\" width=\"2e7\" height=\"10\" rx=\"1\" fill=\"red\"/>", "rect: coordinates"},
+    {"huge dashed line", "<line x1=\"-1e7\" y1=\"9\" x2=\"1e7\" y2=\"9\" stroke=\"red\" stroke-dasharray=\"2\"/>",
+     "line: coordinates"},
+    {"image transform",
+     "<image width=\"1\" height=\"1\" transform=\"scale(1e30)\" xlink:href=\"data:image/png;base64,"
+     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==\"/>",
+     "image: coordinates"},
     {"gradient vector",
      "<linearGradient id=\"g\" x2=\"1e39\" gradientUnits=\"userSpaceOnUse\"><stop stop-color=\"red\"/></linearGradient>"
      "<rect width=\"10\" height=\"10\" fill=\"url(#g)\"/>",
@@ -114,14 +128,33 @@ TEST(RefusedGeometry, IsLoggedOnceAndTheRestIsDrawn) {
   }
 }
 
-// Large values that single precision holds are drawn as ever, silently.
-TEST(RefusedGeometry, LargeButFiniteGeometryIsDrawn) {
-  const TRendered result = RenderDocument("<circle cx=\"5\" cy=\"5\" r=\"1e20\" fill=\"#0000ff\"/>"
-                                          "<rect width=\"10\" height=\"10\" fill=\"none\" stroke=\"#0000ff\" "
-                                          "stroke-width=\"1e30\"/>");
+// Rectangles and lines past the range the back end draws in (its pixels
+// are fixed point) are drawn as their part that can show, silently; under
+// a matrix too (a rectangle of one unit scaled by 1e30 covers the picture).
+TEST(RefusedGeometry, LargeRectanglesAndLinesAreCutToWhatShows) {
+  const TRendered result = RenderDocument(
+      "<rect width=\"1\" height=\"1\" transform=\"scale(1e30)\" fill=\"#ff0000\"/>"
+      "<rect x=\"2\" y=\"1\" width=\"1e7\" height=\"2\" fill=\"#0000ff\"/>"
+      "<rect x=\"-1e8\" y=\"4\" width=\"1e8\" height=\"2\" fill=\"#0000ff\" stroke=\"#00ff00\" stroke-width=\"2\"/>"
+      "<line x1=\"-1e9\" y1=\"8.5\" x2=\"1e9\" y2=\"8.5\" stroke=\"#0000ff\"/>");
   ASSERT_TRUE(result.RC) << result.Message;
   EXPECT_EQ(CountContaining(result.Log, "out of range"), 0u);
-  EXPECT_EQ(PixelAt(result.RC.get(), 0, 0).B, 255);
+  struct TPoint {
+    int X, Y;
+    uint8_t B, G, R;
+  };
+  for (const TPoint& p : std::initializer_list<TPoint>{{0, 0, 0, 0, 255},
+                                                       {1, 2, 0, 0, 255},
+                                                       {2, 2, 255, 0, 0},
+                                                       {9, 2, 255, 0, 0},
+                                                       {0, 4, 0, 255, 0},
+                                                       {0, 5, 0, 255, 0},
+                                                       {0, 8, 255, 0, 0},
+                                                       {9, 8, 255, 0, 0}}) {
+    const TPixel pixel = PixelAt(result.RC.get(), p.X, p.Y);
+    EXPECT_EQ((std::vector<int>{pixel.B, pixel.G, pixel.R}), (std::vector<int>{p.B, p.G, p.R}))
+        << p.X << "," << p.Y;
+  }
 }
 
 // A tile whose origin overflows on the device: no tile is stamped there

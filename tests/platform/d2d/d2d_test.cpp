@@ -502,6 +502,16 @@ TEST(D2dTarget, ErrorsInsideTheDrawFailIt) {
   EXPECT_EQ(canvas.At(0, 0), kRedPixel);
 }
 
+// A target holds the imaging bitmap it draws into only while it lives.
+TEST(D2dTarget, LetsGoOfItsImagingBitmap) {
+  TCanvas canvas(2, 1);
+  canvas.Target->BeginDraw();
+  canvas.Target->FillRectangle({0, 0, 2, 1}, canvas.Solid(kRed).get());
+  ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+  canvas.Target = nullptr;
+  EXPECT_EQ(canvas.Pixels->RefCount(), 1);
+}
+
 // A bitmap made from an imaging bitmap reads its pixels in place; writing
 // into it leaves the imaging bitmap alone, and the bitmap a target draws
 // into is copied, so drawing it onto itself reads the old pixels.

@@ -204,6 +204,33 @@ TEST(D3D11, BitmapOptionsAreChecked) {
   EXPECT_EQ(dc->EndDraw(), D2DERR_BITMAP_CANNOT_DRAW);
 }
 
+// A device context holds the bitmap or command list it draws into only
+// while it is its target.
+TEST(D3D11, TargetsAreLetGoOf) {
+  RefPtr<d2d::ID2D1Factory> factory;
+  d2d::D2D1CreateFactory(factory);
+  RefPtr<d2d::ID2D1Device> d2dDevice;
+  ASSERT_EQ(dynamic_cast<d2d::ID2D1Factory1*>(factory.get())
+                ->CreateDevice(dynamic_cast<IDXGIDevice*>(MakeDevice().get()), d2dDevice),
+            S_OK);
+  RefPtr<ID2D1DeviceContext> dc;
+  ASSERT_EQ(d2dDevice->CreateDeviceContext(d2d::D2D1_DEVICE_CONTEXT_OPTIONS_NONE, dc), S_OK);
+  d2d::D2D1_BITMAP_PROPERTIES1 props;
+  props.bitmapOptions = d2d::D2D1_BITMAP_OPTIONS_TARGET;
+  RefPtr<ID2D1Bitmap1> bitmap;
+  RefPtr<d2d::ID2D1CommandList> list;
+  ASSERT_EQ(dc->CreateBitmap({4, 4}, nullptr, 0, props, bitmap), S_OK);
+  ASSERT_EQ(dc->CreateCommandList(list), S_OK);
+  for (d2d::ID2D1Image* image : {static_cast<d2d::ID2D1Image*>(bitmap.get()), static_cast<d2d::ID2D1Image*>(list.get())}) {
+    dc->SetTarget(image);
+    dc->BeginDraw();
+    EXPECT_EQ(dc->EndDraw(), S_OK);
+    dc->SetTarget(nullptr);
+  }
+  EXPECT_EQ(bitmap->RefCount(), 1);
+  EXPECT_EQ(list->RefCount(), 1);
+}
+
 // Swap chains come from the window layer's maker; without one the factory
 // refuses.
 TEST(D3D11, SwapChainsNeedTheWindowLayer) {
