@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace vekt::platform::d2d {
 
@@ -10,6 +12,27 @@ namespace {
 
 // A device-independent pixel is 1/96 inch, a point 1/72.
 constexpr double kPointsPerDip = 72.0 / 96.0;
+
+const cairo_user_data_key_t kKeptPages{};
+
+// The PDF writer reads a painted recording when the document is finished,
+// not when its page is shown, and a recording gone by then prints blank:
+// the surface keeps each page's pattern until it is destroyed.
+bool KeepWithSurface(cairo_surface_t* aSurface, cairo_pattern_t* aPage) {
+  using TKept = std::vector<cairo_pattern_t*>;
+  auto* kept = static_cast<TKept*>(cairo_surface_get_user_data(aSurface, &kKeptPages));
+  if (!kept) {
+    auto made = std::make_unique<TKept>();
+    const auto destroy = [](void* aKept) {
+      std::unique_ptr<TKept> pages(static_cast<TKept*>(aKept));
+      for (cairo_pattern_t* page : *pages) cairo_pattern_destroy(page);
+    };
+    if (cairo_surface_set_user_data(aSurface, &kKeptPages, made.get(), destroy) != CAIRO_STATUS_SUCCESS) return false;
+    kept = made.release();
+  }
+  kept->push_back(cairo_pattern_reference(aPage));
+  return true;
+}
 
 class TPrintControl : public ID2D1PrintControl {
  public:
@@ -41,7 +64,7 @@ class TPrintControl : public ID2D1PrintControl {
     cairo_scale(cr, kPointsPerDip, kPointsPerDip);
     cairo_set_source(cr, page);
     cairo_paint(cr);
-    const bool painted = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    const bool painted = cairo_status(cr) == CAIRO_STATUS_SUCCESS && KeepWithSurface(surface, page);
     cairo_destroy(cr);
     cairo_pattern_destroy(page);
     hr = FTarget->EndPage();
