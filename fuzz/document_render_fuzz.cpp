@@ -1,5 +1,7 @@
 // Reads arbitrary bytes as an SVG document into a root and paints it fitted
-// into a 64 x 64 picture with filters and clip paths on, so that fuzzed
+// into a 64 x 64 picture with filters and clip paths on, once through the
+// imaging-bitmap context (software filters and masks) and once through the
+// Direct3D 11 bitmap target (effect chains), so that fuzzed
 // documents reach the element tree, paint servers, masks, markers and the
 // filter graph, not only the parser. The small target keeps each run short
 // whatever sizes the document asks for.
@@ -17,10 +19,27 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "windows/Render/ContextD2DWic.h"
+#include "windows/Render/ContextD2d3D11Bitmap.h"
 
 namespace {
 
 constexpr int kSide = 64;
+
+void Render(vekt::ISVGRoot* aRoot, vekt::ISVGRenderContext* aRC) {
+  using vekt::platform::rtl::Exception;
+  if (!aRC->BeginScene()) return;
+  try {
+    aRC->Clear(0);
+    vekt::SVGRenderToRenderContext(aRoot, aRC, kSide, kSide,
+                                   vekt::TSVGRenderOptions{vekt::sroClippath, vekt::sroFilters}, true,
+                                   vekt::arXMidYMid, vekt::arMeet);
+  } catch (const Exception&) {
+  }
+  try {
+    aRC->EndScene();
+  } catch (const Exception&) {
+  }
+}
 
 }  // namespace
 
@@ -47,16 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!root->GetSVG()) return 0;
 
-  vekt::RefPtr<vekt::ISVGRenderContext> rc(
+  vekt::RefPtr<vekt::ISVGRenderContext> wic(
       new vekt::TSVGContextD2dWic(kSide, kSide, vekt::csSRGB, true, vekt::bqHighQuality));
-  if (!rc->BeginScene()) return 0;
-  try {
-    rc->Clear(0);
-    vekt::SVGRenderToRenderContext(root.get(), rc.get(), kSide, kSide,
-                                   vekt::TSVGRenderOptions{vekt::sroClippath, vekt::sroFilters}, true,
-                                   vekt::arXMidYMid, vekt::arMeet);
-  } catch (const Exception&) {
-  }
-  rc->EndScene();
+  Render(root.get(), wic.get());
+  vekt::RefPtr<vekt::ISVGRenderContext> d3d11(new vekt::TSVGContextD2d3D11Bitmap(
+      kSide, kSide, vekt::csSRGB, true, vekt::bqHighQuality, vekt::TSVGTextFormattingOptions{}));
+  Render(root.get(), d3d11.get());
   return 0;
 }

@@ -385,6 +385,8 @@ HRESULT RegisterEffectClass(D2D1_EFFECT_CLSID aId, std::shared_ptr<const TD2D1Ef
   return Registry().Register(aId, std::move(aClass));
 }
 
+std::shared_ptr<const TD2D1EffectClass> FindEffectClass(D2D1_EFFECT_CLSID aId) { return Registry().Find(aId); }
+
 HRESULT CreateEffectObject(D2D1_EFFECT_CLSID aEffectId, RefPtr<ID2D1Effect>& aEffect) {
   std::shared_ptr<const TD2D1EffectClass> effectClass = Registry().Find(aEffectId);
   if (!effectClass) return REGDB_E_CLASSNOTREG;

@@ -128,6 +128,8 @@ struct TD2D1EffectClass {
 // Makes aClass the implementation of aId for every effect made afterwards
 // (replacing an earlier one); the built-in classes cannot be replaced.
 HRESULT RegisterEffectClass(D2D1_EFFECT_CLSID aId, std::shared_ptr<const TD2D1EffectClass> aClass);
+// The class effects of aId are made with now (null when there is none).
+std::shared_ptr<const TD2D1EffectClass> FindEffectClass(D2D1_EFFECT_CLSID aId);
 
 // Helpers for computing functions.
 // The bounds rounded out to whole pixels; empty when infinite or too large.
