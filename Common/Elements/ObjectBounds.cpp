@@ -136,8 +136,8 @@ template <class F>
 TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, F&& aMeasure) {
   TSVGWorkScope work(aRoot);
   if (!SVGChargeWork(aRoot, this, dkDrawnElements, 1)) return TSVGRect::CreateUndefined();
-  TWalkGuard walk(*this);
-  if (walk.Reentered()) return TSVGRect::CreateUndefined();
+  TSVGWalkScope walk(aRoot, this);
+  if (!walk.Entered()) return TSVGRect::CreateUndefined();
   ObjectCacheFindOrCreate(aParentCache);
   TCacheRelease release(*this, aRoot, aParentCache);
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCSA, rspCVP});
@@ -173,8 +173,8 @@ RefPtr<ISVGObject> TSVGObject::ObjectAtPt(ISVGRoot* aRoot, ISVGObjectCache* aPar
 
 RefPtr<ISVGObject> TSVGObject::ObjectAtPtIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
                                                   const TSVGPoint& aPt, bool aIfHitTest) {
-  TWalkGuard walk(*this);
-  if (walk.Reentered()) return nullptr;
+  TSVGWalkScope walk(aRoot, this);
+  if (!walk.Entered()) return nullptr;
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCSA, rspCVP});
   state.Load(cache.get());
@@ -204,8 +204,8 @@ void TSVGObject::EventCapture(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
 }
 
 void TSVGObject::EventCaptureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
-  TWalkGuard walk(*this);
-  if (walk.Reentered()) return;
+  TSVGWalkScope walk(aRoot, this);
+  if (!walk.Entered()) return;
   RefPtr<ISVGEventManager> events = aRoot->GetEventManager();
   if (!events) return;
   const TSVGPoint pt = events->GetClientPt();

@@ -89,7 +89,7 @@ bool IsReleasedBelow(TSVGElementType aType) {
 // Lets the unpainted subtrees among the nodes [aFrom, aTo) of aList drop
 // their derived data, each element after its children: a child's saved
 // style holds what it inherits from its parent.
-void ReleaseUnpainted(platform::xml::IXMLNodeList* aList, int aFrom, int aTo) {
+void ReleaseUnpainted(const TSVGRenderState& aState, platform::xml::IXMLNodeList* aList, int aFrom, int aTo) {
   std::vector<std::pair<TSVGElement*, bool>> pending;
   for (int i = aTo - 1; i >= aFrom; --i) {
     auto* element = ElementAs<TSVGElement>(aList->Get(i).get());
@@ -100,7 +100,7 @@ void ReleaseUnpainted(platform::xml::IXMLNodeList* aList, int aFrom, int aTo) {
     if (visited) {
       pending.pop_back();
       auto* object = dynamic_cast<TSVGObject*>(element);
-      if (!object || !object->GetInWalk()) element->DerivedDataRelease();
+      if (!object || !SVGIsInWalk(aState, object)) element->DerivedDataRelease();
       continue;
     }
     pending.back().second = true;
@@ -157,14 +157,14 @@ class TTreeWalkStep {
     if (!FObject) return;
     FState.TreeWalkStep = FParent;
     // Still painted along another path: its data is in use.
-    if (FObject->GetInWalk()) return;
+    if (SVGIsInWalk(FState, FObject)) return;
     // A failure only leaves the data in place.
     try {
       // All of them: one swept early and read again since holds what it
       // inherits from this element.
       if (FObject->GetHasChildNodes()) {
         platform::xml::IXMLNodeList* children = FObject->GetChildNodes();
-        ReleaseUnpainted(children, 0, children->GetCount());
+        ReleaseUnpainted(FState, children, 0, children->GetCount());
       }
       FObject->DerivedDataRelease();
       if (FParent) SweepBefore();
@@ -195,7 +195,7 @@ class TTreeWalkStep {
       FParent->Lost = true;
       return;
     }
-    ReleaseUnpainted(siblings, FParent->Swept, position);
+    ReleaseUnpainted(FState, siblings, FParent->Swept, position);
     FParent->Swept = position + 1;
   }
 
@@ -216,11 +216,11 @@ void TSVGObject::Paint(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParent
 void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {
   TSVGWorkScope work(aRoot);
   if (!SVGChargeWork(aRoot, this, dkDrawnElements, 1)) return;
-  // First, so that it ends last: after the walk guard, and after this
+  // First, so that it ends last: after the walk scope, and after this
   // step's cache, which holds the element's style, is gone.
   TTreeWalkStep step(*this, aRoot, aParentCache, !GetIsReferenceOnly());
-  TWalkGuard walk(*this);
-  if (walk.Reentered()) return;
+  TSVGWalkScope walk(aRoot, this);
+  if (!walk.Entered()) return;
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
   step.Enter(cache.get());
   TCacheRelease release(*this, aRoot, aParentCache);

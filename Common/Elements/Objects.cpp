@@ -58,7 +58,6 @@ void TSVGObject::AfterConstruction() {
   TSVGElement::AfterConstruction();
   FHitTest = false;
   FCurCache = nullptr;
-  FWalkDepth = 0;
   InitBuffers();
 }
 
@@ -324,7 +323,7 @@ RefPtr<T> FindReferenced(ISVGRoot* aRoot, ISVGReferer* aReferer, const TSVGIri& 
 template <class T>
 RefPtr<T> RefuseCycle(ISVGRoot* aRoot, RefPtr<T> aTarget) {
   auto* target = dynamic_cast<TSVGObject*>(aTarget.get());
-  if (!target || !target->GetInWalk()) return aTarget;
+  if (!target || !SVGIsInWalk(aRoot->GetRenderState(), target)) return aTarget;
   target->ReferenceCycleRefused(aRoot);
   return nullptr;
 }

@@ -252,9 +252,6 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   virtual void ChildContentChanged() {}
 
  public:
-  // True while the element is painted, measured or hit along some path: a
-  // clip path or mask reached again then is a reference cycle.
-  bool GetInWalk() const noexcept { return FWalkDepth > 0; }
   // Told when a reference to this element was refused as a cycle.
   virtual void ReferenceCycleRefused(ISVGRoot*) {}
 
@@ -286,21 +283,6 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   // checks; then aMeasure() for an element that counts, undefined otherwise.
   template <class F>
   TSVGRect MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, F&& aMeasure);
-
-  // Paths that enter the element again while it is being walked through a
-  // reference would recurse without end (a clip path or pattern whose
-  // content refers back to the element); such re-entries are skipped.
-  class TWalkGuard {
-   public:
-    explicit TWalkGuard(TSVGObject& aObject) noexcept : FObject(aObject) { ++FObject.FWalkDepth; }
-    ~TWalkGuard() { --FObject.FWalkDepth; }
-    TWalkGuard(const TWalkGuard&) = delete;
-    TWalkGuard& operator=(const TWalkGuard&) = delete;
-    bool Reentered() const noexcept { return FObject.FWalkDepth > 1; }
-
-   private:
-    TSVGObject& FObject;
-  };
 
   // Drops the element's cache of the path through aParentCache when the
   // walk step that found or made it ends, for a root that keeps no caches
@@ -358,7 +340,6 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   static constexpr size_t kIndexedCaches = 8;
   std::unique_ptr<TCaches> FCaches;
   int32_t FIsAnimatedCounter = 0;
-  int FWalkDepth = 0;
   bool FHitTest = false;
 };
 

@@ -58,6 +58,17 @@ TSVGInUseScope::~TSVGInUseScope() {
   if (it != FState->InUse.rend()) FState->InUse.erase(std::next(it).base());
 }
 
+TSVGWalkScope::TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject) {
+  TSVGRenderState& state = aRoot->GetRenderState();
+  if (SVGIsInWalk(state, aObject)) return;
+  state.Walking.push_back(aObject);
+  FState = &state;
+}
+
+bool SVGIsInWalk(const TSVGRenderState& aState, const ISVGObject* aObject) {
+  return std::find(aState.Walking.begin(), aState.Walking.end(), aObject) != aState.Walking.end();
+}
+
 bool SVGIsInUse(ISVGRoot* aRoot, const ISVGElement* aElement) {
   const std::vector<const ISVGElement*>& inUse = aRoot->GetRenderState().InUse;
   return std::find(inUse.begin(), inUse.end(), aElement) != inUse.end();

@@ -154,6 +154,12 @@ struct TSVGRenderState {
   // one reached again from inside its own drawing closes a cycle. Only
   // compared; a handful at a time.
   std::vector<const ISVGElement*> InUse;
+  // The elements being painted, measured or hit by the walks in progress,
+  // outermost first. An element entered again from inside its own walk
+  // (through a reference that leads back to it) is skipped, and a clip
+  // path or mask reached again is a reference cycle. Only compared; as
+  // long as the walks are deep, which the nesting limits bound.
+  std::vector<const ISVGObject*> Walking;
   // The refusals logged by this root's renders: a refusal met on every
   // render of a document is logged the first time only. Emptied when the
   // root is cleared. Only compared.
@@ -176,6 +182,27 @@ class TSVGInUseScope {
   TSVGRenderState* FState = nullptr;
   const ISVGElement* FElement;
 };
+
+// Enters aObject into the walks in progress for as long as the scope
+// lives, unless it already is in one: Entered() is then False and nothing
+// changes.
+class TSVGWalkScope {
+ public:
+  TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject);
+  ~TSVGWalkScope() {
+    if (FState) FState->Walking.pop_back();
+  }
+  TSVGWalkScope(const TSVGWalkScope&) = delete;
+  TSVGWalkScope& operator=(const TSVGWalkScope&) = delete;
+  bool Entered() const noexcept { return FState != nullptr; }
+
+ private:
+  TSVGRenderState* FState = nullptr;
+};
+
+// True while aObject is painted, measured or hit by a walk of aState's
+// root.
+bool SVGIsInWalk(const TSVGRenderState& aState, const ISVGObject* aObject);
 
 // True while aElement is being drawn in aRoot's render.
 bool SVGIsInUse(ISVGRoot* aRoot, const ISVGElement* aElement);

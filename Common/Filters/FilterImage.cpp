@@ -24,12 +24,13 @@ constexpr int kMaxLeadsBackNodes = 4096;
 
 // True when aObject or an element below it is being drawn: drawing it
 // again from inside that drawing would enter it again.
-bool LeadsBack(ISVGObject* aObject) {
+bool LeadsBack(ISVGRoot* aRoot, ISVGObject* aObject) {
+  const TSVGRenderState& state = aRoot->GetRenderState();
   std::vector<IXMLNode*> pending{aObject};
   for (int visited = 0; !pending.empty() && visited < kMaxLeadsBackNodes; ++visited) {
     IXMLNode* node = pending.back();
     pending.pop_back();
-    if (auto* object = dynamic_cast<TSVGObject*>(node); object && object->GetInWalk()) return true;
+    if (auto* object = dynamic_cast<TSVGObject*>(node); object && SVGIsInWalk(state, object)) return true;
     platform::xml::IXMLNodeList* children = node->GetChildNodes();
     for (int i = 0; children && i < children->GetCount(); ++i) pending.push_back(children->Get(i).get());
   }
@@ -187,7 +188,7 @@ bool TSVGFilterImage::DrawObject(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVG
   if (!target) return false;
   RefPtr<ISVGObject> object = RefObject(aRoot);
   if (!object) return false;
-  if (LeadsBack(object.get())) {
+  if (LeadsBack(aRoot, object.get())) {
     LogOnce(aRoot, loImageRefused, "feImage: the referenced content is being drawn (it uses this filter): refused");
     return false;
   }

@@ -200,6 +200,7 @@ TEST_F(RenderBudgetTest, ARenderStoppedInsideAReferenceLeavesNothingMarkedInUse)
       EXPECT_TRUE(Root->GetRenderState().InUse.empty()) << c.Name << " " << limit;
       EXPECT_TRUE(Root->GetRenderState().PatternTiles.empty()) << c.Name << " " << limit;
       EXPECT_TRUE(Root->GetRenderState().MarkerPlacements.empty()) << c.Name << " " << limit;
+      EXPECT_TRUE(Root->GetRenderState().Walking.empty()) << c.Name << " " << limit;
     }
     Root->SetRenderLimits(TSVGRenderLimits{});
     Limits.clear();
