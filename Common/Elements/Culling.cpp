@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/ElementCore.h"
@@ -32,6 +31,9 @@ double Margin(const TSVGRect& aBounds, const TSVGMatrix& aDevice) {
                                  std::fabs(aDevice.m22)});
   return 2 + 1e-5 * (user * scale + std::fabs(aDevice.m31) + std::fabs(aDevice.m32));
 }
+
+// The most points of a path copied to check its edges.
+constexpr uint32_t kMaxCopiedEdges = 65536;
 
 }  // namespace
 
@@ -74,6 +76,52 @@ bool TSVGCullTest::InDeviceRange(const TSVGRect& aBounds, double aReach) const n
   if (!Drawable(device)) return true;
   return std::max({std::fabs(device.Left), std::fabs(device.Top), std::fabs(device.Right),
                    std::fabs(device.Bottom)}) <= kMaxDeviceCoordinate;
+}
+
+bool TSVGCullTest::EdgeFits(const TSVGPoint& aFrom, const TSVGPoint& aTo) const noexcept {
+  if (!FHasDevice) return true;
+  const double x = aTo.X - aFrom.X, y = aTo.Y - aFrom.Y;
+  const double dx = FDevice.m11 * x + FDevice.m21 * y, dy = FDevice.m12 * x + FDevice.m22 * y;
+  // Not a number (an edge past single precision) is refused elsewhere.
+  return !(std::fabs(dx * dy) > kMaxEdgeArea);
+}
+
+bool TSVGCullTest::RectEdgesFit(const TSVGRect& aRect, double aReach) const noexcept {
+  TSVGRect outer = aRect;
+  outer.Inflate(aReach, aReach);
+  const TSVGPoint corner{outer.Left, outer.Top};
+  return EdgeFits(corner, {outer.Right, outer.Top}) && EdgeFits(corner, {outer.Left, outer.Bottom});
+}
+
+bool TSVGCullTest::PathEdgesFit(ISVGPathDataList& aPath, const TSVGRect& aBounds) const {
+  // No edge is wider or taller than the whole on the device.
+  if (!FHasDevice || RectIsUndefined(aBounds)) return true;
+  const TSVGRect device = TransformRect(aBounds, FDevice);
+  if (!(device.GetWidth() * device.GetHeight() > kMaxEdgeArea)) return true;
+  TSVGPoint start, current;
+  // Curves reach the back end as curves: only their end matters.
+  const auto fits = [&](const TSVGPathPoint& aPoint) {
+    const TSVGPoint from = current;
+    current = aPoint.Kind == ppClose ? start : aPoint.Point;
+    if (aPoint.Kind == ppMoveTo) start = current;
+    return aPoint.Kind == ppMoveTo || aPoint.Kind == ppCurveTo || EdgeFits(from, current);
+  };
+  for (int i = 0; i < aPath.GetCount(); ++i) {
+    RefPtr<ISVGPathData> path = aPath.GetItem(i);
+    if (!path) continue;
+    // Paths kept as points are read in place; the others make a copy of
+    // theirs to be read, which only a path of moderate size is worth.
+    if (auto* points = dynamic_cast<ISVGPathDataUtil*>(path.get())) {
+      if (!std::all_of(points->GetData().begin(), points->GetData().end(), fits)) return false;
+      continue;
+    }
+    RefPtr<ISVGPathDataIterator> points = path->GetCount() <= kMaxCopiedEdges ? path->CreateIterator() : nullptr;
+    if (!points) continue;
+    points->Rewind();
+    for (TSVGPathPoint point; points->NextPoint(point);)
+      if (!fits(point)) return false;
+  }
+  return true;
 }
 
 TSVGRect TSVGCullTest::CutArea(double aReach) const {
@@ -156,45 +204,60 @@ TSVGRect SegmentBox(const TSVGPoint& aP0, const TSVGPoint& aP1) {
                           std::max(aP0.Y, aP1.Y));
 }
 
-// Leaves out geometry within aBounds that lands outside the clip; past the
-// device range it is cut by aCut (which gives the new bounds, or nothing
-// when it cannot cut, and sets its bool when the cut leaves nothing) or
-// refused with a logged line.
-template <class TCut>
-bool LeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect aBounds, double aSlack, TCut aCut) {
+// Leaves out geometry within aBounds that lands outside the clip. Geometry
+// the back end cannot draw (aFits says whether it can, for the geometry as
+// it is now) is cut by aCut, which answers whether it could cut and sets
+// its bool when the cut leaves nothing, or else refused with a logged line.
+template <class TFits, class TCut>
+bool LeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack, TFits aFits,
+             TCut aCut) {
   const TSVGCullTest test(aRoot);
   const double reach = StrokeReach(aRoot);
   if (test.Outside(aBounds, reach + aSlack)) return true;
-  if (test.InDeviceRange(aBounds, reach)) return false;
+  if (aFits(test, reach)) return false;
   bool empty = false;
-  const std::optional<TSVGRect> cut = aCut(test, reach, empty);
+  const bool cut = aCut(test, reach, empty);
   if (cut && empty) return true;
-  if (cut && test.InDeviceRange(*cut, reach)) return false;
+  if (cut && aFits(test, reach)) return false;
   SVGLogGeometryRefused(*aRoot, aElement);
   return true;
 }
 
 }  // namespace
 
-bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack) {
-  return LeftOut(aRoot, aElement, aBounds, aSlack,
-                 [](const TSVGCullTest&, double, bool&) { return std::optional<TSVGRect>(); });
+bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack,
+                  ISVGPathDataList* aPath) {
+  return LeftOut(
+      aRoot, aElement, aBounds, aSlack,
+      [&](const TSVGCullTest& aTest, double aReach) {
+        return aTest.InDeviceRange(aBounds, aReach) && (!aPath || aTest.PathEdgesFit(*aPath, aBounds));
+      },
+      [](const TSVGCullTest&, double, bool&) { return false; });
 }
 
 bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect, bool aCuttable) {
   const bool cuttable = aCuttable && !DashedStroke(aRoot);
-  return LeftOut(aRoot, aElement, aRect, 0, [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
-    if (!cuttable || !aTest.CutRect(aRect, aReach, aEmpty)) return std::optional<TSVGRect>();
-    return std::optional<TSVGRect>(aRect);
-  });
+  const TSVGRect whole = aRect;
+  return LeftOut(
+      aRoot, aElement, whole, 0,
+      [&](const TSVGCullTest& aTest, double aReach) {
+        return aTest.InDeviceRange(aRect, aReach) && aTest.RectEdgesFit(aRect, aReach);
+      },
+      [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
+        return cuttable && aTest.CutRect(aRect, aReach, aEmpty);
+      });
 }
 
 bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVGPoint& aP1) {
   const bool cuttable = !DashedStroke(aRoot);
-  return LeftOut(aRoot, aElement, SegmentBox(aP0, aP1), 0, [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
-    if (!cuttable || !aTest.CutSegment(aP0, aP1, aReach, aEmpty)) return std::optional<TSVGRect>();
-    return std::optional<TSVGRect>(SegmentBox(aP0, aP1));
-  });
+  return LeftOut(
+      aRoot, aElement, SegmentBox(aP0, aP1), 0,
+      [&](const TSVGCullTest& aTest, double aReach) {
+        return aTest.InDeviceRange(SegmentBox(aP0, aP1), aReach) && aTest.EdgeFits(aP0, aP1);
+      },
+      [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
+        return cuttable && aTest.CutSegment(aP0, aP1, aReach, aEmpty);
+      });
 }
 
 void SVGLogRefused(ISVGRoot& aRoot, ISVGElement* aElement, const std::string& aWhat) {

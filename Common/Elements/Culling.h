@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "Common/Core/IntfPathData.h"
 #include "Common/Core/IntfRoot.h"
 
 namespace vekt {
@@ -20,6 +21,12 @@ namespace vekt {
 // and the shape lands elsewhere; half that leaves room for what its
 // stroker adds.
 inline constexpr double kMaxDeviceCoordinate = 4194304;
+// The largest product of a straight edge's width and height on the device
+// (in pixels) that the back end's rasteriser steps along exactly: past
+// about 2^34 its fixed-point arithmetic overflows and a slanted edge far
+// longer than the picture lands elsewhere or vanishes; curves are cut into
+// short edges before they get there.
+inline constexpr double kMaxEdgeArea = 4294967296.0;
 
 class TSVGCullTest {
  public:
@@ -44,6 +51,12 @@ class TSVGCullTest {
   // kMaxDeviceCoordinate on the device. Bounds past single precision
   // count as within: drawing refuses them with a line of its own.
   bool InDeviceRange(const TSVGRect& aBounds, double aReach) const noexcept;
+  // Whether the straight edge from aFrom to aTo (user space) stays within
+  // kMaxEdgeArea on the device; that of a rectangle grown by aReach, and
+  // each straight segment of a path, line or polygon in aPath.
+  bool EdgeFits(const TSVGPoint& aFrom, const TSVGPoint& aTo) const noexcept;
+  bool RectEdgesFit(const TSVGRect& aRect, double aReach) const noexcept;
+  bool PathEdgesFit(ISVGPathDataList& aPath, const TSVGRect& aBounds) const;
   // Stand-ins for geometry past the device range that draw the same
   // pixels: the part of it within the clip grown by aReach (a stroke) and
   // a margin, whose cut edges lie too far out to show. False when it
@@ -73,7 +86,10 @@ double StrokeReach(ISVGRoot* aRoot);
 // lands wholly outside the clip, with a logged line for aElement when it
 // reaches past the device range. aSlack adds user units the bounds may
 // fall short by.
-bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack = 0);
+// aPath, when given, is the shape's outline: its straight segments must fit
+// too.
+bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack = 0,
+                  ISVGPathDataList* aPath = nullptr);
 // The same for a rectangle (aCuttable: without round corners) and a line,
 // which past the device range are cut to the part that can show instead
 // when their stroke is not dashed (the dashes would move).

@@ -486,7 +486,8 @@ void TSVGPathShape::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   if (RectIsUndefined(bounds)) return;
   // The bounds come from the outline flattened into chords, which cut
   // inside its curves by a little.
-  if (ShapeLeftOut(aRoot, this, bounds, kFlatteningSlack + 1e-4 * std::max(bounds.GetWidth(), bounds.GetHeight())))
+  if (ShapeLeftOut(aRoot, this, bounds, kFlatteningSlack + 1e-4 * std::max(bounds.GetWidth(), bounds.GetHeight()),
+                   list.get()))
     return;
   aRoot->PaintServerFill(this, bounds, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
   aRoot->PaintServerStroke(this, bounds, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });

@@ -86,11 +86,13 @@ const TGeometryCase kRefused[] = {
     {"viewBox", "<svg viewBox=\"0 0 1e-39 1e-39\"><rect width=\"1\" height=\"1\" fill=\"red\"/></svg>",
      "rect: coordinates"},
     // Finite in single precision, but past the range the back end draws
-    // in, and no cut of them draws the same pixels.
+    // in (or with a slanted edge too long for it), and no cut of them draws
+    // the same pixels.
     {"huge circle", "<circle cx=\"5\" cy=\"5\" r=\"1e20\" fill=\"red\"/>", "circle: coordinates"},
     {"huge stroke", "<rect width=\"10\" height=\"10\" fill=\"none\" stroke=\"red\" stroke-width=\"1e30\"/>",
      "rect: coordinates"},
     {"huge path", "<path d=\"M0 0 L1e7 10 L10 10z\" fill=\"red\"/>", "path: coordinates"},
+    {"slanted path edge", "<path d=\"M-1e5 -1e5 L1e5 1e5 L1e5 -1e5z\" fill=\"red\"/>", "path: coordinates"},
     {"huge round rect", "<rect x=\"-1e7\" width=\"2e7\" height=\"10\" rx=\"1\" fill=\"red\"/>", "rect: coordinates"},
     {"huge dashed line", "<line x1=\"-1e7\" y1=\"9\" x2=\"1e7\" y2=\"9\" stroke=\"red\" stroke-dasharray=\"2\"/>",
      "line: coordinates"},
@@ -129,13 +131,15 @@ TEST(RefusedGeometry, IsLoggedOnceAndTheRestIsDrawn) {
 }
 
 // Rectangles and lines past the range the back end draws in (its pixels
-// are fixed point) are drawn as their part that can show, silently; under
-// a matrix too (a rectangle of one unit scaled by 1e30 covers the picture).
+// are fixed point), or slanted and far longer than the picture, are drawn
+// as their part that can show, silently; under a matrix too (a rectangle
+// of one unit scaled by 1e30 covers the picture).
 TEST(RefusedGeometry, LargeRectanglesAndLinesAreCutToWhatShows) {
   const TRendered result = RenderDocument(
       "<rect width=\"1\" height=\"1\" transform=\"scale(1e30)\" fill=\"#ff0000\"/>"
       "<rect x=\"2\" y=\"1\" width=\"1e7\" height=\"2\" fill=\"#0000ff\"/>"
       "<rect x=\"-1e8\" y=\"4\" width=\"1e8\" height=\"2\" fill=\"#0000ff\" stroke=\"#00ff00\" stroke-width=\"2\"/>"
+      "<line x1=\"-1e5\" y1=\"-99993.5\" x2=\"1e5\" y2=\"100006.5\" stroke=\"#00ff00\" stroke-width=\"3\"/>"
       "<line x1=\"-1e9\" y1=\"8.5\" x2=\"1e9\" y2=\"8.5\" stroke=\"#0000ff\"/>");
   ASSERT_TRUE(result.RC) << result.Message;
   EXPECT_EQ(CountContaining(result.Log, "out of range"), 0u);
@@ -149,6 +153,7 @@ TEST(RefusedGeometry, LargeRectanglesAndLinesAreCutToWhatShows) {
                                                        {9, 2, 255, 0, 0},
                                                        {0, 4, 0, 255, 0},
                                                        {0, 5, 0, 255, 0},
+                                                       {1, 7, 0, 255, 0},
                                                        {0, 8, 255, 0, 0},
                                                        {9, 8, 255, 0, 0}}) {
     const TPixel pixel = PixelAt(result.RC.get(), p.X, p.Y);
