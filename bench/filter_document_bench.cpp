@@ -2,7 +2,8 @@
 // the whole picture: a plain Gaussian blur and a drop shadow (blur of the
 // alpha, offset, flood, composite, merge). Reports milliseconds per frame
 // and the share of the frame spent in the blur operations, measured inside
-// the render contexts that run them.
+// the render contexts that run them; and the milliseconds per frame of the
+// Direct3D 11 bitmap target, whose filters run as effect chains.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "RenderRoot.h"
 #include "platform/rtl/Stream.h"
 #include "windows/Render/ContextD2DWic.h"
+#include "windows/Render/ContextD2d3D11Bitmap.h"
 
 namespace {
 
@@ -71,16 +73,23 @@ class TTimedContext : public vekt::TSVGContextD2dWic {
   TBlurClock& FClock;
 };
 
-void BM_BlurAndDropShadowFrame(benchmark::State& state) {
+vekt::RefPtr<vekt::TSVGRenderRoot> ParsedDocument() {
   auto root = vekt::MakeRef<vekt::TSVGRenderRoot>();
   vekt::platform::rtl::TStringStream stream(kDocument);
   vekt::TSVGSaxParser parser;
   parser.Parse(stream, root.get(), nullptr);
-  TBlurClock blur;
+  return root;
+}
+
+// Paints the document into a new context of aMake per frame; sets the
+// milliseconds per frame.
+template <class MakeContext>
+Clock::duration TimeFrames(benchmark::State& state, MakeContext aMake) {
+  auto root = ParsedDocument();
   Clock::duration frames{};
   for (auto _ : state) {
     const auto start = Clock::now();
-    vekt::RefPtr<vekt::ISVGRenderContext> rc(new TTimedContext(kSide, kSide, vekt::csSRGB, true, blur));
+    vekt::RefPtr<vekt::ISVGRenderContext> rc = aMake();
     rc->BeginScene();
     rc->Clear(0);
     vekt::SVGRenderToRenderContext(root.get(), rc.get(), kSide, kSide,
@@ -91,11 +100,27 @@ void BM_BlurAndDropShadowFrame(benchmark::State& state) {
   }
   const auto perFrame = std::chrono::duration<double, std::milli>(frames) / static_cast<double>(state.iterations());
   state.counters["ms_per_frame"] = perFrame.count();
+  return frames;
+}
+
+void BM_BlurAndDropShadowFrame(benchmark::State& state) {
+  TBlurClock blur;
+  const Clock::duration frames = TimeFrames(state, [&blur] {
+    return vekt::RefPtr<vekt::ISVGRenderContext>(new TTimedContext(kSide, kSide, vekt::csSRGB, true, blur));
+  });
   state.counters["blur_share_%"] = frames.count() > 0 ? 100.0 * static_cast<double>(blur.Spent.count()) /
                                                             static_cast<double>(frames.count())
                                                       : 0.0;
 }
 BENCHMARK(BM_BlurAndDropShadowFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BlurAndDropShadowFrameDirect3D11(benchmark::State& state) {
+  TimeFrames(state, [] {
+    return vekt::RefPtr<vekt::ISVGRenderContext>(new vekt::TSVGContextD2d3D11Bitmap(
+        kSide, kSide, vekt::csSRGB, true, vekt::bqHighQuality, vekt::TSVGTextFormattingOptions{}));
+  });
+}
+BENCHMARK(BM_BlurAndDropShadowFrameDirect3D11)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

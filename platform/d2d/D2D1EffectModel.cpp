@@ -60,6 +60,13 @@ HRESULT TD2D1Pixels::Create(const TD2D1PixelRect& aRect, bool aPremultiplied, TD
   return S_OK;
 }
 
+TD2D1Pixels TD2D1Pixels::View(cairo_surface_t* aSurface) {
+  TD2D1Pixels pixels;
+  cairo_surface_flush(aSurface);
+  pixels.FSurface = cairo_surface_reference(aSurface);
+  return pixels;
+}
+
 int TD2D1Pixels::Width() const { return FSurface ? cairo_image_surface_get_width(FSurface) : 0; }
 int TD2D1Pixels::Height() const { return FSurface ? cairo_image_surface_get_height(FSurface) : 0; }
 int TD2D1Pixels::Stride() const { return FSurface ? cairo_image_surface_get_stride(FSurface) : 0; }
@@ -70,6 +77,22 @@ TD2D1Pixels TD2D1Pixels::Moved(int aDx, int aDy) const {
   moved.FLeft += aDx;
   moved.FTop += aDy;
   return moved;
+}
+
+TD2D1Pixels TD2D1Pixels::Part(const TD2D1PixelRect& aRect) const {
+  static const cairo_user_data_key_t kParent{};
+  uint8_t* data = Data() + static_cast<size_t>(aRect.Top - FTop) * Stride() + static_cast<size_t>(aRect.Left - FLeft) * 4;
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, aRect.Width(), aRect.Height(), Stride());
+  // The part keeps the whole alive.
+  cairo_surface_set_user_data(s, &kParent, cairo_surface_reference(FSurface),
+                              [](void* aParent) { cairo_surface_destroy(static_cast<cairo_surface_t*>(aParent)); });
+  TD2D1Pixels part;
+  part.FSurface = s;
+  part.FLeft = aRect.Left;
+  part.FTop = aRect.Top;
+  part.FPremultiplied = FPremultiplied;
+  return part;
 }
 
 cairo_surface_t* TD2D1Pixels::Surface() const {
@@ -310,8 +333,20 @@ class TEffect : public ID2D1Effect, public TD2D1EffectState {
     return h;
   }
 
-  // An image that is not an effect's output, drawn over its bounds.
+  // An image that is not an effect's output: a bitmap's own pixels, else
+  // the image drawn over its bounds.
   static HRESULT Rasterize(ID2D1Image* aImage, TD2D1Pixels& aPixels) {
+    if (auto* bitmap1 = dynamic_cast<ID2D1Bitmap1*>(aImage);
+        bitmap1 && (bitmap1->GetOptions() & D2D1_BITMAP_OPTIONS_CANNOT_DRAW))
+      return D2DERR_BITMAP_CANNOT_DRAW;
+    if (auto* bitmap = dynamic_cast<ID2D1Bitmap*>(aImage)) {
+      cairo_surface_t* s = bitmap->GetSurface();
+      if (s && cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
+          cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32 && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        aPixels = TD2D1Pixels::View(s);
+        return S_OK;
+      }
+    }
     TD2D1PixelRect rect;
     if (!D2D1PixelBounds(aImage->GetImageBounds(), rect)) return E_OUTOFMEMORY;
     TD2D1Pixels out;

@@ -43,6 +43,9 @@ class TD2D1Pixels {
 
   // New transparent pixels over aRect; E_OUTOFMEMORY past the size limit.
   static HRESULT Create(const TD2D1PixelRect& aRect, bool aPremultiplied, TD2D1Pixels& aPixels);
+  // The pixels of an ARGB32 image surface (shared, not copied) at the
+  // origin; they are read, never written.
+  static TD2D1Pixels View(cairo_surface_t* aSurface);
 
   bool IsEmpty() const { return FSurface == nullptr; }
   TD2D1PixelRect Rect() const { return {FLeft, FTop, FLeft + Width(), FTop + Height()}; }
@@ -55,6 +58,8 @@ class TD2D1Pixels {
   void SetPremultiplied(bool aValue) { FPremultiplied = aValue; }
   // The same pixels at another origin.
   TD2D1Pixels Moved(int aDx, int aDy) const;
+  // The part over aRect (which lies within Rect()), sharing the pixels.
+  TD2D1Pixels Part(const TD2D1PixelRect& aRect) const;
   // A new reference to the pixels as a cairo surface (flushed).
   cairo_surface_t* Surface() const;
 

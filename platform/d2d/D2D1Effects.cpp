@@ -183,8 +183,8 @@ std::shared_ptr<const TD2D1EffectClass> CropClass() {
     TD2D1Pixels in;
     if (const HRESULT hr = s.InputPixels(0, &r, in); FAILED(hr)) return hr;
     const TD2D1PixelRect ir = in.Rect();
-    if (ir.Left == r.Left && ir.Top == r.Top && ir.Right == r.Right && ir.Bottom == r.Bottom) {
-      out = in;
+    if (ir.Left <= r.Left && ir.Top <= r.Top && ir.Right >= r.Right && ir.Bottom >= r.Bottom) {
+      out = in.Part(r);
       return S_OK;
     }
     return D2D1CopyPixels(in, r, out);

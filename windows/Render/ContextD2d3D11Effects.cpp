@@ -54,6 +54,18 @@ class TEffectSetter {
 #define SET_ENUM(setter, prop, value) (setter).SetEnum(prop, value, #prop)
 #define SET_VALUE(setter, prop, type, value) (setter).Set(prop, type, value, #prop)
 
+// A new effect of aId with aInputs at inputs 0, 1, ...; null without a
+// device context. A failure to make it raises aMessage.
+RefPtr<ID2D1Effect> NewEffect(ID2D1DeviceContext* aContext, D2D1_EFFECT_CLSID aId, const char* aMessage,
+                              std::initializer_list<ID2D1Image*> aInputs) {
+  RefPtr<ID2D1Effect> effect;
+  if (!aContext) return effect;
+  CheckD2dResult(aContext->CreateEffect(aId, effect), aMessage, true);
+  uint32_t index = 0;
+  for (ID2D1Image* input : aInputs) effect->SetInput(index++, input, true);
+  return effect;
+}
+
 RefPtr<ID2D1Image> Output(ID2D1Effect* aEffect) {
   RefPtr<ID2D1Image> output;
   aEffect->GetOutput(output);
@@ -77,14 +89,11 @@ std::vector<float> Singles(const TSVGNumberArray& aValues, size_t aCount) {
 }  // namespace
 
 RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectBlend(ID2D1Image* aIn1, ID2D1Image* aIn2, TSVGBlendMode aBlendMode) {
-  ID2D1DeviceContext* context = aIn1 && aIn2 ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1Blend, effect), "CreateEffect failed in FilterBlend", true);
   // The blend effect takes the backdrop at input 0 and the source (the
   // primitive's "in") at input 1.
-  effect->SetInput(0, aIn2, true);
-  effect->SetInput(1, aIn1, true);
+  RefPtr<ID2D1Effect> effect = NewEffect(aIn1 && aIn2 ? DeviceContext() : nullptr, CLSID_D2D1Blend,
+                                         "CreateEffect failed in FilterBlend", {aIn2, aIn1});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterBlend");
   SET_ENUM(set, D2D1_BLEND_PROP_MODE, SVGBlendModeToD2D(aBlendMode));
   return Output(effect.get());
@@ -92,12 +101,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectBlend(ID2D1Image* aIn1, ID2D1Image*
 
 RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectColorMatrix(ID2D1Image* aIn, const D2D_MATRIX_5X4_F& aMatrix,
                                                         bool aPremultiplied, bool aClamp) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1ColorMatrix, effect), "CreateEffect failed in EffectColorMatrix",
-                 true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1ColorMatrix,
+                "CreateEffect failed in EffectColorMatrix", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in EffectColorMatrix");
   SET_VALUE(set, D2D1_COLORMATRIX_PROP_COLOR_MATRIX, D2D1_PROPERTY_TYPE_MATRIX_5X4, aMatrix);
   SET_ENUM(set, D2D1_COLORMATRIX_PROP_ALPHA_MODE, PremultipliedToD2DAlphaMode(aPremultiplied));
@@ -106,34 +113,28 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectColorMatrix(ID2D1Image* aIn, const 
 }
 
 RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectColorMatrixHueRotate(ID2D1Image* aIn, double aHueRotate) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1HueRotation, effect),
-                 "CreateEffect failed in FilterColorMatrixHueRotate", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1HueRotation,
+                "CreateEffect failed in FilterColorMatrixHueRotate", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterColorMatrixHueRotate");
   SET_FLOAT(set, D2D1_HUEROTATION_PROP_ANGLE, aHueRotate);
   return Output(effect.get());
 }
 
 RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectColorMatrixLuminanceToAlpha(ID2D1Image* aIn) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1LuminanceToAlpha, effect),
-                 "CreateEffect failed in FilterColorMatrixLuminanceToAlpha", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1LuminanceToAlpha,
+                "CreateEffect failed in FilterColorMatrixLuminanceToAlpha", {aIn});
+  if (!effect) return nullptr;
   return Output(effect.get());
 }
 
 RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectColorMatrixSaturate(ID2D1Image* aIn, double aSaturation) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1Saturation, effect),
-                 "CreateEffect failed in FilterColorMatrixSaturate", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1Saturation,
+                "CreateEffect failed in FilterColorMatrixSaturate", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterColorMatrixSaturate");
   SET_FLOAT(set, D2D1_SATURATION_PROP_SATURATION, aSaturation);
   return Output(effect.get());
@@ -145,14 +146,12 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectColorMatrixSaturate(ID2D1Image* aIn
 RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectComposite(ID2D1Image* aIn1, ID2D1Image* aIn2,
                                                       TSVGCompositeOperator aOperator, double aK1, double aK2,
                                                       double aK3, double aK4) {
-  ID2D1DeviceContext* context = aIn1 && aIn2 ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
   const bool arithmetic = aOperator == coArithmetic;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(arithmetic ? CLSID_D2D1ArithmeticComposite : CLSID_D2D1Composite, effect),
-                 "CreateEffect faild in FilterComposite", true);
-  effect->SetInput(1, aIn1, true);
-  effect->SetInput(0, aIn2, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn1 && aIn2 ? DeviceContext() : nullptr,
+                arithmetic ? CLSID_D2D1ArithmeticComposite : CLSID_D2D1Composite, "CreateEffect faild in FilterComposite",
+                {aIn2, aIn1});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterComposite");
   if (arithmetic) {
     const D2D_VECTOR_4F k{static_cast<float>(aK1), static_cast<float>(aK3), static_cast<float>(aK2),
@@ -169,12 +168,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectConvolveMatrix(ID2D1Image* aIn, int
                                                            const TSVGNumberArray& aKernelMatrix, double aDivisor,
                                                            double aBias, const TSVGPoint& aOffset,
                                                            TSVGEdgeMode aEdgeMode, bool aPreserveAlpha) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1ConvolveMatrix, effect),
-                 "CreateEffect failed in FilterConvolveMatrix", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1ConvolveMatrix,
+                "CreateEffect failed in FilterConvolveMatrix", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterConvolveMatrix");
   const uint32_t sizeX = static_cast<uint32_t>(std::max(aKernelSizeX, 0));
   const uint32_t sizeY = static_cast<uint32_t>(std::max(aKernelSizeY, 0));
@@ -198,11 +195,9 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectConvolveMatrix(ID2D1Image* aIn, int
 }
 
 RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectCrop(ID2D1Image* aIn, const D2D1_RECT_F& aRect) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1Crop, effect), "CreateEffect failed in EffectCrop", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1Crop, "CreateEffect failed in EffectCrop", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in EffectCrop");
   SET_VALUE(set, D2D1_CROP_PROP_RECT, D2D1_PROPERTY_TYPE_VECTOR4,
             (D2D_VECTOR_4F{aRect.left, aRect.top, aRect.right, aRect.bottom}));
@@ -228,9 +223,8 @@ RefPtr<ID2D1Image> TableEffect(ID2D1DeviceContext* aContext, D2D1_EFFECT_CLSID a
       "D2D1_DISCRETETRANSFER_PROP_RED_DISABLE", "D2D1_DISCRETETRANSFER_PROP_GREEN_DISABLE",
       "D2D1_DISCRETETRANSFER_PROP_BLUE_DISABLE", "D2D1_DISCRETETRANSFER_PROP_ALPHA_DISABLE"};
   const bool discrete = aId == CLSID_D2D1DiscreteTransfer;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(aContext->CreateEffect(aId, effect), aCreateMessage, true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect = NewEffect(aContext, aId, aCreateMessage, {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), aWhere);
   for (uint32_t c = 0; c < 4; ++c) {
     set.SetBool(2 * c + 1, aDisable[c], discrete ? kDiscreteDisables[c] : kDisables[c]);
@@ -267,12 +261,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectGammaTransfer(ID2D1Image* aIn, cons
                                                           const std::array<double, 4>& aExponent,
                                                           const std::array<double, 4>& aOffset, bool aClampOutput) {
   static constexpr const char* kChannels[4] = {"RED", "GREEN", "BLUE", "ALPHA"};
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1GammaTransfer, effect), "CreateEffect failed in EffectGammaTransfer",
-                 true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1GammaTransfer,
+                "CreateEffect failed in EffectGammaTransfer", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "faild in EffectGammaTransfer");
   const auto name = [](const char* aChannel, const char* aPart) {
     return std::string("D2D1_GAMMATRANSFER_PROP_") + aChannel + "_" + aPart;
@@ -292,12 +284,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectLinearTransfer(ID2D1Image* aIn, con
                                                            const std::array<double, 4>& aIntercept,
                                                            const std::array<double, 4>& aSlope, bool aClampOutput) {
   static constexpr const char* kChannels[4] = {"RED", "GREEN", "BLUE", "ALPHA"};
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1LinearTransfer, effect),
-                 "CreateEffect failed in EffectLinearTransfer", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1LinearTransfer,
+                "CreateEffect failed in EffectLinearTransfer", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "Failed in EffectLinearTransfer");
   const auto name = [](const char* aChannel, const char* aPart) {
     return std::string("D2D1_LINEARTRANSFER_PROP_") + aChannel + "_" + aPart;
@@ -315,13 +305,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectLinearTransfer(ID2D1Image* aIn, con
 RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectDisplacementMap(ID2D1Image* aIn1, ID2D1Image* aIn2, double aScale,
                                                             TSVGColorComponent aXChannelSelect,
                                                             TSVGColorComponent aYChannelSelect) {
-  ID2D1DeviceContext* context = aIn1 && aIn2 ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1DisplacementMap, effect),
-                 "CreateEffect faild in FilterDisplacementMap", true);
-  effect->SetInput(0, aIn1, true);
-  effect->SetInput(1, aIn2, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn1 && aIn2 ? DeviceContext() : nullptr, CLSID_D2D1DisplacementMap,
+                "CreateEffect faild in FilterDisplacementMap", {aIn1, aIn2});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterDisplacementMap");
   SET_FLOAT(set, D2D1_DISPLACEMENTMAP_PROP_SCALE, aScale);
   SET_ENUM(set, D2D1_DISPLACEMENTMAP_PROP_X_CHANNEL_SELECT, SVGColorComponentToD2D(aXChannelSelect));
@@ -332,12 +319,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectDisplacementMap(ID2D1Image* aIn1, I
 RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectDistantDiffuseLighting(ID2D1Image* aIn, double aSurfaceScale,
                                                                    double aDiffuseConstant, double aAzimuth,
                                                                    double aElevation, TAlphaColor aColor) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1DistantDiffuse, effect),
-                 "CreateEffect failed in FilterDistantDiffuseLighting", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1DistantDiffuse,
+                "CreateEffect failed in FilterDistantDiffuseLighting", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterDistantDiffuseLighting");
   SET_FLOAT(set, D2D1_DISTANTDIFFUSE_PROP_AZIMUTH, aAzimuth);
   SET_FLOAT(set, D2D1_DISTANTDIFFUSE_PROP_ELEVATION, aElevation);
@@ -351,12 +336,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectDistantSpecularLighting(ID2D1Image*
                                                                     double aSpecularConstant,
                                                                     double aSpecularExponent, double aAzimuth,
                                                                     double aElevation, TAlphaColor aColor) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1DistantSpecular, effect),
-                 "CreateEffect failed in FilterDistantSpecularLighting", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1DistantSpecular,
+                "CreateEffect failed in FilterDistantSpecularLighting", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterDistantSpecularLighting");
   SET_FLOAT(set, D2D1_DISTANTSPECULAR_PROP_AZIMUTH, aAzimuth);
   SET_FLOAT(set, D2D1_DISTANTSPECULAR_PROP_ELEVATION, aElevation);
@@ -371,12 +354,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectPointDiffuseLighting(ID2D1Image* aI
                                                                  double aDiffuseConstant,
                                                                  const TSVGPoint3D& aLightPosition,
                                                                  TAlphaColor aColor) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1PointDiffuse, effect),
-                 "CreateEffect failed in FilterPointDiffuseLighting", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1PointDiffuse,
+                "CreateEffect failed in FilterPointDiffuseLighting", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterPointDiffuseLighting");
   SET_VALUE(set, D2D1_POINTDIFFUSE_PROP_LIGHT_POSITION, D2D1_PROPERTY_TYPE_VECTOR3, Vector(aLightPosition));
   SET_FLOAT(set, D2D1_POINTDIFFUSE_PROP_DIFFUSE_CONSTANT, aDiffuseConstant);
@@ -389,12 +370,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectPointSpecularLighting(ID2D1Image* a
                                                                   double aSpecularConstant, double aSpecularExponent,
                                                                   const TSVGPoint3D& aLightPosition,
                                                                   TAlphaColor aColor) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1PointSpecular, effect),
-                 "CreateEffect failed in FilterPointSpecularLighting", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1PointSpecular,
+                "CreateEffect failed in FilterPointSpecularLighting", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterPointSpecularLighting");
   SET_VALUE(set, D2D1_POINTSPECULAR_PROP_LIGHT_POSITION, D2D1_PROPERTY_TYPE_VECTOR3, Vector(aLightPosition));
   SET_FLOAT(set, D2D1_POINTSPECULAR_PROP_SPECULAR_CONSTANT, aSpecularConstant);
@@ -409,12 +388,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectSpotDiffuseLighting(ID2D1Image* aIn
                                                                 const TSVGPoint3D& aLightPosition,
                                                                 const TSVGPoint3D& aPointsAt, double aFocus,
                                                                 double aLimitingConeAngle, TAlphaColor aColor) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1SpotDiffuse, effect),
-                 "CreateEffect failed in FilterSpotDiffuseLighting", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1SpotDiffuse,
+                "CreateEffect failed in FilterSpotDiffuseLighting", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterSpotDiffuseLighting");
   SET_VALUE(set, D2D1_SPOTDIFFUSE_PROP_LIGHT_POSITION, D2D1_PROPERTY_TYPE_VECTOR3, Vector(aLightPosition));
   SET_VALUE(set, D2D1_SPOTDIFFUSE_PROP_POINTS_AT, D2D1_PROPERTY_TYPE_VECTOR3, Vector(aPointsAt));
@@ -431,12 +408,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectSpotSpecularLighting(ID2D1Image* aI
                                                                  const TSVGPoint3D& aLightPosition,
                                                                  const TSVGPoint3D& aPointsAt, double aFocus,
                                                                  double aLimitingConeAngle, TAlphaColor aColor) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1SpotSpecular, effect),
-                 "CreateEffect failed in FilterSpotSpecularLighting", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1SpotSpecular,
+                "CreateEffect failed in FilterSpotSpecularLighting", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterSpotSpecularLighting");
   SET_VALUE(set, D2D1_SPOTSPECULAR_PROP_LIGHT_POSITION, D2D1_PROPERTY_TYPE_VECTOR3, Vector(aLightPosition));
   SET_VALUE(set, D2D1_SPOTSPECULAR_PROP_POINTS_AT, D2D1_PROPERTY_TYPE_VECTOR3, Vector(aPointsAt));
@@ -493,11 +468,10 @@ RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectGaussianBlur(ID2D1Image* aIn, doubl
 
 RefPtr<ID2D1Image> TSVGContextD2d3D11::EffectMorphology(ID2D1Image* aIn, TSVGMorphologyOperator aMode, int aWidth,
                                                        int aHeight) {
-  ID2D1DeviceContext* context = aIn ? DeviceContext() : nullptr;
-  if (!context) return nullptr;
-  RefPtr<ID2D1Effect> effect;
-  CheckD2dResult(context->CreateEffect(CLSID_D2D1Morphology, effect), "CreateEffect failed in FilterMorphology", true);
-  effect->SetInput(0, aIn, true);
+  RefPtr<ID2D1Effect> effect =
+      NewEffect(aIn ? DeviceContext() : nullptr, CLSID_D2D1Morphology,
+                "CreateEffect failed in FilterMorphology", {aIn});
+  if (!effect) return nullptr;
   TEffectSetter set(effect.get(), "failed in FilterMorphology");
   SET_ENUM(set, D2D1_MORPHOLOGY_PROP_MODE, aMode == moErode ? D2D1_MORPHOLOGY_MODE_ERODE : D2D1_MORPHOLOGY_MODE_DILATE);
   const auto window = [](int aRadius) { return static_cast<uint32_t>(std::clamp(aRadius, 0, 1 << 24)) * 2 + 1; };
