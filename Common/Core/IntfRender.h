@@ -123,7 +123,7 @@ struct ISVGFontFace;
 struct ISVGGlyphRun;
 
 // The text side of a render context: the text formatting options it offers
-// and the measuring of text it sets itself.
+// and the measuring and drawing of text it sets itself.
 struct ISVGTextRendering : virtual IInterface {
   virtual TSVGTextFormattingOptions GetTextFormattingOptions() = 0;
   virtual void SetTextFormattingOptions(TSVGTextFormattingOptions aOptions) = 0;
@@ -137,6 +137,12 @@ struct ISVGTextRendering : virtual IInterface {
   // user units.
   virtual bool MeasureGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyphRun, const TSVGPoint& aPosition,
                                TSVGRect& aBounds) = 0;
+  // Draws aText set in the run's face and em size with the baseline origin
+  // of its first line at the first of aPositions (the others do not move
+  // characters), in the current fill, underlined or struck through as
+  // aDecoration says. Nothing without a position.
+  virtual void DrawGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyphRun,
+                            const std::vector<TSVGPoint>& aPositions, TSVGTextDecoration aDecoration) = 0;
 };
 
 // Marker interfaces: a render context that records commands, or a metafile.

@@ -673,6 +673,23 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     cairo_restore(FCairo);
     cairo_pattern_destroy(p);
   }
+  void DrawGlyphRun(D2D1_POINT_2F aBaselineOrigin, const dwrite::DWRITE_GLYPH_RUN* aGlyphRun,
+                    ID2D1Brush* aForegroundBrush) override {
+    if (!Ready() || !aGlyphRun || !aForegroundBrush) return;
+    RefPtr<ID2D1Geometry> outline;
+    if (const HRESULT hr = CreateGlyphRunGeometry(aBaselineOrigin, *aGlyphRun, outline); FAILED(hr)) {
+      FError = hr;
+      return;
+    }
+    if (outline) FillGeometry(outline.get(), aForegroundBrush, nullptr);
+  }
+  void DrawTextLayout(D2D1_POINT_2F aOrigin, dwrite::IDWriteTextLayout* aTextLayout, ID2D1Brush* aDefaultFillBrush,
+                      D2D1_DRAW_TEXT_OPTIONS aOptions) override {
+    if (!Ready() || !aTextLayout || !aDefaultFillBrush) return;
+    HRESULT hr = aOptions == D2D1_DRAW_TEXT_OPTIONS_NONE ? S_OK : E_INVALIDARG;
+    if (SUCCEEDED(hr)) hr = DrawTextLayoutOn(*this, aOrigin, *aTextLayout, aDefaultFillBrush);
+    if (FAILED(hr) && SUCCEEDED(FError)) FError = hr;
+  }
 
  private:
   bool Ready() {

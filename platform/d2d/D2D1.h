@@ -16,6 +16,12 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_pattern cairo_pattern_t;
 
+// Text comes from the font-system stand-in, which builds on this layer.
+namespace vekt::platform::dwrite {
+struct DWRITE_GLYPH_RUN;
+class IDWriteTextLayout;
+}  // namespace vekt::platform::dwrite
+
 namespace vekt::platform::d2d {
 
 using rtl::IInterface;
@@ -69,6 +75,7 @@ enum D2D1_BITMAP_INTERPOLATION_MODE : uint32_t {
   D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR = 0,
   D2D1_BITMAP_INTERPOLATION_MODE_LINEAR = 1
 };
+enum D2D1_DRAW_TEXT_OPTIONS : uint32_t { D2D1_DRAW_TEXT_OPTIONS_NONE = 0 };
 enum D2D1_OPACITY_MASK_CONTENT : uint32_t { D2D1_OPACITY_MASK_CONTENT_GRAPHICS = 0 };
 enum D2D1_GEOMETRY_SIMPLIFICATION_OPTION : uint32_t {
   D2D1_GEOMETRY_SIMPLIFICATION_OPTION_CUBICS_AND_LINES = 0,
@@ -305,6 +312,18 @@ class ID2D1RenderTarget : public virtual IInterface {
                                const D2D1_RECT_F* aDestRect, const D2D1_RECT_F* aSrcRect) = 0;
   virtual void DrawBitmap(ID2D1Bitmap* aBitmap, const D2D1_RECT_F* aDestRect, float aOpacity,
                           D2D1_BITMAP_INTERPOLATION_MODE aMode, const D2D1_RECT_F* aSrcRect) = 0;
+  // The glyphs' outlines filled with the brush, the run's baseline origin
+  // at aBaselineOrigin. A run without glyphs or of em size 0 draws
+  // nothing; one without a face or indices, with a glyph the face does not
+  // have or with a coordinate that is not finite draws nothing and fails
+  // the drawing with E_INVALIDARG (reported by EndDraw).
+  virtual void DrawGlyphRun(D2D1_POINT_2F aBaselineOrigin, const dwrite::DWRITE_GLYPH_RUN* aGlyphRun,
+                            ID2D1Brush* aForegroundBrush) = 0;
+  // Every line of the layout with the top left corner of its first line at
+  // aOrigin: runs and decorations in the brush a range's drawing effect
+  // holds, else in aDefaultFillBrush.
+  virtual void DrawTextLayout(D2D1_POINT_2F aOrigin, dwrite::IDWriteTextLayout* aTextLayout,
+                              ID2D1Brush* aDefaultFillBrush, D2D1_DRAW_TEXT_OPTIONS aOptions) = 0;
 };
 
 class ID2D1Factory : public virtual IInterface {

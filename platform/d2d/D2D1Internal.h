@@ -154,6 +154,14 @@ HRESULT CreateDeviceObject(IDXGIDevice* aDxgiDevice, TD2DContextMaker aMakeConte
 HRESULT CreatePathGeometryObject(RefPtr<ID2D1PathGeometry>& aGeometry);
 HRESULT CreateTransformedGeometryObject(ID2D1Geometry* aSource, const D2D_MATRIX_3X2_F& aTransform,
                                         RefPtr<ID2D1TransformedGeometry>& aGeometry);
+// The outline of a glyph run placed at its baseline origin; null for a run
+// that draws nothing. E_INVALIDARG for a run the target refuses to draw.
+HRESULT CreateGlyphRunGeometry(D2D1_POINT_2F aBaselineOrigin, const dwrite::DWRITE_GLYPH_RUN& aGlyphRun,
+                               RefPtr<ID2D1Geometry>& aGeometry);
+// Every run and decoration of the layout drawn on aTarget.
+HRESULT DrawTextLayoutOn(ID2D1RenderTarget& aTarget, D2D1_POINT_2F aOrigin, dwrite::IDWriteTextLayout& aTextLayout,
+                         ID2D1Brush* aDefaultFillBrush);
+
 HRESULT CreateGeometryGroupObject(D2D1_FILL_MODE aFillMode, ID2D1Geometry* const* aGeometries, uint32_t aCount,
                                   RefPtr<ID2D1GeometryGroup>& aGroup);
 

@@ -29,6 +29,7 @@ inline constexpr HRESULT DWRITE_E_FILEFORMAT = static_cast<HRESULT>(0x88985000u)
 inline constexpr HRESULT DWRITE_E_FILENOTFOUND = static_cast<HRESULT>(0x88985003u);
 inline constexpr HRESULT DWRITE_E_ALREADYREGISTERED = static_cast<HRESULT>(0x88985006u);
 inline constexpr HRESULT DWRITE_E_NOFONT = static_cast<HRESULT>(0x88985002u);
+inline constexpr HRESULT E_NOT_SUFFICIENT_BUFFER = static_cast<HRESULT>(0x8007007Au);
 
 // Glyph outlines are delivered to the same sink as geometry.
 using IDWriteGeometrySink = d2d::ID2D1SimplifiedGeometrySink;
@@ -117,10 +118,25 @@ struct DWRITE_MATRIX {
   float m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
 };
 
+// A decoration's length along the baseline from the baseline origin given
+// with it (its left end), its thickness, and the distance of its top from
+// the baseline (positive below).
 struct DWRITE_UNDERLINE {
   float width = 0, thickness = 0, offset = 0;
 };
 using DWRITE_STRIKETHROUGH = DWRITE_UNDERLINE;
+
+// One line of a layout: its UTF-16 units (its line break included), the
+// white space before the break and the break itself among them, the line's
+// height and the distance of its baseline from its top.
+struct DWRITE_LINE_METRICS {
+  uint32_t length = 0;
+  uint32_t trailingWhitespaceLength = 0;
+  uint32_t newlineLength = 0;
+  float height = 0;
+  float baseline = 0;
+  bool isTrimmed = false;
+};
 
 class IDWriteFactory;
 class IDWriteFontFile;
@@ -270,10 +286,17 @@ class IDWriteTextRenderer : public virtual IDWritePixelSnapping {
 };
 
 // A text with per-range font settings. Ranges of font size 0 give no runs.
-// Draw shapes it item by item (one
-// font setting, bidi level and script each, split further where a
-// character is taken from a fallback font) and hands every shaped run to
-// the renderer in logical order, each at its visual baseline origin.
+// The text is set in lines that end after each hard line break (CR, LF,
+// CR LF, NEL, LS, PS); the maximum width and height do not wrap or trim.
+// A line's baseline lies its largest ascent below its top and its height
+// adds the largest descent and line gap of its runs; a line without runs
+// takes the metrics of the line before it (or after it, at the start).
+// Draw shapes each line item by item (one font setting, bidi level and
+// script each, split further where a character is taken from a fallback
+// font) and hands every shaped run to the renderer in logical order, each
+// at its visual baseline origin, the lines stacked down from the origin
+// (the top of the first line); underlines and strikethroughs follow the
+// runs they decorate. Line breaks give no glyphs.
 class IDWriteTextLayout : public virtual IDWriteTextFormat {
  public:
   virtual HRESULT SetFontCollection(IDWriteFontCollection* aFontCollection,
@@ -286,6 +309,8 @@ class IDWriteTextLayout : public virtual IDWriteTextFormat {
                                  DWRITE_TEXT_RANGE aTextRange) = 0;
   virtual HRESULT SetFontSize(float aFontSize, DWRITE_TEXT_RANGE aTextRange) = 0;
   virtual HRESULT SetDrawingEffect(IInterface* aDrawingEffect, DWRITE_TEXT_RANGE aTextRange) = 0;
+  virtual HRESULT SetUnderline(bool aHasUnderline, DWRITE_TEXT_RANGE aTextRange) = 0;
+  virtual HRESULT SetStrikethrough(bool aHasStrikethrough, DWRITE_TEXT_RANGE aTextRange) = 0;
   // The collection that applies at a position (the format's when no range
   // sets one; the system collection when the format has none).
   virtual HRESULT GetFontCollection(uint32_t aCurrentPosition,
@@ -295,6 +320,12 @@ class IDWriteTextLayout : public virtual IDWriteTextFormat {
   // bidi algorithm. Without them every unit takes the paragraph level of
   // the reading direction. A count other than the text length is refused.
   virtual HRESULT SetBidiLevels(const uint8_t* aLevels, uint32_t aCount) = 0;
+  // Fills the metrics of the first aMaxLineCount lines and sets
+  // aActualLineCount to the number of lines (at least one, even for an
+  // empty text); E_NOT_SUFFICIENT_BUFFER when there are more lines than
+  // that.
+  virtual HRESULT GetLineMetrics(DWRITE_LINE_METRICS* aLineMetrics, uint32_t aMaxLineCount,
+                                 uint32_t* aActualLineCount) = 0;
   virtual HRESULT Draw(void* aClientDrawingContext, IDWriteTextRenderer* aRenderer,
                        float aOriginX, float aOriginY) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <hb.h>
 
+#include <algorithm>
 #include <map>
 #include <numeric>
 #include <tuple>
@@ -107,13 +108,16 @@ void TShaper::Run() {
   const auto length = static_cast<uint32_t>(FText.Text.size());
   if (length == 0) return;
   FScripts = ResolveScripts(FText.Text, FUnicode);
-  uint32_t start = 0;
-  for (uint32_t i = 1; i <= length; ++i) {
-    if (i < length && FText.Props[i] == FText.Props[start] && FText.Levels[i] == FText.Levels[start] &&
-        FScripts[i] == FScripts[start])
-      continue;
-    ShapeItem(start, i);
-    start = i;
+  for (const TTextSpan& span : FText.Spans) {
+    const uint32_t end = std::min(span.End, length);
+    uint32_t start = span.Start;
+    for (uint32_t i = start + 1; i <= end; ++i) {
+      if (i < end && FText.Props[i] == FText.Props[start] && FText.Levels[i] == FText.Levels[start] &&
+          FScripts[i] == FScripts[start])
+        continue;
+      ShapeItem(start, i);
+      start = i;
+    }
   }
 }
 

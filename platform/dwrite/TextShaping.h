@@ -25,8 +25,17 @@ struct TCharProps {
   bool operator==(const TCharProps&) const = default;
 };
 
+// A stretch of the text, [Start, End) in UTF-16 units.
+struct TTextSpan {
+  uint32_t Start = 0;
+  uint32_t End = 0;
+};
+
 struct TLayoutText {
   const std::u16string& Text;
+  // The stretches to shape, in ascending order (a layout's lines without
+  // their breaks); no item crosses from one to the next.
+  const std::vector<TTextSpan>& Spans;
   const std::vector<TCharProps>& Props;
   const std::vector<uint8_t>& Levels;
   const std::vector<RefPtr<IDWriteFontCollection>>& Collections;

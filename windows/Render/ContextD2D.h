@@ -5,9 +5,9 @@
 // bitmaps on a render target that a subclass makes in CreateResources.
 // It owns the process-wide 2D and imaging factories.
 //
-// Text is not drawn by the context yet: it offers an empty set of text
-// formatting options, so text elements draw every glyph as a path. It
-// measures text as the text layout places glyph cells.
+// It measures text as the text layout places glyph cells and draws text
+// through font-system text layouts; it offers an empty set of text
+// formatting options, so text elements still draw every glyph as a path.
 
 #include <functional>
 #include <mutex>
@@ -145,6 +145,12 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
                      TSVGRect& aBounds) override;
   bool MeasureGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyphRun, const TSVGPoint& aPosition,
                        TSVGRect& aBounds) override;
+  // Through a font-system text layout of aText in the run's family, font
+  // collection, style and em size. Draws nothing for a run the font engine
+  // did not make, without a face or of em size 0; raises when the font
+  // system refuses the format or the layout.
+  void DrawGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyphRun, const std::vector<TSVGPoint>& aPositions,
+                    TSVGTextDecoration aDecoration) override;
 
   // Refused while a clip is recorded: pixels written then would stay.
   bool Map(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) override {
