@@ -53,6 +53,8 @@ class TSVGValueDimArray : public TSVGValueInterpolatable {
   using TSVGValueInterpolatable::TSVGValueInterpolatable;
 
   TSVGDimArray GetAsDimArray() override { return FValue; }
+  // The list without a copy, valid until the value changes.
+  const TSVGDimArray& Items() const noexcept { return FValue; }
   void SetAsDimArray(const TSVGDimArray& aValue) override;
   // TSVGDimRect::Empty() unless the list holds exactly four items.
   TSVGDimRect GetAsDimRect() override;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "Common/Attributes/Attributes.h"
+#include "Common/Attributes/ValuesList.h"
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Culling.h"
 #include "Common/Elements/ElementCore.h"
@@ -22,14 +24,31 @@ namespace {
 
 using TLock = std::lock_guard<platform::rtl::TCriticalSection>;
 
-// Dash lengths in user units: percentages and font-relative units resolve
-// against the current viewport and font here, since the render context
-// sees only numbers.
-// The list is resolved in place: a long one is not held twice.
-TSVGDimArray ResolveDashArray(TSVGDimArray aDashes, ISVGRefDimensions* aRef) {
-  for (TSVGDimension& dash : aDashes) dash = SVGDim(dash.CalcAsLength(aRef));
-  return aDashes;
-}
+// The dash lengths of a computed style in user units: percentages and
+// font-relative units resolve against the current viewport and font here,
+// since the render context sees only numbers. A list of plain numbers (a
+// long list is one) is read where the style's attribute keeps it; only a
+// list with units is copied, and resolved in its copy.
+class TDashList {
+ public:
+  TDashList(ISVGStyleAttributes& aCSA, ISVGRefDimensions* aRef) : FAttr(aCSA.GetAttribute(atStrokeDashArray)) {
+    auto* attr = dynamic_cast<TSVGAttribute*>(FAttr.get());
+    auto* kept = attr ? dynamic_cast<TSVGValueDimArray*>(&attr->TextValue()) : nullptr;
+    if (kept && std::all_of(kept->Items().begin(), kept->Items().end(),
+                            [](const TSVGDimension& aDash) { return aDash.DimType == dimDefault; })) {
+      FKept = &kept->Items();
+      return;
+    }
+    FOwn = aCSA.GetDashArray();
+    for (TSVGDimension& dash : FOwn) dash = SVGDim(dash.CalcAsLength(aRef));
+  }
+  const TSVGDimArray& Get() const noexcept { return FKept ? *FKept : FOwn; }
+
+ private:
+  RefPtr<ISVGAttribute> FAttr;
+  const TSVGDimArray* FKept = nullptr;
+  TSVGDimArray FOwn;
+};
 
 }  // namespace
 
@@ -277,7 +296,7 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
     const double opacity = ownBuffer ? 1.0 : FState.CSA->GetOpacity();
     if (aStroke) {
       rc->ApplyStroke(aBrush, strokeWidth, FState.CSA->GetStrokeOpacity(), opacity, FState.CSA->GetStrokeCap(),
-                      FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), ResolveDashArray(FState.CSA->GetDashArray(), this),
+                      FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), TDashList(*FState.CSA, this).Get(),
                       CalcDimAsLength(FState.CSA->GetDashOffset()));
     } else {
       rc->ApplyFill(aBrush, FState.CSA->GetFillOpacity(), opacity, FState.CSA->GetFillRule());
@@ -300,7 +319,7 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
           if (aStroke) {
             aMaskRC->ApplyStroke(white.get(), strokeWidth, 1.0, 1.0, FState.CSA->GetStrokeCap(),
                                  FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(),
-                                 ResolveDashArray(FState.CSA->GetDashArray(), this), CalcDimAsLength(FState.CSA->GetDashOffset()));
+                                 TDashList(*FState.CSA, this).Get(), CalcDimAsLength(FState.CSA->GetDashOffset()));
           } else {
             aMaskRC->ApplyFill(white.get(), 1.0, 1.0, frNonZero);
           }

@@ -263,9 +263,11 @@ INSTANTIATE_TEST_SUITE_P(Classes, HostileDocument, ::testing::ValuesIn(kCases),
 // there is (a style attribute). The other rows are bounded by what remains:
 // - arcs: cairo's own copy of the filled path's points.
 // - a dash list written "1 2 3..." (2 bytes a dash): the parsed list (16
-//   bytes a dash, value and unit), the stroke style's lengths in single
-//   precision (the context's and the style's, 8), the list in double
-//   precision that cairo's API takes (8) and cairo's own copy of it (8).
+//   bytes a dash, value and unit; a list of plain numbers is drawn from it
+//   without a copy), the stroke style's lengths in single precision (the
+//   context's and the style's, 8), the list in double precision that
+//   cairo's API takes (8), cairo's own copy of it (8), and the text kept
+//   by the document and by the attribute's value (4): 22 times the file.
 // - a sheet of ".cN{fill:red}" rules (18 bytes a rule): about 550 bytes a
 //   rule, its rule object with its property list, its selector object and
 //   its compound with one part, each an allocation of its own; a rule's
@@ -285,7 +287,7 @@ struct TMemoryCase {
 const TMemoryCase kMemoryCases[] = {
     {"long_style_attribute", [] { return LongStyleAttribute(8 << 20); }, 4},
     {"many_arcs", [] { return ManyArcs(500000); }, 7},
-    {"long_dash_array", [] { return LongDashArray(1000000); }, 30},
+    {"long_dash_array", [] { return LongDashArray(1000000); }, 25},
     {"cdata_style_sheet", [] { return CDataStyleSheet(2 << 20); }, 35},
     {"many_tspans", [] { return ManyTspans(60000); }, 110},
     {"many_attributes_memory", [] { return ManyAttributes(500000); }, 14},

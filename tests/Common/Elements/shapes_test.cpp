@@ -272,12 +272,16 @@ TEST_F(ShapesTest, SettersWriteTheAttributeText) {
 
 TEST_F(ShapesTest, PercentageDashesResolveAgainstTheViewport) {
   // In a square viewport the normalised diagonal is its side, so 25% dashes
-  // are a quarter of the line.
-  Load("<line x1='0' y1='8' x2='64' y2='8' stroke='blue' stroke-width='4' stroke-dasharray='25% 25%'/>");
-  RefPtr<TSVGContextD2dWic> rc = PaintDocument();
-  EXPECT_EQ(PixelAt(rc.get(), 8, 8), kBlue);
-  EXPECT_EQ(PixelAt(rc.get(), 24, 8), kNothing);
-  EXPECT_EQ(PixelAt(rc.get(), 40, 8), kBlue);
+  // are a quarter of the line; plain numbers and a mix draw the same.
+  for (const char* dashes : {"25% 25%", "16 16", "16 25%"}) {
+    SCOPED_TRACE(dashes);
+    Load(std::string("<line x1='0' y1='8' x2='64' y2='8' stroke='blue' stroke-width='4' stroke-dasharray='") +
+         dashes + "'/>");
+    RefPtr<TSVGContextD2dWic> rc = PaintDocument();
+    EXPECT_EQ(PixelAt(rc.get(), 8, 8), kBlue);
+    EXPECT_EQ(PixelAt(rc.get(), 24, 8), kNothing);
+    EXPECT_EQ(PixelAt(rc.get(), 40, 8), kBlue);
+  }
 }
 
 }  // namespace
