@@ -29,6 +29,19 @@ RefPtr<ID3D11Device> MakeDevice(RefPtr<ID3D11DeviceContext>* aContext = nullptr)
   return device;
 }
 
+// A Direct2D device context on a new device; null when one is not made.
+RefPtr<ID2D1DeviceContext> MakeDeviceContext() {
+  RefPtr<d2d::ID2D1Factory> factory;
+  d2d::D2D1CreateFactory(factory);
+  auto* factory1 = dynamic_cast<d2d::ID2D1Factory1*>(factory.get());
+  RefPtr<d2d::ID2D1Device> d2dDevice;
+  RefPtr<ID2D1DeviceContext> dc;
+  if (!factory1 || d2d::FAILED(factory1->CreateDevice(dynamic_cast<IDXGIDevice*>(MakeDevice().get()), d2dDevice)) ||
+      d2d::FAILED(d2dDevice->CreateDeviceContext(d2d::D2D1_DEVICE_CONTEXT_OPTIONS_NONE, dc)))
+    return nullptr;
+  return dc;
+}
+
 TEST(D3D11, DevicesByDriverAndLevel) {
   TDriverScope scope;
   const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_10_0};
@@ -158,14 +171,8 @@ TEST(D3D11, SharedSurfaceAndReadBack) {
 }
 
 TEST(D3D11, BitmapOptionsAreChecked) {
-  RefPtr<d2d::ID2D1Factory> factory;
-  d2d::D2D1CreateFactory(factory);
-  RefPtr<d2d::ID2D1Device> d2dDevice;
-  ASSERT_EQ(dynamic_cast<d2d::ID2D1Factory1*>(factory.get())
-                ->CreateDevice(dynamic_cast<IDXGIDevice*>(MakeDevice().get()), d2dDevice),
-            S_OK);
-  RefPtr<ID2D1DeviceContext> dc;
-  ASSERT_EQ(d2dDevice->CreateDeviceContext(d2d::D2D1_DEVICE_CONTEXT_OPTIONS_NONE, dc), S_OK);
+  RefPtr<ID2D1DeviceContext> dc = MakeDeviceContext();
+  ASSERT_TRUE(dc);
   using namespace d2d;
   struct TCase {
     uint32_t Options;
@@ -207,14 +214,8 @@ TEST(D3D11, BitmapOptionsAreChecked) {
 // A device context holds the bitmap or command list it draws into only
 // while it is its target.
 TEST(D3D11, TargetsAreLetGoOf) {
-  RefPtr<d2d::ID2D1Factory> factory;
-  d2d::D2D1CreateFactory(factory);
-  RefPtr<d2d::ID2D1Device> d2dDevice;
-  ASSERT_EQ(dynamic_cast<d2d::ID2D1Factory1*>(factory.get())
-                ->CreateDevice(dynamic_cast<IDXGIDevice*>(MakeDevice().get()), d2dDevice),
-            S_OK);
-  RefPtr<ID2D1DeviceContext> dc;
-  ASSERT_EQ(d2dDevice->CreateDeviceContext(d2d::D2D1_DEVICE_CONTEXT_OPTIONS_NONE, dc), S_OK);
+  RefPtr<ID2D1DeviceContext> dc = MakeDeviceContext();
+  ASSERT_TRUE(dc);
   d2d::D2D1_BITMAP_PROPERTIES1 props;
   props.bitmapOptions = d2d::D2D1_BITMAP_OPTIONS_TARGET;
   RefPtr<ID2D1Bitmap1> bitmap;
