@@ -103,14 +103,16 @@ void TSVGContextD2d3D::AcquireDXGIObjects(IInterface* aDevice) {
   Family().DXGIFactory = factory;
 }
 
-bool TSVGContextD2d3D::WithFloatExceptionsMasked(bool (*aTest)()) {
+bool TSVGContextD2d3D::CreateDeviceAndSharedResources(const TDirect3DClass& aClass) {
   std::fenv_t saved;
   std::feholdexcept(&saved);
   struct TRestore {
     std::fenv_t& Saved;
     ~TRestore() { std::fesetenv(&Saved); }
   } restore{saved};
-  return aTest();
+  if (d2d::FAILED(aClass.CreateDevice())) return false;
+  SharedResourcesCreate(aClass);
+  return true;
 }
 
 void TSVGContextD2d3D::SharedResourcesCreate(const TDirect3DClass& aClass) {
@@ -187,14 +189,7 @@ d2d::HRESULT TSVGContextD2d3D10::CreateDevice() {
   return hr;
 }
 
-bool TSVGContextD2d3D10::IsSupported() {
-  if (GetDevice()) return true;
-  return WithFloatExceptionsMasked([] {
-    if (d2d::FAILED(CreateDevice())) return false;
-    SharedResourcesCreate(Class());
-    return true;
-  });
-}
+bool TSVGContextD2d3D10::IsSupported() { return GetDevice() || CreateDeviceAndSharedResources(Class()); }
 
 void TSVGContextD2d3D10::AcquireDXGIFactory() { AcquireDXGIObjects(GetDevice().get()); }
 
@@ -249,14 +244,7 @@ d2d::HRESULT TSVGContextD2d3D10_1::CreateDevice() {
   return hr;
 }
 
-bool TSVGContextD2d3D10_1::IsSupported() {
-  if (GetDevice()) return true;
-  return WithFloatExceptionsMasked([] {
-    if (d2d::FAILED(CreateDevice())) return false;
-    SharedResourcesCreate(Class());
-    return true;
-  });
-}
+bool TSVGContextD2d3D10_1::IsSupported() { return GetDevice() || CreateDeviceAndSharedResources(Class()); }
 
 void TSVGContextD2d3D10_1::AcquireDXGIFactory() { AcquireDXGIObjects(GetDevice().get()); }
 

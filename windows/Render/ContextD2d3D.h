@@ -90,9 +90,10 @@ class TSVGContextD2d3D : public TSVGContextD2D {
   static void AcquireDXGIObjects(IInterface* aDevice);
   static void RecordDevice(uint32_t aFlags, d3d11::D3D_FEATURE_LEVEL aLevel, TDirect3DLevel aDirect3DLevel,
                            TDirect3DSupport aSupport);
-  // Runs aTest with every floating-point exception masked, restoring the
-  // caller's floating-point environment afterwards.
-  static bool WithFloatExceptionsMasked(bool (*aTest)());
+  // Makes the variant's device and the shared resources with every
+  // floating-point exception masked, restoring the caller's floating-point
+  // environment afterwards; false when the device cannot be made.
+  static bool CreateDeviceAndSharedResources(const TDirect3DClass& aClass);
   static RefPtr<ISVGPrintJob> CreatePrintJob(const std::string& aJobName, const std::string& aDevice,
                                              gdi::DEVMODEW* aDevMode, gdi::HGLOBAL aDeviceMode,
                                              TSVGBufferQuality aQuality,

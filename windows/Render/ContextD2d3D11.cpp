@@ -278,11 +278,7 @@ d2d::HRESULT TSVGContextD2d3D11::CreateDevice() {
 
 bool TSVGContextD2d3D11::IsSupported() {
   if (GetDevice() && GetDirect2DDevice()) return true;
-  return WithFloatExceptionsMasked([] {
-    if (d2d::FAILED(CreateDevice())) return false;
-    SharedResourcesCreate(Class());
-    return static_cast<bool>(GetDirect2DDevice());
-  });
+  return CreateDeviceAndSharedResources(Class()) && GetDirect2DDevice();
 }
 
 void TSVGContextD2d3D11::AcquireDXGIFactory() { AcquireDXGIObjects(GetDevice().get()); }
