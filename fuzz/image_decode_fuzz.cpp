@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/d2d/ImageCodecs.h"
+#include "platform/codecs/ImageCodecs.h"
 
-using namespace vekt::platform::d2d;
+using namespace vekt::platform::codecs;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   if (aSize < 1) return 0;

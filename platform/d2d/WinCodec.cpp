@@ -5,10 +5,12 @@
 #include <memory>
 #include <new>
 
-#include "platform/d2d/ImageCodecs.h"
+#include "platform/codecs/ImageCodecs.h"
 #include "platform/d2d/WinCodecInternal.h"
 
 namespace vekt::platform::d2d {
+
+using namespace codecs;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/d2d/ImageCodecs.h"
+#include "platform/codecs/ImageCodecs.h"
 
 namespace vekt::hostile {
 
@@ -154,7 +154,7 @@ std::string DataImage(size_t aBytes) {
 }
 
 std::string PictureDataImage(unsigned aWidth, unsigned aHeight) {
-  platform::d2d::TRawImage image;
+  platform::codecs::TRawImage image;
   image.Width = aWidth;
   image.Height = aHeight;
   image.Pixels.resize(size_t{aWidth} * aHeight * 4);
@@ -164,7 +164,7 @@ std::string PictureDataImage(unsigned aWidth, unsigned aHeight) {
   }
   std::vector<uint8_t> png;
   std::string error;
-  if (!platform::d2d::EncodeImage(platform::d2d::TImageFormat::ifPng, image, png, error)) return error;
+  if (!platform::codecs::EncodeImage(platform::codecs::TImageFormat::ifPng, image, png, error)) return error;
   return Svg("<image width=\"10\" height=\"10\" xlink:href=\"data:image/png;base64," +
              Base64(std::string(png.begin(), png.end())) + "\"/>");
 }

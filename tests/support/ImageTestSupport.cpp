@@ -36,7 +36,7 @@ TRawImage Snapshot(ISVGBitmap* aBitmap, int aWidth, int aHeight) {
 bool WritePng(const TRawImage& aImage, const std::string& aPath) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!platform::d2d::EncodeImage(platform::d2d::TImageFormat::ifPng, aImage, bytes, error)) return false;
+  if (!platform::codecs::EncodeImage(platform::codecs::TImageFormat::ifPng, aImage, bytes, error)) return false;
   std::ofstream out(aPath, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
@@ -46,7 +46,7 @@ bool ReadPng(const std::string& aPath, TRawImage& aImage) {
   std::ifstream in(aPath, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string error;
-  return !bytes.empty() && platform::d2d::DecodePng(bytes.data(), bytes.size(), aImage, error);
+  return !bytes.empty() && platform::codecs::DecodePng(bytes.data(), bytes.size(), aImage, error);
 }
 
 TImageDiff CompareImages(const TRawImage& aExpected, const TRawImage& aActual, int aThreshold,

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "Common/Core/IntfRender.h"
-#include "platform/d2d/ImageCodecs.h"
+#include "platform/codecs/ImageCodecs.h"
 
 namespace vekt::testing_support {
 
-using platform::d2d::TRawImage;
+using platform::codecs::TRawImage;
 
 // Straight sRGB BGRA of the top-left aWidth x aHeight pixels of a bitmap.
 TRawImage Snapshot(ISVGBitmap* aBitmap, int aWidth, int aHeight);

@@ -14,7 +14,7 @@
 #include "Common/Render/Bitmap.h"
 #include "Common/Render/MapData.h"
 #include "Common/UseImage/UseImage.h"
-#include "platform/d2d/ImageCodecs.h"
+#include "platform/codecs/ImageCodecs.h"
 #include "tests/Common/Elements/test_root.h"
 #include "windows/Render/ContextD2DWic.h"
 #include "tests/support/CpuTime.h"
@@ -22,8 +22,8 @@
 namespace vekt::test {
 namespace {
 
-using platform::d2d::TImageFormat;
-using platform::d2d::TRawImage;
+using platform::codecs::TImageFormat;
+using platform::codecs::TRawImage;
 
 constexpr int kSize = 64;
 constexpr uint32_t kRed = 0xFFFF0000;
@@ -59,7 +59,7 @@ TRawImage HalvesImage() {
 std::string Encode(TImageFormat aFormat, const TRawImage& aImage) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!platform::d2d::EncodeImage(aFormat, aImage, bytes, error)) throw Exception("encode: " + error);
+  if (!platform::codecs::EncodeImage(aFormat, aImage, bytes, error)) throw Exception("encode: " + error);
   return std::string(bytes.begin(), bytes.end());
 }
 

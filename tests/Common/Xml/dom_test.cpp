@@ -380,7 +380,9 @@ TEST(ZovDom, ParsedAttributesAnswerLikeNodes) {
       EXPECT_EQ(element->getAttribute("xl:href"), "");
       EXPECT_TRUE(element->hasAttribute("empty"));
       EXPECT_FALSE(element->hasAttributeNS(svg, "id"));
-      if (c.Extra > 0) EXPECT_EQ(element->getAttribute("a19"), "a19");
+      if (c.Extra > 0) {
+        EXPECT_EQ(element->getAttribute("a19"), "a19");
+      }
       EXPECT_EQ(element->FindAttribute("d"), 2);
       EXPECT_EQ(element->FindAttributeNS(xlink, "href"), 1);
       EXPECT_THROW(element->AttributeNameAt(count), Exception);

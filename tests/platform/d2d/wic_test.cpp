@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/d2d/ImageCodecs.h"
+#include "platform/codecs/ImageCodecs.h"
 #include "platform/d2d/WinCodec.h"
 #include "platform/rtl/Stream.h"
 
 namespace vekt::platform::d2d {
+using namespace codecs;
+
 namespace {
 
 using TRow = std::array<uint32_t, 3>;

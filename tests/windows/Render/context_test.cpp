@@ -11,7 +11,7 @@
 #include "Common/Core/PaintRecords.h"
 #include "Common/Render/Brushes.h"
 #include "Common/Render/Buffers.h"
-#include "platform/d2d/ImageCodecs.h"
+#include "platform/codecs/ImageCodecs.h"
 #include "platform/rtl/Stream.h"
 #include "windows/Render/ContextD2DWic.h"
 
@@ -422,13 +422,13 @@ TEST(D2dWicBitmap, UndecodableDataRaisesNamingTheStep) {
 // Image data loads from the start of any stream into a premultiplied
 // converter; data no decoder reads gives False and no converter.
 TEST(D2dWicBitmap, LoadWicFromStreamDecodesOrAnswersFalse) {
-  platform::d2d::TRawImage image;
+  platform::codecs::TRawImage image;
   image.Width = 2;
   image.Height = 1;
   image.Pixels = {255, 0, 0, 255, 0, 0, 255, 128};  // opaque blue, half-transparent red (BGRA)
   std::vector<uint8_t> png;
   std::string error;
-  ASSERT_TRUE(platform::d2d::EncodeImage(platform::d2d::TImageFormat::ifPng, image, png, error)) << error;
+  ASSERT_TRUE(platform::codecs::EncodeImage(platform::codecs::TImageFormat::ifPng, image, png, error)) << error;
   const std::string pngBytes(png.begin(), png.end());
   auto rc = MakeContext(2, 2);
 
@@ -466,13 +466,13 @@ TEST(D2dWicBitmap, LoadWicFromStreamDecodesOrAnswersFalse) {
 // An odd-width image sits in a bitmap one pixel wider; drawn scaled up, its
 // right edge keeps its own colour instead of fading into the padding.
 TEST(D2dContext, ScaledOddWidthImageKeepsItsEdges) {
-  platform::d2d::TRawImage image;
+  platform::codecs::TRawImage image;
   image.Width = 3;
   image.Height = 1;
   for (int i = 0; i < 3; ++i) image.Pixels.insert(image.Pixels.end(), {0, 0, 255, 255});  // BGRA red
   std::vector<uint8_t> png;
   std::string error;
-  ASSERT_TRUE(platform::d2d::EncodeImage(platform::d2d::TImageFormat::ifPng, image, png, error)) << error;
+  ASSERT_TRUE(platform::codecs::EncodeImage(platform::codecs::TImageFormat::ifPng, image, png, error)) << error;
   platform::rtl::TMemoryStream stream;
   stream.Write(png.data(), static_cast<int64_t>(png.size()));
   stream.SetPosition(0);

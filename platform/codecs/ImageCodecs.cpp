@@ -1,4 +1,4 @@
-#include "platform/d2d/ImageCodecs.h"
+#include "platform/codecs/ImageCodecs.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -11,7 +11,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
-namespace vekt::platform::d2d {
+namespace vekt::platform::codecs {
 
 namespace {
 
@@ -720,4 +720,4 @@ bool EncodeImage(TImageFormat aFormat, const TRawImage& aImage, std::vector<uint
   return false;
 }
 
-}  // namespace vekt::platform::d2d
+}  // namespace vekt::platform::codecs

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "platform/d2d/ImageCodecs.h"
+#include "platform/codecs/ImageCodecs.h"
 
-namespace vekt::platform::d2d {
+namespace vekt::platform::codecs {
 namespace {
 
 TRawImage Solid(uint32_t aWidth, uint32_t aHeight, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
@@ -195,4 +195,4 @@ TEST(ImageCodecs, TruncatedAndForeignDataFailCleanly) {
 }
 
 }  // namespace
-}  // namespace vekt::platform::d2d
+}  // namespace vekt::platform::codecs

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vekt::platform::d2d {
+namespace vekt::platform::codecs {
 
 // Largest image a decoder accepts: per side and in all.
 inline constexpr uint32_t kMaxImageSide = 32768;
@@ -64,4 +64,4 @@ bool EncodeImage(TImageFormat aFormat, const TImageRows& aImage, const TByteSink
 // on failure).
 bool EncodeImage(TImageFormat aFormat, const TRawImage& aImage, std::vector<uint8_t>& aOut, std::string& aError);
 
-}  // namespace vekt::platform::d2d
+}  // namespace vekt::platform::codecs
