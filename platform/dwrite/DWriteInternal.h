@@ -9,45 +9,18 @@
 #include <vector>
 
 #include "platform/dwrite/DWrite.h"
+#include "platform/fontcore/FontCore.h"
 
-typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct hb_font_t hb_font_t;
-typedef struct _FcConfig FcConfig;
 typedef struct _FcCharSet FcCharSet;
 
 namespace vekt::platform::dwrite {
 
 using rtl::TInterfacedObject;
-
-// A FreeType library. Creating and freeing faces is serialised on it; the
-// library lives until the last face made from it is gone.
-class TFreeTypeLibrary : public TInterfacedObject {
- public:
-  TFreeTypeLibrary();
-  ~TFreeTypeLibrary() override;
-  bool Valid() const { return FLibrary != nullptr; }
-  FT_Library Handle() const { return FLibrary; }
-  std::mutex& Lock() { return FLock; }
-
- private:
-  FT_Library FLibrary = nullptr;
-  std::mutex FLock;
-};
-
-// A fontconfig configuration with its font list, owned by a factory and
-// read on first use: factories that only serve custom collections never
-// scan the installed fonts.
-class TFontConfig : public TInterfacedObject {
- public:
-  ~TFontConfig() override;
-  // Null when no configuration can be loaded.
-  FcConfig* Handle();
-
- private:
-  std::once_flag FLoaded;
-  FcConfig* FConfig = nullptr;
-};
+using fontcore::FoldCase;
+using fontcore::TFontConfig;
+using fontcore::TFreeTypeLibrary;
 
 // Font data read completely into memory.
 class TMemoryFontFileStream : public TInterfacedObject, public virtual IDWriteFontFileStream {
@@ -213,8 +186,6 @@ class TFontCollection : public TInterfacedObject, public virtual IDWriteFontColl
   std::unordered_map<std::u16string, uint32_t> FNames;
   std::unordered_map<std::string, RefPtr<TFont>> FFiles;
 };
-
-std::u16string FoldCase(std::u16string_view aText);
 
 // The installed fonts as fontconfig lists them (outline fonts in sfnt
 // formats only), with the generic families as aliases.

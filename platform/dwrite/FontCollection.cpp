@@ -56,14 +56,6 @@ std::string FileKey(const std::string& aPath, uint32_t aIndex) {
 
 }  // namespace
 
-std::u16string FoldCase(std::u16string_view aText) {
-  std::u16string result(aText);
-  for (char16_t& c : result) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-  return result;
-}
-
 TFontFamily::TFontFamily(std::u16string aName) : FNames(new TLocalizedStrings) {
   FNames->Add(u"en-us", std::move(aName));
 }

@@ -4,8 +4,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include FT_SFNT_NAMES_H
-#include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 #include <hb-ot.h>
 #include <hb.h>
@@ -23,7 +21,6 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_
                                 FT_LOAD_IGNORE_TRANSFORM;
 
 uint16_t ClampU16(long aValue) { return static_cast<uint16_t>(std::clamp<long>(aValue, 0, 0xFFFF)); }
-int16_t ClampI16(long aValue) { return static_cast<int16_t>(std::clamp<long>(aValue, -0x8000, 0x7FFF)); }
 
 // Figures of one glyph outline, mapped from font units (y up) to the sink's
 // space (y down) by a scale and an origin.
@@ -84,18 +81,6 @@ int CubicTo(const FT_Vector* aControl1, const FT_Vector* aControl2, const FT_Vec
   return 0;
 }
 
-std::u16string DecodeName(const FT_SfntName& aName) {
-  std::u16string result;
-  if (aName.platform_id == TT_PLATFORM_MICROSOFT || aName.platform_id == TT_PLATFORM_APPLE_UNICODE) {
-    for (FT_UInt i = 0; i + 1 < aName.string_len; i += 2)
-      result.push_back(static_cast<char16_t>((aName.string[i] << 8) | aName.string[i + 1]));
-  } else {
-    for (FT_UInt i = 0; i < aName.string_len; ++i)
-      result.push_back(aName.string[i] < 0x80 ? aName.string[i] : u'?');
-  }
-  return result;
-}
-
 }  // namespace
 
 HRESULT TFontFace::Create(TFreeTypeLibrary* aLibrary, IDWriteFontFile* aFile, uint32_t aIndex,
@@ -146,46 +131,17 @@ TFontFace::~TFontFace() {
 }
 
 void TFontFace::ReadMetrics() {
-  const FT_Face face = FFace;
-  DWRITE_FONT_METRICS& m = FMetrics;
-  m.designUnitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000;
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
-  const bool hasOs2 = os2 && os2->version != 0xFFFF;
-  long ascent = hhea ? hhea->Ascender : face->ascender;
-  long descent = hhea ? -hhea->Descender : -face->descender;
-  long lineGap = hhea ? hhea->Line_Gap : 0;
-  if (hasOs2 && (os2->fsSelection & 0x80) != 0) {
-    ascent = os2->sTypoAscender;
-    descent = -os2->sTypoDescender;
-    lineGap = os2->sTypoLineGap;
-  } else if (hasOs2 && os2->usWinAscent + os2->usWinDescent > 0) {
-    ascent = os2->usWinAscent;
-    descent = os2->usWinDescent;
-  }
-  if (ascent + descent <= 0) {
-    ascent = m.designUnitsPerEm * 4 / 5;
-    descent = m.designUnitsPerEm / 5;
-  }
-  m.ascent = ClampU16(ascent);
-  m.descent = ClampU16(descent);
-  m.lineGap = ClampI16(lineGap);
-  const bool hasHeights = hasOs2 && os2->version >= 2;
-  m.capHeight = ClampU16(hasHeights && os2->sCapHeight > 0 ? os2->sCapHeight : ascent * 7 / 10);
-  m.xHeight = ClampU16(hasHeights && os2->sxHeight > 0 ? os2->sxHeight : ascent / 2);
-  long underlineThickness = post ? post->underlineThickness : 0;
-  if (underlineThickness <= 0) underlineThickness = m.designUnitsPerEm / 14;
-  long underlinePosition = post ? post->underlinePosition : 0;
-  if (underlinePosition == 0) underlinePosition = -m.designUnitsPerEm / 10;
-  m.underlinePosition = ClampI16(underlinePosition);
-  m.underlineThickness = ClampU16(underlineThickness);
-  long strikeSize = hasOs2 ? os2->yStrikeoutSize : 0;
-  long strikePosition = hasOs2 ? os2->yStrikeoutPosition : 0;
-  if (strikeSize <= 0) strikeSize = underlineThickness;
-  if (strikePosition <= 0) strikePosition = m.xHeight / 2;
-  m.strikethroughPosition = ClampI16(strikePosition);
-  m.strikethroughThickness = ClampU16(strikeSize);
+  const fontcore::TFaceMetrics m = fontcore::ReadFaceMetrics(FFace);
+  FMetrics.designUnitsPerEm = m.UnitsPerEm;
+  FMetrics.ascent = m.Ascent;
+  FMetrics.descent = m.Descent;
+  FMetrics.lineGap = m.LineGap;
+  FMetrics.capHeight = m.CapHeight;
+  FMetrics.xHeight = m.XHeight;
+  FMetrics.underlinePosition = m.UnderlinePosition;
+  FMetrics.underlineThickness = m.UnderlineThickness;
+  FMetrics.strikethroughPosition = m.StrikethroughPosition;
+  FMetrics.strikethroughThickness = m.StrikethroughThickness;
 }
 
 HRESULT TFontFace::GetDesignGlyphMetrics(const uint16_t* aGlyphIndices, uint32_t aGlyphCount,
@@ -269,39 +225,7 @@ HRESULT TFontFace::GetGlyphRunOutline(float aEmSize, const uint16_t* aGlyphIndic
   return S_OK;
 }
 
-std::vector<std::u16string> TFontFace::FamilyNames() const {
-  // Per name id: English Windows names first, then any Windows name, then
-  // the others.
-  std::u16string best[2];
-  int bestRank[2] = {0, 0};
-  const FT_UInt count = FT_Get_Sfnt_Name_Count(FFace);
-  for (FT_UInt i = 0; i < count; ++i) {
-    FT_SfntName name;
-    if (FT_Get_Sfnt_Name(FFace, i, &name) != 0) continue;
-    const int slot = name.name_id == TT_NAME_ID_TYPOGRAPHIC_FAMILY ? 0
-                     : name.name_id == TT_NAME_ID_FONT_FAMILY      ? 1
-                                                                   : -1;
-    if (slot < 0) continue;
-    int rank = 1;
-    if (name.platform_id == TT_PLATFORM_MICROSOFT) rank = name.language_id == 0x409 ? 3 : 2;
-    if (rank <= bestRank[slot]) continue;
-    std::u16string text = DecodeName(name);
-    if (text.empty()) continue;
-    best[slot] = std::move(text);
-    bestRank[slot] = rank;
-  }
-  std::vector<std::u16string> result;
-  for (std::u16string& name : best) {
-    if (!name.empty() && (result.empty() || FoldCase(result[0]) != FoldCase(name)))
-      result.push_back(std::move(name));
-  }
-  if (result.empty() && FFace->family_name) {
-    std::u16string fallback;
-    for (const char* p = FFace->family_name; *p; ++p) fallback.push_back(static_cast<unsigned char>(*p));
-    result.push_back(std::move(fallback));
-  }
-  return result;
-}
+std::vector<std::u16string> TFontFace::FamilyNames() const { return fontcore::SfntFamilyNames(FFace); }
 
 void TFontFace::Style(DWRITE_FONT_WEIGHT& aWeight, DWRITE_FONT_STRETCH& aStretch,
                       DWRITE_FONT_STYLE& aStyle) const {

@@ -1,9 +1,5 @@
-// Font data: the FreeType and fontconfig handles a factory owns, font files
-// (a key and its loader), streams over memory and the local-file loader.
-
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+// Font data: font files (a key and its loader), streams over memory and the
+// local-file loader.
 
 #include <algorithm>
 #include <cstring>
@@ -19,23 +15,6 @@ namespace {
 constexpr uint64_t kMaxFontFileSize = 256u * 1024 * 1024;
 
 }  // namespace
-
-TFreeTypeLibrary::TFreeTypeLibrary() {
-  if (FT_Init_FreeType(&FLibrary) != 0) FLibrary = nullptr;
-}
-
-TFreeTypeLibrary::~TFreeTypeLibrary() {
-  if (FLibrary) FT_Done_FreeType(FLibrary);
-}
-
-FcConfig* TFontConfig::Handle() {
-  std::call_once(FLoaded, [this] { FConfig = FcInitLoadConfigAndFonts(); });
-  return FConfig;
-}
-
-TFontConfig::~TFontConfig() {
-  if (FConfig) FcConfigDestroy(FConfig);
-}
 
 HRESULT TMemoryFontFileStream::ReadFileFragment(const void** aFragmentStart, uint64_t aFileOffset,
                                                 uint64_t aFragmentSize, void** aFragmentContext) {

@@ -2,6 +2,8 @@
 
 #include "platform/dwrite/TextShaping.h"
 
+#include "platform/fontcore/Shaping.h"
+
 #include <hb.h>
 
 #include <algorithm>
@@ -43,35 +45,6 @@ bool IsIgnorable(uint32_t aCodePoint) {
          (aCodePoint >= 0xFE00 && aCodePoint <= 0xFE0F) || (aCodePoint >= 0xE0000 && aCodePoint <= 0xE0FFF);
 }
 
-bool IsRealScript(hb_script_t aScript) {
-  return aScript != HB_SCRIPT_COMMON && aScript != HB_SCRIPT_INHERITED && aScript != HB_SCRIPT_UNKNOWN;
-}
-
-// One script per UTF-16 unit; common and inherited characters take the
-// script before them (the first script of the text at its start).
-std::vector<hb_script_t> ResolveScripts(const std::u16string& aText, hb_unicode_funcs_t* aUnicode) {
-  const auto length = static_cast<uint32_t>(aText.size());
-  std::vector<hb_script_t> scripts(length, HB_SCRIPT_COMMON);
-  for (size_t pos = 0; pos < length;) {
-    const size_t start = pos;
-    const hb_script_t script = hb_unicode_script(aUnicode, rtl::Utf16Decode(aText, pos));
-    scripts[start] = script;
-    if (pos - start == 2) scripts[start + 1] = script;
-  }
-  hb_script_t last = HB_SCRIPT_INVALID;
-  uint32_t firstReal = length;
-  for (uint32_t i = 0; i < length; ++i) {
-    if (IsRealScript(scripts[i])) {
-      if (firstReal == length) firstReal = i;
-      last = scripts[i];
-    } else if (last != HB_SCRIPT_INVALID) {
-      scripts[i] = last;
-    }
-  }
-  for (uint32_t i = 0; i < firstReal && firstReal < length; ++i) scripts[i] = scripts[firstReal];
-  return scripts;
-}
-
 class TShaper {
  public:
   TShaper(TDWriteFactory& aFactory, const TLayoutText& aText, std::vector<TShapedRun>& aRuns)
@@ -99,7 +72,7 @@ class TShaper {
   hb_unicode_funcs_t* FUnicode;
   hb_buffer_t* FBuffer;
   hb_language_t FLanguage = HB_LANGUAGE_INVALID;
-  std::vector<hb_script_t> FScripts;
+  std::vector<fontcore::TScript> FScripts;
   std::map<std::tuple<uint16_t, uint16_t, uint16_t, uint8_t, uint8_t>, RefPtr<TFont>> FFonts;
   std::vector<RefPtr<TFont>> FFallbacks;
 };
@@ -107,7 +80,7 @@ class TShaper {
 void TShaper::Run() {
   const auto length = static_cast<uint32_t>(FText.Text.size());
   if (length == 0) return;
-  FScripts = ResolveScripts(FText.Text, FUnicode);
+  FScripts = fontcore::ResolveScripts(FText.Text, FUnicode);
   for (const TTextSpan& span : FText.Spans) {
     const uint32_t end = std::min(span.End, length);
     uint32_t start = span.Start;
@@ -207,17 +180,10 @@ void TShaper::ShapeItem(uint32_t aStart, uint32_t aEnd) {
 void TShaper::ShapeRun(uint32_t aStart, uint32_t aEnd, TFontFace* aFace) {
   const TCharProps& props = FText.Props[aStart];
   const bool rightToLeft = (FText.Levels[aStart] & 1) != 0;
-  hb_buffer_clear_contents(FBuffer);
-  hb_buffer_add_utf16(FBuffer, reinterpret_cast<const uint16_t*>(FText.Text.data()),
-                      static_cast<int>(FText.Text.size()), aStart, static_cast<int>(aEnd - aStart));
-  hb_buffer_set_direction(FBuffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-  hb_buffer_set_script(FBuffer, FScripts[aStart]);
-  if (FLanguage != HB_LANGUAGE_INVALID) hb_buffer_set_language(FBuffer, FLanguage);
-  hb_buffer_guess_segment_properties(FBuffer);
-  hb_shape(aFace->HbFont(), FBuffer, nullptr, 0);
-  unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(FBuffer, &count);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(FBuffer, &count);
+  fontcore::TShapedGlyphs shaped;
+  fontcore::ShapeLogical(aFace->HbFont(), FBuffer, FText.Text, aStart, aEnd, FScripts[aStart], rightToLeft,
+                         FLanguage != HB_LANGUAGE_INVALID ? FLanguage : nullptr, shaped);
+  const size_t count = shaped.Glyphs.size();
   DWRITE_FONT_METRICS metrics;
   aFace->GetMetrics(&metrics);
   const float scale = props.Size / metrics.designUnitsPerEm;
@@ -231,29 +197,12 @@ void TShaper::ShapeRun(uint32_t aStart, uint32_t aEnd, TFontFace* aFace) {
   run.Glyphs.reserve(count);
   run.Advances.reserve(count);
   run.Offsets.reserve(count);
-  std::vector<uint32_t> clusters;
-  clusters.reserve(count);
-  // The shaper gives right-to-left glyphs in visual order; runs hold them
-  // in logical order.
-  for (unsigned k = 0; k < count; ++k) {
-    const unsigned i = rightToLeft ? count - 1 - k : k;
-    run.Glyphs.push_back(static_cast<uint16_t>(std::min<uint32_t>(infos[i].codepoint, 0xFFFF)));
-    run.Advances.push_back(positions[i].x_advance * scale);
-    const float offsetX = positions[i].x_offset * scale;
-    run.Offsets.push_back({rightToLeft ? -offsetX : offsetX, positions[i].y_offset * scale});
-    clusters.push_back(infos[i].cluster);
+  for (size_t i = 0; i < count; ++i) {
+    run.Glyphs.push_back(static_cast<uint16_t>(std::min<uint32_t>(shaped.Glyphs[i], 0xFFFF)));
+    run.Advances.push_back(shaped.Advances[i] * scale);
+    run.Offsets.push_back({shaped.OffsetsX[i] * scale, shaped.OffsetsY[i] * scale});
   }
-  // Each unit maps to the first glyph of the cluster that holds it.
-  run.ClusterMap.assign(run.Length, 0);
-  size_t glyph = 0;
-  size_t first = 0;
-  for (uint32_t pos = aStart; pos < aEnd && count > 0; ++pos) {
-    while (glyph + 1 < count && clusters[glyph + 1] <= pos) {
-      ++glyph;
-      if (clusters[glyph] != clusters[glyph - 1]) first = glyph;
-    }
-    run.ClusterMap[pos - aStart] = static_cast<uint16_t>(first);
-  }
+  run.ClusterMap = std::move(shaped.ClusterMap);
 }
 
 }  // namespace
