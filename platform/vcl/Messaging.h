@@ -1,0 +1,73 @@
+#pragma once
+// The class library's message manager: subscribers of a message class get
+// every message of that class sent through the manager, in the order they
+// subscribed. Forms announce scale changes through it (TChangeScaleMessage).
+
+#include <functional>
+#include <mutex>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+namespace vekt::platform::rtl {
+class TComponent;
+}
+
+namespace vekt::platform::vcl {
+
+class TMessageBase {
+ public:
+  virtual ~TMessageBase() = default;
+};
+
+// Sent by a form (the sender) whose controls change scale by M / D.
+class TChangeScaleMessage : public TMessageBase {
+ public:
+  TChangeScaleMessage(rtl::TComponent* aSender, int aM, int aD, bool aIsDpiChange)
+      : FSender(aSender), FM(aM), FD(aD), FIsDpiChange(aIsDpiChange) {}
+  rtl::TComponent* GetSender() const { return FSender; }
+  int GetM() const { return FM; }
+  int GetD() const { return FD; }
+  bool GetIsDpiChange() const { return FIsDpiChange; }
+
+ private:
+  rtl::TComponent* FSender;
+  int FM, FD;
+  bool FIsDpiChange;
+};
+
+using TMessageListener = std::function<void(const void* aSender, const TMessageBase& aMessage)>;
+
+class TMessageManager {
+ public:
+  // The process-wide manager.
+  static TMessageManager& DefaultManager();
+
+  // A subscription id, positive, never reused by this manager.
+  template <class TMessage>
+  int SubscribeToMessage(TMessageListener aListener) {
+    return Subscribe(typeid(TMessage), std::move(aListener));
+  }
+  template <class TMessage>
+  void Unsubscribe(int aId) {
+    Unsubscribe(typeid(TMessage), aId);
+  }
+  // Calls the listeners of the message's class. A listener may subscribe
+  // or unsubscribe meanwhile: it changes the next message's listeners.
+  void SendMessage(const void* aSender, const TMessageBase& aMessage);
+
+ private:
+  struct TSubscription {
+    std::type_index Type;
+    int Id;
+    TMessageListener Listener;
+  };
+  int Subscribe(std::type_index aType, TMessageListener aListener);
+  void Unsubscribe(std::type_index aType, int aId);
+
+  std::mutex FLock;
+  std::vector<TSubscription> FSubscriptions;
+  int FLastId = 0;
+};
+
+}  // namespace vekt::platform::vcl
