@@ -1,0 +1,16 @@
+#include "platform/fmx/Brush.h"
+
+#include <numbers>
+
+namespace vekt::platform::fmx {
+
+TMatrix TRotatedTransform::Matrix() const noexcept {
+  TMatrix skew;
+  skew.m13 = Skew.X;
+  skew.m23 = Skew.Y;
+  return TMatrix::CreateScaling(Scale.X, Scale.Y) * skew *
+         TMatrix::CreateRotation(RotationAngle * std::numbers::pi_v<float> / 180) *
+         TMatrix::CreateTranslation(Position.X, Position.Y);
+}
+
+}  // namespace vekt::platform::fmx
