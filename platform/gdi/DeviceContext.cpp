@@ -4,16 +4,14 @@
 
 #include <cstddef>
 
-namespace vekt::platform::gdi {
+#include "platform/gdi/FontsInternal.h"
 
-struct TDeviceContext {
-  cairo_surface_t* Surface;
-};
+namespace vekt::platform::gdi {
 
 namespace {
 
 uint32_t* PixelAt(HDC aDC, int aX, int aY) {
-  if (!aDC) return nullptr;
+  if (!aDC || !aDC->Surface) return nullptr;
   cairo_surface_t* s = aDC->Surface;
   if (aX < 0 || aY < 0 || aX >= cairo_image_surface_get_width(s) || aY >= cairo_image_surface_get_height(s)) {
     return nullptr;
@@ -31,12 +29,15 @@ HDC CreateDCOnSurface(cairo_surface_t* aSurface) {
       cairo_image_surface_get_format(aSurface) != CAIRO_FORMAT_ARGB32) {
     return nullptr;
   }
-  return new TDeviceContext{cairo_surface_reference(aSurface)};
+  auto* dc = new TDeviceContext;
+  dc->Surface = cairo_surface_reference(aSurface);
+  return dc;
 }
 
 BOOL DeleteDC(HDC aDC) {
   if (!aDC) return 0;
-  cairo_surface_destroy(aDC->Surface);
+  if (aDC->Font) --aDC->Font->Selected;
+  if (aDC->Surface) cairo_surface_destroy(aDC->Surface);
   delete aDC;
   return 1;
 }
