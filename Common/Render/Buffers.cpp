@@ -110,7 +110,9 @@ void TSVGBuffer::CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, const 
   } else {
     srceBitmap = aSrce;
   }
-  SVGCopyBitmap(GetBitmap().get(), srceBitmap.get(), aDestPoint, aSrceRect);
+  // The bitmap copies: a back end copies its own bitmaps without mapping
+  // them (on a device, without a read back).
+  if (RefPtr<ISVGBitmap> bitmap = GetBitmap()) bitmap->CopyFrom(srceBitmap.get(), aDestPoint, aSrceRect);
 }
 
 void TSVGBuffer::Convert(TSVGColorSpace aColorSpace, bool aPremultiplied) {

@@ -506,9 +506,11 @@ RefPtr<d2d::ID2D1Image> TSVGContextD2d3D11::EffectUnPremultiply(d2d::ID2D1Image*
   return Output(effect.get());
 }
 
-// Colours are converted on straight values: premultiplied input is
-// unpremultiplied first, and premultiplied output is premultiplied after
-// the colour conversion, so neither change of premultiplication is lost.
+// Colours are converted on straight values: the colour-management effect
+// in premultiplied mode unpremultiplies, converts and premultiplies again
+// in one pass. A change of premultiplication is made after the conversion
+// (into premultiplied) or before it (out of premultiplied), so it is never
+// lost.
 RefPtr<d2d::ID2D1Image> TSVGContextD2d3D11::EffectConvert(d2d::ID2D1Image* aIn, TSVGColorSpace aInColorSpace,
                                                          TSVGColorSpace aOutColorSpace, bool aInPremultiplied,
                                                          bool aOutPremultiplied) {
@@ -518,11 +520,13 @@ RefPtr<d2d::ID2D1Image> TSVGContextD2d3D11::EffectConvert(d2d::ID2D1Image* aIn, 
     if (aInPremultiplied == aOutPremultiplied) return image;
     return aOutPremultiplied ? EffectPremultiply(image.get()) : EffectUnPremultiply(image.get());
   }
-  if (aInPremultiplied) image = EffectUnPremultiply(image.get());
+  if (aInPremultiplied && !aOutPremultiplied) image = EffectUnPremultiply(image.get());
   if (!image) return nullptr;
+  const d2d::D2D1_ALPHA_MODE mode =
+      aInPremultiplied && aOutPremultiplied ? d2d::D2D1_ALPHA_MODE_PREMULTIPLIED : d2d::D2D1_ALPHA_MODE_STRAIGHT;
   image = EffectColorManagement(image.get(), SVGColorSpaceToD2D(aInColorSpace), SVGColorSpaceToD2D(aOutColorSpace),
-                                d2d::D2D1_ALPHA_MODE_STRAIGHT, d2d::D2D1_ALPHA_MODE_STRAIGHT);
-  if (!image || !aOutPremultiplied) return image;
+                                mode, mode);
+  if (!image || aInPremultiplied || !aOutPremultiplied) return image;
   return EffectPremultiply(image.get());
 }
 

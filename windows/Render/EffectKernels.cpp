@@ -10,7 +10,9 @@
 
 #include "windows/Render/EffectKernels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -41,10 +43,35 @@ TPoint Offset(const TRect& aOut, const TD2D1Pixels& aIn) {
   return {aOut.Left - aIn.Rect().Left, aOut.Top - aIn.Rect().Top};
 }
 
+// A copy of the input's pixels, converted by aConvert(band map) a band of
+// rows at a time while the band is still in cache; aColorSpace and
+// aPremultiplied label the band maps.
+template <class Conversion>
+HRESULT ConvertedCopy(const TD2D1Pixels& aIn, TSVGColorSpace aColorSpace, bool aPremultiplied, TD2D1Pixels& aCopy,
+                      Conversion aConvert) {
+  constexpr int kBandRows = 16;
+  TD2D1Pixels out;
+  if (const HRESULT hr = TD2D1Pixels::Create(aIn.Rect(), aIn.Premultiplied(), out); FAILED(hr)) return hr;
+  const size_t rowBytes = static_cast<size_t>(aIn.Width()) * 4;
+  for (int top = 0; top < aIn.Height(); top += kBandRows) {
+    const int rows = std::min(kBandRows, aIn.Height() - top);
+    uint8_t* band = out.Data() + static_cast<size_t>(top) * out.Stride();
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(band + static_cast<size_t>(y) * out.Stride(),
+                  aIn.Data() + static_cast<size_t>(top + y) * aIn.Stride(), rowBytes);
+    TSVGMapData map(band, rows * out.Stride(), out.Stride(), out.Width(), rows, aColorSpace, aPremultiplied,
+                    maReadWrite);
+    aConvert(map);
+  }
+  aCopy = out;
+  return S_OK;
+}
+
 // A private copy of the input's pixels, straight.
 HRESULT StraightCopy(const TD2D1Pixels& aIn, TD2D1Pixels& aCopy) {
-  if (const HRESULT hr = D2D1CopyPixels(aIn, aIn.Rect(), aCopy); FAILED(hr)) return hr;
-  SVGUnPremultiply(*Wrap(aCopy, maReadWrite));
+  if (const HRESULT hr = ConvertedCopy(aIn, csSRGB, aIn.Premultiplied(), aCopy, [](TSVGMapData& aMap) { SVGUnPremultiply(aMap); });
+      FAILED(hr))
+    return hr;
   aCopy.SetPremultiplied(false);
   return S_OK;
 }
@@ -140,12 +167,13 @@ void Register(D2D1_EFFECT_CLSID aId, uint32_t aInputs, std::vector<TD2D1EffectPr
 HRESULT Convert(const TState& s, const TRect& r, TD2D1Pixels& out, bool aPremultiply) {
   TD2D1Pixels in;
   if (HRESULT hr = s.InputPixels(0, &r, in); FAILED(hr)) return hr;
-  if (HRESULT hr = D2D1CopyPixels(in, in.Rect(), out); FAILED(hr)) return hr;
-  auto map = Wrap(out, maReadWrite);
-  if (aPremultiply)
-    SVGPremultiply(*map);
-  else
-    SVGUnPremultiply(*map);
+  const HRESULT hr = ConvertedCopy(in, csSRGB, in.Premultiplied(), out, [aPremultiply](TSVGMapData& aMap) {
+    if (aPremultiply)
+      SVGPremultiply(aMap);
+    else
+      SVGUnPremultiply(aMap);
+  });
+  if (FAILED(hr)) return hr;
   out.SetPremultiplied(aPremultiply);
   return S_OK;
 }
@@ -176,13 +204,12 @@ void RegisterConversions() {
                out = in;
                return S_OK;
              }
-             if (HRESULT hr = D2D1CopyPixels(in, in.Rect(), out); FAILED(hr)) return hr;
+             // Premultiplied pixels are converted on straight values
+             // and premultiplied again, in one pass.
              const bool premultiplied =
                  s.Get<uint32_t>(D2D1_COLORMANAGEMENT_PROP_ALPHA_MODE) != D2D1_COLORMANAGEMENT_ALPHA_MODE_STRAIGHT;
-             auto map = std::make_unique<TSVGMapData>(out.Data(), static_cast<int>(out.Size()), out.Stride(),
-                                                      out.Width(), out.Height(), from, premultiplied, maReadWrite);
-             map->Convert(to, premultiplied);
-             return S_OK;
+             return ConvertedCopy(in, from, premultiplied, out,
+                                  [to, premultiplied](TSVGMapData& aMap) { aMap.Convert(to, premultiplied); });
            });
 }
 
