@@ -75,6 +75,8 @@ void TCSSAttributeKeyframe::CalcValue(double aX, ISVGStyleAttributes* aCurrentSt
   if (!value) return;
   const double position = CalcPosition(aX);
   if (value->GetIsInterpolatable()) {
+    if (auto* color = dynamic_cast<TSVGValueColor*>(value.get()); color && aCurrentStyle)
+      color->SetColorInterpolation(aCurrentStyle->GetColorInterpolation());
     value->Interpolate(FValueFrom.get(), FValueTo.get(), position, aRef);
   } else {
     // Values without arithmetic (keywords, strings) switch half way.

@@ -13,6 +13,35 @@ namespace {
 
 ISVGRefDimensions* RefOf(ISVGRoot* aRoot) { return dynamic_cast<ISVGRefDimensions*>(aRoot); }
 
+// The color-interpolation that applies to aElement: its own (style attribute
+// before presentation attribute) or the nearest ancestor's, sRGB when none
+// says. Style sheet rules are not consulted: an animation step runs outside
+// the cascade.
+TSVGColorSpace ColorInterpolationOf(ISVGElement* aElement) {
+  for (ISVGElement* element = aElement; element;) {
+    RefPtr<ISVGAttribute> attribute;
+    const TSVGAttributeDict& inlineStyle = element->GetInlineStyle();
+    if (auto it = inlineStyle.find("color-interpolation"); it != inlineStyle.end() && it->second &&
+                                                            it->second->GetValid())
+      attribute = it->second;
+    else
+      element->TryGetAttribute("color-interpolation", attribute);
+    if (attribute && !attribute->GetInherit()) return attribute->GetAsColorSpace();
+    auto* node = dynamic_cast<platform::xml::TXMLNode*>(element);
+    element = node ? dynamic_cast<ISVGElement*>(node->ParentNode()) : nullptr;
+  }
+  return csSRGB;
+}
+
+// Assign copies a value's payload but not inherit, which belongs to its
+// parse: a value that is or was inherit is read again from the text.
+void CopyValue(ISVGValue& aTarget, ISVGValue& aSource) {
+  if (aSource.GetInherit() || aTarget.GetInherit())
+    aTarget.Parse(aSource.GetAsString());
+  else
+    aTarget.Assign(&aSource);
+}
+
 }  // namespace
 
 void TSVGAnimate::AfterConstruction() {
@@ -117,6 +146,9 @@ bool TSVGAnimate::ValueSupportsAddition() {
 
 bool TSVGAnimate::ValueParse(ISVGRoot* aRoot, ISVGValue* aValue, const std::string& aText) {
   if (!aValue || !aValue->Parse(aText)) return false;
+  // inherit is a keyword of the style properties only.
+  TSVGAttrType property = atUnknown;
+  if (aValue->GetInherit() && !TryConvertAttrType(FAttrLocalName, true, property)) return false;
   // Geometry is read only with a root, whose back end makes the path list;
   // the plain read above decides whether the text is valid.
   if (aRoot && (FDataType == adtPathData || FDataType == adtPolygon || FDataType == adtPolyline)) {
@@ -250,13 +282,16 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
     if (!TryCreateValue(r)) return;
     if (calcMode != cmDiscrete) {
       if (f == 0 && a)
-        r->Assign(a.get());
+        CopyValue(*r, *a);
       else if (f == 1 || !a)
-        r->Assign(b.get());
-      else
+        CopyValue(*r, *b);
+      else {
+        if (auto* color = dynamic_cast<TSVGValueColor*>(r.get()))
+          color->SetColorInterpolation(ColorInterpolationOf(TargetElement()));
         r->Interpolate(a.get(), b.get(), f, ref);
+      }
     } else {
-      r->Assign(f < 0.5 && a ? a.get() : b.get());
+      CopyValue(*r, f < 0.5 && a ? *a : *b);
     }
     if (mode != amToAnimation) {
       if (aIteration > 0 && GetIsAccumulated() && end) {
@@ -277,10 +312,11 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
   const bool takeTo = (mode == amFromToAnimation && f > 0.5) || mode == amToAnimation || f == 1;
   ISVGValue* chosen = takeTo || !a ? b.get() : a.get();
   RefPtr<ISVGValue> present = result->GetAnimatedValue();
-  if (present)
-    present->Assign(chosen);
-  else
-    result->SetAnimatedValue(chosen->Clone().get());
+  if (!present) {
+    present = chosen->Clone();
+    result->SetAnimatedValue(present.get());
+  }
+  CopyValue(*present, *chosen);
 }
 
 // ---------------------------------------------------------------------------

@@ -240,6 +240,9 @@ class TSVGValueColor : public TSVGValueInterpolatable {
   void Add(ISVGValue* aValue1, ISVGValue* aValue2, int32_t aRepeatCount, ISVGRefDimensions* aRef) override;
   double Distance(ISVGValue* aToValue, ISVGRefDimensions* aRef) override;
   void Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double aX, ISVGRefDimensions* aRef) override;
+  // The space Interpolate blends in: sRGB (the stored bytes) unless the
+  // animated element asks for linear light through color-interpolation.
+  void SetColorInterpolation(TSVGColorSpace aSpace) { FColorInterpolation = aSpace; }
 
  protected:
   bool ReadPayload(TSVGCssParser& aParser) override;
@@ -247,6 +250,7 @@ class TSVGValueColor : public TSVGValueInterpolatable {
   void AssignPayload(ISVGValue* aValue) override;
 
   TAlphaColor FColor = SVGColorOpaqueBlack;
+  TSVGColorSpace FColorInterpolation = csSRGB;
 };
 
 // A colour with its paint kind (none, solid, currentColor).

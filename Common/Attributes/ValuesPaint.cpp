@@ -33,7 +33,17 @@ double TSVGValueColor::Distance(ISVGValue* aToValue, ISVGRefDimensions*) {
 
 void TSVGValueColor::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double aX, ISVGRefDimensions*) {
   if (!aValue1 || !aValue2) return;
-  FColor = SVGColorInterpolateLinear(aValue1->GetAsColor(), aValue2->GetAsColor(), aX);
+  const TAlphaColor a = aValue1->GetAsColor();
+  const TAlphaColor b = aValue2->GetAsColor();
+  const TAlphaColor srgb = SVGColorInterpolateSRGB(a, b, aX);
+  if (FColorInterpolation == csLinear) {
+    // Opacity is not a light intensity: only the colour channels go
+    // through linear light.
+    const TAlphaColor linear = SVGColorInterpolateLinear(a, b, aX);
+    FColor = (linear & 0x00FFFFFFu) | (srgb & 0xFF000000u);
+  } else {
+    FColor = srgb;
+  }
   FValid = true;
 }
 

@@ -291,12 +291,14 @@ void TSVGElement::AttributeListRemove(const std::string& aKey) {
 
 namespace {
 
-// inherit is a value of the style properties only: on any other attribute
-// (x="inherit") it leaves the attribute unset, like any invalid value.
+// inherit is a value of the style properties only: on any other typed
+// attribute (x="inherit") it leaves the attribute unset, like any invalid
+// value. Text attributes keep it as their text (an animation's to="inherit"
+// names the keyword for the property it animates).
 bool IsUsableValue(ISVGAttribute* aAttr, const std::string& aKey) {
   if (!aAttr->GetValid()) return false;
   TSVGAttrType property = atUnknown;
-  return !aAttr->GetInherit() || TryConvertAttrType(aKey, true, property);
+  return !aAttr->GetInherit() || aAttr->GetDataType() == adtString || TryConvertAttrType(aKey, true, property);
 }
 
 }  // namespace

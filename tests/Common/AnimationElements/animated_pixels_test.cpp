@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Common/Render/Bitmap.h"
+#include "RenderJob.h"
+
+namespace vekt::test {
+namespace {
+
+// A 20x20 document rendered at one time; the colour of its centre pixel.
+struct TFrameCase {
+  const char* Name;
+  const char* Body;
+  uint32_t TimeMs;
+  std::array<int, 4> Rgba;
+};
+
+std::array<int, 4> CentreAt(const std::string& aBody, uint32_t aTimeMs) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "vekt-animated-pixels.svg";
+  std::ofstream(file) << "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>" << aBody << "</svg>";
+  TRenderJob job;
+  job.TimeMs = aTimeMs;
+  std::string message;
+  RefPtr<ISVGRenderContext> rc = job.RenderFile(file.string(), message);
+  std::filesystem::remove(file);
+  EXPECT_TRUE(rc) << message;
+  auto* bitmap = rc ? dynamic_cast<ISVGBitmap*>(rc.get()) : nullptr;
+  if (!bitmap) return {-1, -1, -1, -1};
+  TSVGMapGuard map(bitmap);
+  if (!map.Map(maRead)) return {-1, -1, -1, -1};
+  const uint8_t* p = map->GetData() + 10 * map->GetStride() + 10 * 4;
+  return {p[2], p[1], p[0], p[3]};
+}
+
+class AnimatedFrameTest : public ::testing::TestWithParam<TFrameCase> {};
+
+TEST_P(AnimatedFrameTest, CentrePixel) {
+  const TFrameCase& c = GetParam();
+  const std::array<int, 4> actual = CentreAt(c.Body, c.TimeMs);
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(actual[i], c.Rgba[i], 1) << c.Body << " at " << c.TimeMs << " ms, channel " << i;
+}
+
+#define FULL "width='20' height='20'"
+
+// Colours blend channel by channel on their sRGB values (red to blue half
+// way is (127, 0, 127)) unless color-interpolation asks for linear light.
+const TFrameCase kFrameCases[] = {
+    {"smil_fill_srgb", "<rect " FULL " fill='red'><animate attributeName='fill' from='red' to='blue' dur='2s'/></rect>",
+     1000, {127, 0, 127, 255}},
+    {"smil_fill_linear_own",
+     "<rect " FULL " fill='red' color-interpolation='linearRGB'>"
+     "<animate attributeName='fill' from='red' to='blue' dur='2s'/></rect>",
+     1000, {187, 0, 187, 255}},
+    {"smil_fill_linear_inherited",
+     "<g style='color-interpolation:linearRGB'><rect " FULL " fill='red'>"
+     "<animate attributeName='fill' from='red' to='blue' dur='2s'/></rect></g>",
+     1000, {187, 0, 187, 255}},
+    {"animate_color_css_on_style",
+     "<rect " FULL " style='fill:red'>"
+     "<animateColor attributeName='fill' attributeType='CSS' from='red' to='blue' dur='2s'/></rect>",
+     1000, {127, 0, 127, 255}},
+    {"animate_color_stroke",
+     "<rect " FULL " fill='none' stroke='red' stroke-width='40'>"
+     "<animateColor attributeName='stroke' from='red' to='blue' dur='2s'/></rect>",
+     1000, {127, 0, 127, 255}},
+    {"by_colour", "<rect " FULL " fill='black'><animate attributeName='fill' by='#800000' dur='2s'/></rect>", 1000,
+     {64, 0, 0, 255}},
+    {"css_keyframes_srgb",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:blue}}</style><rect " FULL "/>", 1000,
+     {127, 0, 127, 255}},
+    {"css_keyframes_linear",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:blue}}</style>"
+     "<rect " FULL " color-interpolation='linearRGB'/>",
+     1000, {187, 0, 187, 255}},
+    {"stop_color_inherited_by_stop",
+     "<linearGradient id='g' stop-color='red'><animate attributeName='stop-color' from='red' to='blue' dur='2s'/>"
+     "<stop stop-color='inherit'/></linearGradient><rect " FULL " fill='url(#g)'/>",
+     1000, {127, 0, 127, 255}},
+    {"color_on_ancestor_current_color_stop",
+     "<g color='red'><animate attributeName='color' from='red' to='blue' dur='2s'/>"
+     "<linearGradient id='g'><stop stop-color='currentColor'/></linearGradient><rect " FULL " fill='url(#g)'/></g>",
+     1000, {127, 0, 127, 255}},
+    // display and visibility set to inherit take the parent's value.
+    {"display_before_inherit",
+     "<g display='inline'><rect " FULL " fill='red' display='none'>"
+     "<set attributeName='display' to='inherit' begin='1s'/></rect></g>",
+     500, {0, 0, 0, 0}},
+    {"display_to_inherit",
+     "<g display='inline'><rect " FULL " fill='red' display='none'>"
+     "<set attributeName='display' to='inherit' begin='1s'/></rect></g>",
+     1500, {255, 0, 0, 255}},
+    {"visibility_to_inherit",
+     "<g visibility='hidden'><rect " FULL " fill='red' visibility='visible'>"
+     "<set attributeName='visibility' to='inherit' begin='1s'/></rect></g>",
+     1500, {0, 0, 0, 0}},
+    {"visibility_back_from_inherit",
+     "<g visibility='hidden'><rect " FULL " fill='red' visibility='visible'>"
+     "<animate attributeName='visibility' values='inherit;visible' dur='2s' fill='freeze'/></rect></g>",
+     1500, {255, 0, 0, 255}},
+    // Points interpolate while the fill rule switches half way.
+    {"fill_rule_discrete",
+     "<polygon points='0,0 20,0 20,20 0,20 0,0 5,5 15,5 15,15 5,15 5,5' fill='red'>"
+     "<animate attributeName='fill-rule' from='nonzero' to='evenodd' dur='2s' fill='freeze'/></polygon>",
+     1500, {0, 0, 0, 0}},
+    {"points_half_way",
+     "<polygon points='0,0 20,0 20,20' fill='red'>"
+     "<animate attributeName='points' from='0,0 20,0 20,20' to='0,20 0,0 20,20' dur='2s' fill='freeze'/></polygon>",
+     1000, {255, 0, 0, 255}},
+    {"root_view_box_unanimated", "<rect width='12' height='12' fill='red'/>", 3000, {255, 0, 0, 255}},
+    {"root_view_box",
+     "<animate attributeName='viewBox' from='0 0 20 20' to='0 0 40 40' dur='2s' fill='freeze'/>"
+     "<rect width='12' height='12' fill='red'/>",
+     3000, {0, 0, 0, 0}},
+    {"transform_by",
+     "<rect width='5' height='5' fill='red'>"
+     "<animateTransform attributeName='transform' type='translate' from='4 4' by='4 4' dur='2s' fill='freeze'/></rect>",
+     3000, {255, 0, 0, 255}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnimatedFrameTest, ::testing::ValuesIn(kFrameCases),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+}  // namespace
+}  // namespace vekt::test
