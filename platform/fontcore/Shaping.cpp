@@ -41,7 +41,7 @@ std::vector<TScript> ResolveScripts(const std::u16string& aText, hb_unicode_func
 
 void ShapeLogical(hb_font_t* aFont, hb_buffer_t* aBuffer, const std::u16string& aText, uint32_t aStart,
                   uint32_t aEnd, TScript aScript, bool aRightToLeft, hb_language_t aLanguage,
-                  TShapedGlyphs& aResult) {
+                  TShapedGlyphs& aResult, const hb_feature_t* aFeatures, unsigned aFeatureCount) {
   hb_buffer_clear_contents(aBuffer);
   hb_buffer_add_utf16(aBuffer, reinterpret_cast<const uint16_t*>(aText.data()), static_cast<int>(aText.size()),
                       aStart, static_cast<int>(aEnd - aStart));
@@ -49,7 +49,7 @@ void ShapeLogical(hb_font_t* aFont, hb_buffer_t* aBuffer, const std::u16string& 
   if (aScript != 0) hb_buffer_set_script(aBuffer, static_cast<hb_script_t>(aScript));
   if (aLanguage) hb_buffer_set_language(aBuffer, aLanguage);
   hb_buffer_guess_segment_properties(aBuffer);
-  hb_shape(aFont, aBuffer, nullptr, 0);
+  hb_shape(aFont, aBuffer, aFeatures, aFeatureCount);
   unsigned count = 0;
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(aBuffer, &count);
   const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(aBuffer, &count);

@@ -10,6 +10,7 @@ typedef struct hb_font_t hb_font_t;
 typedef struct hb_buffer_t hb_buffer_t;
 typedef struct hb_unicode_funcs_t hb_unicode_funcs_t;
 typedef const struct hb_language_impl_t* hb_language_t;
+typedef struct hb_feature_t hb_feature_t;
 
 namespace vekt::platform::fontcore {
 
@@ -32,9 +33,10 @@ struct TShapedGlyphs {
 };
 
 // Shapes aText[aStart, aEnd) with the buffer given (cleared first); a
-// script of 0 lets HarfBuzz guess it, a null language keeps the default.
+// script of 0 lets HarfBuzz guess it, a null language keeps the default;
+// features (ranges in units of aText) add to the script's defaults.
 void ShapeLogical(hb_font_t* aFont, hb_buffer_t* aBuffer, const std::u16string& aText, uint32_t aStart,
                   uint32_t aEnd, TScript aScript, bool aRightToLeft, hb_language_t aLanguage,
-                  TShapedGlyphs& aResult);
+                  TShapedGlyphs& aResult, const hb_feature_t* aFeatures = nullptr, unsigned aFeatureCount = 0);
 
 }  // namespace vekt::platform::fontcore
