@@ -1,5 +1,5 @@
-// Decodes arbitrary bytes as BMP, PNG, JPEG or GIF: the first byte picks
-// the decoder (0 to 3) or lets the leading bytes choose (any other value).
+// Decodes arbitrary bytes as BMP, PNG, JPEG, GIF or ICO: the first byte
+// picks the decoder (0 to 4) or lets the leading bytes choose (any other value).
 // A decoded image must be within the size bounds and hold exactly its
 // pixels; encoding it again must succeed.
 
@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     case 1: ok = DecodePng(data, size, image, error); break;
     case 2: ok = DecodeJpeg(data, size, image, error); break;
     case 3: ok = DecodeGif(data, size, image, error); break;
+    case 4: ok = DecodeIco(data, size, image, error); break;
     default: ok = DecodeImage(data, size, image, error); break;
   }
   if (!ok) {

@@ -108,6 +108,7 @@ bool DecodeImage(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::str
     case TImageFormat::ifJpeg: return DecodeJpeg(aData, aSize, aImage, aError);
     case TImageFormat::ifGif: return DecodeGif(aData, aSize, aImage, aError);
     case TImageFormat::ifBmp: return DecodeBmp(aData, aSize, aImage, aError);
+    case TImageFormat::ifIco: return DecodeIco(aData, aSize, aImage, aError);
     default: aError = "Unknown image format"; return false;
   }
 }
@@ -379,6 +380,108 @@ bool DecodeBmp(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
   // such an image is opaque.
   if (!anyAlpha)
     for (size_t i = 3; i < aImage.Pixels.size(); i += 4) aImage.Pixels[i] = 255;
+  return true;
+}
+
+namespace {
+
+// An icon directory entry whose data lies inside the file.
+struct TIcoEntry {
+  uint32_t Width, Height, BitCount;
+  const uint8_t* Data;
+  size_t Size;
+};
+
+bool ReadIcoDirectory(const uint8_t* aData, size_t aSize, TIcoEntry& aBest, std::string& aError) {
+  if (aSize < 6 || Le16(aData) != 0 || (Le16(aData + 2) != 1 && Le16(aData + 2) != 2)) {
+    aError = "Not an ICO file";
+    return false;
+  }
+  const size_t count = Le16(aData + 4);
+  if (count == 0 || 6 + count * 16 > aSize) {
+    aError = "Truncated ICO directory";
+    return false;
+  }
+  bool found = false;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = aData + 6 + i * 16;
+    const uint32_t bytes = Le32(e + 8), offset = Le32(e + 12);
+    if (offset > aSize || bytes > aSize - offset || bytes == 0) {
+      aError = "ICO image data outside the file";
+      return false;
+    }
+    const TIcoEntry entry{e[0] ? e[0] : 256u, e[1] ? e[1] : 256u, Le16(e + 6), aData + offset, bytes};
+    const uint64_t area = uint64_t{entry.Width} * entry.Height, bestArea = uint64_t{aBest.Width} * aBest.Height;
+    if (!found || area > bestArea || (area == bestArea && entry.BitCount > aBest.BitCount)) aBest = entry;
+    found = true;
+  }
+  return true;
+}
+
+void PutLe32(std::vector<uint8_t>& aOut, size_t aPos, uint32_t aValue) {
+  for (int i = 0; i < 4; ++i) aOut[aPos + i] = static_cast<uint8_t>(aValue >> (8 * i));
+}
+
+}  // namespace
+
+bool DecodeIco(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError) {
+  TIcoEntry entry{};
+  if (!ReadIcoDirectory(aData, aSize, entry, aError)) return false;
+  const uint8_t* p = entry.Data;
+  if (entry.Size >= 8 && SniffImageFormat(p, entry.Size) == TImageFormat::ifPng)
+    return DecodePng(p, entry.Size, aImage, aError);
+  // A bitmap header whose height counts the colour rows and the mask rows.
+  if (entry.Size < 40 || Le32(p) < 40 || Le32(p) > entry.Size) {
+    aError = "Invalid ICO bitmap header";
+    return false;
+  }
+  const uint32_t headerSize = Le32(p);
+  const int32_t width = static_cast<int32_t>(Le32(p + 4)), doubled = static_cast<int32_t>(Le32(p + 8));
+  const uint32_t bpp = Le16(p + 14), compression = Le32(p + 16), colorsUsed = Le32(p + 32);
+  if (width <= 0 || doubled <= 1 || compression != 0) {
+    aError = "Unsupported ICO bitmap";
+    return false;
+  }
+  const int32_t height = doubled / 2;
+  if (SizeError(static_cast<uint64_t>(width), static_cast<uint64_t>(height), aError)) return false;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) {
+    aError = "Unsupported ICO bit depth";
+    return false;
+  }
+  const uint64_t paletteBytes = bpp <= 8 ? 4 * std::min<uint64_t>(colorsUsed ? colorsUsed : 1u << bpp, 1u << bpp) : 0;
+  const uint64_t colorRow = ((uint64_t(width) * bpp + 31) / 32) * 4, maskRow = ((uint64_t(width) + 31) / 32) * 4;
+  const uint64_t colorEnd = headerSize + paletteBytes + colorRow * uint64_t(height);
+  if (colorEnd > entry.Size) {
+    aError = "Truncated ICO bitmap";
+    return false;
+  }
+  const bool hasMask = colorEnd + maskRow * uint64_t(height) <= entry.Size;
+  if (!hasMask && bpp != 32) {
+    aError = "Truncated ICO mask";
+    return false;
+  }
+  // The colour part as a BMP file for the BMP decoder.
+  std::vector<uint8_t> bmp(14 + colorEnd);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  PutLe32(bmp, 2, static_cast<uint32_t>(bmp.size()));
+  PutLe32(bmp, 10, static_cast<uint32_t>(14 + headerSize + paletteBytes));
+  std::memcpy(bmp.data() + 14, p, colorEnd);
+  PutLe32(bmp, 14 + 8, static_cast<uint32_t>(height));
+  if (!DecodeBmp(bmp.data(), bmp.size(), aImage, aError)) return false;
+  bool anyAlpha = false;
+  if (bpp == 32)
+    for (size_t i = 0; i < colorEnd - headerSize; i += 4) anyAlpha |= p[headerSize + i + 3] != 0;
+  if (!hasMask || anyAlpha) return true;
+  // Mask bit 1: transparent. Rows are stored bottom up.
+  const uint8_t* mask = p + colorEnd;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = mask + maskRow * uint64_t(height - 1 - y);
+    uint8_t* dst = aImage.Pixels.data() + size_t(y) * aImage.Width * 4;
+    for (int32_t x = 0; x < width; ++x, dst += 4) {
+      if ((row[x / 8] >> (7 - x % 8)) & 1) dst[0] = dst[1] = dst[2] = dst[3] = 0;
+    }
+  }
   return true;
 }
 

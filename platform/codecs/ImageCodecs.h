@@ -1,6 +1,6 @@
 #pragma once
 // Raw image codecs behind the imaging stand-in: decoders for PNG, JPEG, GIF
-// (first frame) and BMP into straight-alpha BGRA rows, and encoders for
+// (first frame), BMP and ICO (the largest image) into straight-alpha BGRA rows, and encoders for
 // PNG, JPEG, BMP and ICO from straight-alpha BGRA rows. Decoders check the
 // declared size against the bounds below before allocating anything.
 
@@ -38,6 +38,9 @@ bool DecodePng(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
 bool DecodeJpeg(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError);
 bool DecodeGif(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError);
 bool DecodeBmp(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError);
+// The largest image of an icon file (the deepest of equal sizes): a PNG or
+// a device-independent bitmap whose mask makes its pixels transparent.
+bool DecodeIco(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError);
 
 // A picture handed to an encoder a band of rows at a time, so that
 // encoding needs no copy of the whole picture. Rows returns aCount rows of

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <algorithm>
+#include <functional>
 
 #include "platform/codecs/ImageCodecs.h"
 
@@ -27,6 +29,10 @@ std::vector<uint8_t> Encode(TImageFormat aFormat, const TRawImage& aImage) {
 
 void Put32Le(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
+}
+
+uint32_t Le32Of(const std::vector<uint8_t>& v, size_t at) {
+  return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | (uint32_t(v[at + 3]) << 24);
 }
 
 TEST(ImageCodecs, RoundTripsThroughEachEncoder) {
@@ -59,6 +65,89 @@ TEST(ImageCodecs, IconsHoldUpTo256Pixels) {
   EXPECT_EQ(inner.Width, 256u);
   std::vector<uint8_t> out;
   EXPECT_FALSE(EncodeImage(TImageFormat::ifIco, Solid(257, 4, 0, 0, 0, 255), out, error));
+}
+
+// An icon file of one 2 x 2 8-bit bitmap image: palette red, green; the
+// mask makes the top-left pixel transparent.
+std::vector<uint8_t> MakeDibIcon() {
+  std::vector<uint8_t> dib(40 + 256 * 4 + 2 * 4 + 2 * 4, 0);
+  Put32Le(dib, 0, 40);
+  Put32Le(dib, 4, 2);
+  Put32Le(dib, 8, 4);  // colour and mask rows
+  dib[12] = 1;
+  dib[14] = 8;
+  Put32Le(dib, 40, 0x00FF0000);  // index 0: red (B, G, R, 0)
+  Put32Le(dib, 44, 0x0000FF00);  // index 1: green
+  const size_t bits = 40 + 256 * 4;
+  dib[bits + 0] = 1, dib[bits + 1] = 1;  // bottom row: green green
+  dib[bits + 4] = 0, dib[bits + 5] = 1;  // top row: red green
+  dib[bits + 8 + 4] = 0x80;              // top row mask: first pixel transparent
+  std::vector<uint8_t> ico(22 + dib.size(), 0);
+  ico[2] = 1, ico[4] = 1, ico[6] = 2, ico[7] = 2, ico[12] = 1;
+  Put32Le(ico, 14, static_cast<uint32_t>(dib.size()));
+  Put32Le(ico, 18, 22);
+  std::copy(dib.begin(), dib.end(), ico.begin() + 22);
+  return ico;
+}
+
+TEST(ImageCodecs, IconsDecodeBitmapImagesWithTheirMask) {
+  const std::vector<uint8_t> ico = MakeDibIcon();
+  TRawImage image;
+  std::string error;
+  ASSERT_TRUE(DecodeImage(ico.data(), ico.size(), image, error)) << error;
+  ASSERT_EQ(image.Width, 2u);
+  ASSERT_EQ(image.Height, 2u);
+  const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+  EXPECT_EQ(image.Pixels, expected);
+}
+
+TEST(ImageCodecs, IconsPickTheLargestImage) {
+  // Two PNG images, 16 and 32 pixels, the larger listed first and second.
+  const std::vector<uint8_t> small = Encode(TImageFormat::ifPng, Solid(16, 16, 1, 1, 1, 255));
+  const std::vector<uint8_t> large = Encode(TImageFormat::ifPng, Solid(32, 32, 2, 2, 2, 255));
+  for (bool largeFirst : {false, true}) {
+    const std::vector<uint8_t>& first = largeFirst ? large : small;
+    const std::vector<uint8_t>& second = largeFirst ? small : large;
+    std::vector<uint8_t> ico(38 + first.size() + second.size(), 0);
+    ico[2] = 1, ico[4] = 2;
+    ico[6] = static_cast<uint8_t>(largeFirst ? 32 : 16), ico[22] = static_cast<uint8_t>(largeFirst ? 16 : 32);
+    Put32Le(ico, 6 + 8, static_cast<uint32_t>(first.size()));
+    Put32Le(ico, 6 + 12, 38);
+    Put32Le(ico, 22 + 8, static_cast<uint32_t>(second.size()));
+    Put32Le(ico, 22 + 12, static_cast<uint32_t>(38 + first.size()));
+    std::copy(first.begin(), first.end(), ico.begin() + 38);
+    std::copy(second.begin(), second.end(), ico.begin() + 38 + static_cast<long>(first.size()));
+    TRawImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeIco(ico.data(), ico.size(), image, error)) << error;
+    EXPECT_EQ(image.Width, 32u);
+    EXPECT_EQ(image.Pixels[0], 2);
+  }
+}
+
+TEST(ImageCodecs, IconsRefuseDataOutsideTheFile) {
+  const std::vector<uint8_t> good = MakeDibIcon();
+  struct TCase {
+    const char* Name;
+    std::function<void(std::vector<uint8_t>&)> Spoil;
+  };
+  const TCase cases[] = {
+      {"entry past the end", [](std::vector<uint8_t>& v) { Put32Le(v, 14, 0xFFFFFF00u); }},
+      {"offset past the end", [](std::vector<uint8_t>& v) { Put32Le(v, 18, 0x7FFFFFFFu); }},
+      {"more entries than the file holds", [](std::vector<uint8_t>& v) { v[4] = 200; }},
+      {"huge bitmap", [](std::vector<uint8_t>& v) { Put32Le(v, 22 + 4, 100000), Put32Le(v, 22 + 8, 200000); }},
+      {"pixels past the entry", [](std::vector<uint8_t>& v) { Put32Le(v, 22 + 4, 1000), Put32Le(v, 22 + 8, 2000); }},
+      {"no mask", [](std::vector<uint8_t>& v) { v.resize(v.size() - 8), Put32Le(v, 14, Le32Of(v, 14) - 8); }},
+      {"truncated", [](std::vector<uint8_t>& v) { v.resize(30); }},
+  };
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> bad = good;
+    c.Spoil(bad);
+    TRawImage image;
+    std::string error;
+    EXPECT_FALSE(DecodeIco(bad.data(), bad.size(), image, error)) << c.Name;
+    EXPECT_FALSE(error.empty()) << c.Name;
+  }
 }
 
 // A 2 x 2 GIF with a transparent index, written with the library itself.
