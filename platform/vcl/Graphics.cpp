@@ -506,4 +506,14 @@ gdi::HDC TCanvas::GetHandle() {
   return FDC;
 }
 
+void TGraphic::LoadFromFile(const std::string& aFileName) {
+  rtl::TFileStream stream(aFileName, rtl::fmOpenRead);
+  LoadFromStream(stream);
+}
+
+void TGraphic::SaveToFile(const std::string& aFileName) const {
+  rtl::TFileStream stream(aFileName, rtl::fmCreate);
+  SaveToStream(stream);
+}
+
 }  // namespace vekt::platform::vcl

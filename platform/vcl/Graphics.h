@@ -12,6 +12,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/Interface.h"
+#include "platform/rtl/Stream.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -151,6 +152,7 @@ struct TSize {
 };
 
 class TGraphic;
+class TBitmap;
 
 class TCanvas {
  public:
@@ -263,6 +265,13 @@ class TGraphic : public virtual rtl::IInterface {
   virtual bool GetSupportsPartialTransparency() const { return false; }
   // Draws the picture stretched into aRect of aCanvas.
   virtual void Draw(TCanvas& aCanvas, const TRect& aRect) = 0;
+  // The picture in its file format; bad data raises EInvalidGraphic.
+  virtual void LoadFromStream(rtl::TStream& aStream) = 0;
+  virtual void SaveToStream(rtl::TStream& aStream) const = 0;
+  virtual void LoadFromFile(const std::string& aFileName);
+  virtual void SaveToFile(const std::string& aFileName) const;
+  // Copies the picture into aBitmap; false when it cannot.
+  virtual bool AssignToBitmap(TBitmap& aBitmap) const = 0;
 
   std::function<void(TGraphic* aSender)> OnChange;
 
