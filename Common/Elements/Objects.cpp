@@ -369,7 +369,9 @@ bool TSVGObject::GetIsRendered(ISVGRoot* aRoot) {
 }
 
 bool TSVGObject::GetHasGroupOpacity(ISVGRoot* aRoot) {
-  if (aRoot->GetCSA()->GetOpacity() == 1) return false;
+  // Clip-path content is geometry only: a use with opacity inside a clip
+  // path clips fully.
+  if (aRoot->GetCSA()->GetOpacity() == 1 || aRoot->GetClippathRendering() != 0) return false;
   switch (GetElementType()) {
     case elDefs:
     case elG:

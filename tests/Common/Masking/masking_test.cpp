@@ -154,10 +154,15 @@ TEST_F(MaskingTest, OnlyShapesTextAndUsesOfThemClip) {
       {"<switch><rect width='64' height='64'/></switch>", 0},
       {"<use href='#group'/>", 0},
       {"<use href='#missing'/>", 0},
+      // Clipping is geometry only: opacity and paint do not weaken it.
+      {"<use href='#shape' opacity='0.25'/>", 255},
+      {"<use href='#shape' class='faint'/>", 255},
+      {"<rect width='64' height='64' opacity='0.25' fill-opacity='0.5' fill='none'/>", 255},
   };
   for (const auto& [content, alpha] : cases) {
     SCOPED_TRACE(content);
-    Load(std::string("<defs><rect id='shape' width='64' height='64'/><g id='group'><rect width='64' height='64'/>"
+    Load(std::string("<style>.faint{opacity:0.25}</style>"
+                     "<defs><rect id='shape' width='64' height='64'/><g id='group'><rect width='64' height='64'/>"
                      "</g></defs><clipPath id='c'>") +
          content + "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>");
     EXPECT_EQ(AlphaAt(Paint().get(), 30, 30), alpha);
