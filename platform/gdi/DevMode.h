@@ -1,6 +1,6 @@
 #pragma once
-// The device mode record a printer's settings travel in: paper, orientation
-// and copies are the settings the print stand-ins read. dmSize and
+// The device mode record a printer's settings travel in: paper, orientation,
+// copies and resolution are the settings the print stand-ins read. dmSize and
 // dmDriverExtra give the record's size, as the platform's record does.
 
 #include <cstdint>
@@ -14,6 +14,8 @@ inline constexpr uint32_t DM_PAPERSIZE = 0x2;
 inline constexpr uint32_t DM_PAPERLENGTH = 0x4;
 inline constexpr uint32_t DM_PAPERWIDTH = 0x8;
 inline constexpr uint32_t DM_COPIES = 0x100;
+inline constexpr uint32_t DM_PRINTQUALITY = 0x400;
+inline constexpr uint32_t DM_YRESOLUTION = 0x2000;
 
 inline constexpr int16_t DMORIENT_PORTRAIT = 1;
 inline constexpr int16_t DMORIENT_LANDSCAPE = 2;
@@ -39,6 +41,13 @@ struct DEVMODEW {
   int16_t dmPaperWidth = 0;
   int16_t dmScale = 100;
   int16_t dmCopies = 1;
+  int16_t dmDefaultSource = 0;
+  // Dots per inch across (and, with DM_YRESOLUTION, down) when dmFields
+  // has DM_PRINTQUALITY and the value is positive.
+  int16_t dmPrintQuality = 0;
+  int16_t dmColor = 0;
+  int16_t dmDuplex = 0;
+  int16_t dmYResolution = 0;
 };
 using DEVMODE = DEVMODEW;
 
