@@ -25,29 +25,10 @@ rtl::TFontMatchStyle MatchStyle(DWRITE_FONT_STYLE aStyle) {
   return static_cast<rtl::TFontMatchStyle>(std::min<uint32_t>(aStyle, DWRITE_FONT_STYLE_ITALIC));
 }
 
-double NumberOf(FcPattern* aPattern, const char* aObject, double aDefault) {
-  FcValue value;
-  if (FcPatternGet(aPattern, aObject, 0, &value) != FcResultMatch) return aDefault;
-  switch (value.type) {
-    case FcTypeInteger: return value.u.i;
-    case FcTypeDouble: return value.u.d;
-    default: return aDefault;
-  }
-}
-
 std::u16string FamilyOf(FcPattern* aPattern, int aIndex) {
   FcChar8* name = nullptr;
   if (FcPatternGetString(aPattern, FC_FAMILY, aIndex, &name) != FcResultMatch || !name) return {};
   return rtl::Utf8ToUtf16(reinterpret_cast<const char*>(name));
-}
-
-bool IsOutlineSfnt(FcPattern* aPattern) {
-  FcBool outline = FcTrue;
-  if (FcPatternGetBool(aPattern, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) return false;
-  FcChar8* format = nullptr;
-  if (FcPatternGetString(aPattern, FC_FONTFORMAT, 0, &format) != FcResultMatch) return true;
-  const std::string text(reinterpret_cast<const char*>(format));
-  return text == "TrueType" || text == "CFF";
 }
 
 std::string FileKey(const std::string& aPath, uint32_t aIndex) {
@@ -155,19 +136,19 @@ RefPtr<TFontCollection> BuildSystemCollection(TFontConfig& aConfig, TFreeTypeLib
     if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
     // Named instances of variable fonts share the default instance's face.
-    if (index < 0 || (index >> 16) != 0 || !IsOutlineSfnt(font)) continue;
+    if (index < 0 || (index >> 16) != 0 || !fontcore::IsOutlineSfnt(font)) continue;
     const std::string path(reinterpret_cast<const char*>(file));
     RefPtr<IDWriteFontFile> fontFile;
     if (FAILED(aFactory.CreateFontFileReference(path, fontFile))) continue;
-    const double weight = FcWeightToOpenTypeDouble(NumberOf(font, FC_WEIGHT, FC_WEIGHT_REGULAR));
-    const int slant = static_cast<int>(NumberOf(font, FC_SLANT, FC_SLANT_ROMAN));
+    const double weight = FcWeightToOpenTypeDouble(fontcore::PatternNumber(font, FC_WEIGHT, FC_WEIGHT_REGULAR));
+    const int slant = static_cast<int>(fontcore::PatternNumber(font, FC_SLANT, FC_SLANT_ROMAN));
     const DWRITE_FONT_STYLE style = slant == FC_SLANT_ITALIC    ? DWRITE_FONT_STYLE_ITALIC
                                     : slant == FC_SLANT_OBLIQUE ? DWRITE_FONT_STYLE_OBLIQUE
                                                                 : DWRITE_FONT_STYLE_NORMAL;
     RefPtr<TFont> entry(new TFont(
         aLibrary, fontFile.get(), static_cast<uint32_t>(index),
         static_cast<DWRITE_FONT_WEIGHT>(std::clamp(weight, 1.0, 999.0)),
-        static_cast<DWRITE_FONT_STRETCH>(rtl::FontStretchFromWidth(NumberOf(font, FC_WIDTH, FC_WIDTH_NORMAL))), style));
+        static_cast<DWRITE_FONT_STRETCH>(rtl::FontStretchFromWidth(fontcore::PatternNumber(font, FC_WIDTH, FC_WIDTH_NORMAL))), style));
     for (int n = 0;; ++n) {
       const std::u16string family = FamilyOf(font, n);
       if (family.empty()) break;

@@ -47,6 +47,25 @@ TFontConfig::~TFontConfig() {
   if (FConfig) FcConfigDestroy(FConfig);
 }
 
+double PatternNumber(FcPattern* aPattern, const char* aObject, double aDefault) {
+  FcValue value;
+  if (FcPatternGet(aPattern, aObject, 0, &value) != FcResultMatch) return aDefault;
+  switch (value.type) {
+    case FcTypeInteger: return value.u.i;
+    case FcTypeDouble: return value.u.d;
+    default: return aDefault;
+  }
+}
+
+bool IsOutlineSfnt(FcPattern* aPattern) {
+  FcBool outline = FcTrue;
+  if (FcPatternGetBool(aPattern, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) return false;
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(aPattern, FC_FONTFORMAT, 0, &format) != FcResultMatch) return true;
+  const std::string_view text(reinterpret_cast<const char*>(format));
+  return text == "TrueType" || text == "CFF";
+}
+
 TFaceMetrics ReadFaceMetrics(FT_Face aFace) {
   TFaceMetrics m;
   m.UnitsPerEm = aFace->units_per_EM > 0 ? aFace->units_per_EM : 1000;

@@ -14,6 +14,7 @@
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct _FcConfig FcConfig;
+typedef struct _FcPattern FcPattern;
 
 namespace vekt::platform::fontcore {
 
@@ -44,6 +45,11 @@ class TFontConfig : public rtl::TInterfacedObject {
   std::once_flag FLoaded;
   FcConfig* FConfig = nullptr;
 };
+
+// A number property of a fontconfig pattern, or aDefault.
+double PatternNumber(FcPattern* aPattern, const char* aObject, double aDefault);
+// Whether fontconfig lists the font as an outline font in an sfnt format.
+bool IsOutlineSfnt(FcPattern* aPattern);
 
 // Face metrics in font units, y up, with the defaults fonts that lack a
 // table get: every font engine reports these same numbers.

@@ -51,31 +51,12 @@ bool ReadFileBytes(const std::string& aPath, std::vector<uint8_t>& aData) {
   return static_cast<bool>(file.read(reinterpret_cast<char*>(aData.data()), size));
 }
 
-double NumberOf(FcPattern* aPattern, const char* aObject, double aDefault) {
-  FcValue value;
-  if (FcPatternGet(aPattern, aObject, 0, &value) != FcResultMatch) return aDefault;
-  switch (value.type) {
-    case FcTypeInteger: return value.u.i;
-    case FcTypeDouble: return value.u.d;
-    default: return aDefault;
-  }
-}
-
-bool IsOutline(FcPattern* aPattern) {
-  FcBool outline = FcTrue;
-  if (FcPatternGetBool(aPattern, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) return false;
-  FcChar8* format = nullptr;
-  if (FcPatternGetString(aPattern, FC_FONTFORMAT, 0, &format) != FcResultMatch) return true;
-  const std::string text(reinterpret_cast<const char*>(format));
-  return text == "TrueType" || text == "CFF";
-}
-
 LONG WeightOf(FcPattern* aPattern) {
-  const double weight = FcWeightToOpenTypeDouble(NumberOf(aPattern, FC_WEIGHT, FC_WEIGHT_REGULAR));
+  const double weight = FcWeightToOpenTypeDouble(fontcore::PatternNumber(aPattern, FC_WEIGHT, FC_WEIGHT_REGULAR));
   return static_cast<LONG>(std::clamp(weight, 1.0, 999.0));
 }
 
-bool ItalicOf(FcPattern* aPattern) { return NumberOf(aPattern, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN; }
+bool ItalicOf(FcPattern* aPattern) { return fontcore::PatternNumber(aPattern, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN; }
 
 TEXTMETRICW EnumMetrics(LONG aWeight, bool aItalic, bool aOutline) {
   TEXTMETRICW metrics;
@@ -285,7 +266,7 @@ RefPtr<TFaceData> TFontTable::Map(const LOGFONTW& aLogFont) {
     FcPattern* candidate = candidates->fonts[i];
     FcChar8* file = nullptr;
     int index = 0;
-    if (!IsOutline(candidate) || FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch || !file)
+    if (!fontcore::IsOutlineSfnt(candidate) || FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch || !file)
       continue;
     FcPatternGetInteger(candidate, FC_INDEX, 0, &index);
     if (index < 0 || (index >> 16) != 0) continue;
@@ -331,7 +312,7 @@ int TFontTable::Enumerate(const LOGFONTW& aLogFont, FONTENUMPROCW aProc, LPARAM 
       FcPattern* font = fonts->fonts[i];
       FcChar8* name = nullptr;
       for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch && name; ++n)
-        add(rtl::Utf8ToUtf16(reinterpret_cast<const char*>(name)), WeightOf(font), ItalicOf(font), IsOutline(font));
+        add(rtl::Utf8ToUtf16(reinterpret_cast<const char*>(name)), WeightOf(font), ItalicOf(font), fontcore::IsOutlineSfnt(font));
     }
     if (fonts) FcFontSetDestroy(fonts);
   }
