@@ -1,15 +1,22 @@
-// The cross-platform widget-set deliverable. Its units arrive with the canvas
-// back end and components; until then it links the engine in and runs the
-// engine's start-up step.
+// The cross-platform widget-set deliverable: the canvas back end, its
+// manager and root, and the ".svg" bitmap codec it registers.
 #include "crossplatform/Package.h"
 
-#include "Common/Core/Exceptions.h"
 #include "Common/Package.h"
+#include "crossplatform/BitmapCodecSVG.h"
+#include "platform/fmx/BitmapCodec.h"
 
 namespace vekt::fmx {
 
 const char* PackageName() { return "VektFmx"; }
 
-void InitializePackage() { RegisterVektElements(); }
+void InitializePackage() {
+  RegisterVektElements();
+  // A second registration of the extension is refused by the registry.
+  platform::fmx::TBitmapCodecManager::RegisterBitmapCodecClass(
+      ".svg", "SVG files", false, [] { return std::unique_ptr<platform::fmx::TCustomBitmapCodec>(new TBitmapCodecSVG); });
+}
+
+void FinalizePackage() { platform::fmx::TBitmapCodecManager::UnregisterBitmapCodecClass(".svg"); }
 
 }  // namespace vekt::fmx

@@ -1,11 +1,15 @@
 #pragma once
-// The cross-platform widget-set deliverable's start-up step.
+// The cross-platform widget-set deliverable's start-up and shut-down steps.
 
 namespace vekt::fmx {
 
 const char* PackageName();
-// Registers the element families; its roots and components call it before
-// they create documents. Safe to call any number of times from any thread.
+// Registers the element families and the ".svg" bitmap codec ("SVG
+// files"); roots and components call it before they create documents.
+// Safe to call any number of times from any thread.
 void InitializePackage();
+// Unregisters the ".svg" codec; a later InitializePackage registers it
+// again.
+void FinalizePackage();
 
 }  // namespace vekt::fmx

@@ -29,13 +29,6 @@ void AddStop(cairo_pattern_t* aPattern, double aOffset, TAlphaColor aColor, doub
 
 double Side(float aSide) { return aSide == 0 || !std::isfinite(aSide) ? 1.0 : aSide; }
 
-// The path's bounds, without the stroke, in user space.
-TRectF PathExtents(cairo_t* aCairo) {
-  double x1, y1, x2, y2;
-  cairo_path_extents(aCairo, &x1, &y1, &x2, &y2);
-  return {float(x1), float(y1), float(x2), float(y2)};
-}
-
 }  // namespace
 
 TCanvas::TCanvas(cairo_surface_t* aSurface, int aWidth, int aHeight) { SetSurface(aSurface, aWidth, aHeight); }
@@ -343,14 +336,14 @@ void TCanvas::FillPath(const TPathData& aPath, float aOpacity) {
   if (!Drawable() || aPath.IsEmpty()) return;
   cairo_new_path(FCairo);
   if (!AddPath(FCairo, aPath)) return;
-  FillCurrentPath(aOpacity, PathExtents(FCairo));
+  FillCurrentPath(aOpacity, aPath.GetBounds());
 }
 
 void TCanvas::DrawPath(const TPathData& aPath, float aOpacity) {
   if (!Drawable() || aPath.IsEmpty()) return;
   cairo_new_path(FCairo);
   if (!AddPath(FCairo, aPath)) return;
-  StrokeCurrentPath(aOpacity, PathExtents(FCairo));
+  StrokeCurrentPath(aOpacity, aPath.GetBounds());
 }
 
 void TCanvas::DrawBitmap(const TBitmap& aBitmap, const TRectF& aSource, const TRectF& aDest, float aOpacity,

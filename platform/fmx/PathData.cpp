@@ -1,6 +1,7 @@
 #include "platform/fmx/PathData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vekt::platform::fmx {
 
@@ -37,22 +38,76 @@ TPointF TPathData::LastPoint() const noexcept {
   return {};
 }
 
+namespace {
+
+struct TBoundsBuilder {
+  bool Any = false;
+  TRectF R;
+  void Add(double x, double y) {
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    if (!Any) {
+      R = {fx, fy, fx, fy};
+      Any = true;
+      return;
+    }
+    R.Left = std::min(R.Left, fx);
+    R.Top = std::min(R.Top, fy);
+    R.Right = std::max(R.Right, fx);
+    R.Bottom = std::max(R.Bottom, fy);
+  }
+};
+
+// The parameters in (0, 1) where one coordinate of a cubic turns.
+int CubicExtrema(double p0, double p1, double p2, double p3, double (&t)[2]) {
+  const double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
+  int n = 0;
+  auto keep = [&](double v) {
+    if (v > 0 && v < 1) t[n++] = v;
+  };
+  if (std::abs(a) < 1e-12) {
+    if (std::abs(b) > 1e-12) keep(-c / b);
+    return n;
+  }
+  const double d = b * b - 4 * a * c;
+  if (d < 0) return 0;
+  const double s = std::sqrt(d);
+  keep((-b + s) / (2 * a));
+  keep((-b - s) / (2 * a));
+  return n;
+}
+
+double CubicAt(double p0, double p1, double p2, double p3, double t) {
+  const double u = 1 - t;
+  return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+}
+
+}  // namespace
+
 TRectF TPathData::GetBounds() const noexcept {
-  bool any = false;
-  TRectF r;
-  for (const TPathPoint& p : FPoints) {
-    if (p.Kind == TPathPointKind::Close) continue;
-    if (!any) {
-      r = {p.Point.X, p.Point.Y, p.Point.X, p.Point.Y};
-      any = true;
+  TBoundsBuilder b;
+  TPointF last;
+  for (size_t i = 0; i < FPoints.size(); ++i) {
+    const TPathPoint& p = FPoints[i];
+    if (p.Kind == TPathPointKind::Close) {
+      last = p.Point;
       continue;
     }
-    r.Left = std::min(r.Left, p.Point.X);
-    r.Top = std::min(r.Top, p.Point.Y);
-    r.Right = std::max(r.Right, p.Point.X);
-    r.Bottom = std::max(r.Bottom, p.Point.Y);
+    if (p.Kind == TPathPointKind::CurveTo && i + 2 < FPoints.size()) {
+      const TPointF c1 = p.Point, c2 = FPoints[i + 1].Point, e = FPoints[i + 2].Point;
+      double t[2];
+      for (int k = 0, n = CubicExtrema(last.X, c1.X, c2.X, e.X, t); k < n; ++k)
+        b.Add(CubicAt(last.X, c1.X, c2.X, e.X, t[k]), CubicAt(last.Y, c1.Y, c2.Y, e.Y, t[k]));
+      for (int k = 0, n = CubicExtrema(last.Y, c1.Y, c2.Y, e.Y, t); k < n; ++k)
+        b.Add(CubicAt(last.X, c1.X, c2.X, e.X, t[k]), CubicAt(last.Y, c1.Y, c2.Y, e.Y, t[k]));
+      b.Add(e.X, e.Y);
+      last = e;
+      i += 2;
+      continue;
+    }
+    b.Add(p.Point.X, p.Point.Y);
+    last = p.Point;
   }
-  return r;
+  return b.R;
 }
 
 void TPathData::ApplyMatrix(const TMatrix& aMatrix) noexcept {

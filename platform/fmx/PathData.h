@@ -43,8 +43,9 @@ class TPathData {
   // The last point that is not a close point's (the origin when none).
   TPointF LastPoint() const noexcept;
 
-  // The smallest rectangle holding every point but close points, control
-  // points included; (0, 0, 0, 0) for an empty path.
+  // The smallest rectangle holding the path's geometry: lines and the
+  // curves themselves (not their control points); (0, 0, 0, 0) for an
+  // empty path.
   TRectF GetBounds() const noexcept;
   void ApplyMatrix(const TMatrix& aMatrix) noexcept;
   void Translate(float aX, float aY) noexcept;

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include <harfbuzz/hb.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/fontcore/FontCore.h"
+#include "platform/fontcore/Shaping.h"
 #include "platform/rtl/Unicode.h"
 
 namespace vekt::platform::fmx {
@@ -65,8 +67,13 @@ FcPattern* Request(const std::string& aFamily, TFontStyles aStyle, char32_t aCha
 // A FreeType face with its own lock; glyphs load one at a time.
 struct TFace {
   FT_Face Face = nullptr;
+  std::string Path;
+  int Index = 0;
+  // The shaping font over the same file, made on first use (under Lock).
+  hb_font_t* Hb = nullptr;
   std::mutex Lock;
   ~TFace() {
+    if (Hb) hb_font_destroy(Hb);
     if (!Face) return;
     std::lock_guard lock(FontSystem().Library->Lock());
     FT_Done_Face(Face);
@@ -96,6 +103,36 @@ class TFontFaceSet {
     return face;
   }
 
+ // The kerning of the pair in font units, as the face's shaping gives it:
+  // 0 when the characters come from different faces or form a ligature.
+  double Kerning(char32_t aLeft, char32_t aRight, double& aUnitsPerEm) {
+    FT_UInt left = 0, right = 0;
+    TFace* face = FaceFor(aLeft, left);
+    if (!face || left == 0 || FaceFor(aRight, right) != face || right == 0) return 0;
+    std::lock_guard lock(face->Lock);
+    aUnitsPerEm = face->Face->units_per_EM > 0 ? face->Face->units_per_EM : 1000;
+    if (!face->Hb) {
+      hb_blob_t* blob = hb_blob_create_from_file(face->Path.c_str());
+      hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(face->Index));
+      hb_blob_destroy(blob);
+      face->Hb = hb_font_create(hbFace);
+      hb_face_destroy(hbFace);
+      hb_font_set_scale(face->Hb, static_cast<int>(aUnitsPerEm), static_cast<int>(aUnitsPerEm));
+    }
+    if (!FBuffer) FBuffer = hb_buffer_create();
+    std::u16string pair;
+    rtl::Utf16Append(pair, aLeft);
+    rtl::Utf16Append(pair, aRight);
+    fontcore::TShapedGlyphs shaped;
+    fontcore::ShapeLogical(face->Hb, FBuffer, pair, 0, static_cast<uint32_t>(pair.size()), 0, false, nullptr, shaped);
+    if (shaped.Glyphs.size() != 2) return 0;
+    return shaped.Advances[0] - hb_font_get_glyph_h_advance(face->Hb, shaped.Glyphs[0]);
+  }
+
+  ~TFontFaceSet() {
+    if (FBuffer) hb_buffer_destroy(FBuffer);
+  }
+
  private:
   std::shared_ptr<TFace> Open(char32_t aChar) {
     FcConfig* config = FontSystem().Config->Handle();
@@ -118,10 +155,18 @@ class TFontFaceSet {
         face = found->second;
       } else {
         face = std::make_shared<TFace>();
+        face->Path = path;
+        face->Index = index;
         std::lock_guard lock(FontSystem().Library->Lock());
-        if (FT_New_Face(FontSystem().Library->Handle(), path.c_str(), index, &face->Face) != 0 ||
-            !FT_IS_SCALABLE(face->Face))
+        if (FT_New_Face(FontSystem().Library->Handle(), path.c_str(), index, &face->Face) != 0) {
+          face->Face = nullptr;
           face.reset();
+        } else if (!FT_IS_SCALABLE(face->Face)) {
+          // Freed here, under the lock the face's destructor would take.
+          FT_Done_Face(face->Face);
+          face->Face = nullptr;
+          face.reset();
+        }
         FByFile.emplace(path + "#" + std::to_string(index), face);
       }
     }
@@ -134,6 +179,7 @@ class TFontFaceSet {
   std::shared_ptr<TFace> FPrimary;
   std::unordered_map<char32_t, std::shared_ptr<TFace>> FFallbacks;
   std::unordered_map<std::string, std::shared_ptr<TFace>> FByFile;
+  hb_buffer_t* FBuffer = nullptr;
 };
 
 TFont::TFont(std::string aFamily, float aSize, TFontStyles aStyle)
@@ -144,6 +190,12 @@ TFont::~TFont() = default;
 TFontFaceSet& TFont::Faces() {
   if (!FFaces) FFaces = std::make_unique<TFontFaceSet>(FFamily, FStyle);
   return *FFaces;
+}
+
+float TFont::Kerning(char32_t aLeft, char32_t aRight) {
+  double unitsPerEm = 1000;
+  const double kerning = Faces().Kerning(aLeft, aRight, unitsPerEm);
+  return static_cast<float>(kerning * FSize / unitsPerEm);
 }
 
 bool TFont::FamilyInstalled(const std::string& aFamily) {

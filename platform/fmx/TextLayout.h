@@ -34,6 +34,9 @@ class TFont {
   // The faces this font draws with, resolved on first use and shared by
   // the layouts made with it.
   TFontFaceSet& Faces();
+  // The change of the left character's advance when the right one follows
+  // it (kerning of the face's layout tables), in pixels.
+  float Kerning(char32_t aLeft, char32_t aRight);
 
   // Whether an installed face has this family name (fontconfig's generic
   // names, like "serif", count).

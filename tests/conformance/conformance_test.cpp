@@ -38,6 +38,9 @@
 #include "ImageTestSupport.h"
 #include "RenderJob.h"
 #include "platform/rtl/Stream.h"
+#include "Common/Xml/SaxParser.h"
+#include "crossplatform/ElementsFMX.h"
+#include "crossplatform/Render/BitmapFMX.h"
 #include "windows/Render/ContextD2d3D11Bitmap.h"
 #include "tests/support/RequiredInputs.h"
 
@@ -62,6 +65,7 @@ const std::set<std::string> kIgnored = {
 const std::string kFloorFile = std::string(VEKT_CONFORMANCE_DIR) + "/floor.txt";
 const std::string kPassingFile = std::string(VEKT_CONFORMANCE_DIR) + "/passing.txt";
 const std::string kD3D11FloorFile = std::string(VEKT_CONFORMANCE_DIR) + "/floor_d3d11.txt";
+const std::string kCanvasFloorFile = std::string(VEKT_CONFORMANCE_DIR) + "/floor_canvas.txt";
 
 struct TCounts {
   int Total = 0;
@@ -127,11 +131,58 @@ TProcLoadExternalResource SuiteFiles(const fs::path& aRoot) {
 }
 
 using TContextMaker = std::function<RefPtr<ISVGRenderContext>(int aWidth, int aHeight)>;
+// Draws one document of the suite at the reference picture's size; an
+// empty picture when it cannot be drawn.
+using TPainter = std::function<TRawImage(const fs::path& aFile, int aWidth, int aHeight)>;
 
-// aMaker makes the context each test draws into (the render job's own
-// when empty).
-TRun RenderSuite(const fs::path& aSuite, const char* aOutDir, const TContextMaker& aMaker = nullptr) {
-  const fs::path scratch = fs::temp_directory_path() / ("vekt-conformance-" + std::to_string(getpid()) + ".png");
+// Through the render job, into the context aMaker makes (the job's own when
+// empty).
+TPainter JobPainter(const fs::path& aSuite, const fs::path& aScratch, const TContextMaker& aMaker = nullptr) {
+  return [=](const fs::path& aFile, int aWidth, int aHeight) {
+    TRenderJob job;
+    job.CreateContext = aMaker;
+    job.OnLoadExternalResource = SuiteFiles(aSuite.parent_path());
+    job.Width = aWidth;
+    job.Height = aHeight;
+    std::string message;
+    // Relative references in the documents are resolved from their folder.
+    RefPtr<ISVGRenderContext> rc = job.RenderFile(aFile.string(), message);
+    return rc ? FileImage(*rc, aScratch) : TRawImage{};
+  };
+}
+
+// Through the canvas back end: the package's root and SVGRenderToBitmap
+// into a toolkit bitmap, each document at its own size and viewBox.
+TPainter CanvasPainter(const fs::path& aSuite, const fs::path& aScratch) {
+  return [=](const fs::path& aFile, int aWidth, int aHeight) {
+    TRawImage image;
+    try {
+      auto root = MakeRef<TSVGRootFmx>();
+      root->SetKeepObjectCaches(false);
+      root->SetOnLoadExternalResource(SuiteFiles(aSuite.parent_path()));
+      TSVGSaxParser parser;
+      parser.Parse(fs::absolute(aFile).string(), root.get(), nullptr);
+      RefPtr<ISVG> svg = root->GetSVG();
+      if (!svg) return image;
+      // The picture may be larger than the document: a document with a
+      // viewBox is fitted into it as its own preserveAspectRatio says; one
+      // without keeps its size, as the render job draws it.
+      const TSVGRect viewBox = svg->GetViewBox();
+      const bool fit = !viewBox.IsUndefined() && viewBox.GetWidth() > 0 && viewBox.GetHeight() > 0;
+      const TSVGPreserveAspectRatio aspect = svg->GetPreserveAspectRatio();
+      platform::fmx::TBitmap bitmap(aWidth, aHeight);
+      SVGRenderToBitmap(root.get(), &bitmap, TSVGRenderOptions{sroClippath, sroFilters}, fit, aspect.Align,
+                        aspect.MeetOrSlice, 0);
+      MakeRef<TSVGBitmapFMX>(&bitmap, csSRGB, true)->SaveToFile(aScratch.string());
+      if (!ReadPng(aScratch.string(), image)) image = TRawImage{};
+    } catch (const std::exception&) {
+      image = TRawImage{};
+    }
+    return image;
+  };
+}
+
+TRun RenderSuite(const fs::path& aSuite, const char* aOutDir, const TPainter& aPainter) {
   TRun run;
   for (const std::string& name : SuiteTests(aSuite)) {
     TCounts& c = run.Categories[name.substr(0, name.find('/'))];
@@ -139,16 +190,8 @@ TRun RenderSuite(const fs::path& aSuite, const char* aOutDir, const TContextMake
     run.Tests.insert(name);
     TRawImage expected;
     if (!ReadPng((aSuite / (name + ".png")).string(), expected)) continue;
-    TRenderJob job;
-    job.CreateContext = aMaker;
-    job.OnLoadExternalResource = SuiteFiles(aSuite.parent_path());
-    job.Width = static_cast<int>(expected.Width);
-    job.Height = static_cast<int>(expected.Height);
-    std::string message;
-    // Relative references in the documents are resolved from their folder.
-    RefPtr<ISVGRenderContext> rc = job.RenderFile((aSuite / (name + ".svg")).string(), message);
-    TRawImage actual;
-    if (rc) actual = FileImage(*rc, scratch);
+    const TRawImage actual =
+        aPainter(aSuite / (name + ".svg"), static_cast<int>(expected.Width), static_cast<int>(expected.Height));
     c.Strict += CompareImages(expected, actual, 1, true).Differing == 0;
     const auto lenient = CompareImages(expected, actual, testing_support::kLenientThreshold, true);
     if (MatchesLeniently(lenient)) {
@@ -158,6 +201,14 @@ TRun RenderSuite(const fs::path& aSuite, const char* aOutDir, const TContextMake
       WriteMismatch(aOutDir, name, actual, lenient.Picture);
     }
   }
+  return run;
+}
+
+fs::path ScratchFile() { return fs::temp_directory_path() / ("vekt-conformance-" + std::to_string(getpid()) + ".png"); }
+
+TRun RenderSuite(const fs::path& aSuite, const char* aOutDir, const TContextMaker& aMaker = nullptr) {
+  const fs::path scratch = ScratchFile();
+  TRun run = RenderSuite(aSuite, aOutDir, JobPainter(aSuite, scratch, aMaker));
   fs::remove(scratch);
   return run;
 }
@@ -273,6 +324,85 @@ TEST(Conformance, ReferenceSuiteDirect3D11Bitmap) {
   const TCategoryCounts floors = conformance::ReadFloors(floorIn, errors);
   for (const std::string& error : errors) ADD_FAILURE() << kD3D11FloorFile << ": " << error;
   // No list of matching tests is kept for this pass: only the floors.
+  for (const std::string& failure : conformance::CheckRun(floors, {}, lenient, run.Tests, run.Matching).Failures)
+    ADD_FAILURE() << failure;
+}
+
+// Tests the imaging-bitmap context matches that the canvas back end cannot,
+// by what its canvas and fonts are.
+const std::set<std::string> kCanvasKnownDifferences = {
+    // Canvas gradients pad (no spread method), radial ones have no focal
+    // point and their transform keeps no skew.
+    "paint-servers/linearGradient/attributes-via-xlink-href-complex-order",
+    "paint-servers/linearGradient/attributes-via-xlink-href-from-radialGradient",
+    "paint-servers/radialGradient/attributes-via-xlink-href-from-linearGradient",
+    "paint-servers/radialGradient/attributes-via-xlink-href-only-required",
+    "paint-servers/radialGradient/fx-resolving-2",
+    "paint-servers/radialGradient/fy-resolving-2",
+    "paint-servers/radialGradient/gradientUnits=userSpaceOnUse-with-percent",
+    // A canvas gradient spans the bounds of the path it paints, and text is
+    // painted one glyph outline at a time.
+    "painting/fill/linear-gradient-on-text",
+    "painting/fill/radial-gradient-on-text",
+    "painting/stroke/radial-gradient-on-text",
+    // The toolkit's fonts give no decoration metrics: lines sit at the SVG
+    // font fallbacks (fractions of the ascent).
+    "text/lengthAdjust/with-underline",
+    "text/text-decoration/all-types-inline",
+    "text/text-decoration/indirect",
+    "text/text-decoration/indirect-with-multiple-colors",
+    "text/text-decoration/style-resolving-1",
+    "text/text-decoration/style-resolving-3",
+    "text/text-decoration/tspan-decoration",
+    "text/text-decoration/underline",
+    "text/text-decoration/underline-with-rotate-list-3",
+    "text/text-decoration/underline-with-rotate-list-4",
+};
+
+// The suite drawn through the canvas back end (SVGRenderToBitmap into a
+// toolkit bitmap): its floors are kept in a file of their own, and of the
+// tests the imaging-bitmap context matches it matches at least 95 %, the
+// known differences left out.
+TEST(Conformance, ReferenceSuiteCanvas) {
+  const fs::path suite = SuiteFolder();
+  if (suite.empty()) VEKT_MISSING_INPUT("no reference suite");
+  const TRun wic = RenderSuite(suite, nullptr);
+  // VEKT_CONFORMANCE_OUT_CANVAS=DIR keeps this pass's mismatching pictures.
+  const char* outDir = std::getenv("VEKT_CONFORMANCE_OUT_CANVAS");
+  if (outDir) fs::create_directories(outDir);
+  const fs::path scratch = ScratchFile();
+  const TRun run = RenderSuite(suite, outDir, CanvasPainter(suite, scratch));
+  fs::remove(scratch);
+  std::printf("canvas back end:\n");
+  PrintTable(run);
+  int considered = 0, matched = 0;
+  for (const std::string& name : wic.Matching) {
+    if (kCanvasKnownDifferences.count(name)) continue;
+    ++considered;
+    if (run.Matching.count(name)) {
+      ++matched;
+    } else {
+      std::printf("matched by the imaging-bitmap context only: %s\n", name.c_str());
+    }
+  }
+  std::printf("parity: the canvas matches %d of the %d tests the imaging-bitmap context matches (%zu known "
+              "differences left out): %.1f %%\n",
+              matched, considered, kCanvasKnownDifferences.size(), considered ? 100.0 * matched / considered : 100.0);
+  EXPECT_GE(matched * 100, considered * 95) << "the canvas matches less than 95 % of the imaging-bitmap context";
+
+  TCategoryCounts lenient;
+  for (const auto& [category, c] : run.Categories) lenient[category] = c.Lenient;
+  if (std::getenv("VEKT_CONFORMANCE_UPDATE")) {
+    std::ofstream floors(kCanvasFloorFile);
+    conformance::WriteFloors(floors, lenient);
+    ASSERT_TRUE(floors) << "cannot rewrite " << kCanvasFloorFile;
+    return;
+  }
+  std::ifstream floorIn(kCanvasFloorFile);
+  ASSERT_TRUE(floorIn) << "missing " << kCanvasFloorFile;
+  std::vector<std::string> errors;
+  const TCategoryCounts floors = conformance::ReadFloors(floorIn, errors);
+  for (const std::string& error : errors) ADD_FAILURE() << kCanvasFloorFile << ": " << error;
   for (const std::string& failure : conformance::CheckRun(floors, {}, lenient, run.Tests, run.Matching).Failures)
     ADD_FAILURE() << failure;
 }

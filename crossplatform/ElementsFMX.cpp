@@ -1,0 +1,214 @@
+#include "crossplatform/ElementsFMX.h"
+
+#include <mutex>
+
+#include "Common/Core/Exceptions.h"
+#include "Common/Elements/RenderToContext.h"
+#include "Common/Text/TextLayout.h"
+#include "crossplatform/Package.h"
+#include "crossplatform/Render/ContextFMX.h"
+#include "crossplatform/Render/FmxConvert.h"
+#include "crossplatform/Render/FontFMX.h"
+#include "crossplatform/Render/PathDataFMX.h"
+#include "crossplatform/Render/PrintJobFMX.h"
+#include "platform/rtl/Time.h"
+
+namespace vekt {
+
+RefPtr<ISVGRenderContextCmdList> TSVGRenderContextFactory::CreateCmdList() const {
+  throw Exception("Rendering to a commandlist is not supported with current rendercontext settings.");
+}
+
+RefPtr<ISVGRenderContext> TSVGRenderContextFactory::CreateRenderContextCmdList(ISVGRenderContextCmdList*, double,
+                                                                              double, TSVGBufferQuality,
+                                                                              TSVGTextFormattingOptions) const {
+  throw Exception("Rendering to a commandlist is not supported with current rendercontext settings.");
+}
+
+RefPtr<ISVGPrintJob> TSVGRenderContextFactory::CreatePrintJob(const std::string&, TSVGBufferQuality,
+                                                              TSVGTextFormattingOptions) const {
+  throw Exception("Rendering to printer is not supported with current rendercontext settings.");
+}
+
+void TSVGRenderContextFactory::SetCanvas(ISVGRenderContext*, platform::fmx::TCanvas*) const {
+  throw Exception("Not supported.");
+}
+
+const TSVGRenderContextFactoryFMXCanvas& TSVGRenderContextFactoryFMXCanvas::Instance() {
+  static const TSVGRenderContextFactoryFMXCanvas instance;
+  return instance;
+}
+
+const std::type_info& TSVGRenderContextFactoryFMXCanvas::GetRenderContextClass() const {
+  return typeid(TSVGContextCanvasFMX);
+}
+
+RefPtr<ISVGRenderContext> TSVGRenderContextFactoryFMXCanvas::CreateRenderContextBitmap(
+    platform::fmx::TBitmap* aBitmap) const {
+  return RefPtr<ISVGRenderContext>(new TSVGContextBitmapFMX(aBitmap, csSRGB, true));
+}
+
+RefPtr<ISVGPrintJob> TSVGRenderContextFactoryFMXCanvas::CreatePrintJob(const std::string&, TSVGBufferQuality,
+                                                                       TSVGTextFormattingOptions) const {
+  return RefPtr<ISVGPrintJob>(new TSVGContextFMXPrintJob(platform::fmx::Printer()));
+}
+
+RefPtr<ISVGPathData> TSVGRenderContextFactoryFMXCanvas::CreatePathData() const {
+  return RefPtr<ISVGPathData>(new TSVGPathDataFMX);
+}
+
+RefPtr<ISVGPathDataList> TSVGRenderContextFactoryFMXCanvas::CreatePathDataList() const {
+  return RefPtr<ISVGPathDataList>(new TSVGPathDataListFMX);
+}
+
+void TSVGRenderContextFactoryFMXCanvas::SetCanvas(ISVGRenderContext* aContext, platform::fmx::TCanvas* aCanvas) const {
+  auto* context = dynamic_cast<TSVGContextCanvasFMX*>(aContext);
+  if (!context) throw ESvgException("Invalid class typecast");
+  context->SetCanvas(aCanvas);
+}
+
+RefPtr<ISVGTextLayout> TSVGFontSystemFactory::CreateTextLayout() const {
+  return RefPtr<ISVGTextLayout>(new TSVGBaseTextLayout);
+}
+
+RefPtr<ISVGCustomFontCollection> TSVGFontSystemFactory::CreateCustomFontCollection() const {
+  throw Exception("Custom font collection is not supported with current rendercontext settings.");
+}
+
+const TSVGFontSystemFactoryFMXCanvas& TSVGFontSystemFactoryFMXCanvas::Instance() {
+  static const TSVGFontSystemFactoryFMXCanvas instance;
+  return instance;
+}
+
+void TSVGFontSystemFactoryFMXCanvas::RegisterFontCollections(ISVGFontSource* aFontSource) const {
+  if (aFontSource) aFontSource->FontCollectionRegister(MakeRef<TSVGFontCollectionFMX>().get());
+}
+
+namespace {
+
+struct TSelection {
+  std::once_flag Once;
+  TSVGRenderContextType Type = rcNone;
+  const TSVGRenderContextFactory* Factory = nullptr;
+  std::once_flag FontOnce;
+  const TSVGFontSystemFactory* FontFactory = nullptr;
+};
+
+TSelection& Selection() {
+  static TSelection selection;
+  return selection;
+}
+
+}  // namespace
+
+TSVGRenderContextType TSVGRenderContextManager::GetRenderContextType() { return Selection().Type; }
+
+const TSVGRenderContextFactory& TSVGRenderContextManager::GetRenderContextFactoryClass() {
+  TSelection& s = Selection();
+  std::call_once(s.Once, [&] {
+    s.Factory = &TSVGRenderContextFactoryFMXCanvas::Instance();
+    s.Type = rcFMXCanvas;
+  });
+  return *s.Factory;
+}
+
+const TSVGFontSystemFactory& TSVGRenderContextManager::GetFontSystemFactoryClass() {
+  TSelection& s = Selection();
+  std::call_once(s.FontOnce, [&] { s.FontFactory = &TSVGFontSystemFactoryFMXCanvas::Instance(); });
+  return *s.FontFactory;
+}
+
+const std::type_info& TSVGRenderContextManager::GetRenderContextClass() {
+  return GetRenderContextFactoryClass().GetRenderContextClass();
+}
+
+void TSVGRenderContextManager::InitializeGraphics() { GetRenderContextFactoryClass().InitializeGraphics(); }
+void TSVGRenderContextManager::FinalizeGraphics() { GetRenderContextFactoryClass().FinalizeGraphics(); }
+
+RefPtr<ISVGRenderContext> TSVGRenderContextManager::CreateRenderContextBitmap(platform::fmx::TBitmap* aBitmap) {
+  if (!aBitmap) throw ESvgException("Invalid bitmap.");
+  return GetRenderContextFactoryClass().CreateRenderContextBitmap(aBitmap);
+}
+
+RefPtr<ISVGRenderContextCmdList> TSVGRenderContextManager::CreateCmdList() {
+  return GetRenderContextFactoryClass().CreateCmdList();
+}
+
+RefPtr<ISVGRenderContext> TSVGRenderContextManager::CreateRenderContextCmdList(ISVGRenderContextCmdList* aCmdList,
+                                                                              double aWidth, double aHeight,
+                                                                              TSVGBufferQuality aQuality,
+                                                                              TSVGTextFormattingOptions aOptions) {
+  return GetRenderContextFactoryClass().CreateRenderContextCmdList(aCmdList, aWidth, aHeight, aQuality, aOptions);
+}
+
+RefPtr<ISVGPrintJob> TSVGRenderContextManager::CreatePrintJob(const std::string& aJobName, TSVGBufferQuality aQuality,
+                                                              TSVGTextFormattingOptions aOptions) {
+  return GetRenderContextFactoryClass().CreatePrintJob(aJobName, aQuality, aOptions);
+}
+
+RefPtr<ISVGPathData> TSVGRenderContextManager::CreatePathData() { return GetRenderContextFactoryClass().CreatePathData(); }
+
+RefPtr<ISVGPathDataList> TSVGRenderContextManager::CreatePathDataList() {
+  return GetRenderContextFactoryClass().CreatePathDataList();
+}
+
+RefPtr<ISVGTextLayout> TSVGRenderContextManager::CreateTextLayout() {
+  return GetFontSystemFactoryClass().CreateTextLayout();
+}
+
+RefPtr<ISVGCustomFontCollection> TSVGRenderContextManager::CreateCustomFontCollection() {
+  return GetFontSystemFactoryClass().CreateCustomFontCollection();
+}
+
+void TSVGRenderContextManager::RegisterFontCollections(ISVGFontSource* aFontSource) {
+  GetFontSystemFactoryClass().RegisterFontCollections(aFontSource);
+}
+
+TSVGRootFmx::TSVGRootFmx() { fmx::InitializePackage(); }
+
+uint32_t TSVGRootFmx::GetTimerTime() { return platform::rtl::GetTickCount(); }
+
+RefPtr<ISVGTextLayout> TSVGRootFmx::CreateTextLayout() { return TSVGRenderContextManager::CreateTextLayout(); }
+
+RefPtr<ISVGCustomFontCollection> TSVGRootFmx::CreateCustomFontCollection() {
+  return TSVGRenderContextManager::CreateCustomFontCollection();
+}
+
+RefPtr<ISVGPathData> TSVGRootFmx::CreatePathData() { return TSVGRenderContextManager::CreatePathData(); }
+
+RefPtr<ISVGPathDataList> TSVGRootFmx::CreatePathDataList() { return TSVGRenderContextManager::CreatePathDataList(); }
+
+RefPtr<ISVGRoot> TSVGRootFmx::CreateRoot(const TSVGIri&) { return MakeRef<TSVGRootFmx>(); }
+
+void TSVGRootFmx::RegisterFontCollections(ISVGFontSource* aFontSource) {
+  TSVGRenderContextManager::RegisterFontCollections(aFontSource);
+}
+
+RefPtr<ISVGRoot> TSVGRootFmx::CreateCopy() {
+  auto copy = MakeRef<TSVGRootFmx>();
+  copy->Assign(this);
+  return copy;
+}
+
+void SVGRenderToBitmap(ISVGRoot* aRoot, platform::fmx::TBitmap* aBitmap, TSVGRenderOptions aRenderOptions,
+                       bool aAutoViewBox, TSVGAspectRatioAlign aAlign, TSVGAspectRatioMeetOrSlice aMeetOrSlice,
+                       TAlphaColor aClearColor) {
+  if (!aRoot || !aRoot->GetSVG() || !aBitmap || aBitmap->IsEmpty()) return;
+  RefPtr<ISVGRenderContext> rc = TSVGRenderContextManager::CreateRenderContextBitmap(aBitmap);
+  rc->BeginScene();
+  try {
+    rc->Clear(aClearColor);
+    SVGRenderToRenderContext(aRoot, rc.get(), aBitmap->Width(), aBitmap->Height(), aRenderOptions, aAutoViewBox,
+                             aAlign, aMeetOrSlice);
+  } catch (...) {
+    rc->EndScene();
+    throw;
+  }
+  rc->EndScene();
+}
+
+void CanvasMatrixMultiply(platform::fmx::TCanvas& aCanvas, const TSVGMatrix& aMatrix) {
+  aCanvas.SetMatrix(ToFmx(aMatrix) * aCanvas.Matrix());
+}
+
+}  // namespace vekt
