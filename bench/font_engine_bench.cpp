@@ -2,7 +2,8 @@
 // out by the font engine's text layout into glyph runs and outlined glyph by
 // glyph; and the same strings only shaped by the font system (itemised,
 // fonts resolved, shaped, no engine runs or outlines). The ratio of the two
-// is the share of the time spent in shaping.
+// is the share of the time spent in shaping. The GDI engine's layout does
+// the first job over the same strings.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,8 +11,10 @@
 
 #include "Common/Render/PathDataUtil.h"
 #include "RenderRoot.h"
+#include "tests/support/CollectionFontSource.h"
 #include "tests/support/GlyphRunRenderer.h"
 #include "windows/FontDWrite/TextLayoutDWrite.h"
+#include "windows/FontGDI/FontGDI.h"
 
 namespace {
 
@@ -43,21 +46,18 @@ struct TGlyphCounter {
       [this](const dwrite::DWRITE_GLYPH_RUN& aRun) { Glyphs += aRun.glyphCount; });
 };
 
-void BM_LayoutShapeAndOutline(benchmark::State& state) {
+// Lays out and outlines every string with layouts of type TLayout.
+template <class TLayout>
+void LayoutShapeAndOutline(benchmark::State& state, ISVGFontSource* aSource) {
   const std::vector<std::u16string> strings = Strings();
-  RefPtr<TSVGRenderRoot> root = MakeRef<TSVGRenderRoot>();
-  RefPtr<ISVGXMLDocument> doc = root->CreateSVGXMLDocument(false);
-  doc->LoadFromXML("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
-  root->DocAdd(doc.get());
-  auto* source = dynamic_cast<ISVGFontSource*>(doc.get());
   int64_t glyphs = 0;
   for (auto _ : state) {
     for (int i = 0; i < kStrings; ++i) {
-      RefPtr<TSVGTexLayoutDWrite> layout = MakeRef<TSVGTexLayoutDWrite>();
+      RefPtr<TLayout> layout = MakeRef<TLayout>();
       layout->SetFontFamily(kFamilies[i % 2]);
       layout->SetText(strings[static_cast<size_t>(i)]);
       TSVGGlyphRunList runs;
-      layout->GlyphRun(source, runs);
+      layout->GlyphRun(aSource, runs);
       RefPtr<TSVGPathDataUtil> path = MakeRef<TSVGPathDataUtil>();
       for (const RefPtr<ISVGGlyphRun>& run : runs) {
         TSVGMatrix matrix = TSVGMatrix::CreateIdentity();
@@ -73,7 +73,23 @@ void BM_LayoutShapeAndOutline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kStrings);
   state.counters["glyphs"] = static_cast<double>(glyphs) / static_cast<double>(state.iterations());
 }
+
+void BM_LayoutShapeAndOutline(benchmark::State& state) {
+  RefPtr<TSVGRenderRoot> root = MakeRef<TSVGRenderRoot>();
+  RefPtr<ISVGXMLDocument> doc = root->CreateSVGXMLDocument(false);
+  doc->LoadFromXML("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+  root->DocAdd(doc.get());
+  LayoutShapeAndOutline<TSVGTexLayoutDWrite>(state, dynamic_cast<ISVGFontSource*>(doc.get()));
+}
 BENCHMARK(BM_LayoutShapeAndOutline)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutShapeAndOutlineGDI(benchmark::State& state) {
+  RefPtr<TSVGFontCollectionGDI> fonts = MakeRef<TSVGFontCollectionGDI>();
+  RefPtr<testing_support::TCollectionFontSource> source =
+      MakeRef<testing_support::TCollectionFontSource>(fonts.get());
+  LayoutShapeAndOutline<TSVGTexLayoutGDI>(state, source.get());
+}
+BENCHMARK(BM_LayoutShapeAndOutlineGDI)->Unit(benchmark::kMillisecond);
 
 void BM_ShapeOnly(benchmark::State& state) {
   const std::vector<std::u16string> strings = Strings();

@@ -248,13 +248,44 @@ RefPtr<TFaceData> TFontTable::Map(const LOGFONTW& aLogFont) {
   if (!family.empty()) {
     if (RefPtr<TFaceData> face = MatchPrivate(family, weight, italic)) return face;
   }
+  return MapInstalled(family, weight, italic);
+}
+
+const std::vector<TFontTable::TInstalledFace>& TFontTable::InstalledList() {
+  std::call_once(FListed, [this] {
+    FcConfig* config = FConfig->Handle();
+    if (!config) return;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_OUTLINE, FC_FONTFORMAT, nullptr);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      FcPattern* font = fonts->fonts[i];
+      FcChar8* name = nullptr;
+      for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch && name; ++n)
+        FInstalledList.push_back({rtl::Utf8ToUtf16(reinterpret_cast<const char*>(name)), WeightOf(font),
+                                  ItalicOf(font), fontcore::IsOutlineSfnt(font)});
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+  });
+  return FInstalledList;
+}
+
+RefPtr<TFaceData> TFontTable::MapInstalled(const std::u16string& aFamily, LONG aWeight, bool aItalic) {
+  const std::u16string key = fontcore::FoldCase(aFamily) + u'\n' + static_cast<char16_t>(aWeight) +
+                             static_cast<char16_t>(aItalic ? 1 : 0);
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    if (const auto found = FMapped.find(key); found != FMapped.end()) return found->second;
+  }
   FcConfig* config = FConfig->Handle();
   if (!config) return nullptr;
   FcPattern* request = FcPatternCreate();
-  const std::string name = rtl::Utf16ToUtf8(family);
+  const std::string name = rtl::Utf16ToUtf8(aFamily);
   if (!name.empty()) FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcPatternAddDouble(request, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
-  FcPatternAddInteger(request, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddDouble(request, FC_WEIGHT, FcWeightFromOpenTypeDouble(aWeight));
+  FcPatternAddInteger(request, FC_SLANT, aItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(request, FC_OUTLINE, FcTrue);
   FcConfigSubstitute(config, request, FcMatchPattern);
   FcDefaultSubstitute(request);
@@ -273,6 +304,9 @@ RefPtr<TFaceData> TFontTable::Map(const LOGFONTW& aLogFont) {
     chosen = InstalledFace(reinterpret_cast<const char*>(file), static_cast<uint32_t>(index));
   }
   if (candidates) FcFontSetDestroy(candidates);
+  std::lock_guard<std::mutex> lock(FLock);
+  if (FMapped.size() >= kMaxCachedFaces) FMapped.clear();
+  FMapped.emplace(key, chosen);
   return chosen;
 }
 
@@ -301,21 +335,7 @@ int TFontTable::Enumerate(const LOGFONTW& aLogFont, FONTENUMPROCW aProc, LPARAM 
         for (const std::u16string& name : face->FamilyNames()) add(name, face->Weight(), face->Italic(), true);
     }
   }
-  if (FcConfig* config = FConfig->Handle()) {
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects =
-        FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_OUTLINE, FC_FONTFORMAT, nullptr);
-    FcFontSet* fonts = FcFontList(config, pattern, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    for (int i = 0; fonts && i < fonts->nfont; ++i) {
-      FcPattern* font = fonts->fonts[i];
-      FcChar8* name = nullptr;
-      for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch && name; ++n)
-        add(rtl::Utf8ToUtf16(reinterpret_cast<const char*>(name)), WeightOf(font), ItalicOf(font), fontcore::IsOutlineSfnt(font));
-    }
-    if (fonts) FcFontSetDestroy(fonts);
-  }
+  for (const TInstalledFace& face : InstalledList()) add(face.Family, face.Weight, face.Italic, face.Outline);
   int answer = 1;
   for (const auto& [logFont, metrics, type] : entries) {
     answer = aProc(&logFont, &metrics, type, aParam);

@@ -49,7 +49,22 @@ class TFontTable {
   RefPtr<fontcore::TFontConfig> FConfig;
   std::mutex FLock;
   std::vector<TPrivateFont> FPrivate;
+  struct TInstalledFace {
+    std::u16string Family;
+    LONG Weight;
+    bool Italic;
+    bool Outline;
+  };
+  const std::vector<TInstalledFace>& InstalledList();
+  RefPtr<TFaceData> MapInstalled(const std::u16string& aFamily, LONG aWeight, bool aItalic);
+
   std::unordered_map<std::string, RefPtr<TFaceData>> FInstalled;
+  // The installed faces by family as fontconfig lists them, read once: the
+  // configuration is never reloaded.
+  std::once_flag FListed;
+  std::vector<TInstalledFace> FInstalledList;
+  // fontconfig's choices by family, weight and style.
+  std::unordered_map<std::u16string, RefPtr<TFaceData>> FMapped;
   uintptr_t FNextHandle = 0;
 };
 

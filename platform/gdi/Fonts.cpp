@@ -133,6 +133,28 @@ std::map<std::pair<uint16_t, uint16_t>, int> KernTable(FT_Face aFace) {
 
 }  // namespace
 
+const std::vector<KERNINGPAIR>& TFaceData::KerningPairs() {
+  if (FKerningRead) return FKerningPairs;
+  FKerningRead = true;
+  const std::map<std::pair<uint16_t, uint16_t>, int> glyphPairs = KernTable(FFace);
+  if (glyphPairs.empty()) return FKerningPairs;
+  // Pairs are reported by character: each glyph by its lowest code.
+  std::unordered_map<FT_UInt, uint16_t> codeOf;
+  FT_UInt glyph = 0;
+  for (FT_ULong code = FT_Get_First_Char(FFace, &glyph); glyph != 0 && code <= 0xFFFF;
+       code = FT_Get_Next_Char(FFace, code, &glyph))
+    codeOf.emplace(glyph, static_cast<uint16_t>(code));
+  for (const auto& [key, amount] : glyphPairs) {
+    const auto first = codeOf.find(key.first);
+    const auto second = codeOf.find(key.second);
+    if (first != codeOf.end() && second != codeOf.end()) FKerningPairs.push_back({first->second, second->second, amount});
+  }
+  std::sort(FKerningPairs.begin(), FKerningPairs.end(), [](const KERNINGPAIR& aLeft, const KERNINGPAIR& aRight) {
+    return aLeft.wFirst != aRight.wFirst ? aLeft.wFirst < aRight.wFirst : aLeft.wSecond < aRight.wSecond;
+  });
+  return FKerningPairs;
+}
+
 LONG TGdiFont::Round(double aUnits) const { return static_cast<LONG>(std::lround(aUnits * Scale)); }
 
 TGdiFont* SelectedFont(HDC aDC) { return RealisedFont(aDC); }
@@ -250,25 +272,10 @@ DWORD GetKerningPairsW(HDC aDC, DWORD aCount, KERNINGPAIR* aPairs) {
   if (!font) return 0;
   TFaceData& face = *font->Face;
   std::lock_guard<std::mutex> lock(face.Lock());
-  const FT_Face ft = face.Face();
-  const std::map<std::pair<uint16_t, uint16_t>, int> glyphPairs = KernTable(ft);
-  if (glyphPairs.empty()) return 0;
-  // Pairs are reported by character: each glyph by its lowest code.
-  std::unordered_map<FT_UInt, uint16_t> codeOf;
-  FT_UInt glyph = 0;
-  for (FT_ULong code = FT_Get_First_Char(ft, &glyph); glyph != 0 && code <= 0xFFFF;
-       code = FT_Get_Next_Char(ft, code, &glyph))
-    codeOf.emplace(glyph, static_cast<uint16_t>(code));
-  std::vector<KERNINGPAIR> pairs;
-  for (const auto& [key, amount] : glyphPairs) {
-    const auto first = codeOf.find(key.first);
-    const auto second = codeOf.find(key.second);
-    if (first == codeOf.end() || second == codeOf.end()) continue;
-    pairs.push_back({first->second, second->second, font->Round(amount)});
-  }
+  const std::vector<KERNINGPAIR>& pairs = face.KerningPairs();
   if (!aPairs) return static_cast<DWORD>(pairs.size());
   const size_t copied = std::min<size_t>(aCount, pairs.size());
-  std::copy_n(pairs.begin(), copied, aPairs);
+  for (size_t i = 0; i < copied; ++i) aPairs[i] = {pairs[i].wFirst, pairs[i].wSecond, font->Round(pairs[i].iKernAmount)};
   return static_cast<DWORD>(copied);
 }
 

@@ -37,6 +37,9 @@ class TFaceData : public rtl::TInterfacedObject {
   LONG WidthClass() const { return FWidthClass; }
   uint32_t FaceCount() const { return FFaceCount; }
   bool IsCff() const { return FCff; }
+  // The kern table's pairs by character, amounts in font units, read on
+  // first use; call with Lock held.
+  const std::vector<KERNINGPAIR>& KerningPairs();
   // Whether any of its family names is aName, without regard to case.
   bool HasFamily(std::u16string_view aName) const;
 
@@ -56,6 +59,8 @@ class TFaceData : public rtl::TInterfacedObject {
   LONG FWidthClass = 5;
   uint32_t FFaceCount = 1;
   bool FCff = false;
+  bool FKerningRead = false;
+  std::vector<KERNINGPAIR> FKerningPairs;
 };
 
 struct TGdiObject {

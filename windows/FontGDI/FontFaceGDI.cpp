@@ -139,7 +139,8 @@ void TSVGFontFaceGDI::CreateFont() {
       FKerningPairs.resize(count);
       FKerningPairs.resize(gdi::GetKerningPairsW(dc, count, FKerningPairs.data()));
       // GDI gives the pairs in no stated order; lookups bisect.
-      std::sort(FKerningPairs.begin(), FKerningPairs.end(), PairLess);
+      if (!std::is_sorted(FKerningPairs.begin(), FKerningPairs.end(), PairLess))
+        std::sort(FKerningPairs.begin(), FKerningPairs.end(), PairLess);
     }
   } else {
     FOutlineTextmetric = {};

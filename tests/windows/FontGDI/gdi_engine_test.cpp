@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/rtl/StringList.h"
+#include "tests/support/CollectionFontSource.h"
 #include "platform/rtl/Unicode.h"
 #include "tests/windows/FontDWrite/EngineFixture.h"
 #include "tests/windows/FontDWrite/LayoutFixture.h"
@@ -14,33 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The font-system factory of these tests: families from one collection.
-class TCollectionSource : public TInterfacedObject, public virtual ISVGFontSource {
- public:
-  explicit TCollectionSource(ISVGFontCollection* aCollection) : FCollection(aCollection) {}
-  void ClearCollectionList() override {}
-  void GetFontCollectionList(std::vector<RefPtr<ISVGFontCollection>>& aList) override { aList.push_back(FCollection); }
-  bool SelectBestMatch(const platform::rtl::TStringList& aFamilyNames, TSVGFontStyle aStyle, TSVGFontVariant aVariant,
-                       TSVGFontWeight aWeight, TSVGFontStretch aStretch, double aSize,
-                       RefPtr<ISVGFontDescriptor>& aDescriptor) override {
-    for (int i = 0; i < aFamilyNames.Count(); ++i)
-      if (SelectBestMatch(aFamilyNames[i], aStyle, aVariant, aWeight, aStretch, aSize, aDescriptor)) return true;
-    return false;
-  }
-  bool SelectBestMatch(const std::string& aFamily, TSVGFontStyle aStyle, TSVGFontVariant aVariant,
-                       TSVGFontWeight aWeight, TSVGFontStretch aStretch, double,
-                       RefPtr<ISVGFontDescriptor>& aDescriptor) override {
-    RefPtr<ISVGFontFamily> family;
-    return FCollection->SelectByFamilyName(aFamily, family) &&
-           family->SelectBestMatch(aStyle, aVariant, aWeight, aStretch, aDescriptor);
-  }
-  void FontCollectionAddCustomFont(platform::rtl::TStream&) override {}
-  void FontCollectionRegister(ISVGFontCollection*) override {}
-  void FontCollectionUnRegister(ISVGFontCollection*) override {}
-
- private:
-  RefPtr<ISVGFontCollection> FCollection;
-};
+using TCollectionSource = testing_support::TCollectionFontSource;
 
 class GdiEngine : public LayoutFixture {
  protected:
@@ -238,6 +213,36 @@ TEST_F(GdiEngine, DataThatIsNoFontAddsNothing) {
   EXPECT_EQ(log.size(), 3u);
   RefPtr<ISVGFontFamily> family;
   EXPECT_FALSE(collection->SelectByFamilyName("DejaVu Sans", family));
+}
+
+}  // namespace
+}  // namespace vekt::test
+
+namespace vekt::test {
+namespace {
+
+// Fonts damaged inside (bytes changed across the glyph data) still load or
+// are refused, and shape and outline without fault.
+TEST_F(GdiEngine, DamagedFontsShapeAndOutlineWithoutFault) {
+  const std::string ttf = Renamed(ReadFile(DejaVuSansPath()));
+  uint32_t seed = 12345;
+  for (int round = 0; round < 12; ++round) {
+    std::string damaged = ttf;
+    for (int n = 0; n < 64; ++n) {
+      seed = seed * 1103515245u + 12345u;
+      damaged[(seed >> 8) % damaged.size()] = static_cast<char>(seed >> 24);
+    }
+    RefPtr<TSVGCustomFontCollectionGDI> collection = MakeRef<TSVGCustomFontCollectionGDI>();
+    collection->OnLog = [](const std::string&) {};
+    LoadBytes(*collection, damaged);
+    if (collection->Entries().empty()) continue;
+    const TSVGGlyphRunList runs =
+        GdiRuns(u"office \u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627", collection.get(),
+                collection->Entries()[0].FontName);
+    for (const RefPtr<ISVGGlyphRun>& run : runs)
+      for (int32_t glyph : run->GetGlyphIndices()) OutlineBounds(*run, glyph);
+    collection->RemoveFont(collection->Entries()[0].FontName);
+  }
 }
 
 }  // namespace
