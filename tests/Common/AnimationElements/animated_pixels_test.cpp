@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,9 @@ struct TFrameCase {
 };
 
 std::array<int, 4> CentreAt(const std::string& aBody, uint32_t aTimeMs) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "vekt-animated-pixels.svg";
+  // Cases run as processes of their own at the same time: one file each.
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("vekt-animated-pixels-" + std::to_string(getpid()) + ".svg");
   std::ofstream(file) << "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>" << aBody << "</svg>";
   TRenderJob job;
   job.TimeMs = aTimeMs;
