@@ -5,6 +5,7 @@
 
 #include "platform/rtl/StringList.h"
 #include "tests/support/CollectionFontSource.h"
+#include "tests/support/RequiredInputs.h"
 #include "platform/rtl/Unicode.h"
 #include "tests/windows/FontDWrite/EngineFixture.h"
 #include "tests/windows/FontDWrite/LayoutFixture.h"
@@ -243,6 +244,200 @@ TEST_F(GdiEngine, DamagedFontsShapeAndOutlineWithoutFault) {
       for (int32_t glyph : run->GetGlyphIndices()) OutlineBounds(*run, glyph);
     collection->RemoveFont(collection->Entries()[0].FontName);
   }
+}
+
+}  // namespace
+}  // namespace vekt::test
+
+namespace vekt::test {
+namespace {
+
+// Records what a glyph outline sends to its sink.
+class TRecordingSink : public TInterfacedObject, public virtual ISVGPathDataSink {
+ public:
+  std::vector<std::string> Calls;
+  std::vector<TSVGPoint> Points;
+  void BeginFigure() override { Calls.push_back("begin"); }
+  void EndFigure() override { Calls.push_back("end"); }
+  void MoveTo(const TSVGPoint& aP) override { Add("move", {aP}); }
+  void CurveTo(const TSVGPoint& a1, const TSVGPoint& a2, const TSVGPoint& a3) override { Add("cubic", {a1, a2, a3}); }
+  void LineTo(const TSVGPoint& aP) override { Add("line", {aP}); }
+  void ClosePath(bool) override { Calls.push_back("close"); }
+  void AddQuadCurve(const TSVGPoint& a1, const TSVGPoint& a2, const TSVGPoint& a3) override {
+    Add("quad", {a1, a2, a3});
+  }
+  void AddArc(const TSVGPoint&, const TSVGPoint&, double, bool, bool, const TSVGPoint&) override {
+    Calls.push_back("arc");
+  }
+
+ private:
+  void Add(const char* aCall, std::initializer_list<TSVGPoint> aPoints) {
+    Calls.push_back(aCall);
+    Points.insert(Points.end(), aPoints);
+  }
+};
+
+// A native outline: one contour from the start through the records.
+std::vector<uint8_t> Contour(std::pair<int16_t, int16_t> aStart,
+                             const std::vector<std::pair<gdi::WORD, std::vector<std::pair<int16_t, int16_t>>>>& aRecords) {
+  std::vector<uint8_t> out(16);
+  auto put = [&](const void* aData, size_t aSize) {
+    const auto* bytes = static_cast<const uint8_t*>(aData);
+    out.insert(out.end(), bytes, bytes + aSize);
+  };
+  auto fixed = [](int16_t aValue) { return gdi::FIXED{0, aValue}; };
+  for (const auto& [type, points] : aRecords) {
+    const gdi::WORD count = static_cast<gdi::WORD>(points.size());
+    put(&type, 2);
+    put(&count, 2);
+    for (const auto& [x, y] : points) {
+      const gdi::POINTFX p{fixed(x), fixed(y)};
+      put(&p, sizeof p);
+    }
+  }
+  const gdi::TTPOLYGONHEADER header{static_cast<gdi::DWORD>(out.size()), gdi::TT_POLYGON_TYPE,
+                                    {fixed(aStart.first), fixed(aStart.second)}};
+  std::memcpy(out.data(), &header, 16);
+  return out;
+}
+
+std::vector<std::string> Replay(const std::vector<uint8_t>& aBuffer, TRecordingSink* aSink = nullptr) {
+  RefPtr<TRecordingSink> sink = aSink ? RefPtr<TRecordingSink>(aSink) : MakeRef<TRecordingSink>();
+  RefPtr<TSVGGlyphGDI> glyph = MakeRef<TSVGGlyphGDI>(1, gdi::GLYPHMETRICS{}, aBuffer);
+  glyph->AddOutline(sink.get(), TSVGMatrix::CreateIdentity());
+  return sink->Calls;
+}
+
+// Three points of one quadratic record make two curves that meet at the
+// midpoint of the two controls; cubic records come out as cubic curves.
+TEST(GlyphOutlineGDI, RecordsBecomeCurvesWithImpliedPoints) {
+  RefPtr<TRecordingSink> sink = MakeRef<TRecordingSink>();
+  const auto buffer = Contour({0, 0}, {{gdi::TT_PRIM_QSPLINE, {{10, 20}, {30, 20}, {40, 0}}},
+                                       {gdi::TT_PRIM_CSPLINE, {{40, -10}, {10, -10}, {0, 0}}},
+                                       {gdi::TT_PRIM_LINE, {{0, 5}}}});
+  EXPECT_EQ(Replay(buffer, sink.get()),
+            (std::vector<std::string>{"begin", "move", "quad", "quad", "cubic", "line", "close", "end"}));
+  // y is flipped: the native outline's y axis points up.
+  const std::vector<TSVGPoint> expected = {{0, 0},   {0, 0},   {10, -20}, {20, -20}, {20, -20}, {30, -20}, {40, 0},
+                                           {40, 10}, {10, 10}, {0, 0},    {0, -5}};
+  ASSERT_EQ(sink->Points.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(sink->Points[i].X, expected[i].X) << i;
+    EXPECT_EQ(sink->Points[i].Y, expected[i].Y) << i;
+  }
+}
+
+// Damaged buffers end the walk where they stop making sense; the figure is
+// always closed.
+TEST(GlyphOutlineGDI, MalformedBuffersStopInsideTheirBounds) {
+  const auto good = Contour({0, 0}, {{gdi::TT_PRIM_LINE, {{1, 1}, {2, 0}}}});
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Buffer;
+    std::vector<std::string> Calls;
+  };
+  std::vector<TCase> cases;
+  cases.push_back({"empty", {}, {"begin", "end"}});
+  cases.push_back({"short header", std::vector<uint8_t>(good.begin(), good.begin() + 10), {"begin", "end"}});
+  auto wrongType = good;
+  wrongType[4] = 7;
+  cases.push_back({"wrong type", wrongType, {"begin", "end"}});
+  auto longContour = good;
+  longContour[0] = 200;
+  cases.push_back({"contour past the end", longContour, {"begin", "end"}});
+  auto manyPoints = good;
+  manyPoints[18] = 0xFF;
+  cases.push_back({"record past the contour", manyPoints, {"begin", "move", "end"}});
+  auto cut = good;
+  cut.pop_back();
+  cases.push_back({"cut short", cut, {"begin", "end"}});
+  auto tiny = good;
+  tiny[0] = 4;
+  cases.push_back({"contour shorter than its header", tiny, {"begin", "end"}});
+  auto unknown = good;
+  unknown[16] = 9;
+  cases.push_back({"unknown record", unknown, {"begin", "move", "close", "end"}});
+  auto twice = good;
+  twice.insert(twice.end(), good.begin(), good.end());
+  cases.push_back({"two contours", twice,
+                   {"begin", "move", "line", "line", "close", "move", "line", "line", "close", "end"}});
+  for (const TCase& c : cases) EXPECT_EQ(Replay(c.Buffer), c.Calls) << c.Name;
+}
+
+// The suite's CFF font without its colour bitmaps, which make FreeType
+// take it for a bitmap font.
+std::string CffFont(const std::string& aOtf) {
+  std::vector<fontbuilder::TTable> tables;
+  const uint16_t count = fontbuilder::ReadBE16(aOtf, 4);
+  for (uint16_t i = 0; i < count; ++i) {
+    const size_t entry = 12 + 16u * i;
+    const std::string tag = aOtf.substr(entry, 4);
+    if (tag == "sbix") continue;
+    tables.push_back({tag, aOtf.substr(fontbuilder::ReadBE32(aOtf, entry + 8), fontbuilder::ReadBE32(aOtf, entry + 12))});
+  }
+  return fontbuilder::BuildSfnt(tables, 0x4F54544Fu);
+}
+
+// A CFF font from file and memory: its glyphs come out whole, as cubic
+// curves.
+TEST_F(GdiEngine, OpenTypeFontsWithCubicOutlinesLoadWhole) {
+  const std::string suiteFont = SuiteFontsDir() + "/CFF-and-SBIX.otf";
+  if (!fs::exists(suiteFont)) {
+    if (testing_support::InputsRequired()) ADD_FAILURE() << "missing: the reference suite's fonts";
+    GTEST_SKIP() << "the reference suite's fonts are not present";
+  }
+  const std::string otf = CffFont(ReadFile(suiteFont));
+  const fs::path path = fs::temp_directory_path() / ("vekt-gdi-cff-" + std::to_string(getpid()) + ".otf");
+  std::ofstream(path, std::ios::binary) << otf;
+  RefPtr<TSVGCustomFontCollectionDWrite> dwFonts = MakeRef<TSVGCustomFontCollectionDWrite>();
+  LoadBytes(*dwFonts, otf);
+  RefPtr<ISVGFontFace> dwFace = FaceOf(*dwFonts, "CFF Outlines and SBIX");
+  ASSERT_TRUE(dwFace);
+  for (bool fromFile : {true, false}) {
+    RefPtr<TSVGCustomFontCollectionGDI> collection = MakeRef<TSVGCustomFontCollectionGDI>();
+    if (fromFile) {
+      collection->LoadFromFile(path.string());
+    } else {
+      LoadBytes(*collection, otf);
+    }
+    ASSERT_EQ(collection->Entries().size(), 1u);
+    EXPECT_FALSE(collection->Entries()[0].OwnsFontFile);
+    const TSVGGlyphRunList runs = GdiRuns(u"AB", collection.get(), "CFF Outlines and SBIX");
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0]->GetGlyphIndices().size(), 2u);
+    for (int32_t glyph : runs[0]->GetGlyphIndices()) {
+      RefPtr<TRecordingSink> sink = MakeRef<TRecordingSink>();
+      runs[0]->AddOutline(glyph, sink.get(), TSVGMatrix::CreateIdentity());
+      EXPECT_NE(std::count(sink->Calls.begin(), sink->Calls.end(), "cubic"), 0) << glyph;
+      EXPECT_EQ(std::count(sink->Calls.begin(), sink->Calls.end(), "quad"), 0) << glyph;
+      EXPECT_EQ(std::count(sink->Calls.begin(), sink->Calls.end(), "move"),
+                std::count(sink->Calls.begin(), sink->Calls.end(), "close"));
+      RefPtr<TSVGPathDataUtil> dwPath = MakeRef<TSVGPathDataUtil>();
+      dwFace->AddOutline(glyph, dwPath.get(), 20, TSVGMatrix::CreateIdentity());
+      const TSVGRect expected = dwPath->GetBounds();
+      const TSVGRect actual = OutlineBounds(*runs[0], glyph);
+      EXPECT_NEAR(actual.Left, expected.Left, 1e-3);
+      EXPECT_NEAR(actual.Top, expected.Top, 1e-3);
+      EXPECT_NEAR(actual.Right, expected.Right, 1e-3);
+      EXPECT_NEAR(actual.Bottom, expected.Bottom, 1e-3);
+    }
+  }
+  fs::remove(path);
+}
+
+// Data that converts but that GDI refuses leaves no temporary file behind.
+TEST_F(GdiEngine, RefusedFontsLeaveNoTemporaryFile) {
+  const fs::path file = fs::temp_directory_path() / ("vekt-gdi-refused-" + std::to_string(getpid()) + ".woff");
+  std::ofstream(file, std::ios::binary) << std::string("\x00\x01\x00\x00", 4) + std::string(60, '\xFF');
+  const size_t before = TemporaryFonts();
+  RefPtr<TSVGCustomFontCollectionGDI> collection = MakeRef<TSVGCustomFontCollectionGDI>();
+  std::vector<std::string> log;
+  collection->OnLog = [&](const std::string& aLine) { log.push_back(aLine); };
+  collection->LoadFromFile(file.string());
+  EXPECT_TRUE(collection->Entries().empty());
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(TemporaryFonts(), before);
+  fs::remove(file);
 }
 
 }  // namespace
