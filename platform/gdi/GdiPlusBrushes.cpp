@@ -136,15 +136,25 @@ PathGradientBrush::PathGradientBrush(const GraphicsPath* aPath) {
     return;
   }
   aPath->GetBounds(&FBounds);
+  FCenter = {FBounds.X + FBounds.Width / 2, FBounds.Y + FBounds.Height / 2};
   FColors = {Color(0xFFFFFFFFu), Color(0xFF000000u)};
   FPositions = {0, 1};
   FWrapMode = WrapModeClamp;
 }
 
+Status PathGradientBrush::SetCenterPoint(const PointF& aPoint) {
+  if (!Finite(aPoint.X) || !Finite(aPoint.Y)) return InvalidParameter;
+  FCenter = aPoint;
+  return Ok;
+}
+
 cairo_pattern_t* PathGradientBrush::CreatePattern() const {
   if (FStatus != Ok || !(FBounds.Width > 0) || !(FBounds.Height > 0)) return Transparent();
-  // A unit circle at the origin, placed on the ellipse of the bounds.
-  cairo_pattern_t* pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+  // The unit circle at the origin, placed on the ellipse of the bounds; the
+  // centre point in the same units.
+  const double cx = (FCenter.X - FBounds.X) / FBounds.Width * 2 - 1;
+  const double cy = (FCenter.Y - FBounds.Y) / FBounds.Height * 2 - 1;
+  cairo_pattern_t* pattern = cairo_pattern_create_radial(cx, cy, 0, 0, 0, 1);
   AddStops(pattern, true);
   SetExtend(pattern);
   Matrix placement(FBounds.Width / 2, 0, 0, FBounds.Height / 2, FBounds.X + FBounds.Width / 2,

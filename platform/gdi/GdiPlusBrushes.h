@@ -105,10 +105,14 @@ class PathGradientBrush : public GradientBrush {
   Brush* Clone() const override { return new PathGradientBrush(*this); }
   Status GetLastStatus() const { return FStatus; }
   const RectF& GetBoundary() const { return FBounds; }
+  // Where position 1 lies (the middle of the bounds unless set); a point
+  // outside the boundary is kept there.
+  Status SetCenterPoint(const PointF& aPoint);
   cairo_pattern_t* CreatePattern() const override;
 
  private:
   RectF FBounds;
+  PointF FCenter;
   Status FStatus = Ok;
 };
 

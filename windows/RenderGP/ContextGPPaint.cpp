@@ -1,0 +1,193 @@
+// Fill and stroke set-up of the GDI+ context: brushes for solid colours,
+// gradients and bitmaps, and the pen.
+
+#include <cmath>
+
+#include "Common/Core/GeomUtility.h"
+#include "Common/Core/PaintRecords.h"
+#include "Common/Render/PixelMath.h"
+#include "windows/RenderGP/ContextGP.h"
+
+namespace vekt {
+
+namespace {
+
+gdiplus::Matrix ToGP(const TSVGMatrix& aM) {
+  return gdiplus::Matrix(static_cast<float>(aM.m11), static_cast<float>(aM.m12), static_cast<float>(aM.m21),
+                         static_cast<float>(aM.m22), static_cast<float>(aM.m31), static_cast<float>(aM.m32));
+}
+
+std::unique_ptr<gdiplus::Brush> Solid(TAlphaColor aColor) {
+  return std::make_unique<gdiplus::SolidBrush>(gdiplus::Color(aColor));
+}
+
+gdiplus::Color StopColor(const TSVGGradientPoint& aPoint, double aAlpha) {
+  return gdiplus::Color(SVGMakeColor(aPoint.Color, aPoint.Opacity * aAlpha));
+}
+
+gdiplus::LineCap ToGP(TSVGStrokeCap aCap) {
+  switch (aCap) {
+    case scRound: return gdiplus::LineCapRound;
+    case scSquare: return gdiplus::LineCapSquare;
+    default: return gdiplus::LineCapFlat;
+  }
+}
+
+gdiplus::LineJoin ToGP(TSVGStrokeJoin aJoin) {
+  switch (aJoin) {
+    case sjRound: return gdiplus::LineJoinRound;
+    case sjBevel: return gdiplus::LineJoinBevel;
+    default: return gdiplus::LineJoinMiter;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPBrush(ISVGBrush* aBrush, double aAlpha) {
+  const TSVGBrushType type = aBrush ? aBrush->GetBrushType() : btUnknown;
+  if (type == btSolid || type == btUnknown) {
+    if (auto* solid = dynamic_cast<ISVGSolidBrush*>(aBrush)) return Solid(SVGMakeColor(solid->GetColor(), aAlpha));
+  }
+  if (type != btSolid && type != btBitmap) {
+    if (auto* gradient = dynamic_cast<ISVGGradientBrush*>(aBrush)) return CreateGPGradientBrush(gradient, aAlpha);
+  }
+  if (type == btBitmap || type == btUnknown) {
+    if (auto* bitmap = dynamic_cast<ISVGBitmapBrush*>(aBrush)) return CreateGPBitmapBrush(bitmap, aAlpha);
+  }
+  return Solid(0);
+}
+
+std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPGradientBrush(ISVGGradientBrush* aBrush, double aAlpha) {
+  aBrush->PreparePoints();
+  const std::vector<TSVGGradientPoint>& points = aBrush->GetPoints();
+  if (points.empty()) return Solid(0);
+  if (points.size() == 1) return Solid(StopColor(points[0], aAlpha).Argb);
+
+  // Colours and positions for this brush alone, as many as it has stops
+  // (plus the two ends).
+  std::vector<gdiplus::Color> colors;
+  std::vector<float> positions;
+  colors.reserve(points.size() + 2);
+  positions.reserve(points.size() + 2);
+  const auto add = [&](const TSVGGradientPoint& aPoint, double aPosition) {
+    colors.push_back(StopColor(aPoint, aAlpha));
+    positions.push_back(static_cast<float>(std::clamp(aPosition, 0.0, 1.0)));
+  };
+
+  // In bounding-box units the gradient transform acts inside the unit box,
+  // which is then placed on the painted object.
+  const TSVGRect bounds = aBrush->GetBounds();
+  TSVGMatrix transform = aBrush->GetTransform();
+  if (aBrush->GetUnits() == ouObjectBoundingBox) {
+    transform = MatrixMultiply(MatrixMultiply(transform, TSVGMatrix::CreateScaling(bounds.GetWidth(), bounds.GetHeight())),
+                               TSVGMatrix::CreateTranslation(bounds.Left, bounds.Top));
+  }
+  const gdiplus::Matrix matrix = ToGP(transform);
+  const TSVGSpreadMethod spread = aBrush->GetSpreadMethod();
+
+  if (auto* linear = dynamic_cast<ISVGLinGradBrush*>(aBrush)) {
+    if (points.front().CorrOffset > 0) add(points.front(), 0);
+    for (const TSVGGradientPoint& p : points) add(p, p.CorrOffset);
+    if (points.back().CorrOffset < 1) add(points.back(), 1);
+    auto brush = std::make_unique<gdiplus::LinearGradientBrush>(
+        gdiplus::PointF{static_cast<float>(linear->GetX1()), static_cast<float>(linear->GetY1())},
+        gdiplus::PointF{static_cast<float>(linear->GetX2()), static_cast<float>(linear->GetY2())}, colors.front(),
+        colors.back());
+    brush->SetInterpolationColors(colors.data(), positions.data(), static_cast<int>(colors.size()));
+    // Pad extends the end colours, as SVG asks.
+    brush->SetWrapMode(spread == smRepeat    ? gdiplus::WrapModeTile
+                       : spread == smReflect ? gdiplus::WrapModeTileFlipXY
+                                             : gdiplus::WrapModeClamp);
+    brush->SetTransform(&matrix);
+    return brush;
+  }
+  if (auto* radial = dynamic_cast<ISVGRadGradBrush*>(aBrush)) {
+    // Path gradients run from the boundary (0) to the centre (1): each stop
+    // keeps its own offset, counted from the edge.
+    if (points.back().CorrOffset < 1) add(points.back(), 0);
+    for (auto p = points.rbegin(); p != points.rend(); ++p) add(*p, 1 - p->CorrOffset);
+    if (points.front().CorrOffset > 0) add(points.front(), 1);
+    const double cx = radial->GetCx(), cy = radial->GetCy(), r = radial->GetR();
+    if (!(r > 0)) return Solid(StopColor(points.back(), aAlpha).Argb);
+    gdiplus::GraphicsPath ellipse;
+    ellipse.AddEllipse({static_cast<float>(cx - r), static_cast<float>(cy - r), static_cast<float>(2 * r),
+                        static_cast<float>(2 * r)});
+    auto brush = std::make_unique<gdiplus::PathGradientBrush>(&ellipse);
+    // The focus is where the first stop lies, as in the other contexts.
+    brush->SetCenterPoint({static_cast<float>(radial->GetFx()), static_cast<float>(radial->GetFy())});
+    brush->SetInterpolationColors(colors.data(), positions.data(), static_cast<int>(colors.size()));
+    brush->SetWrapMode(spread == smReflect  ? gdiplus::WrapModeTileFlipXY
+                       : spread == smRepeat ? gdiplus::WrapModeTile
+                                            : gdiplus::WrapModeClamp);
+    brush->SetTransform(&matrix);
+    return brush;
+  }
+  return Solid(0);
+}
+
+std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPBitmapBrush(ISVGBitmapBrush* aBrush, double aAlpha) {
+  RefPtr<ISVGBitmap> bitmap = aBrush->GetBitmap();
+  auto* gp = dynamic_cast<ISVGBitmapGP*>(bitmap.get());
+  if (!gp || !gp->GetGPBitmap()) return Solid(0);
+  gdiplus::Bitmap* image = gp->GetGPBitmap();
+  gdiplus::ImageAttributes attributes;
+  if (aAlpha < 1) {
+    gdiplus::ColorMatrix m;
+    m.m[3][3] = static_cast<float>(std::max(0.0, aAlpha));
+    attributes.SetColorMatrix(&m);
+  }
+  auto brush = std::make_unique<gdiplus::TextureBrush>(
+      image, gdiplus::WrapModeTile,
+      gdiplus::RectF{0, 0, static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight())}, &attributes);
+  const gdiplus::Matrix matrix = ToGP(aBrush->GetTransform());
+  brush->SetTransform(&matrix);
+  return brush;
+}
+
+void TSVGContextGP::ApplyFill(ISVGBrush* aFill, double aFillOpacity, double aOpacity, TSVGFillRule aFillRule) {
+  if (!GetGPGraphics()) return;
+  FGPBrush.reset();
+  FOpacity = aOpacity;
+  FFillMode = aFillRule == frEvenOdd ? gdiplus::FillModeAlternate : gdiplus::FillModeWinding;
+  FGPBrush = CreateGPBrush(aFill, aFillOpacity * FOpacity);
+}
+
+void TSVGContextGP::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, double aStrokeOpacity, double aOpacity,
+                                TSVGStrokeCap aStrokeCap, TSVGStrokeJoin aStrokeJoin, double aStrokeMiterLimit,
+                                const TSVGDimArray& aDashArray, double aDashOffset) {
+  if (!GetGPGraphics()) return;
+  FGPPen.reset();
+  FOpacity = aOpacity;
+  // A stroke of width 0 (or not a width) draws nothing; GDI+ would draw a
+  // one-pixel line.
+  if (!(aStrokeThickness > 0) || !std::isfinite(aStrokeThickness)) return;
+  std::unique_ptr<gdiplus::Brush> brush = CreateGPBrush(aStroke, aStrokeOpacity * FOpacity);
+  auto pen = std::make_unique<gdiplus::Pen>(brush.get(), static_cast<float>(aStrokeThickness));
+  const gdiplus::LineCap cap = ToGP(aStrokeCap);
+  pen->SetLineCap(cap, cap, gdiplus::DashCapFlat);
+  pen->SetLineJoin(ToGP(aStrokeJoin));
+  pen->SetMiterLimit(static_cast<float>(aStrokeMiterLimit));
+
+  // A dash list with a negative length is in error and one that sums to
+  // zero has no dashes: both stroke solid. Lengths are in pen widths; an
+  // odd list is used twice.
+  double sum = 0;
+  bool valid = !aDashArray.empty();
+  std::vector<float> dashes;
+  const size_t n = aDashArray.size();
+  for (size_t k = 0; k < (n % 2 == 0 ? n : 2 * n); ++k) {
+    const double length = aDashArray[k % n].Convert();
+    valid = valid && length >= 0 && std::isfinite(length);
+    sum += length;
+    dashes.push_back(static_cast<float>(length / aStrokeThickness));
+  }
+  if (valid && sum > 0 && std::isfinite(sum)) {
+    // GDI+ refuses zero lengths; a zero dash is a dot as thin as it gets.
+    for (float& d : dashes) d = std::max(d, 1e-4f);
+    pen->SetDashPattern(dashes.data(), static_cast<int>(dashes.size()));
+    pen->SetDashOffset(static_cast<float>(aDashOffset / aStrokeThickness));
+  }
+  FGPPen = std::move(pen);
+}
+
+}  // namespace vekt
