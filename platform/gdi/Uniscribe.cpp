@@ -31,9 +31,10 @@ struct TScriptCache {
 
 namespace {
 
-// Items past this many UTF-16 units are refused: the cluster entries are
-// 16 bits.
-constexpr int kMaxItemLength = 0xFFFF;
+// Longer stretches of one script and level become several items, so a
+// cluster entry (16 bits) always reaches its glyph and one hostile item
+// cannot grow the shaper's buffers without bound; longer items are refused.
+constexpr int kMaxItemLength = 4096;
 
 bool IsRealScript(hb_script_t aScript) {
   return aScript != HB_SCRIPT_COMMON && aScript != HB_SCRIPT_INHERITED && aScript != HB_SCRIPT_UNKNOWN &&
@@ -189,7 +190,11 @@ HRESULT Itemize(const char16_t* aChars, int aCount, int aMaxItems, const SCRIPT_
   int items = 0;
   for (int start = 0; start < aCount;) {
     int end = start + 1;
-    while (end < aCount && levelAt(end) == levelAt(start) && scripts[end] == scripts[start]) ++end;
+    while (end < aCount && end - start < kMaxItemLength && levelAt(end) == levelAt(start) &&
+           scripts[end] == scripts[start])
+      ++end;
+    // A surrogate pair stays in one item.
+    if (end < aCount && end - start > 1 && rtl::IsLowSurrogate(aChars[end])) --end;
     if (items + 1 >= aMaxItems) return E_OUTOFMEMORY;
     SCRIPT_ITEM& item = aItems[items];
     item = {};

@@ -1,7 +1,7 @@
 #pragma once
 // Script itemisation, shaping and placement over HarfBuzz with the fonts of
 // the font stand-in. Items split where the script or the bidi level
-// changes; the caller gives the resolved levels (SCRIPT_CONTROL::pLevels),
+// changes, and after 4096 UTF-16 units; the caller gives the resolved levels (SCRIPT_CONTROL::pLevels),
 // as no bidi algorithm runs here. Glyphs of right-to-left items come in
 // visual order, each unit's cluster entry naming the glyph of its cluster
 // that comes logically first.

@@ -104,6 +104,26 @@ TEST_F(Uniscribe, ItemsSplitAtScriptsAndLevelsAndNeedRoomForTheEnd) {
   EXPECT_EQ(gdi::ScriptItemize(text.data(), 0, 4, nullptr, nullptr, items.data(), &count), gdi::E_INVALIDARG);
 }
 
+// A long text of one script comes in items short enough to shape, never
+// splitting a surrogate pair.
+TEST_F(Uniscribe, LongTextsComeInItemsThatShape) {
+  std::u16string text;
+  while (text.size() < 10000) text += u"word \U0001D400 ";
+  const int length = static_cast<int>(text.size());
+  std::vector<gdi::SCRIPT_ITEM> items(64);
+  int count = 0;
+  ASSERT_EQ(gdi::ScriptItemize(text.data(), length, 64, nullptr, nullptr, items.data(), &count), gdi::S_OK);
+  ASSERT_GE(count, 3);
+  for (int k = 0; k < count; ++k) {
+    const int start = items[static_cast<size_t>(k)].iCharPos;
+    const int end = items[static_cast<size_t>(k) + 1].iCharPos;
+    EXPECT_FALSE(end < length && (text[static_cast<size_t>(end)] & 0xFC00) == 0xDC00);
+    const TShaped shaped = Shape(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)),
+                                 items[static_cast<size_t>(k)].a, 2 * (end - start) + 16);
+    EXPECT_EQ(shaped.Result, gdi::S_OK) << k;
+  }
+}
+
 TEST_F(Uniscribe, LigaturesShareAClusterAndGrowingRoomSucceeds) {
   const std::u16string text = u"office";
   const gdi::SCRIPT_ITEM item = Item(text);
