@@ -94,23 +94,7 @@ TSVGRect TSVGPathDataFMX::GetBounds() {
 }
 
 TSVGRect TSVGPathDataFMX::GetBounds(const TSVGMatrix& aMatrix) {
-  if (FData.IsEmpty()) return TSVGRect::CreateZero();
-  bool any = false;
-  TSVGRect r;
-  for (const auto& p : FData.PointList()) {
-    if (p.Kind == TPathPointKind::Close) continue;
-    const TSVGPoint q = TSVGMatrix::Multiply(TSVGPoint{p.Point.X, p.Point.Y}, aMatrix);
-    if (!any) {
-      r = {q.X, q.Y, q.X, q.Y};
-      any = true;
-      continue;
-    }
-    r.Left = std::min(r.Left, q.X);
-    r.Top = std::min(r.Top, q.Y);
-    r.Right = std::max(r.Right, q.X);
-    r.Bottom = std::max(r.Bottom, q.Y);
-  }
-  return any ? r : TSVGRect::CreateZero();
+  return FData.IsEmpty() ? TSVGRect::CreateZero() : TSVGPathData::GetBounds(aMatrix);
 }
 
 void TSVGPathDataFMX::AddPathData(ISVGPathData* aPathData) { Append(aPathData, nullptr); }

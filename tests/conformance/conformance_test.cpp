@@ -253,6 +253,26 @@ int LenientTotal(const TRun& aRun) {
   return total;
 }
 
+// A pass that keeps only floors (no list of matching tests) in aFile:
+// checked against the run, or rewritten from it with VEKT_CONFORMANCE_UPDATE.
+void CheckFloorsOnly(const std::string& aFile, const TRun& aRun) {
+  TCategoryCounts lenient;
+  for (const auto& [category, c] : aRun.Categories) lenient[category] = c.Lenient;
+  if (std::getenv("VEKT_CONFORMANCE_UPDATE")) {
+    std::ofstream floors(aFile);
+    conformance::WriteFloors(floors, lenient);
+    ASSERT_TRUE(floors) << "cannot rewrite " << aFile;
+    return;
+  }
+  std::ifstream floorIn(aFile);
+  ASSERT_TRUE(floorIn) << "missing " << aFile;
+  std::vector<std::string> errors;
+  const TCategoryCounts floors = conformance::ReadFloors(floorIn, errors);
+  for (const std::string& error : errors) ADD_FAILURE() << aFile << ": " << error;
+  for (const std::string& failure : conformance::CheckRun(floors, {}, lenient, aRun.Tests, aRun.Matching).Failures)
+    ADD_FAILURE() << failure;
+}
+
 TEST(Conformance, ReferenceSuite) {
   const fs::path suite = SuiteFolder();
   if (suite.empty()) VEKT_MISSING_INPUT("no reference suite");
@@ -310,22 +330,7 @@ TEST(Conformance, ReferenceSuiteDirect3D11Bitmap) {
   for (const std::string& name : run.Matching)
     if (!wic.Matching.count(name)) std::printf("matched by the bitmap target only: %s\n", name.c_str());
 
-  TCategoryCounts lenient;
-  for (const auto& [category, c] : run.Categories) lenient[category] = c.Lenient;
-  if (std::getenv("VEKT_CONFORMANCE_UPDATE")) {
-    std::ofstream floors(kD3D11FloorFile);
-    conformance::WriteFloors(floors, lenient);
-    ASSERT_TRUE(floors) << "cannot rewrite " << kD3D11FloorFile;
-    return;
-  }
-  std::ifstream floorIn(kD3D11FloorFile);
-  ASSERT_TRUE(floorIn) << "missing " << kD3D11FloorFile;
-  std::vector<std::string> errors;
-  const TCategoryCounts floors = conformance::ReadFloors(floorIn, errors);
-  for (const std::string& error : errors) ADD_FAILURE() << kD3D11FloorFile << ": " << error;
-  // No list of matching tests is kept for this pass: only the floors.
-  for (const std::string& failure : conformance::CheckRun(floors, {}, lenient, run.Tests, run.Matching).Failures)
-    ADD_FAILURE() << failure;
+  CheckFloorsOnly(kD3D11FloorFile, run);
 }
 
 // Tests the imaging-bitmap context matches that the canvas back end cannot,
@@ -390,21 +395,7 @@ TEST(Conformance, ReferenceSuiteCanvas) {
               matched, considered, kCanvasKnownDifferences.size(), considered ? 100.0 * matched / considered : 100.0);
   EXPECT_GE(matched * 100, considered * 95) << "the canvas matches less than 95 % of the imaging-bitmap context";
 
-  TCategoryCounts lenient;
-  for (const auto& [category, c] : run.Categories) lenient[category] = c.Lenient;
-  if (std::getenv("VEKT_CONFORMANCE_UPDATE")) {
-    std::ofstream floors(kCanvasFloorFile);
-    conformance::WriteFloors(floors, lenient);
-    ASSERT_TRUE(floors) << "cannot rewrite " << kCanvasFloorFile;
-    return;
-  }
-  std::ifstream floorIn(kCanvasFloorFile);
-  ASSERT_TRUE(floorIn) << "missing " << kCanvasFloorFile;
-  std::vector<std::string> errors;
-  const TCategoryCounts floors = conformance::ReadFloors(floorIn, errors);
-  for (const std::string& error : errors) ADD_FAILURE() << kCanvasFloorFile << ": " << error;
-  for (const std::string& failure : conformance::CheckRun(floors, {}, lenient, run.Tests, run.Matching).Failures)
-    ADD_FAILURE() << failure;
+  CheckFloorsOnly(kCanvasFloorFile, run);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "crossplatform/Render/ContextFMX.h"
 #include "platform/fmx/BitmapCodec.h"
 #include "platform/fmx/Printer.h"
+#include "tests/support/PdfPages.h"
 #include "platform/rtl/Stream.h"
 
 namespace vekt {
@@ -153,17 +154,6 @@ TEST(CanvasRoot, RendersIntoBitmapsAndNothingElse) {
   SVGRenderToBitmap(root.get(), &empty, {}, true, arXMidYMid, arMeet, 0xFFFF0000);
 }
 
-int PdfPages(const std::string& aFile) {
-  std::ifstream in(aFile, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
-  int pages = 0;
-  for (size_t at = s.find("/Type /Page"); at != std::string::npos; at = s.find("/Type /Page", at + 1))
-    pages += s.compare(at, 12, "/Type /Pages") != 0;
-  return pages;
-}
-
 TEST(CanvasPrintJob, TwoPagesMakeATwoPagePdf) {
   fmxg::Printer().SetFileName("");
   EXPECT_THROW(TSVGRenderContextManager::CreatePrintJob("job", bqHighQuality, {}), Exception) << "no output file";
@@ -183,7 +173,7 @@ TEST(CanvasPrintJob, TwoPagesMakeATwoPagePdf) {
     EXPECT_EQ(fmxg::Printer().PageNumber(), 2);
   }
   EXPECT_FALSE(fmxg::Printer().Printing());
-  EXPECT_EQ(PdfPages(file), 2);
+  EXPECT_EQ(testing_support::PdfPageCount(file), 2);
   std::filesystem::remove(file);
   fmxg::Printer().SetFileName("");
 }

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "platform/fmx/Printer.h"
+#include "tests/support/PdfPages.h"
 #include "platform/fmx/TextLayout.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/TestFonts.h"
@@ -88,17 +87,6 @@ TEST_F(FmxText, FamiliesInstalled) {
   EXPECT_FALSE(TFont::FamilyInstalled(""));
 }
 
-int PageCount(const std::string& aPdf) {
-  std::ifstream in(aPdf, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
-  int pages = 0;
-  for (size_t at = s.find("/Type /Page"); at != std::string::npos; at = s.find("/Type /Page", at + 1))
-    pages += s.compare(at, 12, "/Type /Pages") != 0;
-  return pages;
-}
-
 TEST(FmxPrinter, WritesOnePdfPagePerPage) {
   const std::string file =
       (std::filesystem::temp_directory_path() / ("vekt-fmx-print-" + std::to_string(getpid()) + ".pdf")).string();
@@ -119,7 +107,7 @@ TEST(FmxPrinter, WritesOnePdfPagePerPage) {
   EXPECT_EQ(printer.PageNumber(), 2);
   printer.EndDoc();
   EXPECT_FALSE(printer.Printing());
-  EXPECT_EQ(PageCount(file), 2);
+  EXPECT_EQ(testing_support::PdfPageCount(file), 2);
   std::filesystem::remove(file);
 }
 
