@@ -3,11 +3,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "platform/codecs/ImageCodecs.h"
+#include "platform/gdi/EmfFile.h"
 
 namespace vekt::platform::gdi::gdiplus {
 
@@ -281,6 +283,60 @@ Status Bitmap::Save(IStream* aStream, const CLSID* aEncoder) const {
     uint32_t written = 0;
     return SUCCEEDED(aStream->Write(aData, static_cast<uint32_t>(aSize), &written)) && written == aSize;
   });
+}
+
+Metafile::Metafile(HDC, const RectF& aFrame) {
+  const bool bounded = aFrame.Width > 0 && aFrame.Height > 0 && std::isfinite(aFrame.Width) &&
+                       std::isfinite(aFrame.Height);
+  if (bounded && !codecs::ImageSizeAllowed(static_cast<uint64_t>(std::ceil(aFrame.Width)),
+                                           static_cast<uint64_t>(std::ceil(aFrame.Height)))) {
+    FStatus = InvalidParameter;
+    return;
+  }
+  cairo_rectangle_t extents{0, 0, std::ceil(aFrame.Width), std::ceil(aFrame.Height)};
+  FSurface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, bounded ? &extents : nullptr);
+  if (bounded) {
+    FWidth = static_cast<uint32_t>(extents.width);
+    FHeight = static_cast<uint32_t>(extents.height);
+  }
+}
+
+Metafile::Metafile(const std::string& aFileName, HDC aReferenceDC, const RectF& aFrame)
+    : Metafile(aReferenceDC, aFrame) {
+  FFileName = aFileName;
+}
+
+Metafile::~Metafile() { Close(); }
+
+Rect Metafile::GetDrawnBounds() const {
+  if (FWidth > 0) return {0, 0, static_cast<int32_t>(FWidth), static_cast<int32_t>(FHeight)};
+  if (!FSurface) return {};
+  double x, y, w, h;
+  cairo_recording_surface_ink_extents(FSurface, &x, &y, &w, &h);
+  const double right = std::min<double>(codecs::kMaxImageSide, std::ceil(x + w));
+  const double bottom = std::min<double>(codecs::kMaxImageSide, std::ceil(y + h));
+  return {0, 0, static_cast<int32_t>(std::max(0.0, right)), static_cast<int32_t>(std::max(0.0, bottom))};
+}
+
+Status Metafile::Close() {
+  if (FClosed || FFileName.empty()) return FStatus;
+  FClosed = true;
+  if (!FSurface) return FStatus;
+  const Rect area = GetDrawnBounds();
+  Bitmap picture(std::max(1, area.Width), std::max(1, area.Height));
+  if (picture.GetLastStatus() != Ok) return FStatus = picture.GetLastStatus();
+  cairo_t* cr = cairo_create(picture.Surface());
+  cairo_set_source_surface(cr, FSurface, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_t* pixels = picture.Surface();
+  cairo_surface_flush(pixels);
+  std::string error;
+  if (!WriteEmfPicture(FFileName, picture.GetWidth(), picture.GetHeight(), cairo_image_surface_get_data(pixels),
+                       cairo_image_surface_get_stride(pixels), error)) {
+    FStatus = Win32Error;
+  }
+  return FStatus;
 }
 
 Status GetImageEncodersSize(uint32_t* aNumEncoders, uint32_t* aSize) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/ComStream.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiPlusTypes.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -76,6 +77,30 @@ class Bitmap : public Image {
   PixelFormat FFormat = PixelFormat32bppPARGB;
   struct TLock;
   std::unique_ptr<TLock> FLock;
+};
+
+// A recording: graphics made on it keep what they draw (as a cairo
+// recording, vectors kept), and drawing the metafile replays it. A metafile
+// made for a file is written there as EMF when it is closed (or destroyed):
+// the recording as a bitmap of its frame, which EMF readers all show.
+class Metafile : public Image {
+ public:
+  // aFrame in pixels (its size is the metafile's); with a frame of no area
+  // the recording is unbounded and its size is that of what was drawn,
+  // from the origin. aReferenceDC is not used.
+  Metafile(HDC aReferenceDC, const RectF& aFrame);
+  Metafile(const std::string& aFileName, HDC aReferenceDC, const RectF& aFrame);
+  ~Metafile() override;
+
+  ImageType GetType() const override { return ImageTypeMetafile; }
+  // The size of what was drawn, for an unbounded recording.
+  Rect GetDrawnBounds() const;
+  // Writes the file (once); the status of the write.
+  Status Close();
+
+ private:
+  std::string FFileName;
+  bool FClosed = false;
 };
 
 // One installed encoder.

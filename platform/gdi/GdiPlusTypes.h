@@ -15,6 +15,7 @@ enum Status : int32_t {
   ObjectBusy = 4,
   InsufficientBuffer = 5,
   NotImplemented = 6,
+  Win32Error = 7,
   WrongState = 8,
   FileNotFound = 10,
   ValueOverflow = 11,

@@ -153,9 +153,48 @@ TSVGContextGP::TSVGContextGP(gdi::HDC aDC, uint32_t aHandle, int aWidth, int aHe
   Init(aQuality, aOptions);
 }
 
+TSVGContextGP::TSVGContextGP(const std::string& aMetafileName, int aWidth, int aHeight, TSVGBufferQuality aQuality,
+                             TSVGTextFormattingOptions aOptions)
+    : FOwnsMetafile(true), FWidth(aWidth), FHeight(aHeight) {
+  SVGCheckBitmapSize(aWidth, aHeight);
+  FMetafile = new gdiplus::Metafile(aMetafileName, nullptr,
+                                    {0, 0, static_cast<float>(aWidth), static_cast<float>(aHeight)});
+  Init(aQuality, aOptions);
+}
+
+TSVGContextGP::TSVGContextGP(gdiplus::Metafile* aMetafile, int aWidth, int aHeight, TSVGBufferQuality aQuality,
+                             TSVGTextFormattingOptions aOptions)
+    : FMetafile(aMetafile), FWidth(aWidth), FHeight(aHeight) {
+  Init(aQuality, aOptions);
+}
+
+TSVGContextGP::TSVGContextGP(ISVGCmdListGP* aCmdList, int aWidth, int aHeight, TSVGBufferQuality aQuality,
+                             TSVGTextFormattingOptions aOptions)
+    : FMetafile(aCmdList ? aCmdList->GetMetaFile() : nullptr), FCmdList(aCmdList), FWidth(aWidth), FHeight(aHeight) {
+  Init(aQuality, aOptions);
+}
+
 TSVGContextGP::~TSVGContextGP() {
   FClipRectStack.clear();
+  // The graphics go first: an owned metafile file is written when it goes.
   DisposeResources();
+  if (FOwnsMetafile) delete FMetafile;
+}
+
+TSVGCmdListGP::TSVGCmdListGP() : FMetafile(new gdiplus::Metafile(nullptr, gdiplus::RectF{})), FOwnsMetafile(true) {}
+
+TSVGCmdListGP::~TSVGCmdListGP() {
+  if (FOwnsMetafile) delete FMetafile;
+}
+
+void TSVGContextGP::DrawCmdList(ISVGRenderContextCmdList* aCmdList, const TSVGRect& aDestRect) {
+  auto* list = dynamic_cast<ISVGCmdListGP*>(aCmdList);
+  if (!list) throw ESvgRcGPException("Commandlist is not compatible with rendercontext.");
+  gdiplus::Metafile* metafile = list->GetMetaFile();
+  if (!metafile || !GetGPGraphics()) return;
+  const float width = static_cast<float>(aDestRect.GetWidth()), height = static_cast<float>(aDestRect.GetHeight());
+  FGPGraphics->DrawImage(metafile, {static_cast<float>(aDestRect.Left), static_cast<float>(aDestRect.Top), width, height},
+                         0, 0, width, height, gdiplus::UnitPixel);
 }
 
 RefPtr<TSVGPathData> TSVGContextGP::CreatePathData() { return MakeRef<TSVGPathDataGP>(); }
@@ -169,6 +208,10 @@ void TSVGContextGP::CreateResources() {
   if (FBitmap && FBitmap->GetGPBitmap()) {
     FGPGraphics = std::make_unique<gdiplus::Graphics>(FBitmap->GetGPBitmap());
     FDpiX = FDpiY = 96;
+  } else if (FMetafile) {
+    FGPGraphics = std::make_unique<gdiplus::Graphics>(FMetafile);
+    FDpiX = FGPGraphics->GetDpiX();
+    FDpiY = FGPGraphics->GetDpiY();
   } else if (FDC) {
     FGPGraphics = std::make_unique<gdiplus::Graphics>(FDC);
     FGPGraphics->SetPageUnit(gdiplus::UnitPixel);

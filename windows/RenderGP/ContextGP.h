@@ -13,6 +13,7 @@
 #include "Common/Render/Bitmap.h"
 #include "Common/Render/RenderContext.h"
 #include "platform/gdi/GdiPlusGraphics.h"
+#include "platform/gdi/GlobalMemory.h"
 #include "windows/RenderGP/PathDataGP.h"
 
 namespace vekt {
@@ -36,6 +37,31 @@ struct ISVGContextGP : virtual IInterface {
   // faded by aOpacity.
   virtual void DrawBitmap(gdiplus::Bitmap* aBitmap, const TSVGRect& aSource, const TSVGRect& aDest,
                           double aOpacity) = 0;
+};
+
+inline constexpr char IID_ISVGCmdListGP[] = "{5D1F2E8A-0C3B-4E57-A6D4-93B8F1C2E7D5}";
+
+// A command list of this back end: a GDI+ metafile that a context records
+// into and DrawCmdList replays.
+struct ISVGCmdListGP : virtual ISVGRenderContextCmdList {
+  virtual gdiplus::Metafile* GetMetaFile() = 0;
+  // Replaces the metafile; whether the list frees it stays as it was.
+  virtual void SetMetaFile(gdiplus::Metafile* aMetafile) = 0;
+};
+
+class TSVGCmdListGP : public TInterfacedObject, public virtual ISVGCmdListGP {
+ public:
+  // A new, unbounded recording of its own.
+  TSVGCmdListGP();
+  // Wraps aMetafile, which the caller keeps.
+  explicit TSVGCmdListGP(gdiplus::Metafile* aMetafile) : FMetafile(aMetafile) {}
+  ~TSVGCmdListGP() override;
+  gdiplus::Metafile* GetMetaFile() override { return FMetafile; }
+  void SetMetaFile(gdiplus::Metafile* aMetafile) override { FMetafile = aMetafile; }
+
+ private:
+  gdiplus::Metafile* FMetafile = nullptr;
+  bool FOwnsMetafile = false;
 };
 
 class TSVGBitmapGP : public TSVGBaseBitmap, public virtual ISVGBitmapGP {
@@ -82,7 +108,21 @@ class TSVGContextGP : public TSVGBaseRenderContext,
   // in the device's pixels.
   TSVGContextGP(gdi::HDC aDC, uint32_t aHandle, int aWidth, int aHeight, TSVGBufferQuality aQuality,
                 TSVGTextFormattingOptions aOptions);
+  // Recording into a metafile file (EMF, written when the context goes),
+  // into a metafile the caller keeps, or into a command list.
+  TSVGContextGP(const std::string& aMetafileName, int aWidth, int aHeight, TSVGBufferQuality aQuality,
+                TSVGTextFormattingOptions aOptions);
+  TSVGContextGP(gdiplus::Metafile* aMetafile, int aWidth, int aHeight, TSVGBufferQuality aQuality,
+                TSVGTextFormattingOptions aOptions);
+  TSVGContextGP(ISVGCmdListGP* aCmdList, int aWidth, int aHeight, TSVGBufferQuality aQuality,
+                TSVGTextFormattingOptions aOptions);
   ~TSVGContextGP() override;
+
+  // A GDI print job on the printer aDevice (a PDF file path) with the
+  // settings of the device mode block (see PrintJobGP.h).
+  static RefPtr<ISVGPrintJob> CreatePrintJob(const std::string& aJobName, const std::string& aDevice,
+                                             gdi::HGLOBAL aDeviceMode, TSVGBufferQuality aQuality,
+                                             TSVGTextFormattingOptions aOptions);
 
   static TSVGRenderContextCapabilities Capabilities() {
     return {rccClipRect, rccCommandList, rccDrawText, rccPrintJob};
@@ -158,6 +198,9 @@ class TSVGContextGP : public TSVGBaseRenderContext,
   void DrawPath(ISVGPathDataList* aSVGPathDataList) override;
   void FillPath(ISVGPathData* aSVGPathData) override;
   void FillPath(ISVGPathDataList* aSVGPathDataList) override;
+  // Replays the list's metafile at aDestRect's corner, unscaled; raises
+  // for a list of another back end.
+  void DrawCmdList(ISVGRenderContextCmdList* aCmdList, const TSVGRect& aDestRect) override;
 
   void DrawBitmap(gdiplus::Bitmap* aBitmap, const TSVGRect& aSource, const TSVGRect& aDest,
                   double aOpacity) override;
@@ -202,6 +245,9 @@ class TSVGContextGP : public TSVGBaseRenderContext,
   RefPtr<ISVGBitmap> MakeBitmap(int aWidth, int aHeight, TSVGColorSpace aColorSpace, bool aPremultiplied);
 
   RefPtr<ISVGBitmapGP> FBitmap;
+  gdiplus::Metafile* FMetafile = nullptr;
+  bool FOwnsMetafile = false;
+  RefPtr<ISVGCmdListGP> FCmdList;
   gdi::HDC FDC = nullptr;
   uint32_t FHandle = 0;
   std::unique_ptr<gdiplus::Graphics> FGPGraphics;
