@@ -38,6 +38,17 @@ TSyncQueue& SyncQueue() {
   return *queue;
 }
 
+// The main loop's wake-up hook, kept beside the queue it watches.
+struct TWakeHook {
+  std::mutex Mutex;
+  std::function<void()> Hook;
+};
+
+TWakeHook& WakeHook() {
+  static TWakeHook* hook = new TWakeHook;
+  return *hook;
+}
+
 void Post(TSyncEntry entry) {
   TSyncQueue& queue = SyncQueue();
   {
@@ -45,6 +56,9 @@ void Post(TSyncEntry entry) {
     queue.Entries.push_back(std::move(entry));
   }
   queue.Posted.notify_all();
+  TWakeHook& wake = WakeHook();
+  std::lock_guard<std::mutex> lock(wake.Mutex);
+  if (wake.Hook) wake.Hook();
 }
 
 void Finish(TSyncWait& wait, std::exception_ptr error) {
@@ -57,6 +71,12 @@ void Finish(TSyncWait& wait, std::exception_ptr error) {
 }  // namespace
 
 std::thread::id MainThreadID() { return gMainThreadID; }
+
+void SetWakeMainThread(std::function<void()> aHook) {
+  TWakeHook& wake = WakeHook();
+  std::lock_guard<std::mutex> lock(wake.Mutex);
+  wake.Hook = std::move(aHook);
+}
 
 bool IsMainThread() { return std::this_thread::get_id() == gMainThreadID; }
 

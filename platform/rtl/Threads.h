@@ -37,6 +37,11 @@ bool IsMainThread();
 // the calls after it stay waiting.
 bool CheckSynchronize(int timeoutMs = 0);
 
+// Called (on the posting thread) whenever a call is queued for the main
+// thread, so a main loop that waits on something else (a window system's
+// connection) wakes up. One hook for the process; null removes it.
+void SetWakeMainThread(std::function<void()> aHook);
+
 class TThread {
  public:
   // A thread is created suspended when asked, else started at once.

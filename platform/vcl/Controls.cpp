@@ -362,8 +362,13 @@ TWinControl::~TWinControl() {
   Application().RemoveInvalid(this);
   std::vector<rtl::RefPtr<TControl>> children = std::move(FControls);
   FControls.clear();
-  for (const rtl::RefPtr<TControl>& child : children) child->FParent = nullptr;
+  for (const rtl::RefPtr<TControl>& child : children) {
+    // A child window lives inside this one's window: it goes first.
+    if (auto* win = dynamic_cast<TWinControl*>(child.get())) win->DestroyHandle();
+    child->FParent = nullptr;
+  }
   children.clear();
+  if (FWindow) FWindow->OnMessage = nullptr;
   FWindow = nullptr;
 }
 
@@ -419,6 +424,13 @@ void TWinControl::CreateHandle() {
   TWindowSystem* system = Application().GetWindowSystem();
   FWindow = system ? system->CreateWindowHost(params) : CreateOffscreenWindow(params);
   if (!FWindow) throw rtl::EComponentError("Error creating window");
+  FWindow->OnMessage = [this](uint32_t aMsg, uintptr_t aWParam, intptr_t aLParam) {
+    try {
+      Perform(aMsg, aWParam, aLParam);
+    } catch (...) {
+      Application().HandleException();
+    }
+  };
   FWindow->SetVisible(IsShowing());
   InvalidateWindowRect(GetClientRect());
   for (const rtl::RefPtr<TControl>& child : FControls) {
@@ -438,6 +450,7 @@ void TWinControl::DestroyHandle() {
   }
   Application().RemoveInvalid(this);
   FInvalidRect = {};
+  FWindow->OnMessage = nullptr;
   FWindow = nullptr;
 }
 
@@ -527,6 +540,12 @@ bool TWinControl::GetPaintTarget(cairo_surface_t*& aSurface, TPoint& aOrigin, TR
 void TWinControl::WndProc(TMessage& aMessage) {
   if (aMessage.Msg == WM_PAINT) {
     PaintHandler();
+    return;
+  }
+  if (aMessage.Msg == WM_SIZE) {
+    // The window system changed the size (a user or window manager).
+    const TPoint size = LParamToPoint(aMessage.LParam);
+    if (size.X != GetWidth() || size.Y != GetHeight()) SetBounds(GetLeft(), GetTop(), size.X, size.Y);
     return;
   }
   if (IsMouseMessage(aMessage.Msg)) {

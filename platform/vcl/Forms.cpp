@@ -147,6 +147,8 @@ void TApplication::ProcessMessages() {
 
 bool TApplication::HandleMessage(int aTimeoutMs) {
   bool handled = false;
+  // Windows waiting to be painted are not kept waiting.
+  if (!FInvalid.empty()) aTimeoutMs = 0;
   try {
     if (FWindowSystem) {
       handled = FWindowSystem->ProcessEvents(aTimeoutMs);

@@ -5,6 +5,7 @@
 // pixels are what a program or test reads back.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/rtl/Geometry.h"
@@ -40,6 +41,10 @@ class TWindowHost : public virtual rtl::IInterface {
   virtual void SetCaption(const std::string& aCaption) = 0;
   // Shows what was painted in aRect (client coordinates).
   virtual void Present(const rtl::TRect& aRect) = 0;
+
+  // The window system's events as control messages (mouse, WM_SIZE with
+  // the new client size, WM_CLOSE), for the control that owns the window.
+  std::function<void(uint32_t aMsg, uintptr_t aWParam, intptr_t aLParam)> OnMessage;
 };
 
 // A window system: makes windows and turns its events into control
