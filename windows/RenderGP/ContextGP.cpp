@@ -1,3 +1,4 @@
+#include "windows/RenderGP/ConvertGP.h"
 #include "windows/RenderGP/ContextGP.h"
 
 #include <cairo.h>
@@ -12,16 +13,6 @@
 namespace vekt {
 
 namespace {
-
-gdiplus::RectF ToGP(const TSVGRect& aRect) {
-  return {static_cast<float>(aRect.Left), static_cast<float>(aRect.Top), static_cast<float>(aRect.Right - aRect.Left),
-          static_cast<float>(aRect.Bottom - aRect.Top)};
-}
-
-gdiplus::Matrix ToGP(const TSVGMatrix& aM) {
-  return gdiplus::Matrix(static_cast<float>(aM.m11), static_cast<float>(aM.m12), static_cast<float>(aM.m21),
-                         static_cast<float>(aM.m22), static_cast<float>(aM.m31), static_cast<float>(aM.m32));
-}
 
 // A closed path of four quarter arcs in corner boxes of 2 rx x 2 ry.
 void AddRoundRect(gdiplus::GraphicsPath& aPath, const TSVGRect& aRect, double aRX, double aRY) {

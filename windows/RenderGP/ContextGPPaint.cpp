@@ -6,16 +6,12 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/PaintRecords.h"
 #include "Common/Render/PixelMath.h"
+#include "windows/RenderGP/ConvertGP.h"
 #include "windows/RenderGP/ContextGP.h"
 
 namespace vekt {
 
 namespace {
-
-gdiplus::Matrix ToGP(const TSVGMatrix& aM) {
-  return gdiplus::Matrix(static_cast<float>(aM.m11), static_cast<float>(aM.m12), static_cast<float>(aM.m21),
-                         static_cast<float>(aM.m22), static_cast<float>(aM.m31), static_cast<float>(aM.m32));
-}
 
 std::unique_ptr<gdiplus::Brush> Solid(TAlphaColor aColor) {
   return std::make_unique<gdiplus::SolidBrush>(gdiplus::Color(aColor));

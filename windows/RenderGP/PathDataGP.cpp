@@ -1,15 +1,9 @@
+#include "windows/RenderGP/ConvertGP.h"
 #include "windows/RenderGP/PathDataGP.h"
 
 namespace vekt {
 
 namespace {
-
-gdiplus::PointF ToGP(const TSVGPoint& aP) { return {static_cast<float>(aP.X), static_cast<float>(aP.Y)}; }
-
-gdiplus::Matrix ToGP(const TSVGMatrix& aM) {
-  return gdiplus::Matrix(static_cast<float>(aM.m11), static_cast<float>(aM.m12), static_cast<float>(aM.m21),
-                         static_cast<float>(aM.m22), static_cast<float>(aM.m31), static_cast<float>(aM.m32));
-}
 
 TSVGRect BoundsOf(const gdiplus::GraphicsPath& aPath, const gdiplus::Matrix* aMatrix) {
   gdiplus::RectF r;

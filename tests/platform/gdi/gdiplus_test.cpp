@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/RequiredInputs.h"
+#include "tests/support/TempFiles.h"
 #include "platform/gdi/GdiPlusGraphics.h"
 #include "platform/gdi/PrinterDC.h"
 
@@ -43,43 +44,9 @@ struct TCanvas {
   uint32_t At(int aX, int aY) { return PixelAt(Bmp, aX, aY); }
 };
 
-class TempFolder {
- public:
-  TempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FPath = fs::temp_directory_path() / (std::string("vekt-gdiplus-") + info->name() + "-" + std::to_string(::getpid()));
-    fs::create_directories(FPath);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  std::string File(const std::string& aName) const { return (FPath / aName).string(); }
-
- private:
-  fs::path FPath;
-};
-
-std::string RunCommand(const std::string& aCommand) {
-  std::string out;
-  if (FILE* pipe = popen(aCommand.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::vector<std::string> PdfPageSizes(const std::string& aFile) {
-  std::istringstream info(RunCommand("pdfinfo -f 1 -l 9 '" + aFile + "'"));
-  std::vector<std::string> sizes;
-  for (std::string line; std::getline(info, line);) {
-    const size_t at = line.find(" size:");
-    if (line.rfind("Page ", 0) != 0 || at == std::string::npos) continue;
-    sizes.push_back(line.substr(line.find_first_not_of(' ', at + 6)));
-  }
-  return sizes;
-}
+using TempFolder = vekt::testing_support::TTempFolder;
+using vekt::testing_support::PdfPageSizes;
+using vekt::testing_support::RunCommand;
 
 }  // namespace
 
@@ -361,7 +328,7 @@ TEST(GdiPlusImages, DrawImageScalesFadesAndReadsSourceRect) {
 }
 
 TEST(GdiPrinter, DeviceModeGivesPagesAndResolution) {
-  TempFolder folder;
+  TempFolder folder("vekt-gdiplus-");
   const std::string printer = folder.File("out.pdf");
   EXPECT_EQ(gdi::CreateDCW(nullptr, folder.File("out.txt"), nullptr, nullptr), nullptr);
   gdi::DEVMODEW mode;

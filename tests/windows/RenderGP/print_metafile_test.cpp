@@ -13,6 +13,7 @@
 #include "platform/gdi/DevMode.h"
 #include "platform/gdi/PrinterDC.h"
 #include "tests/support/RequiredInputs.h"
+#include "tests/support/TempFiles.h"
 #include "windows/RenderGP/PrintJobGP.h"
 
 namespace vekt {
@@ -21,32 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Snapshot;
 
-class TempFolder {
- public:
-  TempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FPath = fs::temp_directory_path() / (std::string("vekt-gp-") + info->name() + "-" + std::to_string(::getpid()));
-    fs::create_directories(FPath);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  std::string File(const std::string& aName) const { return (FPath / aName).string(); }
-
- private:
-  fs::path FPath;
-};
-
-std::string RunCommand(const std::string& aCommand) {
-  std::string out;
-  if (FILE* pipe = popen(aCommand.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
+using TempFolder = testing_support::TTempFolder;
+using testing_support::PdfPageSizes;
+using testing_support::RunCommand;
 
 gdi::HGLOBAL DevModeBlock(int16_t aPaper) {
   gdi::HGLOBAL block = gdi::GlobalAlloc(gdi::GHND, sizeof(gdi::DEVMODEW));
@@ -67,7 +45,7 @@ void FillRed(ISVGRenderContext& aRC, const TSVGRect& aRect) {
 }
 
 TEST(GPPrintJob, ThreeA4Pages) {
-  TempFolder folder;
+  TempFolder folder("vekt-gp-");
   const std::string printer = folder.File("job.pdf");
   gdi::HGLOBAL block = DevModeBlock(gdi::DMPAPER_A4);
   {
@@ -88,18 +66,12 @@ TEST(GPPrintJob, ThreeA4Pages) {
   EXPECT_EQ(Locks(block), 0u) << "unlocked by the job's end";
   ASSERT_TRUE(fs::exists(printer));
   if (RunCommand("command -v pdfinfo").empty()) VEKT_MISSING_INPUT("pdfinfo (poppler-utils)");
-  std::istringstream info(RunCommand("pdfinfo -f 1 -l 9 '" + printer + "'"));
-  std::vector<std::string> sizes;
-  for (std::string line; std::getline(info, line);) {
-    const size_t at = line.find(" size:");
-    if (line.rfind("Page ", 0) == 0 && at != std::string::npos) sizes.push_back(line.substr(line.find_first_not_of(' ', at + 6)));
-  }
-  EXPECT_EQ(sizes, std::vector<std::string>(3, "595.276 x 841.89 pts (A4)"));
+  EXPECT_EQ(PdfPageSizes(printer), std::vector<std::string>(3, "595.276 x 841.89 pts (A4)"));
   gdi::GlobalFree(block);
 }
 
 TEST(GPPrintJob, FailedStartUnlocksTheDeviceMode) {
-  TempFolder folder;
+  TempFolder folder("vekt-gp-");
   gdi::HGLOBAL block = DevModeBlock(gdi::DMPAPER_A4);
   for (const std::string& device : {folder.File("not-a-printer.txt"), folder.File("missing/job.pdf")}) {
     try {
@@ -121,7 +93,7 @@ TEST(GPPrintJob, FailedStartUnlocksTheDeviceMode) {
 }
 
 TEST(GPMetafile, FileIsEnhancedMetafile) {
-  TempFolder folder;
+  TempFolder folder("vekt-gp-");
   const std::string file = folder.File("picture.emf");
   {
     RefPtr<TSVGContextGP> rc(new TSVGContextGP(file, 40, 30, bqHighQuality, {}));
