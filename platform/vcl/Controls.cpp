@@ -39,6 +39,21 @@ TShiftState ShiftFromKeys(uintptr_t aKeys) {
 
 bool IsMouseMessage(uint32_t aMsg) { return aMsg >= WM_MOUSEMOVE && aMsg <= WM_MBUTTONUP; }
 
+// Paints with the canvas locked, and unbinds it however the paint ends.
+class TCanvasPaintScope {
+ public:
+  explicit TCanvasPaintScope(TCanvas& aCanvas) : FCanvas(aCanvas) { FCanvas.Lock(); }
+  ~TCanvasPaintScope() {
+    FCanvas.ClearTarget();
+    FCanvas.Unlock();
+  }
+  TCanvasPaintScope(const TCanvasPaintScope&) = delete;
+  TCanvasPaintScope& operator=(const TCanvasPaintScope&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+};
+
 }  // namespace
 
 int MulDiv(int aNumber, int aNumerator, int aDenominator) {
@@ -336,16 +351,8 @@ TGraphicControl::TGraphicControl() : FCanvas(*this) {}
 
 void TGraphicControl::WndProc(TMessage& aMessage) {
   if (aMessage.Msg == WM_PAINT) {
-    FCanvas.Lock();
-    try {
-      Paint();
-    } catch (...) {
-      FCanvas.ClearTarget();
-      FCanvas.Unlock();
-      throw;
-    }
-    FCanvas.ClearTarget();
-    FCanvas.Unlock();
+    TCanvasPaintScope scope(FCanvas);
+    Paint();
     return;
   }
   TControl::WndProc(aMessage);
@@ -614,17 +621,9 @@ void TWinControl::ChangeScale(int aM, int aD, bool aIsDpiChange) {
 TCustomControl::TCustomControl() : FCanvas(*this) {}
 
 void TCustomControl::PaintWindow() {
-  FCanvas.Lock();
+  TCanvasPaintScope scope(FCanvas);
   FCanvas.SetTarget(GetWindowHost()->GetSurface(), {}, GetPaintRect());
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas.ClearTarget();
-    FCanvas.Unlock();
-    throw;
-  }
-  FCanvas.ClearTarget();
-  FCanvas.Unlock();
+  Paint();
 }
 
 }  // namespace vekt::platform::vcl

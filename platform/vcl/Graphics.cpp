@@ -1,5 +1,7 @@
 #include "platform/vcl/Graphics.h"
 
+#include "platform/rtl/Unicode.h"
+
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -37,15 +39,6 @@ std::vector<double> DashPattern(TPenStyle aStyle, int aWidth) {
   }
   for (double& d : dashes) d *= aWidth;
   return dashes;
-}
-
-// Byte length of the UTF-8 sequence starting with aLead.
-size_t Utf8Length(unsigned char aLead) {
-  if (aLead < 0x80) return 1;
-  if ((aLead >> 5) == 0x6) return 2;
-  if ((aLead >> 4) == 0xE) return 3;
-  if ((aLead >> 3) == 0x1E) return 4;
-  return 1;
 }
 
 }  // namespace
@@ -384,7 +377,7 @@ void TCanvas::TextRect(TRect& aRect, std::string& aText, TTextFormat aFormat) {
       while (advance(line) > width && line.size() > 1) {
         size_t cut = 0;
         for (size_t i = 0; i < line.size();) {
-          const size_t next = i + Utf8Length(static_cast<unsigned char>(line[i]));
+          const size_t next = i + rtl::Utf8SequenceLength(static_cast<uint8_t>(line[i]));
           if (cut > 0 && advance(line.substr(0, next)) > width) break;
           cut = std::min(next, line.size());
           i = next;
