@@ -83,7 +83,10 @@ TSVGRect TSVGFilterPrimitive::CalcNodeSubregion(TFilterEvaluation& aEval, ISVGRo
                                                 const std::string& aInName) {
   TSVGRect fallback = TSVGRect::CreateUndefined();
   const TSVGElementType type = GetElementType();
-  const bool ownRegion = type == elFeTile || type == elFeImage || type == elFeTurbulence;
+  // Primitives that read no input (and feTile, which fills its region from
+  // its input's) default to the effects region, not to the previous
+  // primitive's subregion.
+  const bool ownRegion = type == elFeTile || type == elFeImage || type == elFeTurbulence || type == elFeFlood;
   if (!ownRegion && ParseFilterIn(aInName) == fiFilterPrimitiveReference) {
     ISVGFilterPrimitive* input = aInName.empty() ? aEval.Previous(this) : aEval.Find(this, aInName);
     if (auto* primitive = dynamic_cast<TSVGFilterPrimitive*>(input)) fallback = primitive->SubRegion(aEval, aRoot);

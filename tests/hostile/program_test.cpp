@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "HostileDocs.h"
 #include "RenderJob.h"
@@ -52,6 +53,47 @@ TEST(Program, Woff2WebFontDrawsAsInTheLibrary) {
   ExpectSamePicture(tree.Write(
       "web.svg", Svg("<style>@font-face{font-family:Yellowtail;src:url(data:font/woff2;base64," + Base64(font) +
                      ")}</style><text x=\"0\" y=\"8\" font-size=\"5\" font-family=\"Yellowtail\">Vekt</text>")));
+}
+
+// The PNG's width and height from its header; zeros when it has none.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& aFile) {
+  const std::string bytes = test::ReadFile(aFile);
+  if (bytes.size() < 24) return {0, 0};
+  auto at = [&](size_t aOffset) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[aOffset + i]);
+    return value;
+  };
+  return {at(16), at(20)};
+}
+
+// With one side given, the other follows the drawing's aspect ratio, not its
+// inverse: a wide drawing stays wide and a tall one tall.
+TEST(Program, OneSideGivenKeepsTheAspectRatio) {
+  struct TCase {
+    const char* Root;
+    const char* Option;
+    const char* Value;
+    std::pair<uint32_t, uint32_t> Size;
+  };
+  const TCase cases[] = {
+      {"width='200' height='100'", "--width", "50", {50, 25}},
+      {"width='200' height='100'", "--height", "50", {100, 50}},
+      {"width='30' height='90'", "--width", "20", {20, 60}},
+      {"width='30' height='90'", "--height", "30", {10, 30}},
+      {"viewBox='0 0 40 10'", "--width", "80", {80, 20}},
+      {"viewBox='0 0 40 10'", "--height", "5", {20, 5}},
+  };
+  TTempTree tree;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Root) + " " + c.Option + " " + c.Value);
+    const std::string doc = tree.Write(
+        "side.svg", std::string("<svg xmlns='http://www.w3.org/2000/svg' ") + c.Root + "><rect width='100%' height='100%'/></svg>");
+    const std::string drawn = doc + ".png";
+    const TRunResult run = RunRender({doc, "-o", drawn, c.Option, c.Value});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_EQ(PngSize(drawn), c.Size);
+  }
 }
 
 }  // namespace

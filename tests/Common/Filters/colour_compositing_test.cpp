@@ -185,12 +185,19 @@ TEST_F(PrimitiveTest, FloodColourComesFromTheFloodsOwnStyle) {
   EXPECT_NE(static_cast<uint32_t>(call.Args[0]), 0xFF808080u);
 }
 
-TEST_F(PrimitiveTest, FloodWithoutRegionTakesThePreviousPrimitivesSubregion) {
+// A flood reads no input: without a region of its own it fills the effects
+// region, not the subregion of the primitive before it.
+TEST_F(PrimitiveTest, FloodWithoutRegionFillsTheEffectsRegion) {
   const TFilterCall call =
       OnlyCall("<feColorMatrix x='20' y='20' width='10' height='10'/><feFlood flood-color='red'/>", "FilterFlood");
   ASSERT_EQ(call.Buffers.size(), 1u);
-  EXPECT_EQ(call.Buffers[0].Left, 20);
-  EXPECT_EQ(call.Buffers[0].Right, 30);
+  EXPECT_EQ(call.Buffers[0].Left, 6);
+  EXPECT_EQ(call.Buffers[0].Right, 54);
+  const TFilterCall own =
+      OnlyCall("<feColorMatrix x='20' y='20' width='10' height='10'/><feFlood x='12' flood-color='red'/>",
+               "FilterFlood");
+  ASSERT_EQ(own.Buffers.size(), 1u);
+  EXPECT_EQ(own.Buffers[0].Left, 12);
 }
 
 TEST_F(PrimitiveTest, MergeDrawsNodesInOrderAndSkipsLaterResults) {
