@@ -9,16 +9,10 @@
 #include <cstdint>
 
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/WinTypes.h"
 
 namespace vekt::platform::gdi {
 
-using BYTE = uint8_t;
-using WORD = uint16_t;
-using DWORD = uint32_t;
-using LONG = int32_t;
-using UINT = uint32_t;
-using LPARAM = intptr_t;
-using HANDLE = void*;
 
 struct POINT {
   LONG x = 0, y = 0;

@@ -41,10 +41,12 @@ BOOL OpenPrinterW(const std::string& aPrinterName, HANDLE* aPrinter, PRINTER_DEF
 
 BOOL ClosePrinter(HANDLE aPrinter) {
   if (!aPrinter) return 0;
-  delete aPrinter;
+  delete static_cast<TPrinter*>(aPrinter);
   return 1;
 }
 
-std::string GetPrinterFileName(HANDLE aPrinter) { return aPrinter ? aPrinter->FileName : std::string(); }
+std::string GetPrinterFileName(HANDLE aPrinter) {
+  return aPrinter ? static_cast<TPrinter*>(aPrinter)->FileName : std::string();
+}
 
 }  // namespace vekt::platform::gdi

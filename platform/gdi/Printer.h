@@ -10,9 +10,6 @@
 
 namespace vekt::platform::gdi {
 
-struct TPrinter;
-using HANDLE = TPrinter*;
-
 struct PRINTER_DEFAULTSW;
 
 // True when aPrinterName names a PDF file path that can be written.

@@ -9,6 +9,15 @@ namespace vekt::platform::gdi {
 
 using HRESULT = int32_t;
 using BOOL = int32_t;
+using BYTE = uint8_t;
+using WORD = uint16_t;
+using DWORD = uint32_t;
+using LONG = int32_t;
+using UINT = uint32_t;
+using LPARAM = intptr_t;
+// An object the stand-in made (a printer, a block of added fonts); each
+// function that takes one knows what it points to.
+using HANDLE = void*;
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);

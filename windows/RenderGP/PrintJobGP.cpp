@@ -33,7 +33,7 @@ RefPtr<ISVGPrintJob> TSVGContextGPPrintJob::Create(const std::string& aJobName, 
   std::u16string docName(aJobName.begin(), aJobName.end());
   gdi::DOCINFOW doc;
   doc.lpszDocName = docName.c_str();
-  gdi::TPrinter* printer = nullptr;
+  gdi::HANDLE printer = nullptr;
   if (!dc || gdi::StartDocW(dc, &doc) <= 0 || !gdi::OpenPrinterW(aDevice, &printer, nullptr)) {
     if (dc) {
       gdi::AbortDoc(dc);

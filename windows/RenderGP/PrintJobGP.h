@@ -5,11 +5,8 @@
 #include <string>
 
 #include "platform/gdi/GlobalMemory.h"
+#include "platform/gdi/WinTypes.h"
 #include "windows/RenderGP/ContextGP.h"
-
-namespace vekt::platform::gdi {
-struct TPrinter;
-}
 
 namespace vekt {
 
@@ -35,7 +32,7 @@ class TSVGContextGPPrintJob : public TInterfacedObject, public virtual ISVGPrint
   TSVGContextGPPrintJob() = default;
 
   gdi::HDC FDC = nullptr;
-  gdi::TPrinter* FHandle = nullptr;
+  gdi::HANDLE FHandle = nullptr;
   gdi::HGLOBAL FDeviceMode = nullptr;
   int FWidth = 0;
   int FHeight = 0;
