@@ -54,7 +54,7 @@ bool TCanvas::BeginScene() {
   FCairo = cairo_create(FSurface);
   FDepth = 0;
   FMatrix = TMatrix::Identity();
-  FDegenerate = false;
+  ApplyMatrix();
   return true;
 }
 
@@ -70,15 +70,22 @@ void TCanvas::EndScene() {
 bool TCanvas::Drawable() const noexcept { return FCairo && !FDegenerate; }
 
 void TCanvas::ApplyMatrix() {
-  FDegenerate = !FMatrix.IsAffineInvertible();
+  const TMatrix device = FScale == 1 ? FMatrix : FMatrix * TMatrix::CreateScaling(FScale, FScale);
+  FDegenerate = !device.IsAffineInvertible();
   if (!FCairo || FDegenerate) return;
   cairo_matrix_t m;
-  cairo_matrix_init(&m, FMatrix.m11, FMatrix.m12, FMatrix.m21, FMatrix.m22, FMatrix.m31, FMatrix.m32);
+  cairo_matrix_init(&m, device.m11, device.m12, device.m21, device.m22, device.m31, device.m32);
   cairo_set_matrix(FCairo, &m);
 }
 
 void TCanvas::SetMatrix(const TMatrix& aMatrix) {
   FMatrix = aMatrix;
+  ApplyMatrix();
+}
+
+void TCanvas::SetScale(float aScale) {
+  if (!std::isfinite(aScale) || !(aScale > 0)) return;
+  FScale = aScale;
   ApplyMatrix();
 }
 

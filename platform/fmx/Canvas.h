@@ -61,6 +61,11 @@ class TCanvas {
 
   const TMatrix& Matrix() const noexcept { return FMatrix; }
   void SetMatrix(const TMatrix& aMatrix);
+  // Device pixels per unit under the matrix (a form's scene scale): the
+  // matrix maps into units, the scale then into pixels. Scales that are not
+  // positive and finite are ignored.
+  float Scale() const noexcept { return FScale; }
+  void SetScale(float aScale);
   TCanvasSaveState* SaveState();
   // Restores matrix and clip of a state of the open scene and frees it and
   // every state saved after it; other pointers are ignored.
@@ -108,6 +113,7 @@ class TCanvas {
   // Scenes begun on this canvas so far: a state of an earlier scene is stale.
   int FSceneSerial = 0;
   TMatrix FMatrix;
+  float FScale = 1;
   // The matrix cannot be given to cairo: nothing draws.
   bool FDegenerate = false;
   int FDepth = 0;

@@ -1,8 +1,8 @@
-#include "platform/vcl/Messaging.h"
+#include "platform/rtl/Messaging.h"
 
 #include <algorithm>
 
-namespace vekt::platform::vcl {
+namespace vekt::platform::rtl {
 
 TMessageManager& TMessageManager::DefaultManager() {
   static TMessageManager manager;
@@ -43,4 +43,4 @@ void TMessageManager::SendMessage(const void* aSender, const TMessageBase& aMess
   }
 }
 
-}  // namespace vekt::platform::vcl
+}  // namespace vekt::platform::rtl

@@ -1,0 +1,281 @@
+#include "platform/fmx/Controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rtl/Unicode.h"
+
+namespace vekt::platform::fmx {
+
+namespace {
+
+float FiniteOr0(float aValue) { return std::isfinite(aValue) ? aValue : 0.0f; }
+
+}  // namespace
+
+void TBounds::SetBounds(float aLeft, float aTop, float aRight, float aBottom) {
+  aLeft = FiniteOr0(aLeft);
+  aTop = FiniteOr0(aTop);
+  aRight = FiniteOr0(aRight);
+  aBottom = FiniteOr0(aBottom);
+  if (aLeft == FLeft && aTop == FTop && aRight == FRight && aBottom == FBottom) return;
+  FLeft = aLeft;
+  FTop = aTop;
+  FRight = aRight;
+  FBottom = aBottom;
+  if (OnChange) OnChange(this);
+}
+
+TFmxObject::~TFmxObject() {
+  for (auto& child : FChildren) child->FParent = nullptr;
+}
+
+TControl::~TControl() = default;
+
+void TControl::SetParent(TFmxObject* aParent) {
+  if (aParent == FParent) return;
+  for (TFmxObject* p = aParent; p; p = dynamic_cast<TControl*>(p) ? static_cast<TControl*>(p)->FParent : nullptr) {
+    if (p == this) throw rtl::EComponentError("A control cannot be its own parent.");
+  }
+  rtl::RefPtr<TControl> self(this);  // kept while it moves
+  if (FParent) {
+    Repaint();
+    std::erase_if(FParent->FChildren, [&](const rtl::RefPtr<TControl>& c) { return c.get() == this; });
+  }
+  FParent = aParent;
+  if (FParent) {
+    FParent->FChildren.push_back(self);
+    Repaint();
+  }
+}
+
+void TControl::SetPosition(TPointF aValue) {
+  aValue = {FiniteOr0(aValue.X), FiniteOr0(aValue.Y)};
+  if (aValue.X == FPosition.X && aValue.Y == FPosition.Y) return;
+  Repaint();
+  FPosition = aValue;
+  Repaint();
+}
+
+void TControl::SetSize(float aWidth, float aHeight) {
+  aWidth = std::max(FiniteOr0(aWidth), 0.0f);
+  aHeight = std::max(FiniteOr0(aHeight), 0.0f);
+  const bool changed = aWidth != GetWidth() || aHeight != GetHeight();
+  FSize = {aWidth, aHeight};
+  FSizeSet = true;
+  if (!changed) return;
+  Repaint();
+  DoResized();
+}
+
+void TControl::SetBounds(float aX, float aY, float aWidth, float aHeight) {
+  SetPosition({aX, aY});
+  SetSize(aWidth, aHeight);
+}
+
+void TControl::SetOpacity(float aValue) {
+  aValue = std::isfinite(aValue) ? std::clamp(aValue, 0.0f, 1.0f) : 1.0f;
+  if (aValue == FOpacity) return;
+  FOpacity = aValue;
+  Repaint();
+}
+
+float TControl::GetAbsoluteOpacity() const {
+  float opacity = FOpacity;
+  for (const TControl* p = GetParentControl(); p; p = p->GetParentControl()) opacity *= p->FOpacity;
+  return opacity;
+}
+
+void TControl::SetVisible(bool aValue) {
+  if (aValue == FVisible) return;
+  Repaint();
+  FVisible = aValue;
+  Repaint();
+}
+
+TMatrix TControl::GetAbsoluteMatrix() const {
+  TMatrix m = TMatrix::CreateTranslation(FPosition.X, FPosition.Y);
+  for (const TControl* p = GetParentControl(); p; p = p->GetParentControl()) {
+    m = m * TMatrix::CreateTranslation(p->FPosition.X, p->FPosition.Y);
+  }
+  return m;
+}
+
+TPointF TControl::LocalToAbsolute(TPointF aPoint) const { return GetAbsoluteMatrix().Transform(aPoint); }
+
+TPointF TControl::AbsoluteToLocal(TPointF aPoint) const {
+  const TMatrix m = GetAbsoluteMatrix();
+  return {aPoint.X - m.m31, aPoint.Y - m.m32};
+}
+
+TPointF TControl::LocalToScreen(TPointF aPoint) const {
+  const TPointF absolute = LocalToAbsolute(aPoint);
+  IScene* scene = const_cast<TControl*>(this)->GetScene();
+  return scene ? scene->ClientToScreen(absolute) : absolute;
+}
+
+TCanvas* TControl::GetCanvas() const { return FPaintCanvas; }
+
+void TControl::Repaint() {
+  if (!FVisible) return;
+  if (IScene* scene = GetScene()) {
+    const TMatrix m = GetAbsoluteMatrix();
+    scene->AddUpdateRect({m.m31, m.m32, m.m31 + GetWidth(), m.m32 + GetHeight()});
+  }
+}
+
+void TControl::PaintTo(TCanvas& aCanvas, const TMatrix& aParentMatrix) {
+  if (!FVisible) return;
+  rtl::RefPtr<TControl> self(this);  // a paint handler may take it out
+  const TMatrix matrix = TMatrix::CreateTranslation(FPosition.X, FPosition.Y) * aParentMatrix;
+  TCanvasSaveState* state = aCanvas.SaveState();
+  aCanvas.SetMatrix(matrix);
+  FPaintCanvas = &aCanvas;
+  try {
+    Paint();
+    DoPaint();
+  } catch (...) {
+    FPaintCanvas = nullptr;
+    aCanvas.RestoreState(state);
+    throw;
+  }
+  FPaintCanvas = nullptr;
+  aCanvas.RestoreState(state);
+  // A copy: a child's paint may reorder the list.
+  const std::vector<rtl::RefPtr<TControl>> children = FChildren;
+  for (const auto& child : children) child->PaintTo(aCanvas, matrix);
+}
+
+void TControl::DoPaint() {
+  if (OnPaint) OnPaint(this);
+}
+
+void TControl::DoResized() {
+  if (OnResized) OnResized(this);
+}
+
+void TControl::MouseDown(TMouseButton aButton, TShiftState aShift, float aX, float aY) {
+  if (OnMouseDown) OnMouseDown(this, aButton, aShift, aX, aY);
+}
+
+void TControl::MouseMove(TShiftState aShift, float aX, float aY) {
+  if (OnMouseMove) OnMouseMove(this, aShift, aX, aY);
+}
+
+void TControl::MouseUp(TMouseButton aButton, TShiftState aShift, float aX, float aY) {
+  if (OnMouseUp) OnMouseUp(this, aButton, aShift, aX, aY);
+}
+
+TControl* TControl::ObjectAtPoint(TPointF aAbsolute) {
+  if (!FVisible) return nullptr;
+  for (auto it = FChildren.rbegin(); it != FChildren.rend(); ++it) {
+    if (TControl* hit = (*it)->ObjectAtPoint(aAbsolute)) return hit;
+  }
+  if (!FHitTest) return nullptr;
+  const TPointF local = AbsoluteToLocal(aAbsolute);
+  return local.X >= 0 && local.Y >= 0 && local.X < GetWidth() && local.Y < GetHeight() ? this : nullptr;
+}
+
+void TControl::DrawDesignBorder(TAlphaColor aColor) {
+  TCanvas* canvas = GetCanvas();
+  if (!canvas) return;
+  TRectF r = GetLocalRect();
+  r = {r.Left + 0.5f, r.Top + 0.5f, r.Right - 0.5f, r.Bottom - 0.5f};
+  const TStrokeBrush saved = canvas->Stroke();
+  canvas->Stroke().Kind = TBrushKind::Solid;
+  canvas->Stroke().Color = aColor;
+  canvas->Stroke().Thickness = 1;
+  canvas->Stroke().SetCustomDash({3, 3}, 0);
+  canvas->DrawRect(r, 0, 0, 1);
+  canvas->Stroke() = saved;
+}
+
+TFont& TControl::GetFont() {
+  if (!FFont) FFont = std::make_unique<TFont>("sans-serif", 12.0f, 0);
+  return *FFont;
+}
+
+void TControl::FillText(const TRectF& aRect, const std::string& aText, bool aWordWrap, float aOpacity,
+                        TTextAlign aHorizontal, TTextAlign aVertical) {
+  if (TCanvas* canvas = GetCanvas()) fmx::FillText(*canvas, GetFont(), aRect, aText, aWordWrap, aOpacity, aHorizontal, aVertical);
+}
+
+namespace {
+
+float AlignedOffset(float aSpace, float aUsed, TTextAlign aAlign) {
+  switch (aAlign) {
+    case TTextAlign::Center: return (aSpace - aUsed) / 2;
+    case TTextAlign::Trailing: return aSpace - aUsed;
+    default: return 0;
+  }
+}
+
+float Width(TFont& aFont, const std::u16string& aText) {
+  TTextLayout layout(aFont);
+  layout.Text = aText;
+  return layout.TextWidth();
+}
+
+// Lines of aText: broken at line feeds and, with a width limit, between words.
+std::vector<std::u16string> BreakLines(TFont& aFont, const std::u16string& aText, bool aWordWrap, float aWidth) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  while (start <= aText.size()) {
+    size_t end = aText.find(u'\n', start);
+    if (end == std::u16string::npos) end = aText.size();
+    std::u16string paragraph = aText.substr(start, end - start);
+    if (!paragraph.empty() && paragraph.back() == u'\r') paragraph.pop_back();
+    if (!aWordWrap) {
+      lines.push_back(std::move(paragraph));
+    } else {
+      std::u16string line;
+      size_t pos = 0;
+      while (pos <= paragraph.size()) {
+        size_t space = paragraph.find(u' ', pos);
+        if (space == std::u16string::npos) space = paragraph.size();
+        const std::u16string word = paragraph.substr(pos, space - pos);
+        std::u16string candidate = line.empty() ? word : line + u' ' + word;
+        if (!line.empty() && Width(aFont, candidate) > aWidth) {
+          lines.push_back(std::move(line));
+          line = word;
+        } else {
+          line = std::move(candidate);
+        }
+        pos = space + 1;
+      }
+      lines.push_back(std::move(line));
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+void FillText(TCanvas& aCanvas, TFont& aFont, const TRectF& aRect, const std::string& aText, bool aWordWrap,
+              float aOpacity, TTextAlign aHorizontal, TTextAlign aVertical) {
+  if (aRect.IsEmpty() || aText.empty()) return;
+  const std::vector<std::u16string> lines = BreakLines(aFont, rtl::Utf8ToUtf16(aText), aWordWrap, aRect.Width());
+  TTextLayout probe(aFont);
+  const float lineHeight = probe.TextHeight() * 1.2f;
+  const float height = lineHeight * static_cast<float>(lines.size());
+  float y = aRect.Top + AlignedOffset(aRect.Height(), height, aVertical);
+  TPathData path;
+  for (const std::u16string& line : lines) {
+    if (y > aRect.Bottom) break;
+    if (!line.empty() && y + lineHeight >= aRect.Top) {
+      TTextLayout layout(aFont);
+      layout.Text = line;
+      layout.TopLeft = {aRect.Left + AlignedOffset(aRect.Width(), layout.TextWidth(), aHorizontal), y};
+      layout.ConvertToPath(path);
+    }
+    y += lineHeight;
+  }
+  if (path.IsEmpty()) return;
+  TCanvasSaveState* state = aCanvas.SaveState();
+  aCanvas.IntersectClipRect(aRect);
+  aCanvas.FillPath(path, aOpacity);
+  aCanvas.RestoreState(state);
+}
+
+}  // namespace vekt::platform::fmx
