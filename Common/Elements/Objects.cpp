@@ -373,6 +373,10 @@ bool TSVGObject::GetHasGroupOpacity(ISVGRoot* aRoot) {
   // path clips fully.
   if (aRoot->GetCSA()->GetOpacity() == 1 || aRoot->GetClippathRendering() != 0) return false;
   switch (GetElementType()) {
+    // A text's chunks are drawn in the style of the tspan or textPath
+    // holding them, with that element's opacity: the text's own applies to
+    // the whole as a group, and only while its own style is current.
+    case elText: return aRoot->GetCSA()->GetStyleAttrRec() == GetSavedStyle(aRoot);
     case elDefs:
     case elG:
     case elA:

@@ -50,6 +50,9 @@ TEST_P(AnimatedFrameTest, CentrePixel) {
 }
 
 #define FULL "width='20' height='20'"
+#define DISPLAY_TO_INHERIT                                         \
+  "<g display='inline'><rect " FULL " fill='red' display='none'>" \
+  "<set attributeName='display' to='inherit' begin='1s'/></rect></g>"
 
 // Colours blend channel by channel on their sRGB values (red to blue half
 // way is (127, 0, 127)) unless color-interpolation asks for linear light.
@@ -90,14 +93,8 @@ const TFrameCase kFrameCases[] = {
      "<linearGradient id='g'><stop stop-color='currentColor'/></linearGradient><rect " FULL " fill='url(#g)'/></g>",
      1000, {127, 0, 127, 255}},
     // display and visibility set to inherit take the parent's value.
-    {"display_before_inherit",
-     "<g display='inline'><rect " FULL " fill='red' display='none'>"
-     "<set attributeName='display' to='inherit' begin='1s'/></rect></g>",
-     500, {0, 0, 0, 0}},
-    {"display_to_inherit",
-     "<g display='inline'><rect " FULL " fill='red' display='none'>"
-     "<set attributeName='display' to='inherit' begin='1s'/></rect></g>",
-     1500, {255, 0, 0, 255}},
+    {"display_before_inherit", DISPLAY_TO_INHERIT, 500, {0, 0, 0, 0}},
+    {"display_to_inherit", DISPLAY_TO_INHERIT, 1500, {255, 0, 0, 255}},
     {"visibility_to_inherit",
      "<g visibility='hidden'><rect " FULL " fill='red' visibility='visible'>"
      "<set attributeName='visibility' to='inherit' begin='1s'/></rect></g>",
