@@ -53,7 +53,7 @@ HRESULT ConvertedCopy(const TD2D1Pixels& aIn, TSVGColorSpace aColorSpace, bool a
   TD2D1Pixels out;
   if (const HRESULT hr = TD2D1Pixels::Create(aIn.Rect(), aIn.Premultiplied(), out); FAILED(hr)) return hr;
   const size_t rowBytes = static_cast<size_t>(aIn.Width()) * 4;
-  for (int top = 0; top < aIn.Height(); top += kBandRows) {
+  for (int top = 0; rowBytes > 0 && top < aIn.Height(); top += kBandRows) {
     const int rows = std::min(kBandRows, aIn.Height() - top);
     uint8_t* band = out.Data() + static_cast<size_t>(top) * out.Stride();
     for (int y = 0; y < rows; ++y)
@@ -69,9 +69,9 @@ HRESULT ConvertedCopy(const TD2D1Pixels& aIn, TSVGColorSpace aColorSpace, bool a
 
 // A private copy of the input's pixels, straight.
 HRESULT StraightCopy(const TD2D1Pixels& aIn, TD2D1Pixels& aCopy) {
-  if (const HRESULT hr = ConvertedCopy(aIn, csSRGB, aIn.Premultiplied(), aCopy, [](TSVGMapData& aMap) { SVGUnPremultiply(aMap); });
-      FAILED(hr))
-    return hr;
+  const HRESULT hr =
+      ConvertedCopy(aIn, csSRGB, aIn.Premultiplied(), aCopy, [](TSVGMapData& aMap) { SVGUnPremultiply(aMap); });
+  if (FAILED(hr)) return hr;
   aCopy.SetPremultiplied(false);
   return S_OK;
 }
