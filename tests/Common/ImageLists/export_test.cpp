@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Common/ImageLists/ExportNames.h"
+#include "platform/rtl/Exception.h"
+#include "tests/support/TempFiles.h"
+
+namespace vekt {
+namespace {
+
+TEST(ImageListExport, NamesAreMadeSafe) {
+  struct Case {
+    std::string Name;
+    const char* Expected;
+  } cases[] = {
+      {"Disabled_Home_16x16", "Disabled_Home_16x16"},
+      {"../../etc/passwd", "____etc_passwd"},
+      {"a\\b/c", "a_b_c"},
+      {std::string("nul\0byte", 8), "nul_byte"},
+      {"tab\tand\x7f", "tab_and_"},
+      {"..", "_"},
+      {".", "_"},
+      {"", "_"},
+      {"home.24", "home.24"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SafeExportName(c.Name), c.Expected) << c.Name;
+}
+
+TEST(ImageListExport, ImageNamesFromItemsAndStyles) {
+  struct Case {
+    const char* Style;
+    const char* Item;
+    int Index;
+    const char* Separator;
+    const char* Expected;
+  } cases[] = {
+      {"Disabled", "Home", 0, "_", "Disabled_Home"},
+      {"", "Home", 0, "_", "Home"},
+      {"", "  ", 3, "_", "Image3"},
+      {"Normal", " Home ", 1, "-", "Normal-Home"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ExportImageName(c.Style, c.Item, c.Index, c.Separator), c.Expected) << c.Expected;
+  EXPECT_EQ(ExportSizeText(16, 32), "16x32");
+  EXPECT_EQ(ExtractName("/icons/home.24.svg"), "home");
+  EXPECT_EQ(ExtractName("plain"), "plain");
+}
+
+TEST(ImageListExport, TypesByExtension) {
+  struct Case {
+    const char* File;
+    bool Known;
+    TSVGExportImageType Type;
+  } cases[] = {
+      {"a.BMP", true, etBmp}, {"a.png", true, etPng}, {"a.jpeg", true, etJpg}, {"a.Jpg", true, etJpg},
+      {"a.ico", true, etIco}, {"a.svg", true, etSvg}, {"a.gif", false, etPng}, {"dir.png/a", false, etPng},
+  };
+  for (const Case& c : cases) {
+    TSVGExportImageType type = etPng;
+    EXPECT_EQ(ExportImageTypeFromFileName(c.File, type), c.Known) << c.File;
+    if (c.Known) {
+      EXPECT_EQ(type, c.Type) << c.File;
+    }
+  }
+  // ".jpeg" is read, ".jpg" written.
+  EXPECT_STREQ(ExportExtension(etJpg), ".jpg");
+}
+
+std::string ReadAll(const std::string& aFile) {
+  std::ifstream in(aFile, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ImageListExport, AFailedWriteLeavesTheOldFile) {
+  testing_support::TTempFolder folder("imglist-export-");
+  const std::string file = folder.File("icon.png");
+  auto write = [](const std::string& aText) {
+    return [aText](platform::rtl::TStream& aStream) {
+      aStream.WriteBuffer(aText.data(), static_cast<int64_t>(aText.size()));
+    };
+  };
+  SaveFileReplacing(file, write("first"));
+  EXPECT_EQ(ReadAll(file), "first");
+  EXPECT_THROW(SaveFileReplacing(file,
+                                 [](platform::rtl::TStream& aStream) {
+                                   aStream.WriteBuffer("par", 3);
+                                   throw platform::rtl::Exception("render failed");
+                                 }),
+               platform::rtl::Exception);
+  EXPECT_EQ(ReadAll(file), "first");
+  SaveFileReplacing(file, write("second"));
+  EXPECT_EQ(ReadAll(file), "second");
+  EXPECT_THROW(SaveFileReplacing(folder.File("missing/icon.png"), write("x")), platform::rtl::EFCreateError);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+}  // namespace
+}  // namespace vekt
