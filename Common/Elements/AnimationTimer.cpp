@@ -14,17 +14,6 @@ namespace {
 
 using platform::rtl::TThread;
 
-// What a target whose frame failed receives: the exception that ended the
-// timer's thread.
-class TSVGAnimationException : public TInterfacedObject {
- public:
-  explicit TSVGAnimationException(std::exception_ptr aException) : FException(std::move(aException)) {}
-  std::exception_ptr GetException() const { return FException; }
-
- private:
-  std::exception_ptr FException;
-};
-
 // Marks the thread whose call runs on the main thread for the time of the
 // call.
 class TThreadInCallScope {

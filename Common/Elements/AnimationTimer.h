@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,17 @@
 namespace vekt {
 
 class TVektCustomAnimationTimer;
+
+// What a target whose frame failed receives (DoAnimationException): the
+// exception that ended the timer's thread.
+class TSVGAnimationException : public TInterfacedObject {
+ public:
+  explicit TSVGAnimationException(std::exception_ptr aException) : FException(std::move(aException)) {}
+  std::exception_ptr GetException() const { return FException; }
+
+ private:
+  std::exception_ptr FException;
+};
 
 class TSVGAnimationTimerThread : public platform::rtl::TThread {
  public:

@@ -34,6 +34,7 @@ TControl::~TControl() = default;
 
 void TControl::SetParent(TFmxObject* aParent) {
   if (aParent == FParent) return;
+  if (aParent && !aParent->GetAcceptsControls()) throw rtl::EComponentError("The parent does not accept controls.");
   for (TFmxObject* p = aParent; p; p = dynamic_cast<TControl*>(p) ? static_cast<TControl*>(p)->FParent : nullptr) {
     if (p == this) throw rtl::EComponentError("A control cannot be its own parent.");
   }

@@ -67,6 +67,8 @@ class TFmxObject : public rtl::TComponent {
   TControl* Child(int aIndex) const { return FChildren.at(static_cast<size_t>(aIndex)).get(); }
   // The scene (form) this object shows in; null when none.
   virtual IScene* GetScene() { return nullptr; }
+  // False for objects that take no child controls (SetParent refuses).
+  virtual bool GetAcceptsControls() const { return true; }
 
  protected:
   friend class TControl;
