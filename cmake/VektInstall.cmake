@@ -51,7 +51,8 @@ set(VEKT_PKG_CONFIG_MODULES
   FONTCONFIG:fontconfig
   FREETYPE:freetype2
   HARFBUZZ:harfbuzz
-  WOFF2DEC:libwoff2dec)
+  WOFF2DEC:libwoff2dec
+  VCL_CAIRO:cairo,cairo-ft,fontconfig)
 
 function(_vekt_pkg_config_modules prefix out)
   foreach(_entry IN LISTS VEKT_PKG_CONFIG_MODULES)
@@ -221,7 +222,8 @@ set(VEKT_PUBLIC_HEADERS
   platform/xml/XMLDoc.h
   windows/FontDWrite/TextLayoutDWrite.h
   windows/Render/ContextD2DWic.h
-  windows/Render/PathDataD2D.h)
+  windows/Render/PathDataD2D.h
+  windows/ElementsVCL/ElementsVCL.h)
 
 function(_vekt_header_closure out)
   set(_pending ${ARGN})

@@ -4,31 +4,14 @@
 
 #include "Common/Core/Exceptions.h"
 #include "Common/Elements/RenderToContext.h"
-#include "Common/Text/TextLayout.h"
 #include "crossplatform/Package.h"
 #include "crossplatform/Render/ContextFMX.h"
 #include "crossplatform/Render/FmxConvert.h"
 #include "crossplatform/Render/FontFMX.h"
 #include "crossplatform/Render/PathDataFMX.h"
 #include "crossplatform/Render/PrintJobFMX.h"
-#include "platform/rtl/Time.h"
 
 namespace vekt {
-
-RefPtr<ISVGRenderContextCmdList> TSVGRenderContextFactory::CreateCmdList() const {
-  throw Exception("Rendering to a commandlist is not supported with current rendercontext settings.");
-}
-
-RefPtr<ISVGRenderContext> TSVGRenderContextFactory::CreateRenderContextCmdList(ISVGRenderContextCmdList*, double,
-                                                                              double, TSVGBufferQuality,
-                                                                              TSVGTextFormattingOptions) const {
-  throw Exception("Rendering to a commandlist is not supported with current rendercontext settings.");
-}
-
-RefPtr<ISVGPrintJob> TSVGRenderContextFactory::CreatePrintJob(const std::string&, TSVGBufferQuality,
-                                                              TSVGTextFormattingOptions) const {
-  throw Exception("Rendering to printer is not supported with current rendercontext settings.");
-}
 
 void TSVGRenderContextFactory::SetCanvas(ISVGRenderContext*, platform::fmx::TCanvas*) const {
   throw Exception("Not supported.");
@@ -65,14 +48,6 @@ void TSVGRenderContextFactoryFMXCanvas::SetCanvas(ISVGRenderContext* aContext, p
   auto* context = dynamic_cast<TSVGContextCanvasFMX*>(aContext);
   if (!context) throw ESvgException("Invalid class typecast");
   context->SetCanvas(aCanvas);
-}
-
-RefPtr<ISVGTextLayout> TSVGFontSystemFactory::CreateTextLayout() const {
-  return RefPtr<ISVGTextLayout>(new TSVGBaseTextLayout);
-}
-
-RefPtr<ISVGCustomFontCollection> TSVGFontSystemFactory::CreateCustomFontCollection() const {
-  throw Exception("Custom font collection is not supported with current rendercontext settings.");
 }
 
 const TSVGFontSystemFactoryFMXCanvas& TSVGFontSystemFactoryFMXCanvas::Instance() {
@@ -165,30 +140,6 @@ void TSVGRenderContextManager::RegisterFontCollections(ISVGFontSource* aFontSour
 }
 
 TSVGRootFmx::TSVGRootFmx() { fmx::InitializePackage(); }
-
-uint32_t TSVGRootFmx::GetTimerTime() { return platform::rtl::GetTickCount(); }
-
-RefPtr<ISVGTextLayout> TSVGRootFmx::CreateTextLayout() { return TSVGRenderContextManager::CreateTextLayout(); }
-
-RefPtr<ISVGCustomFontCollection> TSVGRootFmx::CreateCustomFontCollection() {
-  return TSVGRenderContextManager::CreateCustomFontCollection();
-}
-
-RefPtr<ISVGPathData> TSVGRootFmx::CreatePathData() { return TSVGRenderContextManager::CreatePathData(); }
-
-RefPtr<ISVGPathDataList> TSVGRootFmx::CreatePathDataList() { return TSVGRenderContextManager::CreatePathDataList(); }
-
-RefPtr<ISVGRoot> TSVGRootFmx::CreateRoot(const TSVGIri&) { return MakeRef<TSVGRootFmx>(); }
-
-void TSVGRootFmx::RegisterFontCollections(ISVGFontSource* aFontSource) {
-  TSVGRenderContextManager::RegisterFontCollections(aFontSource);
-}
-
-RefPtr<ISVGRoot> TSVGRootFmx::CreateCopy() {
-  auto copy = MakeRef<TSVGRootFmx>();
-  copy->Assign(this);
-  return copy;
-}
 
 void SVGRenderToBitmap(ISVGRoot* aRoot, platform::fmx::TBitmap* aBitmap, TSVGRenderOptions aRenderOptions,
                        bool aAutoViewBox, TSVGAspectRatioAlign aAlign, TSVGAspectRatioMeetOrSlice aMeetOrSlice,

@@ -6,9 +6,7 @@
 
 #include <typeinfo>
 
-#include "Common/Core/IntfRender.h"
-#include "Common/Core/IntfText.h"
-#include "Common/Elements/Root.h"
+#include "Common/Elements/PackageFactories.h"
 #include "platform/fmx/Bitmap.h"
 #include "platform/fmx/Canvas.h"
 
@@ -16,23 +14,9 @@ namespace vekt {
 
 // The operations a back end offers; one instance per back end, selected by
 // the manager.
-class TSVGRenderContextFactory {
+class TSVGRenderContextFactory : public TSVGBaseRenderContextFactory {
  public:
-  virtual ~TSVGRenderContextFactory() = default;
-  virtual const std::type_info& GetRenderContextClass() const = 0;
-  virtual void InitializeGraphics() const {}
-  virtual void FinalizeGraphics() const {}
   virtual RefPtr<ISVGRenderContext> CreateRenderContextBitmap(platform::fmx::TBitmap* aBitmap) const = 0;
-  // Raise: command lists are not supported.
-  virtual RefPtr<ISVGRenderContextCmdList> CreateCmdList() const;
-  virtual RefPtr<ISVGRenderContext> CreateRenderContextCmdList(ISVGRenderContextCmdList* aCmdList, double aWidth,
-                                                               double aHeight, TSVGBufferQuality aQuality,
-                                                               TSVGTextFormattingOptions aOptions) const;
-  // Raises: printing is not supported.
-  virtual RefPtr<ISVGPrintJob> CreatePrintJob(const std::string& aJobName, TSVGBufferQuality aQuality,
-                                              TSVGTextFormattingOptions aOptions) const;
-  virtual RefPtr<ISVGPathData> CreatePathData() const = 0;
-  virtual RefPtr<ISVGPathDataList> CreatePathDataList() const = 0;
   // Raises "Not supported.".
   virtual void SetCanvas(ISVGRenderContext* aContext, platform::fmx::TCanvas* aCanvas) const;
 };
@@ -50,16 +34,6 @@ class TSVGRenderContextFactoryFMXCanvas final : public TSVGRenderContextFactory 
   RefPtr<ISVGPathDataList> CreatePathDataList() const override;
   // Raises ESvgException when aContext is not a canvas context.
   void SetCanvas(ISVGRenderContext* aContext, platform::fmx::TCanvas* aCanvas) const override;
-};
-
-class TSVGFontSystemFactory {
- public:
-  virtual ~TSVGFontSystemFactory() = default;
-  // The engine's own layout.
-  virtual RefPtr<ISVGTextLayout> CreateTextLayout() const;
-  // Raises: web fonts are not supported.
-  virtual RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection() const;
-  virtual void RegisterFontCollections(ISVGFontSource* aFontSource) const = 0;
 };
 
 class TSVGFontSystemFactoryFMXCanvas final : public TSVGFontSystemFactory {
@@ -102,19 +76,10 @@ class TSVGRenderContextManager {
 };
 
 // The document root of the package's components and codec.
-class TSVGRootFmx : public TSVGRoot {
+class TSVGRootFmx : public TSVGManagedRoot<TSVGRenderContextManager, TSVGRootFmx> {
  public:
   // Registers the element families on first use.
   TSVGRootFmx();
-  // The toolkit's tick count: milliseconds of a monotonic clock.
-  uint32_t GetTimerTime() override;
-  RefPtr<ISVGTextLayout> CreateTextLayout() override;
-  RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection() override;
-  RefPtr<ISVGPathData> CreatePathData() override;
-  RefPtr<ISVGPathDataList> CreatePathDataList() override;
-  RefPtr<ISVGRoot> CreateRoot(const TSVGIri& aIri) override;
-  void RegisterFontCollections(ISVGFontSource* aFontSource) override;
-  RefPtr<ISVGRoot> CreateCopy() override;
 };
 
 // Renders the root's svg element into the bitmap (cleared to aClearColor
