@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/Elements/AnimationTimer.h"
+#include "RequiredInputs.h"
+#include "crossplatform/ControlFMX.h"
+#include "crossplatform/ElementsFMX.h"
+#include "crossplatform/ImageFMX.h"
+#include "platform/fmx/x11/X11FormHost.h"
+
+// Last: Xlib defines names (None, Bool) the toolkit uses.
+#include <X11/Xlib.h>
+
+#include "X11Capture.h"
+
+namespace vekt {
+namespace {
+
+namespace fmx = platform::fmx;
+namespace x11 = platform::x11;
+
+platform::rtl::TStringList Lines(const std::string& aText) {
+  platform::rtl::TStringList lines;
+  lines.SetText(aText);
+  return lines;
+}
+
+const char* const kDrawing =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 60">)"
+    R"x(<defs><linearGradient id="g"><stop offset="0" stop-color="#0a0"/><stop offset="1" stop-color="#fd0"/></linearGradient></defs>)x"
+    R"x(<rect width="100" height="60" fill="url(#g)"/><circle cx="50" cy="30" r="22" fill="#c03" stroke="#00f" stroke-width="3"/>)x"
+    R"(<text x="6" y="56" font-size="12" fill="#000">Vekt</text></svg>)";
+
+class X11Controls : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto display = x11::TX11Display::Open();
+    if (!display) VEKT_MISSING_INPUT("no X display (run under xvfb-run)");
+    FLoop = std::make_unique<x11::TX11EventLoop>(std::move(display));
+    FHost = std::make_unique<fmx::TX11FormHost>(*FLoop);
+  }
+  void TearDown() override {
+    FHost.reset();
+    FLoop.reset();
+  }
+  // Runs the loop until aPred holds; false after 30 s.
+  template <class Pred>
+  bool PumpUntil(Pred aPred) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!aPred()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      FHost->ProcessEvents(20);
+    }
+    return true;
+  }
+  std::vector<uint32_t> Capture(fmx::TCustomForm& aForm, int aWidth, int aHeight) {
+    return testing_support::CaptureWindow(FLoop->GetDisplay(), FHost->GetHandle(aForm), aWidth, aHeight);
+  }
+  void Click(fmx::TCustomForm& aForm, int aX, int aY) {
+    Display* display = FLoop->GetDisplay().GetDisplay();
+    const Window window = static_cast<Window>(FHost->GetHandle(aForm));
+    for (int type : {ButtonPress, ButtonRelease}) {
+      XEvent event{};
+      event.xbutton.type = type;
+      event.xbutton.display = display;
+      event.xbutton.window = window;
+      event.xbutton.x = aX;
+      event.xbutton.y = aY;
+      event.xbutton.button = Button1;
+      event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+      event.xbutton.same_screen = True;
+      XSendEvent(display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    XFlush(display);
+  }
+  std::unique_ptr<x11::TX11EventLoop> FLoop;
+  std::unique_ptr<fmx::TX11FormHost> FHost;
+};
+
+// The form's headless picture as 0x00RRGGBB (the form's fill is opaque).
+std::vector<uint32_t> Headless(fmx::TCustomForm& aForm) {
+  fmx::TBitmap picture;
+  aForm.PaintTo(picture);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) pixels.push_back(picture.Pixel(x, y) & 0xFFFFFFu);
+  }
+  return pixels;
+}
+
+TEST_F(X11Controls, TheWindowShowsTheHeadlessPaintOfTheForm) {
+  for (float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE("scene scale " + std::to_string(scale));
+    auto form = MakeRef<fmx::TForm>();
+    form->SetClientSize(160, 100);
+    form->SetSceneScale(scale);
+    auto control = MakeRef<TVektControl>();
+    control->SetBounds(5, 5, 100, 60);
+    control->SetSVG(Lines(kDrawing));
+    control->SetParent(form.get());
+    auto image = MakeRef<TVektImage>();
+    image->SetBounds(110, 10, 40, 80);
+    image->SetOpacity(0.5f);
+    image->SetSVG(Lines(kDrawing));
+    image->SetParent(form.get());
+    const std::vector<uint32_t> expected = Headless(*form);
+    const int width = int(160 * scale), height = int(100 * scale);
+    ASSERT_EQ(expected.size(), size_t(width) * size_t(height));
+    ASSERT_TRUE(FHost->Show(*form, "controls"));
+    std::vector<uint32_t> shown;
+    EXPECT_TRUE(PumpUntil([&] {
+      shown = Capture(*form, width, height);
+      return shown == expected;
+    })) << "the window never showed the headless picture";
+    FHost->Hide(*form);
+  }
+}
+
+// A root whose animation clock the test sets.
+class TClockRoot : public TSVGRootFmx {
+ public:
+  explicit TClockRoot(std::atomic<uint32_t>& aClock) : FClock(aClock) {}
+  uint32_t GetTimerTime() override { return FClock.load(); }
+
+ private:
+  std::atomic<uint32_t>& FClock;
+};
+
+TEST_F(X11Controls, TimerFramesAndClicksReachTheWindow) {
+  std::atomic<uint32_t> clock{0};
+  auto form = MakeRef<fmx::TForm>();
+  form->SetClientSize(100, 50);
+  form->SetSceneScale(2);
+  auto control = MakeRef<TVektControl>();
+  control->SetBounds(0, 0, 100, 50);
+  control->SetParent(form.get());
+  control->SetSVGRoot(MakeRef<TClockRoot>(clock).get());
+  control->SetSVG(Lines(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 50">)"
+                        R"(<rect width="100" height="50" fill="#f00"><set attributeName="fill" to="#00f" begin="1s"/>)"
+                        R"(</rect></svg>)"));
+  std::vector<std::string> downs;
+  control->OnMouseDown = [&](fmx::TControl*, fmx::TMouseButton, fmx::TShiftState, float aX, float aY) {
+    downs.push_back(std::to_string(int(aX)) + "," + std::to_string(int(aY)));
+  };
+  auto timer = TVektAnimationTimer::Create(nullptr);
+  control->SetAnimationTimer(timer.get());
+  ASSERT_TRUE(FHost->Show(*form, "animation"));
+  const auto centre = [&] {
+    const std::vector<uint32_t> pixels = Capture(*form, 200, 100);
+    return pixels.empty() ? 0u : pixels[50 * 200 + 100];
+  };
+  ASSERT_TRUE(PumpUntil([&] { return centre() == 0xFF0000u; }));
+  timer->SetIsStarted(true);
+  clock = 1500;
+  EXPECT_TRUE(PumpUntil([&] { return centre() == 0x0000FFu; })) << "no frame reached the window";
+  timer->SetIsStarted(false);
+  // Device pixels on the window are half units in the form.
+  Click(*form, 60, 40);
+  EXPECT_TRUE(PumpUntil([&] { return !downs.empty(); }));
+  EXPECT_EQ(downs, std::vector<std::string>{"30,20"});
+  FHost->Hide(*form);
+}
+
+}  // namespace
+}  // namespace vekt
