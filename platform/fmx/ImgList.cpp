@@ -1,0 +1,288 @@
+#include "platform/fmx/ImgList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/fmx/Canvas.h"
+#include "platform/rtl/Exception.h"
+
+namespace vekt::platform::fmx {
+
+void TBitmapOfItem::CheckSize(int64_t aWidth, int64_t aHeight) {
+  if (aWidth < 0 || aHeight < 0 || aWidth > INT32_MAX / 4 || aHeight > INT32_MAX ||
+      aWidth * aHeight * 4 > kMaxBytes)
+    throw rtl::EArgumentException("Image list bitmap too large: " + std::to_string(aWidth) + " x " +
+                                  std::to_string(aHeight) + " pixels");
+}
+
+void TBitmapOfItem::SetSize(int aWidth, int aHeight) {
+  CheckSize(aWidth, aHeight);
+  std::vector<uint8_t> pixels(static_cast<size_t>(aWidth) * static_cast<size_t>(aHeight) * 4, 0);
+  FPixels.swap(pixels);
+  FWidth = aWidth;
+  FHeight = aHeight;
+}
+
+void TBitmapOfItem::SetBitmapScale(float aScale) noexcept {
+  if (std::isfinite(aScale) && aScale > 0) FBitmapScale = aScale;
+}
+
+namespace {
+
+// Clips a copy of (x, y, w, h) at (toX, toY) to a source and a target of
+// the given sizes; false when nothing is left.
+bool ClipCopy(int aSourceW, int aSourceH, int aTargetW, int aTargetH, int& aX, int& aY, int& aW, int& aH, int& aToX,
+              int& aToY) {
+  int64_t x = aX, y = aY, w = aW, h = aH, tx = aToX, ty = aToY;
+  if (x < 0) { w += x; tx -= x; x = 0; }
+  if (y < 0) { h += y; ty -= y; y = 0; }
+  if (tx < 0) { w += tx; x -= tx; tx = 0; }
+  if (ty < 0) { h += ty; y -= ty; ty = 0; }
+  w = std::min({w, int64_t{aSourceW} - x, int64_t{aTargetW} - tx});
+  h = std::min({h, int64_t{aSourceH} - y, int64_t{aTargetH} - ty});
+  if (w <= 0 || h <= 0) return false;
+  aX = int(x), aY = int(y), aW = int(w), aH = int(h), aToX = int(tx), aToY = int(ty);
+  return true;
+}
+
+}  // namespace
+
+void TBitmapOfItem::CopyFrom(const TBitmapOfItem& aSource, int aX, int aY, int aWidth, int aHeight, int aToX,
+                             int aToY) {
+  if (!ClipCopy(aSource.FWidth, aSource.FHeight, FWidth, FHeight, aX, aY, aWidth, aHeight, aToX, aToY)) return;
+  for (int row = 0; row < aHeight; ++row)
+    std::memmove(Scanline(aToY + row) + size_t(aToX) * 4, aSource.Scanline(aY + row) + size_t(aX) * 4,
+                 size_t(aWidth) * 4);
+}
+
+void TBitmapOfItem::CopyFrom(TBitmap& aSource, int aToX, int aToY) {
+  int x = 0, y = 0, w = aSource.Width(), h = aSource.Height();
+  if (!ClipCopy(aSource.Width(), aSource.Height(), FWidth, FHeight, x, y, w, h, aToX, aToY)) return;
+  TBitmapData data;
+  if (!aSource.Map(TMapAccess::Read, data)) return;
+  for (int row = 0; row < h; ++row)
+    std::memcpy(Scanline(aToY + row) + size_t(aToX) * 4, data.Data + size_t(y + row) * data.Pitch + size_t(x) * 4,
+                size_t(w) * 4);
+  aSource.Unmap(data);
+}
+
+void TBitmapOfItem::ClearRect(int aX, int aY, int aWidth, int aHeight) {
+  int toX = aX, toY = aY;
+  if (!ClipCopy(FWidth, FHeight, FWidth, FHeight, aX, aY, aWidth, aHeight, toX, toY)) return;
+  for (int row = 0; row < aHeight; ++row) std::memset(Scanline(aY + row) + size_t(aX) * 4, 0, size_t(aWidth) * 4);
+}
+
+void TBitmapOfItem::CopyTo(int aX, int aY, int aWidth, int aHeight, TBitmap& aTarget) const {
+  int toX = aX, toY = aY;
+  if (!ClipCopy(FWidth, FHeight, FWidth, FHeight, aX, aY, aWidth, aHeight, toX, toY)) {
+    aTarget.SetSize(0, 0);
+    return;
+  }
+  aTarget.SetSize(aWidth, aHeight);
+  TBitmapData data;
+  if (!aTarget.Map(TMapAccess::Write, data)) return;
+  for (int row = 0; row < aHeight; ++row)
+    std::memcpy(data.Data + size_t(row) * data.Pitch, Scanline(aY + row) + size_t(aX) * 4, size_t(aWidth) * 4);
+  aTarget.Unmap(data);
+}
+
+void TBitmapOfItem::Assign(const TBitmapSurface& aSurface) {
+  SetSize(aSurface.Width(), aSurface.Height());
+  if (!FPixels.empty()) std::memcpy(FPixels.data(), aSurface.Bits(), FPixels.size());
+}
+
+void TBitmapOfItem::AssignTo(TBitmapSurface& aSurface) const {
+  aSurface.SetSize(FWidth, FHeight);
+  if (!FPixels.empty()) std::memcpy(aSurface.Bits(), FPixels.data(), FPixels.size());
+}
+
+TAlphaColor TBitmapOfItem::Pixel(int aX, int aY) const {
+  if (aX < 0 || aY < 0 || aX >= FWidth || aY >= FHeight) return 0;
+  uint8_t p[4];
+  std::memcpy(p, Scanline(aY) + size_t(aX) * 4, 4);
+  UnpremultiplyRow(p, 1);
+  return TAlphaColor(p[3]) << 24 | TAlphaColor(p[2]) << 16 | TAlphaColor(p[1]) << 8 | p[0];
+}
+
+void TBitmapItem::SetScale(float aScale) {
+  if (!std::isfinite(aScale) || !(aScale > 0)) throw rtl::EArgumentException("Invalid bitmap scale");
+  FScale = aScale;
+}
+
+TBitmapItem& TMultiResBitmap::Items(int aIndex) {
+  if (aIndex < 0 || aIndex >= Count())
+    throw rtl::EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+  return *FItems[size_t(aIndex)];
+}
+
+const TBitmapItem& TMultiResBitmap::Items(int aIndex) const {
+  return const_cast<TMultiResBitmap*>(this)->Items(aIndex);
+}
+
+TBitmapItem& TMultiResBitmap::Add() { return *FItems.emplace_back(std::make_unique<TBitmapItem>()); }
+
+void TMultiResBitmap::Delete(int aIndex) {
+  Items(aIndex);
+  FItems.erase(FItems.begin() + aIndex);
+}
+
+const TBitmapItem* TMultiResBitmap::ItemByScale(float aScale) const {
+  const TBitmapItem* above = nullptr;
+  const TBitmapItem* largest = nullptr;
+  for (const auto& item : FItems) {
+    if (item->Scale() == aScale) return item.get();
+    if (item->Scale() > aScale && (!above || item->Scale() < above->Scale())) above = item.get();
+    if (!largest || item->Scale() > largest->Scale()) largest = item.get();
+  }
+  return above ? above : largest;
+}
+
+template <class T>
+size_t TImageListCollection<T>::Checked(int aIndex) const {
+  if (aIndex < 0 || aIndex >= Count())
+    throw rtl::EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
+  return size_t(aIndex);
+}
+
+template class TImageListCollection<TCustomSourceItem>;
+template class TImageListCollection<TCustomDestinationItem>;
+
+TImageLink::~TImageLink() { SetImages(nullptr); }
+
+void TImageLink::SetImages(TCustomImageList* aValue) {
+  if (aValue == FImages) return;
+  if (FImages) std::erase(FImages->FLinks, this);
+  FImages = aValue;
+  if (FImages) FImages->FLinks.push_back(this);
+  Change();
+}
+
+void TImageLink::SetImageIndex(int aValue) {
+  if (aValue == FImageIndex) return;
+  FImageIndex = aValue;
+  Change();
+}
+
+void TImageLink::Change() const {
+  if (OnChange) OnChange();
+}
+
+TCustomImageList::TCustomImageList() = default;
+
+TCustomImageList::~TCustomImageList() {
+  // Every link forgets this list before it goes.
+  const std::vector<TImageLink*> links = std::move(FLinks);
+  FLinks.clear();
+  for (TImageLink* link : links) {
+    link->FImages = nullptr;
+    link->Change();
+  }
+}
+
+namespace {
+
+bool SameName(const std::string& aLeft, const std::string& aRight) {
+  return aLeft.size() == aRight.size() &&
+         std::equal(aLeft.begin(), aLeft.end(), aRight.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+}  // namespace
+
+const TCustomSourceItem* TCustomImageList::SourceByName(const std::string& aName) const {
+  for (int i = 0; i < FSource.Count(); ++i)
+    if (SameName(FSource.Items(i).Name, aName)) return &FSource.Items(i);
+  return nullptr;
+}
+
+bool TCustomImageList::DrawLayers(TCanvas& aCanvas, const TRectF& aRect, int aIndex, float aOpacity, float aScale) {
+  if (aIndex < 0 || aIndex >= Count() || aRect.IsEmpty()) return false;
+  bool drawn = false;
+  TBitmap piece;
+  for (const TLayer& layer : FDestination.Items(aIndex).Layers) {
+    const TCustomSourceItem* source = SourceByName(layer.Name);
+    const TRectF& r = layer.SourceRect;
+    if (!source || r.IsEmpty() || !std::isfinite(r.Width()) || !std::isfinite(r.Height())) continue;
+    const TMultiResBitmap& multi = source->MultiResBitmap();
+    const float wanted = aScale * std::max(aRect.Width() / r.Width(), aRect.Height() / r.Height());
+    const TBitmapItem* item = multi.ItemByScale(wanted);
+    if (!item || item->Bitmap().IsEmpty()) continue;
+    // The layer in the bitmap's pixels, clipped to the bitmap.
+    const double k = item->Scale();
+    const double left = std::clamp(std::round(r.Left * k), 0.0, double(item->Bitmap().Width()));
+    const double top = std::clamp(std::round(r.Top * k), 0.0, double(item->Bitmap().Height()));
+    const double right = std::clamp(std::round(r.Right * k), left, double(item->Bitmap().Width()));
+    const double bottom = std::clamp(std::round(r.Bottom * k), top, double(item->Bitmap().Height()));
+    if (right <= left || bottom <= top) continue;
+    item->Bitmap().CopyTo(int(left), int(top), int(right - left), int(bottom - top), piece);
+    if (piece.IsEmpty()) continue;
+    // What clipping removed is left out of the target too.
+    const double fx = aRect.Width() / (r.Width() * k), fy = aRect.Height() / (r.Height() * k);
+    const TRectF dest{float(aRect.Left + (left - r.Left * k) * fx), float(aRect.Top + (top - r.Top * k) * fy),
+                      float(aRect.Left + (right - r.Left * k) * fx), float(aRect.Top + (bottom - r.Top * k) * fy)};
+    aCanvas.DrawBitmap(piece, TRectF{0, 0, float(piece.Width()), float(piece.Height())}, dest, aOpacity, false);
+    drawn = true;
+  }
+  return drawn;
+}
+
+bool TCustomImageList::Draw(TCanvas& aCanvas, const TRectF& aRect, int aIndex, float aOpacity) {
+  return DrawLayers(aCanvas, aRect, aIndex, aOpacity, aCanvas.Scale());
+}
+
+TBitmap* TCustomImageList::Bitmap(int aWidth, int aHeight, int aIndex) {
+  if (aIndex < 0 || aIndex >= Count() || aWidth <= 0 || aHeight <= 0) return nullptr;
+  const auto key = std::make_pair(aIndex, std::make_pair(aWidth, aHeight));
+  if (auto found = FCache.find(key); found != FCache.end()) return found->second.get();
+  auto bitmap = std::make_unique<TBitmap>(aWidth, aHeight);
+  TCanvas& canvas = bitmap->Canvas();
+  if (!canvas.BeginScene()) return nullptr;
+  bool drawn = false;
+  try {
+    drawn = DrawLayers(canvas, TRectF{0, 0, float(aWidth), float(aHeight)}, aIndex, 1, 1);
+  } catch (...) {
+    canvas.EndScene();
+    throw;
+  }
+  canvas.EndScene();
+  if (!drawn) return nullptr;
+  return FCache.emplace(key, std::move(bitmap)).first->second.get();
+}
+
+void TCustomImageList::ClearCache(int aIndex) {
+  if (aIndex < 0) {
+    FCache.clear();
+    return;
+  }
+  std::erase_if(FCache, [aIndex](const auto& entry) { return entry.first.first == aIndex; });
+}
+
+void TCustomImageList::BeginUpdate() { ++FUpdateCount; }
+
+void TCustomImageList::EndUpdate() {
+  if (FUpdateCount <= 0) return;
+  if (--FUpdateCount == 0 && FChangePending) Change();
+}
+
+void TCustomImageList::Change() {
+  if (FUpdateCount > 0) {
+    FChangePending = true;
+    return;
+  }
+  FChangePending = false;
+  DoChange();
+  // A link's handler may drop its link: walk a copy.
+  const std::vector<TImageLink*> links = FLinks;
+  for (TImageLink* link : links)
+    if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end()) link->Change();
+  if (OnChanged) OnChanged(*this);
+}
+
+void TCustomImageList::DoChange() {
+  ClearCache();
+  if (OnChange) OnChange(*this);
+}
+
+}  // namespace vekt::platform::fmx

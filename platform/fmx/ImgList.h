@@ -1,0 +1,231 @@
+#pragma once
+// The toolkit's multi-resolution image list. Its images are not stored one
+// by one: the Source collection holds named multi-resolution bitmaps (a base
+// size and one bitmap item per scale), and each item of Destination is one
+// image made of layers, each cutting a rectangle, given in base units, out
+// of a source. Drawing an image picks the bitmap item that fits the scale
+// asked for and cuts the layer's rectangle out of it.
+//
+// A bitmap item's bitmap keeps its own pixel memory rather than one cairo
+// surface, so a sheet may be taller or wider than cairo's 32767 pixels (an
+// image list of many large icons); only the cut-out pieces become surfaces.
+// Its memory is bounded instead.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fmx/Bitmap.h"
+#include "platform/fmx/Types.h"
+#include "platform/rtl/Component.h"
+
+namespace vekt::platform::fmx {
+
+class TCanvas;
+
+// Pixels of a bitmap item: premultiplied B, G, R, A, rows top down.
+class TBitmapOfItem {
+ public:
+  // The most pixel memory one bitmap item may hold.
+  static constexpr int64_t kMaxBytes = int64_t{1} << 30;
+  // Raises rtl::EArgumentException for negative sizes or sizes past
+  // kMaxBytes, naming the size.
+  static void CheckSize(int64_t aWidth, int64_t aHeight);
+
+  int Width() const noexcept { return FWidth; }
+  int Height() const noexcept { return FHeight; }
+  bool IsEmpty() const noexcept { return FWidth == 0 || FHeight == 0; }
+  // Resizes and clears to transparent; checks first, so a refused size
+  // leaves the bitmap as it was.
+  void SetSize(int aWidth, int aHeight);
+  float BitmapScale() const noexcept { return FBitmapScale; }
+  void SetBitmapScale(float aScale) noexcept;
+
+  // Copies aSource's rectangle (x, y, w, h) to (aX, aY), clipped to both,
+  // replacing what was there. aSource may be this bitmap only when the
+  // rectangles do not overlap.
+  void CopyFrom(const TBitmapOfItem& aSource, int aX, int aY, int aWidth, int aHeight, int aToX, int aToY);
+  // The whole of aSource at (aX, aY), clipped, replacing what was there.
+  void CopyFrom(TBitmap& aSource, int aToX, int aToY);
+  void ClearRect(int aX, int aY, int aWidth, int aHeight);
+  // aTarget becomes the rectangle (x, y, w, h) clipped to this bitmap;
+  // empty when nothing is left.
+  void CopyTo(int aX, int aY, int aWidth, int aHeight, TBitmap& aTarget) const;
+
+  void Assign(const TBitmapSurface& aSurface);
+  // Raises for sheets past the surfaces' limits.
+  void AssignTo(TBitmapSurface& aSurface) const;
+  // Straight ARGB of one pixel (0 outside).
+  TAlphaColor Pixel(int aX, int aY) const;
+  const uint8_t* Scanline(int aY) const noexcept { return FPixels.data() + static_cast<size_t>(aY) * Pitch(); }
+  uint8_t* Scanline(int aY) noexcept { return FPixels.data() + static_cast<size_t>(aY) * Pitch(); }
+  size_t Pitch() const noexcept { return static_cast<size_t>(FWidth) * 4; }
+
+ private:
+  int FWidth = 0;
+  int FHeight = 0;
+  float FBitmapScale = 1;
+  std::vector<uint8_t> FPixels;
+};
+
+class TBitmapItem {
+ public:
+  float Scale() const noexcept { return FScale; }
+  // Scales that are not finite and above 0 are refused
+  // (rtl::EArgumentException).
+  void SetScale(float aScale);
+  TBitmapOfItem& Bitmap() noexcept { return FBitmap; }
+  const TBitmapOfItem& Bitmap() const noexcept { return FBitmap; }
+
+ private:
+  float FScale = 1;
+  TBitmapOfItem FBitmap;
+};
+
+// A base size in whole units and one bitmap item per scale.
+class TMultiResBitmap {
+ public:
+  int Width() const noexcept { return FWidth; }
+  int Height() const noexcept { return FHeight; }
+  // Negative sizes count as 0.
+  void SetWidth(int aValue) noexcept { FWidth = aValue > 0 ? aValue : 0; }
+  void SetHeight(int aValue) noexcept { FHeight = aValue > 0 ? aValue : 0; }
+  int Count() const noexcept { return static_cast<int>(FItems.size()); }
+  // Raise rtl::EListError outside the list.
+  TBitmapItem& Items(int aIndex);
+  const TBitmapItem& Items(int aIndex) const;
+  TBitmapItem& Add();
+  void Delete(int aIndex);
+  void Clear() noexcept { FItems.clear(); }
+  // The item of the scale asked for, else the one of the smallest scale
+  // above it, else the one of the largest scale; null without items.
+  const TBitmapItem* ItemByScale(float aScale) const;
+
+ private:
+  int FWidth = 0;
+  int FHeight = 0;
+  std::vector<std::unique_ptr<TBitmapItem>> FItems;
+};
+
+class TCustomSourceItem {
+ public:
+  std::string Name;
+  TMultiResBitmap& MultiResBitmap() noexcept { return FMultiResBitmap; }
+  const TMultiResBitmap& MultiResBitmap() const noexcept { return FMultiResBitmap; }
+
+ private:
+  TMultiResBitmap FMultiResBitmap;
+};
+
+struct TLayer {
+  std::string Name;
+  // In the source's base units.
+  TRectF SourceRect;
+};
+
+struct TCustomDestinationItem {
+  std::vector<TLayer> Layers;
+};
+
+// An owning list of T, as the toolkit's collections of the image list.
+template <class T>
+class TImageListCollection {
+ public:
+  int Count() const noexcept { return static_cast<int>(FItems.size()); }
+  T& Items(int aIndex) { return *FItems.at(Checked(aIndex)); }
+  const T& Items(int aIndex) const { return *FItems.at(Checked(aIndex)); }
+  T& Add() { return *FItems.emplace_back(std::make_unique<T>()); }
+  void Delete(int aIndex) { FItems.erase(FItems.begin() + Checked(aIndex)); }
+  void Clear() noexcept { FItems.clear(); }
+
+ private:
+  size_t Checked(int aIndex) const;
+  std::vector<std::unique_ptr<T>> FItems;
+};
+
+using TSourceCollection = TImageListCollection<TCustomSourceItem>;
+using TDestinationCollection = TImageListCollection<TCustomDestinationItem>;
+
+class TCustomImageList;
+
+// Follows one image of a list for a control: the list tells its links of
+// every change and of its end, so a link never points at a list that went.
+class TImageLink {
+ public:
+  TImageLink() = default;
+  ~TImageLink();
+  TImageLink(const TImageLink&) = delete;
+  TImageLink& operator=(const TImageLink&) = delete;
+
+  TCustomImageList* Images() const noexcept { return FImages; }
+  void SetImages(TCustomImageList* aValue);
+  int ImageIndex() const noexcept { return FImageIndex; }
+  void SetImageIndex(int aValue);
+  // The list, the index or the list's images changed, or the list went.
+  std::function<void()> OnChange;
+
+ private:
+  friend class TCustomImageList;
+  void Change() const;
+
+  TCustomImageList* FImages = nullptr;
+  int FImageIndex = -1;
+};
+
+class TCustomImageList : public rtl::TComponent {
+ public:
+  TCustomImageList();
+  ~TCustomImageList() override;
+
+  TSourceCollection& Source() noexcept { return FSource; }
+  const TSourceCollection& Source() const noexcept { return FSource; }
+  TDestinationCollection& Destination() noexcept { return FDestination; }
+  const TDestinationCollection& Destination() const noexcept { return FDestination; }
+  // The number of images: one per destination.
+  int Count() const noexcept { return FDestination.Count(); }
+  // The source named aName (letter case ignored); null when none is.
+  const TCustomSourceItem* SourceByName(const std::string& aName) const;
+
+  // Draws image aIndex into aRect of aCanvas, from the bitmap item that
+  // fits the rectangle at the canvas's scale; false when there is nothing
+  // to draw. Each layer's rectangle is clipped to its bitmap.
+  bool Draw(TCanvas& aCanvas, const TRectF& aRect, int aIndex, float aOpacity = 1);
+  // Image aIndex as a bitmap of that size (kept until ClearCache); null
+  // for an index out of range, an empty size or an image with nothing to
+  // draw.
+  TBitmap* Bitmap(int aWidth, int aHeight, int aIndex);
+  // Drops the kept bitmaps of image aIndex, or of every image for -1.
+  void ClearCache(int aIndex = -1);
+
+  virtual void BeginUpdate();
+  virtual void EndUpdate();
+  int UpdateCount() const noexcept { return FUpdateCount; }
+  // The images changed: raised at once, or at the outermost EndUpdate.
+  void Change();
+
+  std::function<void(TCustomImageList&)> OnChange;
+  // After OnChange and the links heard of the change.
+  std::function<void(TCustomImageList&)> OnChanged;
+
+ protected:
+  // Clears the cache and raises OnChange.
+  virtual void DoChange();
+
+ private:
+  friend class TImageLink;
+  // The layers of image aIndex drawn into aTarget's canvas at aRect.
+  bool DrawLayers(TCanvas& aCanvas, const TRectF& aRect, int aIndex, float aOpacity, float aScale);
+
+  TSourceCollection FSource;
+  TDestinationCollection FDestination;
+  int FUpdateCount = 0;
+  bool FChangePending = false;
+  std::map<std::pair<int, std::pair<int, int>>, std::unique_ptr<TBitmap>> FCache;
+  std::vector<TImageLink*> FLinks;
+};
+
+}  // namespace vekt::platform::fmx
