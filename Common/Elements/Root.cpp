@@ -422,11 +422,13 @@ bool TSVGRoot::FindResourceIri(ISVGReferer* aReferer, const TSVGIri& aIri,
   const bool isDocument = ext == ".svg";
   const bool isStyleSheet = ext == ".css";
   const bool isRaster = IsRasterMimeType(FileMimeType(iri.GetPath()));
-  if ((isDocument || isStyleSheet || isRaster) && aProcLoadResource)
+  // The font files of @font-face rules are data, never documents.
+  const bool isFont = ext == ".ttf" || ext == ".otf" || ext == ".woff" || ext == ".woff2";
+  if ((isDocument || isStyleSheet || isRaster || isFont) && aProcLoadResource)
     return LoadResource(aReferer, ResolveIri(aReferer, iri), aProcLoadResource);
-  // A raster file or a style sheet names no element; an SVG file without a
-  // loader is an element reference into that document.
-  if (isRaster || isStyleSheet) return false;
+  // A raster file, a style sheet or a font names no element; an SVG file
+  // without a loader is an element reference into that document.
+  if (isRaster || isStyleSheet || isFont) return false;
   RefPtr<ISVGElement> element;
   if (!TryFindElement(aReferer, iri, element)) return false;
   if (aProcFindElement) aProcFindElement(this, element.get());

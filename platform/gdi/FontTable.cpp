@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
+#include <cairo.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -74,6 +75,7 @@ RefPtr<TFaceData> TFaceData::Create(fontcore::TFreeTypeLibrary* aLibrary,
   RefPtr<TFaceData> face(new TFaceData);
   face->FLibrary = aLibrary;
   face->FData = std::move(aData);
+  face->FIndex = aIndex;
   const std::vector<uint8_t>& bytes = *face->FData;
   FT_Error error;
   {
@@ -115,6 +117,7 @@ RefPtr<TFaceData> TFaceData::Create(fontcore::TFreeTypeLibrary* aLibrary,
 }
 
 TFaceData::~TFaceData() {
+  if (FCairoFace) cairo_font_face_destroy(FCairoFace);
   if (FHbFont) hb_font_destroy(FHbFont);
   if (FFace) {
     std::lock_guard<std::mutex> lock(FLibrary->Lock());
@@ -149,6 +152,18 @@ std::vector<RefPtr<TFaceData>> TFontTable::LoadFaces(std::shared_ptr<const std::
   return faces;
 }
 
+std::vector<RefPtr<TFaceData>> TFontTable::ReadFile(const std::string& aPath) {
+  auto data = std::make_shared<std::vector<uint8_t>>();
+  if (!ReadFileBytes(aPath, *data)) return {};
+  return LoadFaces(std::move(data));
+}
+
+std::vector<RefPtr<TFaceData>> TFontTable::ReadMemory(const void* aData, DWORD aSize) {
+  if (!aData || aSize == 0 || aSize > kMaxFontFileSize) return {};
+  const auto* bytes = static_cast<const uint8_t*>(aData);
+  return LoadFaces(std::make_shared<const std::vector<uint8_t>>(bytes, bytes + aSize));
+}
+
 int TFontTable::AddFile(const std::string& aPath, DWORD aFlags) {
   std::lock_guard<std::mutex> lock(FLock);
   for (TPrivateFont& font : FPrivate) {
@@ -157,10 +172,8 @@ int TFontTable::AddFile(const std::string& aPath, DWORD aFlags) {
       return static_cast<int>(font.Faces.size());
     }
   }
-  auto data = std::make_shared<std::vector<uint8_t>>();
-  if (!ReadFileBytes(aPath, *data)) return 0;
   TPrivateFont font;
-  font.Faces = LoadFaces(std::move(data));
+  font.Faces = ReadFile(aPath);
   if (font.Faces.empty()) return 0;
   font.Path = aPath;
   font.Flags = aFlags;
@@ -180,10 +193,7 @@ bool TFontTable::RemoveFile(const std::string& aPath, DWORD aFlags) {
 
 uintptr_t TFontTable::AddMemory(const void* aData, DWORD aSize, DWORD& aFaceCount) {
   aFaceCount = 0;
-  if (!aData || aSize == 0 || aSize > kMaxFontFileSize) return 0;
-  const auto* bytes = static_cast<const uint8_t*>(aData);
-  std::vector<RefPtr<TFaceData>> faces =
-      LoadFaces(std::make_shared<const std::vector<uint8_t>>(bytes, bytes + aSize));
+  std::vector<RefPtr<TFaceData>> faces = ReadMemory(aData, aSize);
   if (faces.empty()) return 0;
   std::lock_guard<std::mutex> lock(FLock);
   TPrivateFont font;

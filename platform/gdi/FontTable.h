@@ -28,6 +28,10 @@ class TFontTable {
   // A handle (never 0) for the faces read from the data, 0 for none.
   uintptr_t AddMemory(const void* aData, DWORD aSize, DWORD& aFaceCount);
   bool RemoveMemory(uintptr_t aHandle);
+  // The faces of a font file or of font data for a collection of its own:
+  // nothing is added to the process. Empty when no usable face is found.
+  std::vector<RefPtr<TFaceData>> ReadFile(const std::string& aPath);
+  std::vector<RefPtr<TFaceData>> ReadMemory(const void* aData, DWORD aSize);
 
  private:
   struct TPrivateFont {

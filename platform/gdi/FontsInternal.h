@@ -11,6 +11,7 @@
 #include "platform/gdi/Fonts.h"
 
 typedef struct hb_font_t hb_font_t;
+typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace vekt::platform::gdi {
 
@@ -42,6 +43,10 @@ class TFaceData : public rtl::TInterfacedObject {
   const std::vector<KERNINGPAIR>& KerningPairs();
   // Whether any of its family names is aName, without regard to case.
   bool HasFamily(std::u16string_view aName) const;
+  // The face for cairo's text drawing, made once: a FreeType face of its
+  // own over the same data, so cairo never shares FFace with the callers
+  // of Lock. Null when it cannot be made.
+  cairo_font_face_t* CairoFace();
 
  private:
   TFaceData() = default;
@@ -51,6 +56,9 @@ class TFaceData : public rtl::TInterfacedObject {
   FT_Face FFace = nullptr;
   hb_font_t* FHbFont = nullptr;
   std::mutex FLock;
+  uint32_t FIndex = 0;
+  std::once_flag FCairoMade;
+  cairo_font_face_t* FCairoFace = nullptr;
   fontcore::TFaceMetrics FMetrics;
   std::u16string FFamilyName;
   std::vector<std::u16string> FFamilyNames;

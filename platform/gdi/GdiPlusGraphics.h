@@ -17,6 +17,9 @@
 
 namespace vekt::platform::gdi::gdiplus {
 
+class Font;
+class StringFormat;
+
 // A union of rectangles in world coordinates.
 class Region {
  public:
@@ -73,6 +76,20 @@ class Graphics {
                    Unit aSrcUnit, const ImageAttributes* aAttributes = nullptr);
   // The whole image (a metafile's frame) into aDest.
   Status DrawImage(Image* aImage, const RectF& aDest);
+
+  // Text (GdiPlusText.cpp). A driver string's glyphs are shaped by
+  // aMatrix's linear part, each at its own position in world units (see
+  // PlaceDriverString); it is filled with the brush.
+  Status DrawDriverString(const uint16_t* aText, int32_t aLength, const Font* aFont, const Brush* aBrush,
+                          const PointF* aPositions, int32_t aFlags, const Matrix* aMatrix);
+  // The union of the placed glyphs' cells (advance by ascent and descent).
+  Status MeasureDriverString(const uint16_t* aText, int32_t aLength, const Font* aFont, const PointF* aPositions,
+                             int32_t aFlags, const Matrix* aMatrix, RectF* aBoundingBox) const;
+  // One line of text from aOrigin (its top left): the nominal glyphs'
+  // advances by the font's ascent and descent; aLength -1 for a terminated
+  // text.
+  Status MeasureString(const char16_t* aText, int32_t aLength, const Font* aFont, const PointF& aOrigin,
+                       const StringFormat* aFormat, RectF* aBoundingBox) const;
 
   Status SetSmoothingMode(SmoothingMode aMode);
   SmoothingMode GetSmoothingMode() const { return FSmoothing; }

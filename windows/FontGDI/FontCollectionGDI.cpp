@@ -255,10 +255,14 @@ TSVGMimeType TSVGCustomFontCollectionGDI::DoLoadFromStream(platform::rtl::TStrea
 
 void TSVGCustomFontCollectionGDI::RemoveFont(const std::string& aFamilyName) {
   for (size_t i = FList.size(); i-- > 0;) {
-    if (!SameTextIgnoringCase(FList[i].FontName, aFamilyName)) continue;
-    ReleaseEntry(FList[i]);
-    FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
+    if (SameTextIgnoringCase(FList[i].FontName, aFamilyName)) RemoveEntry(i);
   }
+}
+
+void TSVGCustomFontCollectionGDI::RemoveEntry(size_t aIndex) {
+  if (aIndex >= FList.size()) return;
+  ReleaseEntry(FList[aIndex]);
+  FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(aIndex));
 }
 
 bool TSVGCustomFontCollectionGDI::SelectByFamilyName(const std::string& aFamilyName,

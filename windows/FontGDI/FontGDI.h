@@ -109,6 +109,8 @@ class TSVGCustomFontCollectionGDI : public TSVGFontCollectionGDI, public virtual
   virtual TSVGMimeType DoLoadFromStream(platform::rtl::TStream& aStream, std::string& aFontName);
   virtual TSVGMimeType DoLoadFromFile(const std::string& aFileName, std::string& aFontName);
   void Log(const std::string& aMessage);
+  // Removes one entry, deleting its temporary file.
+  void RemoveEntry(size_t aIndex);
 
  private:
   static void ReleaseEntry(const TSVGCustomFontCollectionGDIEntry& aEntry);

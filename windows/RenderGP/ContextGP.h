@@ -13,6 +13,7 @@
 #include "Common/Render/Bitmap.h"
 #include "Common/Render/RenderContext.h"
 #include "platform/gdi/GdiPlusGraphics.h"
+#include "platform/gdi/GdiPlusText.h"
 #include "platform/gdi/GlobalMemory.h"
 #include "windows/RenderGP/PathDataGP.h"
 
@@ -216,12 +217,24 @@ class TSVGContextGP : public TSVGBaseRenderContext,
   void CopyToDC(gdi::HDC aDC, bool aClear);
   void CopyFromDC(gdi::HDC aDC, bool aAlpha);
 
-  // Empty while the context draws no text itself (see ContextGPText.cpp).
-  TSVGTextFormattingOptions GetTextFormattingOptions() override { return {}; }
+  // Text as GDI+ driver strings in faces of the GDI font engine (or of a
+  // collection's GDI+ private fonts); other faces draw nothing (see
+  // ContextGPText.cpp).
+  TSVGTextFormattingOptions GetTextFormattingOptions() override { return FTextFormattingOptions; }
   void SetTextFormattingOptions(TSVGTextFormattingOptions aOptions) override { FTextFormattingOptions = aOptions; }
+  // aText's characters in their nominal glyphs at aFontEmSize in the fill:
+  // from one baseline origin, each after the advance of the one before; or
+  // each unit at its own position (the first position alone when fewer
+  // positions than units are given).
+  virtual void DrawString(std::u16string_view aText, ISVGFontFace* aFontFace, double aFontEmSize,
+                          const TSVGPoint& aPosition);
+  virtual void DrawString(std::u16string_view aText, ISVGFontFace* aFontFace, double aFontEmSize,
+                          const std::vector<TSVGPoint>& aPositions);
+  // False without graphics or for a face of another engine.
   bool MeasureString(std::u16string_view aText, ISVGFontFace* aFontFace, const TSVGPoint& aPosition,
                      TSVGRect& aBounds) override;
   bool MeasureGlyphRun(std::u16string_view, ISVGGlyphRun*, const TSVGPoint&, TSVGRect&) override { return false; }
+  // A position per unit places each; fewer place the text from the first.
   void DrawGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyphRun, const std::vector<TSVGPoint>& aPositions,
                     TSVGTextDecoration aDecoration) override;
 
@@ -243,6 +256,11 @@ class TSVGContextGP : public TSVGBaseRenderContext,
   void Fill(gdiplus::GraphicsPath& aPath);
   void Stroke(const gdiplus::GraphicsPath& aPath);
   RefPtr<ISVGBitmap> MakeBitmap(int aWidth, int aHeight, TSVGColorSpace aColorSpace, bool aPremultiplied);
+  // The GDI+ font of a GDI face at its logical size; null for other faces.
+  std::unique_ptr<gdiplus::Font> CreateGPFont(ISVGFontFace* aFontFace);
+  // aPositions holds one origin with aRealized, else one per unit.
+  void DrawDriverString(std::u16string_view aText, ISVGFontFace* aFontFace, double aFontEmSize,
+                        const gdiplus::PointF* aPositions, bool aRealized);
 
   RefPtr<ISVGBitmapGP> FBitmap;
   gdiplus::Metafile* FMetafile = nullptr;

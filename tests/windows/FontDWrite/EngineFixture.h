@@ -18,6 +18,23 @@ inline const std::string& DejaVuSansWoff2() {
   return woff2;
 }
 
+// A DejaVu font under another family name of the same length (by default
+// DejaVu Sans as "DejaVu Sanz", which no installed font has), so the font
+// is found only where it was loaded.
+inline std::string RenamedDejaVu(std::string aData, const std::string& aFrom = "DejaVu Sans",
+                                 const std::string& aTo = "DejaVu Sanz") {
+  auto replace = [&](const std::string& aOld, const std::string& aNew) {
+    for (size_t at = aData.find(aOld); at != std::string::npos; at = aData.find(aOld, at + aNew.size()))
+      aData.replace(at, aOld.size(), aNew);
+  };
+  std::string wideFrom, wideTo;
+  for (char c : aFrom) wideFrom += {'\0', c};
+  for (char c : aTo) wideTo += {'\0', c};
+  replace(wideFrom, wideTo);
+  replace(aFrom, aTo);
+  return aData;
+}
+
 inline void LoadBytes(ISVGCustomFontCollection& aCollection, const std::string& aBytes) {
   platform::rtl::TMemoryStream stream;
   stream.WriteBuffer(aBytes.data(), static_cast<int64_t>(aBytes.size()));

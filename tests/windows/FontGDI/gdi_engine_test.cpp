@@ -151,19 +151,6 @@ TEST_F(GdiEngine, TextStretchesGetOnePlaceholderRun) {
   EXPECT_EQ(runs[0]->GetClusterMap(), (TSVGIntArray{0, 0, 0}));
 }
 
-std::string Renamed(std::string aData) {
-  auto replace = [&](const std::string& aFrom, const std::string& aTo) {
-    for (size_t at = aData.find(aFrom); at != std::string::npos; at = aData.find(aFrom, at + aTo.size()))
-      aData.replace(at, aFrom.size(), aTo);
-  };
-  std::string wideFrom, wideTo;
-  for (char c : std::string("DejaVu Sans")) wideFrom += {'\0', c};
-  for (char c : std::string("DejaVu Sanz")) wideTo += {'\0', c};
-  replace(wideFrom, wideTo);
-  replace("DejaVu Sans", "DejaVu Sanz");
-  return aData;
-}
-
 size_t TemporaryFonts() {
   size_t count = 0;
   for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
@@ -172,7 +159,7 @@ size_t TemporaryFonts() {
 }
 
 TEST_F(GdiEngine, PrivateFontsLoadFromFilesAndMemoryAndLeaveNoTemporaryFile) {
-  const std::string ttf = Renamed(ReadFile(DejaVuSansPath()));
+  const std::string ttf = RenamedDejaVu(ReadFile(DejaVuSansPath()));
   const std::string formats[] = {ttf, fontbuilder::BuildWoff(ttf), ToWoff2(ttf)};
   const fs::path folder = fs::temp_directory_path() / ("vekt-gdi-engine-" + std::to_string(getpid()));
   fs::create_directories(folder);
@@ -225,7 +212,7 @@ namespace {
 // Fonts damaged inside (bytes changed across the glyph data) still load or
 // are refused, and shape and outline without fault.
 TEST_F(GdiEngine, DamagedFontsShapeAndOutlineWithoutFault) {
-  const std::string ttf = Renamed(ReadFile(DejaVuSansPath()));
+  const std::string ttf = RenamedDejaVu(ReadFile(DejaVuSansPath()));
   uint32_t seed = 12345;
   for (int round = 0; round < 12; ++round) {
     std::string damaged = ttf;
