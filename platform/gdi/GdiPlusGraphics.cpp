@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/gdi/CairoRange.h"
 #include "platform/gdi/PrinterDC.h"
 
 namespace vekt::platform::gdi::gdiplus {
@@ -114,8 +115,9 @@ Status Graphics::ResetTransform() {
 }
 
 void Graphics::AddClipRects(const RectF* aRects, size_t aCount) {
-  cairo_new_path(FCairo);
-  for (size_t i = 0; i < aCount; ++i) cairo_rectangle(FCairo, aRects[i].X, aRects[i].Y, aRects[i].Width, aRects[i].Height);
+  GraphicsPath path;
+  for (size_t i = 0; i < aCount; ++i) path.AddRectangle(aRects[i]);
+  AppendInRange(FCairo, path, true);
   cairo_set_fill_rule(FCairo, CAIRO_FILL_RULE_WINDING);
   cairo_clip(FCairo);
 }
@@ -202,7 +204,7 @@ void Graphics::Paint(const Brush* aBrush, bool aStroke, FillMode aFillMode) {
 Status Graphics::Fill(const Brush* aBrush, const GraphicsPath& aPath) {
   if (!aBrush) return InvalidParameter;
   if (!Drawable()) return FStatus;
-  aPath.AppendTo(FCairo);
+  AppendInRange(FCairo, aPath, true);
   Paint(aBrush, false, aPath.GetFillMode());
   return Ok;
 }
@@ -214,7 +216,7 @@ Status Graphics::Stroke(const Pen* aPen, const GraphicsPath& aPath) {
   double dx = 1, dy = 0;
   cairo_device_to_user_distance(FCairo, &dx, &dy);
   aPen->ApplyTo(FCairo, std::hypot(dx, dy));
-  aPath.AppendTo(FCairo);
+  AppendInRange(FCairo, aPath, false);
   Paint(aPen->GetBrush(), true, FillModeWinding);
   return Ok;
 }
@@ -268,8 +270,9 @@ Status Graphics::DrawImage(Image* aImage, const RectF& aDest, REAL aSrcX, REAL a
   if (!Drawable()) return FStatus;
   if (aSrcWidth == 0 || aSrcHeight == 0 || aDest.Width == 0 || aDest.Height == 0) return Ok;
   cairo_save(FCairo);
-  cairo_new_path(FCairo);
-  cairo_rectangle(FCairo, aDest.X, aDest.Y, aDest.Width, aDest.Height);
+  GraphicsPath area;
+  area.AddRectangle(aDest);
+  AppendInRange(FCairo, area, true);
   cairo_clip(FCairo);
   cairo_translate(FCairo, aDest.X, aDest.Y);
   cairo_scale(FCairo, aDest.Width / aSrcWidth, aDest.Height / aSrcHeight);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/gdi/CairoRange.h"
 #include "platform/gdi/FontTable.h"
 #include "platform/gdi/GdiPlusGraphics.h"
 #include "platform/rtl/Unicode.h"
@@ -296,7 +297,11 @@ Status Graphics::DrawDriverString(const uint16_t* aText, int32_t aLength, const 
   if (cairo_matrix_t inverse = fontMatrix; cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return Ok;
   std::vector<cairo_glyph_t> glyphs;
   glyphs.reserve(placed.size());
-  for (const TPlacedGlyph& glyph : placed) glyphs.push_back({glyph.Index, glyph.Origin.X, glyph.Origin.Y});
+  // Glyphs far off the picture are left out: cairo's coordinates would
+  // wrap them onto it.
+  for (const TPlacedGlyph& glyph : placed)
+    if (InRange(FCairo, glyph.Origin.X, glyph.Origin.Y)) glyphs.push_back({glyph.Index, glyph.Origin.X, glyph.Origin.Y});
+  if (glyphs.empty()) return Ok;
   cairo_save(FCairo);
   cairo_set_font_face(FCairo, face);
   cairo_set_font_matrix(FCairo, &fontMatrix);

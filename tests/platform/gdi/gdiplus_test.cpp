@@ -379,3 +379,22 @@ TEST(GdiPrinter, DeviceModeGivesPagesAndResolution) {
   mode.dmPrintQuality = 20000;
   EXPECT_EQ(gdi::CreateDCW(nullptr, printer, nullptr, &mode), nullptr) << "resolution out of range";
 }
+
+// Geometry beyond cairo's fixed-point range is cut before cairo sees it:
+// curves, lines and clips far off the picture never wrap onto it.
+TEST(GdiPlusGraphics, FarGeometryIsCutToCairosRange) {
+  TCanvas canvas(60, 60);
+  canvas.G.SetSmoothingMode(SmoothingModeAntiAlias);
+  SolidBrush blue{Color(kBlue)};
+  Pen red{Color(kRed), 4};
+  GraphicsPath curve;
+  curve.AddBezier({-1e9f, -1e9f}, {-5e8f, -5e8f}, {5e8f, 5e8f}, {1e9f, 1e9f});
+  EXPECT_EQ(canvas.G.DrawPath(&red, &curve), Ok);
+  EXPECT_EQ(canvas.At(30, 30), kRed) << "the curve crosses the middle";
+  EXPECT_EQ(canvas.At(50, 10), kWhite);
+  ASSERT_EQ(canvas.G.SetClip(RectF{-1e9f, 40, 2e9f, 1e9f}), Ok);
+  EXPECT_EQ(canvas.G.FillRectangle(&blue, RectF{-2e9f, -2e9f, 4e9f, 4e9f}), Ok);
+  EXPECT_EQ(canvas.At(5, 50), kBlue) << "the clip below y 40";
+  EXPECT_EQ(canvas.At(55, 58), kBlue);
+  EXPECT_EQ(canvas.At(5, 30), kWhite);
+}

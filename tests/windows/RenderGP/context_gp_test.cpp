@@ -441,3 +441,40 @@ TEST(GPPathData, IteratorAndForeignPaths) {
 
 }  // namespace
 }  // namespace vekt
+
+namespace vekt {
+namespace {
+
+// Geometry far beyond the range of cairo's fixed-point coordinates is cut
+// to it: what lies far outside stays outside, and what crosses the picture
+// crosses it where it should.
+TEST(GPContext, VeryLargeCoordinatesStayWhereTheyAre) {
+  const TRawImage image = RenderGP(60, 60, [](ISVGRenderContext& rc, const TPaths& paths) {
+    Fill(rc, kRed);
+    rc.FillRect(TSVGRect::Create(1e9, 1e9, 1e9 + 50, 1e9 + 50));
+    rc.FillRect(TSVGRect::Create(-1e9 - 50, 1e9, -1e9, 1e9 + 50));
+    rc.FillPath(paths("M1e9 1e9h40v40h-40z").get());
+    Fill(rc, kBlue);
+    rc.FillPath(paths("M-1e9 40L1e9 40L1e9 1e9L-1e9 1e9Z").get());
+    Stroke(rc, kGreen, 4);
+    rc.DrawLine(-1e9, 10, 1e9, 10);
+    rc.DrawPath(paths("M-1e9 -1e9C-5e8 -5e8 5e8 5e8 1e9 1e9").get());
+    rc.SetMatrix(TSVGMatrix::CreateScaling(1e6, 1e6));
+    Fill(rc, kRed);
+    rc.FillCircle(1000, 1000, 10);
+  });
+  EXPECT_EQ(Pixel(image, 2, 10), kGreen) << "the horizontal line crosses the whole picture";
+  EXPECT_EQ(Pixel(image, 57, 10), kGreen);
+  EXPECT_EQ(Pixel(image, 30, 30), kGreen) << "the diagonal curve passes the middle";
+  EXPECT_EQ(Pixel(image, 5, 50), kBlue) << "the half plane below y 40";
+  EXPECT_EQ(Pixel(image, 20, 55), kBlue);
+  EXPECT_EQ(Pixel(image, 5, 30), kWhite);
+  EXPECT_EQ(Pixel(image, 50, 25), kWhite);
+  int red = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) red += Pixel(image, x, y) == kRed;
+  EXPECT_EQ(red, 0) << "nothing far away wraps onto the picture";
+}
+
+}  // namespace
+}  // namespace vekt
