@@ -223,7 +223,8 @@ set(VEKT_PUBLIC_HEADERS
   windows/FontDWrite/TextLayoutDWrite.h
   windows/Render/ContextD2DWic.h
   windows/Render/PathDataD2D.h
-  windows/ElementsVCL/ElementsVCL.h)
+  windows/ElementsVCL/ElementsVCL.h
+  windows/RenderingVCL/RenderingVCL.h)
 
 function(_vekt_header_closure out)
   set(_pending ${ARGN})

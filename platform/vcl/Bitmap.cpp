@@ -48,8 +48,10 @@ uint32_t Unpremultiply(uint32_t aArgb) {
 
 uint32_t Le32At(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
+// An empty bitmap (a side of 0) is allowed, as a new bitmap is one.
 void CheckSize(int aWidth, int aHeight) {
-  if (aWidth < 0 || aHeight < 0 || !codecs::ImageSizeAllowed(uint64_t(aWidth), uint64_t(aHeight)))
+  if (aWidth < 0 || aHeight < 0 ||
+      !codecs::ImageSizeAllowed(uint64_t(std::max(aWidth, 1)), uint64_t(std::max(aHeight, 1))))
     throw EInvalidGraphic("Invalid image size " + std::to_string(aWidth) + " x " + std::to_string(aHeight));
 }
 

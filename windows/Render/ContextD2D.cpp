@@ -271,7 +271,10 @@ void TSVGContextD2D::PopClipRect() {
 
 TSVGRect TSVGContextD2D::GetClipBounds() {
   if (!FTarget || FClipRecord.Active) return TSVGRect::CreateUndefined();
-  const d2d::D2D1_SIZE_U size = FTarget->GetPixelSize();
+  // A recording target (a command list) has no pixels of its own: it
+  // records the context's size.
+  d2d::D2D1_SIZE_U size = FTarget->GetPixelSize();
+  if (size.width == 0 && size.height == 0) size = {uint32_t(std::max(FWidth, 0)), uint32_t(std::max(FHeight, 0))};
   const TSVGRect target = TSVGRect::Create(0, 0, size.width, size.height);
   return FClipBounds.empty() ? target : TSVGRect::Intersect(target, FClipBounds.back());
 }

@@ -161,6 +161,13 @@ TEST(VclBitmap, RefusesSizesAndRowsOutOfRange) {
   EXPECT_THROW(bitmap->SetSize(40000, 1), vcl::EInvalidGraphic);
   EXPECT_THROW(bitmap->SetSize(20000, 20000), vcl::EInvalidGraphic);
   EXPECT_THROW(bitmap->SetSize(-1, 5), vcl::EInvalidGraphic);
+  EXPECT_THROW(bitmap->SetSize(0, 40000), vcl::EInvalidGraphic);
+  // Emptied again, any way round.
+  for (auto [w, h] : {std::pair{0, 0}, {0, 7}, {7, 0}}) {
+    bitmap->SetSize(3, 3);
+    bitmap->SetSize(w, h);
+    EXPECT_TRUE(bitmap->GetEmpty());
+  }
   bitmap->SetSize(4, 4);
   EXPECT_THROW(bitmap->ScanLine(4), vcl::EInvalidGraphic);
   EXPECT_THROW(bitmap->ScanLine(-1), vcl::EInvalidGraphic);

@@ -190,6 +190,9 @@ TEST(D3D11Context, OnlyTheOutermostEndSceneClosesTheList) {
   auto rc = MakeRef<TSVGContextD2d3D11CmdList>(list.get(), 8, 8, csSRGB, true, bqHighQuality);
   ASSERT_TRUE(rc->BeginScene());
   ASSERT_TRUE(rc->BeginScene());
+  // The engine leaves out what lies outside the clip bounds: a recording
+  // has no pixels, but records its own size.
+  EXPECT_EQ(rc->GetClipBounds(), TSVGRect::Create(0, 0, 8, 8));
   Fill(*rc, kRed);
   rc->FillRect(TSVGRect::Create(0, 0, 4, 4));
   rc->EndScene();
