@@ -93,20 +93,9 @@ const TSVGFontSystemFactory& TSVGRenderContextManager::GetFontSystemFactoryClass
   return *s.FontFactory;
 }
 
-const std::type_info& TSVGRenderContextManager::GetRenderContextClass() {
-  return GetRenderContextFactoryClass().GetRenderContextClass();
-}
-
-void TSVGRenderContextManager::InitializeGraphics() { GetRenderContextFactoryClass().InitializeGraphics(); }
-void TSVGRenderContextManager::FinalizeGraphics() { GetRenderContextFactoryClass().FinalizeGraphics(); }
-
 RefPtr<ISVGRenderContext> TSVGRenderContextManager::CreateRenderContextBitmap(platform::fmx::TBitmap* aBitmap) {
   if (!aBitmap) throw ESvgException("Invalid bitmap.");
   return GetRenderContextFactoryClass().CreateRenderContextBitmap(aBitmap);
-}
-
-RefPtr<ISVGRenderContextCmdList> TSVGRenderContextManager::CreateCmdList() {
-  return GetRenderContextFactoryClass().CreateCmdList();
 }
 
 RefPtr<ISVGRenderContext> TSVGRenderContextManager::CreateRenderContextCmdList(ISVGRenderContextCmdList* aCmdList,
@@ -114,29 +103,6 @@ RefPtr<ISVGRenderContext> TSVGRenderContextManager::CreateRenderContextCmdList(I
                                                                               TSVGBufferQuality aQuality,
                                                                               TSVGTextFormattingOptions aOptions) {
   return GetRenderContextFactoryClass().CreateRenderContextCmdList(aCmdList, aWidth, aHeight, aQuality, aOptions);
-}
-
-RefPtr<ISVGPrintJob> TSVGRenderContextManager::CreatePrintJob(const std::string& aJobName, TSVGBufferQuality aQuality,
-                                                              TSVGTextFormattingOptions aOptions) {
-  return GetRenderContextFactoryClass().CreatePrintJob(aJobName, aQuality, aOptions);
-}
-
-RefPtr<ISVGPathData> TSVGRenderContextManager::CreatePathData() { return GetRenderContextFactoryClass().CreatePathData(); }
-
-RefPtr<ISVGPathDataList> TSVGRenderContextManager::CreatePathDataList() {
-  return GetRenderContextFactoryClass().CreatePathDataList();
-}
-
-RefPtr<ISVGTextLayout> TSVGRenderContextManager::CreateTextLayout() {
-  return GetFontSystemFactoryClass().CreateTextLayout();
-}
-
-RefPtr<ISVGCustomFontCollection> TSVGRenderContextManager::CreateCustomFontCollection() {
-  return GetFontSystemFactoryClass().CreateCustomFontCollection();
-}
-
-void TSVGRenderContextManager::RegisterFontCollections(ISVGFontSource* aFontSource) {
-  GetFontSystemFactoryClass().RegisterFontCollections(aFontSource);
 }
 
 TSVGRootFmx::TSVGRootFmx() { fmx::InitializePackage(); }

@@ -45,31 +45,20 @@ class TSVGFontSystemFactoryFMXCanvas final : public TSVGFontSystemFactory {
 
 // Class operations only. The factories are selected on first use (the
 // canvas ones; any thread may be first) and kept for the process.
-class TSVGRenderContextManager {
+class TSVGRenderContextManager : public TSVGManagerForwarding<TSVGRenderContextManager> {
  public:
   TSVGRenderContextManager() = delete;
 
   static TSVGRenderContextType GetRenderContextType();
   static const TSVGRenderContextFactory& GetRenderContextFactoryClass();
   static const TSVGFontSystemFactory& GetFontSystemFactoryClass();
-  static const std::type_info& GetRenderContextClass();
   static bool GetSupportsD2dWIC() { return false; }
   static bool GetSupportsD3D11() { return false; }
-  static void InitializeGraphics();
-  static void FinalizeGraphics();
   // Raises ESvgException "Invalid bitmap." for a null bitmap.
   static RefPtr<ISVGRenderContext> CreateRenderContextBitmap(platform::fmx::TBitmap* aBitmap);
-  static RefPtr<ISVGRenderContextCmdList> CreateCmdList();
   static RefPtr<ISVGRenderContext> CreateRenderContextCmdList(ISVGRenderContextCmdList* aCmdList, double aWidth,
                                                               double aHeight, TSVGBufferQuality aQuality,
                                                               TSVGTextFormattingOptions aOptions);
-  static RefPtr<ISVGPrintJob> CreatePrintJob(const std::string& aJobName, TSVGBufferQuality aQuality,
-                                             TSVGTextFormattingOptions aOptions);
-  static RefPtr<ISVGPathData> CreatePathData();
-  static RefPtr<ISVGPathDataList> CreatePathDataList();
-  static RefPtr<ISVGTextLayout> CreateTextLayout();
-  static RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection();
-  static void RegisterFontCollections(ISVGFontSource* aFontSource);
   // Does nothing: nothing in the system exchanges canvases through the
   // manager (the factory's SetCanvas does).
   static void SetCanvas(ISVGRenderContext*, platform::fmx::TCanvas*) {}

@@ -1,8 +1,9 @@
 #pragma once
 // What the widget-set packages share in binding the engine to a back end:
 // the bases of their render-context and font-system factories (one
-// instance per back end, picked by the package's manager), and the root
-// template whose factory operations forward to that manager.
+// instance per back end, picked by the package's manager), the requests
+// the manager forwards to them, and the root template whose factory
+// operations go to that manager.
 
 #include <typeinfo>
 
@@ -41,6 +42,38 @@ class TSVGFontSystemFactory {
   // Raises ESvgException: web fonts are not supported.
   virtual RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection() const;
   virtual void RegisterFontCollections(ISVGFontSource* aFontSource) const = 0;
+};
+
+// The class operations every package's manager forwards unchanged to the
+// factories it selected: TManager (which derives from this) supplies
+// GetRenderContextFactoryClass and GetFontSystemFactoryClass.
+template <class TManager>
+class TSVGManagerForwarding {
+ public:
+  // The selected factory's context class (selecting first when needed).
+  static const std::type_info& GetRenderContextClass() {
+    return TManager::GetRenderContextFactoryClass().GetRenderContextClass();
+  }
+  static void InitializeGraphics() { TManager::GetRenderContextFactoryClass().InitializeGraphics(); }
+  static void FinalizeGraphics() { TManager::GetRenderContextFactoryClass().FinalizeGraphics(); }
+  static RefPtr<ISVGRenderContextCmdList> CreateCmdList() {
+    return TManager::GetRenderContextFactoryClass().CreateCmdList();
+  }
+  static RefPtr<ISVGPrintJob> CreatePrintJob(const std::string& aJobName, TSVGBufferQuality aQuality,
+                                             TSVGTextFormattingOptions aOptions) {
+    return TManager::GetRenderContextFactoryClass().CreatePrintJob(aJobName, aQuality, aOptions);
+  }
+  static RefPtr<ISVGPathData> CreatePathData() { return TManager::GetRenderContextFactoryClass().CreatePathData(); }
+  static RefPtr<ISVGPathDataList> CreatePathDataList() {
+    return TManager::GetRenderContextFactoryClass().CreatePathDataList();
+  }
+  static RefPtr<ISVGTextLayout> CreateTextLayout() { return TManager::GetFontSystemFactoryClass().CreateTextLayout(); }
+  static RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection() {
+    return TManager::GetFontSystemFactoryClass().CreateCustomFontCollection();
+  }
+  static void RegisterFontCollections(ISVGFontSource* aFontSource) {
+    TManager::GetFontSystemFactoryClass().RegisterFontCollections(aFontSource);
+  }
 };
 
 // The platform's monotonic millisecond tick count (wraps after 49.7 days).

@@ -20,6 +20,19 @@ void CopyBitmapToDC(TBitmap& aBitmap, HDC aDC);
 void CopyDCToBitmap(HDC aDC, TBitmap& aBitmap);
 void CopyDCToDC(HDC aSrce, HDC aDest, int aWidth, int aHeight);
 
+// Lends the target's pixels to aContext's DoGetHDC within an open drawing;
+// when that raises, the drawing is ended (aEndDrawing) before the error
+// passes on, so the target is not left drawing.
+template <class TContext, class TEndDrawing>
+void LendPixels(TContext& aContext, const TEndDrawing& aEndDrawing) {
+  try {
+    aContext.GetHDC();
+  } catch (...) {
+    aEndDrawing();
+    throw;
+  }
+}
+
 // Keeps a bitmap and the target in step: the outermost scene's end copies
 // the target into the bitmap; with preserve-content, its start first
 // copies the bitmap into the target, so what it held is the background.
@@ -54,23 +67,13 @@ class TSVGContextBitmapVcl : public TBase {
     if (!TBase::DoBeginScene()) return false;
     if (this->GetBeginSceneCount() != 0 || !FPreserveContentBitmap) return true;
     FCopyToBitmap = false;
-    try {
-      this->GetHDC();
-    } catch (...) {
-      TBase::DoEndScene();
-      throw;
-    }
+    LendPixels(*this, [this] { TBase::DoEndScene(); });
     return true;
   }
   int DoEndScene() override {
     if (this->GetBeginSceneCount() == 1) {
       FCopyToBitmap = true;
-      try {
-        this->GetHDC();
-      } catch (...) {
-        TBase::DoEndScene();
-        throw;
-      }
+      LendPixels(*this, [this] { TBase::DoEndScene(); });
     }
     return TBase::DoEndScene();
   }
@@ -98,14 +101,7 @@ class TSVGContextDcVcl : public TBase {
 
  protected:
   int DoEndScene() override {
-    if (this->GetBeginSceneCount() == 1) {
-      try {
-        this->GetHDC();
-      } catch (...) {
-        TBase::DoEndScene();
-        throw;
-      }
-    }
+    if (this->GetBeginSceneCount() == 1) LendPixels(*this, [this] { TBase::DoEndScene(); });
     return TBase::DoEndScene();
   }
 

@@ -112,22 +112,21 @@ class TSVGRenderContextSelection {
 };
 
 // Class operations only: each request goes to the factory selected for the
-// process, selecting it first when needed. No lock: a selection stores one
-// pointer, and concurrent first selections agree.
-class TSVGRenderContextManager {
+// process, selecting it first when needed (InitializeGraphics,
+// FinalizeGraphics, CreateCmdList, CreatePrintJob, path data, text layouts
+// and font collections as the shared forwarding does). No lock: a
+// selection stores one pointer, and concurrent first selections agree.
+// FinalizeGraphics releases the back end's shared objects; they are made
+// again on demand.
+class TSVGRenderContextManager : public TSVGManagerForwarding<TSVGRenderContextManager> {
  public:
   TSVGRenderContextManager() = delete;
 
   static const TSVGRenderContextFactory& GetRenderContextFactoryClass();
   static const TSVGFontSystemFactory& GetFontSystemFactoryClass();
-  // The selected factory's context class (selecting first when needed).
-  static const std::type_info& GetRenderContextClass();
   // Asks the Direct3D 11 device each time (it is made when missing).
   static bool GetSupportsD3D11();
   static bool GetSupportsD2dWIC();
-  static void InitializeGraphics();
-  // Releases the back end's shared objects; they are made again on demand.
-  static void FinalizeGraphics();
   // Raises ESvgException "Invalid bitmap." for a null bitmap (before any
   // selection) and for one no counted reference owns (the context keeps
   // the bitmap alive by counting it, which would free such a bitmap).
@@ -140,14 +139,6 @@ class TSVGRenderContextManager {
   static RefPtr<ISVGRenderContext> CreateRenderContextCmdList(ISVGRenderContextCmdList* aCmdList, int aWidth,
                                                               int aHeight, TSVGBufferQuality aQuality,
                                                               TSVGTextFormattingOptions aOptions);
-  static RefPtr<ISVGRenderContextCmdList> CreateCmdList();
-  static RefPtr<ISVGPrintJob> CreatePrintJob(const std::string& aJobName, TSVGBufferQuality aQuality,
-                                             TSVGTextFormattingOptions aOptions);
-  static RefPtr<ISVGPathData> CreatePathData();
-  static RefPtr<ISVGPathDataList> CreatePathDataList();
-  static RefPtr<ISVGTextLayout> CreateTextLayout();
-  static RefPtr<ISVGCustomFontCollection> CreateCustomFontCollection();
-  static void RegisterFontCollections(ISVGFontSource* aFontSource);
   // A new aWidth x aHeight bitmap, 32-bit premultiplied, owned by the
   // caller. The flag has no effect here.
   static RefPtr<TBitmap> CreateCompatibleBitmap(int aWidth, int aHeight, bool aFlag);

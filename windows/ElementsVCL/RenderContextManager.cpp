@@ -38,17 +38,9 @@ const TSVGFontSystemFactory& TSVGRenderContextManager::GetFontSystemFactoryClass
   return Selection().GetFontSystemFactoryClass();
 }
 
-const std::type_info& TSVGRenderContextManager::GetRenderContextClass() {
-  return GetRenderContextFactoryClass().GetRenderContextClass();
-}
-
 bool TSVGRenderContextManager::GetSupportsD3D11() { return TSVGContextD2d3D11::IsSupported(); }
 
 bool TSVGRenderContextManager::GetSupportsD2dWIC() { return TSVGContextD2dWic::IsSupported(); }
-
-void TSVGRenderContextManager::InitializeGraphics() { GetRenderContextFactoryClass().InitializeGraphics(); }
-
-void TSVGRenderContextManager::FinalizeGraphics() { GetRenderContextFactoryClass().FinalizeGraphics(); }
 
 RefPtr<ISVGRenderContext> TSVGRenderContextManager::CreateRenderContextBitmap(TBitmap* aBitmap,
                                                                              TSVGBufferQuality aQuality,
@@ -74,33 +66,6 @@ RefPtr<ISVGRenderContext> TSVGRenderContextManager::CreateRenderContextCmdList(I
                                                                               TSVGBufferQuality aQuality,
                                                                               TSVGTextFormattingOptions aOptions) {
   return GetRenderContextFactoryClass().CreateRenderContextCmdList(aCmdList, aWidth, aHeight, aQuality, aOptions);
-}
-
-RefPtr<ISVGRenderContextCmdList> TSVGRenderContextManager::CreateCmdList() {
-  return GetRenderContextFactoryClass().CreateCmdList();
-}
-
-RefPtr<ISVGPrintJob> TSVGRenderContextManager::CreatePrintJob(const std::string& aJobName, TSVGBufferQuality aQuality,
-                                                              TSVGTextFormattingOptions aOptions) {
-  return GetRenderContextFactoryClass().CreatePrintJob(aJobName, aQuality, aOptions);
-}
-
-RefPtr<ISVGPathData> TSVGRenderContextManager::CreatePathData() { return GetRenderContextFactoryClass().CreatePathData(); }
-
-RefPtr<ISVGPathDataList> TSVGRenderContextManager::CreatePathDataList() {
-  return GetRenderContextFactoryClass().CreatePathDataList();
-}
-
-RefPtr<ISVGTextLayout> TSVGRenderContextManager::CreateTextLayout() {
-  return GetFontSystemFactoryClass().CreateTextLayout();
-}
-
-RefPtr<ISVGCustomFontCollection> TSVGRenderContextManager::CreateCustomFontCollection() {
-  return GetFontSystemFactoryClass().CreateCustomFontCollection();
-}
-
-void TSVGRenderContextManager::RegisterFontCollections(ISVGFontSource* aFontSource) {
-  GetFontSystemFactoryClass().RegisterFontCollections(aFontSource);
 }
 
 RefPtr<TBitmap> TSVGRenderContextManager::CreateCompatibleBitmap(int aWidth, int aHeight, bool) {

@@ -61,6 +61,9 @@ TEST(RenderContextManager, ForwardsToTheDirect3D11Factory) {
       TSVGRenderContextManager::CreateRenderContextBitmap(bitmap.get(), bqHighQuality, false).get()));
   EXPECT_TRUE(dynamic_cast<TSVGContextD2d3D11DcVcl*>(
       TSVGRenderContextManager::CreateRenderContextDC(nullptr, 4, 4, bqHighQuality).get()));
+  RefPtr<ISVGRenderContext> window = TSVGRenderContextManager::CreateRenderContextWindow(0x1234, 4, 4, bqHighQuality);
+  ASSERT_TRUE(dynamic_cast<TSVGContextD2d3D11WindowVcl*>(window.get()));
+  EXPECT_EQ(dynamic_cast<TSVGContextD2d3D11WindowVcl&>(*window).GetWindowHandle(), 0x1234u);
 }
 
 TEST(RenderContextManager, InvalidBitmapsAreRefusedBeforeAnySelection) {
