@@ -7,6 +7,7 @@
 
 #include "Common/Elements/AnimationTimer.h"
 #include "crossplatform/ControlFMX.h"
+#include "tests/crossplatform/ControlTestSupport.h"
 #include "crossplatform/ElementsFMX.h"
 #include "crossplatform/ImageFMX.h"
 #include "platform/fmx/Forms.h"
@@ -17,15 +18,12 @@ namespace vekt {
 namespace {
 
 namespace fmx = platform::fmx;
+using testing_support::Lines;
+using testing_support::TClockRoot;
 using platform::rtl::TStringList;
 
 constexpr fmx::TAlphaColor kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
 
-TStringList Lines(const std::string& aText) {
-  TStringList lines;
-  lines.SetText(aText);
-  return lines;
-}
 
 // A drawing that fills whatever area it gets with one colour.
 std::string Filled(const std::string& aColor, const std::string& aExtra = "") {
@@ -226,15 +224,6 @@ TEST(FmxControl, SettingOneRootTwiceRegistersOneObserver) {
   EXPECT_EQ(timer->GetTargets().size(), 1u);
 }
 
-// A root whose animation clock the test sets.
-class TClockRoot : public TSVGRootFmx {
- public:
-  explicit TClockRoot(std::atomic<uint32_t>& aClock) : FClock(aClock) {}
-  uint32_t GetTimerTime() override { return FClock.load(); }
-
- private:
-  std::atomic<uint32_t>& FClock;
-};
 
 TEST(FmxControl, TimerFramesRepaintOnTheMainThreadWithTheInjectedClock) {
   for (bool synchronize : {true, false}) {

@@ -9,6 +9,7 @@
 #include "Common/Elements/AnimationTimer.h"
 #include "RequiredInputs.h"
 #include "crossplatform/ControlFMX.h"
+#include "tests/crossplatform/ControlTestSupport.h"
 #include "crossplatform/ElementsFMX.h"
 #include "crossplatform/ImageFMX.h"
 #include "platform/fmx/x11/X11FormHost.h"
@@ -22,13 +23,10 @@ namespace vekt {
 namespace {
 
 namespace fmx = platform::fmx;
+using testing_support::Lines;
+using testing_support::TClockRoot;
 namespace x11 = platform::x11;
 
-platform::rtl::TStringList Lines(const std::string& aText) {
-  platform::rtl::TStringList lines;
-  lines.SetText(aText);
-  return lines;
-}
 
 const char* const kDrawing =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 60">)"
@@ -121,15 +119,6 @@ TEST_F(X11Controls, TheWindowShowsTheHeadlessPaintOfTheForm) {
   }
 }
 
-// A root whose animation clock the test sets.
-class TClockRoot : public TSVGRootFmx {
- public:
-  explicit TClockRoot(std::atomic<uint32_t>& aClock) : FClock(aClock) {}
-  uint32_t GetTimerTime() override { return FClock.load(); }
-
- private:
-  std::atomic<uint32_t>& FClock;
-};
 
 TEST_F(X11Controls, TimerFramesAndClicksReachTheWindow) {
   std::atomic<uint32_t> clock{0};
