@@ -205,6 +205,41 @@ TEST(FmxControl, DocumentHandlerCancellingTheDefaultSuppressesTheMouseEvent) {
   }
 }
 
+TEST(FmxControl, DocumentEventsHitWhereTheShapeShows) {
+  // A 20 x 20 square at the drawing's top-left corner; the control is
+  // offset and padded, and the form scaled.
+  struct TCase {
+    float Scale;
+    float Pad;
+  };
+  for (const TCase& c : {TCase{1, 0}, TCase{2, 0}, TCase{2, 10}}) {
+    SCOPED_TRACE("scale " + std::to_string(c.Scale) + " padding " + std::to_string(c.Pad));
+    TFormFixture f(140, 80, c.Scale);
+    auto control = f.Add(10, 5, 100 + 2 * c.Pad, 50 + 2 * c.Pad,
+                         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 50" preserveAspectRatio="none">)"
+                         R"(<rect id="r" width="20" height="20"/></svg>)");
+    control->GetPadding().SetBounds(c.Pad, c.Pad, c.Pad, c.Pad);
+    control->SetRenderOptions({sroFilters, sroClippath, sroEvents});
+    f.Paint();
+    RefPtr<ISVGElement> rect;
+    ASSERT_TRUE(control->GetSVGRoot()->GetDoc()->ElementTryFind("r", rect));
+    int downs = 0;
+    rect->EventListenerAdd(etMouseDown, [&](ISVGEvent*, const std::string&) { ++downs; }, "");
+    control->GetSVGRoot()->CheckEventTypes();
+    const auto click = [&](float aX, float aY) {
+      f.Form->MouseDown(fmx::TMouseButton::mbLeft, 0, 10 + c.Pad + aX, 5 + c.Pad + aY);
+      f.Form->MouseUp(fmx::TMouseButton::mbLeft, 0, 10 + c.Pad + aX, 5 + c.Pad + aY);
+    };
+    click(30, 10);
+    click(10, 30);
+    EXPECT_EQ(downs, 0);
+    click(15, 15);
+    EXPECT_EQ(downs, 1);
+    EXPECT_NE(control->ObjectAtPt({c.Pad + 15, c.Pad + 15}, false), nullptr);
+    EXPECT_EQ(control->ObjectAtPt({c.Pad + 30, c.Pad + 10}, false), nullptr);
+  }
+}
+
 TEST(FmxControl, SettingOneRootTwiceRegistersOneObserver) {
   auto timer = TVektAnimationTimer::Create(nullptr);
   auto control = MakeRef<TProbeControl>();
