@@ -352,10 +352,20 @@ void TVektBaseImageList::MoveGrid(TGridMove aMove, int aIndex) {
     TBitmapItem& item = sheets.Items(r);
     const int w = RoundCell(sheets.Width() * double(item.Scale()));
     const int h = RoundCell(sheets.Height() * double(item.Scale()));
-    TBitmapOfItem old = item.Bitmap();
-    item.Bitmap().SetSize(styles * w, rows * h);
-    if (item.Bitmap().IsEmpty()) continue;
     TBitmapOfItem& sheet = item.Bitmap();
+    // Rows move in place when the sheet already has the grid's width.
+    if ((aMove == TGridMove::SVGInsert || aMove == TGridMove::SVGDelete) && sheet.Width() == styles * w &&
+        sheet.Height() == (aMove == TGridMove::SVGInsert ? rows - 1 : rows + 1) * h) {
+      if (aMove == TGridMove::SVGInsert)
+        sheet.InsertRows(aIndex * h, h);
+      else
+        sheet.DeleteRows(aIndex * h, h);
+      if (sheet.Height() == 0) sheet.SetSize(styles * w, 0);
+      continue;
+    }
+    TBitmapOfItem old = sheet;
+    sheet.SetSize(styles * w, rows * h);
+    if (sheet.IsEmpty()) continue;
     switch (aMove) {
       case TGridMove::SVGInsert:
         sheet.CopyFrom(old, 0, 0, styles * w, aIndex * h, 0, 0);

@@ -73,6 +73,30 @@ void TBitmapOfItem::ClearRect(int aX, int aY, int aWidth, int aHeight) {
   for (int row = 0; row < aHeight; ++row) std::memset(Scanline(aY + row) + size_t(aX) * 4, 0, size_t(aWidth) * 4);
 }
 
+void TBitmapOfItem::InsertRows(int aAt, int aCount) {
+  if (aCount <= 0) return;
+  CheckSize(FWidth, int64_t{FHeight} + aCount);
+  aAt = std::clamp(aAt, 0, FHeight);
+  const size_t pitch = Pitch();
+  FPixels.resize(FPixels.size() + size_t(aCount) * pitch);
+  std::memmove(FPixels.data() + size_t(aAt + aCount) * pitch, FPixels.data() + size_t(aAt) * pitch,
+               size_t(FHeight - aAt) * pitch);
+  std::memset(FPixels.data() + size_t(aAt) * pitch, 0, size_t(aCount) * pitch);
+  FHeight += aCount;
+}
+
+void TBitmapOfItem::DeleteRows(int aAt, int aCount) {
+  aAt = std::clamp(aAt, 0, FHeight);
+  aCount = std::clamp(aCount, 0, FHeight - aAt);
+  if (aCount == 0) return;
+  const size_t pitch = Pitch();
+  std::memmove(FPixels.data() + size_t(aAt) * pitch, FPixels.data() + size_t(aAt + aCount) * pitch,
+               size_t(FHeight - aAt - aCount) * pitch);
+  FHeight -= aCount;
+  FPixels.resize(size_t(FHeight) * pitch);
+  if (FHeight == 0) FWidth = 0;
+}
+
 void TBitmapOfItem::CopyTo(int aX, int aY, int aWidth, int aHeight, TBitmap& aTarget) const {
   int toX = aX, toY = aY;
   if (!ClipCopy(FWidth, FHeight, FWidth, FHeight, aX, aY, aWidth, aHeight, toX, toY)) {

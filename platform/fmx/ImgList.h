@@ -52,6 +52,11 @@ class TBitmapOfItem {
   // The whole of aSource at (aX, aY), clipped, replacing what was there.
   void CopyFrom(TBitmap& aSource, int aToX, int aToY);
   void ClearRect(int aX, int aY, int aWidth, int aHeight);
+  // Inserts aCount transparent rows before row aAt, or deletes aCount rows
+  // from aAt, moving the rows below in place (no copy of the bitmap).
+  // Positions are clamped to the bitmap; growing past kMaxBytes raises.
+  void InsertRows(int aAt, int aCount);
+  void DeleteRows(int aAt, int aCount);
   // aTarget becomes the rectangle (x, y, w, h) clipped to this bitmap;
   // empty when nothing is left.
   void CopyTo(int aX, int aY, int aWidth, int aHeight, TBitmap& aTarget) const;
