@@ -88,7 +88,7 @@ TVektBaseControl::TVektBaseControl(bool aDefaultAutoviewBox, bool aDefaultClippi
         aRC = GetRenderContext();
         return aRC != nullptr;
       },
-      [this] { FView->ParseInternal(); });
+      [this] { DoParseSVG(); });
   FPadding->OnChange = [this](platform::fmx::TBounds*) { PaddingChanged(); };
   SetSVGRoot(MakeRef<TSVGRootFmx>().get());
   FScaleChangedId =
@@ -185,6 +185,8 @@ void TVektBaseControl::DoResized() {
   FView->SetHeight(GetHeight());
   TControl::DoResized();
 }
+
+void TVektBaseControl::DoParseSVG() { FView->ParseInternal(); }
 
 void TVektBaseControl::DoAfterParse() {
   if (OnAfterParse) OnAfterParse(this);

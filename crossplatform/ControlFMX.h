@@ -148,6 +148,9 @@ class TVektBaseControl : public platform::fmx::TControl {
   void DoResized() override;
   void Notification(platform::rtl::TComponent* aComponent, platform::rtl::TOperation aOperation) override;
   virtual void DoAfterParse();
+  // Loads the pending source into the root: the control's text, file or
+  // document component. Controls showing something else override it.
+  virtual void DoParseSVG();
   // Sizes the buffer to the control's part of the canvas; only while
   // painting (it needs the canvas).
   virtual void UpdateBitmap();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "crossplatform/ImageListFMX.h"
+#include "crossplatform/LinkedImageFMX.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/TempFiles.h"
 
@@ -309,6 +310,43 @@ TEST(ImageListFMX, ReplaceAndAddKeepNamesAndPlaceholders) {
   EXPECT_TRUE(list->SVGItems().Items(0).IsEmpty());
   list->SetClearColor(0xFF0000FF);
   EXPECT_EQ(Sheet(*list, 0).Pixel(16, 16), 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace vekt
+
+namespace vekt {
+namespace {
+
+TEST(ImageListFMX, ALinkedImageShowsOneImageOfItsList) {
+  auto list = GridList();
+  auto image = MakeRef<TVektLinkedImage>();
+  auto parse = [&] {
+    image->ParseSVG();
+    EXPECT_FALSE(image->GetNeedsParse());
+    return image->GetSVGRoot()->GetSVG() != nullptr;
+  };
+  struct Case {
+    int Index;
+    bool Shows;
+  } cases[] = {{-1, false}, {1, true}, {5, true}, {6, false}};
+  image->SetImages(list.get());
+  for (const Case& c : cases) {
+    image->SetImageIndex(c.Index);
+    EXPECT_TRUE(image->GetNeedsParse()) << c.Index;
+    EXPECT_EQ(parse(), c.Shows) << c.Index;
+  }
+  image->SetImageIndex(1);
+  EXPECT_TRUE(parse());
+  // A change of the list's images parses again; a freed list empties it.
+  platform::rtl::TStringList lines;
+  lines.SetText(Square(2));
+  list->SVGItems().Items(0).SetSVG(lines);
+  EXPECT_TRUE(image->GetNeedsParse());
+  EXPECT_TRUE(parse());
+  list = nullptr;
+  EXPECT_EQ(image->GetImages(), nullptr);
+  EXPECT_FALSE(parse());
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include "crossplatform/LinkedImageFMX.h"
+
+#include "crossplatform/ImageListFMX.h"
+
+namespace vekt {
+
+TVektCustomLinkedImage::TVektCustomLinkedImage() : TVektBaseControl(true, false) {
+  FImageLink.OnChange = [this] { DoChange(); };
+}
+
+void TVektCustomLinkedImage::DoChange() {
+  // An empty text marks a parse pending; DoParseSVG supplies the image.
+  SetSVG(platform::rtl::TStringList());
+  Repaint();
+}
+
+void TVektCustomLinkedImage::DoParseSVG() {
+  platform::rtl::TMemoryStream text;
+  auto* list = dynamic_cast<TVektBaseImageList*>(FImageLink.Images());
+  const int index = FImageLink.ImageIndex();
+  if (list && index >= 0 && index < list->ImageCount()) list->SaveSVGToStream(index, text, false);
+  text.SetPosition(0);
+  GetView().ParseInternal(text);
+}
+
+}  // namespace vekt
