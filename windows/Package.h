@@ -4,8 +4,11 @@
 namespace vekt::vcl {
 
 const char* PackageName();
-// Registers the element families; its roots and components call it before
-// they create documents. Safe to call any number of times from any thread.
+// Registers the element families and the picture format "svg"; programs
+// call it before they create documents or load pictures. Safe to call any
+// number of times.
 void InitializePackage();
+// Removes the picture format again.
+void FinalizePackage();
 
 }  // namespace vekt::vcl

@@ -176,6 +176,7 @@ class TVektBaseView : public TInterfacedObject, public virtual ISVGControl {
   bool GetNeedsRepaint() const { return FNeedsRepaint; }
   void SetNeedsRepaint(bool aValue) { FNeedsRepaint = aValue; }
   bool GetNeedsParse() const { return FNeedsParse; }
+  void SetNeedsParse(bool aValue) { FNeedsParse = aValue; }
   const TSVGPadding& GetPadding() const { return FPadding; }
   void SetPadding(const TSVGPadding& aValue) { FPadding = aValue; }
   TSVGSaxParser& GetSVGParser() { return FParser; }

@@ -251,6 +251,11 @@ void TControl::WndProc(TMessage& aMessage) {
     return;
   }
   switch (aMessage.Msg) {
+    case WM_KEYDOWN: {
+      uint16_t key = static_cast<uint16_t>(aMessage.WParam);
+      KeyDown(key, static_cast<TShiftState>(aMessage.LParam));
+      break;
+    }
     case CM_MOUSEENTER:
       if (OnMouseEnter) OnMouseEnter(this);
       break;
@@ -311,6 +316,10 @@ void TControl::DoMouseMessage(TMessage& aMessage) {
     default:
       break;
   }
+}
+
+void TControl::KeyDown(uint16_t& aKey, TShiftState aShift) {
+  if (OnKeyDown) OnKeyDown(this, aKey, aShift);
 }
 
 void TControl::MouseDown(TMouseButton aButton, TShiftState aShift, int aX, int aY) {
@@ -428,6 +437,9 @@ void TWinControl::CreateParams(TCreateParams& aParams) {
 void TWinControl::CreateHandle() {
   TCreateParams params;
   CreateParams(params);
+  // Making the parent's window made this one too (a parent makes its
+  // children's windows).
+  if (FWindow) return;
   TWindowSystem* system = Application().GetWindowSystem();
   FWindow = system ? system->CreateWindowHost(params) : CreateOffscreenWindow(params);
   if (!FWindow) throw rtl::EComponentError("Error creating window");
@@ -438,7 +450,9 @@ void TWinControl::CreateHandle() {
       Application().HandleException();
     }
   };
-  FWindow->SetVisible(IsShowing());
+  // A child window shows with its parent window: made while the parent is
+  // hidden, it appears when the parent does.
+  FWindow->SetVisible(GetParent() ? GetVisible() : IsShowing());
   InvalidateWindowRect(GetClientRect());
   for (const rtl::RefPtr<TControl>& child : FControls) {
     if (auto* win = dynamic_cast<TWinControl*>(child.get())) win->HandleNeeded();
@@ -559,6 +573,7 @@ void TWinControl::WndProc(TMessage& aMessage) {
     Application().RouteMouse(*this, aMessage);
     return;
   }
+  if (aMessage.Msg == CM_VISIBLECHANGED && FWindow && GetParent()) FWindow->SetVisible(GetVisible());
   if (aMessage.Msg == CM_COLORCHANGED || aMessage.Msg == CM_FONTCHANGED) {
     for (const rtl::RefPtr<TControl>& child : FControls)
       child->Perform(aMessage.Msg == CM_COLORCHANGED ? CM_PARENTCOLORCHANGED : CM_PARENTFONTCHANGED);

@@ -29,6 +29,8 @@ using rtl::TShiftState;
 inline constexpr uint32_t WM_SIZE = 0x0005;
 inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
+// WParam: the virtual key code; LParam: the shift state (TShiftState).
+inline constexpr uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
@@ -61,6 +63,18 @@ struct TMessage {
   intptr_t Result = 0;
 };
 
+// Virtual key codes of WM_KEYDOWN besides letters and digits (their
+// upper-case ASCII codes).
+inline constexpr uint16_t VK_BACK = 0x08;
+inline constexpr uint16_t VK_TAB = 0x09;
+inline constexpr uint16_t VK_RETURN = 0x0D;
+inline constexpr uint16_t VK_ESCAPE = 0x1B;
+inline constexpr uint16_t VK_SPACE = 0x20;
+inline constexpr uint16_t VK_LEFT = 0x25;
+inline constexpr uint16_t VK_UP = 0x26;
+inline constexpr uint16_t VK_RIGHT = 0x27;
+inline constexpr uint16_t VK_DOWN = 0x28;
+
 // A client point packed into a mouse message's LParam (16 bits each, signed).
 inline intptr_t PointToLParam(int aX, int aY) {
   return static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(aY)) << 16) | static_cast<uint16_t>(aX));
@@ -85,6 +99,8 @@ using TControlStyle = uint32_t;
 
 using TMouseEvent = std::function<void(rtl::IInterface* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(rtl::IInterface* Sender, TShiftState Shift, int X, int Y)>;
+// A handler may set Key to 0 to have the key ignored afterwards.
+using TKeyEvent = std::function<void(rtl::IInterface* Sender, uint16_t& Key, TShiftState Shift)>;
 
 // Integer margins inside a control (or around it); a change raises OnChange.
 class TPadding {
@@ -197,8 +213,10 @@ class TControl : public rtl::TComponent {
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
   TNotifyEvent OnResize;
+  TKeyEvent OnKeyDown;
 
  protected:
+  virtual void KeyDown(uint16_t& aKey, TShiftState aShift);
   virtual void MouseDown(TMouseButton aButton, TShiftState aShift, int aX, int aY);
   virtual void MouseMove(TShiftState aShift, int aX, int aY);
   virtual void MouseUp(TMouseButton aButton, TShiftState aShift, int aX, int aY);

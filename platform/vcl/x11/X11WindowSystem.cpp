@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
 
@@ -28,6 +29,24 @@ uintptr_t KeysFromState(unsigned aState) {
   return keys;
 }
 
+// The virtual key of a key symbol; 0 for keys controls are not told of.
+uint16_t VirtualKey(KeySym aSym) {
+  if (aSym >= XK_a && aSym <= XK_z) return static_cast<uint16_t>('A' + (aSym - XK_a));
+  if ((aSym >= XK_A && aSym <= XK_Z) || (aSym >= XK_0 && aSym <= XK_9)) return static_cast<uint16_t>(aSym);
+  switch (aSym) {
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab: return VK_TAB;
+    case XK_Return: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Left: return VK_LEFT;
+    case XK_Up: return VK_UP;
+    case XK_Right: return VK_RIGHT;
+    case XK_Down: return VK_DOWN;
+    default: return 0;
+  }
+}
+
 class TX11WindowHost : public TWindowHost {
  public:
   TX11WindowHost(x11::TX11EventLoop& aLoop, const TCreateParams& aParams) : FLoop(aLoop) {
@@ -40,6 +59,9 @@ class TX11WindowHost : public TWindowHost {
         (aParams.WindowClassStyle & (CS_HREDRAW | CS_VREDRAW)) ? ForgetGravity : NorthWestGravity;
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask;
+    // Keys go to the form: a key pressed over a child window reaches its
+    // top-level window, which alone asks for them.
+    if (!aParams.WndParent) attributes.event_mask |= KeyPressMask;
     const Window parent = aParams.WndParent ? static_cast<Window>(aParams.WndParent) : RootWindow(display, screen);
     FWindow = XCreateWindow(display, parent, aParams.X, aParams.Y, unsigned(width), unsigned(height), 0,
                             CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask,
@@ -138,6 +160,16 @@ class TX11WindowHost : public TWindowHost {
           default: return;  // wheel steps
         }
         Send(msg, keys, PointToLParam(e.x, e.y));
+        break;
+      }
+      case KeyPress: {
+        const uint16_t key = VirtualKey(XLookupKeysym(const_cast<XKeyEvent*>(&aEvent.xkey), 0));
+        if (!key) break;
+        TShiftState shift = 0;
+        if (aEvent.xkey.state & ShiftMask) shift |= rtl::ssShift;
+        if (aEvent.xkey.state & ControlMask) shift |= rtl::ssCtrl;
+        if (aEvent.xkey.state & Mod1Mask) shift |= rtl::ssAlt;
+        Send(WM_KEYDOWN, key, static_cast<intptr_t>(shift));
         break;
       }
       case MotionNotify:

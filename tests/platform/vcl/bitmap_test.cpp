@@ -176,6 +176,11 @@ TEST(VclBitmap, RefusesSizesAndRowsOutOfRange) {
   bad.SetPosition(0);
   EXPECT_THROW(bitmap->LoadFromStream(bad), vcl::EInvalidGraphic);
   EXPECT_EQ(bitmap->GetWidth(), 4);
+  // Emptied again: the size of a new bitmap.
+  bitmap->SetSize(0, 0);
+  EXPECT_TRUE(bitmap->GetEmpty());
+  bitmap->SetSize(0, 7);
+  EXPECT_EQ(bitmap->GetHeight(), 7);
 }
 
 TEST(VclPicture, PngKeepsStraightColourOfPremultipliedBitmaps) {
