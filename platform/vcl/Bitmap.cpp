@@ -158,7 +158,7 @@ void TBitmap::SetSize(int aWidth, int aHeight) {
   const size_t newStride = size_t(BytesPerScanline(aWidth, bits, 32));
   std::vector<uint8_t> data(newStride * size_t(aHeight), 0);
   const size_t copyBytes = std::min(newStride, oldStride);
-  for (int y = 0; y < std::min(FHeight, aHeight); ++y)
+  for (int y = 0; copyBytes > 0 && y < std::min(FHeight, aHeight); ++y)
     std::memcpy(data.data() + size_t(y) * newStride, FData.data() + size_t(y) * oldStride, copyBytes);
   FData = std::move(data);
   FWidth = aWidth;
