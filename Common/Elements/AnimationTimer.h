@@ -130,7 +130,7 @@ class TVektCustomAnimationTimer : public platform::rtl::TComponent {
   std::string ReadFromStream(platform::rtl::TStream& aStream);
 
  protected:
-  virtual std::string ClassName() const { return "TVektCustomAnimationTimer"; }
+  std::string ClassName() const override { return "TVektCustomAnimationTimer"; }
 
  private:
   friend class TSVGAnimationTimerThread;

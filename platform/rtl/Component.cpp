@@ -42,6 +42,8 @@ void TComponent::InsertComponent(TComponent* aComponent) {
   if (!aComponent || aComponent->FOwner == this) return;
   if (Owns(aComponent))
     throw EComponentError("A component cannot own itself or one of its owners");
+  if (!aComponent->FName.empty() && FindComponent(aComponent->FName))
+    throw EComponentError("A component named " + aComponent->FName + " already exists");
   RefPtr<TComponent> keep(aComponent);
   if (aComponent->FOwner) aComponent->FOwner->RemoveComponent(aComponent);
   FComponents.push_back(keep);
@@ -98,6 +100,44 @@ void TComponent::SetDesigning(bool aValue) {
   SetFlag(csDesigning, aValue);
   for (const RefPtr<TComponent>& component : FComponents) component->SetDesigning(aValue);
 }
+
+namespace {
+
+bool IsValidIdent(const std::string& aText) {
+  if (aText.empty() || (aText[0] >= '0' && aText[0] <= '9')) return false;
+  return std::all_of(aText.begin(), aText.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+}  // namespace
+
+void TComponent::SetName(const std::string& aName) {
+  if (aName == FName) return;
+  if (!aName.empty() && !IsValidIdent(aName)) throw EComponentError("'" + aName + "' is not a valid component name");
+  if (!aName.empty() && FOwner && FOwner->FindComponent(aName))
+    throw EComponentError("A component named " + aName + " already exists");
+  FName = aName;
+}
+
+TComponent* TComponent::FindComponent(const std::string& aName) const {
+  if (aName.empty()) return nullptr;
+  for (const RefPtr<TComponent>& component : FComponents) {
+    if (component->FName == aName) return component.get();
+  }
+  return nullptr;
+}
+
+void TComponent::GetChildren(const TGetChildProc& aProc, TComponent* aRoot) {
+  if (aRoot != this) return;
+  // A copy: the procedure may add components.
+  const std::vector<RefPtr<TComponent>> owned = FComponents;
+  for (const RefPtr<TComponent>& component : owned) {
+    if (!component->GetParentComponent()) aProc(component.get());
+  }
+}
+
+void TComponent::SetParentComponent(TComponent* /*aParent*/) {}
 
 void TComponent::Loaded() { SetFlag(csLoading, false); }
 

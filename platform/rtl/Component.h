@@ -11,11 +11,14 @@
 // with CreateComponent, which inserts the finished object into its owner.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Interface.h"
+#include "platform/rtl/Persistent.h"
 
 namespace vekt::platform::rtl {
 
@@ -27,15 +30,34 @@ enum class TOperation { opInsert, opRemove };
 
 enum TComponentStateFlag : uint8_t { csLoading, csDesigning, csDestroying };
 
-class TComponent : public virtual IInterface {
+class TComponent : public TPersistent, public virtual IInterface {
  public:
   TComponent() = default;
   ~TComponent() override;
-  TComponent(const TComponent&) = delete;
-  TComponent& operator=(const TComponent&) = delete;
 
-  // Uncounted; null for a component nobody owns.
-  TComponent* GetOwner() const { return FOwner; }
+  std::string ClassName() const override { return "TComponent"; }
+  // The owner, uncounted; null for a component nobody owns.
+  TComponent* GetOwner() const override { return FOwner; }
+
+  // A name is empty or an identifier, unique among the components of the
+  // owner: otherwise EComponentError "'<name>' is not a valid component
+  // name" or "A component named <name> already exists".
+  const std::string& GetName() const { return FName; }
+  virtual void SetName(const std::string& aName);
+  // The owned component of that name, or null.
+  TComponent* FindComponent(const std::string& aName) const;
+
+  // Form files store a component tree: GetChildren names the components a
+  // form file keeps inside this one when aRoot is written. By default the
+  // root keeps the components it owns that have no parent component.
+  using TGetChildProc = std::function<void(TComponent*)>;
+  virtual void GetChildren(const TGetChildProc& aProc, TComponent* aRoot);
+  // The component this one sits in (a control's parent); null by default.
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  // Puts a component read from a form file into the component it was
+  // stored inside; the default does nothing.
+  virtual void SetParentComponent(TComponent* aParent);
+
   int GetComponentCount() const { return static_cast<int>(FComponents.size()); }
   // Raises EListError "List index out of bounds (%d)" outside the list.
   TComponent* GetComponent(int aIndex) const;
@@ -72,6 +94,7 @@ class TComponent : public virtual IInterface {
   void LinkRemove(TComponent* aComponent);
 
   TComponent* FOwner = nullptr;
+  std::string FName;
   std::vector<RefPtr<TComponent>> FComponents;
   // Components linked by free notification, in either direction.
   std::vector<TComponent*> FFreeNotifies;

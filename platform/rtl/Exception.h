@@ -26,11 +26,15 @@ class EFOpenError : public EStreamError {
 class EFCreateError : public EStreamError {
   using EStreamError::EStreamError;
 };
-class EReadError : public EStreamError {
+// Errors of writing and reading form files.
+class EFilerError : public EStreamError {
   using EStreamError::EStreamError;
 };
-class EWriteError : public EStreamError {
-  using EStreamError::EStreamError;
+class EReadError : public EFilerError {
+  using EFilerError::EFilerError;
+};
+class EWriteError : public EFilerError {
+  using EFilerError::EFilerError;
 };
 class EConvertError : public Exception {
   using Exception::Exception;
