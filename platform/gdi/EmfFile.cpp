@@ -1,5 +1,6 @@
 #include "platform/gdi/EmfFile.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +12,101 @@ namespace {
 
 // EMF frames are in hundredths of a millimetre; pixels are 1/96 inch.
 LONG ToFrameUnits(uint32_t aPixels) { return static_cast<LONG>(aPixels * 2540.0 / 96.0 + 0.5); }
+
+// EMR_STRETCHDIBITS: the fixed part, then the bitmap header, then the rows.
+constexpr uint32_t kStretchDIBitsType = 81;
+constexpr uint32_t kStretchDIBitsFixed = 80;
+constexpr uint32_t kBitmapHeaderSize = 40;
+constexpr uint32_t kEndOfFileType = 14;
+constexpr uint32_t kSrcCopy = 0x00CC0020;
+
+void PutU32(std::vector<uint8_t>& aTo, size_t aAt, uint32_t aValue) {
+  for (int i = 0; i < 4; ++i) aTo[aAt + i] = static_cast<uint8_t>(aValue >> (8 * i));
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& aFrom, size_t aAt) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= uint32_t{aFrom[aAt + i]} << (8 * i);
+  return value;
+}
+
+// The picture as one EMR_STRETCHDIBITS record: rows bottom up, on white
+// paper (EMF bitmaps carry no alpha).
+std::vector<uint8_t> PictureRecord(uint32_t aWidth, uint32_t aHeight, const uint8_t* aPixels, int aStride) {
+  const size_t bits = static_cast<size_t>(aWidth) * aHeight * 4;
+  std::vector<uint8_t> record(kStretchDIBitsFixed + kBitmapHeaderSize + bits, 0);
+  PutU32(record, 0, kStretchDIBitsType);
+  PutU32(record, 4, static_cast<uint32_t>(record.size()));
+  PutU32(record, 16, aWidth - 1);   // bounds: left, top 0; right, bottom inclusive
+  PutU32(record, 20, aHeight - 1);
+  PutU32(record, 40, aWidth);       // source width and height (x, y dest and source are 0)
+  PutU32(record, 44, aHeight);
+  PutU32(record, 48, kStretchDIBitsFixed);
+  PutU32(record, 52, kBitmapHeaderSize);
+  PutU32(record, 56, kStretchDIBitsFixed + kBitmapHeaderSize);
+  PutU32(record, 60, static_cast<uint32_t>(bits));
+  PutU32(record, 64, 0);            // DIB_RGB_COLORS
+  PutU32(record, 68, kSrcCopy);
+  PutU32(record, 72, aWidth);       // destination width and height
+  PutU32(record, 76, aHeight);
+  const size_t header = kStretchDIBitsFixed;
+  PutU32(record, header, kBitmapHeaderSize);
+  PutU32(record, header + 4, aWidth);
+  PutU32(record, header + 8, aHeight);
+  record[header + 12] = 1;          // planes
+  record[header + 14] = 32;         // bits per pixel; BI_RGB is 0
+  PutU32(record, header + 20, static_cast<uint32_t>(bits));
+  uint8_t* rows = record.data() + kStretchDIBitsFixed + kBitmapHeaderSize;
+  for (uint32_t y = 0; y < aHeight; ++y) {
+    const uint8_t* from = aPixels + static_cast<size_t>(y) * aStride;
+    uint8_t* to = rows + static_cast<size_t>(aHeight - 1 - y) * aWidth * 4;
+    for (uint32_t x = 0; x < aWidth; ++x, from += 4, to += 4) {
+      const unsigned white = 255u - from[3];
+      for (int c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>(from[c] + white);
+      to[3] = 255;
+    }
+  }
+  return record;
+}
+
+// Puts the picture record before the end record of the file libEMF wrote
+// and counts it in the header (bytes, records, bounds).
+bool AddPictureRecord(const std::string& aPart, uint32_t aWidth, uint32_t aHeight, const uint8_t* aPixels,
+                      int aStride) {
+  std::vector<uint8_t> emf;
+  {
+    std::FILE* in = std::fopen(aPart.c_str(), "rb");
+    if (!in) return false;
+    uint8_t chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) emf.insert(emf.end(), chunk, chunk + got);
+    std::fclose(in);
+  }
+  if (static_cast<uint64_t>(aWidth) * aHeight * 4 > 0x7FFFFFFFu - kStretchDIBitsFixed - kBitmapHeaderSize)
+    return false;
+  if (emf.size() < 88 + 20) return false;
+  const uint32_t headerSize = GetU32(emf, 4);
+  if (headerSize < 88 || headerSize > emf.size()) return false;
+  // The end record is the last one; find it by walking the records.
+  size_t at = 0;
+  while (at + 8 <= emf.size() && GetU32(emf, at) != kEndOfFileType) {
+    const uint32_t size = GetU32(emf, at + 4);
+    if (size < 8 || size > emf.size() - at) return false;
+    at += size;
+  }
+  if (at + 8 > emf.size()) return false;
+  const std::vector<uint8_t> record = PictureRecord(aWidth, aHeight, aPixels, aStride);
+  emf.insert(emf.begin() + static_cast<std::ptrdiff_t>(at), record.begin(), record.end());
+  PutU32(emf, 8, 0);
+  PutU32(emf, 12, 0);
+  PutU32(emf, 16, aWidth - 1);
+  PutU32(emf, 20, aHeight - 1);
+  PutU32(emf, 48, static_cast<uint32_t>(emf.size()));
+  PutU32(emf, 52, GetU32(emf, 52) + 1);
+  std::FILE* out = std::fopen(aPart.c_str(), "wb");
+  if (!out) return false;
+  const bool wrote = std::fwrite(emf.data(), 1, emf.size(), out) == emf.size();
+  return std::fclose(out) == 0 && wrote;
+}
 
 }  // namespace
 
@@ -36,32 +132,14 @@ bool WriteEmfPicture(const std::string& aFileName, uint32_t aWidth, uint32_t aHe
     aError = "cannot start the metafile";
     return false;
   }
-  // EMF bitmaps carry no alpha: the picture is laid on white paper, rows
-  // bottom up as the bitmap format keeps them.
-  std::vector<uint8_t> rows(static_cast<size_t>(aWidth) * aHeight * 4);
-  for (uint32_t y = 0; y < aHeight; ++y) {
-    const uint8_t* from = aPixels + static_cast<size_t>(y) * aStride;
-    uint8_t* to = rows.data() + static_cast<size_t>(aHeight - 1 - y) * aWidth * 4;
-    for (uint32_t x = 0; x < aWidth; ++x, from += 4, to += 4) {
-      const unsigned white = 255u - from[3];
-      for (int c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>(from[c] + white);
-      to[3] = 255;
-    }
-  }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = static_cast<LONG>(aWidth);
-  info.bmiHeader.biHeight = static_cast<LONG>(aHeight);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  const int drawn = StretchDIBits(dc, 0, 0, static_cast<INT>(aWidth), static_cast<INT>(aHeight), 0, 0,
-                                  static_cast<INT>(aWidth), static_cast<INT>(aHeight), rows.data(), &info,
-                                  DIB_RGB_COLORS, SRCCOPY);
   HENHMETAFILE metafile = CloseEnhMetaFileWithFILE(dc);
   const bool closed = metafile != 0;
   if (metafile) DeleteEnhMetaFile(metafile);
-  const bool written = std::fclose(file) == 0 && closed && drawn != 0;
+  bool written = std::fclose(file) == 0 && closed;
+  // libEMF writes the header and end records but keeps no bitmap records
+  // (its StretchDIBits draws nothing), so the picture's record is added to
+  // what it wrote here.
+  if (written) written = AddPictureRecord(part, aWidth, aHeight, aPixels, aStride);
   if (!written || std::rename(part.c_str(), aFileName.c_str()) != 0) {
     std::remove(part.c_str());
     aError = "cannot write " + aFileName;

@@ -109,6 +109,30 @@ TEST(GPMetafile, FileIsEnhancedMetafile) {
   EXPECT_EQ(bytes.substr(40, 4), " EMF");
   // The last record ends the file (type 14).
   EXPECT_EQ(bytes.substr(bytes.size() - 20, 4), std::string("\x0e\0\0\0", 4));
+  // The picture is one stretched bitmap record (type 81) whose rows, bottom
+  // up, hold red on the left half and white paper on the right; the header
+  // counts every record and byte.
+  auto u32 = [&](size_t aAt) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes[aAt + i])) << (8 * i);
+    return v;
+  };
+  EXPECT_EQ(u32(48), bytes.size());
+  uint32_t records = 0;
+  size_t picture = 0;
+  for (size_t at = 0; at + 8 <= bytes.size(); at += u32(at + 4), ++records) {
+    ASSERT_GE(u32(at + 4), 8u);
+    if (u32(at) == 81) picture = at;
+  }
+  EXPECT_EQ(u32(52), records);
+  ASSERT_NE(picture, 0u) << "no bitmap record: the file holds no picture";
+  EXPECT_EQ(u32(picture + 72), 40u);
+  EXPECT_EQ(u32(picture + 76), 30u);
+  const size_t rows = picture + u32(picture + 56);
+  ASSERT_LE(rows + 40 * 30 * 4, bytes.size());
+  const auto pixel = [&](int x, int yUp) { return bytes.substr(rows + (size_t(yUp) * 40 + x) * 4, 4); };
+  EXPECT_EQ(pixel(5, 0), std::string("\0\0\xff\xff", 4));
+  EXPECT_EQ(pixel(35, 29), std::string("\xff\xff\xff\xff", 4));
 }
 
 TEST(GPCmdList, RecordsAndReplays) {
