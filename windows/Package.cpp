@@ -6,6 +6,7 @@
 #include "Common/Package.h"
 #include "platform/vcl/Picture.h"
 #include "windows/Graphic/Graphic.h"
+#include "windows/ImageLists/ImageListVCL.h"
 
 namespace vekt::vcl {
 
@@ -13,6 +14,7 @@ const char* PackageName() { return "VektVcl"; }
 
 void InitializePackage() {
   RegisterVektElements();
+  RegisterImageListClasses();
   // Once, however often this runs.
   platform::vcl::TPicture::UnregisterGraphicClass(platform::vcl::GraphicClassOf<TVektGraphic>());
   platform::vcl::TPicture::RegisterFileFormat("svg", "Scalable Vector Graphics",

@@ -1,5 +1,6 @@
 #include "windows/ImageLists/ImageListResolutions.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/rtl/Format.h"
@@ -52,16 +53,23 @@ TSVGImageListResolution* TSVGImageListResolutions::FindBestFit(int aWidth) const
   return FItems.back().get();
 }
 
-void TSVGImageListResolutions::AddBlankImages(int aCount) {
-  for (const auto& resolution : FItems) resolution->AddBlankImages(aCount);
+void TSVGImageListResolutions::AddBlankImagesUpTo(int aCount) {
+  for (const auto& resolution : FItems) resolution->AddBlankImages(aCount - resolution->GetCount());
+}
+
+void TSVGImageListResolutions::TrimTo(int aCount) {
+  for (const auto& resolution : FItems)
+    while (resolution->GetCount() > std::max(aCount, 0)) resolution->ImageDelete(resolution->GetCount() - 1);
 }
 
 void TSVGImageListResolutions::ImageMove(int aFrom, int aTo, bool aKeep) {
-  for (const auto& resolution : FItems) resolution->ImageMove(aFrom, aTo, aKeep);
+  for (const auto& resolution : FItems)
+    if (std::max(aFrom, aTo) < resolution->GetCount()) resolution->ImageMove(aFrom, aTo, aKeep);
 }
 
 void TSVGImageListResolutions::ImageDelete(int aIndex) {
-  for (const auto& resolution : FItems) resolution->ImageDelete(aIndex);
+  for (const auto& resolution : FItems)
+    if (aIndex < resolution->GetCount()) resolution->ImageDelete(aIndex);
 }
 
 void TSVGImageListResolutions::Write(rtl::TStream& aStream) const {

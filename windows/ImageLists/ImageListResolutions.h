@@ -31,8 +31,12 @@ class TSVGImageListResolutions {
   TSVGImageListResolution* FindBestFit(int aWidth) const;
 
   // Every resolution's image operations, to keep them in step with the
-  // list's own images.
-  void AddBlankImages(int aCount);
+  // list's own images. Stored resolutions may hold another number of
+  // images than the list: blanks fill them up to aCount, TrimTo drops the
+  // surplus, and moves and deletes leave out a resolution too short for
+  // them.
+  void AddBlankImagesUpTo(int aCount);
+  void TrimTo(int aCount);
   void ImageMove(int aFrom, int aTo, bool aKeep);
   void ImageDelete(int aIndex);
 
