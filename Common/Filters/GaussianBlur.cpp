@@ -24,7 +24,7 @@ bool TSVGFilterGaussianBlur::GetFilterOutputIndirect(TFilterEvaluation& aEval, I
                                                      RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
-  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), in->GetPremultiplied());
   if (!aOutBuffer) return false;
   const TSVGPoint deviation = SVGNumberPair(GetStdDeviation());
   const TSVGPoint scale = PrimitiveScale(aEval, aRoot);

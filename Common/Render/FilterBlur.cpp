@@ -17,6 +17,10 @@ constexpr double kExactKernelLimit = 2.0;
 // Any larger deviation spreads a map far thinner than one level; the bound
 // only keeps the box arithmetic finite.
 constexpr double kMaxDeviation = 1e8;
+// Box passes of a larger deviation: five come far closer to the bell's
+// shape than three (whose tails stop short), at the same cost per pass.
+// Odd, so that the result ends in the second line buffer.
+constexpr int kBoxCount = 5;
 
 // A box window around element x: x - Before .. x + After.
 struct TBox {
@@ -32,9 +36,9 @@ struct TRange {
 
 struct TAxisBlur {
   bool Active = false;
-  // The exact kernel (2r + 1 taps) when not empty, else three boxes.
+  // The exact kernel (2r + 1 taps) when not empty, else kBoxCount boxes.
   std::vector<float> Weights;
-  TBox Boxes[3];
+  TBox Boxes[kBoxCount];
 };
 
 TAxisBlur PlanAxis(double aDeviation) {
@@ -54,17 +58,17 @@ TAxisBlur PlanAxis(double aDeviation) {
     for (double w : weights) plan.Weights.push_back(static_cast<float>(w / sum));
     return plan;
   }
-  // Three centred boxes of odd sizes w and w + 2 whose variances, (size^2 -
-  // 1) / 12 each, add up as closely as they can to sigma^2, so the blur
-  // spreads as far as the deviation asks. (Three boxes of one size rounded
-  // from sigma spread up to a tenth less.)
+  // Centred boxes of odd sizes w and w + 2 whose variances, (size^2 - 1) /
+  // 12 each, add up as closely as they can to sigma^2, so the blur spreads
+  // as far as the deviation asks.
   const double spread = 12 * sigma * sigma;
-  auto lower = static_cast<int64_t>(std::floor(std::sqrt(spread / 3 + 1)));
+  constexpr double n = kBoxCount;
+  auto lower = static_cast<int64_t>(std::floor(std::sqrt(spread / n + 1)));
   if (lower % 2 == 0) --lower;
   const auto w = static_cast<double>(lower);
-  // m boxes of w and 3 - m of w + 2: m (w^2 - 1) + (3 - m) (w^2 + 4w + 3) = spread.
-  const double lowerCount = std::round((3 * w * w + 12 * w + 9 - spread) / (4 * w + 4));
-  for (int i = 0; i < 3; ++i) {
+  // m boxes of w and n - m of w + 2: m (w^2 - 1) + (n - m) (w^2 + 4w + 3) = spread.
+  const double lowerCount = std::round((n * w * w + 4 * n * w + 3 * n - spread) / (4 * w + 4));
+  for (int i = 0; i < kBoxCount; ++i) {
     const int64_t size = i < lowerCount ? lower : lower + 2;
     plan.Boxes[i] = TBox{(size - 1) / 2, (size - 1) / 2};
   }
@@ -136,21 +140,33 @@ void BlurLine(const TAxisBlur& aPlan, float* aA, float* aB, TLineShape aShape, i
     KernelPass(aA, aB, aShape, aPlan.Weights);
     return;
   }
-  const TBox* boxes = aPlan.Boxes;
+  // Pass i writes the line widened by the reach of the passes after it.
   const TRange line{0, count};
-  const TRange first{-std::min(aPadding, boxes[1].Before + boxes[2].Before),
-                     count + std::min(aPadding, boxes[1].After + boxes[2].After)};
-  const TRange second{-std::min(aPadding, boxes[2].Before), count + std::min(aPadding, boxes[2].After)};
-  BoxPass(aA, aB, width, line, first, boxes[0], aSums);
-  BoxPass(aB, aA, width, first, second, boxes[1], aSums);
-  BoxPass(aA, aB, width, second, line, boxes[2], aSums);
+  TRange in = line;
+  for (int i = 0; i < kBoxCount; ++i) {
+    int64_t before = 0;
+    int64_t after = 0;
+    for (int j = i + 1; j < kBoxCount; ++j) {
+      before += aPlan.Boxes[j].Before;
+      after += aPlan.Boxes[j].After;
+    }
+    const TRange out{-std::min(aPadding, before), count + std::min(aPadding, after)};
+    BoxPass(aA, aB, width, in, out, aPlan.Boxes[i], aSums);
+    std::swap(aA, aB);
+    in = out;
+  }
 }
 
 // How far a line's working copy reaches beyond each end.
 int64_t Padding(const TAxisBlur& aPlan, int aCount) {
   if (!aPlan.Active || !aPlan.Weights.empty()) return 0;
-  const int64_t reach = std::max(aPlan.Boxes[1].Before + aPlan.Boxes[2].Before,
-                                 aPlan.Boxes[1].After + aPlan.Boxes[2].After);
+  int64_t before = 0;
+  int64_t after = 0;
+  for (int i = 1; i < kBoxCount; ++i) {
+    before += aPlan.Boxes[i].Before;
+    after += aPlan.Boxes[i].After;
+  }
+  const int64_t reach = std::max(before, after);
   return std::min<int64_t>(reach, 2 * static_cast<int64_t>(aCount));
 }
 

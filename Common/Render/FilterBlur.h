@@ -14,7 +14,7 @@ namespace vekt::render {
 // Pixels outside the map count as transparent black. A deviation of 0 leaves
 // its axis unblurred; a negative or NaN deviation on either axis disables the
 // blur and aDestination takes aSource's pixels. Deviations below 2 use an
-// exact Gaussian kernel; larger ones three box blurs whose cost per pixel
+// exact Gaussian kernel; larger ones five box blurs whose cost per pixel
 // does not depend on the deviation.
 void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aDeviationX, double aDeviationY);
 

@@ -55,7 +55,7 @@ void ForEachMaskedPixel(TSVGMapData& aMap, const TSVGMapData& aMask, Op op) {
 }
 
 // r[a] = floor(2^32 / a) + 1 makes (n * r[a]) >> 32 equal n div a for every
-// n up to 255 * 255, replacing a division per colour byte.
+// n up to 255 * 256, replacing a division per colour byte.
 const std::array<uint64_t, 256>& UnpremultiplyReciprocals() noexcept {
   static const std::array<uint64_t, 256> table = [] {
     std::array<uint64_t, 256> r{};
@@ -65,12 +65,15 @@ const std::array<uint64_t, 256>& UnpremultiplyReciprocals() noexcept {
   return table;
 }
 
+// Both directions round to the nearest level: truncating would darken
+// faint pixels at every conversion, and a colour kept in few levels (a
+// blurred edge in linear light) would lose what little it has.
 inline void PremultiplyPixel(TSVGPixelRec& p) noexcept {
   if (p.A == 255) return;
   const unsigned a = p.A;
-  p.B = static_cast<uint8_t>(FastDivideBy255(p.B * a));
-  p.G = static_cast<uint8_t>(FastDivideBy255(p.G * a));
-  p.R = static_cast<uint8_t>(FastDivideBy255(p.R * a));
+  p.B = static_cast<uint8_t>(RoundDivideBy255(p.B * a));
+  p.G = static_cast<uint8_t>(RoundDivideBy255(p.G * a));
+  p.R = static_cast<uint8_t>(RoundDivideBy255(p.R * a));
 }
 
 // Colour bytes are clamped to alpha first: valid premultiplied data never
@@ -83,9 +86,10 @@ inline void UnpremultiplyPixel(TSVGPixelRec& p, const std::array<uint64_t, 256>&
   }
   const unsigned a = p.A;
   const uint64_t r = reciprocals[a];
-  p.B = static_cast<uint8_t>((uint64_t{std::min<unsigned>(p.B, a) * 255u} * r) >> 32);
-  p.G = static_cast<uint8_t>((uint64_t{std::min<unsigned>(p.G, a) * 255u} * r) >> 32);
-  p.R = static_cast<uint8_t>((uint64_t{std::min<unsigned>(p.R, a) * 255u} * r) >> 32);
+  const unsigned half = a / 2;
+  p.B = static_cast<uint8_t>((uint64_t{std::min<unsigned>(p.B, a) * 255u + half} * r) >> 32);
+  p.G = static_cast<uint8_t>((uint64_t{std::min<unsigned>(p.G, a) * 255u + half} * r) >> 32);
+  p.R = static_cast<uint8_t>((uint64_t{std::min<unsigned>(p.R, a) * 255u + half} * r) >> 32);
 }
 
 inline void TablePixel(TSVGPixelRec& p, const TSVGPixelConvTable& table) noexcept {

@@ -58,9 +58,9 @@ TAlphaColor PixelPremultiplyAlpha(TAlphaColor aColor) noexcept {
   TSVGPixelRec p = SVGPixelRec(aColor);
   if (p.A == 0) return 0;
   if (p.A == 255) return aColor;
-  p.B = static_cast<uint8_t>(FastDivideBy255(p.B * p.A));
-  p.G = static_cast<uint8_t>(FastDivideBy255(p.G * p.A));
-  p.R = static_cast<uint8_t>(FastDivideBy255(p.R * p.A));
+  p.B = static_cast<uint8_t>(RoundDivideBy255(p.B * p.A));
+  p.G = static_cast<uint8_t>(RoundDivideBy255(p.G * p.A));
+  p.R = static_cast<uint8_t>(RoundDivideBy255(p.R * p.A));
   return SVGPixelColor(p);
 }
 
@@ -71,9 +71,9 @@ TAlphaColor PixelUnpremultiplyAlpha(TAlphaColor aColor) noexcept {
   // A premultiplied colour byte never exceeds its alpha; clamping keeps
   // malformed input from overflowing the byte.
   const unsigned a = p.A;
-  p.B = static_cast<uint8_t>(std::min<unsigned>(p.B, a) * 255 / a);
-  p.G = static_cast<uint8_t>(std::min<unsigned>(p.G, a) * 255 / a);
-  p.R = static_cast<uint8_t>(std::min<unsigned>(p.R, a) * 255 / a);
+  p.B = static_cast<uint8_t>((std::min<unsigned>(p.B, a) * 255 + a / 2) / a);
+  p.G = static_cast<uint8_t>((std::min<unsigned>(p.G, a) * 255 + a / 2) / a);
+  p.R = static_cast<uint8_t>((std::min<unsigned>(p.R, a) * 255 + a / 2) / a);
   return SVGPixelColor(p);
 }
 

@@ -59,12 +59,16 @@ TEST_F(SpatialTest, BlurDeviationsInDevicePixels) {
     ASSERT_EQ(call.Args.size(), 2u) << test.Blur;
     EXPECT_NEAR(call.Args[0], test.X, 1e-9) << test.Blur << " " << test.Transform;
     EXPECT_NEAR(call.Args[1], test.Y, 1e-9) << test.Blur << " " << test.Transform;
-    // Output over the input's region, in the input's format.
+    // Output over the input's region, in the filter's colour space (linear
+    // light unless the filter says otherwise), premultiplied as the input.
     ASSERT_EQ(call.Buffers.size(), 2u);
     EXPECT_EQ(call.Buffers[0], call.Buffers[1]);
-    EXPECT_EQ(call.OutColorSpace, csSRGB);
+    EXPECT_EQ(call.OutColorSpace, csLinear);
     EXPECT_TRUE(call.OutPremultiplied);
   }
+  const TFilterCall sRGB = OnlyCall(
+      Square("<feGaussianBlur stdDeviation='2'/>", "", "color-interpolation-filters='sRGB'"), "FilterGaussianBlur");
+  EXPECT_EQ(sRGB.OutColorSpace, csSRGB);
 }
 
 TEST_F(SpatialTest, OffsetMovesByTheShiftInDevicePixels) {

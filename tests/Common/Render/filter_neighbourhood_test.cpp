@@ -53,21 +53,22 @@ std::vector<double> GaussianKernel(double sigma, int r) {
   return k;
 }
 
-// The kernel of three centred boxes for a deviation: odd sizes w and w + 2,
+// The kernel of five centred boxes for a deviation: odd sizes w and w + 2,
 // as many of w as bring the summed variance nearest to sigma^2.
-std::vector<double> ThreeBoxKernel(double sigma) {
+std::vector<double> FiveBoxKernel(double sigma) {
+  constexpr int n = 5;
   const double spread = 12 * sigma * sigma;
-  int w = static_cast<int>(std::sqrt(spread / 3 + 1));
+  int w = static_cast<int>(std::sqrt(spread / n + 1));
   if (w % 2 == 0) --w;
   const auto error = [&](int count) {
-    return std::fabs(count * (w * w - 1) + (3 - count) * ((w + 2) * (w + 2) - 1) - spread);
+    return std::fabs(count * (w * w - 1) + (n - count) * ((w + 2) * (w + 2) - 1) - spread);
   };
   int best = 0;
-  for (int m = 1; m <= 3; ++m) {
+  for (int m = 1; m <= n; ++m) {
     if (error(m) <= error(best)) best = m;
   }
   std::vector<double> k = {1};
-  for (int box = 0; box < 3; ++box) {
+  for (int box = 0; box < n; ++box) {
     const int size = box < best ? w : w + 2;
     std::vector<double> next(k.size() + size - 1, 0.0);
     for (size_t i = 0; i < k.size(); ++i) {
@@ -117,11 +118,11 @@ double WorstDifference(const TSVGMapData& map, const std::vector<double>& expect
 }
 
 TEST(GaussianBlur, MatchesTheDirectConvolutionWithinOneLevel) {
-  // Deviations from 2 on use three boxes (of one size or of two), below 2
+  // Deviations from 2 on use five boxes (of one size or of two), below 2
   // the kernel is an exact Gaussian.
   const double deviations[][2] = {{0.5, 0.5}, {1, 1.5}, {2, 2}, {2.5, 2.5}, {3, 3}, {5, 2}, {10, 10}, {1.5, 7}};
   auto kernel = [](double sigma) {
-    return sigma < 2 ? GaussianKernel(sigma, static_cast<int>(std::ceil(3 * sigma))) : ThreeBoxKernel(sigma);
+    return sigma < 2 ? GaussianKernel(sigma, static_cast<int>(std::ceil(3 * sigma))) : FiveBoxKernel(sigma);
   };
   for (const auto& d : deviations) {
     auto source = Picture(72);
@@ -132,7 +133,7 @@ TEST(GaussianBlur, MatchesTheDirectConvolutionWithinOneLevel) {
       const std::string where = "deviation " + std::to_string(d[0]) + "," + std::to_string(d[1]) + " channel " +
                                 std::to_string(c);
       EXPECT_LE(WorstDifference(*dest, Convolve(*original, kernel(d[0]), kernel(d[1]), c), c), 1.0) << where;
-      // SVG's three boxes stay within 5 % of full scale of the true Gaussian.
+      // The boxes stay within 5 % of full scale of the true Gaussian.
       const auto gx = GaussianKernel(d[0], static_cast<int>(std::ceil(5 * d[0])));
       const auto gy = GaussianKernel(d[1], static_cast<int>(std::ceil(5 * d[1])));
       EXPECT_LE(WorstDifference(*dest, Convolve(*original, gx, gy, c), c), 0.05 * 255) << where;

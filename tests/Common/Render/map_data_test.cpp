@@ -56,10 +56,10 @@ TEST(PixelMath, SingleColourRoutines) {
   EXPECT_EQ(PixelPremultiplyAlpha(0x00FFFFFFu), 0u);
   EXPECT_EQ(PixelPremultiplyAlpha(0x80FFFFFFu), 0x80808080u);
   EXPECT_EQ(PixelPremultiplyAlpha(0xFF123456u), 0xFF123456u);
-  EXPECT_EQ(PixelUnpremultiplyAlpha(0x80404040u), 0x807F7F7Fu);
+  EXPECT_EQ(PixelUnpremultiplyAlpha(0x80404040u), 0x80808080u);
   EXPECT_EQ(PixelUnpremultiplyAlpha(0x00404040u), 0u);
   // A colour byte above alpha is not valid premultiplied data; it saturates.
-  EXPECT_EQ(PixelUnpremultiplyAlpha(0x64C80A00u), 0x64FF1900u);
+  EXPECT_EQ(PixelUnpremultiplyAlpha(0x64C80A00u), 0x64FF1A00u);
 
   EXPECT_EQ(SRGBColorToLinear(0x80FF800Au), 0x80FF3701u);
   EXPECT_EQ(LinearColorToSRGB(0x80FF3701u), 0x80FF800Du);
@@ -93,7 +93,7 @@ TEST(MapData, PremultiplyKeepsColourWithinAlphaAndUnpremultiplySaturates) {
     for (int c = 0; c < 256; ++c) {
       const TSVGPixelRec p = At(*map, c, a);
       ASSERT_LE(p.R, a);
-      ASSERT_EQ(p.R, a == 255 ? c : c * a / 255);
+      ASSERT_EQ(p.R, a == 255 ? c : (2 * c * a + 255) / 510) << c << "/" << a;  // rounded
     }
   }
   EXPECT_EQ(At(*map, 200, 0), Px(0, 0, 0, 0));
@@ -105,9 +105,9 @@ TEST(MapData, PremultiplyKeepsColourWithinAlphaAndUnpremultiplySaturates) {
   }
   SVGUnPremultiply(*map);
   for (int a = 1; a < 255; ++a) {
-    for (int c = 0; c <= a; ++c) ASSERT_EQ(At(*map, c, a).G, c * 255 / a) << c << "/" << a;
+    for (int c = 0; c <= a; ++c) ASSERT_EQ(At(*map, c, a).G, (c * 255 + a / 2) / a) << c << "/" << a;  // rounded
   }
-  EXPECT_EQ(At(*map, 64, 128), Px(127, 127, 127, 128));
+  EXPECT_EQ(At(*map, 64, 128), Px(128, 128, 128, 128));
   EXPECT_EQ(At(*map, 200, 100), Px(255, 255, 255, 100));
   EXPECT_EQ(At(*map, 200, 0), Px(0, 0, 0, 0));
   EXPECT_EQ(At(*map, 17, 255), Px(17, 17, 17, 255));
@@ -124,14 +124,14 @@ TEST(MapData, ConvertColourSpaceAndPremultiplication) {
   map->Convert(csLinear, true);
   EXPECT_EQ(map->GetColorSpace(), csLinear);
   EXPECT_TRUE(map->GetPremultiplied());
-  // (64, 100, 128) / 128 -> (127, 199, 255) -> linear (54, 146, 255) -> * 128/255
-  EXPECT_EQ(At(*map, 0, 0), Px(27, 73, 128, 128));
+  // (64, 100, 128) / 128 -> (128, 199, 255) -> linear (55, 146, 255) -> * 128/255
+  EXPECT_EQ(At(*map, 0, 0), Px(28, 73, 128, 128));
   EXPECT_EQ(At(*map, 1, 0), Px(1, 2, 3, 255));
 
   map->Convert(csSRGB, false);
   EXPECT_FALSE(map->GetPremultiplied());
   EXPECT_EQ(At(*map, 1, 0), Px(13, 22, 28, 255));
-  EXPECT_EQ(At(*map, 0, 0), Px(126, 199, 255, 128));
+  EXPECT_EQ(At(*map, 0, 0), Px(129, 199, 255, 128));
 }
 
 TEST(MapData, LayoutAndRowTable) {

@@ -167,7 +167,7 @@ TEST(BaseRenderContext, SaveToFileWritesStraightAlphaPngOrNothingWithoutBitmap) 
   ASSERT_EQ(rgba.size(), 16u);
   EXPECT_EQ(width, 2);
   EXPECT_EQ(height, 2);
-  const std::vector<uint8_t> expected = {127, 0, 0, 128, 255, 0, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0};
+  const std::vector<uint8_t> expected = {128, 0, 0, 128, 255, 0, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0};
   EXPECT_EQ(rgba, expected);
   EXPECT_EQ(rc->Bits()->Pixel(0, 0), 0x80400000u);  // the bitmap keeps its pixels
   std::filesystem::remove(path);
