@@ -107,7 +107,10 @@ TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
       if (filter) {
         result = TransformRect(filter->CalcEffectsRegion(aRoot), ctm);
       }
-      if (mask) result = SVGRectUnion(result, TransformRect(mask->CalcEffectsRegion(aRoot), ctm));
+      // Masks and clip paths lie in the element's reference space.
+      TSVGRenderStateScope reference(aRoot, {rspCTM, rspCBBox});
+      EnterReferenceSpace(aRoot);
+      if (mask) result = SVGRectUnion(result, TransformRect(mask->CalcEffectsRegion(aRoot), aRoot->GetCTM()));
       if (clipPath) {
         const TSVGRect clipBox = clipPath->CalcBBoxScreenIndirect(aRoot, FCurCache.get(), {biFill});
         if (!RectIsUndefined(clipBox)) result = SVGRectIntersect(result, clipBox);

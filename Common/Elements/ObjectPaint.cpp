@@ -259,7 +259,7 @@ void TSVGObject::PaintClipped(ISVGRoot* aRoot, bool aBuffered) {
 
   if ((isClipRect || clipping) && rc && rc->GetSupportsClipRect() && IsAxisAligned(ctm)) {
     std::vector<TSVGRect> rects;
-    if (isClipRect) rects.push_back(clipPath->GetClipRect());
+    if (isClipRect) rects.push_back(TransformRect(clipPath->GetClipRect(), ReferenceMatrix(aRoot)));
     if (clipping) rects.push_back(CalcCliprect(aRoot, CalcViewPort(aRoot)));
     TSVGRenderStateScope state(aRoot, {rspCTM});
     for (const TSVGRect& rect : rects) state.PushClipRect(rc.get(), TransformRect(rect, ctm));
@@ -275,6 +275,14 @@ void TSVGObject::PaintClipped(ISVGRoot* aRoot, bool aBuffered) {
   }
   TSVGRenderStateScope state(aRoot, {rspCTM});
   PaintBuffer(aRoot, aBuffered);
+}
+
+void TSVGObject::EnterReferenceSpace(ISVGRoot* aRoot) {
+  const TSVGMatrix reference = ReferenceMatrix(aRoot);
+  if (reference.IsIdentity()) return;
+  aRoot->CTMMultiply(reference);
+  const TSVGRect box = aRoot->GetCBBox();
+  if (!RectIsUndefined(box)) aRoot->CBBoxSet(TransformRect(box, reference.Inverse()));
 }
 
 void TSVGObject::PaintClippedMask(ISVGRoot* aRoot, bool aBuffered) {
@@ -432,8 +440,9 @@ RefPtr<IInterface> TSVGObject::RecordClipOutline(ISVGRoot* aRoot, ISVGClipPath* 
                                                  ISVGClipRecording& aRecorder, int& aFills) {
   aFills = -1;
   if (!aRecorder.BeginClipRecord()) return nullptr;
-  TSVGRenderStateScope state(aRoot, {rspClippathRendering, rspRCMatrix});
+  TSVGRenderStateScope state(aRoot, {rspClippathRendering, rspRCMatrix, rspCTM, rspCBBox});
   aRoot->ClippathRenderingInc();
+  EnterReferenceSpace(aRoot);
   RefPtr<ISVGObjectCache> cache = FCurCache;
   try {
     aClipPath->PaintIndirect(aRoot, true, cache.get());

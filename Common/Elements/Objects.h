@@ -216,6 +216,12 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   // Viewport clipping and rectangular clip paths through clip rectangles
   // where the context allows, through a mask buffer otherwise.
   virtual void PaintClipped(ISVGRoot* aRoot, bool aBuffered);
+  // The matrix from the element's user space to the space its clip path
+  // and mask are drawn in: identity but for the outermost svg.
+  virtual TSVGMatrix ReferenceMatrix(ISVGRoot*) { return TSVGMatrix::CreateIdentity(); }
+  // Multiplies that matrix into the root's and brings the current bounding
+  // box into its space; the caller's scope restores both (rspCTM, rspCBBox).
+  void EnterReferenceSpace(ISVGRoot* aRoot);
   // Direct painting, a temporary buffer or the persistent buffer.
   void PaintBuffer(ISVGRoot* aRoot, bool aBuffered);
   void PaintBufferPersistent(ISVGRoot* aRoot);

@@ -10,6 +10,7 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Culling.h"
 #include "Common/Elements/ElementCore.h"
+#include "Common/Elements/Objects.h"
 #include "Common/Elements/Root.h"
 #include "Common/Render/Brushes.h"
 #include "Common/Render/Buffers.h"
@@ -176,6 +177,10 @@ void TSVGRoot::PopBufferCompose(double aOpacity) {
 
 void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPath* aClipPath,
                            ISVGMask* aMask) {
+  // Clip paths and masks are drawn in the object's reference space.
+  auto enterReferenceSpace = [&] {
+    if (auto* object = dynamic_cast<TSVGObject*>(aObject)) object->EnterReferenceSpace(this);
+  };
   {
     RefPtr<ISVGRenderContext> rc = GetCRC();
     TSVGSceneScope scene(rc.get());
@@ -200,8 +205,9 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
       RefPtr<ISVGRenderContext> rc = GetCRC();
       TSVGSceneScope scene(rc.get());
       if (scene.Begun()) {
-        TSVGRenderStateScope clipping(this, {rspClippathRendering});
+        TSVGRenderStateScope clipping(this, {rspClippathRendering, rspCTM, rspCBBox});
         ClippathRenderingInc();
+        enterReferenceSpace();
         rc->Clear(0);
         RefPtr<ISVGObjectCache> cache = aObject->GetCurCache();
         aClipPath->PaintIndirect(this, true, cache.get());
@@ -217,6 +223,8 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
       RefPtr<ISVGRenderContext> rc = GetCRC();
       TSVGSceneScope scene(rc.get());
       if (scene.Begun()) {
+        TSVGRenderStateScope masking(this, {rspCTM, rspCBBox});
+        enterReferenceSpace();
         rc->Clear(0);
         RefPtr<ISVGObjectCache> cache = aObject->GetCurCache();
         aMask->PaintIndirect(this, true, cache.get());

@@ -333,6 +333,10 @@ bool TSVG::GetClipping(ISVGRoot* aRoot) {
   return overflow == ofHidden || overflow == ofScroll;
 }
 
+TSVGMatrix TSVG::ReferenceMatrix(ISVGRoot* aRoot) {
+  return GetIsOuterMost() ? CalcContentMatrix(aRoot) : TSVGMatrix::CreateIdentity();
+}
+
 TSVGRect TSVG::CalcSize(ISVGRoot* aRoot) {
   TSVGRect result = aRoot->CalcDimRect(GetX(), GetY(), GetWidth(), GetHeight());
   if (!GetClipping(aRoot)) result = SVGRectUnion(result, TSVGSymbol::CalcSize(aRoot));

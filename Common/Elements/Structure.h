@@ -142,6 +142,10 @@ class TSVG : public TSVGSymbol, public virtual ISVG, public virtual ISMILAnimati
   // By the overflow property when it is set; otherwise every svg clips but
   // the outermost one.
   bool GetClipping(ISVGRoot* aRoot) override;
+  // The outermost element is clipped and masked in the space of its
+  // content: it has no parent whose units could place a clip path, and a
+  // picture drawn at another size scales its clip with its content.
+  TSVGMatrix ReferenceMatrix(ISVGRoot* aRoot) override;
   // The element's own rectangle, with the children's extent when it does
   // not clip.
   TSVGRect CalcSize(ISVGRoot* aRoot) override;

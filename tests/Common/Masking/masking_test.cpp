@@ -145,6 +145,40 @@ TEST_F(MaskingTest, ClipPathUnitsAndTransformPlaceTheContent) {
   }
 }
 
+TEST_F(MaskingTest, RootClipPathScalesWithThePicture) {
+  // A clip path (a rectangle, an outline) or a mask on the outermost svg
+  // lies in the space of its content: the left half of the picture shows,
+  // at its own size (32) and drawn at 64.
+  UseDrawnPaths();
+  for (const char* clip : {"clip-path='url(#c)'", "clip-path='url(#p)'", "mask='url(#m)'"}) {
+    SCOPED_TRACE(clip);
+    Root->Clear();
+    Doc = TestRootLoad(*Root, "file:/tmp/main.svg",
+                       std::string("<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' "
+                                   "viewBox='0 0 16 16' ") +
+                           clip +
+                           "><clipPath id='c'><rect width='8' height='16'/></clipPath>"
+                           "<clipPath id='p'><polygon points='0,0 8,0 8,16 0,16 0,12'/></clipPath>"
+                           "<mask id='m' maskUnits='userSpaceOnUse'><rect width='8' height='16' fill='white'/></mask>"
+                           "<rect width='16' height='16' fill='green'/></svg>");
+    for (const int size : {32, 64}) {
+      RefPtr<TSVGContextD2dWic> rc = MakeRef<TSVGContextD2dWic>(kSize, kSize, csSRGB, true, bqHighQuality);
+      ASSERT_TRUE(rc->BeginScene());
+      rc->Clear(0);
+      const TSVGRect box = TSVGRect::Create(0, 0, size, size);
+      Root->SVGPaint(rc.get(),
+                     TSVGViewPortSettings::Init(SVGDim(0), SVGDim(0), SVGDim(size), SVGDim(size),
+                                                TSVGRect::Create(0, 0, 16, 16), TSVGPreserveAspectRatio::InitDefault()),
+                     box);
+      rc->EndScene();
+      const int half = size / 2;
+      EXPECT_EQ(AlphaAt(rc.get(), half - 2, half), 255) << size;
+      EXPECT_EQ(AlphaAt(rc.get(), half + 2, half), 0) << size;
+      EXPECT_EQ(AlphaAt(rc.get(), 2, size - 2), 255) << size;
+    }
+  }
+}
+
 TEST_F(MaskingTest, OnlyShapesTextAndUsesOfThemClip) {
   // Alpha at (30, 30) of a square clipped by the clip path's content.
   const std::pair<const char*, int> cases[] = {
