@@ -55,10 +55,12 @@ int XmlSpace(IXMLNode* aNode) {
   return aNode->GetAttribute("xml:space") == "preserve" ? 1 : 0;
 }
 
-// Elements whose text is laid out: tspan, tref, textPath and links.
+// Elements whose text is laid out: tspan, tref, textPath and links (an a
+// element is built as a group, so it is known by its name).
 bool TakesPart(ISVGElement& aElement) {
   const TSVGElementType type = aElement.GetElementType();
-  return type == elTSpan || type == elTRef || type == elTextPath || type == elA;
+  return type == elTSpan || type == elTRef || type == elTextPath || type == elA ||
+         (type == elG && aElement.GetLocalName() == "a");
 }
 
 }  // namespace

@@ -227,6 +227,13 @@ TEST_F(TextTest, TrefShowsTheTextOfItsReferenceAndReferencesBackAreRefused) {
   EXPECT_EQ(PixelAt(Paint().get(), 15, 75), 0xFF0000FFu);
 }
 
+TEST_F(TextTest, LinksInsideTextLayOutTheirCharactersInTheirStyle) {
+  Load("<text id='t'>a <a>b</a> <tspan><a xlink:href='#t'>c</a> d</tspan></text>");
+  EXPECT_EQ(Addressable(Layout("t")), u"a b c d");
+  Load("<text x='10' y='100' fill='red'><a fill='blue'>a</a></text>");
+  EXPECT_EQ(PixelAt(Paint().get(), 15, 75), 0xFF0000FFu);
+}
+
 TEST_F(TextTest, CacheAnswersOutsideItsArrays) {
   Load("<text id='t' x='7' y='50'>ab</text>");
   TSVGObjectCacheText& cache = Layout("t");
