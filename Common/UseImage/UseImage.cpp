@@ -479,9 +479,76 @@ void TSVGImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
 }
 
 bool TSVGImage::IsEmpty(ISVGRoot*) {
-  auto positive = [](const TSVGDimension& aDim) { return !aDim.IsUndefined() && aDim.DimValue > 0; };
-  if (positive(GetWidth()) && positive(GetHeight()) && (FData.GetSize() > 0 || !GetHRef().IsEmpty())) return false;
+  // A missing width or height takes the picture's own size.
+  auto sized = [](const TSVGDimension& aDim) { return aDim.IsUndefined() || aDim.DimValue > 0; };
+  if (sized(GetWidth()) && sized(GetHeight()) && (FData.GetSize() > 0 || !GetHRef().IsEmpty())) return false;
   return !GetIsAnimated();
+}
+
+bool TSVGImage::IntrinsicSize(ISVGRoot* aRoot, double& aWidth, double& aHeight) {
+  const TSVGMimeType type = ImageDataUpdate(aRoot);
+  if (IsRasterMimeType(type)) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!ReadImageSize(FData.Memory(), static_cast<size_t>(FData.GetSize()), width, height) || width == 0 ||
+        height == 0)
+      return false;
+    aWidth = width;
+    aHeight = height;
+    return true;
+  }
+  RefPtr<ISVG> svg(Supports<ISVG>(FRefObject.get()));
+  if (type != mtImgSvg || !svg) return false;
+  // An svg's own width and height when given in absolute units, else its
+  // viewBox; one missing side follows the viewBox's aspect ratio.
+  auto absolute = [](const TSVGDimension& aDim, double& aValue) {
+    if (aDim.IsUndefined() || aDim.DimType == dimPerc || aDim.DimType == dimVw || aDim.DimType == dimVh ||
+        aDim.DimType == dimEm || aDim.DimType == dimEx)
+      return false;
+    aValue = aDim.Convert();
+    return aValue > 0;
+  };
+  const TSVGRect viewBox = svg->GetViewBox();
+  const bool hasViewBox = !viewBox.IsUndefined() && viewBox.GetWidth() > 0 && viewBox.GetHeight() > 0;
+  const bool hasWidth = absolute(svg->GetWidth(), aWidth);
+  const bool hasHeight = absolute(svg->GetHeight(), aHeight);
+  if (hasWidth && hasHeight) return true;
+  if (!hasViewBox) {
+    // Without a viewBox there is no ratio: a missing side is 100.
+    if (!hasWidth) aWidth = 100;
+    if (!hasHeight) aHeight = 100;
+    return true;
+  }
+  if (hasWidth) {
+    aHeight = aWidth * viewBox.GetHeight() / viewBox.GetWidth();
+  } else if (hasHeight) {
+    aWidth = aHeight * viewBox.GetWidth() / viewBox.GetHeight();
+  } else {
+    aWidth = viewBox.GetWidth();
+    aHeight = viewBox.GetHeight();
+  }
+  return true;
+}
+
+TSVGRect TSVGImage::CalcViewPort(ISVGRoot* aRoot) {
+  const TSVGDimension width = GetWidth();
+  const TSVGDimension height = GetHeight();
+  if (!width.IsUndefined() && !height.IsUndefined()) return TSVGReferencing::CalcViewPort(aRoot);
+  // Without a size of its own (no data yet) a missing side is empty.
+  TSVGRect result = aRoot->CalcDimRect(GetX(), GetY(), width.IsUndefined() ? SVGDimZero() : width,
+                                       height.IsUndefined() ? SVGDimZero() : height);
+  double ownWidth = 0;
+  double ownHeight = 0;
+  if (!IntrinsicSize(aRoot, ownWidth, ownHeight)) return result;
+  if (width.IsUndefined() && height.IsUndefined()) {
+    result.SetWidth(ownWidth);
+    result.SetHeight(ownHeight);
+  } else if (width.IsUndefined()) {
+    result.SetWidth(result.GetHeight() * ownWidth / ownHeight);
+  } else {
+    result.SetHeight(result.GetWidth() * ownHeight / ownWidth);
+  }
+  return result;
 }
 
 bool TSVGImage::GetClipping(ISVGRoot* aRoot) {
@@ -515,7 +582,9 @@ void TSVGImage::NestedSVG(ISVGRoot* aRoot, F&& aVisit) {
   RefPtr<ISVGObjectCache> cache = FCurCache;
   TSVGRenderStateScope state(aRoot, {rspCVPS});
   const TSVGPreserveAspectRatio own = GetPreserveAspectRatio();
-  aRoot->CVPSSet(svg->GetX(), svg->GetY(), GetWidth(), GetHeight(), svg->GetViewBox(),
+  const TSVGRect viewport = CalcViewPort(aRoot);
+  aRoot->CVPSSet(svg->GetX(), svg->GetY(), TSVGDimension::Init(viewport.GetWidth()),
+                 TSVGDimension::Init(viewport.GetHeight()), svg->GetViewBox(),
                  own.Defer ? svg->GetPreserveAspectRatio() : own);
   aVisit(svg.get(), cache.get());
 }

@@ -173,6 +173,10 @@ class TSVGImage : public TSVGReferencing, public virtual ISVGImage {
   bool IsEmpty(ISVGRoot* aRoot) override;
   void Clear() override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
+  // x, y, width and height; a width or height that is missing (or auto)
+  // follows the picture's own size: scaled to keep its aspect ratio when
+  // the other is given, its own size when neither is.
+  TSVGRect CalcViewPort(ISVGRoot* aRoot) override;
   // overflow hidden or scroll clips the picture to the viewport.
   bool GetClipping(ISVGRoot* aRoot) override;
   // The translation by x and y for an SVG picture; identity for raster
@@ -209,6 +213,9 @@ class TSVGImage : public TSVGReferencing, public virtual ISVGImage {
   // The decoded raster image for contexts of aRC's kind, decoded once.
   RefPtr<ISVGRenderContext> DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC);
   void DropData();
+  // The picture's own width and height in user units; False when it has
+  // none (no data yet, or a file whose header gives no size).
+  bool IntrinsicSize(ISVGRoot* aRoot, double& aWidth, double& aHeight);
 
   platform::rtl::TMemoryStream FData;
   RefPtr<ISVGObject> FRefObject;
