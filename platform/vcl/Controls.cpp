@@ -90,6 +90,56 @@ TControl::TControl() {
 
 TControl::~TControl() { Application().ControlDestroying(this); }
 
+namespace {
+
+constexpr const char* kAlignNames[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"};
+constexpr const char* kFontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+
+}  // namespace
+
+void TControl::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  rtl::TComponent::PublishProperties(aPublisher);
+  aPublisher.Int<int>("Left", FLeft, 0, [this](int aValue) { SetLeft(aValue); });
+  aPublisher.Int<int>("Top", FTop, 0, [this](int aValue) { SetTop(aValue); });
+  aPublisher.Int<int>("Width", FWidth, 0, [this](int aValue) { SetWidth(aValue); });
+  aPublisher.Int<int>("Height", FHeight, 0, [this](int aValue) { SetHeight(aValue); });
+  aPublisher.Enum("Align", FAlign, kAlignNames, alNone, [this](int aValue) { SetAlign(static_cast<TAlign>(aValue)); });
+  aPublisher.Boolean("Visible", FVisible, true, [this](bool aValue) { SetVisible(aValue); });
+  aPublisher.Boolean("Enabled", FEnabled, true, [this](bool aValue) { SetEnabled(aValue); });
+  // A colour or font taken from the parent is not the control's own and is
+  // not written. One of its own is always written: the reader places the
+  // control in its parent first, so an omitted value would stay the
+  // parent's instead of the widget set's default.
+  aPublisher.Boolean("ParentColor", FParentColor, true, [this](bool aValue) { SetParentColor(aValue); });
+  aPublisher.Int<TColor>("Color", FColor, FParentColor ? std::optional<TColor>(FColor) : std::nullopt,
+                         [this](TColor aValue) { SetColor(aValue); });
+  aPublisher.Boolean("ParentFont", FParentFont, true, [this](bool aValue) { SetParentFont(aValue); });
+  const TFont* fontDefaults = FParentFont ? &FFont : nullptr;
+  aPublisher.String("Font.Name", FFont.GetName(),
+                    fontDefaults ? std::optional<std::string_view>(fontDefaults->GetName()) : std::nullopt,
+                    [this](std::string aValue) { FFont.SetName(aValue); });
+  aPublisher.Int<int>("Font.Size", FFont.GetSize(),
+                      fontDefaults ? std::optional<int>(fontDefaults->GetSize()) : std::nullopt,
+                      [this](int aValue) { FFont.SetSize(aValue); });
+  aPublisher.Int<TColor>("Font.Color", FFont.GetColor(),
+                         fontDefaults ? std::optional<TColor>(fontDefaults->GetColor()) : std::nullopt,
+                         [this](TColor aValue) { FFont.SetColor(aValue); });
+  aPublisher.Set("Font.Style", FFont.GetStyle(), kFontStyleNames,
+                 fontDefaults ? std::optional<uint64_t>(fontDefaults->GetStyle()) : std::nullopt,
+                 [this](uint64_t aValue) { FFont.SetStyle(static_cast<TFontStyles>(aValue)); });
+}
+
+rtl::TComponent* TControl::GetParentComponent() const { return FParent; }
+
+void TControl::SetParentComponent(rtl::TComponent* aParent) {
+  // Null takes the control out of its parent again.
+  if (!aParent) {
+    SetParent(nullptr);
+  } else if (auto* parent = dynamic_cast<TWinControl*>(aParent)) {
+    SetParent(parent);
+  }
+}
+
 void TControl::SetParent(TWinControl* aParent) {
   if (FParent == aParent) return;
   if (aParent == this) throw rtl::EComponentError("A control cannot be its own parent");
@@ -392,6 +442,15 @@ TControl* TWinControl::GetControl(int aIndex) const {
   if (aIndex < 0 || aIndex >= GetControlCount())
     throw rtl::EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
   return FControls[static_cast<size_t>(aIndex)].get();
+}
+
+void TWinControl::GetChildren(const TGetChildProc& aProc, rtl::TComponent* aRoot) {
+  rtl::TComponent::GetChildren(aProc, aRoot);
+  // A copy: the procedure may change the children.
+  const std::vector<rtl::RefPtr<TControl>> controls = FControls;
+  for (const rtl::RefPtr<TControl>& control : controls) {
+    if (control->GetOwner() == aRoot) aProc(control.get());
+  }
 }
 
 void TWinControl::InsertControl(TControl* aControl) {

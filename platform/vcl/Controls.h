@@ -147,6 +147,14 @@ class TControl : public rtl::TComponent {
   TControl();
   ~TControl() override;
 
+  std::string ClassName() const override { return "TControl"; }
+  // Stores the bounds, Align, Visible, Enabled, the colour and the font
+  // (each only when not taken from the parent).
+  void PublishProperties(rtl::TPropertyPublisher& aPublisher) override;
+  // In form files a control sits in its parent.
+  rtl::TComponent* GetParentComponent() const override;
+  void SetParentComponent(rtl::TComponent* aParent) override;
+
   TWinControl* GetParent() const { return FParent; }
   virtual void SetParent(TWinControl* aParent);
 
@@ -256,6 +264,7 @@ class TControl : public rtl::TComponent {
 class TGraphicControl : public TControl {
  public:
   TGraphicControl();
+  std::string ClassName() const override { return "TGraphicControl"; }
   TCanvas& GetCanvas() { return FCanvas; }
   void WndProc(TMessage& aMessage) override;
 
@@ -271,6 +280,11 @@ class TWinControl : public TControl {
  public:
   TWinControl();
   ~TWinControl() override;
+
+  std::string ClassName() const override { return "TWinControl"; }
+  // Form files keep the child controls the written root owns inside this
+  // control.
+  void GetChildren(const TGetChildProc& aProc, rtl::TComponent* aRoot) override;
 
   int GetControlCount() const { return static_cast<int>(FControls.size()); }
   TControl* GetControl(int aIndex) const;
@@ -330,6 +344,7 @@ class TWinControl : public TControl {
 class TCustomControl : public TWinControl {
  public:
   TCustomControl();
+  std::string ClassName() const override { return "TCustomControl"; }
   TCanvas& GetCanvas() { return FCanvas; }
 
  protected:

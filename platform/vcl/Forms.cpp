@@ -26,6 +26,11 @@ void TCustomForm::SetCaption(const std::string& aValue) {
   if (GetWindowHost()) GetWindowHost()->SetCaption(aValue);
 }
 
+void TCustomForm::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  TCustomControl::PublishProperties(aPublisher);
+  aPublisher.String("Caption", FCaption, "", [this](std::string aValue) { SetCaption(aValue); });
+}
+
 void TCustomForm::CreateParams(TCreateParams& aParams) {
   TCustomControl::CreateParams(aParams);
   aParams.Caption = FCaption;

@@ -19,6 +19,9 @@ class TCustomForm : public TCustomControl {
   TCustomForm();
   ~TCustomForm() override;
 
+  std::string ClassName() const override { return "TCustomForm"; }
+  void PublishProperties(rtl::TPropertyPublisher& aPublisher) override;
+
   const std::string& GetCaption() const { return FCaption; }
   void SetCaption(const std::string& aValue);
   int GetPixelsPerInch() const { return FPixelsPerInch; }
@@ -47,7 +50,10 @@ class TCustomForm : public TCustomControl {
   int FPixelsPerInch = 96;
 };
 
-class TForm : public TCustomForm {};
+class TForm : public TCustomForm {
+ public:
+  std::string ClassName() const override { return "TForm"; }
+};
 
 using TExceptionEvent = std::function<void(const std::exception& aError)>;
 
