@@ -52,6 +52,8 @@ Graphics::Graphics(Image* aImage) {
     return;
   }
   if (aImage->GetType() == ImageTypeMetafile) {
+    auto* metafile = static_cast<Metafile*>(aImage);
+    if (metafile->RecordsItems()) FMetafile = metafile;
     FDpiX = aImage->GetHorizontalResolution();
     FDpiY = aImage->GetVerticalResolution();
   }
@@ -134,6 +136,7 @@ Status Graphics::SetClip(const Region* aRegion, CombineMode aMode) {
   if (!FCairo) return FStatus;
   if (FSingular) return Ok;
   if (aMode == CombineModeReplace) cairo_reset_clip(FCairo);
+  FClipped = true;
   // Rectangles with sides turned inward cover nothing (winding 0 with the
   // others is still a union since all run the same way once normalised).
   std::vector<RectF> rects;
@@ -150,6 +153,7 @@ Status Graphics::SetClip(const Region* aRegion, CombineMode aMode) {
 Status Graphics::IntersectClip(const RectF& aRect) { return SetClip(aRect, CombineModeIntersect); }
 
 Status Graphics::ResetClip() {
+  FClipped = false;
   if (FCairo) cairo_reset_clip(FCairo);
   return FStatus;
 }
@@ -172,13 +176,15 @@ Status Graphics::Clear(const Color& aColor) {
                         aColor.GetA() / 255.0);
   cairo_paint(FCairo);
   cairo_restore(FCairo);
+  if (FMetafile) RecordClear(aColor);
   return Ok;
 }
 
 void Graphics::Paint(const Brush* aBrush, bool aStroke, FillMode aFillMode) {
+  cairo_set_fill_rule(FCairo, aFillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  if (FMetafile) RecordPaint(aBrush, aStroke, aFillMode);
   cairo_pattern_t* pattern = aBrush->CreatePattern();
   const double alpha = aBrush->PatternAlpha();
-  cairo_set_fill_rule(FCairo, aFillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
   cairo_set_source(FCairo, pattern);
   if (alpha >= 1) {
     if (aStroke)
@@ -285,6 +291,7 @@ Status Graphics::DrawImage(Image* aImage, const RectF& aDest, REAL aSrcX, REAL a
                                                                                       : CAIRO_FILTER_GOOD);
   cairo_paint_with_alpha(FCairo, aAttributes ? std::max<double>(0, aAttributes->GetAlphaScale()) : 1.0);
   cairo_restore(FCairo);
+  if (FMetafile) RecordArea(aDest.X, aDest.Y, aDest.GetRight(), aDest.GetBottom());
   return Ok;
 }
 

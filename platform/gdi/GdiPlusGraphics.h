@@ -113,6 +113,15 @@ class Graphics {
 
  private:
   void Init(cairo_surface_t* aSurface);
+  // Metafile file targets (GdiPlusRecording.cpp): what a drawing adds to
+  // the file, the drawing being cairo's current path and state.
+  void RecordPaint(const Brush* aBrush, bool aStroke, FillMode aFillMode);
+  // A user-space box that goes into the file as a picture.
+  void RecordArea(double aLeft, double aTop, double aRight, double aBottom);
+  void RecordClear(const Color& aColor);
+  TEmfBox DeviceClipBox() const;
+  // Whether the clip leaves the device box whole.
+  bool InsideClip(const TEmfBox& aBox) const;
   bool Drawable() const { return FCairo && FStatus == Ok && !FSingular; }
   void ApplyMatrix();
   void AddClipRects(const RectF* aRects, size_t aCount);
@@ -122,6 +131,9 @@ class Graphics {
   Status Stroke(const Pen* aPen, const GraphicsPath& aPath);
 
   cairo_t* FCairo = nullptr;
+  // The metafile whose file the drawings go to, or null.
+  Metafile* FMetafile = nullptr;
+  bool FClipped = false;
   Status FStatus = Ok;
   HDC FDC = nullptr;
   HDC FLentDC = nullptr;

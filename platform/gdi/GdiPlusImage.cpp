@@ -332,11 +332,22 @@ Status Metafile::Close() {
   cairo_surface_t* pixels = picture.Surface();
   cairo_surface_flush(pixels);
   std::string error;
-  if (!WriteEmfPicture(FFileName, picture.GetWidth(), picture.GetHeight(), cairo_image_surface_get_data(pixels),
-                       cairo_image_surface_get_stride(pixels), error)) {
-    FStatus = Win32Error;
-  }
+  const TEmfPixels finished{cairo_image_surface_get_data(pixels), picture.GetWidth(), picture.GetHeight(),
+                            cairo_image_surface_get_stride(pixels)};
+  if (!WriteEmfFile(FFileName, FItems, finished, error)) FStatus = Win32Error;
+  FItems.clear();
+  FItems.shrink_to_fit();
   return FStatus;
+}
+
+void Metafile::AddItem(TEmfItem aItem) {
+  if (!RecordsItems()) return;
+  if (aItem.IsPicture) {
+    if (!FItems.empty() && FItems.back().IsPicture && FItems.back().Bounds.Contains(aItem.Bounds)) return;
+    if (FWidth > 0 && aItem.Bounds.Contains({0, 0, static_cast<int32_t>(FWidth), static_cast<int32_t>(FHeight)}))
+      FItems.clear();
+  }
+  FItems.push_back(std::move(aItem));
 }
 
 Status GetImageEncodersSize(uint32_t* aNumEncoders, uint32_t* aSize) {

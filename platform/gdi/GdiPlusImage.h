@@ -11,6 +11,7 @@
 
 #include "platform/gdi/ComStream.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/EmfFile.h"
 #include "platform/gdi/GdiPlusTypes.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -82,7 +83,9 @@ class Bitmap : public Image {
 // A recording: graphics made on it keep what they draw (as a cairo
 // recording, vectors kept), and drawing the metafile replays it. A metafile
 // made for a file is written there as EMF when it is closed (or destroyed):
-// the recording as a bitmap of its frame, which EMF readers all show.
+// the graphics list each drawing beside the recording, as a path the file
+// holds as vectors or as an area whose pixels of the finished recording go
+// in as a picture (gradients, textures, alpha, clipped drawings, images).
 class Metafile : public Image {
  public:
   // aFrame in pixels (its size is the metafile's); with a frame of no area
@@ -98,8 +101,17 @@ class Metafile : public Image {
   // Writes the file (once); the status of the write.
   Status Close();
 
+  // Whether drawings are listed for a file still to be written.
+  bool RecordsItems() const { return !FFileName.empty() && !FClosed && FSurface; }
+  // Lists a drawing for the file (device pixels). A picture inside the one
+  // listed before it adds nothing; one over the whole frame replaces
+  // everything listed so far.
+  void AddItem(TEmfItem aItem);
+  const std::vector<TEmfItem>& Items() const { return FItems; }
+
  private:
   std::string FFileName;
+  std::vector<TEmfItem> FItems;
   bool FClosed = false;
 };
 
