@@ -92,6 +92,10 @@ class TCanvas {
   // instead of filtering.
   void DrawBitmap(const TBitmap& aBitmap, const TRectF& aSource, const TRectF& aDest, float aOpacity,
                   bool aHighSpeed);
+  // Cairo's context in the canvas's units (matrix and clip applied) for
+  // plain cairo drawing; null when nothing would draw. The caller leaves
+  // cairo's state as it found it.
+  cairo_t* NativeContext() const noexcept { return Drawable() ? FCairo : nullptr; }
 
  private:
   bool Drawable() const noexcept;

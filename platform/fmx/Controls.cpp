@@ -30,7 +30,119 @@ TFmxObject::~TFmxObject() {
   for (auto& child : FChildren) child->FParent = nullptr;
 }
 
+void TFmxObject::Realign() {
+  if (FRealigning) return;
+  FRealigning = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{FRealigning};
+  const TRectF whole = GetAlignRect();
+  TRectF r = whole;
+  // A copy: a resize handler may change the list.
+  const std::vector<rtl::RefPtr<TControl>> children = FChildren;
+  auto place = [&](TAlignLayout aAlign) {
+    for (const auto& child : children) {
+      if (!child->FVisible || child->FAlign != aAlign) continue;
+      const TBounds& m = child->FMargins;
+      const float w = child->GetWidth(), h = child->GetHeight();
+      switch (aAlign) {
+        case TAlignLayout::Top:
+          child->SetBounds(r.Left + m.Left(), r.Top + m.Top(), r.Width() - m.Left() - m.Right(), h);
+          r.Top += m.Top() + h + m.Bottom();
+          break;
+        case TAlignLayout::Bottom:
+          child->SetBounds(r.Left + m.Left(), r.Bottom - m.Bottom() - h, r.Width() - m.Left() - m.Right(), h);
+          r.Bottom -= m.Top() + h + m.Bottom();
+          break;
+        case TAlignLayout::Left:
+          child->SetBounds(r.Left + m.Left(), r.Top + m.Top(), w, r.Height() - m.Top() - m.Bottom());
+          r.Left += m.Left() + w + m.Right();
+          break;
+        case TAlignLayout::Right:
+          child->SetBounds(r.Right - m.Right() - w, r.Top + m.Top(), w, r.Height() - m.Top() - m.Bottom());
+          r.Right -= m.Left() + w + m.Right();
+          break;
+        case TAlignLayout::Client:
+          child->SetBounds(r.Left + m.Left(), r.Top + m.Top(), r.Width() - m.Left() - m.Right(),
+                           r.Height() - m.Top() - m.Bottom());
+          break;
+        case TAlignLayout::Contents:
+          child->SetBounds(whole.Left + m.Left(), whole.Top + m.Top(), whole.Width() - m.Left() - m.Right(),
+                           whole.Height() - m.Top() - m.Bottom());
+          break;
+        case TAlignLayout::None:
+          break;
+      }
+    }
+  };
+  for (TAlignLayout align : {TAlignLayout::Top, TAlignLayout::Bottom, TAlignLayout::Left, TAlignLayout::Right,
+                             TAlignLayout::Client, TAlignLayout::Contents})
+    place(align);
+}
+
+TControl::TControl() {
+  FMargins.OnChange = [this](TBounds*) { ParentRealign(); };
+  FPadding.OnChange = [this](TBounds*) { Realign(); };
+}
+
 TControl::~TControl() = default;
+
+void TControl::ParentRealign() {
+  if (FAlign != TAlignLayout::None && FParent) FParent->Realign();
+}
+
+void TControl::SetAlign(TAlignLayout aValue) {
+  if (aValue == FAlign) return;
+  FAlign = aValue;
+  ParentRealign();
+}
+
+void TControl::SetEnabled(bool aValue) {
+  if (aValue == FEnabled) return;
+  FEnabled = aValue;
+  if (!FEnabled) {
+    IScene* scene = GetScene();
+    for (TControl* c = scene ? scene->GetFocused() : nullptr; c; c = c->GetParentControl()) {
+      if (c == this) {
+        scene->SetFocused(nullptr);
+        break;
+      }
+    }
+  }
+  Repaint();
+}
+
+bool TControl::GetAbsoluteEnabled() const {
+  for (const TControl* c = this; c; c = c->GetParentControl()) {
+    if (!c->FEnabled) return false;
+  }
+  return true;
+}
+
+bool TControl::IsFocused() const {
+  IScene* scene = const_cast<TControl*>(this)->GetScene();
+  return scene && scene->GetFocused() == this;
+}
+
+void TControl::SetFocus() {
+  if (!GetCanFocus() || !GetAbsoluteEnabled() || !FVisible) return;
+  if (IScene* scene = GetScene()) scene->SetFocused(this);
+}
+
+void TControl::KeyDown(uint16_t& aKey, char32_t& aKeyChar, TShiftState aShift) {
+  if (OnKeyDown) OnKeyDown(this, aKey, aKeyChar, aShift);
+}
+
+void TControl::DoEnter() {
+  Repaint();
+  if (OnEnter) OnEnter(this);
+}
+
+void TControl::DoExit() {
+  Repaint();
+  if (OnExit) OnExit(this);
+}
 
 void TControl::SetParent(TFmxObject* aParent) {
   if (aParent == FParent) return;
@@ -41,11 +153,21 @@ void TControl::SetParent(TFmxObject* aParent) {
   rtl::RefPtr<TControl> self(this);  // kept while it moves
   if (FParent) {
     Repaint();
+    // The focus does not leave with the control.
+    IScene* scene = GetScene();
+    for (TControl* c = scene ? scene->GetFocused() : nullptr; c; c = c->GetParentControl()) {
+      if (c == this) {
+        scene->SetFocused(nullptr);
+        break;
+      }
+    }
     std::erase_if(FParent->FChildren, [&](const rtl::RefPtr<TControl>& c) { return c.get() == this; });
+    ParentRealign();
   }
   FParent = aParent;
   if (FParent) {
     FParent->FChildren.push_back(self);
+    ParentRealign();
     Repaint();
   }
 }
@@ -66,6 +188,8 @@ void TControl::SetSize(float aWidth, float aHeight) {
   FSizeSet = true;
   if (!changed) return;
   Repaint();
+  Realign();
+  if (FParent && !FParent->FRealigning) ParentRealign();
   DoResized();
 }
 
@@ -91,6 +215,7 @@ void TControl::SetVisible(bool aValue) {
   if (aValue == FVisible) return;
   Repaint();
   FVisible = aValue;
+  ParentRealign();
   Repaint();
 }
 

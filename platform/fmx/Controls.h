@@ -64,6 +64,8 @@ class TFmxObject : public rtl::TComponent {
   ~TFmxObject() override;
 
   int ChildrenCount() const { return static_cast<int>(FChildren.size()); }
+  // Places the children that have an Align in the align rectangle.
+  void Realign();
   TControl* Child(int aIndex) const { return FChildren.at(static_cast<size_t>(aIndex)).get(); }
   // The scene (form) this object shows in; null when none.
   virtual IScene* GetScene() { return nullptr; }
@@ -71,8 +73,12 @@ class TFmxObject : public rtl::TComponent {
   virtual bool GetAcceptsControls() const { return true; }
 
  protected:
+  // Where aligned children go, in this object's coordinates.
+  virtual TRectF GetAlignRect() const { return {}; }
+
   friend class TControl;
   std::vector<rtl::RefPtr<TControl>> FChildren;
+  bool FRealigning = false;
 };
 
 // The surface controls show on: a form. It paints its controls on its
@@ -87,14 +93,31 @@ class IScene {
   virtual void AddUpdateRect(const TRectF& aRect) = 0;
   // A point of the scene's client area in screen coordinates.
   virtual TPointF ClientToScreen(TPointF aPoint) const = 0;
+  // The control that takes the keys; null when none.
+  virtual TControl* GetFocused() const { return nullptr; }
+  virtual void SetFocused(TControl* /*aControl*/) {}
 };
 
 using TMouseEvent = std::function<void(TControl* Sender, TMouseButton Button, TShiftState Shift, float X, float Y)>;
 using TMouseMoveEvent = std::function<void(TControl* Sender, TShiftState Shift, float X, float Y)>;
+// Key is a virtual key (0 for a typed character), KeyChar the character
+// typed (0 for a key without one); a handler sets both to 0 to take them.
+using TKeyEvent = std::function<void(TControl* Sender, uint16_t& Key, char32_t& KeyChar, TShiftState Shift)>;
+
+// The virtual keys controls are told of.
+inline constexpr uint16_t vkBack = 0x08, vkTab = 0x09, vkReturn = 0x0D, vkEscape = 0x1B, vkSpace = 0x20,
+                          vkEnd = 0x23, vkHome = 0x24, vkLeft = 0x25, vkUp = 0x26, vkRight = 0x27, vkDown = 0x28,
+                          vkDelete = 0x2E;
+
+// Where a control places itself in its parent when the parent aligns its
+// children: along an edge (Top, Bottom, Left, Right, in that order of
+// turns), over what those leave (Client) or over the whole parent
+// (Contents); None keeps the control's own bounds.
+enum class TAlignLayout : uint8_t { None, Top, Bottom, Left, Right, Client, Contents };
 
 class TControl : public TFmxObject {
  public:
-  TControl() = default;
+  TControl();
   ~TControl() override;
 
   // The parent (a form or control); null to take the control out.
@@ -127,6 +150,29 @@ class TControl : public TFmxObject {
   // Takes mouse input (else the input goes to what lies below).
   bool GetHitTest() const { return FHitTest; }
   void SetHitTest(bool aValue) { FHitTest = aValue; }
+  // A disabled control (or one in a disabled parent) gets no mouse or key
+  // input and cannot take the focus.
+  bool GetEnabled() const { return FEnabled; }
+  void SetEnabled(bool aValue);
+  bool GetAbsoluteEnabled() const;
+
+  TAlignLayout GetAlign() const { return FAlign; }
+  void SetAlign(TAlignLayout aValue);
+  // Space kept around the control when it is aligned, and inside it for
+  // its aligned children.
+  TBounds& Margins() { return FMargins; }
+  TBounds& Padding() { return FPadding; }
+
+  // Keys: a control that can take the focus gets the keys typed while it
+  // has it. SetFocus does nothing for a control that cannot take it.
+  virtual bool GetCanFocus() const { return false; }
+  bool IsFocused() const;
+  void SetFocus();
+  // The scene's entry point for a key; raises OnKeyDown.
+  virtual void KeyDown(uint16_t& aKey, char32_t& aKeyChar, TShiftState aShift);
+  // The control took the focus, or lost it: raise OnEnter and OnExit.
+  virtual void DoEnter();
+  virtual void DoExit();
 
   // Local point to the scene's client area, and back; to the screen.
   TPointF LocalToAbsolute(TPointF aPoint) const;
@@ -147,6 +193,9 @@ class TControl : public TFmxObject {
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TKeyEvent OnKeyDown;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
 
   // The scene's entry points: paint the control and its children on the
   // scene's canvas, whose matrix maps the parent's coordinates; mouse input
@@ -173,8 +222,13 @@ class TControl : public TFmxObject {
   void FillText(const TRectF& aRect, const std::string& aText, bool aWordWrap, float aOpacity,
                 TTextAlign aHorizontal, TTextAlign aVertical);
   TFont& GetFont();
+  TRectF GetAlignRect() const override { return FPadding.PaddingRect(GetLocalRect()); }
 
  private:
+  // A change of the control's place in the alignment: the parent aligns
+  // its children again.
+  void ParentRealign();
+
   friend class TFmxObject;
   TFmxObject* FParent = nullptr;
   TPointF FPosition;
@@ -183,6 +237,10 @@ class TControl : public TFmxObject {
   float FOpacity = 1;
   bool FVisible = true;
   bool FHitTest = true;
+  bool FEnabled = true;
+  TAlignLayout FAlign = TAlignLayout::None;
+  TBounds FMargins;
+  TBounds FPadding;
   TCanvas* FPaintCanvas = nullptr;
   std::unique_ptr<TFont> FFont;
 };

@@ -11,6 +11,7 @@ namespace vekt::platform::fmx {
 void TCustomForm::SetClientSize(int aWidth, int aHeight) {
   FClientWidth = std::max(aWidth, 0);
   FClientHeight = std::max(aHeight, 0);
+  Realign();
   AddUpdateRect({0, 0, static_cast<float>(FClientWidth), static_cast<float>(FClientHeight)});
 }
 
@@ -73,9 +74,34 @@ TControl* TCustomForm::ObjectAtPoint(TPointF aPoint) const {
 
 TControl* TCustomForm::MouseTarget(TPointF aPoint) const { return FCaptured ? FCaptured.get() : ObjectAtPoint(aPoint); }
 
+void TCustomForm::SetFocused(TControl* aControl) {
+  if (aControl == FFocused.get()) return;
+  if (aControl && (!aControl->GetCanFocus() || aControl->GetScene() != this)) return;
+  rtl::RefPtr<TControl> previous = std::move(FFocused);
+  FFocused = aControl;
+  if (previous) previous->DoExit();
+  // An exit handler may have moved the focus on.
+  if (FFocused.get() == aControl && aControl) aControl->DoEnter();
+}
+
+void TCustomForm::KeyDown(uint16_t& aKey, char32_t& aKeyChar, TShiftState aShift) {
+  rtl::RefPtr<TControl> target = FFocused;
+  if (target && target->GetAbsoluteEnabled()) target->KeyDown(aKey, aKeyChar, aShift);
+}
+
 void TCustomForm::MouseDown(TMouseButton aButton, TShiftState aShift, float aX, float aY) {
   rtl::RefPtr<TControl> target(MouseTarget({aX, aY}));
-  if (!target) return;
+  if (!target || !target->GetAbsoluteEnabled()) return;
+  // A press moves the focus to the control under it, or to the nearest of
+  // its parents that takes it.
+  for (TControl* c = target.get(); c; c = c->GetParentControl()) {
+    if (c->GetCanFocus()) {
+      SetFocused(c);
+      break;
+    }
+  }
+  // A focus handler may have disabled or moved it.
+  if (!target->GetAbsoluteEnabled() || target->GetScene() != this) return;
   FCaptured = target;
   const TPointF local = target->AbsoluteToLocal({aX, aY});
   target->MouseDown(aButton, aShift, local.X, local.Y);
@@ -83,7 +109,7 @@ void TCustomForm::MouseDown(TMouseButton aButton, TShiftState aShift, float aX, 
 
 void TCustomForm::MouseMove(TShiftState aShift, float aX, float aY) {
   rtl::RefPtr<TControl> target(MouseTarget({aX, aY}));
-  if (!target) return;
+  if (!target || !target->GetAbsoluteEnabled()) return;
   const TPointF local = target->AbsoluteToLocal({aX, aY});
   target->MouseMove(aShift, local.X, local.Y);
 }
@@ -91,20 +117,21 @@ void TCustomForm::MouseMove(TShiftState aShift, float aX, float aY) {
 void TCustomForm::MouseUp(TMouseButton aButton, TShiftState aShift, float aX, float aY) {
   rtl::RefPtr<TControl> target(MouseTarget({aX, aY}));
   FCaptured = nullptr;
-  if (!target) return;
+  if (!target || !target->GetAbsoluteEnabled()) return;
   const TPointF local = target->AbsoluteToLocal({aX, aY});
   target->MouseUp(aButton, aShift, local.X, local.Y);
 }
 
 namespace {
 
-struct TExceptionDisplay {
+struct TFormHandlers {
   std::mutex Lock;
   TExceptionHandler Handler;
+  TModalHandler Modal;
 };
 
-TExceptionDisplay& ExceptionDisplay() {
-  static TExceptionDisplay display;
+TFormHandlers& FormHandlers() {
+  static TFormHandlers display;
   return display;
 }
 
@@ -113,8 +140,8 @@ TExceptionDisplay& ExceptionDisplay() {
 void ShowException(const std::exception& aError) {
   TExceptionHandler handler;
   {
-    std::lock_guard guard(ExceptionDisplay().Lock);
-    handler = ExceptionDisplay().Handler;
+    std::lock_guard guard(FormHandlers().Lock);
+    handler = FormHandlers().Handler;
   }
   if (handler) {
     handler(aError);
@@ -127,9 +154,31 @@ void ShowException(const std::exception& aError) {
 }
 
 TExceptionHandler SetExceptionHandler(TExceptionHandler aHandler) {
-  std::lock_guard guard(ExceptionDisplay().Lock);
-  std::swap(ExceptionDisplay().Handler, aHandler);
+  std::lock_guard guard(FormHandlers().Lock);
+  std::swap(FormHandlers().Handler, aHandler);
   return aHandler;
+}
+
+}  // namespace vekt::platform::fmx
+
+namespace vekt::platform::fmx {
+
+TModalHandler SetModalHandler(TModalHandler aHandler) {
+  std::lock_guard guard(FormHandlers().Lock);
+  std::swap(FormHandlers().Modal, aHandler);
+  return aHandler;
+}
+
+TModalResult TCustomForm::ShowModal() {
+  TModalHandler handler;
+  {
+    std::lock_guard guard(FormHandlers().Lock);
+    handler = FormHandlers().Modal;
+  }
+  FModalResult = mrNone;
+  if (!handler) return mrCancel;
+  const TModalResult result = handler(*this);
+  return result == mrNone ? mrCancel : result;
 }
 
 }  // namespace vekt::platform::fmx

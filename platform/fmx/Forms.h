@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 
 #include "platform/fmx/Bitmap.h"
 #include "platform/fmx/Controls.h"
@@ -15,6 +16,10 @@
 namespace vekt::platform::fmx {
 
 class TCustomForm;
+
+// How a modal form was closed; mrNone while it shows.
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2;
 
 // Sent by a form (the sender) whose scene scale changed.
 class TScaleChangedMessage : public rtl::TMessageBase {
@@ -73,6 +78,28 @@ class TCustomForm : public TFmxObject, public IScene {
   // The topmost control under a client point; null when none.
   TControl* ObjectAtPoint(TPointF aPoint) const;
 
+  // The control that takes the keys. A change tells the old one DoExit and
+  // the new one DoEnter; a control that cannot take the focus is refused.
+  TControl* GetFocused() const override { return FFocused.get(); }
+  void SetFocused(TControl* aControl) override;
+  // A key at the form: to the focused control when it is enabled.
+  void KeyDown(uint16_t& aKey, char32_t& aKeyChar, TShiftState aShift);
+
+  const std::string& GetCaption() const { return FCaption; }
+  void SetCaption(const std::string& aValue) { FCaption = aValue; }
+  // Set by the buttons that close a modal form; ShowModal returns it.
+  TModalResult GetModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult aValue) { FModalResult = aValue; }
+  // Shows the form until its modal result is set, through the modal
+  // handler; without one (nobody to answer, as in a headless run) the
+  // form is not shown and the answer is mrCancel.
+  TModalResult ShowModal();
+
+ protected:
+  TRectF GetAlignRect() const override {
+    return {0, 0, static_cast<float>(FClientWidth), static_cast<float>(FClientHeight)};
+  }
+
  private:
   TControl* MouseTarget(TPointF aPoint) const;
 
@@ -84,6 +111,9 @@ class TCustomForm : public TFmxObject, public IScene {
   TCanvas* FPaintCanvas = nullptr;
   TRectF FUpdateRect;
   rtl::RefPtr<TControl> FCaptured;
+  rtl::RefPtr<TControl> FFocused;
+  std::string FCaption;
+  TModalResult FModalResult = mrNone;
 };
 
 class TForm : public TCustomForm {};
@@ -96,5 +126,11 @@ void ShowException(const std::exception& aError);
 // Replaces the handler (an empty one restores the stderr line); answers the
 // previous one.
 TExceptionHandler SetExceptionHandler(TExceptionHandler aHandler);
+
+// Runs a modal form: a host's window loop or a test's script.
+using TModalHandler = std::function<TModalResult(TCustomForm& aForm)>;
+// Replaces the handler (an empty one leaves forms unshown); answers the
+// previous one.
+TModalHandler SetModalHandler(TModalHandler aHandler);
 
 }  // namespace vekt::platform::fmx

@@ -8,6 +8,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/x11/X11Keys.h"
 #include "platform/x11/X11Window.h"
 
 namespace vekt::platform::fmx {
@@ -48,7 +49,8 @@ class TX11FormHost::TWindow {
     if (!FWindow) return;
     Display* x = display.GetDisplay();
     XSelectInput(x, static_cast<Window>(FWindow),
-                 StructureNotifyMask | ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+                 StructureNotifyMask | ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                     KeyPressMask);
     FDeleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(x, static_cast<Window>(FWindow), &FDeleteWindow, 1);
     FHost.FLoop.AddWindow(FWindow, [this](const XEvent& aEvent) { HandleEvent(aEvent); });
@@ -125,6 +127,20 @@ class TX11FormHost::TWindow {
           else
             form->MouseUp(button, shift, x, y);
         });
+        break;
+      }
+      case KeyPress: {
+        // The symbol with the modifiers applied: shift gives upper case.
+        KeySym sym = NoSymbol;
+        char buffer[8];
+        XLookupString(const_cast<XKeyEvent*>(&aEvent.xkey), buffer, sizeof buffer, &sym, nullptr);
+        uint16_t key = x11::VirtualKeyOf(sym);
+        char32_t keyChar = x11::KeyCharOf(sym);
+        if (!key && !keyChar) break;
+        // A typed character comes as a character, not also as its key.
+        if (keyChar) key = 0;
+        const rtl::TShiftState shift = ShiftFromState(aEvent.xkey.state);
+        Guarded([&] { form->KeyDown(key, keyChar, shift); });
         break;
       }
       case MotionNotify:
