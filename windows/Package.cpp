@@ -3,8 +3,13 @@
 #include "windows/Package.h"
 
 #include "Common/Core/Exceptions.h"
+#include "Common/Elements/AnimationTimer.h"
 #include "Common/Package.h"
 #include "platform/vcl/Picture.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "windows/Controls/Control.h"
+#include "windows/Controls/Image.h"
+#include "windows/Controls/WinControl.h"
 #include "windows/Graphic/Graphic.h"
 #include "windows/ImageLists/ImageListVCL.h"
 
@@ -15,6 +20,13 @@ const char* PackageName() { return "VektVcl"; }
 void InitializePackage() {
   RegisterVektElements();
   RegisterImageListClasses();
+  // The components form files name.
+  namespace rtl = platform::rtl;
+  rtl::RegisterClass<TVektAnimationTimer>(
+      "TVektAnimationTimer", [](rtl::TComponent* aOwner) -> RefPtr<rtl::TComponent> { return TVektAnimationTimer::Create(aOwner); });
+  rtl::RegisterClass<TVektControl>("TVektControl");
+  rtl::RegisterClass<TVektWinControl>("TVektWinControl");
+  rtl::RegisterClass<TVektImage>("TVektImage");
   // Once, however often this runs.
   platform::vcl::TPicture::UnregisterGraphicClass(platform::vcl::GraphicClassOf<TVektGraphic>());
   platform::vcl::TPicture::RegisterFileFormat("svg", "Scalable Vector Graphics",

@@ -4,9 +4,10 @@
 namespace vekt::vcl {
 
 const char* PackageName();
-// Registers the element families and the picture format "svg"; programs
-// call it before they create documents or load pictures. Safe to call any
-// number of times.
+// Registers the element families, the picture format "svg" and the
+// components form files name (controls, image lists, the linked image, the
+// animation timer); programs call it before they create documents, load
+// pictures or read forms. Safe to call any number of times.
 void InitializePackage();
 // Removes the picture format again.
 void FinalizePackage();

@@ -55,7 +55,7 @@ class TComponent : public TPersistent, public virtual IInterface {
   // The component this one sits in (a control's parent); null by default.
   virtual TComponent* GetParentComponent() const { return nullptr; }
   // Puts a component read from a form file into the component it was
-  // stored inside; the default does nothing.
+  // stored inside (null: takes it out again); the default does nothing.
   virtual void SetParentComponent(TComponent* aParent);
 
   int GetComponentCount() const { return static_cast<int>(FComponents.size()); }

@@ -328,8 +328,14 @@ class TTreeReader {
       FRoot.SetLoading(false);
     } catch (...) {
       for (TComponent* component : FLoaded) component->SetLoading(false);
-      // The components this read made go again, the last made first.
+      // The components this read made go again, the last made first: out
+      // of the component they were put in (a parent holding a control would
+      // keep it showing) and out of their owner.
       for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it) {
+        try {
+          (*it)->SetParentComponent(nullptr);
+        } catch (const Exception&) {
+        }
         if (TComponent* owner = (*it)->GetOwner()) owner->RemoveComponent(it->get());
       }
       FCreated.clear();

@@ -43,6 +43,26 @@ void TVektBaseControl::Assign(IInterface* aSource) {
   SetBounds(GetLeft(), GetTop(), source->GetWidth(), source->GetHeight());
 }
 
+void TVektBaseControl::PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) {
+  TVektViewControl::PublishProperties(aPublisher);
+  platform::vcl::TPadding* padding = &FPadding;
+  aPublisher.Int<int>("Padding.Left", padding->GetLeft(), 0, [padding](int aValue) { padding->SetLeft(aValue); });
+  aPublisher.Int<int>("Padding.Top", padding->GetTop(), 0, [padding](int aValue) { padding->SetTop(aValue); });
+  aPublisher.Int<int>("Padding.Right", padding->GetRight(), 0, [padding](int aValue) { padding->SetRight(aValue); });
+  aPublisher.Int<int>("Padding.Bottom", padding->GetBottom(), 0,
+                      [padding](int aValue) { padding->SetBottom(aValue); });
+}
+
+void TVektCustomControl::PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) {
+  TVektBaseControl::PublishProperties(aPublisher);
+  PublishSource(aPublisher);
+}
+
+void TVektCustomControl::DefineProperties(platform::rtl::TFiler& aFiler) {
+  TVektBaseControl::DefineProperties(aFiler);
+  DefineSource(aFiler);
+}
+
 void TVektBaseControl::SetBounds(int aLeft, int aTop, int aWidth, int aHeight) {
   TVektViewControl::SetBounds(aLeft, aTop, aWidth, aHeight);
   FView.SetWidth(GetWidth());

@@ -44,14 +44,15 @@ class TVektBaseControl : public TVektViewControl<platform::vcl::TGraphicControl>
   // Raised at the end of every paint.
   platform::rtl::TNotifyEvent OnPaint;
 
+  // Form files: the view's settings and the padding.
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
+
  protected:
   TVektBaseControl(bool aClipping, bool aAutoViewbox);
 
   void Paint() override;
   void DoViewInvalidate() override { Invalidate(); }
   bool DoTryGetRC(RefPtr<ISVGRenderContext>& aRenderContext) override;
-  virtual bool DefaultAutoViewbox() const { return false; }
-  virtual bool DefaultClipping() const { return false; }
 
  private:
   // Sizes the buffer to the visible content area; nothing without a
@@ -76,11 +77,18 @@ class TVektCustomControl : public TVektBaseControl, public virtual ISVGPersisten
   const platform::rtl::TStringList& GetSVG() override { return FView.GetSVG(); }
   void SetSVG(const platform::rtl::TStringList& aValue) override { FView.SetSVG(aValue); }
 
+  // Form files: besides the settings, the source and the text ("SVGComp").
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
+  void DefineProperties(platform::rtl::TFiler& aFiler) override;
+
  protected:
   TVektCustomControl(bool aClipping, bool aAutoViewbox) : TVektBaseControl(aClipping, aAutoViewbox) {}
   bool DefaultClipping() const override { return true; }
 };
 
-class TVektControl : public TVektCustomControl {};
+class TVektControl : public TVektCustomControl {
+ public:
+  std::string ClassName() const override { return "TVektControl"; }
+};
 
 }  // namespace vekt::vcl

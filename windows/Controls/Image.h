@@ -16,6 +16,9 @@ class TVektCustomImage : public TVektCustomControl {
   bool DefaultClipping() const override { return false; }
 };
 
-class TVektImage : public TVektCustomImage {};
+class TVektImage : public TVektCustomImage {
+ public:
+  std::string ClassName() const override { return "TVektImage"; }
+};
 
 }  // namespace vekt::vcl

@@ -85,8 +85,9 @@ class TVektViewComponent : public TBase {
   // rcNone while there is no render context.
   TSVGRenderContextType GetRenderContextType() const { return FRC ? FRC->GetRenderContextType() : rcNone; }
 
-  // Parses the view's source now.
-  void ParseSVG() { FView.ParseInternal(); }
+  // Parses the view's source now; the view's parse step (a control whose
+  // document comes from elsewhere supplies its own).
+  virtual void ParseSVG() { FView.ParseInternal(); }
   // The object under a point of the component, null when none.
   RefPtr<ISVGObject> ObjectAtPt(const TSVGPoint& aPt, bool aIfHitTest) { return FView.ObjectAtPt(aPt, aIfHitTest); }
   // The SVG text in its stored form ("SVGComp").

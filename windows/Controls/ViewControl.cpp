@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Common/Core/Exceptions.h"
+#include "Common/Elements/AnimationTimer.h"
+#include "Common/Elements/ViewProperties.h"
 #include "platform/vcl/Forms.h"
 #include "windows/Controls/ControlSupport.h"
 
@@ -56,6 +58,56 @@ void TVektViewControl<TBase>::AssignView(TVektViewControl* aSource) {
   this->FRoot.SetAnimationTimer(aSource->FRoot.GetAnimationTimer());
   if (aSource->GetParent() != this->GetParent()) this->SetParent(aSource->GetParent());
   FHideDesignRect = aSource->FHideDesignRect;
+}
+
+namespace {
+
+const char* const kBufferQualityNames[] = {"bqHighPerformance", "bqHighQuality"};
+
+}  // namespace
+
+template <class TBase>
+void TVektViewControl<TBase>::PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) {
+  TBase::PublishProperties(aPublisher);
+  TVektBaseView& view = this->FView;
+  PublishViewSettings(aPublisher, view, DefaultAutoViewbox(), DefaultClipping(),
+                      [this](TSVGRenderOptions aValue) { this->SetRenderOptions(aValue); });
+  aPublisher.Enum("BufferQuality", view.GetBufferQuality(), kBufferQualityNames, int(bqHighQuality),
+                  [&view](int aValue) { view.SetBufferQuality(TSVGBufferQuality(aValue)); });
+  aPublisher.Boolean("HideDesignRect", FHideDesignRect, false, [this](bool aValue) { SetHideDesignRect(aValue); });
+  TVektCustomAnimationTimer* timer = this->GetAnimationTimer();
+  aPublisher.String("AnimationTimer", timer ? timer->GetName() : std::string(), "",
+                    [this](std::string aValue) { FAnimationTimerName = std::move(aValue); });
+}
+
+template <class TBase>
+void TVektViewControl<TBase>::PublishSource(platform::rtl::TPropertyPublisher& aPublisher) {
+  aPublisher.String("Filename", this->GetFilename(), "", [this](std::string aValue) { this->SetFilename(aValue); });
+  TVektCustomDoc* doc = this->GetSVGDoc();
+  aPublisher.String("SVGDoc", doc ? doc->GetName() : std::string(), "",
+                    [this](std::string aValue) { FSVGDocName = std::move(aValue); });
+}
+
+template <class TBase>
+void TVektViewControl<TBase>::DefineSource(platform::rtl::TFiler& aFiler) {
+  const auto* ancestor = dynamic_cast<const TVektViewControl*>(aFiler.GetAncestor());
+  DefineSVGComp(aFiler, this->FView, ancestor ? &ancestor->FView : nullptr);
+}
+
+template <class TBase>
+platform::rtl::TComponent* TVektViewControl<TBase>::FindSibling(const std::string& aName) const {
+  platform::rtl::TComponent* owner = this->GetOwner();
+  return owner && !aName.empty() ? owner->FindComponent(aName) : nullptr;
+}
+
+template <class TBase>
+void TVektViewControl<TBase>::Loaded() {
+  if (!FAnimationTimerName.empty())
+    this->SetAnimationTimer(dynamic_cast<TVektCustomAnimationTimer*>(FindSibling(FAnimationTimerName)));
+  if (!FSVGDocName.empty()) this->SetSVGDoc(dynamic_cast<TVektCustomDoc*>(FindSibling(FSVGDocName)));
+  FAnimationTimerName.clear();
+  FSVGDocName.clear();
+  TBase::Loaded();
 }
 
 template <class TBase>

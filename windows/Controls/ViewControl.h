@@ -4,6 +4,8 @@
 // document first, frames that repaint, exceptions shown by the
 // application, and copying one control's view and root to another.
 
+#include <string>
+
 #include "windows/Controls/ViewComponent.h"
 #include "platform/vcl/Controls.h"
 
@@ -18,7 +20,23 @@ class TVektViewControl : public TVektViewComponent<TBase> {
   // Sizes the control to the document's intrinsic size.
   void CalcSize() { this->FView.CalcSize(); }
 
+  // Form files: the view's display settings, the buffer quality, the
+  // design frame and the timer (by name, linked in Loaded).
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
+  void Loaded() override;
+
  protected:
+  // The auto view box and clipping a new control of the class starts with
+  // (form files leave them out).
+  virtual bool DefaultAutoViewbox() const { return false; }
+  virtual bool DefaultClipping() const { return false; }
+  // What the controls that keep their own source store: Filename, SVGDoc
+  // (by name) and the SVG text as "SVGComp".
+  void PublishSource(platform::rtl::TPropertyPublisher& aPublisher);
+  void DefineSource(platform::rtl::TFiler& aFiler);
+  // The component of the owner with that name; null when none.
+  platform::rtl::TComponent* FindSibling(const std::string& aName) const;
+
   // Pointer input goes to the document first; the control's own events
   // follow only when no document handler cancelled the default action.
   void MouseDown(platform::rtl::TMouseButton aButton, platform::rtl::TShiftState aShift, int aX, int aY) override;
@@ -36,6 +54,11 @@ class TVektViewControl : public TVektViewComponent<TBase> {
   void AssignView(TVektViewControl* aSource);
 
   bool FHideDesignRect = false;
+
+ private:
+  // Names read from a form file, linked once all is read.
+  std::string FAnimationTimerName;
+  std::string FSVGDocName;
 };
 
 }  // namespace vekt::vcl

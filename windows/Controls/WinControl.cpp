@@ -45,6 +45,16 @@ TVektCustomWinControl::TVektCustomWinControl() {
   SetBounds(GetLeft(), GetTop(), 105, 105);
 }
 
+void TVektCustomWinControl::PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) {
+  TVektViewControl::PublishProperties(aPublisher);
+  PublishSource(aPublisher);
+}
+
+void TVektCustomWinControl::DefineProperties(platform::rtl::TFiler& aFiler) {
+  TVektViewControl::DefineProperties(aFiler);
+  DefineSource(aFiler);
+}
+
 TVektCustomWinControl::~TVektCustomWinControl() {
   FRoot.Release();
   FRC = nullptr;

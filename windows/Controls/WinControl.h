@@ -41,6 +41,10 @@ class TVektCustomWinControl : public TVektViewControl<platform::vcl::TCustomCont
   void ChangeScale(int aM, int aD, bool aIsDpiChange) override;
   void WndProc(platform::vcl::TMessage& aMessage) override;
 
+  // Form files: the view's settings, the source and the text ("SVGComp").
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
+  void DefineProperties(platform::rtl::TFiler& aFiler) override;
+
  protected:
   void CreateParams(platform::vcl::TCreateParams& aParams) override;
   void CreateHandle() override;
@@ -58,6 +62,9 @@ class TVektCustomWinControl : public TVektViewControl<platform::vcl::TCustomCont
   bool FSwapChainEnabled = false;
 };
 
-class TVektWinControl : public TVektCustomWinControl {};
+class TVektWinControl : public TVektCustomWinControl {
+ public:
+  std::string ClassName() const override { return "TVektWinControl"; }
+};
 
 }  // namespace vekt::vcl

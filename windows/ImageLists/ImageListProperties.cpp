@@ -2,6 +2,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Persistent.h"
 #include "windows/ImageLists/ImageListVCL.h"
+#include "windows/ImageLists/LinkedImage.h"
 
 namespace vekt::vcl {
 
@@ -98,6 +99,7 @@ void TVektCustomLinkedImageList::Loaded() {
 void RegisterImageListClasses() {
   rtl::RegisterClass<TVektImageList>("TVektImageList");
   rtl::RegisterClass<TVektLinkedImageList>("TVektLinkedImageList");
+  rtl::RegisterClass<TVektLinkedImage>("TVektLinkedImage");
 }
 
 }  // namespace vekt::vcl
