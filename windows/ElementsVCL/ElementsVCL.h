@@ -78,7 +78,8 @@ class TSVGRenderContextFactoryD2d3D11 final : public TSVGRenderContextFactoryD2d
   RefPtr<ISVGRenderContext> CreateRenderContextCmdList(ISVGRenderContextCmdList* aCmdList, double aWidth,
                                                        double aHeight, TSVGBufferQuality aQuality,
                                                        TSVGTextFormattingOptions aOptions) const override;
-  // Raises "Could not initialize printer." without a printer device.
+  // A job on the widget set's selected printer (platform/vcl/Printers.h);
+  // raises "Could not initialize printer." while none is selected.
   RefPtr<ISVGPrintJob> CreatePrintJob(const std::string& aJobName, TSVGBufferQuality aQuality,
                                       TSVGTextFormattingOptions aOptions) const override;
 };

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "Common/Core/Exceptions.h"
+#include "platform/vcl/Printers.h"
 #include "windows/ElementsVCL/ContextsVCL.h"
 #include "windows/FontDWrite/FontDWrite.h"
 #include "windows/FontDWrite/TextLayoutDWrite.h"
@@ -99,10 +100,17 @@ RefPtr<ISVGRenderContext> TSVGRenderContextFactoryD2d3D11::CreateRenderContextCm
   return MakeRef<TSVGContextD2d3D11CmdList>(cmdList, Pixels(aWidth), Pixels(aHeight), csSRGB, true, aQuality);
 }
 
-// The widget set has no printer here, so there is never a device mode.
-RefPtr<ISVGPrintJob> TSVGRenderContextFactoryD2d3D11::CreatePrintJob(const std::string&, TSVGBufferQuality,
-                                                                     TSVGTextFormattingOptions) const {
-  throw ESvgException("Could not initialize printer.");
+// On the widget set's selected printer, with its device mode. The device
+// name is the PDF file's whole path: cutting it short would print to
+// another file.
+RefPtr<ISVGPrintJob> TSVGRenderContextFactoryD2d3D11::CreatePrintJob(const std::string& aJobName,
+                                                                     TSVGBufferQuality aQuality,
+                                                                     TSVGTextFormattingOptions aOptions) const {
+  std::string device, driver, port;
+  platform::gdi::HGLOBAL deviceMode = nullptr;
+  platform::vcl::Printer().GetPrinter(device, driver, port, deviceMode);
+  if (!deviceMode) throw ESvgException("Could not initialize printer.");
+  return TSVGContextD2d3D::CreatePrintJob(aJobName, device, deviceMode, aQuality, aOptions);
 }
 
 const TSVGFontSystemFactoryDirectWrite& TSVGFontSystemFactoryDirectWrite::Instance() {
