@@ -95,25 +95,31 @@ TFormValue TFormValue::Collection(std::vector<TFormObject> aItems) {
   return value;
 }
 
-int64_t TFormValue::AsInteger() const {
-  if (FKind != TFormValueKind::vkNumber) InvalidValue();
-  int64_t value = 0;
-  const char* first = FText.data();
-  const char* last = first + FText.size();
+namespace {
+
+// The whole of aText, after an optional '+', as a number of type T; false
+// when it is not one or does not fit.
+template <class T>
+bool ParseNumber(const std::string& aText, T& aValue) {
+  const char* first = aText.data();
+  const char* last = first + aText.size();
   if (first != last && *first == '+') ++first;
-  const auto result = std::from_chars(first, last, value);
-  if (result.ec != std::errc() || result.ptr != last) InvalidValue();
+  const auto result = std::from_chars(first, last, aValue);
+  return result.ec == std::errc() && result.ptr == last;
+}
+
+}  // namespace
+
+int64_t TFormValue::AsInteger() const {
+  int64_t value = 0;
+  if (FKind != TFormValueKind::vkNumber || !ParseNumber(FText, value)) InvalidValue();
   return value;
 }
 
 double TFormValue::AsDouble() const {
-  if (FKind != TFormValueKind::vkNumber && FKind != TFormValueKind::vkIdent) InvalidValue();
   double value = 0;
-  const char* first = FText.data();
-  const char* last = first + FText.size();
-  if (first != last && *first == '+') ++first;
-  const auto result = std::from_chars(first, last, value);
-  if (result.ec != std::errc() || result.ptr != last) InvalidValue();
+  if ((FKind != TFormValueKind::vkNumber && FKind != TFormValueKind::vkIdent) || !ParseNumber(FText, value))
+    InvalidValue();
   return value;
 }
 
