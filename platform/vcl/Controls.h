@@ -31,6 +31,8 @@ inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
 // WParam: the virtual key code; LParam: the shift state (TShiftState).
 inline constexpr uint32_t WM_KEYDOWN = 0x0100;
+// WParam: a typed character as a Unicode code point (after WM_KEYDOWN).
+inline constexpr uint32_t WM_CHAR = 0x0102;
 inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
@@ -48,6 +50,9 @@ inline constexpr uint32_t CM_PARENTCOLORCHANGED = CM_BASE + 9;
 inline constexpr uint32_t CM_PARENTFONTCHANGED = CM_BASE + 8;
 inline constexpr uint32_t CM_MOUSEENTER = CM_BASE + 19;
 inline constexpr uint32_t CM_MOUSELEAVE = CM_BASE + 20;
+// Keyboard focus arrives at / leaves a control.
+inline constexpr uint32_t CM_ENTER = CM_BASE + 40;
+inline constexpr uint32_t CM_EXIT = CM_BASE + 41;
 
 // Key state of mouse messages (WParam).
 inline constexpr uintptr_t MK_LBUTTON = 0x1;
@@ -70,10 +75,15 @@ inline constexpr uint16_t VK_TAB = 0x09;
 inline constexpr uint16_t VK_RETURN = 0x0D;
 inline constexpr uint16_t VK_ESCAPE = 0x1B;
 inline constexpr uint16_t VK_SPACE = 0x20;
+inline constexpr uint16_t VK_PRIOR = 0x21;
+inline constexpr uint16_t VK_NEXT = 0x22;
+inline constexpr uint16_t VK_END = 0x23;
+inline constexpr uint16_t VK_HOME = 0x24;
 inline constexpr uint16_t VK_LEFT = 0x25;
 inline constexpr uint16_t VK_UP = 0x26;
 inline constexpr uint16_t VK_RIGHT = 0x27;
 inline constexpr uint16_t VK_DOWN = 0x28;
+inline constexpr uint16_t VK_DELETE = 0x2E;
 
 // A client point packed into a mouse message's LParam (16 bits each, signed).
 inline intptr_t PointToLParam(int aX, int aY) {

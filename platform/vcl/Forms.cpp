@@ -67,10 +67,37 @@ void TCustomForm::Close() {
   }
 }
 
+TModalResult TCustomForm::ShowModal() {
+  FModalResult = mrNone;
+  rtl::RefPtr<TControl> keep(this);
+  Show();
+  while (FModalResult == mrNone && GetVisible()) Application().HandleMessage(-1);
+  if (FModalResult == mrNone) FModalResult = mrCancel;
+  if (GetVisible()) Hide();
+  return FModalResult;
+}
+
+TCustomForm* GetParentForm(TControl* aControl) {
+  for (TControl* c = aControl; c; c = c->GetParent())
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) return form;
+  return nullptr;
+}
+
 void TCustomForm::WndProc(TMessage& aMessage) {
   if (aMessage.Msg == WM_CLOSE) {
     Close();
     return;
+  }
+  // Keys go to the focused control when it sits on this form and takes
+  // input; otherwise the form takes them.
+  if (aMessage.Msg == WM_KEYDOWN || aMessage.Msg == WM_CHAR) {
+    TControl* focused = Application().GetFocusedControl();
+    if (focused && focused != this && focused->IsShowing() && focused->GetEnabled() &&
+        GetParentForm(focused) == this) {
+      rtl::RefPtr<TControl> keep(focused);
+      focused->WndProc(aMessage);
+      return;
+    }
   }
   TCustomControl::WndProc(aMessage);
 }
@@ -216,7 +243,22 @@ void TApplication::RouteMouse(TWinControl& aWindow, TMessage& aMessage) {
   if (up) FCaptureControl = nullptr;
 }
 
+void TApplication::SetFocusedControl(TControl* aControl) {
+  if (FFocusedControl == aControl) return;
+  rtl::RefPtr<TControl> keepNew(aControl);
+  if (TControl* old = FFocusedControl) {
+    rtl::RefPtr<TControl> keepOld(old);
+    FFocusedControl = nullptr;
+    old->Perform(CM_EXIT);
+  }
+  // An exit handler may have moved the focus itself.
+  if (FFocusedControl) return;
+  FFocusedControl = aControl;
+  if (aControl) aControl->Perform(CM_ENTER);
+}
+
 void TApplication::ControlDestroying(TControl* aControl) {
+  if (FFocusedControl == aControl) FFocusedControl = nullptr;
   if (FMouseControl == aControl) FMouseControl = nullptr;
   if (FCaptureControl == aControl) FCaptureControl = nullptr;
 }

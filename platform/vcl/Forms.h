@@ -14,6 +14,12 @@ namespace vekt::platform::vcl {
 
 enum class TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
 
+// Modal results: how a modal form was closed.
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+
 class TCustomForm : public TCustomControl {
  public:
   TCustomForm();
@@ -31,6 +37,12 @@ class TCustomForm : public TCustomControl {
 
   void Show();
   void Hide();
+  // Shows the form and runs the event loop until ModalResult is set (a
+  // button with a modal result sets it) or the form closes; answers the
+  // result (mrCancel when closed without one) and hides the form.
+  TModalResult ShowModal();
+  TModalResult GetModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult aValue) { FModalResult = aValue; }
   // Asks OnClose; hides (or, with caFree, releases) the form.
   void Close();
   void ChangeScale(int aM, int aD, bool aIsDpiChange) override;
@@ -48,7 +60,11 @@ class TCustomForm : public TCustomControl {
  private:
   std::string FCaption;
   int FPixelsPerInch = 96;
+  TModalResult FModalResult = mrNone;
 };
+
+// The form a control sits on (null when it is on none).
+TCustomForm* GetParentForm(TControl* aControl);
 
 class TForm : public TCustomForm {
  public:
@@ -97,6 +113,11 @@ class TApplication {
   // a button is down.
   TControl* GetMouseControl() const { return FMouseControl; }
   TControl* GetCaptureControl() const { return FCaptureControl; }
+  // The control that takes typed keys (one in the application): its form
+  // hands keys to it. Changing it sends CM_EXIT to the old one and
+  // CM_ENTER to the new one.
+  TControl* GetFocusedControl() const { return FFocusedControl; }
+  void SetFocusedControl(TControl* aControl);
 
   // Paints every window with an invalid part.
   void PaintInvalidWindows();
@@ -119,6 +140,7 @@ class TApplication {
   TExceptionEvent FExceptionHandler;
   TControl* FMouseControl = nullptr;
   TControl* FCaptureControl = nullptr;
+  TControl* FFocusedControl = nullptr;
   std::vector<TWinControl*> FInvalid;
 };
 

@@ -43,6 +43,11 @@ uint16_t VirtualKey(KeySym aSym) {
     case XK_Up: return VK_UP;
     case XK_Right: return VK_RIGHT;
     case XK_Down: return VK_DOWN;
+    case XK_Delete: return VK_DELETE;
+    case XK_Home: return VK_HOME;
+    case XK_End: return VK_END;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
     default: return 0;
   }
 }
@@ -163,13 +168,23 @@ class TX11WindowHost : public TWindowHost {
         break;
       }
       case KeyPress: {
-        const uint16_t key = VirtualKey(XLookupKeysym(const_cast<XKeyEvent*>(&aEvent.xkey), 0));
-        if (!key) break;
+        XKeyEvent key = aEvent.xkey;
         TShiftState shift = 0;
-        if (aEvent.xkey.state & ShiftMask) shift |= rtl::ssShift;
-        if (aEvent.xkey.state & ControlMask) shift |= rtl::ssCtrl;
-        if (aEvent.xkey.state & Mod1Mask) shift |= rtl::ssAlt;
-        Send(WM_KEYDOWN, key, static_cast<intptr_t>(shift));
+        if (key.state & ShiftMask) shift |= rtl::ssShift;
+        if (key.state & ControlMask) shift |= rtl::ssCtrl;
+        if (key.state & Mod1Mask) shift |= rtl::ssAlt;
+        const uint16_t vk = VirtualKey(XLookupKeysym(&key, 0));
+        if (vk) Send(WM_KEYDOWN, vk, static_cast<intptr_t>(shift));
+        // The character the key types (Latin-1 through XLookupString, the
+        // keysym's Unicode value beyond it), unless Ctrl or Alt is held.
+        if (shift & (rtl::ssCtrl | rtl::ssAlt)) break;
+        char buffer[8];
+        KeySym sym = NoSymbol;
+        const int length = XLookupString(&key, buffer, sizeof buffer, &sym, nullptr);
+        uint32_t codePoint = 0;
+        if (length == 1) codePoint = static_cast<unsigned char>(buffer[0]);
+        else if ((sym & 0xFF000000) == 0x01000000) codePoint = static_cast<uint32_t>(sym & 0x00FFFFFF);
+        if (codePoint >= 0x20 && codePoint != 0x7F) Send(WM_CHAR, codePoint, static_cast<intptr_t>(shift));
         break;
       }
       case MotionNotify:
