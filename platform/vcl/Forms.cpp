@@ -68,6 +68,8 @@ void TCustomForm::Close() {
 }
 
 TModalResult TCustomForm::ShowModal() {
+  // Offscreen, nobody could answer the form: the loop would never end.
+  if (!Application().GetWindowSystem()) throw rtl::Exception("Cannot show a modal form without a display");
   FModalResult = mrNone;
   rtl::RefPtr<TControl> keep(this);
   Show();

@@ -39,7 +39,8 @@ class TCustomForm : public TCustomControl {
   void Hide();
   // Shows the form and runs the event loop until ModalResult is set (a
   // button with a modal result sets it) or the form closes; answers the
-  // result (mrCancel when closed without one) and hides the form.
+  // result (mrCancel when closed without one) and hides the form. Raises
+  // without a window system (offscreen nobody can answer it).
   TModalResult ShowModal();
   TModalResult GetModalResult() const { return FModalResult; }
   void SetModalResult(TModalResult aValue) { FModalResult = aValue; }

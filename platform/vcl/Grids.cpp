@@ -405,7 +405,7 @@ void TValueListEditor::KeyDown(uint16_t& aKey, TShiftState aShift) {
   Invalidate();
 }
 
-void TValueListEditor::KeyPress(const std::string& aChar) {
+void TValueListEditor::CharTyped(const std::string& aChar) {
   if (!(GetOptions() & goEditing)) return;
   if (!FEditing) {
     StartEdit();

@@ -167,7 +167,7 @@ class TValueListEditor : public TCustomGrid {
   void DrawCell(int aCol, int aRow, const TRect& aRect, TGridDrawState aState) override;
   void MouseDown(TMouseButton aButton, TShiftState aShift, int aX, int aY) override;
   void KeyDown(uint16_t& aKey, TShiftState aShift) override;
-  void KeyPress(const std::string& aChar) override;
+  void CharTyped(const std::string& aChar) override;
   void DoExit() override;
 
  private:

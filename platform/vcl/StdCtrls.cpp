@@ -56,7 +56,6 @@ widgets::TWidgetRect ToWidgetRect(const TRect& aRect) {
 // TFocusControl
 
 TFocusControl::TFocusControl() {
-  SetColor(clBtnFace);
   // Lists, grids and tabs raise OnClick themselves when a click chooses
   // something; buttons and check boxes ask for the click on release.
   FControlStyle &= ~csClickEvents;
@@ -71,7 +70,7 @@ void TFocusControl::SetFocus() {
 void TFocusControl::WndProc(TMessage& aMessage) {
   switch (aMessage.Msg) {
     case WM_CHAR:
-      if (aMessage.WParam <= 0x10FFFF) KeyPress(EncodeUtf8(static_cast<uint32_t>(aMessage.WParam)));
+      if (aMessage.WParam <= 0x10FFFF) CharTyped(EncodeUtf8(static_cast<uint32_t>(aMessage.WParam)));
       return;
     case CM_ENTER:
       DoEnter();
@@ -380,7 +379,7 @@ void TCustomEdit::KeyDown(uint16_t& aKey, TShiftState aShift) {
     Invalidate();
 }
 
-void TCustomEdit::KeyPress(const std::string& aChar) {
+void TCustomEdit::CharTyped(const std::string& aChar) {
   if (FNumbersOnly && (aChar.size() != 1 || aChar[0] < '0' || aChar[0] > '9')) return;
   if (!FModel.Insert(aChar)) return;
   ScrollToCaret();
@@ -420,6 +419,7 @@ TListBox::TListBox() {
 
 void TListBox::SetItems(std::vector<std::string> aItems) {
   FItems = std::move(aItems);
+  FMarks.assign(FItems.size(), false);
   FScroll.SetCount(GetCount());
   Invalidate();
 }
@@ -451,7 +451,30 @@ TRect TListBox::ItemRect(int aIndex) const {
 void TListBox::Select(int aIndex) {
   if (aIndex < 0 || aIndex >= GetCount()) return;
   SetItemIndex(aIndex);
+  if (FMultiSelect) FMarks[size_t(aIndex)] = !FMarks[size_t(aIndex)];
   TFocusControl::Click();
+}
+
+void TListBox::SetMultiSelect(bool aValue) {
+  FMultiSelect = aValue;
+  FMarks.assign(FItems.size(), false);
+  Invalidate();
+}
+
+bool TListBox::GetSelected(int aIndex) const {
+  if (aIndex < 0 || aIndex >= GetCount()) return false;
+  return FMultiSelect ? bool(FMarks[size_t(aIndex)]) : aIndex == GetItemIndex();
+}
+
+void TListBox::SetSelected(int aIndex, bool aValue) {
+  if (aIndex < 0 || aIndex >= GetCount()) return;
+  if (FMultiSelect)
+    FMarks[size_t(aIndex)] = aValue;
+  else if (aValue)
+    SetItemIndex(aIndex);
+  else if (aIndex == GetItemIndex())
+    SetItemIndex(-1);
+  Invalidate();
 }
 
 void TListBox::Paint() {
@@ -467,7 +490,7 @@ void TListBox::Paint() {
   for (int i = FScroll.GetTopIndex(); i < GetCount(); ++i) {
     const TRect row = ItemRect(i);
     if (row.Top >= client.Bottom) break;
-    const bool selected = i == GetItemIndex();
+    const bool selected = GetSelected(i);
     widgets::PaintListRow(cr, ToWidgetRect(row), selected, Focused() || !GetTabStop());
     DrawItem(canvas, i, row, selected);
   }

@@ -21,7 +21,7 @@ namespace vekt::platform::vcl {
 widgets::TWidgetRect ToWidgetRect(const TRect& aRect);
 
 // A windowed control that can hold the keyboard focus: clicking it takes
-// the focus (when TabStop), typed characters arrive in KeyPress.
+// the focus (when TabStop), typed characters arrive in CharTyped.
 class TFocusControl : public TCustomControl {
  public:
   TFocusControl();
@@ -36,7 +36,7 @@ class TFocusControl : public TCustomControl {
 
  protected:
   // A typed character, UTF-8 encoded.
-  virtual void KeyPress(const std::string& /*aChar*/) {}
+  virtual void CharTyped(const std::string& /*aChar*/) {}
   virtual void DoEnter();
   virtual void DoExit();
   void MouseDown(TMouseButton aButton, TShiftState aShift, int aX, int aY) override;
@@ -138,7 +138,7 @@ class TCustomEdit : public TFocusControl {
  protected:
   void Paint() override;
   void KeyDown(uint16_t& aKey, TShiftState aShift) override;
-  void KeyPress(const std::string& aChar) override;
+  void CharTyped(const std::string& aChar) override;
   void MouseDown(TMouseButton aButton, TShiftState aShift, int aX, int aY) override;
   void MouseMove(TShiftState aShift, int aX, int aY) override;
   void DoExit() override;
@@ -192,8 +192,15 @@ class TListBox : public TFocusControl {
   // The item at a client point, -1 when none.
   int ItemAtPos(TPoint aPoint) const;
   TRect ItemRect(int aIndex) const;
-  // As a user's choice: selects the item, then OnClick.
+  // As a user's choice: selects the item (with MultiSelect, flips its
+  // mark), then OnClick.
   void Select(int aIndex);
+  // Several items may be marked; a click flips one.
+  bool GetMultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool aValue);
+  // Whether an item is marked (without MultiSelect: the item index).
+  bool GetSelected(int aIndex) const;
+  void SetSelected(int aIndex, bool aValue);
 
  protected:
   void Paint() override;
@@ -207,6 +214,8 @@ class TListBox : public TFocusControl {
  private:
   std::vector<std::string> FItems;
   widgets::TListScroll FScroll;
+  bool FMultiSelect = false;
+  std::vector<bool> FMarks;
 };
 
 class TComboBox;

@@ -83,6 +83,9 @@ void PaintRadioButton(cairo_t* aContext, const TWidgetRect& aBox, bool aChecked,
   TSaved saved(aContext);
   const double cx = aBox.X + aBox.W / 2, cy = aBox.Y + aBox.H / 2;
   const double r = std::min(aBox.W, aBox.H) / 2 - 0.5;
+  // A fresh path: an arc would join the caller's current point (text
+  // drawing leaves one).
+  cairo_new_path(aContext);
   cairo_arc(aContext, cx, cy, r, 0, 2 * M_PI);
   SetColor(aContext, aEnabled ? aTheme.Window : aTheme.WindowDisabled);
   cairo_fill_preserve(aContext);
@@ -188,7 +191,9 @@ void PaintEllipsisButton(cairo_t* aContext, const TWidgetRect& aRect, const TFac
   PaintButtonFace(aContext, aRect, aState, aTheme);
   SetColor(aContext, aState.Enabled ? aTheme.Mark : aTheme.TextDisabled);
   const double cy = aRect.Y + aRect.H / 2, step = std::max(2.0, aRect.W / 5);
+  cairo_new_path(aContext);
   for (int i = -1; i <= 1; ++i) {
+    cairo_new_sub_path(aContext);
     cairo_arc(aContext, aRect.X + aRect.W / 2 + i * step, cy, 1, 0, 2 * M_PI);
     cairo_fill(aContext);
   }
