@@ -3,12 +3,11 @@
 // user text (item, style and source names, the separator), so they are made
 // safe before they meet a folder: every file lands inside the export folder.
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "Common/ImageLists/ImageListTypes.h"
-#include "platform/rtl/Stream.h"
+#include "platform/rtl/ReplacingFile.h"
 
 namespace vekt {
 
@@ -35,10 +34,7 @@ bool ExportImageTypeFromFileName(std::string_view aFileName, TSVGExportImageType
 // "." on: "/icons/home.24.svg" gives "home".
 std::string ExtractName(std::string_view aFileName);
 
-// Writes aFileName through aWrite into a new file beside it, which replaces
-// aFileName only once aWrite returned: a failure leaves an existing file as
-// it was and no partial file. Raises EFCreateError when the folder cannot
-// take the file, and lets aWrite's exceptions pass.
-void SaveFileReplacing(const std::string& aFileName, const std::function<void(platform::rtl::TStream&)>& aWrite);
+// Exports write their files through the runtime's replacing save.
+using platform::rtl::SaveFileReplacing;
 
 }  // namespace vekt

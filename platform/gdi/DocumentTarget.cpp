@@ -3,10 +3,12 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "platform/gdi/Printer.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/ReplacingFile.h"
 
 namespace vekt::platform::gdi {
 
@@ -35,17 +37,20 @@ bool IsCancelled(const std::string& aPrinterName, const std::string& aJobName) {
 // Largest page side cairo's PDF writer takes without trouble (points).
 constexpr double kMaxPageSide = 14400 * 10;
 
+// cairo's PDF writer hands its bytes to the job's file as they come.
+cairo_status_t WriteToFile(void* aFile, const unsigned char* aData, unsigned int aLength) {
+  auto* file = static_cast<rtl::TReplacingFile*>(aFile);
+  return file->Write(aData, aLength) == aLength ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 class TPdfPackageTarget : public IPrintDocumentPackageTarget {
  public:
   TPdfPackageTarget(std::string aFileName, std::string aJobName, const TPrintTicket& aTicket)
-      : FFileName(std::move(aFileName)), FPartName(FFileName + ".part"), FJobName(std::move(aJobName)),
-        FTicket(aTicket) {}
+      : FFileName(std::move(aFileName)), FJobName(std::move(aJobName)), FTicket(aTicket) {}
   ~TPdfPackageTarget() override {
-    // Released without Close: the job was abandoned, its partial file goes.
-    if (FSurface) {
-      cairo_surface_destroy(FSurface);
-      std::remove(FPartName.c_str());
-    }
+    // Released without Close: the job was abandoned, its partial file goes
+    // (the surface first: finishing it still writes to the file).
+    if (FSurface) cairo_surface_destroy(FSurface);
   }
 
   const TPrintTicket& GetPrintTicket() override { return FTicket; }
@@ -55,10 +60,16 @@ class TPdfPackageTarget : public IPrintDocumentPackageTarget {
     if (FClosed || FPageOpen) return E_FAIL;
     if (!(aWidth > 0) || !(aHeight > 0) || aWidth > kMaxPageSide || aHeight > kMaxPageSide) return E_INVALIDARG;
     if (!FSurface) {
-      FSurface = cairo_pdf_surface_create(FPartName.c_str(), aWidth, aHeight);
+      try {
+        FFile = std::make_unique<rtl::TReplacingFile>(FFileName);
+      } catch (const rtl::Exception&) {
+        return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+      }
+      FSurface = cairo_pdf_surface_create_for_stream(WriteToFile, FFile.get(), aWidth, aHeight);
       if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(FSurface);
         FSurface = nullptr;
+        FFile.reset();
         return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
       }
       cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_TITLE, FJobName.c_str());
@@ -86,16 +97,22 @@ class TPdfPackageTarget : public IPrintDocumentPackageTarget {
     const bool written = cairo_surface_status(FSurface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(FSurface);
     FSurface = nullptr;
-    if (!written || std::rename(FPartName.c_str(), FFileName.c_str()) != 0) {
-      std::remove(FPartName.c_str());
-      return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    bool committed = false;
+    if (written) {
+      try {
+        FFile->Commit();
+        committed = true;
+      } catch (const rtl::Exception&) {
+      }
     }
-    return S_OK;
+    FFile.reset();  // an uncommitted file goes with it
+    return committed ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
   }
 
  private:
-  std::string FFileName, FPartName, FJobName;
+  std::string FFileName, FJobName;
   TPrintTicket FTicket;
+  std::unique_ptr<rtl::TReplacingFile> FFile;
   cairo_surface_t* FSurface = nullptr;
   bool FPageOpen = false;
   bool FClosed = false;

@@ -11,6 +11,9 @@
 #define NOMINMAX
 #include <libEMF/emf.h>
 
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/ReplacingFile.h"
+
 namespace vekt::platform::gdi {
 
 namespace {
@@ -327,20 +330,6 @@ uint64_t Area(const TEmfBox& aBox) {
   return aBox.IsEmpty() ? 0 : uint64_t(aBox.Right - aBox.Left) * uint64_t(aBox.Bottom - aBox.Top);
 }
 
-bool WriteReplacing(const std::string& aFileName, const std::vector<uint8_t>& aBytes) {
-  // Written beside the target and renamed, so a failed write leaves an
-  // earlier file whole.
-  const std::string part = aFileName + ".part";
-  std::FILE* file = std::fopen(part.c_str(), "wb");
-  if (!file) return false;
-  const bool wrote = std::fwrite(aBytes.data(), 1, aBytes.size(), file) == aBytes.size();
-  if (std::fclose(file) != 0 || !wrote || std::rename(part.c_str(), aFileName.c_str()) != 0) {
-    std::remove(part.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool WriteEmfFile(const std::string& aFileName, const std::vector<TEmfItem>& aItems, const TEmfPixels& aPicture,
@@ -373,8 +362,12 @@ bool WriteEmfFile(const std::string& aFileName, const std::vector<TEmfItem>& aIt
     aError = "cannot make the metafile";
     return false;
   }
-  if (!WriteReplacing(aFileName, emf)) {
-    aError = "cannot write " + aFileName;
+  try {
+    rtl::SaveFileReplacing(aFileName, [&](rtl::TStream& aStream) {
+      aStream.WriteBuffer(emf.data(), static_cast<int64_t>(emf.size()));
+    });
+  } catch (const rtl::Exception& e) {
+    aError = e.Message();
     return false;
   }
   return true;

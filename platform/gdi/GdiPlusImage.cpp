@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "platform/codecs/ImageCodecs.h"
 #include "platform/gdi/EmfFile.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/ReplacingFile.h"
 
 namespace vekt::platform::gdi::gdiplus {
 
@@ -263,18 +266,24 @@ Bitmap* Bitmap::Clone(const Rect& aRect, PixelFormat aFormat) const {
 
 Status Bitmap::Save(const std::string& aFileName, const CLSID* aEncoder) const {
   if (!FindEncoder(aEncoder)) return InvalidParameter;
-  // Written beside the target and renamed, so a failed save leaves an
-  // earlier file whole.
-  const std::string part = aFileName + ".part";
-  std::FILE* file = std::fopen(part.c_str(), "wb");
-  if (!file) return AccessDenied;
-  Status status = Encode(FSurface, FDpiX, FDpiY, aEncoder, [file](const uint8_t* aData, size_t aSize) {
-    return std::fwrite(aData, 1, aSize, file) == aSize;
+  // Replaced only when complete, so a failed save leaves an earlier file
+  // whole.
+  std::optional<rtl::TReplacingFile> file;
+  try {
+    file.emplace(aFileName);
+  } catch (const rtl::EFCreateError&) {
+    return AccessDenied;
+  }
+  const Status status = Encode(FSurface, FDpiX, FDpiY, aEncoder, [&file](const uint8_t* aData, size_t aSize) {
+    return file->Write(aData, static_cast<int64_t>(aSize)) == static_cast<int64_t>(aSize);
   });
-  if (std::fclose(file) != 0 && status == Ok) status = GenericError;
-  if (status == Ok && std::rename(part.c_str(), aFileName.c_str()) != 0) status = AccessDenied;
-  if (status != Ok) std::remove(part.c_str());
-  return status;
+  if (status != Ok) return status;
+  try {
+    file->Commit();
+  } catch (const rtl::Exception&) {
+    return GenericError;
+  }
+  return Ok;
 }
 
 Status Bitmap::Save(IStream* aStream, const CLSID* aEncoder) const {

@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "Common/ImageLists/ExportNames.h"
-#include "platform/rtl/Exception.h"
-#include "tests/support/TempFiles.h"
 
 namespace vekt {
 namespace {
@@ -66,39 +61,6 @@ TEST(ImageListExport, TypesByExtension) {
   }
   // ".jpeg" is read, ".jpg" written.
   EXPECT_STREQ(ExportExtension(etJpg), ".jpg");
-}
-
-std::string ReadAll(const std::string& aFile) {
-  std::ifstream in(aFile, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-TEST(ImageListExport, AFailedWriteLeavesTheOldFile) {
-  testing_support::TTempFolder folder("imglist-export-");
-  const std::string file = folder.File("icon.png");
-  auto write = [](const std::string& aText) {
-    return [aText](platform::rtl::TStream& aStream) {
-      aStream.WriteBuffer(aText.data(), static_cast<int64_t>(aText.size()));
-    };
-  };
-  SaveFileReplacing(file, write("first"));
-  EXPECT_EQ(ReadAll(file), "first");
-  EXPECT_THROW(SaveFileReplacing(file,
-                                 [](platform::rtl::TStream& aStream) {
-                                   aStream.WriteBuffer("par", 3);
-                                   throw platform::rtl::Exception("render failed");
-                                 }),
-               platform::rtl::Exception);
-  EXPECT_EQ(ReadAll(file), "first");
-  SaveFileReplacing(file, write("second"));
-  EXPECT_EQ(ReadAll(file), "second");
-  EXPECT_THROW(SaveFileReplacing(folder.File("missing/icon.png"), write("x")), platform::rtl::EFCreateError);
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path())) {
-    (void)entry;
-    ++files;
-  }
-  EXPECT_EQ(files, 1);
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ TEST(DocumentTarget, WritesThePdfOnlyWhenTheJobCloses) {
     EXPECT_NE(abandoned->BeginPage(100, 200, surface), gdi::S_OK) << "one page open at a time";
   }
   EXPECT_EQ(ReadAll(printer), "earlier") << "an abandoned job leaves the file alone";
-  EXPECT_FALSE(fs::exists(printer + ".part"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(printer).parent_path()), fs::directory_iterator()), 1)
+      << "no partial file left";
 
   vekt::platform::rtl::RefPtr<gdi::IPrintDocumentPackageTarget> target;
   ASSERT_EQ(factory->CreateDocumentPackageTargetForPrintJob(printer, "job", nullptr, nullptr, target), gdi::S_OK);
