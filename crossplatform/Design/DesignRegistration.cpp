@@ -2,6 +2,7 @@
 
 #include "Common/Design/SVGDesignEditors.h"
 #include "crossplatform/ControlFMX.h"
+#include "crossplatform/ImageListDialog/ImageListDialog.h"
 #include "crossplatform/ImageFMX.h"
 #include "crossplatform/ImageListFMX.h"
 #include "crossplatform/LinkedImageFMX.h"
@@ -62,6 +63,8 @@ ide::TComponentEditorFactory ImageListEditor() {
 
 void Register() {
   const std::string package = PackageName();
+  // "Edit..." on the image lists opens this package's editor dialog.
+  InstallImageListDialog();
   for (const char* name : {"TVektControl", "TVektImage"})
     ide::RegisterPropertyEditor({"string", name, "RootID", "TSVGIDProperty", package, PropertyEditorOf(false)});
   for (const char* name : {"TVektControl", "TVektImage"})

@@ -7,7 +7,7 @@ namespace vekt::fmx {
 // Property editors for "RootID" and "FileName", "Load SVG from file..." and
 // "Clear SVG" on the controls and TVektDoc, "Edit..." on the image lists,
 // and the components on the palette page "Vekt", all as records of the
-// package PackageName().
+// package PackageName(); installs the package's image-list dialog.
 void Register();
 
 }  // namespace vekt::fmx

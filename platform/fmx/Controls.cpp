@@ -316,6 +316,11 @@ void TControl::DrawDesignBorder(TAlphaColor aColor) {
   canvas->Stroke() = saved;
 }
 
+void TControl::SetFont(const std::string& aFamily, float aSize, TFontStyles aStyle) {
+  FFont = std::make_unique<TFont>(aFamily, aSize, aStyle);
+  Repaint();
+}
+
 TFont& TControl::GetFont() {
   if (!FFont) FFont = std::make_unique<TFont>("sans-serif", 12.0f, 0);
   return *FFont;

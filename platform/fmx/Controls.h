@@ -221,7 +221,13 @@ class TControl : public TFmxObject {
   // aText into aRect with the control's font (the canvas's fill colour).
   void FillText(const TRectF& aRect, const std::string& aText, bool aWordWrap, float aOpacity,
                 TTextAlign aHorizontal, TTextAlign aVertical);
+
+ public:
+  // The font the control's texts are drawn and measured with.
   TFont& GetFont();
+  void SetFont(const std::string& aFamily, float aSize, TFontStyles aStyle = 0);
+
+ protected:
   TRectF GetAlignRect() const override { return FPadding.PaddingRect(GetLocalRect()); }
 
  private:

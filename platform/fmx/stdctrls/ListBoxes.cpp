@@ -102,7 +102,19 @@ TListBox::TListBox() {
 void TListBox::ItemsChanged() {
   // The chosen line follows the lines silently: OnChange is for choices.
   FScroll.SetCount(FItems.Count());
+  FSelected.assign(static_cast<size_t>(FItems.Count()), false);
   Repaint();
+}
+
+void TListBox::SetMultiSelect(bool aValue) {
+  FMultiSelect = aValue;
+  FSelected.assign(static_cast<size_t>(FItems.Count()), false);
+  Repaint();
+}
+
+bool TListBox::IsSelected(int aIndex) const {
+  if (aIndex < 0 || aIndex >= FItems.Count()) return false;
+  return FMultiSelect ? FSelected[static_cast<size_t>(aIndex)] : aIndex == FScroll.GetItemIndex();
 }
 
 void TListBox::SetItemIndex(int aValue) {
@@ -120,7 +132,12 @@ void TListBox::MouseDown(TMouseButton aButton, TShiftState aShift, float aX, flo
   TControl::MouseDown(aButton, aShift, aX, aY);
   if (aButton != rtl::mbLeft) return;
   const int index = ItemAtPos(aY);
-  if (index >= 0) SetItemIndex(index);
+  if (index < 0) return;
+  if (FMultiSelect) {
+    FSelected[static_cast<size_t>(index)] = !FSelected[static_cast<size_t>(index)];
+    Repaint();
+  }
+  SetItemIndex(index);
 }
 
 void TListBox::KeyDown(uint16_t& aKey, char32_t& aKeyChar, TShiftState aShift) {
@@ -146,8 +163,8 @@ void TListBox::Paint() {
   const int last = std::min(FItems.Count(), FScroll.GetTopIndex() + FScroll.VisibleCount(GetHeight() - 2) + 1);
   for (int i = FScroll.GetTopIndex(); i < last; ++i) {
     const float top = 1 + static_cast<float>(FScroll.ItemTop(i));
-    PaintRow(*canvas, GetFont(), {1, top, GetWidth() - 1, top + kItemHeight}, FItems[i],
-             i == FScroll.GetItemIndex(), focused, enabled);
+    PaintRow(*canvas, GetFont(), {1, top, GetWidth() - 1, top + kItemHeight}, FItems[i], IsSelected(i),
+             focused, enabled);
   }
   canvas->RestoreState(state);
 }

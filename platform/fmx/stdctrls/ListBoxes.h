@@ -57,6 +57,11 @@ class TListBox : public TControl {
   // An index outside the list selects nothing.
   void SetItemIndex(int aValue);
   float GetItemHeight() const { return static_cast<float>(FScroll.GetItemHeight()); }
+  // With several lines chosen at once, a click toggles its line (and makes
+  // it the item index); without, the selection is the item index alone.
+  bool GetMultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool aValue);
+  bool IsSelected(int aIndex) const;
   // The line under a local point; -1 when none.
   int ItemAtPos(float aY) const;
 
@@ -74,6 +79,8 @@ class TListBox : public TControl {
   void ItemsChanged();
   TListItems FItems;
   widgets::TListScroll FScroll;
+  bool FMultiSelect = false;
+  std::vector<bool> FSelected;
 };
 
 class TComboPopup;

@@ -181,6 +181,30 @@ bool TX11FormHost::Show(TCustomForm& aForm, const std::string& aCaption) {
 
 void TX11FormHost::Hide(TCustomForm& aForm) { FWindows.erase(&aForm); }
 
+TModalResult TX11FormHost::ShowModal(TCustomForm& aForm) {
+  aForm.SetModalResult(mrNone);
+  if (!Show(aForm, aForm.GetCaption())) return mrCancel;
+  // A close of this window cancels; other windows keep their handler.
+  std::function<void(TCustomForm&)> previous = OnClose;
+  OnClose = [&aForm, previous](TCustomForm& aClosed) {
+    if (&aClosed == &aForm)
+      aForm.SetModalResult(mrCancel);
+    else if (previous)
+      previous(aClosed);
+  };
+  struct TRestore {
+    TX11FormHost& Host;
+    TCustomForm& Form;
+    std::function<void(TCustomForm&)> Previous;
+    ~TRestore() {
+      Host.OnClose = std::move(Previous);
+      Host.Hide(Form);
+    }
+  } restore{*this, aForm, std::move(previous)};
+  while (aForm.GetModalResult() == mrNone && GetHandle(aForm)) ProcessEvents(100);
+  return aForm.GetModalResult() == mrNone ? mrCancel : aForm.GetModalResult();
+}
+
 x11::HWND TX11FormHost::GetHandle(const TCustomForm& aForm) const {
   auto it = FWindows.find(&aForm);
   return it == FWindows.end() ? 0 : it->second->Handle();

@@ -30,6 +30,10 @@ class TX11FormHost {
   // reference to the form while it shows.
   bool Show(TCustomForm& aForm, const std::string& aCaption);
   void Hide(TCustomForm& aForm);
+  // Shows aForm until its modal result is set or its window is closed
+  // (mrCancel), handling events meanwhile, then hides it; mrCancel when
+  // no window can be made. Main thread only.
+  TModalResult ShowModal(TCustomForm& aForm);
   // The form's window; 0 when it does not show.
   x11::HWND GetHandle(const TCustomForm& aForm) const;
 
