@@ -848,7 +848,61 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
       if (total <= 0) dashes.clear();
     }
     cairo_set_dash(FCairo, dashes.data(), static_cast<int>(dashes.size()), props.dashOffset * aWidth);
+    if (props.startCap == D2D1_CAP_STYLE_SQUARE && dashes.empty()) SquareCapsOnPoints();
     Paint(aBrush, true, CAIRO_FILL_RULE_WINDING);
+  }
+
+  // cairo draws no square cap on an open subpath of zero length, where a
+  // square one stroke width wide belongs, turned along the x axis of the
+  // path's space. Such a subpath is given a tiny step along that axis (a
+  // fiftieth of a device pixel), whose caps make the square.
+  void SquareCapsOnPoints() {
+    cairo_path_t* path = cairo_copy_path(FCairo);
+    if (!path || path->status != CAIRO_STATUS_SUCCESS) {
+      cairo_path_destroy(path);
+      return;
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(FCairo, &m);
+    const double unit = std::hypot(m.xx, m.yx);
+    const double step = unit > 0 ? 0.02 / unit : 0;
+    // Each subpath runs from its move to the next move.
+    bool changed = false;
+    std::vector<cairo_path_data_t> data(path->data, path->data + path->num_data);
+    for (int i = 0; i < path->num_data && step > 0;) {
+      if (data[i].header.type != CAIRO_PATH_MOVE_TO) {
+        i += data[i].header.length;
+        continue;
+      }
+      const double x = data[i + 1].point.x, y = data[i + 1].point.y;
+      int j = i + data[i].header.length;
+      bool point = true, closed = false, drawn = false;
+      for (; j < path->num_data && data[j].header.type != CAIRO_PATH_MOVE_TO; j += data[j].header.length) {
+        if (data[j].header.type == CAIRO_PATH_CLOSE_PATH) {
+          closed = true;
+          continue;
+        }
+        drawn = true;
+        for (int k = 1; k < data[j].header.length; ++k)
+          point = point && data[j + k].point.x == x && data[j + k].point.y == y;
+      }
+      if (point && drawn && !closed) {
+        // The subpath's last segment ends a step further along x.
+        int lastEnd = i + data[i].header.length;
+        for (int k = lastEnd; k < j; k += data[k].header.length)
+          if (data[k].header.type != CAIRO_PATH_CLOSE_PATH) lastEnd = k + data[k].header.length;
+        data[lastEnd - 1].point.x += step;
+        changed = true;
+      }
+      i = j;
+    }
+    if (changed) {
+      cairo_path_t copy = *path;
+      copy.data = data.data();
+      cairo_new_path(FCairo);
+      cairo_append_path(FCairo, &copy);
+    }
+    cairo_path_destroy(path);
   }
 
   void EndSurface() {
