@@ -183,6 +183,11 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
     element->SaveStyleLike(FRoot, previous);
     previous = element;
     if (FRoot->GetCSA()->GetDisplay() == dpNone) continue;
+    // A text child whose conditions fail (a language not the user's) is
+    // not rendered, as an element outside a text is not.
+    if (!(element->EvaluateSystemLanguage() && element->EvaluateRequiredFeatures() &&
+          element->EvaluateRequiredExtensions()))
+      continue;
     if (FRoot->GetCSA()->GetAttribute(atTextAnchor)) FHasTextAnchor = true;
     int32_t path = aPath;
     bool excluded = aExcluded;
