@@ -26,14 +26,23 @@ bool HasOwnScheme(TSVGIriScheme scheme) {
   return scheme == isData || scheme == isHTTP || scheme == isHTTPS || scheme == isResource;
 }
 
+// The text without the white space around it: url( #a ), url(' #a') and
+// href=" #a " name #a, as browsers read them.
+std::string_view TrimSpace(std::string_view aText) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+  while (!aText.empty() && space(aText.front())) aText.remove_prefix(1);
+  while (!aText.empty() && space(aText.back())) aText.remove_suffix(1);
+  return aText;
+}
+
 }  // namespace
 
 TSVGIri TSVGIri::Create(std::string_view aUrl) {
-  TSVGStringParser parser(aUrl, false, true);
+  TSVGStringParser parser(TrimSpace(aUrl), false, true);
   TSVGIri result;
   std::string inner;
   if (parser.ReadUrl(inner)) {
-    TSVGStringParser innerParser(inner, false, true);
+    TSVGStringParser innerParser(TrimSpace(inner), false, true);
     return innerParser.ReadIri(result) ? result : Empty();
   }
   parser.SetPos(0);

@@ -125,6 +125,12 @@ TEST(Iri, CreateAndAsString) {
   EXPECT_EQ(wrapped.GetFragment(), "g");
   EXPECT_EQ(TSVGIri::Create(" url('dir/a b.svg') ").GetPath(), "dir/a b.svg");
   EXPECT_TRUE(TSVGIri::Create("none").IsEmpty());
+  // White space around the reference, inside or outside url( ), is no part
+  // of it.
+  for (const char* text : {"url( #g )", "url(' #g')", " #g ", "url(\t#g\n)"}) {
+    EXPECT_EQ(TSVGIri::Create(text).GetScheme(), isLocalFragment) << text;
+    EXPECT_EQ(TSVGIri::Create(text).GetFragment(), "g") << text;
+  }
 
   const TSVGIri http = TSVGIri::Create(isHTTP, "", "example.org", "", "", "/a.svg", "x");
   EXPECT_EQ(http.AsString(), "http://example.org/a.svg#x");
