@@ -316,7 +316,15 @@ void TSVGXMLDocument::StyleSheetCreate() {
       LogMsg(e.Message());
     }
   };
-  for (const RefPtr<ISVGStyle>& style : FStyleList) parse(style->GetText());
+  for (const RefPtr<ISVGStyle>& style : FStyleList) {
+    // A sheet in another language (type="text/x-foo") is not CSS; no type,
+    // or an empty one, means CSS.
+    if (style->HasAttribute("type")) {
+      const std::string type = style->GetAttribute("type");
+      if (!type.empty() && !SameTextNoCase(type, "text/css")) continue;
+    }
+    parse(style->GetText());
+  }
   for (const std::string& text : FStyleSheetExList) parse(text);
   sheet->CreateAttributeLists();
   FStyleSheet = sheet;

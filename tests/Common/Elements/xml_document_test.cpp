@@ -262,6 +262,13 @@ TEST_F(ElementsTest, StyleElementsFeedTheStyleSheet) {
   EXPECT_EQ(Doc->GetStyleSheet()->GetDeclarationList().size(), 3u);
 }
 
+// Only CSS feeds the sheet: no type, an empty one or text/css in any case.
+TEST_F(ElementsTest, StyleElementsOfAnotherLanguageAreSkipped) {
+  Load(std::string(kSvgOpen) + "<style type='text/x-foo'>.a{fill:red}</style><style type=''>.b{fill:blue}</style>"
+                               "<style type='Text/CSS'>.c{fill:green}</style><style>.d{fill:green}</style></svg>");
+  EXPECT_EQ(Doc->GetStyleSheet()->GetDeclarationList().size(), 3u);
+}
+
 // A font-face-uri element of the font library: it says its kind by its
 // element type, as every element class does.
 class TFontFaceUriElement : public TSVGElement, public virtual ISVGFontFaceUri {
