@@ -5,32 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/rtl/Unicode.h"
 #include "platform/vcl/Forms.h"
 #include "platform/widgets/Painters.h"
 
 namespace vekt::platform::vcl {
 
 namespace {
-
-std::string EncodeUtf8(uint32_t aCodePoint) {
-  std::string out;
-  if (aCodePoint < 0x80) {
-    out += static_cast<char>(aCodePoint);
-  } else if (aCodePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (aCodePoint >> 6));
-    out += static_cast<char>(0x80 | (aCodePoint & 0x3F));
-  } else if (aCodePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (aCodePoint >> 12));
-    out += static_cast<char>(0x80 | ((aCodePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (aCodePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (aCodePoint >> 18));
-    out += static_cast<char>(0x80 | ((aCodePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((aCodePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (aCodePoint & 0x3F));
-  }
-  return out;
-}
 
 widgets::TFaceState FaceState(const TControl& aControl, bool aFocused, bool aPressed = false) {
   return {aControl.GetEnabled(), aPressed, aFocused};
@@ -70,7 +51,11 @@ void TFocusControl::SetFocus() {
 void TFocusControl::WndProc(TMessage& aMessage) {
   switch (aMessage.Msg) {
     case WM_CHAR:
-      if (aMessage.WParam <= 0x10FFFF) CharTyped(EncodeUtf8(static_cast<uint32_t>(aMessage.WParam)));
+      if (aMessage.WParam <= 0x10FFFF) {
+        std::string text;
+        rtl::Utf8Append(text, static_cast<char32_t>(aMessage.WParam));
+        CharTyped(text);
+      }
       return;
     case CM_ENTER:
       DoEnter();

@@ -151,6 +151,20 @@ TEST_F(ImageListDialogX11, ShowsRenderedIconsAndTakesClicksAndTyping) {
   SendClick(*FDialog->eHeight, 5, 5);
   ASSERT_TRUE(PumpUntil([&] { return grid.GetColWidth(1) == 24; }));
   EXPECT_EQ(list->GetWidth(), 16);  // the edited list waits for Ok
+
+  // A combo box opens its list over the page; a click on a line chooses it.
+  pvcl::TComboBox& templates = *FDialog->cbTemplate;
+  SendClick(templates, 5, 5);
+  ASSERT_TRUE(PumpUntil([&] { return templates.GetDroppedDown(); }));
+  pvcl::TListBox& popup = *templates.GetPopup();
+  const pvcl::TRect line = popup.ItemRect(3);
+  SendClick(popup, line.Left + 5, line.Top + 3);
+  ASSERT_TRUE(PumpUntil([&] { return FDialog->lbResolutions->GetCount() == 4; }));
+  EXPECT_FALSE(templates.GetDroppedDown());
+  // A tab click shows its page.
+  const pvcl::TRect tab = FDialog->PageControl1->TabRect(FDialog->tsExport->GetPageIndex());
+  SendClick(*FDialog->PageControl1, tab.Left + 5, tab.Top + 5);
+  ASSERT_TRUE(PumpUntil([&] { return FDialog->PageControl1->GetActivePage() == FDialog->tsExport.get(); }));
 }
 
 }  // namespace
