@@ -15,6 +15,16 @@ namespace vekt::platform::vcl {
 
 namespace {
 
+// Text as cairo takes it: a sequence that is not UTF-8 (file names may be
+// any bytes) would put the cairo context into an error state that ends all
+// drawing on it, so such sequences become U+FFFD.
+std::string ValidUtf8(std::string_view aText) {
+  std::string out;
+  out.reserve(aText.size());
+  for (size_t pos = 0; pos < aText.size();) rtl::Utf8Append(out, rtl::Utf8Decode(aText, pos));
+  return out;
+}
+
 // A light theme for the system colours the controls use.
 TColor SystemColor(int aIndex) {
   switch (aIndex) {
@@ -295,7 +305,7 @@ TSize TCanvas::TextExtent(const std::string& aText) {
   cairo_font_extents_t font;
   cairo_font_extents(FContext, &font);
   cairo_text_extents_t text;
-  cairo_text_extents(FContext, aText.c_str(), &text);
+  cairo_text_extents(FContext, ValidUtf8(aText).c_str(), &text);
   cairo_restore(FContext);
   return {static_cast<int>(std::ceil(text.x_advance)), static_cast<int>(std::ceil(font.ascent + font.descent))};
 }
@@ -309,14 +319,14 @@ void TCanvas::TextOut(int aX, int aY, const std::string& aText) {
   cairo_font_extents(FContext, &font);
   if (FBrush.GetStyle() != bsClear) {
     cairo_text_extents_t text;
-    cairo_text_extents(FContext, aText.c_str(), &text);
+    cairo_text_extents(FContext, ValidUtf8(aText).c_str(), &text);
     SetSourceColor(FBrush.GetColor());
     cairo_rectangle(FContext, aX, aY, std::ceil(text.x_advance), std::ceil(font.ascent + font.descent));
     cairo_fill(FContext);
   }
   SetSourceColor(FFont.GetColor());
   cairo_move_to(FContext, aX, aY + font.ascent);
-  cairo_show_text(FContext, aText.c_str());
+  cairo_show_text(FContext, ValidUtf8(aText).c_str());
   cairo_restore(FContext);
   FPenPos = {aX + TextWidth(aText), aY};
   Changed();
@@ -337,7 +347,7 @@ void TCanvas::TextRect(const TRect& aRect, int aX, int aY, const std::string& aT
   cairo_font_extents(FContext, &font);
   SetSourceColor(FFont.GetColor());
   cairo_move_to(FContext, aX, aY + font.ascent);
-  cairo_show_text(FContext, aText.c_str());
+  cairo_show_text(FContext, ValidUtf8(aText).c_str());
   cairo_restore(FContext);
   Changed();
 }
@@ -350,7 +360,7 @@ void TCanvas::TextRect(TRect& aRect, std::string& aText, TTextFormat aFormat) {
   cairo_font_extents(FContext, &font);
   auto advance = [&](const std::string& aPiece) {
     cairo_text_extents_t text;
-    cairo_text_extents(FContext, aPiece.c_str(), &text);
+    cairo_text_extents(FContext, ValidUtf8(aPiece).c_str(), &text);
     return text.x_advance;
   };
   const double width = aRect.Right - aRect.Left;
@@ -429,7 +439,7 @@ void TCanvas::TextRect(TRect& aRect, std::string& aText, TTextFormat aFormat) {
     if (aFormat & tfCenter) x += (width - advance(line)) / 2;
     if (aFormat & tfRight) x = aRect.Right - advance(line);
     cairo_move_to(FContext, std::round(x), y + font.ascent);
-    cairo_show_text(FContext, line.c_str());
+    cairo_show_text(FContext, ValidUtf8(line).c_str());
     y += lineHeight;
   }
   cairo_restore(FContext);

@@ -40,14 +40,11 @@ rtl::RefPtr<vcl::TButton> MakeButton(vcl::TWinControl* aParent, int aLeft, int a
   return button;
 }
 
-// Combo box lines that change only when they differ, so an open list or a
-// choice is not disturbed by a refresh that changed nothing.
-void ShowLines(vcl::TComboBox& aBox, const std::vector<std::string>& aLines, int aIndex) {
-  if (aBox.GetItems() != aLines) aBox.SetItems(aLines);
-  aBox.SetItemIndex(aIndex);
-}
-
-void ShowLines(vcl::TListBox& aBox, const std::vector<std::string>& aLines, int aIndex) {
+// Combo and list box lines that change only when they differ, so an open
+// list or a scroll position is not disturbed by a refresh that changed
+// nothing.
+template <class TBox>
+void ShowLines(TBox& aBox, const std::vector<std::string>& aLines, int aIndex) {
   if (aBox.GetItems() != aLines) aBox.SetItems(aLines);
   aBox.SetItemIndex(aIndex);
 }

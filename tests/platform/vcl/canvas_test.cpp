@@ -149,3 +149,23 @@ TEST(VclCanvas, LockIsReentrantAndExcludesOtherThreads) {
   }).join();
   EXPECT_TRUE(other);
 }
+
+// Text that is not UTF-8 (a file name on disk may be any bytes) is drawn
+// with replacement characters; the canvas goes on drawing afterwards.
+TEST(VclCanvas, TextThatIsNotUtf8LeavesTheCanvasWorking) {
+  cairo_surface_t* surface = WhiteSurface(60, 20);
+  vcl::TCanvas canvas;
+  canvas.SetTarget(surface);
+  for (const std::string text : {std::string("bad\xFF"), std::string("cut\xC3"), std::string("a\0b", 3)}) {
+    EXPECT_GT(canvas.TextWidth(text), 0) << text;
+    canvas.Brush().SetStyle(vcl::bsClear);
+    canvas.TextOut(0, 0, text);
+    canvas.Brush().SetColor(vcl::clRed);
+    canvas.FillRect({40, 0, 60, 20});
+    EXPECT_EQ(PixelAt(surface, 50, 10), 0xFFFF0000u) << text;
+    canvas.Brush().SetColor(vcl::clWhite);
+    canvas.FillRect({40, 0, 60, 20});
+  }
+  canvas.ClearTarget();
+  cairo_surface_destroy(surface);
+}
