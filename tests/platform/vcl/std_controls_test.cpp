@@ -271,6 +271,27 @@ TEST_F(StdControls, PageControlsShowOnePageAndSkipHiddenTabs) {
   sheets.pop_back();  // a freed sheet leaves its control
 }
 
+TEST_F(StdControls, ASplitterResizesTheControlBeforeIt) {
+  auto side = Put<TPanel>(0, 0, 100, 300);
+  side->SetAlign(alLeft);
+  auto splitter = rtl::MakeRef<TSplitter>();
+  splitter->SetParent(FForm.get());
+  splitter->SetMinSize(40);
+  auto rest = Put<TPanel>(0, 0, 10, 10);
+  rest->SetAlign(alClient);
+  ASSERT_EQ(splitter->GetLeft(), 100);
+  EXPECT_EQ(splitter->FindControl(), side.get());
+  splitter->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(1, 50));
+  splitter->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(21, 50));
+  EXPECT_EQ(side->GetWidth(), 120);
+  EXPECT_EQ(rest->GetLeft(), 123);
+  splitter->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(-200, 50));
+  EXPECT_EQ(side->GetWidth(), 40);
+  splitter->Perform(WM_LBUTTONUP, 0, PointToLParam(-200, 50));
+  splitter->Perform(WM_MOUSEMOVE, 0, PointToLParam(30, 50));
+  EXPECT_EQ(side->GetWidth(), 40);
+}
+
 TEST_F(StdControls, AFormOfEveryControlPaintsItsParts) {
   auto check = Put<TCheckBox>(10, 10, 120, 17);
   check->SetCaption("Masked");
