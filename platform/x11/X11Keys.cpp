@@ -15,6 +15,8 @@ uint16_t VirtualKeyOf(unsigned long aKeySym) {
     case XK_KP_Enter: return 0x0D;
     case XK_Escape: return 0x1B;
     case XK_space: return 0x20;
+    case XK_Prior: return 0x21;
+    case XK_Next: return 0x22;
     case XK_End: return 0x23;
     case XK_Home: return 0x24;
     case XK_Left: return 0x25;

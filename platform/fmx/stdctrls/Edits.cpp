@@ -136,9 +136,15 @@ void TCustomEdit::Paint() {
   }
   TCanvasSaveState* state = canvas->SaveState();
   canvas->IntersectClipRect(inner);
+  // No character is narrower than about 2 units: the rest of a long line
+  // (a whole SVG document on one line) lies beyond the right edge and is
+  // not laid out.
+  const size_t shownChars = static_cast<size_t>((GetWidth() + FModel.GetScrollX()) / 2) + 2;
   for (int line = first; line < last; ++line) {
     const float y = top + static_cast<float>(line - first) * lineHeight;
-    PaintWidgetText(*canvas, GetFont(), {left, y, left + 1e6f, y + lineHeight}, std::string(FModel.GetLine(line)),
+    const std::string_view text = FModel.GetLine(line);
+    PaintWidgetText(*canvas, GetFont(), {left, y, left + 1e6f, y + lineHeight},
+                    std::string(text.substr(0, rtl::Utf8OffsetOfChar(text, shownChars))),
                     enabled ? theme.Text : theme.TextDisabled, TTextAlign::Leading, TTextAlign::Center);
   }
   canvas->RestoreState(state);

@@ -99,50 +99,39 @@ void TButton::Paint() {
   PaintText(GetLocalRect(), FText, TTextAlign::Center);
 }
 
-void TCheckBox::SetIsChecked(bool aValue) {
+void TCheckControl::SetIsChecked(bool aValue) {
   if (aValue == FIsChecked) return;
   FIsChecked = aValue;
   Repaint();
+  CheckedChanged();
   if (OnChange) OnChange(this);
 }
 
-void TCheckBox::Click() {
-  SetIsChecked(!FIsChecked);
-  TClickControl::Click();
-}
-
-namespace {
-
-TRectF BoxRect(const TControl& aControl) {
-  const float top = (aControl.GetHeight() - kBoxSize) / 2;
+TRectF TCheckControl::BoxRect() const {
+  const float top = (GetHeight() - kBoxSize) / 2;
   return {1, top, 1 + kBoxSize, top + kBoxSize};
 }
 
-TRectF CaptionRect(const TControl& aControl) {
-  return {kBoxSize + 6, 0, aControl.GetWidth(), aControl.GetHeight()};
-}
+TRectF TCheckControl::CaptionRect() const { return {kBoxSize + 6, 0, GetWidth(), GetHeight()}; }
 
-}  // namespace
+void TCheckBox::Click() {
+  SetIsChecked(!GetIsChecked());
+  TClickControl::Click();
+}
 
 void TCheckBox::Paint() {
   if (TNativeDrawing drawing(GetCanvas()); drawing)
-    widgets::PaintCheckBox(drawing.Context(), WidgetRect(BoxRect(*this)), FIsChecked, GetAbsoluteEnabled());
-  PaintText(CaptionRect(*this), FText, TTextAlign::Leading);
+    widgets::PaintCheckBox(drawing.Context(), WidgetRect(BoxRect()), GetIsChecked(), GetAbsoluteEnabled());
+  PaintText(CaptionRect(), FText, TTextAlign::Leading);
 }
 
-void TRadioButton::SetIsChecked(bool aValue) {
-  if (aValue == FIsChecked) return;
-  FIsChecked = aValue;
-  Repaint();
-  if (FIsChecked) {
-    if (TFmxObject* parent = GetParent()) {
-      for (int i = 0; i < parent->ChildrenCount(); ++i) {
-        auto* other = dynamic_cast<TRadioButton*>(parent->Child(i));
-        if (other && other != this && other->FGroupName == FGroupName) other->SetIsChecked(false);
-      }
-    }
+void TRadioButton::CheckedChanged() {
+  TFmxObject* parent = GetParent();
+  if (!GetIsChecked() || !parent) return;
+  for (int i = 0; i < parent->ChildrenCount(); ++i) {
+    auto* other = dynamic_cast<TRadioButton*>(parent->Child(i));
+    if (other && other != this && other->FGroupName == FGroupName) other->SetIsChecked(false);
   }
-  if (OnChange) OnChange(this);
 }
 
 void TRadioButton::Click() {
@@ -152,8 +141,8 @@ void TRadioButton::Click() {
 
 void TRadioButton::Paint() {
   if (TNativeDrawing drawing(GetCanvas()); drawing)
-    widgets::PaintRadioButton(drawing.Context(), WidgetRect(BoxRect(*this)), FIsChecked, GetAbsoluteEnabled());
-  PaintText(CaptionRect(*this), FText, TTextAlign::Leading);
+    widgets::PaintRadioButton(drawing.Context(), WidgetRect(BoxRect()), GetIsChecked(), GetAbsoluteEnabled());
+  PaintText(CaptionRect(), FText, TTextAlign::Leading);
 }
 
 TGroupBox::TGroupBox() { Padding().SetBounds(6, kGroupCaptionHeight + 4, 6, 6); }

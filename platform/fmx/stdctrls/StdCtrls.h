@@ -79,42 +79,49 @@ class TButton : public TClickControl {
   TModalResult FModalResult = mrNone;
 };
 
-// A click toggles IsChecked; every change of IsChecked, also one made in
-// code, raises OnChange.
-class TCheckBox : public TClickControl {
+// A click control with a checked state; every change of IsChecked, also
+// one made in code, raises OnChange.
+class TCheckControl : public TClickControl {
  public:
   bool GetIsChecked() const { return FIsChecked; }
   void SetIsChecked(bool aValue);
-  void Click() override;
 
   TNotifyEvent OnChange;
 
  protected:
   TSizeF GetDefaultSize() const override { return {120, 19}; }
-  void Paint() override;
+  // The state changed; runs before OnChange.
+  virtual void CheckedChanged() {}
+  // The box (or circle) at the left and the caption after it.
+  TRectF BoxRect() const;
+  TRectF CaptionRect() const;
 
  private:
   bool FIsChecked = false;
 };
 
-// A click checks it; checking one unchecks the others of its group name
-// among its siblings. A change raises OnChange.
-class TRadioButton : public TClickControl {
+// A click toggles IsChecked.
+class TCheckBox : public TCheckControl {
  public:
-  bool GetIsChecked() const { return FIsChecked; }
-  void SetIsChecked(bool aValue);
+  void Click() override;
+
+ protected:
+  void Paint() override;
+};
+
+// A click checks it; checking one unchecks the others of its group name
+// among its siblings.
+class TRadioButton : public TCheckControl {
+ public:
   const std::string& GetGroupName() const { return FGroupName; }
   void SetGroupName(const std::string& aValue) { FGroupName = aValue; }
   void Click() override;
 
-  TNotifyEvent OnChange;
-
  protected:
-  TSizeF GetDefaultSize() const override { return {120, 19}; }
+  void CheckedChanged() override;
   void Paint() override;
 
  private:
-  bool FIsChecked = false;
   std::string FGroupName;
 };
 

@@ -134,12 +134,13 @@ class TX11FormHost::TWindow {
         KeySym sym = NoSymbol;
         char buffer[8];
         XLookupString(const_cast<XKeyEvent*>(&aEvent.xkey), buffer, sizeof buffer, &sym, nullptr);
+        const rtl::TShiftState shift = ShiftFromState(aEvent.xkey.state);
         uint16_t key = x11::VirtualKeyOf(sym);
-        char32_t keyChar = x11::KeyCharOf(sym);
+        // With Ctrl or Alt held a key types nothing.
+        char32_t keyChar = shift & (rtl::ssCtrl | rtl::ssAlt) ? 0 : x11::KeyCharOf(sym);
         if (!key && !keyChar) break;
         // A typed character comes as a character, not also as its key.
         if (keyChar) key = 0;
-        const rtl::TShiftState shift = ShiftFromState(aEvent.xkey.state);
         Guarded([&] { form->KeyDown(key, keyChar, shift); });
         break;
       }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/vcl/Controls.h"
+#include "platform/x11/X11Keys.h"
 
 namespace vekt::platform::vcl {
 
@@ -27,29 +28,6 @@ uintptr_t KeysFromState(unsigned aState) {
   if (aState & Button2Mask) keys |= MK_MBUTTON;
   if (aState & Button3Mask) keys |= MK_RBUTTON;
   return keys;
-}
-
-// The virtual key of a key symbol; 0 for keys controls are not told of.
-uint16_t VirtualKey(KeySym aSym) {
-  if (aSym >= XK_a && aSym <= XK_z) return static_cast<uint16_t>('A' + (aSym - XK_a));
-  if ((aSym >= XK_A && aSym <= XK_Z) || (aSym >= XK_0 && aSym <= XK_9)) return static_cast<uint16_t>(aSym);
-  switch (aSym) {
-    case XK_BackSpace: return VK_BACK;
-    case XK_Tab: return VK_TAB;
-    case XK_Return: return VK_RETURN;
-    case XK_Escape: return VK_ESCAPE;
-    case XK_space: return VK_SPACE;
-    case XK_Left: return VK_LEFT;
-    case XK_Up: return VK_UP;
-    case XK_Right: return VK_RIGHT;
-    case XK_Down: return VK_DOWN;
-    case XK_Delete: return VK_DELETE;
-    case XK_Home: return VK_HOME;
-    case XK_End: return VK_END;
-    case XK_Prior: return VK_PRIOR;
-    case XK_Next: return VK_NEXT;
-    default: return 0;
-  }
 }
 
 class TX11WindowHost : public TWindowHost {
@@ -173,7 +151,7 @@ class TX11WindowHost : public TWindowHost {
         if (key.state & ShiftMask) shift |= rtl::ssShift;
         if (key.state & ControlMask) shift |= rtl::ssCtrl;
         if (key.state & Mod1Mask) shift |= rtl::ssAlt;
-        const uint16_t vk = VirtualKey(XLookupKeysym(&key, 0));
+        const uint16_t vk = x11::VirtualKeyOf(XLookupKeysym(&key, 0));
         if (vk) Send(WM_KEYDOWN, vk, static_cast<intptr_t>(shift));
         // The character the key types (Latin-1 through XLookupString, the
         // keysym's Unicode value beyond it), unless Ctrl or Alt is held.

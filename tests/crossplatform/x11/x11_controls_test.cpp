@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "Common/Elements/AnimationTimer.h"
-#include "RequiredInputs.h"
 #include "crossplatform/ControlFMX.h"
 #include "tests/crossplatform/ControlTestSupport.h"
 #include "crossplatform/ElementsFMX.h"
 #include "crossplatform/ImageFMX.h"
-#include "platform/fmx/x11/X11FormHost.h"
-
-// Last: Xlib defines names (None, Bool) the toolkit uses.
-#include <X11/Xlib.h>
-
-#include "X11Capture.h"
+#include "tests/crossplatform/x11/X11FormFixture.h"
 
 namespace vekt {
 namespace {
@@ -34,51 +28,7 @@ const char* const kDrawing =
     R"x(<rect width="100" height="60" fill="url(#g)"/><circle cx="50" cy="30" r="22" fill="#c03" stroke="#00f" stroke-width="3"/>)x"
     R"(<text x="6" y="56" font-size="12" fill="#000">Vekt</text></svg>)";
 
-class X11Controls : public testing::Test {
- protected:
-  void SetUp() override {
-    auto display = x11::TX11Display::Open();
-    if (!display) VEKT_MISSING_INPUT("no X display (run under xvfb-run)");
-    FLoop = std::make_unique<x11::TX11EventLoop>(std::move(display));
-    FHost = std::make_unique<fmx::TX11FormHost>(*FLoop);
-  }
-  void TearDown() override {
-    FHost.reset();
-    FLoop.reset();
-  }
-  // Runs the loop until aPred holds; false after 30 s.
-  template <class Pred>
-  bool PumpUntil(Pred aPred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!aPred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      FHost->ProcessEvents(20);
-    }
-    return true;
-  }
-  std::vector<uint32_t> Capture(fmx::TCustomForm& aForm, int aWidth, int aHeight) {
-    return testing_support::CaptureWindow(FLoop->GetDisplay(), FHost->GetHandle(aForm), aWidth, aHeight);
-  }
-  void Click(fmx::TCustomForm& aForm, int aX, int aY) {
-    Display* display = FLoop->GetDisplay().GetDisplay();
-    const Window window = static_cast<Window>(FHost->GetHandle(aForm));
-    for (int type : {ButtonPress, ButtonRelease}) {
-      XEvent event{};
-      event.xbutton.type = type;
-      event.xbutton.display = display;
-      event.xbutton.window = window;
-      event.xbutton.x = aX;
-      event.xbutton.y = aY;
-      event.xbutton.button = Button1;
-      event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-      event.xbutton.same_screen = True;
-      XSendEvent(display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-    }
-    XFlush(display);
-  }
-  std::unique_ptr<x11::TX11EventLoop> FLoop;
-  std::unique_ptr<fmx::TX11FormHost> FHost;
-};
+using X11Controls = testing_support::TX11FormFixture;
 
 // The form's headless picture as 0x00RRGGBB (the form's fill is opaque).
 std::vector<uint32_t> Headless(fmx::TCustomForm& aForm) {

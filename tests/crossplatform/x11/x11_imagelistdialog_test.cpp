@@ -5,63 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "RequiredInputs.h"
 #include "tests/crossplatform/ImageListDialog/DialogTestSupport.h"
-#include "platform/fmx/x11/X11FormHost.h"
+#include "tests/crossplatform/x11/X11FormFixture.h"
 
-// Last: Xlib defines names (None, Bool) the toolkit uses.
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
-
-#include "X11Capture.h"
 
 namespace vekt {
 namespace {
 
-namespace x11 = platform::x11;
 using namespace dialog_test;
 
-class X11ImageListDialog : public testing::Test {
+class X11ImageListDialog : public testing_support::TX11FormFixture {
  protected:
-  void SetUp() override {
-    auto display = x11::TX11Display::Open();
-    if (!display) VEKT_MISSING_INPUT("no X display (run under xvfb-run)");
-    FLoop = std::make_unique<x11::TX11EventLoop>(std::move(display));
-    FHost = std::make_unique<ui::TX11FormHost>(*FLoop);
-  }
-  void TearDown() override {
-    FHost.reset();
-    FLoop.reset();
-  }
-  // Runs the loop until aPred holds; false after 30 s.
-  template <class Pred>
-  bool PumpUntil(Pred aPred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!aPred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      FHost->ProcessEvents(20);
-    }
-    return true;
-  }
-  Display* XDisplay() { return FLoop->GetDisplay().GetDisplay(); }
-  Window WindowOf(ui::TCustomForm& aForm) { return static_cast<Window>(FHost->GetHandle(aForm)); }
   // A left click at the middle of a control, sent to its form's window.
   void Click(ui::TControl& aControl) {
     const ui::TPointF p = aControl.LocalToAbsolute({aControl.GetWidth() / 2, aControl.GetHeight() / 2});
-    const Window window = WindowOf(*dynamic_cast<ui::TCustomForm*>(aControl.GetScene()));
-    for (int type : {ButtonPress, ButtonRelease}) {
-      XEvent event{};
-      event.xbutton.type = type;
-      event.xbutton.display = XDisplay();
-      event.xbutton.window = window;
-      event.xbutton.x = int(p.X);
-      event.xbutton.y = int(p.Y);
-      event.xbutton.button = Button1;
-      event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-      event.xbutton.same_screen = True;
-      XSendEvent(XDisplay(), window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-    }
-    XFlush(XDisplay());
+    TX11FormFixture::Click(*dynamic_cast<ui::TCustomForm*>(aControl.GetScene()), int(p.X), int(p.Y));
   }
   void Key(ui::TCustomForm& aForm, KeySym aSym) {
     XEvent event{};
@@ -73,9 +32,6 @@ class X11ImageListDialog : public testing::Test {
     XSendEvent(XDisplay(), event.xkey.window, False, KeyPressMask, &event);
     XFlush(XDisplay());
   }
-
-  std::unique_ptr<x11::TX11EventLoop> FLoop;
-  std::unique_ptr<ui::TX11FormHost> FHost;
 };
 
 // The dialog of a list of 3 items in 2 styles shows each item's icon in
@@ -96,7 +52,7 @@ TEST_F(X11ImageListDialog, ShowsIconsAndTakesClicksAndTypedText) {
   };
   const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
   auto iconsShown = [&] {
-    grab = testing_support::CaptureWindow(FLoop->GetDisplay(), WindowOf(*dialog), width, height);
+    grab = Capture(*dialog, width, height);
     if (grab.size() != size_t(width) * size_t(height)) return false;
     for (int row = 0; row < 3; ++row)
       for (int col = 1; col <= 2; ++col) {

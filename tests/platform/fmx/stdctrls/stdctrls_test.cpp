@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CpuTime.h"
 #include "FmxTestSupport.h"
 #include "platform/fmx/Forms.h"
 #include "platform/fmx/stdctrls/Edits.h"
@@ -217,6 +218,13 @@ TEST(FmxStdCtrls, MemoBreaksLinesOnEnterAndMovesBetweenThem) {
   EXPECT_EQ(memo->GetLines().Count(), 3);
   memo->SetText("");
   EXPECT_EQ(memo->GetLines().Count(), 0);
+
+  // A whole document on one line: only what shows is laid out.
+  memo->SetText(std::string(1000000, 'x'));
+  testing_support::TCpuStopwatch watch;
+  TBitmap bitmap;
+  form.PaintTo(bitmap);
+  EXPECT_LT(watch.Seconds(), 2.0);
 }
 
 TEST(FmxStdCtrls, ListBoxChoosesByClickAndKeys) {
