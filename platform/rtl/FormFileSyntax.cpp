@@ -110,6 +110,8 @@ bool ParseNumber(const std::string& aText, T& aValue) {
 
 }  // namespace
 
+TFormValue::TFormValue(TFormValueKind aKind, std::string aText) : FKind(aKind), FText(std::move(aText)) {}
+
 int64_t TFormValue::AsInteger() const {
   int64_t value = 0;
   if (FKind != TFormValueKind::vkNumber || !ParseNumber(FText, value)) InvalidValue();

@@ -69,7 +69,9 @@ class TFormValue {
   friend bool operator==(const TFormValue& aLeft, const TFormValue& aRight);
 
  private:
-  TFormValue(TFormValueKind aKind, std::string aText) : FKind(aKind), FText(std::move(aText)) {}
+  // Out of line: TFormObject is incomplete here, and a constructor defined
+  // in the class would need its vector's destructor.
+  TFormValue(TFormValueKind aKind, std::string aText);
   friend class TFormParser;
 
   TFormValueKind FKind;
