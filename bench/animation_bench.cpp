@@ -1,14 +1,20 @@
 // A document of 1,000 animated elements (animate, animateColor,
 // animateTransform, animateMotion and set) stepped 600 frames of 1/60 s,
 // the way the animation timer steps a root: frames per second for the
-// stepping alone and for stepping plus drawing each frame at 500 x 500.
+// stepping alone and for stepping plus drawing each frame at 500 x 500, and
+// the same in a desktop control.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "Common/Package.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
 #include "tests/Common/Elements/test_root.h"
+#include "windows/Controls/Control.h"
+#include "windows/Package.h"
 #include "windows/Render/ContextD2DWic.h"
 
 namespace {
@@ -96,6 +102,83 @@ void BM_AnimationStepAndDraw(benchmark::State& aState) {
       benchmark::Counter(static_cast<double>(kFrames) * aState.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AnimationStepAndDraw)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The same document in a 500 x 500 desktop control on a headless form,
+// stepped as the timer steps its root. Frames only mark a repaint here, so
+// each frame's step and paint are timed apart; the paint renders into the
+// control's buffer and copies it onto the form. "copy_ms" is what painting
+// the unchanged control costs (the buffer copy and the form's background),
+// "render_ms" the rest of a frame's paint.
+class TBenchControl : public vcl::TVektControl {
+ public:
+  void Repaint() override { FView.SetNeedsRepaint(true); }
+};
+
+struct TDesktopControl {
+  RefPtr<platform::vcl::TForm> Form;
+  RefPtr<TBenchControl> Control;
+  ISVGAnimationTimerTarget* Target = nullptr;
+
+  TDesktopControl() {
+    vcl::InitializePackage();
+    Form = MakeRef<platform::vcl::TForm>();
+    Form->SetBounds(0, 0, 520, 520);
+    Form->HandleNeeded();
+    Control = MakeRef<TBenchControl>();
+    Control->SetBounds(0, 0, 500, 500);
+    Control->SetParent(Form.get());
+    platform::rtl::TStringList lines;
+    lines.SetText(Document());
+    Control->SetSVGLines(lines);
+    Paint();
+    Target = dynamic_cast<ISVGAnimationTimerTarget*>(Control->GetSVGRoot().get());
+    Target->DoAnimationTimerStart();
+  }
+  void Paint() {
+    Control->Invalidate();
+    platform::vcl::Application().PaintInvalidWindows();
+  }
+};
+
+double Seconds(std::chrono::steady_clock::duration aDuration) {
+  return std::chrono::duration<double>(aDuration).count();
+}
+
+void BM_DesktopControlFrames(benchmark::State& aState) {
+  using Clock = std::chrono::steady_clock;
+  double step = 0, paint = 0, copy = 0;
+  int frames = 0;
+  for (auto _ : aState) {
+    aState.PauseTiming();
+    TDesktopControl desktop;
+    aState.ResumeTiming();
+    for (int frame = 1; frame <= kFrames; ++frame) {
+      const Clock::time_point t0 = Clock::now();
+      desktop.Target->DoAnimationAdvanceFrame(kFrameMs);
+      const Clock::time_point t1 = Clock::now();
+      desktop.Paint();
+      const Clock::time_point t2 = Clock::now();
+      desktop.Paint();  // nothing changed: the buffer is copied only
+      const Clock::time_point t3 = Clock::now();
+      step += Seconds(t1 - t0);
+      paint += Seconds(t2 - t1);
+      copy += Seconds(t3 - t2);
+      ++frames;
+    }
+  }
+  aState.counters["fps"] = frames / (step + paint);
+  aState.counters["step_ms"] = 1e3 * step / frames;
+  aState.counters["render_ms"] = 1e3 * (paint - copy) / frames;
+  aState.counters["copy_ms"] = 1e3 * copy / frames;
+}
+BENCHMARK(BM_DesktopControlFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Painting the control when nothing changed: microseconds per paint.
+void BM_DesktopControlUnchangedPaint(benchmark::State& aState) {
+  TDesktopControl desktop;
+  for (auto _ : aState) desktop.Paint();
+}
+BENCHMARK(BM_DesktopControlUnchangedPaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
