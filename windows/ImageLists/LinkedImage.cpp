@@ -44,7 +44,8 @@ void TVektCustomLinkedImage::ParseSVG() {
   // Only a list with sources of its own can build an image's document.
   auto* list = dynamic_cast<TVektCustomImageList*>(FImages);
   if (list && FImageIndex >= 0 && FImageIndex < list->GetCount()) list->ParseSVG(FImageIndex, root.get());
-  DoAfterParse();
+  // Shows the element RootID names and raises OnAfterParse.
+  FView.DoAfterParse();
 }
 
 void TVektCustomLinkedImage::SVGImageListEvent(TSVGImageListEvent aEvent, int /*aIndex*/) {
