@@ -100,6 +100,12 @@ void TSVGControlEditor::ExecuteVerb(int aIndex) {
   }
 }
 
+ide::TComponentEditorFactory SVGControlEditorFactory() {
+  return [](rtl::TComponent* aComponent, ide::IDesigner* aDesigner) {
+    return std::unique_ptr<ide::TComponentEditor>(new TSVGControlEditor(aComponent, aDesigner));
+  };
+}
+
 void TSVGImageListEditor::ExecuteVerb(int aIndex) {
   if (aIndex != 0) return;
   rtl::TComponent* list = Component();

@@ -11,6 +11,7 @@
 // a fake. Without a hook the verbs that need it do nothing.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,5 +101,50 @@ class TSVGImageListEditor : public platform::ide::TComponentEditor {
  private:
   TClasses FClasses;
 };
+
+// The factories a package registers. T is a control class with the view's
+// "FileName" and "RootID" and its element index; TList and TLinked are the
+// package's image-list classes.
+template <class T>
+platform::ide::TPropertyEditorFactory SVGFileNamePropertyFactory() {
+  return [](platform::ide::IDesigner* aDesigner,
+            platform::rtl::TComponent* aComponent) -> std::unique_ptr<platform::ide::TPropertyEditor> {
+    T* control = dynamic_cast<T*>(aComponent);
+    if (!control) return nullptr;
+    return std::make_unique<TSVGFileNameProperty>(
+        aDesigner, aComponent,
+        platform::ide::TStringPropertyAccess{[control] { return control->GetFilename(); },
+                                             [control](const std::string& aValue) { control->SetFilename(aValue); }});
+  };
+}
+
+template <class T>
+platform::ide::TPropertyEditorFactory SVGIDPropertyFactory() {
+  return [](platform::ide::IDesigner* aDesigner,
+            platform::rtl::TComponent* aComponent) -> std::unique_ptr<platform::ide::TPropertyEditor> {
+    T* control = dynamic_cast<T*>(aComponent);
+    if (!control) return nullptr;
+    return std::make_unique<TSVGIDProperty>(
+        aDesigner, aComponent,
+        platform::ide::TStringPropertyAccess{[control] { return control->GetRootID(); },
+                                             [control](const std::string& aValue) { control->SetRootID(aValue); }},
+        [control](platform::rtl::TComponent*) { return control->GetElementIndex(); });
+  };
+}
+
+platform::ide::TComponentEditorFactory SVGControlEditorFactory();
+
+template <class TList, class TLinked>
+platform::ide::TComponentEditorFactory SVGImageListEditorFactory(const std::string& aPackage) {
+  return [aPackage](platform::rtl::TComponent* aComponent, platform::ide::IDesigner* aDesigner) {
+    TSVGImageListEditor::TClasses classes{
+        aPackage,
+        {"TVektImageList",
+         [](const platform::rtl::TComponent* aList) { return dynamic_cast<const TList*>(aList) != nullptr; }},
+        [](const platform::rtl::TComponent* aList) { return dynamic_cast<const TLinked*>(aList) != nullptr; }};
+    return std::unique_ptr<platform::ide::TComponentEditor>(
+        new TSVGImageListEditor(aComponent, aDesigner, std::move(classes)));
+  };
+}
 
 }  // namespace vekt

@@ -513,6 +513,28 @@ void TSVGImageListEditorCore::GridRowMoved(int aFromRow, int aToRow) {
   FAdaptor.EndUpdate();
 }
 
+void TSVGImageListEditorCore::GridMouseDown(double aX, double aY) {
+  FGridMouseDownX = aX;
+  FGridMouseDownY = aY;
+  FGridDragging = false;
+}
+
+bool TSVGImageListEditorCore::GridMouseMove(double aX, double aY, bool aLeftHeld, int aCol, int aRow) {
+  if (!aLeftHeld || FGridDragging || !HasItemList()) return false;
+  if (std::abs(aX - FGridMouseDownX) <= 2 && std::abs(aY - FGridMouseDownY) <= 2) return false;
+  const int item = aRow - RowOffset();
+  if (item < 0 || item >= FAdaptor.SVGCount() || CellIndex(aCol, aRow) < 0) return false;
+  FGridDragging = true;
+  FGridDragRow = aRow;
+  return true;
+}
+
+void TSVGImageListEditorCore::GridDragDrop(int aRow) {
+  if (!FGridDragging) return;
+  FGridDragging = false;
+  GridRowMoved(FGridDragRow, aRow);
+}
+
 std::vector<TSVGEditorPreviewEntry> TSVGImageListEditorCore::PreviewLayout() const {
   std::vector<TSVGEditorPreviewEntry> entries;
   const int index = CurBitmapIndex();

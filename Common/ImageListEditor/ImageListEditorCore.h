@@ -212,6 +212,15 @@ class TSVGImageListEditorCore : private ISVGEditorListEvents {
   // A row dragged from aFromRow to aToRow (grid rows): the item moves and
   // every image renders again.
   void GridRowMoved(int aFromRow, int aToRow);
+  // Dragging a row with the mouse (a grid without row moving of its own):
+  // the left button goes down at a point; a move with the button held more
+  // than 2 units away from it, over an image cell of an item's row, starts
+  // a drag of that row (GridMouseMove answers true: the dialog starts its
+  // drag); the drop on a row moves the dragged item there.
+  void GridMouseDown(double aX, double aY);
+  bool GridMouseMove(double aX, double aY, bool aLeftHeld, int aCol, int aRow);
+  bool GridDragging() const { return FGridDragging; }
+  void GridDragDrop(int aRow);
   TSVGEditorGridLayout GridLayout() const;
   // The image index of a cell, -1 in the header row or number column.
   int CellIndex(int aCol, int aRow) const;
@@ -337,6 +346,9 @@ class TSVGImageListEditorCore : private ISVGEditorListEvents {
   TSVGEditorPage FActivePage = TSVGEditorPage::Bitmaps;
   int FCurCol = 1;
   int FCurRow = 0;
+  double FGridMouseDownX = 0, FGridMouseDownY = 0;
+  bool FGridDragging = false;
+  int FGridDragRow = -1;
 
   TSVGEditorEnabled FEnabled;
   TSVGEditorSettings FSettings;

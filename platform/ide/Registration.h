@@ -38,6 +38,13 @@ struct TComponentClass {
   std::string Package;
 };
 
+// The palette class of a component class T made by CreateComponent.
+template <class T>
+TComponentClass ComponentClassOf(std::string aClassName) {
+  return {std::move(aClassName),
+          [](rtl::TComponent* aOwner) { return rtl::RefPtr<rtl::TComponent>(rtl::CreateComponent<T>(aOwner).get()); }};
+}
+
 struct TComponentRegistration {
   std::string Page;
   TComponentClass ComponentClass;

@@ -45,6 +45,9 @@ class Design : public ::testing::Test {
     ide::ClearRegistrations();
     vcl::Register();
     fmx::Register();
+    // The tests show fake dialogs of their own.
+    SetImageListDialog(vcl::PackageName(), {});
+    SetImageListDialog(fmx::PackageName(), {});
   }
   void TearDown() override {
     SetSVGFileChooser({});

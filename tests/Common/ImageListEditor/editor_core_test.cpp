@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "EditorTestSupport.h"
@@ -376,6 +377,21 @@ TEST_P(ImageListEditor, DraggedRowMovesTheItem) {
   editor.Core.GridRowMoved(Offset(), 5 + Offset());  // outside: nothing
   EXPECT_EQ(editor.Adaptor->SVGName(0), "Icon1");
   EXPECT_EQ(editor.Adaptor->Count(), 3);
+
+  // With the mouse: a drag starts only past 2 units, over an item's image.
+  editor.Core.GridMouseDown(20, 20);
+  EXPECT_FALSE(editor.Core.GridMouseMove(22, 18, true, 1, Offset()));
+  EXPECT_FALSE(editor.Core.GridMouseMove(30, 20, false, 1, Offset()));
+  EXPECT_FALSE(editor.Core.GridMouseMove(30, 20, true, 0, Offset()));
+  EXPECT_FALSE(editor.Core.GridMouseMove(30, 20, true, 1, 3 + Offset()));
+  EXPECT_TRUE(editor.Core.GridMouseMove(30, 20, true, 1, Offset()));
+  EXPECT_TRUE(editor.Core.GridDragging());
+  editor.Core.GridDragDrop(2 + Offset());
+  EXPECT_FALSE(editor.Core.GridDragging());
+  EXPECT_EQ(editor.Adaptor->SVGName(0), "Icon2");
+  EXPECT_EQ(editor.Adaptor->SVGName(2), "Icon1");
+  editor.Core.GridDragDrop(Offset());  // no drag: nothing
+  EXPECT_EQ(editor.Adaptor->SVGName(0), "Icon2");
 }
 
 TEST_P(ImageListEditor, StylesListTheEntitiesTheItemsDeclare) {
@@ -449,6 +465,26 @@ TEST_P(ImageListEditor, ExportNamePreviewFollowsTheCurrentImage) {
   editor.Core.ExportImageTypeSelect(svg);
   EXPECT_EQ(editor.Core.ExportNamePreview(), "Disabled_Home.svg");
   EXPECT_EQ(editor.Core.ProgressMessage(psRender, 3, 16, 16, ""), "Render image: 3 width: 16 height: 16 ");
+}
+
+TEST_P(ImageListEditor, ExportWritesTheWorkingCopyIntoTheChosenFolder) {
+  testing_support::TTempFolder folder("vekt-editor-");
+  auto list = Side().MakeList(2, 0, 16);
+  TEditor editor(Side());
+  editor.Core.AssignFromImageList(list.get());
+  EXPECT_THROW(editor.Core.ExportClick(), platform::rtl::Exception);  // no folder yet
+  const std::string target = folder.File("");
+  editor.Core.Choosers.SelectFolder = [&](const std::string& aCaption, std::string& aFolder) {
+    EXPECT_EQ(aCaption, "Select a directory");
+    aFolder = target;
+    return true;
+  };
+  editor.Core.ExportFolderSelectClick();
+  EXPECT_EQ(editor.Core.Settings().ExportFolder, target);
+  editor.Core.ExportClick();
+  for (const char* name : {"Icon0_16x16.png", "Icon1_16x16.png"})
+    EXPECT_TRUE(std::filesystem::exists(folder.File(name))) << name;
+  EXPECT_EQ(editor.Core.ProgressText().rfind("Render image: ", 0), 0u) << editor.Core.ProgressText();
 }
 
 TEST_P(ImageListEditor, ControlsFilledByTheEditorDoNotWriteBack) {
