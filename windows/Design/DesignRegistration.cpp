@@ -7,6 +7,7 @@
 #include "windows/Controls/Image.h"
 #include "windows/Controls/WinControl.h"
 #include "windows/ImageLists/ImageListVCL.h"
+#include "windows/ImageLists/LinkedImage.h"
 #include "windows/Package.h"
 
 namespace vekt::vcl {
@@ -41,7 +42,8 @@ void Register() {
                            ide::ComponentClassOf<TVektWinControl>("TVektWinControl"),
                            ide::ComponentClassOf<TVektImage>("TVektImage"),
                            ide::ComponentClassOf<TVektImageList>("TVektImageList"),
-                           ide::ComponentClassOf<TVektLinkedImageList>("TVektLinkedImageList")});
+                           ide::ComponentClassOf<TVektLinkedImageList>("TVektLinkedImageList"),
+                           ide::ComponentClassOf<TVektLinkedImage>("TVektLinkedImage")});
 }
 
 }  // namespace vekt::vcl

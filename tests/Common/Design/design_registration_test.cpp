@@ -94,7 +94,8 @@ TEST_F(Design, BothPackagesRegisterInOrderSideBySide) {
     palette.push_back(r.ComponentClass.Package + " " + r.Page + " " + r.ComponentClass.ClassName);
   const std::vector<std::string> expectedPalette = {
       "VektVcl Vekt TVektControl",        "VektVcl Vekt TVektWinControl",      "VektVcl Vekt TVektImage",
-      "VektVcl Vekt TVektImageList",      "VektVcl Vekt TVektLinkedImageList", "VektFmx Vekt TVektControl",
+      "VektVcl Vekt TVektImageList",      "VektVcl Vekt TVektLinkedImageList", "VektVcl Vekt TVektLinkedImage",
+      "VektFmx Vekt TVektControl",
       "VektFmx Vekt TVektImage",          "VektFmx Vekt TVektImageList",       "VektFmx Vekt TVektLinkedImageList",
       "VektFmx Vekt TVektLinkedImage",
   };
