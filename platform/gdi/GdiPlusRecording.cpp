@@ -171,8 +171,21 @@ void Graphics::RecordClear(const Color& aColor) {
   // Cleared to nothing before anything was drawn: the file's white paper.
   if (aColor.GetA() == 0 && FMetafile->Items().empty()) return;
   TEmfItem item;
-  item.IsPicture = true;
   item.Bounds = DeviceClipBox();
+  const TEmfBox& box = item.Bounds;
+  const bool inRange = std::max({std::abs(double(box.Left)), std::abs(double(box.Top)), std::abs(double(box.Right)),
+                                 std::abs(double(box.Bottom))}) <= kMaxPathCoordinate;
+  // An opaque colour over a clip of one rectangle fills that rectangle.
+  if (aColor.GetA() == 255 && inRange && !box.IsEmpty() && InsideClip(box)) {
+    item.Color = aColor.GetValue() & 0xFFFFFFu;
+    const auto left = static_cast<float>(box.Left), top = static_cast<float>(box.Top);
+    const auto right = static_cast<float>(box.Right), bottom = static_cast<float>(box.Bottom);
+    item.Points = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    item.Types = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,
+                  PathPointTypeLine | PathPointTypeCloseSubpath};
+  } else {
+    item.IsPicture = true;
+  }
   FMetafile->AddItem(std::move(item));
 }
 

@@ -235,6 +235,14 @@ TEST(GPMetafile, WhatPathsCannotHoldIsABitmapOfItsArea) {
          Solid(aRC, 0xFF0000FF);
          aRC.FillRect(TSVGRect::Create(50, 30, 70, 50));
        }, 2, 1, {19, 19, 60, 40}},
+      {"opaque clear: a rectangle", [](TSVGContextGP& aRC) {
+         aRC.PushClipRect(TSVGRect::Create(10, 10, 30, 30));
+         aRC.Clear(0xFF00FF00);
+         aRC.PopClipRect();
+         aRC.PushClipRect(TSVGRect::Create(50, 50, 70, 70));
+         aRC.Clear(0x80FF0000);  // translucent: a picture
+         aRC.PopClipRect();
+       }, 1, 1, {50, 50, 69, 69}},
       {"pictures past twice the frame: one bitmap", [](TSVGContextGP& aRC) {
          Solid(aRC, 0xFF000000);
          aRC.FillRect(TSVGRect::Create(10, 10, 20, 20));
