@@ -114,7 +114,13 @@ TSVGAttrDataType TSVGMarker::AttributeDataType(const std::string& aAttributeName
 
 bool TSVGMarker::GetClipping(ISVGRoot* aRoot) {
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
-  if (!csa->GetAttribute(atOverflow)) return true;
+  if (!csa->GetAttribute(atOverflow)) {
+    // A marker that says nothing clips. One whose overflow="inherit" meets a
+    // parent without an overflow of its own takes the initial value,
+    // visible.
+    RefPtr<ISVGAttribute> own;
+    return !(TryGetAttribute("overflow", own) && own->GetInherit());
+  }
   const TSVGOverflow overflow = csa->GetOverflow();
   return overflow == ofHidden || overflow == ofScroll;
 }

@@ -495,6 +495,8 @@ TEST_F(MaskingTest, MarkerClipsToItsViewportAndZeroSizesDrawNothing) {
   const TCase cases[] = {
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5'>", 0},
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5' overflow='visible'>", 255},
+      // Inherited from a parent without one: the initial value, visible.
+      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5' overflow='inherit'>", 255},
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='0'>", 0},
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='-5' overflow='visible'>", 0},
       {"<marker id='m' markerUnits='userSpaceOnUse' viewBox='0 0 0 10' overflow='visible'>", 0},
