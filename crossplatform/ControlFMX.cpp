@@ -6,6 +6,8 @@
 
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/DocumentComponent.h"
+#include "Common/Elements/ViewProperties.h"
 #include "crossplatform/ElementsFMX.h"
 #include "crossplatform/Render/FmxConvert.h"
 #include "platform/fmx/Forms.h"
@@ -440,6 +442,53 @@ void TVektBaseControl::MouseUp(TMouseButton aButton, TShiftState aShift, float a
   const TSVGPoint screen = ScreenPoint(aX, aY);
   if (FView->MouseUp(aButton, aShift, aX, aY, screen.X, screen.Y)) return;
   TControl::MouseUp(aButton, aShift, aX, aY);
+}
+
+// ---------------------------------------------------------------------------
+// Form files
+
+void TVektBaseControl::PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) {
+  TControl::PublishProperties(aPublisher);
+  fmx::TBounds* padding = FPadding.get();
+  aPublisher.Double("Padding.Left", padding->Left(), 0.0,
+                    [padding](double aValue) { padding->SetLeft(fmx::ToSingle(aValue)); });
+  aPublisher.Double("Padding.Top", padding->Top(), 0.0,
+                    [padding](double aValue) { padding->SetTop(fmx::ToSingle(aValue)); });
+  aPublisher.Double("Padding.Right", padding->Right(), 0.0,
+                    [padding](double aValue) { padding->SetRight(fmx::ToSingle(aValue)); });
+  aPublisher.Double("Padding.Bottom", padding->Bottom(), 0.0,
+                    [padding](double aValue) { padding->SetBottom(fmx::ToSingle(aValue)); });
+  PublishViewSettings(aPublisher, *FView, FDefaultAutoviewBox, FDefaultClipping,
+                      [this](TSVGRenderOptions aValue) { SetRenderOptions(aValue); });
+}
+
+void TVektBaseControl::PublishSource(platform::rtl::TPropertyPublisher& aPublisher, std::string_view aFilenameName) {
+  aPublisher.String("AnimationTimer", FAnimationTimer ? FAnimationTimer->GetName() : std::string(), "",
+                    [this](std::string aValue) { FAnimationTimerName = std::move(aValue); });
+  aPublisher.String(aFilenameName, FView->GetFilename(), "", [this](std::string aValue) { SetFilename(aValue); });
+  aPublisher.Boolean("HideDesignRect", FHideDesignRect, false, [this](bool aValue) { SetHideDesignRect(aValue); });
+  TVektCustomDoc* doc = FView->GetSVGDoc();
+  aPublisher.String("SVGDoc", doc ? doc->GetName() : std::string(), "",
+                    [this](std::string aValue) { FSVGDocName = std::move(aValue); });
+}
+
+void TVektBaseControl::DefineSource(platform::rtl::TFiler& aFiler) {
+  const auto* ancestor = dynamic_cast<const TVektBaseControl*>(aFiler.GetAncestor());
+  DefineSVGComp(aFiler, *FView, ancestor ? ancestor->FView.get() : nullptr);
+}
+
+TComponent* TVektBaseControl::FindSibling(const std::string& aName) const {
+  TComponent* owner = GetOwner();
+  return owner && !aName.empty() ? owner->FindComponent(aName) : nullptr;
+}
+
+void TVektBaseControl::Loaded() {
+  if (!FAnimationTimerName.empty())
+    SetAnimationTimer(dynamic_cast<TVektCustomAnimationTimer*>(FindSibling(FAnimationTimerName)));
+  if (!FSVGDocName.empty()) SetSVGDoc(dynamic_cast<TVektCustomDoc*>(FindSibling(FSVGDocName)));
+  FAnimationTimerName.clear();
+  FSVGDocName.clear();
+  TControl::Loaded();
 }
 
 // ---------------------------------------------------------------------------

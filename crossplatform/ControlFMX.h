@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Common/Core/IntfRoot.h"
 #include "Common/Elements/AnimationTimer.h"
@@ -46,6 +47,14 @@ class TVektBaseControl : public platform::fmx::TControl {
   static constexpr double kMaxBufferPixels = double(int64_t{1} << 26);
 
   ~TVektBaseControl() override;
+
+  std::string ClassName() const override { return "TVektBaseControl"; }
+  // The control's position, size and state, Padding and the view's
+  // display settings; the classes below add their sources.
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
+  // Links read by name (AnimationTimer, SVGDoc) are found among the
+  // owner's components once everything is read.
+  void Loaded() override;
 
   // ---- The document ----
   RefPtr<ISVGRoot> GetSVGRoot() const { return FRoot; }
@@ -143,6 +152,12 @@ class TVektBaseControl : public platform::fmx::TControl {
   TVektBaseControl(bool aDefaultAutoviewBox, bool aDefaultClipping);
 
   TVektBaseView& GetView() { return *FView; }
+  // The sources a control with SVG text stores: AnimationTimer, the file
+  // name under aFilenameName, HideDesignRect, SVGDoc, and "SVGComp".
+  void PublishSource(platform::rtl::TPropertyPublisher& aPublisher, std::string_view aFilenameName);
+  void DefineSource(platform::rtl::TFiler& aFiler);
+  // The owner's component of that name, or null.
+  platform::rtl::TComponent* FindSibling(const std::string& aName) const;
   platform::fmx::TSizeF GetDefaultSize() const override { return {105, 105}; }
   void Paint() override;
   void DoResized() override;
@@ -196,6 +211,9 @@ class TVektBaseControl : public platform::fmx::TControl {
   TSVGControlLogEvent FOnLog;
   TSVGControlLoadResourceEvent FOnLoadExternalResource;
   TSVGControlLoadResourceEvent FOnLoadEmbeddedResource;
+  // Names read from a form file, linked in Loaded.
+  std::string FAnimationTimerName;
+  std::string FSVGDocName;
 };
 
 // A control that keeps SVG text: clipping on, the drawing in its own
@@ -203,10 +221,22 @@ class TVektBaseControl : public platform::fmx::TControl {
 class TVektCustomControl : public TVektBaseControl, public virtual ISVGPersistentControl {
  public:
   TVektCustomControl() : TVektBaseControl(false, true) {}
+  std::string ClassName() const override { return "TVektCustomControl"; }
   const platform::rtl::TStringList& GetSVG() override { return TVektBaseControl::GetSVG(); }
   void SetSVG(const platform::rtl::TStringList& aValue) override { TVektBaseControl::SetSVG(aValue); }
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override {
+    TVektBaseControl::PublishProperties(aPublisher);
+    PublishSource(aPublisher, "Filename");
+  }
+  void DefineProperties(platform::rtl::TFiler& aFiler) override {
+    TVektBaseControl::DefineProperties(aFiler);
+    DefineSource(aFiler);
+  }
 };
 
-class TVektControl : public TVektCustomControl {};
+class TVektControl : public TVektCustomControl {
+ public:
+  std::string ClassName() const override { return "TVektControl"; }
+};
 
 }  // namespace vekt

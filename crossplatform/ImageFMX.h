@@ -13,6 +13,15 @@ class TVektCustomImage : public TVektBaseControl,
                          public virtual platform::fmx::IBitmapObject {
  public:
   TVektCustomImage() : TVektBaseControl(true, false) {}
+  std::string ClassName() const override { return "TVektCustomImage"; }
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override {
+    TVektBaseControl::PublishProperties(aPublisher);
+    PublishSource(aPublisher, "FileName");
+  }
+  void DefineProperties(platform::rtl::TFiler& aFiler) override {
+    TVektBaseControl::DefineProperties(aFiler);
+    DefineSource(aFiler);
+  }
 
   const platform::rtl::TStringList& GetSVG() override { return TVektBaseControl::GetSVG(); }
   void SetSVG(const platform::rtl::TStringList& aValue) override { TVektBaseControl::SetSVG(aValue); }
@@ -23,6 +32,9 @@ class TVektCustomImage : public TVektBaseControl,
   bool GetAcceptsControls() const override { return false; }
 };
 
-class TVektImage : public TVektCustomImage {};
+class TVektImage : public TVektCustomImage {
+ public:
+  std::string ClassName() const override { return "TVektImage"; }
+};
 
 }  // namespace vekt

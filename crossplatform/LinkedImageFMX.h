@@ -5,6 +5,8 @@
 // parses again when the list, the index or the list's images change, and
 // shows nothing once the list is gone.
 
+#include <string>
+
 #include "crossplatform/ControlFMX.h"
 #include "platform/fmx/ImgList.h"
 
@@ -13,6 +15,11 @@ namespace vekt {
 class TVektCustomLinkedImage : public TVektBaseControl {
  public:
   TVektCustomLinkedImage();
+  std::string ClassName() const override { return "TVektCustomLinkedImage"; }
+  // The control's settings, Images (by name, linked in Loaded) and
+  // ImageIndex.
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
+  void Loaded() override;
 
   platform::fmx::TCustomImageList* GetImages() const { return FImageLink.Images(); }
   void SetImages(platform::fmx::TCustomImageList* aValue) { FImageLink.SetImages(aValue); }
@@ -29,8 +36,12 @@ class TVektCustomLinkedImage : public TVektBaseControl {
   void DoChange();
 
   platform::fmx::TImageLink FImageLink;
+  std::string FImagesName;
 };
 
-class TVektLinkedImage : public TVektCustomLinkedImage {};
+class TVektLinkedImage : public TVektCustomLinkedImage {
+ public:
+  std::string ClassName() const override { return "TVektLinkedImage"; }
+};
 
 }  // namespace vekt

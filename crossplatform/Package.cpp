@@ -4,6 +4,7 @@
 
 #include "Common/Package.h"
 #include "crossplatform/BitmapCodecSVG.h"
+#include "crossplatform/ComponentClasses.h"
 #include "platform/fmx/BitmapCodec.h"
 
 namespace vekt::fmx {
@@ -12,6 +13,7 @@ const char* PackageName() { return "VektFmx"; }
 
 void InitializePackage() {
   RegisterVektElements();
+  RegisterComponentClasses();
   // A second registration of the extension is refused by the registry.
   platform::fmx::TBitmapCodecManager::RegisterBitmapCodecClass(
       ".svg", "SVG files", false, [] { return std::unique_ptr<platform::fmx::TCustomBitmapCodec>(new TBitmapCodecSVG); });

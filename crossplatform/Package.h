@@ -4,8 +4,8 @@
 namespace vekt::fmx {
 
 const char* PackageName();
-// Registers the element families and the ".svg" bitmap codec ("SVG
-// files"); roots and components call it before they create documents.
+// Registers the element families, the ".svg" bitmap codec ("SVG files")
+// and the component classes form files name; roots and components call it before they create documents.
 // Safe to call any number of times from any thread.
 void InitializePackage();
 // Unregisters the ".svg" codec; a later InitializePackage registers it

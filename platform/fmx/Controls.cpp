@@ -88,6 +88,42 @@ TControl::TControl() {
 
 TControl::~TControl() = default;
 
+void TFmxObject::GetChildren(const TGetChildProc& aProc, rtl::TComponent* aRoot) {
+  rtl::TComponent::GetChildren(aProc, aRoot);
+  // A copy: the procedure may change the children.
+  const std::vector<rtl::RefPtr<TControl>> children = FChildren;
+  for (const rtl::RefPtr<TControl>& child : children) {
+    if (child->GetOwner() == aRoot) aProc(child.get());
+  }
+}
+
+void TControl::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  TFmxObject::PublishProperties(aPublisher);
+  aPublisher.Double("Position.X", FPosition.X, 0.0,
+                    [this](double aValue) { SetPosition({ToSingle(aValue), FPosition.Y}); });
+  aPublisher.Double("Position.Y", FPosition.Y, 0.0,
+                    [this](double aValue) { SetPosition({FPosition.X, ToSingle(aValue)}); });
+  // A size never set follows the control's default size.
+  const TSizeF defaults = FSizeSet ? TSizeF{-1, -1} : GetDefaultSize();
+  aPublisher.Double("Size.Width", GetWidth(), defaults.Width,
+                    [this](double aValue) { SetWidth(ToSingle(aValue)); });
+  aPublisher.Double("Size.Height", GetHeight(), defaults.Height,
+                    [this](double aValue) { SetHeight(ToSingle(aValue)); });
+  aPublisher.Double("Opacity", FOpacity, 1.0, [this](double aValue) { SetOpacity(ToSingle(aValue)); });
+  aPublisher.Boolean("Visible", FVisible, true, [this](bool aValue) { SetVisible(aValue); });
+  aPublisher.Boolean("HitTest", FHitTest, true, [this](bool aValue) { SetHitTest(aValue); });
+}
+
+void TControl::SetParentComponent(rtl::TComponent* aParent) {
+  if (!aParent) {
+    SetParent(nullptr);
+    return;
+  }
+  auto* parent = dynamic_cast<TFmxObject*>(aParent);
+  if (!parent) throw rtl::EComponentError("A control sits only in a form or a control.");
+  SetParent(parent);
+}
+
 void TControl::ParentRealign() {
   if (FAlign != TAlignLayout::None && FParent) FParent->Realign();
 }

@@ -63,6 +63,11 @@ class TFmxObject : public rtl::TComponent {
  public:
   ~TFmxObject() override;
 
+  std::string ClassName() const override { return "TFmxObject"; }
+  // Form files keep the child controls the written root owns inside this
+  // object.
+  void GetChildren(const TGetChildProc& aProc, rtl::TComponent* aRoot) override;
+
   int ChildrenCount() const { return static_cast<int>(FChildren.size()); }
   // Places the children that have an Align in the align rectangle.
   void Realign();
@@ -119,6 +124,13 @@ class TControl : public TFmxObject {
  public:
   TControl();
   ~TControl() override;
+
+  std::string ClassName() const override { return "TControl"; }
+  // Stores the position, the size once set, Opacity, Visible and HitTest.
+  void PublishProperties(rtl::TPropertyPublisher& aPublisher) override;
+  // In form files a control sits in its parent; null takes it out.
+  rtl::TComponent* GetParentComponent() const override { return FParent; }
+  void SetParentComponent(rtl::TComponent* aParent) override;
 
   // The parent (a form or control); null to take the control out.
   TFmxObject* GetParent() const { return FParent; }

@@ -35,6 +35,7 @@ class TScaleChangedMessage : public rtl::TMessageBase {
 
 class TCustomForm : public TFmxObject, public IScene {
  public:
+  std::string ClassName() const override { return "TCustomForm"; }
   IScene* GetScene() override { return this; }
 
   // Position of the client area on screen.
@@ -116,7 +117,10 @@ class TCustomForm : public TFmxObject, public IScene {
   TModalResult FModalResult = mrNone;
 };
 
-class TForm : public TCustomForm {};
+class TForm : public TCustomForm {
+ public:
+  std::string ClassName() const override { return "TForm"; }
+};
 
 using TExceptionHandler = std::function<void(const std::exception& aError)>;
 

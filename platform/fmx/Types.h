@@ -5,10 +5,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace vekt::platform::fmx {
 
 using TAlphaColor = uint32_t;
+
+// A double (a stored value) as single precision; one past the float range
+// becomes NaN, so setters treat it as any value that is not finite.
+inline float ToSingle(double aValue) noexcept {
+  return std::fabs(aValue) <= std::numeric_limits<float>::max() ? static_cast<float>(aValue)
+                                                                  : std::numeric_limits<float>::quiet_NaN();
+}
 
 struct TPointF {
   float X = 0;
