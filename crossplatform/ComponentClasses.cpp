@@ -2,15 +2,18 @@
 
 #include "crossplatform/ControlFMX.h"
 #include "crossplatform/ImageFMX.h"
+#include "crossplatform/ImageListFMX.h"
 #include "crossplatform/LinkedImageFMX.h"
 #include "platform/rtl/ClassRegistry.h"
 
 namespace vekt::fmx {
 
 void RegisterComponentClasses() {
-  platform::rtl::RegisterClass<TVektControl>("TVektControl");
-  platform::rtl::RegisterClass<TVektImage>("TVektImage");
-  platform::rtl::RegisterClass<TVektLinkedImage>("TVektLinkedImage");
+  platform::rtl::RegisterClassIfFree<TVektControl>("TVektControl");
+  platform::rtl::RegisterClassIfFree<TVektImage>("TVektImage");
+  platform::rtl::RegisterClassIfFree<TVektLinkedImage>("TVektLinkedImage");
+  platform::rtl::RegisterClassIfFree<TVektImageList>("TVektImageList");
+  platform::rtl::RegisterClassIfFree<TVektLinkedImageList>("TVektLinkedImageList");
 }
 
 }  // namespace vekt::fmx

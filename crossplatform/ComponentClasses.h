@@ -4,8 +4,9 @@
 
 namespace vekt::fmx {
 
-// Registers TVektControl, TVektImage and TVektLinkedImage. Safe to call
-// again: a class registered under its own name again is kept.
+// Registers TVektControl, TVektImage, TVektLinkedImage, TVektImageList and
+// TVektLinkedImageList. Safe to call again. In a program that starts both
+// widget sets, a name the desktop package took first stays its class's.
 void RegisterComponentClasses();
 
 }  // namespace vekt::fmx

@@ -27,7 +27,13 @@ using platform::rtl::TStringList;
 namespace {
 
 // Halves round to even.
-int RoundCell(double aValue) { return static_cast<int>(std::nearbyint(aValue)); }
+// Halves to even; saturated, so a scale read from a file cannot overflow
+// (the sheets' bound then refuses the size).
+int RoundCell(double aValue) {
+  const double rounded = std::nearbyint(aValue);
+  if (!(rounded > 0)) return 0;
+  return rounded < double(INT32_MAX) ? static_cast<int>(rounded) : INT32_MAX;
+}
 
 // Ends an update bracket however the scope is left.
 class TUpdateScope {
@@ -162,6 +168,20 @@ void TVektBaseImageList::ResizeSheets() {
     item.Bitmap().SetSize(styles * RoundCell(sheets.Width() * item.Scale()),
                           GetSVGCount() * RoundCell(sheets.Height() * item.Scale()));
   }
+}
+
+bool TVektBaseImageList::StoredGridUsable() {
+  if (!HasSource()) return true;
+  if (Destination().Count() != ImageCount()) return false;
+  const platform::fmx::TMultiResBitmap& sheets = Sheets();
+  const int styles = EffectiveStyleCount(GetSVGStyleCount());
+  for (int r = 0; r < sheets.Count(); ++r) {
+    const platform::fmx::TBitmapItem& item = sheets.Items(r);
+    if (item.Bitmap().Width() != int64_t{styles} * RoundCell(sheets.Width() * item.Scale()) ||
+        item.Bitmap().Height() != int64_t{GetSVGCount()} * RoundCell(sheets.Height() * item.Scale()))
+      return false;
+  }
+  return true;
 }
 
 void TVektBaseImageList::RecreateImages() {
@@ -337,7 +357,7 @@ void TVektBaseImageList::DestinationLayersUpdate() {
   const std::string& name = Source().Items(0).Name;
   for (int v = 0; v < GetSVGCount(); ++v)
     for (int s = 0; s < styles; ++s)
-      Destination().Add().Layers.push_back({name, {s * w, v * h, (s + 1) * w, (v + 1) * h}});
+      Destination().Add().AddLayer(name, {s * w, v * h, (s + 1) * w, (v + 1) * h});
   Change();
 }
 
@@ -481,8 +501,8 @@ std::string TVektBaseImageList::ExportNameFormat(int aIndex, int aResolutionInde
   if (FExportImageType == etSvg) return SafeExportName(name) + ".svg";
   const TMultiResBitmap& sheets = Source().Items(0).MultiResBitmap();
   if (aResolutionIndex >= 0 && aResolutionIndex < sheets.Count() && Destination().Count() > 0 &&
-      !Destination().Items(0).Layers.empty()) {
-    const platform::fmx::TRectF& r = Destination().Items(0).Layers[0].SourceRect;
+      Destination().Items(0).Layers.Count() > 0) {
+    const platform::fmx::TRectF& r = Destination().Items(0).Layers.Items(0).SourceRect;
     const double k = sheets.Items(aResolutionIndex).Scale();
     name += FExportSeparator + ExportSizeText(RoundCell(k * r.Width()), RoundCell(k * r.Height()));
   }
@@ -526,9 +546,9 @@ void TVektBaseImageList::SaveImagesToExportFolder(bool aSourceItems) {
   const std::filesystem::path folder(FExportFolder);
   const bool bitmapType = FExportImageType == etBmp || FExportImageType == etJpg || FExportImageType == etPng;
   if (!aSourceItems) {
-    if (ImageCount() == 0 || Destination().Count() == 0 || Destination().Items(0).Layers.empty()) return;
+    if (ImageCount() == 0 || Destination().Count() == 0 || Destination().Items(0).Layers.Count() == 0) return;
     if (!bitmapType && FExportImageType != etSvg) throw Exception("Unsuported export image type.");
-    const platform::fmx::TRectF layer = Destination().Items(0).Layers[0].SourceRect;
+    const platform::fmx::TRectF layer = Destination().Items(0).Layers.Items(0).SourceRect;
     const TMultiResBitmap& sheets = Sheets();
     for (int i = 0; i < ImageCount(); ++i) {
       for (int r = 0; r < sheets.Count(); ++r) {

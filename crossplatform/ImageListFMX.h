@@ -23,11 +23,17 @@ namespace vekt {
 class TVektBaseImageList;
 class TVektCustomImageList;
 
-class TSVGListItem {
+// Items and styles are collection items of the runtime library, so form
+// files store them (SVGItems and SVGStyles).
+class TSVGListItem : public platform::rtl::TCollectionItem {
  public:
-  explicit TSVGListItem(TVektCustomImageList* aImageList) : FImageList(aImageList) {}
+  explicit TSVGListItem(platform::rtl::TCollection& aCollection);
+  std::string ClassName() const override { return "TSVGListItem"; }
+  std::string GetDisplayName() const override { return FRecord.SVGName; }
+  // SVG and SVGName.
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
   TVektCustomImageList* ImageList() const noexcept { return FImageList; }
-  int Index() const;
+  int Index() const { return GetIndex(); }
   const std::string& GetSVGName() const noexcept { return FRecord.SVGName; }
   // Made unique among the other items; nothing renders again.
   void SetSVGName(const std::string& aValue);
@@ -35,8 +41,8 @@ class TSVGListItem {
   // The item's images render again.
   void SetSVG(const platform::rtl::TStringList& aValue);
   bool IsEmpty() const noexcept { return FRecord.IsEmpty(); }
-  // A copy of aSource's name (as it is) and text; null resets the item.
-  void Assign(const TSVGListItem* aSource);
+  // A copy of an item's name (as it is) and text; null resets the item.
+  void Assign(const platform::rtl::TPersistent* aSource) override;
   TSVGListItemRecord& Record() noexcept { return FRecord; }
 
  private:
@@ -44,11 +50,15 @@ class TSVGListItem {
   TSVGListItemRecord FRecord;
 };
 
-class TSVGImageStyle {
+class TSVGImageStyle : public platform::rtl::TCollectionItem {
  public:
-  explicit TSVGImageStyle(TVektCustomImageList* aImageList) : FImageList(aImageList) {}
+  explicit TSVGImageStyle(platform::rtl::TCollection& aCollection);
+  std::string ClassName() const override { return "TSVGImageStyle"; }
+  std::string GetDisplayName() const override { return FRecord.StyleName; }
+  // EntityNames, EntityValues, OuterSVG, OuterSVGType and StyleName.
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
   TVektCustomImageList* ImageList() const noexcept { return FImageList; }
-  int Index() const;
+  int Index() const { return GetIndex(); }
   // True without a list or while the list is read from a form file.
   bool IsLoading() const;
   const std::string& GetStyleName() const noexcept { return FRecord.StyleName; }
@@ -65,7 +75,7 @@ class TSVGImageStyle {
   // Another type than ostNone builds its document and turns the list's
   // filters on; while loading only the type is stored.
   void SetOuterSVGType(TSVGOuterSVGType aValue);
-  void Assign(const TSVGImageStyle* aSource);
+  void Assign(const platform::rtl::TPersistent* aSource) override;
   TSVGImageStyleRecord& Record() noexcept { return FRecord; }
 
  private:
@@ -76,12 +86,15 @@ class TSVGImageStyle {
 };
 
 // The owned items or styles of an image list; inserting, deleting, moving
-// and changing them reach the list.
+// and changing them reach the list. Items a form file adds or removes
+// through the runtime collection reach it too.
 template <class T>
-class TSVGImageListCollection {
+class TSVGImageListCollection : public platform::rtl::TOwnedCollection {
  public:
-  explicit TSVGImageListCollection(TVektCustomImageList* aImageList) : FImageList(aImageList) {}
-  int Count() const noexcept { return static_cast<int>(FItems.size()); }
+  explicit TSVGImageListCollection(TVektCustomImageList* aImageList);
+  std::string ClassName() const override;
+  TVektCustomImageList* ImageList() const noexcept { return FImageList; }
+  int Count() const noexcept { return GetCount(); }
   // Raise rtl::EListError outside the collection.
   T& Items(int aIndex) const;
   // Null outside the collection.
@@ -97,12 +110,18 @@ class TSVGImageListCollection {
   // The list's change notification.
   void Update();
   // Removes everything without telling the list.
-  void Clear() noexcept { FItems.clear(); }
-  void Assign(const TSVGImageListCollection& aSource);
+  void Clear();
+  // Replaces the items with copies of a collection's items.
+  void Assign(const platform::rtl::TPersistent* aSource) override;
+
+ protected:
+  void Update(platform::rtl::TCollectionItem* aItem) override;
+  void Notify(platform::rtl::TCollectionItem* aItem, platform::rtl::TCollectionNotification aAction) override;
 
  private:
   TVektCustomImageList* FImageList;
-  std::vector<std::unique_ptr<T>> FItems;
+  // Set while the collection's own operations tell the list themselves.
+  bool FQuiet = false;
 };
 
 using TSVGListItemCollection = TSVGImageListCollection<TSVGListItem>;
@@ -114,6 +133,13 @@ using TSVGImageListProgress = std::function<void(TVektBaseImageList* ASender, TS
 class TVektBaseImageList : public platform::fmx::TCustomImageList {
  public:
   TVektBaseImageList();
+  std::string ClassName() const override { return "TVektBaseImageList"; }
+  // The settings; the sources and rendered sheets are the toolkit list's
+  // Source and Destination.
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
+  // Renders again when the sheets and destinations read do not fit the
+  // items and styles read.
+  void Loaded() override;
 
   // ---- Sources, supplied by the list kinds ----
   virtual int GetSVGCount() const = 0;
@@ -220,6 +246,9 @@ class TVektBaseImageList : public platform::fmx::TCustomImageList {
   void MoveGrid(TGridMove aMove, int aIndex);
   void ResizeSheets();
   bool HasSource() const { return Source().Count() > 0; }
+  // The sheets hold one cell per image at each scale and there is one
+  // destination per image.
+  bool StoredGridUsable();
   platform::fmx::TMultiResBitmap& Sheets();
 
   bool FAutoViewbox = false;
@@ -241,6 +270,9 @@ class TVektCustomImageList : public TVektBaseImageList {
  public:
   TVektCustomImageList();
   ~TVektCustomImageList() override;
+  std::string ClassName() const override { return "TVektCustomImageList"; }
+  // The settings, SVGItems and SVGStyles.
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
 
   int GetSVGCount() const override { return FSVGItems.Count(); }
   int GetSVGStyleCount() const override { return FSVGStyles.Count(); }
@@ -250,8 +282,8 @@ class TVektCustomImageList : public TVektBaseImageList {
 
   TSVGListItemCollection& SVGItems() noexcept { return FSVGItems; }
   TSVGImageStyleCollection& SVGStyles() noexcept { return FSVGStyles; }
-  void SetSVGItems(const TSVGListItemCollection& aValue) { FSVGItems.Assign(aValue); }
-  void SetSVGStyles(const TSVGImageStyleCollection& aValue) { FSVGStyles.Assign(aValue); }
+  void SetSVGItems(const TSVGListItemCollection& aValue) { FSVGItems.Assign(&aValue); }
+  void SetSVGStyles(const TSVGImageStyleCollection& aValue) { FSVGStyles.Assign(&aValue); }
 
   // The index of the new item; a blank name or value keeps the generated
   // name or the placeholder document.
@@ -296,6 +328,11 @@ class TVektCustomImageList : public TVektBaseImageList {
 class TVektCustomLinkedImageList : public TVektBaseImageList {
  public:
   ~TVektCustomLinkedImageList() override;
+  std::string ClassName() const override { return "TVektCustomLinkedImageList"; }
+  // The settings, ParentImageList (by name, linked in Loaded) and
+  // ParentStyleIndex.
+  void PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) override;
+  void Loaded() override;
 
   int GetSVGCount() const override;
   int GetSVGStyleCount() const override;
@@ -320,9 +357,16 @@ class TVektCustomLinkedImageList : public TVektBaseImageList {
 
   TVektCustomImageList* FParentImageList = nullptr;
   int FParentStyleIndex = -1;
+  std::string FParentName;
 };
 
-class TVektImageList : public TVektCustomImageList {};
-class TVektLinkedImageList : public TVektCustomLinkedImageList {};
+class TVektImageList : public TVektCustomImageList {
+ public:
+  std::string ClassName() const override { return "TVektImageList"; }
+};
+class TVektLinkedImageList : public TVektCustomLinkedImageList {
+ public:
+  std::string ClassName() const override { return "TVektLinkedImageList"; }
+};
 
 }  // namespace vekt

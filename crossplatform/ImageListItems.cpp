@@ -2,6 +2,8 @@
 // collections: the records of the shared core, with every change routed to
 // the owning list.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "crossplatform/ImageListFMX.h"
 #include "platform/rtl/Exception.h"
@@ -26,9 +28,30 @@ const TSVGImageStyleCollection* StylesOf(TVektCustomImageList* aList) {
   return aList ? &aList->SVGStyles() : nullptr;
 }
 
+const char* const kOuterSVGTypeNames[] = {"ostNone",     "ostCustom", "ostOpacity",
+                                          "ostSaturate", "ostGlow",   "ostDropShadow"};
+
+TStringList LinesOf(const std::vector<std::string>& aLines) {
+  TStringList list;
+  for (const std::string& line : aLines) list.Add(line);
+  return list;
+}
+
+template <class T>
+TVektCustomImageList* ListOf(platform::rtl::TCollection& aCollection) {
+  auto* collection = dynamic_cast<TSVGImageListCollection<T>*>(&aCollection);
+  return collection ? collection->ImageList() : nullptr;
+}
+
 }  // namespace
 
-int TSVGListItem::Index() const { return FImageList ? FImageList->SVGItems().IndexOf(this) : -1; }
+TSVGListItem::TSVGListItem(platform::rtl::TCollection& aCollection)
+    : TCollectionItem(aCollection), FImageList(ListOf<TSVGListItem>(aCollection)) {}
+
+void TSVGListItem::PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) {
+  aPublisher.Strings("SVG", FRecord.SVG.Strings(), [this](std::vector<std::string> aLines) { SetSVG(LinesOf(aLines)); });
+  aPublisher.String("SVGName", FRecord.SVGName, "", [this](std::string aValue) { SetSVGName(aValue); });
+}
 
 void TSVGListItem::SetSVGName(const std::string& aValue) {
   FRecord.SVGName =
@@ -40,16 +63,34 @@ void TSVGListItem::SetSVG(const TStringList& aValue) {
   if (FImageList && Index() >= 0) FImageList->SVGUpdate(Index());
 }
 
-void TSVGListItem::Assign(const TSVGListItem* aSource) {
+void TSVGListItem::Assign(const platform::rtl::TPersistent* aSource) {
   if (aSource) {
-    FRecord = aSource->FRecord;
+    const auto* source = dynamic_cast<const TSVGListItem*>(aSource);
+    if (!source) {
+      TCollectionItem::Assign(aSource);
+      return;
+    }
+    FRecord = source->FRecord;
     return;
   }
   FRecord.Reset(std::max(Index(), 0),
                 OtherNames(ItemsOf(FImageList), this, [](TSVGListItem& i) { return i.GetSVGName(); }));
 }
 
-int TSVGImageStyle::Index() const { return FImageList ? FImageList->SVGStyles().IndexOf(this) : -1; }
+TSVGImageStyle::TSVGImageStyle(platform::rtl::TCollection& aCollection)
+    : TCollectionItem(aCollection), FImageList(ListOf<TSVGImageStyle>(aCollection)) {}
+
+void TSVGImageStyle::PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) {
+  aPublisher.Strings("EntityNames", FRecord.EntityNames.Strings(),
+                     [this](std::vector<std::string> aLines) { SetEntityNames(LinesOf(aLines)); });
+  aPublisher.Strings("EntityValues", FRecord.EntityValues.Strings(),
+                     [this](std::vector<std::string> aLines) { SetEntityValues(LinesOf(aLines)); });
+  aPublisher.Strings("OuterSVG", FRecord.OuterSVG.Strings(),
+                     [this](std::vector<std::string> aLines) { SetOuterSVG(LinesOf(aLines)); });
+  aPublisher.Enum("OuterSVGType", FRecord.OuterSVGType, kOuterSVGTypeNames, int(ostNone),
+                  [this](int aValue) { SetOuterSVGType(TSVGOuterSVGType(aValue)); });
+  aPublisher.String("StyleName", FRecord.StyleName, "", [this](std::string aValue) { SetStyleName(aValue); });
+}
 
 bool TSVGImageStyle::IsLoading() const { return !FImageList || FImageList->IsLoading(); }
 
@@ -88,31 +129,17 @@ void TSVGImageStyle::StyleChange() {
   if (!IsLoading() && Index() >= 0) FImageList->StyleUpdate(Index());
 }
 
-void TSVGImageStyle::Assign(const TSVGImageStyle* aSource) {
+void TSVGImageStyle::Assign(const platform::rtl::TPersistent* aSource) {
   if (aSource) {
-    FRecord = aSource->FRecord;
+    const auto* source = dynamic_cast<const TSVGImageStyle*>(aSource);
+    if (!source) {
+      TCollectionItem::Assign(aSource);
+      return;
+    }
+    FRecord = source->FRecord;
     return;
   }
   FRecord.Reset(OtherNames(StylesOf(FImageList), this, [](TSVGImageStyle& s) { return s.GetStyleName(); }));
-}
-
-template <class T>
-T& TSVGImageListCollection<T>::Items(int aIndex) const {
-  if (aIndex < 0 || aIndex >= Count())
-    throw platform::rtl::EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
-  return *FItems[size_t(aIndex)];
-}
-
-template <class T>
-T* TSVGImageListCollection<T>::Find(int aIndex) const noexcept {
-  return aIndex >= 0 && aIndex < Count() ? FItems[size_t(aIndex)].get() : nullptr;
-}
-
-template <class T>
-int TSVGImageListCollection<T>::IndexOf(const T* aItem) const noexcept {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i].get() == aItem) return static_cast<int>(i);
-  return -1;
 }
 
 namespace {
@@ -120,7 +147,45 @@ namespace {
 constexpr bool kIsItem(const TSVGListItem*) { return true; }
 constexpr bool kIsItem(const TSVGImageStyle*) { return false; }
 
+// Marks a collection's own operation: the runtime collection's
+// notifications are then left to it.
+class TQuiet {
+ public:
+  explicit TQuiet(bool& aFlag) : FFlag(aFlag), FWas(aFlag) { FFlag = true; }
+  ~TQuiet() { FFlag = FWas; }
+  TQuiet(const TQuiet&) = delete;
+  TQuiet& operator=(const TQuiet&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FWas;
+};
+
 }  // namespace
+
+template <class T>
+TSVGImageListCollection<T>::TSVGImageListCollection(TVektCustomImageList* aImageList)
+    : TOwnedCollection(aImageList, platform::rtl::CollectionItemsOf<T>()), FImageList(aImageList) {}
+
+template <class T>
+std::string TSVGImageListCollection<T>::ClassName() const {
+  return kIsItem(static_cast<T*>(nullptr)) ? "TSVGListItemCollection" : "TSVGImageStyleCollection";
+}
+
+template <class T>
+T& TSVGImageListCollection<T>::Items(int aIndex) const {
+  return static_cast<T&>(*GetItem(aIndex));
+}
+
+template <class T>
+T* TSVGImageListCollection<T>::Find(int aIndex) const noexcept {
+  return aIndex >= 0 && aIndex < Count() ? static_cast<T*>(GetItem(aIndex)) : nullptr;
+}
+
+template <class T>
+int TSVGImageListCollection<T>::IndexOf(const T* aItem) const noexcept {
+  return aItem && aItem->GetCollection() == this ? aItem->GetIndex() : -1;
+}
 
 template <class T>
 T& TSVGImageListCollection<T>::Insert(int aIndex, const std::function<void(T&)>& aInit) {
@@ -130,24 +195,26 @@ T& TSVGImageListCollection<T>::Insert(int aIndex, const std::function<void(T&)>&
     const int svgs = FImageList->GetSVGCount(), styles = FImageList->GetSVGStyleCount();
     FImageList->CheckGrid(items ? svgs + 1 : svgs, items ? styles : styles + 1);
   }
-  auto item = std::make_unique<T>(FImageList);
-  T& result = *item;
-  FItems.insert(FItems.begin() + aIndex, std::move(item));
-  result.Assign(nullptr);
-  if (aInit) {
-    try {
-      aInit(result);
-    } catch (...) {
-      FItems.erase(FItems.begin() + aIndex);
-      throw;
+  T* result = nullptr;
+  {
+    TQuiet quiet(FQuiet);
+    result = static_cast<T*>(TOwnedCollection::Insert(aIndex));
+    result->Assign(nullptr);
+    if (aInit) {
+      try {
+        aInit(*result);
+      } catch (...) {
+        TOwnedCollection::Delete(aIndex);
+        throw;
+      }
     }
   }
-  if (!FImageList) return result;
+  if (!FImageList) return *result;
   if constexpr (items)
     FImageList->SVGInsert(aIndex);
   else
     FImageList->StyleInsert(aIndex);
-  return result;
+  return *result;
 }
 
 template <class T>
@@ -158,7 +225,10 @@ T& TSVGImageListCollection<T>::Add() {
 template <class T>
 void TSVGImageListCollection<T>::Delete(int aIndex) {
   if (aIndex < 0 || aIndex >= Count()) return;
-  FItems.erase(FItems.begin() + aIndex);
+  {
+    TQuiet quiet(FQuiet);
+    TOwnedCollection::Delete(aIndex);
+  }
   if (!FImageList) return;
   if constexpr (kIsItem(static_cast<T*>(nullptr)))
     FImageList->SVGDelete(aIndex);
@@ -169,12 +239,10 @@ void TSVGImageListCollection<T>::Delete(int aIndex) {
 template <class T>
 void TSVGImageListCollection<T>::Move(int aFrom, int aTo) {
   if (aFrom < 0 || aFrom >= Count() || aTo < 0 || aTo >= Count() || aFrom == aTo) return;
-  auto item = std::move(FItems[size_t(aFrom)]);
-  FItems.erase(FItems.begin() + aFrom);
-  FItems.insert(FItems.begin() + aTo, std::move(item));
   // Every image would stay under its old index otherwise.
   if (FImageList) FImageList->SetNeedRecreateImages(true);
-  Update();
+  // The runtime collection's change notification reaches Update.
+  GetItem(aFrom)->SetIndex(aTo);
 }
 
 template <class T>
@@ -183,12 +251,41 @@ void TSVGImageListCollection<T>::Update() {
 }
 
 template <class T>
-void TSVGImageListCollection<T>::Assign(const TSVGImageListCollection& aSource) {
-  if (&aSource == this) return;
+void TSVGImageListCollection<T>::Update(platform::rtl::TCollectionItem* aItem) {
+  TOwnedCollection::Update(aItem);
+  if (!FQuiet) Update();
+}
+
+template <class T>
+void TSVGImageListCollection<T>::Notify(platform::rtl::TCollectionItem* aItem,
+                                        platform::rtl::TCollectionNotification aAction) {
+  TOwnedCollection::Notify(aItem, aAction);
+  if (FQuiet || !FImageList) return;
+  // Added or removed by the runtime collection itself (a form file being
+  // read): a new item gets its name, and the grid is built again at the
+  // next change notification (nothing renders while loading).
+  if (aAction == platform::rtl::TCollectionNotification::cnAdded) static_cast<T*>(aItem)->Assign(nullptr);
+  FImageList->SetNeedRecreateImages(true);
+}
+
+template <class T>
+void TSVGImageListCollection<T>::Clear() {
+  TQuiet quiet(FQuiet);
+  TOwnedCollection::Clear();
+}
+
+template <class T>
+void TSVGImageListCollection<T>::Assign(const platform::rtl::TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TSVGImageListCollection*>(aSource);
+  if (!source) {
+    TOwnedCollection::Assign(aSource);
+    return;
+  }
+  if (source == this) return;
   if (FImageList) FImageList->BeginUpdate();
   try {
     while (Count() > 0) Delete(Count() - 1);
-    for (int i = 0; i < aSource.Count(); ++i) Add().Assign(&aSource.Items(i));
+    for (int i = 0; i < source->Count(); ++i) Add().Assign(&source->Items(i));
   } catch (...) {
     if (FImageList) FImageList->EndUpdate();
     throw;

@@ -24,9 +24,11 @@ void InitializePackage() {
   namespace rtl = platform::rtl;
   rtl::RegisterClass<TVektAnimationTimer>(
       "TVektAnimationTimer", [](rtl::TComponent* aOwner) -> RefPtr<rtl::TComponent> { return TVektAnimationTimer::Create(aOwner); });
-  rtl::RegisterClass<TVektControl>("TVektControl");
+  // The cross-platform package names its controls alike: in a program that
+  // starts both, the first to register keeps the name.
+  rtl::RegisterClassIfFree<TVektControl>("TVektControl");
   rtl::RegisterClass<TVektWinControl>("TVektWinControl");
-  rtl::RegisterClass<TVektImage>("TVektImage");
+  rtl::RegisterClassIfFree<TVektImage>("TVektImage");
   // Once, however often this runs.
   platform::vcl::TPicture::UnregisterGraphicClass(platform::vcl::GraphicClassOf<TVektGraphic>());
   platform::vcl::TPicture::RegisterFileFormat("svg", "Scalable Vector Graphics",

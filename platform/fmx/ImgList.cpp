@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
+#include <utility>
 
 #include "platform/fmx/Canvas.h"
+#include "platform/codecs/ImageCodecs.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FormFile.h"
 
 namespace vekt::platform::fmx {
 
@@ -132,45 +136,178 @@ TAlphaColor TBitmapOfItem::Pixel(int aX, int aY) const {
 void TBitmapItem::SetScale(float aScale) {
   if (!std::isfinite(aScale) || !(aScale > 0)) throw rtl::EArgumentException("Invalid bitmap scale");
   FScale = aScale;
+  FScaleRefused = false;
 }
 
-TBitmapItem& TMultiResBitmap::Items(int aIndex) {
-  if (aIndex < 0 || aIndex >= Count())
-    throw rtl::EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
-  return *FItems[size_t(aIndex)];
+void TBitmapItem::Assign(const rtl::TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TBitmapItem*>(aSource);
+  if (!source) {
+    rtl::TCollectionItem::Assign(aSource);
+    return;
+  }
+  FScale = source->FScale;
+  FScaleRefused = source->FScaleRefused;
+  FBitmap = source->FBitmap;
 }
 
-const TBitmapItem& TMultiResBitmap::Items(int aIndex) const {
-  return const_cast<TMultiResBitmap*>(this)->Items(aIndex);
+void TBitmapItem::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  aPublisher.Double("Scale", FScale, 1.0, [this](double aValue) {
+    const float scale = ToSingle(aValue);
+    if (std::isfinite(scale) && scale > 0)
+      SetScale(scale);
+    else
+      FScaleRefused = true;
+  });
 }
 
-TBitmapItem& TMultiResBitmap::Add() { return *FItems.emplace_back(std::make_unique<TBitmapItem>()); }
+namespace {
 
-void TMultiResBitmap::Delete(int aIndex) {
-  Items(aIndex);
-  FItems.erase(FItems.begin() + aIndex);
+// The codecs take straight alpha; the bitmap keeps premultiplied pixels.
+// Both conversions round, so pixels written and read back are the same.
+void WritePng(const TBitmapOfItem& aBitmap, rtl::TStream& aStream) {
+  codecs::TImageRows rows;
+  rows.Width = static_cast<uint32_t>(aBitmap.Width());
+  rows.Height = static_cast<uint32_t>(aBitmap.Height());
+  rows.Rows = [&aBitmap](uint32_t aTop, uint32_t aCount, uint8_t* aScratch) -> const uint8_t* {
+    const size_t pitch = aBitmap.Pitch();
+    std::memcpy(aScratch, aBitmap.Scanline(static_cast<int>(aTop)), pitch * aCount);
+    UnpremultiplyRow(aScratch, static_cast<int>(aBitmap.Width() * aCount));
+    return aScratch;
+  };
+  std::string error;
+  const bool written = codecs::EncodeImage(
+      codecs::TImageFormat::ifPng, rows,
+      [&aStream](const uint8_t* aData, size_t aSize) {
+        aStream.WriteBuffer(aData, static_cast<int64_t>(aSize));
+        return true;
+      },
+      error);
+  if (!written) throw rtl::EWriteError("Image list bitmap not written: " + error);
+}
+
+void ReadPng(rtl::TStream& aStream, TBitmapOfItem& aBitmap) {
+  const int64_t size = aStream.GetSize() - aStream.GetPosition();
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  codecs::TRawImage image;
+  std::string error;
+  if (!codecs::DecodePng(bytes.data(), bytes.size(), image, error))
+    throw rtl::EReadError("Image list bitmap not read: " + error);
+  TBitmapOfItem read;
+  read.SetSize(static_cast<int>(image.Width), static_cast<int>(image.Height));
+  for (int y = 0; y < read.Height(); ++y) {
+    std::memcpy(read.Scanline(y), image.Pixels.data() + size_t(y) * read.Pitch(), read.Pitch());
+    PremultiplyRow(read.Scanline(y), read.Width());
+  }
+  aBitmap = std::move(read);
+}
+
+}  // namespace
+
+void TBitmapItem::DefineProperties(rtl::TFiler& aFiler) {
+  const auto* ancestor = dynamic_cast<const TBitmapItem*>(aFiler.GetAncestor());
+  // A sheet the codecs could not read back is left out: its list renders
+  // it again (a stored sheet is a cache of the list's images).
+  const bool storable = !FBitmap.IsEmpty() && codecs::ImageSizeAllowed(uint64_t(FBitmap.Width()),
+                                                                        uint64_t(FBitmap.Height()));
+  const bool hasData = storable && (!ancestor || !ancestor->FBitmap.SamePixels(FBitmap));
+  aFiler.DefineBinaryProperty(
+      "PNG", [this](rtl::TStream& aStream) { ReadPng(aStream, FBitmap); },
+      [this](rtl::TStream& aStream) { WritePng(FBitmap, aStream); }, hasData);
 }
 
 const TBitmapItem* TMultiResBitmap::ItemByScale(float aScale) const {
   const TBitmapItem* above = nullptr;
   const TBitmapItem* largest = nullptr;
-  for (const auto& item : FItems) {
-    if (item->Scale() == aScale) return item.get();
-    if (item->Scale() > aScale && (!above || item->Scale() < above->Scale())) above = item.get();
-    if (!largest || item->Scale() > largest->Scale()) largest = item.get();
+  for (int i = 0; i < Count(); ++i) {
+    const TBitmapItem* item = &Items(i);
+    if (item->Scale() == aScale) return item;
+    if (item->Scale() > aScale && (!above || item->Scale() < above->Scale())) above = item;
+    if (!largest || item->Scale() > largest->Scale()) largest = item;
   }
   return above ? above : largest;
 }
 
-template <class T>
-size_t TImageListCollection<T>::Checked(int aIndex) const {
-  if (aIndex < 0 || aIndex >= Count())
-    throw rtl::EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
-  return size_t(aIndex);
+void TMultiResBitmap::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  const auto side = [](int aValue) {
+    if (aValue < 0 || aValue > kMaxStoredSide) throw rtl::EReadError("Invalid property value");
+    return aValue;
+  };
+  aPublisher.Int<int>("Width", FWidth, 0, [this, side](int aValue) { SetWidth(side(aValue)); });
+  aPublisher.Int<int>("Height", FHeight, 0, [this, side](int aValue) { SetHeight(side(aValue)); });
+  aPublisher.Collection("Items", *this);
 }
 
-template class TImageListCollection<TCustomSourceItem>;
-template class TImageListCollection<TCustomDestinationItem>;
+void TMultiResBitmap::Update(rtl::TCollectionItem* aItem) {
+  TImageListCollection<TBitmapItem>::Update(aItem);
+  bool refused = false;
+  for (int i = 0; i < Count() && !refused; ++i) refused = Items(i).GetScaleRefused();
+  if (!refused) return;
+  // One change for all the deletions; it finds nothing left to drop.
+  BeginUpdate();
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (!Items(i).GetScaleRefused()) continue;
+    std::cerr << "Image list bitmap item " << i << " dropped: its scale is not a number above 0\n";
+    Delete(i);
+  }
+  EndUpdate();
+}
+
+void TCustomSourceItem::Assign(const rtl::TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TCustomSourceItem*>(aSource);
+  if (!source) {
+    rtl::TCollectionItem::Assign(aSource);
+    return;
+  }
+  Name = source->Name;
+  FMultiResBitmap.SetWidth(source->FMultiResBitmap.Width());
+  FMultiResBitmap.SetHeight(source->FMultiResBitmap.Height());
+  FMultiResBitmap.Assign(&source->FMultiResBitmap);
+}
+
+void TCustomSourceItem::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  aPublisher.String("Name", Name, "", [this](std::string aValue) { Name = std::move(aValue); });
+  aPublisher.Object("MultiResBitmap", FMultiResBitmap);
+}
+
+void TLayer::Assign(const rtl::TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TLayer*>(aSource);
+  if (!source) {
+    rtl::TCollectionItem::Assign(aSource);
+    return;
+  }
+  Name = source->Name;
+  SourceRect = source->SourceRect;
+}
+
+void TLayer::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  aPublisher.String("Name", Name, "", [this](std::string aValue) { Name = std::move(aValue); });
+  for (auto [name, side] : {std::pair{"SourceRect.Left", &TRectF::Left}, std::pair{"SourceRect.Top", &TRectF::Top},
+                            std::pair{"SourceRect.Right", &TRectF::Right},
+                            std::pair{"SourceRect.Bottom", &TRectF::Bottom}}) {
+    aPublisher.Double(name, SourceRect.*side, 0.0, [this, side](double aValue) { SourceRect.*side = ToSingle(aValue); });
+  }
+}
+
+TLayer& TCustomDestinationItem::AddLayer(const std::string& aName, const TRectF& aSourceRect) {
+  TLayer& layer = Layers.Add();
+  layer.Name = aName;
+  layer.SourceRect = aSourceRect;
+  return layer;
+}
+
+void TCustomDestinationItem::Assign(const rtl::TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TCustomDestinationItem*>(aSource);
+  if (!source) {
+    rtl::TCollectionItem::Assign(aSource);
+    return;
+  }
+  Layers.Assign(&source->Layers);
+}
+
+void TCustomDestinationItem::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  aPublisher.Collection("Layers", Layers);
+}
 
 TImageLink::~TImageLink() { SetImages(nullptr); }
 
@@ -192,7 +329,18 @@ void TImageLink::Change() const {
   if (OnChange) OnChange();
 }
 
-TCustomImageList::TCustomImageList() = default;
+TCustomImageList::TCustomImageList() : FSource(this), FDestination(this) {}
+
+void TCustomImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  rtl::TComponent::PublishProperties(aPublisher);
+  aPublisher.Collection("Source", FSource);
+  aPublisher.Collection("Destination", FDestination);
+}
+
+void TCustomImageList::Loaded() {
+  rtl::TComponent::Loaded();
+  Change();
+}
 
 TCustomImageList::~TCustomImageList() {
   // Every link forgets this list before it goes.
@@ -225,7 +373,9 @@ bool TCustomImageList::DrawLayers(TCanvas& aCanvas, const TRectF& aRect, int aIn
   if (aIndex < 0 || aIndex >= Count() || aRect.IsEmpty()) return false;
   bool drawn = false;
   TBitmap piece;
-  for (const TLayer& layer : FDestination.Items(aIndex).Layers) {
+  const TImageListCollection<TLayer>& layers = FDestination.Items(aIndex).Layers;
+  for (int i = 0; i < layers.Count(); ++i) {
+    const TLayer& layer = layers.Items(i);
     const TCustomSourceItem* source = SourceByName(layer.Name);
     const TRectF& r = layer.SourceRect;
     if (!source || r.IsEmpty() || !std::isfinite(r.Width()) || !std::isfinite(r.Height())) continue;

@@ -10,6 +10,11 @@
 // surface, so a sheet may be taller or wider than cairo's 32767 pixels (an
 // image list of many large icons); only the cut-out pieces become surfaces.
 // Its memory is bounded instead.
+//
+// Source and Destination are collections of the runtime library, so form
+// files store them: a source's name, base size and bitmap items (each its
+// Scale and its pixels as "PNG"), a destination's layers (each its Name and
+// SourceRect).
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +26,7 @@
 
 #include "platform/fmx/Bitmap.h"
 #include "platform/fmx/Types.h"
+#include "platform/rtl/Collection.h"
 #include "platform/rtl/Component.h"
 
 namespace vekt::platform::fmx {
@@ -39,6 +45,9 @@ class TBitmapOfItem {
   int Width() const noexcept { return FWidth; }
   int Height() const noexcept { return FHeight; }
   bool IsEmpty() const noexcept { return FWidth == 0 || FHeight == 0; }
+  bool SamePixels(const TBitmapOfItem& aOther) const noexcept {
+    return FWidth == aOther.FWidth && FHeight == aOther.FHeight && FPixels == aOther.FPixels;
+  }
   // Resizes and clears to transparent; checks first, so a refused size
   // leaves the bitmap as it was.
   void SetSize(int aWidth, int aHeight);
@@ -77,79 +86,106 @@ class TBitmapOfItem {
   std::vector<uint8_t> FPixels;
 };
 
-class TBitmapItem {
+// A collection of the runtime library holding T items, with the item type's
+// accessors. Index checks raise rtl::EListError.
+template <class T>
+class TImageListCollection : public rtl::TOwnedCollection {
  public:
+  explicit TImageListCollection(rtl::TPersistent* aOwner) : rtl::TOwnedCollection(aOwner, rtl::CollectionItemsOf<T>()) {}
+  int Count() const noexcept { return GetCount(); }
+  T& Items(int aIndex) const { return static_cast<T&>(*GetItem(aIndex)); }
+  T& Add() { return static_cast<T&>(*rtl::TCollection::Add()); }
+};
+
+class TBitmapItem : public rtl::TCollectionItem {
+ public:
+  explicit TBitmapItem(rtl::TCollection& aCollection) : rtl::TCollectionItem(aCollection) {}
+  std::string ClassName() const override { return "TBitmapItem"; }
   float Scale() const noexcept { return FScale; }
   // Scales that are not finite and above 0 are refused
   // (rtl::EArgumentException).
   void SetScale(float aScale);
   TBitmapOfItem& Bitmap() noexcept { return FBitmap; }
   const TBitmapOfItem& Bitmap() const noexcept { return FBitmap; }
+  void Assign(const rtl::TPersistent* aSource) override;
+
+  // Scale, and the pixels as "PNG" (straight alpha, read back into the
+  // codecs' bounds). A scale read that is not usable marks the item, and
+  // its bitmap drops it once all items are read.
+  void PublishProperties(rtl::TPropertyPublisher& aPublisher) override;
+  void DefineProperties(rtl::TFiler& aFiler) override;
+  bool GetScaleRefused() const noexcept { return FScaleRefused; }
 
  private:
   float FScale = 1;
+  bool FScaleRefused = false;
   TBitmapOfItem FBitmap;
 };
 
 // A base size in whole units and one bitmap item per scale.
-class TMultiResBitmap {
+class TMultiResBitmap : public TImageListCollection<TBitmapItem> {
  public:
+  // Form files store base sides up to this.
+  static constexpr int kMaxStoredSide = 16384;
+
+  explicit TMultiResBitmap(rtl::TPersistent* aOwner = nullptr) : TImageListCollection<TBitmapItem>(aOwner) {}
+  std::string ClassName() const override { return "TMultiResBitmap"; }
   int Width() const noexcept { return FWidth; }
   int Height() const noexcept { return FHeight; }
   // Negative sizes count as 0.
   void SetWidth(int aValue) noexcept { FWidth = aValue > 0 ? aValue : 0; }
   void SetHeight(int aValue) noexcept { FHeight = aValue > 0 ? aValue : 0; }
-  int Count() const noexcept { return static_cast<int>(FItems.size()); }
-  // Raise rtl::EListError outside the list.
-  TBitmapItem& Items(int aIndex);
-  const TBitmapItem& Items(int aIndex) const;
-  TBitmapItem& Add();
-  void Delete(int aIndex);
-  void Clear() noexcept { FItems.clear(); }
   // The item of the scale asked for, else the one of the smallest scale
   // above it, else the one of the largest scale; null without items.
   const TBitmapItem* ItemByScale(float aScale) const;
+  // Width, Height and the bitmap items as "Items".
+  void PublishProperties(rtl::TPropertyPublisher& aPublisher) override;
+
+ protected:
+  // Drops the items read with a scale that is not usable, one logged line
+  // each.
+  void Update(rtl::TCollectionItem* aItem) override;
 
  private:
   int FWidth = 0;
   int FHeight = 0;
-  std::vector<std::unique_ptr<TBitmapItem>> FItems;
 };
 
-class TCustomSourceItem {
+class TCustomSourceItem : public rtl::TCollectionItem {
  public:
+  explicit TCustomSourceItem(rtl::TCollection& aCollection)
+      : rtl::TCollectionItem(aCollection), FMultiResBitmap(this) {}
+  std::string ClassName() const override { return "TCustomSourceItem"; }
+  std::string GetDisplayName() const override { return Name; }
   std::string Name;
   TMultiResBitmap& MultiResBitmap() noexcept { return FMultiResBitmap; }
   const TMultiResBitmap& MultiResBitmap() const noexcept { return FMultiResBitmap; }
+  void Assign(const rtl::TPersistent* aSource) override;
+  void PublishProperties(rtl::TPropertyPublisher& aPublisher) override;
 
  private:
   TMultiResBitmap FMultiResBitmap;
 };
 
-struct TLayer {
+class TLayer : public rtl::TCollectionItem {
+ public:
+  explicit TLayer(rtl::TCollection& aCollection) : rtl::TCollectionItem(aCollection) {}
+  std::string ClassName() const override { return "TLayer"; }
   std::string Name;
   // In the source's base units.
   TRectF SourceRect;
+  void Assign(const rtl::TPersistent* aSource) override;
+  void PublishProperties(rtl::TPropertyPublisher& aPublisher) override;
 };
 
-struct TCustomDestinationItem {
-  std::vector<TLayer> Layers;
-};
-
-// An owning list of T, as the toolkit's collections of the image list.
-template <class T>
-class TImageListCollection {
+class TCustomDestinationItem : public rtl::TCollectionItem {
  public:
-  int Count() const noexcept { return static_cast<int>(FItems.size()); }
-  T& Items(int aIndex) { return *FItems.at(Checked(aIndex)); }
-  const T& Items(int aIndex) const { return *FItems.at(Checked(aIndex)); }
-  T& Add() { return *FItems.emplace_back(std::make_unique<T>()); }
-  void Delete(int aIndex) { FItems.erase(FItems.begin() + Checked(aIndex)); }
-  void Clear() noexcept { FItems.clear(); }
-
- private:
-  size_t Checked(int aIndex) const;
-  std::vector<std::unique_ptr<T>> FItems;
+  explicit TCustomDestinationItem(rtl::TCollection& aCollection) : rtl::TCollectionItem(aCollection), Layers(this) {}
+  std::string ClassName() const override { return "TCustomDestinationItem"; }
+  TImageListCollection<TLayer> Layers;
+  TLayer& AddLayer(const std::string& aName, const TRectF& aSourceRect);
+  void Assign(const rtl::TPersistent* aSource) override;
+  void PublishProperties(rtl::TPropertyPublisher& aPublisher) override;
 };
 
 using TSourceCollection = TImageListCollection<TCustomSourceItem>;
@@ -185,6 +221,12 @@ class TCustomImageList : public rtl::TComponent {
  public:
   TCustomImageList();
   ~TCustomImageList() override;
+
+  std::string ClassName() const override { return "TCustomImageList"; }
+  // Source and Destination.
+  void PublishProperties(rtl::TPropertyPublisher& aPublisher) override;
+  // The images read are new: the change is announced.
+  void Loaded() override;
 
   TSourceCollection& Source() noexcept { return FSource; }
   const TSourceCollection& Source() const noexcept { return FSource; }

@@ -171,9 +171,9 @@ TEST(FmxControlFormFile, LinksToTheTimerAndTheDocumentAreFoundByNameAfterReading
   EXPECT_EQ(read->GetSVGDoc(), doc.get());
 }
 
-TEST(FmxControlFormFile, ThePackageRegistersItsControls) {
+TEST(FmxControlFormFile, ThePackageRegistersItsComponents) {
   vekt::fmx::InitializePackage();
-  for (const char* name : {"TVektControl", "TVektImage", "TVektLinkedImage"}) {
+  for (const char* name : {"TVektControl", "TVektImage", "TVektLinkedImage", "TVektImageList", "TVektLinkedImageList"}) {
     SCOPED_TRACE(name);
     const auto info = rtl::FindClass(name);
     ASSERT_TRUE(info.has_value());

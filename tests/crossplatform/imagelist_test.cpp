@@ -75,7 +75,7 @@ TEST(ImageListFMX, TheGridHoldsEveryImageAtEveryResolution) {
   EXPECT_EQ(Sheet(*list, 1).Width(), 64);
   EXPECT_EQ(Sheet(*list, 1).Height(), 96);
   ASSERT_EQ(list->Count(), 6);
-  const platform::fmx::TRectF layer = list->Destination().Items(3).Layers.at(0).SourceRect;
+  const platform::fmx::TRectF layer = list->Destination().Items(3).Layers.Items(0).SourceRect;
   EXPECT_EQ(layer.Left, 16);
   EXPECT_EQ(layer.Top, 16);
   EXPECT_EQ(layer.Right, 32);

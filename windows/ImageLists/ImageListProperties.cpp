@@ -97,9 +97,11 @@ void TVektCustomLinkedImageList::Loaded() {
 }
 
 void RegisterImageListClasses() {
-  rtl::RegisterClass<TVektImageList>("TVektImageList");
-  rtl::RegisterClass<TVektLinkedImageList>("TVektLinkedImageList");
-  rtl::RegisterClass<TVektLinkedImage>("TVektLinkedImage");
+  // A program that starts both widget sets keeps the first package's
+  // class under a name both use.
+  rtl::RegisterClassIfFree<TVektImageList>("TVektImageList");
+  rtl::RegisterClassIfFree<TVektLinkedImageList>("TVektLinkedImageList");
+  rtl::RegisterClassIfFree<TVektLinkedImage>("TVektLinkedImage");
 }
 
 }  // namespace vekt::vcl

@@ -30,7 +30,7 @@ void BuildList(TCustomImageList& aList) {
   TBitmapItem& twice = source.MultiResBitmap().Add();
   twice.SetScale(2);
   FillSheet(twice.Bitmap(), 32, kBlue, kYellow);
-  for (float left : {0.f, 16.f}) aList.Destination().Add().Layers.push_back({"sheet", {left, 0, left + 16, 16}});
+  for (float left : {0.f, 16.f}) aList.Destination().Add().AddLayer("sheet", {left, 0, left + 16, 16});
 }
 
 TEST(FmxImageList, SheetsPastCairosLimitKeepTheirPixels) {
@@ -93,9 +93,9 @@ TEST(FmxImageList, LayersAreClippedToTheirBitmap) {
   auto list = rtl::MakeRef<TCustomImageList>();
   BuildList(*list);
   // Half outside the sheet, and wholly outside it.
-  list->Destination().Add().Layers.push_back({"Sheet", {16, 0, 48, 16}});
-  list->Destination().Add().Layers.push_back({"Sheet", {1e6f, 1e6f, 2e6f, 2e6f}});
-  list->Destination().Add().Layers.push_back({"Nothing", {0, 0, 16, 16}});
+  list->Destination().Add().AddLayer("Sheet", {16, 0, 48, 16});
+  list->Destination().Add().AddLayer("Sheet", {1e6f, 1e6f, 2e6f, 2e6f});
+  list->Destination().Add().AddLayer("Nothing", {0, 0, 16, 16});
   TBitmap* half = list->Bitmap(32, 16, 2);
   ASSERT_TRUE(half);
   EXPECT_EQ(half->Pixel(8, 8), kGreen);

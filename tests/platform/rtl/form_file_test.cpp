@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeindex>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -389,6 +391,10 @@ TEST(FormFileTest, WritingAnUnregisteredChildClassFails) {
   CreateComponent<TUnregistered>(form.get());
   EXPECT_THROW(Write(*form), EWriteError);
   EXPECT_THROW(RegisterClass<TUnregistered>("TTestButton"), EFilerError);
+  // The tolerant registration keeps the first class and says so.
+  EXPECT_FALSE(RegisterClassIfFree<TUnregistered>("TTestButton"));
+  EXPECT_EQ(FindClass("TTestButton")->Type, std::type_index(typeid(TTestButton)));
+  EXPECT_TRUE(RegisterClassIfFree<TTestButton>("TTestButton"));
 }
 
 TEST(CollectionTest, ItemsKeepIDsAndChangesReachUpdateOncePerBracket) {

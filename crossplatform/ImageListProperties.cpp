@@ -1,0 +1,68 @@
+// What form files store of the cross-platform image lists, and how a list
+// read from one is checked before it is used.
+#include "Common/Elements/ViewProperties.h"
+#include "crossplatform/ImageListFMX.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Persistent.h"
+
+namespace vekt {
+
+namespace rtl = platform::rtl;
+
+namespace {
+
+// The types this side can export; etIco has no writer here.
+const char* const kExportImageTypeNames[] = {"etBmp", "etJpg", "etPng", "etIco", "etSvg"};
+
+}  // namespace
+
+void TVektBaseImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  TCustomImageList::PublishProperties(aPublisher);
+  aPublisher.Enum("AspectRatioAlign", FAspectRatioAlign, kAspectRatioAlignNames, int(arXMidYMid),
+                  [this](int aValue) { SetAspectRatioAlign(TSVGAspectRatioAlign(aValue)); });
+  aPublisher.Enum("AspectRatioMeetOrSlice", FAspectRatioMeetOrSlice, kAspectRatioMeetOrSliceNames, int(arMeet),
+                  [this](int aValue) { SetAspectRatioMeetOrSlice(TSVGAspectRatioMeetOrSlice(aValue)); });
+  aPublisher.Boolean("AutoViewbox", FAutoViewbox, false, [this](bool aValue) { SetAutoViewbox(aValue); });
+  aPublisher.Int<TAlphaColor>("ClearColor", FClearColor, 0, [this](TAlphaColor aValue) { SetClearColor(aValue); });
+  aPublisher.String("ExportFolder", FExportFolder, "", [this](std::string aValue) { SetExportFolder(aValue); });
+  aPublisher.Enum("ExportImageType", FExportImageType, kExportImageTypeNames, int(etPng), [this](int aValue) {
+    if (aValue == etIco) throw rtl::EReadError("Invalid property value");
+    SetExportImageType(TSVGExportImageType(aValue));
+  });
+  aPublisher.String("ExportSeparator", FExportSeparator, "_",
+                    [this](std::string aValue) { SetExportSeparator(aValue); });
+  aPublisher.Set("RenderOptions", FRenderOptions.Bits(), kRenderOptionNames,
+                 TSVGRenderOptions{sroFilters, sroClippath}.Bits(),
+                 [this](uint64_t aValue) { SetRenderOptions(TSVGRenderOptions::FromBits(aValue)); });
+}
+
+void TVektBaseImageList::Loaded() {
+  TCustomImageList::Loaded();
+  // The stored sheets and destinations are the rendered images; when they
+  // do not fit the items and styles read (a sheet too large to store, or a
+  // file written by hand), the images are rendered again.
+  if (!StoredGridUsable()) RecreateImages();
+}
+
+void TVektCustomImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  TVektBaseImageList::PublishProperties(aPublisher);
+  aPublisher.Collection("SVGItems", FSVGItems);
+  aPublisher.Collection("SVGStyles", FSVGStyles);
+}
+
+void TVektCustomLinkedImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
+  TVektBaseImageList::PublishProperties(aPublisher);
+  aPublisher.String("ParentImageList", FParentImageList ? FParentImageList->GetName() : std::string(), "",
+                    [this](std::string aValue) { FParentName = std::move(aValue); });
+  aPublisher.Int<int>("ParentStyleIndex", FParentStyleIndex, -1, [this](int aValue) { SetParentStyleIndex(aValue); });
+}
+
+void TVektCustomLinkedImageList::Loaded() {
+  rtl::TComponent* owner = GetOwner();
+  if (!FParentName.empty() && owner)
+    SetParentImageList(dynamic_cast<TVektCustomImageList*>(owner->FindComponent(FParentName)));
+  FParentName.clear();
+  TVektBaseImageList::Loaded();
+}
+
+}  // namespace vekt
