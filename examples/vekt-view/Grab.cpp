@@ -33,6 +33,12 @@ uint8_t Channel(unsigned long aPixel, unsigned long aMask) {
 
 }  // namespace
 
+bool WindowViewable(platform::x11::TX11Display& aDisplay, uint64_t aWindow) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(aDisplay.GetDisplay(), static_cast<Window>(aWindow), &attributes) &&
+         attributes.map_state == IsViewable;
+}
+
 bool GrabWindowToPng(platform::x11::TX11Display& aDisplay, uint64_t aWindow, int aWidth, int aHeight,
                      const std::string& aFileName, std::string& aError) {
   Display* display = aDisplay.GetDisplay();

@@ -1,7 +1,5 @@
 #include "Viewer.h"
 
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +9,7 @@
 
 #include "Common/Elements/AnimationTimer.h"
 #include "Grab.h"
+#include "ShownDocument.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/x11/X11WindowSystem.h"
 #include "platform/x11/X11SwapChain.h"
@@ -25,70 +24,6 @@ namespace pvcl = platform::vcl;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// The window's first size stays on a usual screen.
-constexpr int kMinSide = 16;
-constexpr int kMaxSide = 4096;
-// How long the window may take to appear on the server.
-constexpr auto kMapTimeout = std::chrono::seconds(10);
-
-const char* EventTypeName(TSVGEventType aType) {
-  switch (aType) {
-    case etClick: return "click";
-    case etMouseDown: return "mousedown";
-    case etMouseUp: return "mouseup";
-    case etMouseOut: return "mouseout";
-    case etMouseMove: return "mousemove";
-    case etMouseOver: return "mouseover";
-    case etBegin: return "begin";
-    case etRepeat: return "repeat";
-    case etEnd: return "end";
-    default: return "event";
-  }
-}
-
-bool Viewable(pvcl::TX11WindowSystem& aSystem, uint64_t aWindow) {
-  XWindowAttributes attributes{};
-  return XGetWindowAttributes(aSystem.GetDisplay().GetDisplay(), static_cast<Window>(aWindow), &attributes) &&
-         attributes.map_state == IsViewable;
-}
-
-// A control of class T showing the document: parsed before any window
-// exists, so a document that cannot be shown opens none.
-template <class T>
-class TShownDocument {
- public:
-  bool Load(const std::string& aFileName, std::string& aError) {
-    FControl = MakeRef<T>();
-    try {
-      FControl->SetFilename(std::filesystem::absolute(aFileName).string());
-      FControl->ParseSVG();
-    } catch (const std::exception& e) {
-      aError = e.what();
-      return false;
-    }
-    const RefPtr<ISVGRoot>& root = FControl->GetSVGRoot();
-    RefPtr<ISVG> svg = root ? root->GetSVG() : nullptr;
-    if (!svg) {
-      aError = "not an SVG document";
-      return false;
-    }
-    // A drawing with a view box fits the window and follows its size; one
-    // without keeps its own size, as it would anywhere else.
-    const TSVGRect viewBox = svg->GetViewBox();
-    FControl->SetAutoViewbox(!viewBox.IsUndefined() && viewBox.GetWidth() > 0 && viewBox.GetHeight() > 0);
-    FControl->SetRenderOptions({sroFilters, sroClippath, sroEvents});
-    FControl->CalcSize();
-    return true;
-  }
-  T& Control() { return *FControl; }
-  ~TShownDocument() {
-    if (FControl) FControl->SetParent(nullptr);
-  }
-
- private:
-  RefPtr<T> FControl;
-};
 
 template <class T>
 int Show(const TViewerOptions& aOptions, std::ostream& aEvents, std::ostream& aErrors) {
@@ -115,32 +50,23 @@ int Show(const TViewerOptions& aOptions, std::ostream& aEvents, std::ostream& aE
     auto form = MakeRef<pvcl::TForm>();
     form->SetCaption("vekt-view: " + std::filesystem::path(aOptions.Input).filename().string());
     form->SetColor(pvcl::clWhite);
-    form->SetClientSize(std::clamp(control.GetWidth(), kMinSide, kMaxSide),
-                        std::clamp(control.GetHeight(), kMinSide, kMaxSide));
+    form->SetClientSize(std::clamp(control.GetWidth(), kMinWindowSide, kMaxWindowSide),
+                        std::clamp(control.GetHeight(), kMinWindowSide, kMaxWindowSide));
     control.SetAlign(pvcl::alClient);
     control.SetParent(form.get());
     control.OnSVGEvent = [&aEvents](IInterface*, ISVGRoot*, ISVGEvent* aEvent, const std::string&) {
-      RefPtr<ISVGElement> target = aEvent ? aEvent->GetTarget() : nullptr;
-      aEvents << (aEvent ? EventTypeName(aEvent->GetEventType()) : "event") << ' '
-              << (target ? target->GetID() : std::string()) << std::endl;
+      PrintEvent(aEvents, aEvent);
     };
     form->OnKeyDown = [&form](IInterface*, uint16_t& aKey, TShiftState) {
       if (aKey == pvcl::VK_ESCAPE) form->Close();
     };
-    control.SetAnimationTimer(timer.get());
-    if (aOptions.PausedAtMs) {
-      // The moment's picture, and a clock that stays there.
-      if (RefPtr<ISVGXMLDocument> doc = control.GetSVGRoot()->GetDoc()) doc->SetTimeContainerIsStarted(true);
-      control.SetAnimationTime(*aOptions.PausedAtMs);
-    } else {
-      timer->SetIsStarted(true);
-    }
+    StartAnimation(control, *timer, aOptions);
     pvcl::Application().SetMainForm(form.get());
     form->Show();
 
     const uint64_t window = form->GetHandle();
     const Clock::time_point mapDeadline = Clock::now() + kMapTimeout;
-    while (!Viewable(*system, window) && Clock::now() < mapDeadline && !pvcl::Application().GetTerminated())
+    while (!WindowViewable(system->GetDisplay(), window) && Clock::now() < mapDeadline && !pvcl::Application().GetTerminated())
       pvcl::Application().HandleMessage(10);
     const Clock::time_point grabAt = Clock::now() + std::chrono::milliseconds(aOptions.GrabAfterMs);
     while (!pvcl::Application().GetTerminated()) {
@@ -179,6 +105,7 @@ int RunViewer(const TViewerOptions& aOptions, std::ostream& aEvents, std::ostrea
     aErrors << "vekt-view: cannot read " << aOptions.Input << '\n';
     return 2;
   }
+  if (aOptions.CrossPlatform) return ShowCrossPlatform(aOptions, aEvents, aErrors);
   if (aOptions.Windowed) return Show<vcl::TVektWinControl>(aOptions, aEvents, aErrors);
   return Show<vcl::TVektControl>(aOptions, aEvents, aErrors);
 }

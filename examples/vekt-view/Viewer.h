@@ -13,5 +13,7 @@ namespace vekt::view {
 // Exit codes: 0 shown (and grabbed), 1 the window or the grab failed,
 // 2 the document cannot be shown (no window is opened then).
 int RunViewer(const TViewerOptions& aOptions, std::ostream& aEvents, std::ostream& aErrors);
+// The same through the cross-platform control (--cross-platform).
+int ShowCrossPlatform(const TViewerOptions& aOptions, std::ostream& aEvents, std::ostream& aErrors);
 
 }  // namespace vekt::view

@@ -6,13 +6,15 @@
 namespace vekt::view {
 
 const char* const kViewerUsage =
-    "usage: vekt-view FILE.svg [--windowed] [--paused-at SECONDS] [--grab-to OUT.png [--grab-after MS]]\n"
+    "usage: vekt-view FILE.svg [--windowed | --cross-platform] [--paused-at SECONDS]\n"
+    "                 [--grab-to OUT.png [--grab-after MS]]\n"
     "\n"
     "Shows an SVG document in a window: animations run, the mouse reaches the\n"
     "document, and each event the document reports is printed as a line\n"
     "(type and target id). Escape or closing the window quits.\n"
     "\n"
     "      --windowed            shows the document in a control with its own window\n"
+    "      --cross-platform      shows the document in the cross-platform control\n"
     "      --paused-at SECONDS   shows that moment of the animations, their clock stopped\n"
     "      --grab-to FILE        writes what the window shows to FILE (PNG) and quits\n"
     "      --grab-after MS       ... that many milliseconds after the window first shows (default 0)\n";
@@ -48,6 +50,8 @@ bool ParseViewerOptions(const std::vector<std::string>& aArgs, TViewerOptions& a
       aOptions.Help = true;
     } else if (arg == "--windowed") {
       aOptions.Windowed = true;
+    } else if (arg == "--cross-platform") {
+      aOptions.CrossPlatform = true;
     } else if (arg == "--paused-at") {
       if (!value(text)) return false;
       if (!ReadNumber(text, number) || number < 0 || number > kMaxSeconds) {
@@ -82,6 +86,10 @@ bool ParseViewerOptions(const std::vector<std::string>& aArgs, TViewerOptions& a
   if (aOptions.Help) return true;
   if (aOptions.Input.empty()) {
     aError = "no document given";
+    return false;
+  }
+  if (aOptions.Windowed && aOptions.CrossPlatform) {
+    aError = "--windowed and --cross-platform exclude each other";
     return false;
   }
   if (grabAfter && aOptions.GrabTo.empty()) {

@@ -12,6 +12,8 @@ struct TViewerOptions {
   std::string Input;
   // A windowed control (its own window) instead of a graphic control.
   bool Windowed = false;
+  // The cross-platform control on a toolkit form instead of a desktop one.
+  bool CrossPlatform = false;
   // Shows this moment (ms) of the animations with their clock stopped.
   std::optional<uint32_t> PausedAtMs;
   // Writes what the window shows to this PNG file GrabAfterMs after the

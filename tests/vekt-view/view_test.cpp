@@ -128,8 +128,12 @@ class VektView : public testing::TestWithParam<bool> {
     std::ofstream(file) << aText;
     return file;
   }
+  // The options that choose the kind of window.
+  virtual std::vector<std::string> Mode() {
+    return GetParam() ? std::vector<std::string>{"--windowed"} : std::vector<std::string>{};
+  }
   std::vector<std::string> Args(std::vector<std::string> aArgs) {
-    if (GetParam()) aArgs.push_back("--windowed");
+    for (std::string& option : Mode()) aArgs.push_back(std::move(option));
     return aArgs;
   }
   TRawImage Grab(const std::string& aFile, const std::string& aAfterMs, const std::vector<std::string>& aMore = {}) {
@@ -141,6 +145,41 @@ class VektView : public testing::TestWithParam<bool> {
     TRawImage image;
     EXPECT_TRUE(testing_support::ReadPng(png, image));
     return image;
+  }
+  // The frame of examples/animation.svg at 1.5 s, grabbed from a paused
+  // window, matches the command-line renderer's leniently.
+  void ExpectPausedMomentMatchesTheRenderer() {
+    const TRawImage shown = Grab(std::string(VEKT_EXAMPLES_DIR) + "/animation.svg", "200", {"--paused-at", "1.5"});
+    TRenderJob job;
+    job.TimeMs = 1500;
+    job.Background = 0xFFFFFFFF;
+    std::string message;
+    RefPtr<ISVGRenderContext> rc = job.RenderFile(std::string(VEKT_EXAMPLES_DIR) + "/animation.svg", message);
+    ASSERT_TRUE(rc) << message;
+    const TRawImage expected = testing_support::Snapshot(rc->GetBitmap().get(), 320, 200);
+    const testing_support::TImageDiff diff =
+        testing_support::CompareImages(expected, shown, testing_support::kLenientThreshold, false);
+    EXPECT_TRUE(testing_support::MatchesLeniently(diff)) << diff.Differing << " of " << diff.Total << " differ";
+  }
+  // The viewer's window of that name once it shows; 0 after a minute.
+  Window WaitForWindow(const std::string& aName) {
+    Window window = 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (!window && Clock::now() < deadline) {
+      window = FindWindow(aName);
+      if (!window) usleep(20000);
+    }
+    return window;
+  }
+  // Whether the 200 x 100 window shows aRgb at (aX, aY) within a minute.
+  bool WaitForColour(Window aWindow, int aX, int aY, uint32_t aRgb) {
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < until) {
+      const std::vector<uint32_t> pixels = testing_support::CaptureWindow(*FDisplay, aWindow, 200, 100);
+      if (!pixels.empty() && pixels[size_t(aY) * 200 + size_t(aX)] == aRgb) return true;
+      usleep(20000);
+    }
+    return false;
   }
   // The top-level window whose name is aName; 0 until it shows.
   Window FindWindow(const std::string& aName) {
@@ -179,19 +218,7 @@ class VektView : public testing::TestWithParam<bool> {
   testing_support::TTempFolder FFolder{"vekt-view-"};
 };
 
-TEST_P(VektView, APausedMomentShowsWhatTheRendererDrawsThen) {
-  const TRawImage shown = Grab(std::string(VEKT_EXAMPLES_DIR) + "/animation.svg", "200", {"--paused-at", "1.5"});
-  TRenderJob job;
-  job.TimeMs = 1500;
-  job.Background = 0xFFFFFFFF;
-  std::string message;
-  RefPtr<ISVGRenderContext> rc = job.RenderFile(std::string(VEKT_EXAMPLES_DIR) + "/animation.svg", message);
-  ASSERT_TRUE(rc) << message;
-  const TRawImage expected = testing_support::Snapshot(rc->GetBitmap().get(), 320, 200);
-  const testing_support::TImageDiff diff =
-      testing_support::CompareImages(expected, shown, testing_support::kLenientThreshold, false);
-  EXPECT_TRUE(testing_support::MatchesLeniently(diff)) << diff.Differing << " of " << diff.Total << " differ";
-}
+TEST_P(VektView, APausedMomentShowsWhatTheRendererDrawsThen) { ExpectPausedMomentMatchesTheRenderer(); }
 
 TEST_P(VektView, ARunningAnimationChangesOnlyWhatIsAnimated) {
   const std::string file = Write("halves.svg", kHalves);
@@ -212,12 +239,7 @@ TEST_P(VektView, ARunningAnimationChangesOnlyWhatIsAnimated) {
 TEST_P(VektView, AClickReachesTheDocumentAndEscapeQuits) {
   const std::string file = Write("button.svg", kButton);
   TViewer viewer(Args({file}));
-  Window window = 0;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
-  while (!window && Clock::now() < deadline) {
-    window = FindWindow("vekt-view: button.svg");
-    if (!window) usleep(20000);
-  }
+  const Window window = WaitForWindow("vekt-view: button.svg");
   ASSERT_NE(window, 0u) << "the window never showed";
   // The pointer goes where it is over: the control's own window when it
   // has one.
@@ -229,18 +251,7 @@ TEST_P(VektView, AClickReachesTheDocumentAndEscapeQuits) {
   Send(target, ButtonPress, 50, 50, Button1);
   Send(target, ButtonRelease, 50, 50, Button1);
   EXPECT_TRUE(viewer.WaitForLine("click button")) << viewer.Output();
-
-  std::vector<uint32_t> pixels;
-  const bool lit = [&] {
-    const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < until) {
-      pixels = testing_support::CaptureWindow(*FDisplay, window, 200, 100);
-      if (!pixels.empty() && pixels[50 * 200 + 150] == 0x00FF00u) return true;
-      usleep(20000);
-    }
-    return false;
-  }();
-  EXPECT_TRUE(lit) << "the lamp never lit";
+  EXPECT_TRUE(WaitForColour(window, 150, 50, 0x00FF00u)) << "the lamp never lit";
 
   Send(window, KeyPress, 10, 10, XKeysymToKeycode(FDisplay->GetDisplay(), XK_Escape));
   EXPECT_EQ(viewer.Wait(), 0) << "Escape quits";
@@ -248,6 +259,26 @@ TEST_P(VektView, AClickReachesTheDocumentAndEscapeQuits) {
 
 INSTANTIATE_TEST_SUITE_P(Controls, VektView, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& aInfo) { return aInfo.param ? "Windowed" : "Graphic"; });
+
+// The cross-platform control on a toolkit form: the same frame at a paused
+// moment, and mouse input that reaches the document and starts its
+// animation.
+class VektViewCrossPlatform : public VektView {
+ protected:
+  std::vector<std::string> Mode() override { return {"--cross-platform"}; }
+};
+
+TEST_F(VektViewCrossPlatform, APausedMomentShowsWhatTheRendererDrawsThen) { ExpectPausedMomentMatchesTheRenderer(); }
+
+TEST_F(VektViewCrossPlatform, AClickReachesTheDocumentAndStartsItsAnimation) {
+  TViewer viewer(Args({Write("button.svg", kButton)}));
+  const Window window = WaitForWindow("vekt-view: button.svg");
+  ASSERT_NE(window, 0u) << "the window never showed";
+  Send(window, ButtonPress, 50, 50, Button1);
+  Send(window, ButtonRelease, 50, 50, Button1);
+  EXPECT_TRUE(viewer.WaitForLine("click button")) << viewer.Output();
+  EXPECT_TRUE(WaitForColour(window, 150, 50, 0x00FF00u)) << "the lamp never lit";
+}
 
 // A document that cannot be shown exits before any window: without a
 // display it still says what is wrong with the document.
