@@ -119,18 +119,11 @@ void TVektBaseControl::SetSVGRoot(ISVGRoot* aRoot) {
   if (FRoot) {
     FRoot->ObserverUnRegister(FObserver.get());
     TimerTargetRemove();
-    // The old root may live on elsewhere: it must not call into a view or
-    // control that is gone.
-    FRoot->SetOnEvent(nullptr);
-    FRoot->SetOnLogMsg(nullptr);
-    FRoot->SetOnLoadExternalResource(nullptr);
-    FRoot->SetOnLoadEmbeddedResource(nullptr);
+    TVektBaseView::DisconnectRoot(*FRoot);
   }
   FRoot = aRoot;
   if (!FRoot) return;
-  FRoot->SetRenderOptions(FView->GetRenderOptions());
-  TVektBaseView* view = FView.get();
-  FRoot->SetOnEvent([view](ISVGEvent* aEvent, const std::string& aValue) { view->DoSVGEvent(aEvent, aValue); });
+  FView->ConnectRoot(*FRoot);
   InstallRootCallbacks(*FRoot);
   FRoot->ObserverRegister(FObserver.get());
   TimerTargetAdd();
@@ -494,7 +487,12 @@ void TVektBaseControl::Loaded() {
 // ---------------------------------------------------------------------------
 // Assign
 
-void TVektBaseControl::Assign(const TVektBaseControl* aSource) {
+void TVektBaseControl::Assign(const platform::rtl::TPersistent* aPersistent) {
+  const auto* aSource = dynamic_cast<const TVektBaseControl*>(aPersistent);
+  if (aPersistent && !aSource) {
+    TControl::Assign(aPersistent);
+    return;
+  }
   if (aSource == this) return;
   FreeBuffer();
   if (!aSource) {

@@ -121,10 +121,11 @@ class TVektBaseControl : public platform::fmx::TControl {
   // The buffer's place on the canvas in device pixels.
   const TSVGRect& GetDestRect() const { return FDestRect; }
 
-  // A control like aSource (null: like a new one): its view settings and
-  // source, a copy of its root that joins the same timer, its buffer's
-  // pixels, padding and sizes.
-  void Assign(const TVektBaseControl* aSource);
+  // A control like aSource, a control of this family (null: like a new
+  // one): its view settings and source, a copy of its root that joins the
+  // same timer, its buffer's pixels, padding and sizes. Other sources go to
+  // the toolkit's assignment, which raises the class library's error.
+  void Assign(const platform::rtl::TPersistent* aSource) override;
 
   // When not painting: the drawing is rendered again on the next paint.
   void Repaint() override;

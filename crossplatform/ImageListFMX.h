@@ -308,8 +308,10 @@ class TVektCustomImageList : public TVektBaseImageList {
   void RecreateImages() override;
   void EndUpdate() override;
   void Clear() override;
-  // Items, styles and settings of aSource (null: of a new list).
-  void Assign(const TVektCustomImageList* aSource);
+  // Items, styles and settings of aSource, an image list of this kind
+  // (null: of a new list); other sources go to the class library's
+  // assignment, which raises its error.
+  void Assign(const platform::rtl::TPersistent* aSource) override;
 
   void LinkedImageListAdd(TVektCustomLinkedImageList* aList);
   void LinkedImageListRemove(TVektCustomLinkedImageList* aList);
@@ -345,7 +347,9 @@ class TVektCustomLinkedImageList : public TVektBaseImageList {
   int GetParentStyleIndex() const noexcept { return FParentStyleIndex; }
   void SetParentStyleIndex(int aValue);
   void SVGImageListEvent(TSVGImageListEvent aEvent, int aIndex) override;
-  void Assign(const TVektCustomLinkedImageList* aSource);
+  // The parent, style and settings of a linked list (null: empties this
+  // one); other sources go to the class library's assignment.
+  void Assign(const platform::rtl::TPersistent* aSource) override;
 
  protected:
   void Notification(platform::rtl::TComponent* aComponent, platform::rtl::TOperation aOperation) override;

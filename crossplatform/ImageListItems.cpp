@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/ImageLists/ListItemProperties.h"
 #include "crossplatform/ImageListFMX.h"
 #include "platform/rtl/Exception.h"
 
@@ -28,15 +29,6 @@ const TSVGImageStyleCollection* StylesOf(TVektCustomImageList* aList) {
   return aList ? &aList->SVGStyles() : nullptr;
 }
 
-const char* const kOuterSVGTypeNames[] = {"ostNone",     "ostCustom", "ostOpacity",
-                                          "ostSaturate", "ostGlow",   "ostDropShadow"};
-
-TStringList LinesOf(const std::vector<std::string>& aLines) {
-  TStringList list;
-  for (const std::string& line : aLines) list.Add(line);
-  return list;
-}
-
 template <class T>
 TVektCustomImageList* ListOf(platform::rtl::TCollection& aCollection) {
   auto* collection = dynamic_cast<TSVGImageListCollection<T>*>(&aCollection);
@@ -49,8 +41,7 @@ TSVGListItem::TSVGListItem(platform::rtl::TCollection& aCollection)
     : TCollectionItem(aCollection), FImageList(ListOf<TSVGListItem>(aCollection)) {}
 
 void TSVGListItem::PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) {
-  aPublisher.Strings("SVG", FRecord.SVG.Strings(), [this](std::vector<std::string> aLines) { SetSVG(LinesOf(aLines)); });
-  aPublisher.String("SVGName", FRecord.SVGName, "", [this](std::string aValue) { SetSVGName(aValue); });
+  PublishListItem(aPublisher, *this);
 }
 
 void TSVGListItem::SetSVGName(const std::string& aValue) {
@@ -81,15 +72,7 @@ TSVGImageStyle::TSVGImageStyle(platform::rtl::TCollection& aCollection)
     : TCollectionItem(aCollection), FImageList(ListOf<TSVGImageStyle>(aCollection)) {}
 
 void TSVGImageStyle::PublishProperties(platform::rtl::TPropertyPublisher& aPublisher) {
-  aPublisher.Strings("EntityNames", FRecord.EntityNames.Strings(),
-                     [this](std::vector<std::string> aLines) { SetEntityNames(LinesOf(aLines)); });
-  aPublisher.Strings("EntityValues", FRecord.EntityValues.Strings(),
-                     [this](std::vector<std::string> aLines) { SetEntityValues(LinesOf(aLines)); });
-  aPublisher.Strings("OuterSVG", FRecord.OuterSVG.Strings(),
-                     [this](std::vector<std::string> aLines) { SetOuterSVG(LinesOf(aLines)); });
-  aPublisher.Enum("OuterSVGType", FRecord.OuterSVGType, kOuterSVGTypeNames, int(ostNone),
-                  [this](int aValue) { SetOuterSVGType(TSVGOuterSVGType(aValue)); });
-  aPublisher.String("StyleName", FRecord.StyleName, "", [this](std::string aValue) { SetStyleName(aValue); });
+  PublishImageStyle(aPublisher, *this);
 }
 
 bool TSVGImageStyle::IsLoading() const { return !FImageList || FImageList->IsLoading(); }

@@ -130,7 +130,12 @@ void TVektCustomImageList::Clear() {
   if (UpdateCount() == 0) LinkedImageListsNotify(ileClear, -1);
 }
 
-void TVektCustomImageList::Assign(const TVektCustomImageList* aSource) {
+void TVektCustomImageList::Assign(const platform::rtl::TPersistent* aPersistent) {
+  const auto* aSource = dynamic_cast<const TVektCustomImageList*>(aPersistent);
+  if (aPersistent && !aSource) {
+    TVektBaseImageList::Assign(aPersistent);
+    return;
+  }
   RefPtr<TVektCustomImageList> fresh;
   if (!aSource) fresh = MakeRef<TVektCustomImageList>();
   const TVektCustomImageList& source = aSource ? *aSource : *fresh;
@@ -248,7 +253,12 @@ void TVektCustomLinkedImageList::Notification(platform::rtl::TComponent* aCompon
   }
 }
 
-void TVektCustomLinkedImageList::Assign(const TVektCustomLinkedImageList* aSource) {
+void TVektCustomLinkedImageList::Assign(const platform::rtl::TPersistent* aPersistent) {
+  const auto* aSource = dynamic_cast<const TVektCustomLinkedImageList*>(aPersistent);
+  if (aPersistent && !aSource) {
+    TVektBaseImageList::Assign(aPersistent);
+    return;
+  }
   if (!aSource) {
     Clear();
     return;

@@ -139,6 +139,22 @@ void TVektBaseView::Assign(const TVektBaseView* aSource) {
 }
 
 // ---------------------------------------------------------------------------
+// The root a control shows
+
+void TVektBaseView::ConnectRoot(ISVGRoot& aRoot) {
+  aRoot.SetRenderOptions(FRenderOptions);
+  TVektBaseView* view = this;
+  aRoot.SetOnEvent([view](ISVGEvent* aEvent, const std::string& aValue) { view->DoSVGEvent(aEvent, aValue); });
+}
+
+void TVektBaseView::DisconnectRoot(ISVGRoot& aRoot) {
+  aRoot.SetOnEvent(nullptr);
+  aRoot.SetOnLogMsg(nullptr);
+  aRoot.SetOnLoadEmbeddedResource(nullptr);
+  aRoot.SetOnLoadExternalResource(nullptr);
+}
+
+// ---------------------------------------------------------------------------
 // Callback forwarders
 
 void TVektBaseView::DoInvalidate() {

@@ -80,6 +80,13 @@ class TVektBaseView : public TInterfacedObject, public virtual ISVGControl {
   // resets those fields to their defaults (nothing shown, no parse pending).
   void Assign(const TVektBaseView* aSource);
 
+  // ---- The root a control shows ----
+  // Gives aRoot the view's render options and event forwarder.
+  void ConnectRoot(ISVGRoot& aRoot);
+  // Clears the handlers of a root a control no longer shows: it may live on
+  // elsewhere and must not call into a view or control that is gone.
+  static void DisconnectRoot(ISVGRoot& aRoot);
+
   // ---- Callback forwarders (no effect, or False, without the callback) ----
   void DoInvalidate();
   void DoResize();

@@ -282,10 +282,13 @@ void TLayer::Assign(const rtl::TPersistent* aSource) {
 
 void TLayer::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
   aPublisher.String("Name", Name, "", [this](std::string aValue) { Name = std::move(aValue); });
-  for (auto [name, side] : {std::pair{"SourceRect.Left", &TRectF::Left}, std::pair{"SourceRect.Top", &TRectF::Top},
-                            std::pair{"SourceRect.Right", &TRectF::Right},
-                            std::pair{"SourceRect.Bottom", &TRectF::Bottom}}) {
-    aPublisher.Double(name, SourceRect.*side, 0.0, [this, side](double aValue) { SourceRect.*side = ToSingle(aValue); });
+  const std::pair<const char*, float TRectF::*> sides[] = {{"SourceRect.Left", &TRectF::Left},
+                                                            {"SourceRect.Top", &TRectF::Top},
+                                                            {"SourceRect.Right", &TRectF::Right},
+                                                            {"SourceRect.Bottom", &TRectF::Bottom}};
+  for (const auto& entry : sides) {
+    float TRectF::*side = entry.second;
+    aPublisher.Double(entry.first, SourceRect.*side, 0.0, [this, side](double aValue) { SourceRect.*side = ToSingle(aValue); });
   }
 }
 

@@ -310,7 +310,10 @@ TEST(FmxControl, AssignCopiesTheDrawingAndJoinsTheSameTimer) {
   source->SetAnimationTimer(timer.get());
   f.Paint();
   auto copy = MakeRef<TVektControl>();
-  copy->Assign(source.get());
+  // Through the persistent interface, as generic code (a form designer's
+  // copy) calls it.
+  platform::rtl::TPersistent& persistent = *copy;
+  persistent.Assign(source.get());
   EXPECT_EQ(copy->GetAnimationTimer(), timer.get());
   EXPECT_EQ(timer->GetTargets().size(), 2u);
   EXPECT_NE(copy->GetSVGRoot(), source->GetSVGRoot());
@@ -320,6 +323,9 @@ TEST(FmxControl, AssignCopiesTheDrawingAndJoinsTheSameTimer) {
   copy->SetParent(f.Form.get());
   f.Paint();
   EXPECT_EQ(f.At(50, 25), kRed);
+  // A source of another kind is refused with the class library's error.
+  EXPECT_THROW(copy->Assign(timer.get()), platform::rtl::EConvertError);
+  EXPECT_EQ(copy->GetAnimationTimer(), timer.get());
 }
 
 TEST(FmxControl, OversizedBufferKeepsTheVisiblePartOrShowsAnError) {

@@ -36,12 +36,7 @@ void TVektControlRoot::Set(RefPtr<ISVGRoot> aRoot) {
   if (FRoot) {
     FRoot->ObserverUnRegister(FObserver.get());
     if (FAnimationTimer && Target()) FAnimationTimer->TargetRemove(Target());
-    // The old root may live on elsewhere (a copy's source, a caller's
-    // reference): it must not call into a control that no longer shows it.
-    FRoot->SetOnEvent(nullptr);
-    FRoot->SetOnLogMsg(nullptr);
-    FRoot->SetOnLoadEmbeddedResource(nullptr);
-    FRoot->SetOnLoadExternalResource(nullptr);
+    TVektBaseView::DisconnectRoot(*FRoot);
   }
   FRoot = std::move(aRoot);
   if (!FRoot) {
@@ -49,9 +44,7 @@ void TVektControlRoot::Set(RefPtr<ISVGRoot> aRoot) {
     return;
   }
   FView.SetNeedsParse(false);
-  FRoot->SetRenderOptions(FView.GetRenderOptions());
-  TVektBaseView* view = &FView;
-  FRoot->SetOnEvent([view](ISVGEvent* aEvent, const std::string& aValue) { view->DoSVGEvent(aEvent, aValue); });
+  FView.ConnectRoot(*FRoot);
   if (FOnLog) FRoot->SetOnLogMsg(FOnLog);
   if (FOnLoadEmbeddedResource) FRoot->SetOnLoadEmbeddedResource(FOnLoadEmbeddedResource);
   if (FOnLoadExternalResource) FRoot->SetOnLoadExternalResource(FOnLoadExternalResource);

@@ -1,3 +1,4 @@
+#include "Common/ImageLists/ListItemProperties.h"
 #include "platform/rtl/Persistent.h"
 #include "windows/ImageLists/ImageListVCL.h"
 
@@ -6,15 +7,6 @@ namespace vekt::vcl {
 namespace rtl = platform::rtl;
 
 namespace {
-
-const char* const kOuterSVGTypeNames[] = {"ostNone",     "ostCustom", "ostOpacity",
-                                          "ostSaturate", "ostGlow",   "ostDropShadow"};
-
-rtl::TStringList LinesOf(const std::vector<std::string>& aLines) {
-  rtl::TStringList list;
-  for (const std::string& line : aLines) list.Add(line);
-  return list;
-}
 
 // The names of the other items of aItem's collection, as aName picks them.
 template <class T, class F>
@@ -78,11 +70,7 @@ void TSVGListItem::Assign(const rtl::TPersistent* aSource) {
   TSVGBaseListItem::Assign(aSource);
 }
 
-void TSVGListItem::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
-  aPublisher.Strings("SVG", FRecord.SVG.Strings(),
-                     [this](std::vector<std::string> aLines) { SetSVG(LinesOf(aLines)); });
-  aPublisher.String("SVGName", FRecord.SVGName, "", [this](std::string aValue) { SetSVGName(aValue); });
-}
+void TSVGListItem::PublishProperties(rtl::TPropertyPublisher& aPublisher) { PublishListItem(aPublisher, *this); }
 
 TSVGImageStyle::TSVGImageStyle(rtl::TCollection& aCollection) : TSVGBaseListItem(aCollection) {
   FRecord.StyleName = std::string(kStyleDefaultName);
@@ -143,17 +131,7 @@ void TSVGImageStyle::Assign(const rtl::TPersistent* aSource) {
   TSVGBaseListItem::Assign(aSource);
 }
 
-void TSVGImageStyle::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
-  aPublisher.Strings("EntityNames", FRecord.EntityNames.Strings(),
-                     [this](std::vector<std::string> aLines) { SetEntityNames(LinesOf(aLines)); });
-  aPublisher.Strings("EntityValues", FRecord.EntityValues.Strings(),
-                     [this](std::vector<std::string> aLines) { SetEntityValues(LinesOf(aLines)); });
-  aPublisher.Strings("OuterSVG", FRecord.OuterSVG.Strings(),
-                     [this](std::vector<std::string> aLines) { SetOuterSVG(LinesOf(aLines)); });
-  aPublisher.Enum("OuterSVGType", FRecord.OuterSVGType, kOuterSVGTypeNames, int(ostNone),
-                  [this](int aValue) { SetOuterSVGType(TSVGOuterSVGType(aValue)); });
-  aPublisher.String("StyleName", FRecord.StyleName, "", [this](std::string aValue) { SetStyleName(aValue); });
-}
+void TSVGImageStyle::PublishProperties(rtl::TPropertyPublisher& aPublisher) { PublishImageStyle(aPublisher, *this); }
 
 TSVGListItemCollection::TSVGListItemCollection(TVektBaseImageList* aImageList)
     : TOwnedCollection(aImageList, rtl::CollectionItemsOf<TSVGListItem>()), FImageList(aImageList) {}
