@@ -3,12 +3,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "platform/codecs/ImageCodecs.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/ReplacingFile.h"
 
 namespace vekt::view {
 
@@ -70,21 +69,12 @@ bool GrabWindowToPng(platform::x11::TX11Display& aDisplay, uint64_t aWindow, int
   if (!platform::codecs::EncodeImage(platform::codecs::TImageFormat::ifPng, raw, png, aError)) return false;
   // Written beside the target and renamed over it: a failed write leaves
   // an earlier picture as it was.
-  const std::string temporary = aFileName + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      aError = "cannot write " + aFileName;
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, aFileName, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    aError = "cannot write " + aFileName + ": " + error.message();
+  try {
+    platform::rtl::SaveFileReplacing(aFileName, [&png](platform::rtl::TStream& aStream) {
+      aStream.WriteBuffer(png.data(), static_cast<int64_t>(png.size()));
+    });
+  } catch (const platform::rtl::Exception& e) {
+    aError = e.what();
     return false;
   }
   return true;
