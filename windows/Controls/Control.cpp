@@ -23,9 +23,12 @@ TVektBaseControl::~TVektBaseControl() {
   BufferDispose();
 }
 
-void TVektBaseControl::Assign(IInterface* aSource) {
-  auto* source = dynamic_cast<TVektBaseControl*>(aSource);
-  if (aSource && !source) RaiseAssignError(typeid(*aSource).name(), "TVektBaseControl");
+void TVektBaseControl::Assign(const platform::rtl::TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TVektBaseControl*>(aSource);
+  if (aSource && !source) {
+    TGraphicControl::Assign(aSource);
+    return;
+  }
   if (source == this) return;
   BufferDispose();
   AssignView(source);

@@ -23,8 +23,9 @@ class TVektBaseControl : public TVektViewControl<platform::vcl::TGraphicControl>
   // A TVektBaseControl: its source, settings, padding, size and buffer,
   // with a copy of its root in the same timer. Null resets the control to
   // 105 x 105 without a root (it shows nothing until one is attached).
-  // Any other source raises EConvertError.
-  virtual void Assign(platform::rtl::IInterface* aSource);
+  // Any other source goes to the widget set's Assign, which raises
+  // EConvertError unless the source knows how to copy itself here.
+  void Assign(const platform::rtl::TPersistent* aSource) override;
 
   bool GetClipping() const { return FView.GetClipping(); }
   void SetClipping(bool aValue) { FView.SetClipping(aValue); }

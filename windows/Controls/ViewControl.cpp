@@ -43,7 +43,7 @@ void TVektViewControl<TBase>::RootNotify(ISVGRoot* aRoot, TSVGRootEvent aEvent, 
 }
 
 template <class TBase>
-void TVektViewControl<TBase>::AssignView(TVektViewControl* aSource) {
+void TVektViewControl<TBase>::AssignView(const TVektViewControl* aSource) {
   if (!aSource) {
     this->FView.Assign(nullptr);
     this->FRoot.Set(nullptr);

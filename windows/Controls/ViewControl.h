@@ -51,7 +51,7 @@ class TVektViewControl : public TVektViewComponent<TBase> {
   // The view of aSource, a copy of its root in the same timer, its parent
   // and design frame; null resets the control's own half (no root, no
   // timer, the view's defaults).
-  void AssignView(TVektViewControl* aSource);
+  void AssignView(const TVektViewControl* aSource);
 
   bool FHideDesignRect = false;
 

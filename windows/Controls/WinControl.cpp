@@ -60,9 +60,12 @@ TVektCustomWinControl::~TVektCustomWinControl() {
   FRC = nullptr;
 }
 
-void TVektCustomWinControl::Assign(IInterface* aSource) {
-  auto* source = dynamic_cast<TVektCustomWinControl*>(aSource);
-  if (aSource && !source) RaiseAssignError(typeid(*aSource).name(), "TVektCustomWinControl");
+void TVektCustomWinControl::Assign(const platform::rtl::TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TVektCustomWinControl*>(aSource);
+  if (aSource && !source) {
+    TCustomControl::Assign(aSource);
+    return;
+  }
   if (source == this) return;
   AssignView(source);
 }

@@ -21,8 +21,9 @@ class TVektCustomWinControl : public TVektViewControl<platform::vcl::TCustomCont
 
   // A TVektCustomWinControl: its source and settings, a copy of its root
   // in the same timer, its parent. Null resets the control without a root.
-  // Any other source raises EConvertError.
-  virtual void Assign(platform::rtl::IInterface* aSource);
+  // Any other source goes to the widget set's Assign, which raises
+  // EConvertError unless the source knows how to copy itself here.
+  void Assign(const platform::rtl::TPersistent* aSource) override;
 
   // Decided at construction: not designing and Direct3D 11 usable.
   bool GetSwapChainEnabled() const { return FSwapChainEnabled; }

@@ -271,6 +271,10 @@ TEST_F(ControlsTest, AssignCopiesTheControlAndItsPlaceInTheTimer) {
   EXPECT_EQ(copy->GetAnimationTimer(), nullptr);
   EXPECT_EQ(timer->GetTargets().size(), 1u);
   EXPECT_THROW(copy->Assign(Form.get()), platform::rtl::EConvertError);
+  // A copy through the widget set's base class is the same copy.
+  platform::rtl::TPersistent* base = copy.get();
+  base->Assign(source.get());
+  EXPECT_EQ(copy->GetPadding().GetBottom(), 4);
 }
 
 TEST_F(ControlsTest, AFreedTimerLeavesNoLinkBehind) {
