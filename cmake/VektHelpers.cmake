@@ -26,13 +26,9 @@ function(vekt_folder_library name)
 endfunction()
 
 # One test executable per folder of tests/, from every .cpp in it. MAIN names
-# a library with the program's main (default: GoogleTest's own). FULL_STACKS:
-# in sanitized builds, record whole stacks on allocation (slower), for tests
-# whose known system-library leaks are suppressed by a file of ours further
-# up the stack than the fast unwinder reaches through libraries built
-# without frame pointers.
+# a library with the program's main (default: GoogleTest's own).
 function(vekt_folder_tests name)
-  cmake_parse_arguments(ARG "FULL_STACKS" "MAIN" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN" "DEPS;LABELS" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN GTest::gtest_main)
   endif()
@@ -61,11 +57,7 @@ function(vekt_folder_tests name)
   if(VEKT_SANITIZE)
     # Leaks inside system libraries (fontconfig keeps the name of a config
     # file that uses relative font folders) are not ours to fix.
-    set(_lsan "suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
-    if(ARG_FULL_STACKS)
-      string(APPEND _lsan ":fast_unwind_on_malloc=0")
-    endif()
-    list(APPEND _properties ENVIRONMENT "LSAN_OPTIONS=${_lsan}")
+    list(APPEND _properties ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
 endfunction()
