@@ -1,6 +1,7 @@
 // What form files store of the cross-platform image lists, and how a list
 // read from one is checked before it is used.
 #include "Common/Elements/ViewProperties.h"
+#include "Common/ImageLists/ListSourceProperties.h"
 #include "crossplatform/ImageListFMX.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Persistent.h"
@@ -46,22 +47,16 @@ void TVektBaseImageList::Loaded() {
 
 void TVektCustomImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
   TVektBaseImageList::PublishProperties(aPublisher);
-  aPublisher.Collection("SVGItems", FSVGItems);
-  aPublisher.Collection("SVGStyles", FSVGStyles);
+  PublishListSources(aPublisher, FSVGItems, FSVGStyles);
 }
 
 void TVektCustomLinkedImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
   TVektBaseImageList::PublishProperties(aPublisher);
-  aPublisher.String("ParentImageList", FParentImageList ? FParentImageList->GetName() : std::string(), "",
-                    [this](std::string aValue) { FParentName = std::move(aValue); });
-  aPublisher.Int<int>("ParentStyleIndex", FParentStyleIndex, -1, [this](int aValue) { SetParentStyleIndex(aValue); });
+  PublishParentLink(aPublisher, *this, FParentName);
 }
 
 void TVektCustomLinkedImageList::Loaded() {
-  rtl::TComponent* owner = GetOwner();
-  if (!FParentName.empty() && owner)
-    SetParentImageList(dynamic_cast<TVektCustomImageList*>(owner->FindComponent(FParentName)));
-  FParentName.clear();
+  LinkStoredParent<TVektCustomImageList>(*this, FParentName);
   TVektBaseImageList::Loaded();
 }
 

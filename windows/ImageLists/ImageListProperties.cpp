@@ -1,4 +1,5 @@
 // The properties form files store for the desktop image lists.
+#include "Common/ImageLists/ListSourceProperties.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Persistent.h"
 #include "windows/ImageLists/ImageListVCL.h"
@@ -77,22 +78,16 @@ void TVektBaseImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) 
 
 void TVektCustomImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
   TVektBaseImageList::PublishProperties(aPublisher);
-  aPublisher.Collection("SVGItems", FSVGItems);
-  aPublisher.Collection("SVGStyles", FSVGStyles);
+  PublishListSources(aPublisher, FSVGItems, FSVGStyles);
 }
 
 void TVektCustomLinkedImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
   TVektBaseImageList::PublishProperties(aPublisher);
-  aPublisher.String("ParentImageList", FParentImageList ? FParentImageList->GetName() : std::string(), "",
-                    [this](std::string aValue) { FParentName = std::move(aValue); });
-  aPublisher.Int<int>("ParentStyleIndex", FParentStyleIndex, -1, [this](int aValue) { SetParentStyleIndex(aValue); });
+  PublishParentLink(aPublisher, *this, FParentName);
 }
 
 void TVektCustomLinkedImageList::Loaded() {
-  rtl::TComponent* owner = GetOwner();
-  if (!FParentName.empty() && owner)
-    SetParentImageList(dynamic_cast<TVektCustomImageList*>(owner->FindComponent(FParentName)));
-  FParentName.clear();
+  LinkStoredParent<TVektCustomImageList>(*this, FParentName);
   TVektBaseImageList::Loaded();
 }
 

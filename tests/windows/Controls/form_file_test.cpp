@@ -1,6 +1,7 @@
 // The desktop components in form files: a form with the controls, a timer,
 // an image list and a linked image written, read into a new form and
-// written again, and bad stored text.
+// written again, a linked image list named before its parent, and bad
+// stored text.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,46 @@ TEST_F(FormFileTest, AFormOfDesktopComponentsComesBackWithItsDocumentsAndSetting
   EXPECT_EQ(copyLinked->GetImageIndex(), 0);
   copyLinked->ParseSVG();
   EXPECT_FALSE(copyLinked->GetSVGRoot()->GetIsEmpty()) << "the list's image is shown";
+}
+
+TEST_F(FormFileTest, ALinkedImageListFindsItsParentByNameAfterTheWholeFormIsRead) {
+  auto form = rtl::CreateComponent<pvcl::TForm>(nullptr);
+  form->SetName("Form1");
+  // The linked list stands before the parent it names.
+  auto linked = rtl::CreateComponent<TVektLinkedImageList>(form.get());
+  linked->SetName("Linked1");
+  auto list = rtl::CreateComponent<TVektImageList>(form.get());
+  list->SetName("List1");
+  list->AddSVG(kDrawing);
+  list->GetSVGStyles().Add();
+  list->GetSVGStyles().Add();
+  linked->SetParentStyleIndex(1);
+  linked->SetParentImageList(list.get());
+  const std::string text = Write(*form);
+  ASSERT_NE(text.find("ParentImageList = 'List1'"), std::string::npos) << text;
+
+  auto copy = rtl::CreateComponent<pvcl::TForm>(nullptr);
+  rtl::TStringStream in(text);
+  rtl::ReadComponent(in, *copy);
+  auto* copyLinked = dynamic_cast<TVektLinkedImageList*>(copy->FindComponent("Linked1"));
+  ASSERT_NE(copyLinked, nullptr);
+  EXPECT_EQ(copyLinked->GetParentImageList(), copy->FindComponent("List1"));
+  EXPECT_EQ(copyLinked->GetParentStyleIndex(), 1);
+  EXPECT_EQ(copyLinked->GetSVGCount(), 1);
+  EXPECT_EQ(Write(*copy), text);
+
+  // A name that holds no image list of the form leaves the list unlinked.
+  for (const char* name : {"Missing", "Linked1"}) {
+    std::string unlinkedText = text;
+    unlinkedText.replace(unlinkedText.find("'List1'"), 7, std::string("'") + name + "'");
+    auto unlinked = rtl::CreateComponent<pvcl::TForm>(nullptr);
+    rtl::TStringStream unlinkedIn(unlinkedText);
+    rtl::ReadComponent(unlinkedIn, *unlinked);
+    auto* unlinkedList = dynamic_cast<TVektLinkedImageList*>(unlinked->FindComponent("Linked1"));
+    ASSERT_NE(unlinkedList, nullptr) << name;
+    EXPECT_EQ(unlinkedList->GetParentImageList(), nullptr) << name;
+    EXPECT_EQ(unlinkedList->GetSVGCount(), 0) << name;
+  }
 }
 
 TEST_F(FormFileTest, StoredTextThatDoesNotInflateIsAReadErrorAndLeavesNothingBehind) {
