@@ -328,6 +328,31 @@ RefPtr<T> RefuseCycle(ISVGRoot* aRoot, RefPtr<T> aTarget) {
   return nullptr;
 }
 
+// The mask that aMask's own mask property names; null when none.
+RefPtr<ISVGMask> OwnMask(ISVGRoot* aRoot, ISVGMask* aMask) {
+  auto* referer = dynamic_cast<ISVGReferer*>(aMask);
+  ISVGAttribute* attr = aMask->GetSavedStyle(aRoot).AttrArray.Get(atMask);
+  if (!referer || !attr) return nullptr;
+  return FindReferenced<ISVGMask>(aRoot, referer, attr->GetAsIri());
+}
+
+// True when the masks of masks, followed from aMask's own mask, come back to
+// a mask that is being drawn: taking aMask would close a cycle. A chain that
+// loops among masks not being drawn is left to the walk, which refuses it
+// where it closes.
+bool MaskLeadsIntoWalk(ISVGRoot* aRoot, ISVGMask* aMask) {
+  constexpr size_t kMaxChain = 64;
+  std::vector<const ISVGMask*> seen{aMask};
+  for (RefPtr<ISVGMask> next = OwnMask(aRoot, aMask); next && seen.size() <= kMaxChain;
+       next = OwnMask(aRoot, next.get())) {
+    auto* object = dynamic_cast<TSVGObject*>(next.get());
+    if (object && SVGIsInWalk(aRoot->GetRenderState(), object)) return true;
+    if (std::find(seen.begin(), seen.end(), next.get()) != seen.end()) return false;
+    seen.push_back(next.get());
+  }
+  return false;
+}
+
 }  // namespace
 
 RefPtr<ISVGClipPath> TSVGObject::GetClippath(ISVGRoot* aRoot) {
@@ -337,7 +362,14 @@ RefPtr<ISVGClipPath> TSVGObject::GetClippath(ISVGRoot* aRoot) {
 
 RefPtr<ISVGMask> TSVGObject::GetMask(ISVGRoot* aRoot) {
   if (!GetHasMask(aRoot)) return nullptr;
-  return RefuseCycle(aRoot, FindReferenced<ISVGMask>(aRoot, this, aRoot->GetCSA()->GetMask()));
+  RefPtr<ISVGMask> mask = RefuseCycle(aRoot, FindReferenced<ISVGMask>(aRoot, this, aRoot->GetCSA()->GetMask()));
+  // A mask on a mask that leads back to a mask being drawn is dropped as a
+  // whole, rather than drawn up to the point where the cycle closes.
+  if (mask && GetElementType() == elMask && MaskLeadsIntoWalk(aRoot, mask.get())) {
+    if (auto* object = dynamic_cast<TSVGObject*>(mask.get())) object->ReferenceCycleRefused(aRoot);
+    return nullptr;
+  }
+  return mask;
 }
 
 RefPtr<ISVGFilter> TSVGObject::GetFilter(ISVGRoot* aRoot) {

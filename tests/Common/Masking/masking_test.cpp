@@ -533,6 +533,12 @@ TEST_F(MaskingTest, CyclesAreRefusedWithOneLogLine) {
       {"<mask id='m'><rect width='64' height='64' fill='white' mask='url(#m)'/></mask>"
        "<rect width='64' height='64' fill='green' mask='url(#m)'/>",
        255},
+      // Two masks on each other: the mask of the one drawn first leads back
+      // to it, so that mask is dropped whole (b would hide x < 40).
+      {"<mask id='a' mask='url(#b)'><rect width='64' height='64' fill='white'/></mask>"
+       "<mask id='b' mask='url(#a)'><rect x='40' width='24' height='64' fill='white'/></mask>"
+       "<rect width='64' height='64' fill='green' mask='url(#a)'/>",
+       255},
       {"<marker id='k' overflow='visible'><path d='M0 0L5 0' stroke='green' marker-end='url(#k)'/></marker>"
        "<path d='M10 10L20 10' stroke='green' marker-end='url(#k)'/>",
        0},
