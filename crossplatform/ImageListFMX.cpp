@@ -9,6 +9,7 @@
 #include "Common/ImageLists/ExportNames.h"
 #include "Common/ImageLists/ImageIndexes.h"
 #include "Common/ImageLists/ImageText.h"
+#include "Common/ImageLists/ListUpdates.h"
 #include "crossplatform/ElementsFMX.h"
 #include "platform/fmx/BitmapCodec.h"
 #include "platform/rtl/Exception.h"
@@ -122,20 +123,8 @@ void TVektBaseImageList::BeginUpdate() {
 }
 
 void TVektBaseImageList::EndUpdate() {
-  if (FUpdateCounter > 1) {
-    --FUpdateCounter;
-  } else {
-    FUpdateCounter = 0;
-    if (FNeedRecreateImages) {
-      try {
-        RecreateImages();
-      } catch (...) {
-        TCustomImageList::EndUpdate();
-        throw;
-      }
-    }
-  }
-  TCustomImageList::EndUpdate();
+  EndImageListUpdate(FUpdateCounter, FNeedRecreateImages, [this] { RecreateImages(); },
+                     [this] { TCustomImageList::EndUpdate(); });
 }
 
 void TVektBaseImageList::DoChange() {

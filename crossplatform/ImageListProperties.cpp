@@ -10,13 +10,6 @@ namespace vekt {
 
 namespace rtl = platform::rtl;
 
-namespace {
-
-// The types this side can export; etIco has no writer here.
-const char* const kExportImageTypeNames[] = {"etBmp", "etJpg", "etPng", "etIco", "etSvg"};
-
-}  // namespace
-
 void TVektBaseImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) {
   TCustomImageList::PublishProperties(aPublisher);
   aPublisher.Enum("AspectRatioAlign", FAspectRatioAlign, kAspectRatioAlignNames, int(arXMidYMid),
@@ -27,6 +20,7 @@ void TVektBaseImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) 
   aPublisher.Int<TAlphaColor>("ClearColor", FClearColor, 0, [this](TAlphaColor aValue) { SetClearColor(aValue); });
   aPublisher.String("ExportFolder", FExportFolder, "", [this](std::string aValue) { SetExportFolder(aValue); });
   aPublisher.Enum("ExportImageType", FExportImageType, kExportImageTypeNames, int(etPng), [this](int aValue) {
+    // This side has no icon writer.
     if (aValue == etIco) throw rtl::EReadError("Invalid property value");
     SetExportImageType(TSVGExportImageType(aValue));
   });

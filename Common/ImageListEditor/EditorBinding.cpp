@@ -1,5 +1,7 @@
 #include "Common/ImageListEditor/EditorBinding.h"
 
+#include <iterator>
+
 namespace vekt {
 
 TSVGImageListEditorBinding TSVGImageListEditorBinding::Desktop() {
@@ -39,14 +41,7 @@ TSVGImageListEditorBinding TSVGImageListEditorBinding::CrossPlatform() {
 }
 
 const char* ExportImageTypeName(TSVGExportImageType aType) {
-  switch (aType) {
-    case etBmp: return "etBmp";
-    case etJpg: return "etJpg";
-    case etPng: return "etPng";
-    case etIco: return "etIco";
-    case etSvg: return "etSvg";
-  }
-  return "";
+  return aType < std::size(kExportImageTypeNames) ? kExportImageTypeNames[aType] : "";
 }
 
 }  // namespace vekt

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "Common/Core/Dimensions.h"
 #include "Common/ImageLists/ExportNames.h"
 #include "Common/ImageLists/ImageIndexes.h"
+#include "Common/ImageLists/ListItemProperties.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -903,7 +905,7 @@ std::vector<std::string> TSVGImageListEditorCore::ExportImageTypeNames() const {
 }
 
 std::vector<std::string> TSVGImageListEditorCore::OuterSVGTypeNames() {
-  return {"ostNone", "ostCustom", "ostOpacity", "ostSaturate", "ostGlow", "ostDropShadow"};
+  return {std::begin(kOuterSVGTypeNames), std::end(kOuterSVGTypeNames)};
 }
 
 void TSVGImageListEditorCore::ExportNameUpdate() {

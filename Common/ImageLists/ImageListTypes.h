@@ -10,6 +10,8 @@ namespace vekt {
 
 // The cross-platform lists do not write icons; they refuse etIco.
 enum TSVGExportImageType : uint8_t { etBmp, etJpg, etPng, etIco, etSvg };
+// Stored names of the export types, by ordinal.
+inline constexpr const char* kExportImageTypeNames[] = {"etBmp", "etJpg", "etPng", "etIco", "etSvg"};
 
 // How a list that follows another one learns of its changes.
 enum TSVGImageListEvent : uint8_t {

@@ -3,6 +3,7 @@
 #include "Common/Elements/RenderToContext.h"
 #include "Common/ImageLists/ImageIndexes.h"
 #include "Common/ImageLists/ImageText.h"
+#include "Common/ImageLists/ListUpdates.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/vcl/Controls.h"
@@ -121,20 +122,8 @@ void TVektBaseImageList::BeginUpdate() {
 }
 
 void TVektBaseImageList::EndUpdate() {
-  if (FUpdateCounter > 1) {
-    --FUpdateCounter;
-  } else {
-    FUpdateCounter = 0;
-    if (FNeedRecreateImages) {
-      try {
-        RecreateImages();
-      } catch (...) {
-        TCustomImageList::EndUpdate();
-        throw;
-      }
-    }
-  }
-  TCustomImageList::EndUpdate();
+  EndImageListUpdate(FUpdateCounter, FNeedRecreateImages, [this] { RecreateImages(); },
+                     [this] { TCustomImageList::EndUpdate(); });
 }
 
 void TVektBaseImageList::DoChange() {

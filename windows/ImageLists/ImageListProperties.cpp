@@ -1,4 +1,5 @@
 // The properties form files store for the desktop image lists.
+#include "Common/Elements/ViewProperties.h"
 #include "Common/ImageLists/ListSourceProperties.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Persistent.h"
@@ -16,12 +17,6 @@ const char* const kColorDepthNames[] = {"cdDefault", "cdDeviceDependent", "cd4Bi
                                         "cd16Bit",   "cd24Bit",           "cd32Bit"};
 const char* const kDrawingStyleNames[] = {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"};
 const char* const kImageTypeNames[] = {"itImage", "itMask"};
-const char* const kAlignNames[] = {"arNone",     "arXMinYMin", "arXMidYMin", "arXMaxYMin", "arXMinYMid",
-                                   "arXMidYMid", "arXMaxYMid", "arXMinYMax", "arXMidYMax", "arXMaxYMax"};
-const char* const kMeetOrSliceNames[] = {"arMeet", "arSlice"};
-const char* const kExportImageTypeNames[] = {"etBmp", "etJpg", "etPng", "etIco", "etSvg"};
-const char* const kRenderOptionNames[] = {"sroFilters",           "sroClippath",   "sroEvents",
-                                          "sroPersistentBuffers", "sroTextToPath", "sroSchema"};
 const char* const kBufferQualityNames[] = {"bqHighPerformance", "bqHighQuality"};
 const char* const kScalingKindNames[] = {"skReRender", "skBestFitFromResolutions"};
 
@@ -58,9 +53,9 @@ void TVektBaseImageList::PublishProperties(rtl::TPropertyPublisher& aPublisher) 
   aPublisher.Boolean("ShareImages", GetShareImages(), false, [this](bool aValue) { SetShareImages(aValue); });
   aPublisher.Boolean("AutoViewbox", FAutoViewbox, false, [this](bool aValue) { SetAutoViewbox(aValue); });
   aPublisher.Boolean("Scaled", FScaled, false, [this](bool aValue) { SetScaled(aValue); });
-  aPublisher.Enum("AspectRatioAlign", FAspectRatioAlign, kAlignNames, int(arXMidYMid),
+  aPublisher.Enum("AspectRatioAlign", FAspectRatioAlign, kAspectRatioAlignNames, int(arXMidYMid),
                   [this](int aValue) { SetAspectRatioAlign(TSVGAspectRatioAlign(aValue)); });
-  aPublisher.Enum("AspectRatioMeetOrSlice", FAspectRatioMeetOrSlice, kMeetOrSliceNames, int(arMeet),
+  aPublisher.Enum("AspectRatioMeetOrSlice", FAspectRatioMeetOrSlice, kAspectRatioMeetOrSliceNames, int(arMeet),
                   [this](int aValue) { SetAspectRatioMeetOrSlice(TSVGAspectRatioMeetOrSlice(aValue)); });
   aPublisher.String("ExportFolder", FExportFolder, "", [this](std::string aValue) { SetExportFolder(aValue); });
   aPublisher.String("ExportSeparator", FExportSeparator, "_",
