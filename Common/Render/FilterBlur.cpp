@@ -58,12 +58,15 @@ TAxisBlur PlanAxis(double aDeviation) {
     for (double w : weights) plan.Weights.push_back(static_cast<float>(w / sum));
     return plan;
   }
-  // Centred boxes of odd sizes w and w + 2 whose variances, (size^2 - 1) /
-  // 12 each, add up as closely as they can to sigma^2, so the blur spreads
-  // as far as the deviation asks.
+  // Centred boxes of odd sizes w and w + 2, w the odd width at or below
+  // sqrt(12 sigma^2 / n) + 1, as many of w as bring the summed variances,
+  // (size^2 - 1) / 12 each, nearest to sigma^2. These are the boxes other
+  // renderers take: their faint outer edge (where one level of alpha
+  // decides the colour of a pixel) comes out as theirs does, at the cost of
+  // spreading a little wider than asked at some deviations.
   const double spread = 12 * sigma * sigma;
   constexpr double n = kBoxCount;
-  auto lower = static_cast<int64_t>(std::floor(std::sqrt(spread / n + 1)));
+  auto lower = static_cast<int64_t>(std::floor(std::sqrt(spread / n) + 1));
   if (lower % 2 == 0) --lower;
   const auto w = static_cast<double>(lower);
   // m boxes of w and n - m of w + 2: m (w^2 - 1) + (n - m) (w^2 + 4w + 3) = spread.
@@ -83,6 +86,11 @@ void BoxPass(const float* aIn, float* aOut, int aWidth, TRange aInRange, TRange 
              float* aSums) {
   // Float sums stay far within a level: a window sums at most 255 per
   // element, and the rounding of its updates is divided by the box size.
+  // Each pass rounds its means to whole levels, as an 8-bit pipeline does,
+  // so faint tails fade out as in other renderers. Adding and taking away
+  // 1.5 * 2^23 leaves a float no fraction bits, rounding it to the nearest
+  // whole (a mean over an odd box is never halfway).
+  constexpr float kRound = 12582912.0f;
   const auto scale = static_cast<float>(1.0 / static_cast<double>(aBox.Before + aBox.After + 1));
   const auto inside = [&](int64_t aPosition) { return aPosition >= aInRange.Lo && aPosition < aInRange.Hi; };
   std::fill_n(aSums, aWidth, 0.0f);
@@ -94,7 +102,7 @@ void BoxPass(const float* aIn, float* aOut, int aWidth, TRange aInRange, TRange 
   }
   for (int64_t x = aOutRange.Lo; x < aOutRange.Hi; ++x) {
     float* out = aOut + x * aWidth;
-    for (int j = 0; j < aWidth; ++j) out[j] = aSums[j] * scale;
+    for (int j = 0; j < aWidth; ++j) out[j] = (aSums[j] * scale + kRound) - kRound;
     const int64_t enter = x + 1 + aBox.After;
     const int64_t leave = x - aBox.Before;
     if (inside(enter) && inside(leave)) {

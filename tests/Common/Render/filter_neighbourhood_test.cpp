@@ -53,12 +53,13 @@ std::vector<double> GaussianKernel(double sigma, int r) {
   return k;
 }
 
-// The kernel of five centred boxes for a deviation: odd sizes w and w + 2,
-// as many of w as bring the summed variance nearest to sigma^2.
+// The kernel of five centred boxes for a deviation: odd sizes w and w + 2
+// (w at or below sqrt(12 sigma^2 / 5) + 1), as many of w as bring the
+// summed variance nearest to sigma^2.
 std::vector<double> FiveBoxKernel(double sigma) {
   constexpr int n = 5;
   const double spread = 12 * sigma * sigma;
-  int w = static_cast<int>(std::sqrt(spread / n + 1));
+  int w = static_cast<int>(std::sqrt(spread / n) + 1);
   if (w % 2 == 0) --w;
   const auto error = [&](int count) {
     return std::fabs(count * (w * w - 1) + (n - count) * ((w + 2) * (w + 2) - 1) - spread);
@@ -117,9 +118,9 @@ double WorstDifference(const TSVGMapData& map, const std::vector<double>& expect
   return worst;
 }
 
-TEST(GaussianBlur, MatchesTheDirectConvolutionWithinOneLevel) {
-  // Deviations from 2 on use five boxes (of one size or of two), below 2
-  // the kernel is an exact Gaussian.
+TEST(GaussianBlur, MatchesTheDirectConvolutionWithinTwoLevels) {
+  // Deviations from 2 on use five boxes (of one size or of two), each pass
+  // rounded to whole levels; below 2 the kernel is an exact Gaussian.
   const double deviations[][2] = {{0.5, 0.5}, {1, 1.5}, {2, 2}, {2.5, 2.5}, {3, 3}, {5, 2}, {10, 10}, {1.5, 7}};
   auto kernel = [](double sigma) {
     return sigma < 2 ? GaussianKernel(sigma, static_cast<int>(std::ceil(3 * sigma))) : FiveBoxKernel(sigma);
@@ -132,7 +133,7 @@ TEST(GaussianBlur, MatchesTheDirectConvolutionWithinOneLevel) {
     for (int c = 0; c < 4; ++c) {
       const std::string where = "deviation " + std::to_string(d[0]) + "," + std::to_string(d[1]) + " channel " +
                                 std::to_string(c);
-      EXPECT_LE(WorstDifference(*dest, Convolve(*original, kernel(d[0]), kernel(d[1]), c), c), 1.0) << where;
+      EXPECT_LE(WorstDifference(*dest, Convolve(*original, kernel(d[0]), kernel(d[1]), c), c), 2.0) << where;
       // The boxes stay within 5 % of full scale of the true Gaussian.
       const auto gx = GaussianKernel(d[0], static_cast<int>(std::ceil(5 * d[0])));
       const auto gy = GaussianKernel(d[1], static_cast<int>(std::ceil(5 * d[1])));
@@ -141,22 +142,41 @@ TEST(GaussianBlur, MatchesTheDirectConvolutionWithinOneLevel) {
   }
 }
 
-// The edge of a blurred half-plane follows the Gaussian's integral: boxes
-// of one size rounded from the deviation spread too little (by 4 to 5
-// levels here).
+// A half-plane's edge rises as the Gaussian's integral: its slope, the
+// blur's kernel, spreads by the deviation. Boxes of one size rounded from
+// the deviation spread up to a tenth too little; the widths the boxes take
+// may spread a few percent more than asked.
 TEST(GaussianBlur, EdgeSpreadsAsTheDeviationAsks) {
   for (double sigma : {5.0, 6.0, 8.0}) {
     auto source = MakeMap(200, 1);
     for (int x = 100; x < 200; ++x) source->Row(0)[x] = Px(255, 255, 255, 255);
     auto dest = MakeMap(200, 1);
     SVGGaussianBlur4(*source, *dest, sigma, 0);
-    double worst = 0;
-    for (int x = 50; x < 150; ++x) {
-      const double expected = 255 * 0.5 * (1 + std::erf((x + 0.5 - 100) / (sigma * std::numbers::sqrt2)));
-      worst = std::max(worst, std::fabs(dest->Row(0)[x].A - expected));
+    double mass = 0;
+    double first = 0;
+    double second = 0;
+    // The slope near the map's right end (where the half-plane stops) is left out.
+    for (int x = 51; x < 150; ++x) {
+      const double slope = dest->Row(0)[x].A - dest->Row(0)[x - 1].A;
+      mass += slope;
+      first += slope * x;
+      second += slope * x * x;
     }
-    EXPECT_LE(worst, 2.5) << sigma;
+    const double spread = std::sqrt(second / mass - (first / mass) * (first / mass));
+    EXPECT_GE(spread, 0.98 * sigma) << sigma;
+    EXPECT_LE(spread, 1.06 * sigma) << sigma;
   }
+}
+
+// The faint outer edge, where one level of alpha decides whether a pixel
+// shows its colour at all, fades level by level as other renderers draw it.
+TEST(GaussianBlur, FaintEdgeFadesAsOtherRenderersDrawIt) {
+  auto source = MakeMap(80, 1);
+  for (int x = 40; x < 80; ++x) source->Row(0)[x] = Px(255, 255, 255, 255);
+  auto dest = MakeMap(80, 1);
+  SVGGaussianBlur4(*source, *dest, 3, 0);
+  const int expected[] = {0, 2, 4, 10, 20, 35, 56, 82, 112, 143, 173, 199, 220, 235};
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(dest->Row(0)[31 + i].A, expected[i]) << 31 + i;
 }
 
 TEST(GaussianBlur, PixelsOutsideTheMapAreTransparent) {
