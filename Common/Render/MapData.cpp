@@ -308,11 +308,16 @@ void TSVGMapData::Convert(TSVGColorSpace aColorSpace, bool aPremultiplied) {
     }
   } else {
     // Un-premultiply, convert and premultiply in one pass over the pixels.
+    // Straight pixels change colour space as premultiplied ones would: a
+    // colour that premultiplying by a faint alpha leaves below one level is
+    // gone (filter results held premultiplied lose it so, in other renderers
+    // as well), instead of lighting up in the other space's levels.
     const TSVGPixelConvTable& table = aColorSpace == csLinear ? SVGSRGBToLinearTable() : SVGLinearToSRGBTable();
     const auto& reciprocals = UnpremultiplyReciprocals();
     const bool unpremultiply = FPremultiplied;
     ForEachPixel(*this, [&](TSVGPixelRec& p) {
-      if (unpremultiply) UnpremultiplyPixel(p, reciprocals);
+      if (!unpremultiply) PremultiplyPixel(p);
+      UnpremultiplyPixel(p, reciprocals);
       TablePixel(p, table);
       if (aPremultiplied) PremultiplyPixel(p);
     });

@@ -134,6 +134,30 @@ TEST(MapData, ConvertColourSpaceAndPremultiplication) {
   EXPECT_EQ(At(*map, 0, 0), Px(129, 199, 255, 128));
 }
 
+// Straight pixels change colour space as their premultiplied form does: a
+// colour that a faint alpha leaves below one level is gone, instead of
+// lighting up in the other space's levels.
+TEST(MapData, StraightPixelsChangeColourSpaceAsPremultipliedOnes) {
+  for (TSVGColorSpace from : {csLinear, csSRGB}) {
+    const TSVGColorSpace to = from == csLinear ? csSRGB : csLinear;
+    auto straight = MakeMap(256, 256, 0, from, false);
+    for (int a = 0; a < 256; ++a) {
+      for (int c = 0; c < 256; ++c) straight->Row(a)[c] = Px(c, 255 - c, c / 2, a);
+    }
+    auto premultiplied = straight->CreateCopy();
+    premultiplied->Convert(from, true);
+    straight->Convert(to, true);
+    premultiplied->Convert(to, true);
+    for (int a = 0; a < 256; ++a) {
+      for (int c = 0; c < 256; ++c) ASSERT_EQ(At(*straight, c, a), At(*premultiplied, c, a)) << a << " " << c;
+    }
+  }
+  auto faint = MakeMap(1, 1, 0, csLinear, false);
+  faint->Row(0)[0] = Px(20, 20, 20, 5);
+  faint->Convert(csSRGB, false);
+  EXPECT_EQ(At(*faint, 0, 0), Px(0, 0, 0, 5));
+}
+
 TEST(MapData, LayoutAndRowTable) {
   std::vector<uint32_t> memory(12);
   TSVGMapData topDown(memory.data(), 48, 16, 3, 2, csSRGB, false, maRead);
