@@ -210,6 +210,7 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   // A huge box over a tiny tile stops the render rather than looping for
   // minutes.
   if (!SVGChargeWork(aRoot, this, dkPatternStamps, lattice.Cells())) return;
+  lattice.Phases = nesting == 0 ? kPhases : kNestedPhases;
   MarkPhases(lattice);
   TValueScope nested(nesting, nesting + 1);
   TTileScope tileScope(aRoot, this, tileRect);
@@ -219,10 +220,11 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   // at whole-pixel offsets: copies are never resampled, and one buffer
   // lives at a time.
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
-  for (int phase = 0; phase < kPhases * kPhases && !budget.IsSpent(); ++phase) {
-    if (!(lattice.UsedPhases & (1u << phase))) continue;
-    const TSVGPoint shift{lattice.Base.X + (phase % kPhases) / double(kPhases) - lattice.Origin.X,
-                          lattice.Base.Y + (phase / kPhases) / double(kPhases) - lattice.Origin.Y};
+  const int phases = lattice.Phases;
+  for (int phase = 0; phase < phases * phases && !budget.IsSpent(); ++phase) {
+    if (!(lattice.UsedPhases & (uint64_t{1} << phase))) continue;
+    const TSVGPoint shift{lattice.Base.X + (phase % phases) / double(phases) - lattice.Origin.X,
+                          lattice.Base.Y + (phase / phases) / double(phases) - lattice.Origin.Y};
     aRoot->CTMRestore(TSVGMatrix::Multiply(
         tileCTM, TSVGMatrix::Multiply(TSVGMatrix::Multiply(rcMatrix, TSVGMatrix::CreateTranslation(shift.X, shift.Y)),
                                       rcMatrix.Inverse())));
@@ -281,7 +283,7 @@ bool TSVGPattern::PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern,
 
 void TSVGPattern::MarkPhases(TLattice& aLattice) {
   aLattice.UsedPhases = 0;
-  ForEachStamp(aLattice, [&](TSVGPoint, int aPhase) { aLattice.UsedPhases |= 1u << aPhase; });
+  ForEachStamp(aLattice, [&](TSVGPoint, int aPhase) { aLattice.UsedPhases |= uint64_t{1} << aPhase; });
 }
 
 void TSVGPattern::ForEachStamp(const TLattice& aLattice, const std::function<void(TSVGPoint, int)>& aProc) {
@@ -290,13 +292,14 @@ void TSVGPattern::ForEachStamp(const TLattice& aLattice, const std::function<voi
     for (double i = aLattice.IMin; i <= aLattice.IMax; ++i) {
       // The tile origin in device pixels, on the sub-pixel grid.
       const TSVGPoint p = aLattice.Origin + offset + aLattice.U * i + aLattice.V * j;
-      const double qx = std::round(p.X * kPhases), qy = std::round(p.Y * kPhases);
+      const int phases = aLattice.Phases;
+      const double qx = std::round(p.X * phases), qy = std::round(p.Y * phases);
       // An origin that is not finite (an overflowing matrix) or lies past
       // kMaxStampOrigin pixels is far outside any picture: its tile is not
       // stamped, and the phase below stays within an int.
-      if (!(std::abs(qx) <= kMaxStampOrigin * kPhases && std::abs(qy) <= kMaxStampOrigin * kPhases)) continue;
-      const double px = std::floor(qx / kPhases), py = std::floor(qy / kPhases);
-      const int phase = static_cast<int>(qx - px * kPhases) + kPhases * static_cast<int>(qy - py * kPhases);
+      if (!(std::abs(qx) <= kMaxStampOrigin * phases && std::abs(qy) <= kMaxStampOrigin * phases)) continue;
+      const double px = std::floor(qx / phases), py = std::floor(qy / phases);
+      const int phase = static_cast<int>(qx - px * phases) + phases * static_cast<int>(qy - py * phases);
       aProc(TSVGPoint{px, py}, phase);
     }
   }

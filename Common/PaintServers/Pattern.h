@@ -69,12 +69,17 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   void AttributeRemoved(ISVGAttribute* aAttr) override;
 
  private:
-  // Tile origins are placed on a grid of kPhases x kPhases positions per
-  // device pixel; the tile is rendered once for each position in use.
-  static constexpr int kPhases = 4;
+  // Tile origins are placed on a grid of N x N positions per device pixel;
+  // the tile is rendered once for each position in use. The picture's own
+  // patterns take the fine grid: a copy lies within 1/16 pixel of its
+  // place, close enough that edges of rotated tiles come out as drawn.
+  // Patterns inside tiles take the coarse one, since every position of
+  // theirs is rendered for every position of the tile they lie in.
+  static constexpr int kPhases = 8;
+  static constexpr int kNestedPhases = 4;
   // A pattern drawn inside the tile of another renders its own tile once
   // for each rendering of the outer one, so the work multiplies by up to
-  // kPhases x kPhases a level: patterns nest at most this deep.
+  // kNestedPhases x kNestedPhases a level: patterns nest at most this deep.
   static constexpr int kMaxNesting = 3;
   // Device pixels from the origin beyond which no tile is stamped.
   static constexpr double kMaxStampOrigin = 1 << 28;
@@ -84,7 +89,8 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
     double IMin = 0, IMax = -1, JMin = 0, JMax = -1;
     TSVGPoint Origin, U, V;  // first tile origin and the two steps
     TSVGPoint Base;          // Origin rounded to whole pixels
-    uint32_t UsedPhases = 0;  // bit per sub-pixel position that occurs
+    int Phases = kPhases;     // sub-pixel positions per pixel and axis
+    uint64_t UsedPhases = 0;  // bit per sub-pixel position that occurs
     // The number of stamps.
     double Cells() const noexcept { return (IMax - IMin + 1) * (JMax - JMin + 1); }
   };

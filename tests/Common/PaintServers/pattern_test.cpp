@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 #include <string>
 
@@ -96,6 +98,47 @@ TEST_F(PatternTest, CopiesSitOnTheExactLatticeWithoutBlur) {
     ASSERT_GE(centres.size(), 7u);
     for (size_t k = 1; k < centres.size(); ++k) EXPECT_NEAR(centres[k] - centres[k - 1], 7.5, 0.2) << k;
   }
+}
+
+TEST_F(PatternTest, RotatedCopiesMatchTheSameSquaresDrawnOneByOne) {
+  // Squares 4 wide on a lattice 7 apart, turned by 30 degrees: no copy
+  // starts on whole pixels. The copies must sit so close to their places
+  // that their edges come out nearly as the squares drawn directly do; the
+  // rasterizer's own sampling differs between the two, so the edges are
+  // compared on average. Copies placed to a quarter pixel are off by about
+  // 12 levels on average, and by up to 57.
+  std::string squares;
+  for (int j = -6; j <= 12; ++j) {
+    for (int i = -6; i <= 12; ++i) {
+      squares += "<rect x='" + std::to_string(7 * i) + "' y='" + std::to_string(7 * j) +
+                 "' width='4' height='4' fill='#FF0000'/>";
+    }
+  }
+  auto alphas = [this](const std::string& aBody) {
+    Load(aBody);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    std::vector<int> result;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) result.push_back(AlphaAt(rc.get(), x, y));
+    return result;
+  };
+  const std::vector<int> direct = alphas("<g transform='rotate(30)'>" + squares + "</g>");
+  const std::vector<int> patterned = alphas(
+      "<pattern id='p' patternUnits='userSpaceOnUse' width='7' height='7' patternTransform='rotate(30)'>"
+      "<rect width='4' height='4' fill='#FF0000'/></pattern><rect width='64' height='64' fill='url(#p)'/>");
+  int worst = 0, edges = 0;
+  double sum = 0;
+  for (size_t k = 0; k < direct.size(); ++k) {
+    const int difference = std::abs(direct[k] - patterned[k]);
+    worst = std::max(worst, difference);
+    if (direct[k] % 255 != 0 || patterned[k] % 255 != 0) {
+      sum += difference;
+      ++edges;
+    }
+  }
+  ASSERT_GT(edges, 1000);
+  EXPECT_LT(sum / edges, 9);
+  EXPECT_LE(worst, 40);
 }
 
 TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
