@@ -25,7 +25,8 @@ TFilterEvaluation::TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const
       FObjectBBox(aObjectBBox),
       FPrimitiveUnits(aFilter.GetRefPrimitiveUnits(aRoot)),
       FPrimitives(std::move(aPrimitives)),
-      FResults(FPrimitives.size()) {
+      FResults(FPrimitives.size()),
+      FTargetStyle(aRoot->CSASave()) {
   FPosition.reserve(FPrimitives.size());
   for (size_t i = 0; i < FPrimitives.size(); ++i) {
     FPosition.emplace(FPrimitives[i].get(), i);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Common/Attributes/StyleRecord.h"
 #include "Common/Core/IntfPaintServers.h"
 
 namespace vekt {
@@ -33,6 +34,8 @@ class TFilterEvaluation {
 
   // aPrimitives are the primitives of aFilter's chain in document order;
   // aFilter is the filter applied (its units and its name in messages).
+  // The root's current style is the filtered object's: its fill and stroke
+  // make the paint inputs.
   TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const TSVGRect& aEffectsRegion,
                     const TSVGRect& aObjectBBox, std::vector<RefPtr<ISVGFilterPrimitive>> aPrimitives);
   TFilterEvaluation(const TFilterEvaluation&) = delete;
@@ -81,6 +84,9 @@ class TFilterEvaluation {
   std::vector<TResult> FResults;
   std::unordered_map<const ISVGFilterPrimitive*, size_t> FPosition;
   std::unordered_map<std::string, std::vector<size_t>> FNamed;
+  // The filtered object's style; the filter element's is current while
+  // the primitives run.
+  TSVGStyleAttributeRec FTargetStyle;
   // Indexed by TSVGFilterIn, fiSourceGraphic to fiStrokePaint.
   RefPtr<ISVGBuffer> FInputs[fiStrokePaint + 1];
 };

@@ -11,10 +11,11 @@ namespace vekt {
 
 namespace {
 
-// Fills aRegion on the root's current context with aPaint (a gradient, a
-// colour or nothing) at aOpacity.
-void FillWithPaint(ISVGRoot* aRoot, ISVGAttribute* aAttr, const TSVGPaint& aPaint, const TSVGRect& aRegion,
-                   double aOpacity) {
+// Fills aRegion on the root's current context with aPaint (a pattern, a
+// gradient, a colour or nothing) at aOpacity; aCurrentColor stands for
+// currentColor.
+void FillWithPaint(ISVGRoot* aRoot, ISVGAttribute* aAttr, const TSVGPaint& aPaint, TAlphaColor aCurrentColor,
+                   const TSVGRect& aRegion, double aOpacity) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   RefPtr<ISVGBrush> brush;
@@ -29,7 +30,7 @@ void FillWithPaint(ISVGRoot* aRoot, ISVGAttribute* aAttr, const TSVGPaint& aPain
   if (!brush) {
     if (aPaint.Paint.Kind == pkNone) return;
     TSVGPaintColor color = aPaint.Paint;
-    if (color.Kind == pkCurrentColor) color.Color = csa->GetColor();
+    if (color.Kind == pkCurrentColor) color.Color = aCurrentColor;
     brush = aRoot->CreateBrush(color);
   }
   if (!brush) return;
@@ -47,16 +48,26 @@ RefPtr<ISVGBuffer> TFilterEvaluation::PaintInput(ISVGRoot* aRoot, bool aStroke) 
       MakeRef<TSVGRenderBuffer>(target.get(), area, target->GetColorSpace(), target->GetPremultiplied(), true);
   if (!ReserveBufferPixels(aRoot, BufferPixels(*buffer)) || !buffer->GetRC()) return nullptr;
 
-  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
-  RefPtr<ISVGAttribute> attr = csa->GetAttribute(aStroke ? atStroke : atFill);
+  // The paint is the filtered object's, not that of the filter element
+  // whose style is current.
+  RefPtr<ISVGAttribute> attr;
   TSVGPaint paint;
-  if (attr) {
-    paint = attr->GetAsPaint();
-  } else {
-    paint.Paint.Kind = aStroke ? pkNone : pkSolid;
-    paint.Paint.Color = SVGColorOpaqueBlack;
+  double opacity = 1;
+  TAlphaColor currentColor = SVGColorOpaqueBlack;
+  {
+    TSVGRenderStateScope target(aRoot, {rspCSA});
+    aRoot->CSARestore(FTargetStyle);
+    RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+    attr = csa->GetAttribute(aStroke ? atStroke : atFill);
+    if (attr) {
+      paint = attr->GetAsPaint();
+    } else {
+      paint.Paint.Kind = aStroke ? pkNone : pkSolid;
+      paint.Paint.Color = SVGColorOpaqueBlack;
+    }
+    opacity = aStroke ? csa->GetStrokeOpacity() : csa->GetFillOpacity();
+    currentColor = csa->GetColor();
   }
-  const double opacity = aStroke ? csa->GetStrokeOpacity() : csa->GetFillOpacity();
 
   TSVGRenderStateScope state(aRoot, {rspBufferStack, rspRCMatrix}, buffer->GetRC().get());
   aRoot->PushBuffer(buffer.get());
@@ -64,7 +75,7 @@ RefPtr<ISVGBuffer> TFilterEvaluation::PaintInput(ISVGRoot* aRoot, bool aStroke) 
   TSVGSceneScope scene(rc.get());
   if (scene.Begun()) {
     rc->Clear(0);
-    FillWithPaint(aRoot, attr.get(), paint, FEffectsRegion, opacity);
+    FillWithPaint(aRoot, attr.get(), paint, currentColor, FEffectsRegion, opacity);
     scene.End();
   }
   return buffer;

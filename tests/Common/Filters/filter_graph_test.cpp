@@ -175,38 +175,48 @@ TEST_F(FilterGraphTest, FilterUsedInsideTheGroupItFiltersKeepsTheGroupsRegion) {
   EXPECT_TRUE(Log.empty());
 }
 
-// The fill of the filter is a pattern whose content uses the same filter:
-// evaluating FillPaint applies the filter again while it runs.
+// The fill of the filtered object is a pattern whose content uses the same
+// filter: evaluating FillPaint applies the filter again while it runs.
 TEST_F(FilterGraphTest, FilterAppliedWhileItRunsIsRefusedWithOneLine) {
   Load("<pattern id='p' patternUnits='userSpaceOnUse' width='8' height='8'>"
        "<rect width='4' height='4' fill='red' filter='url(#f)'/></pattern>"
-       "<filter id='f' fill='url(#p)'><feMerge><feMergeNode in='FillPaint'/></feMerge></filter>"
-       "<rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#f)'/>");
+       "<filter id='f'><feMerge><feMergeNode in='FillPaint'/></feMerge></filter>"
+       "<rect x='10' y='10' width='40' height='40' fill='url(#p)' filter='url(#f)'/>");
   Paint();
   Paint();
   ASSERT_EQ(Log.size(), 1u);
   EXPECT_NE(Log[0].find("applied again"), std::string::npos);
 }
 
-TEST_F(FilterGraphTest, PaintInputsSpreadTheFiltersFillAndStrokeOverTheRegion) {
+// The paint inputs are the filtered object's fill and stroke (inherited
+// like its own), not those of the filter element.
+TEST_F(FilterGraphTest, PaintInputsSpreadTheObjectsFillAndStrokeOverTheRegion) {
   struct TCase {
     std::string Input;
-    std::string FilterAttrs;
+    std::string ObjectAttrs;
     TPixel Expected;
   };
   const std::vector<TCase> cases = {
       {"FillPaint", "fill='lime' fill-opacity='0.5'", TPixel{128, 0, 255, 0}},
       {"FillPaint", "", TPixel{255, 0, 0, 0}},
+      {"FillPaint", "fill='gold'", TPixel{255, 255, 215, 0}},
+      {"FillPaint", "color='red' fill='currentColor'", TPixel{255, 255, 0, 0}},
       {"StrokePaint", "stroke='red'", TPixel{255, 255, 0, 0}},
       {"StrokePaint", "", TPixel{0, 0, 0, 0}},
       {"FillPaint", "fill='url(#g)'", TPixel{255, 0, 0, 255}},
   };
   for (const TCase& test : cases) {
-    Load("<linearGradient id='g'><stop stop-color='blue'/></linearGradient>" +
-         Square("<feMerge><feMergeNode in='" + test.Input + "'/></feMerge>", test.FilterAttrs));
-    RefPtr<TSVGContextD2dWic> rc = Paint();
-    // Outside the square but inside the effects region.
-    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 7, 7), test.Expected)) << test.Input << " " << test.FilterAttrs;
+    for (const std::string& object : {"<rect " + test.ObjectAttrs + " x='10' y='10' width='40' height='40' "
+                                      "filter='url(#f)'/>",
+                                      "<g " + test.ObjectAttrs + " filter='url(#f)'>"
+                                      "<rect x='10' y='10' width='40' height='40'/></g>"}) {
+      Load("<linearGradient id='g'><stop stop-color='blue'/></linearGradient>"
+           "<filter id='f' fill='navy' stroke='navy'><feMerge><feMergeNode in='" +
+           test.Input + "'/></feMerge></filter>" + object);
+      RefPtr<TSVGContextD2dWic> rc = Paint();
+      // Outside the square but inside the effects region.
+      EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 7, 7), test.Expected)) << object << " " << test.Input;
+    }
   }
 }
 
