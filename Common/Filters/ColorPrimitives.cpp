@@ -59,7 +59,7 @@ TSVGAttrDataType TSVGFilterColorMatrix::AttributeDataType(const std::string& aAt
 bool TSVGFilterColorMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                     RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in)) return false;
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!aOutBuffer || !rc) return false;
@@ -123,7 +123,7 @@ void TSVGFilterComponentTransfer::AfterConstruction() {
 bool TSVGFilterComponentTransfer::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                           RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in)) return false;
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!aOutBuffer || !rc) return false;

@@ -80,7 +80,7 @@ TSVGAttrDataType TSVGFilterConvolveMatrix::AttributeDataType(const std::string& 
 bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                        RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in)) return false;
   const bool preserveAlpha = GetPreserveAlpha();
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), !preserveAlpha);
   if (!aOutBuffer) return false;

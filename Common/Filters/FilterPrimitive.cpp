@@ -119,6 +119,12 @@ bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRo
   return aInBuffer != nullptr;
 }
 
+bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName,
+                                         RefPtr<ISVGBuffer>& aInBuffer) {
+  TSVGRect inRegion;
+  return GetFilterInput(aEval, aRoot, aInName, aInBuffer, inRegion);
+}
+
 RefPtr<ISVGBuffer> TSVGFilterPrimitive::CreateOutputBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot,
                                                            const TSVGRect& aRect, TSVGColorSpace aColorSpace,
                                                            bool aPremultiplied) {

@@ -79,6 +79,12 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // the input's region. False when no buffer could be obtained.
   bool GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName,
                       RefPtr<ISVGBuffer>& aInBuffer, TSVGRect& aInRegion);
+  // The same for a primitive whose output covers its own subregion: the
+  // x, y, width and height it gives bound the output also when it reads
+  // another primitive (those it leaves out take that primitive's
+  // subregion, as SubRegion does).
+  bool GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName,
+                      RefPtr<ISVGBuffer>& aInBuffer);
   // The subregion of this primitive given the input aInName: its own x, y,
   // width and height in the filter's primitive units, missing ones taken
   // from the referenced primitive's subregion (not for feTile, feImage and

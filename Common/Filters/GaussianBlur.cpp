@@ -23,7 +23,7 @@ TSVGAttrDataType TSVGFilterGaussianBlur::AttributeDataType(const std::string& aA
 bool TSVGFilterGaussianBlur::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                      RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in)) return false;
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), in->GetPremultiplied());
   if (!aOutBuffer) return false;
   const TSVGPoint deviation = SVGNumberPair(GetStdDeviation());

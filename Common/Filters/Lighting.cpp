@@ -47,7 +47,7 @@ TSVGAttrDataType TSVGFilterLighting::AttributeDataType(const std::string& aAttri
 bool TSVGFilterLighting::Prepare(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer,
                                  TLightingSetup& aSetup) {
   if (!GetLightSource()) return false;
-  if (!GetFilterInput(aEval, aRoot, GetInName(), aSetup.In, aSubRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), aSetup.In)) return false;
   aSetup.RC = RenderContext(aRoot);
   if (!aSetup.RC) return false;
   TSVGColorSpace colorSpace = csSRGB;

@@ -30,7 +30,7 @@ TSVGAttrDataType TSVGFilterMorphology::AttributeDataType(const std::string& aAtt
 bool TSVGFilterMorphology::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                    RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aEval, aRoot, GetInName(), in, aSubRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in)) return false;
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, csSRGB, true);
   if (!aOutBuffer) return false;
   const TSVGPoint radius = SVGNumberPair(GetRadius());

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Common/Core/GeomUtility.h"
+#include "Common/Render/Bitmap.h"
 #include "Common/Render/FilterLines.h"
 
 namespace vekt::render {
@@ -165,6 +167,16 @@ void BlurLine(const TAxisBlur& aPlan, float* aA, float* aB, TLineShape aShape, i
   }
 }
 
+// How many elements away an element still reaches (and is reached by) a
+// blur along one axis.
+int64_t Reach(const TAxisBlur& aPlan) {
+  if (!aPlan.Active) return 0;
+  if (!aPlan.Weights.empty()) return static_cast<int64_t>(aPlan.Weights.size() / 2);
+  int64_t reach = 0;
+  for (const TBox& box : aPlan.Boxes) reach += std::max(box.Before, box.After);
+  return reach;
+}
+
 // How far a line's working copy reaches beyond each end.
 int64_t Padding(const TAxisBlur& aPlan, int aCount) {
   if (!aPlan.Active || !aPlan.Weights.empty()) return 0;
@@ -185,6 +197,24 @@ void CopyPixels(const TSVGMapData& aSource, TSVGMapData& aDestination) {
 }
 
 }  // namespace
+
+TBlurMargins SVGGaussianBlurMargins(const TSVGRect& aOutRect, const TSVGRect& aInRect, double aDeviationX,
+                                    double aDeviationY) {
+  // A negative or NaN deviation on either axis leaves the input unblurred.
+  if (!(aDeviationX >= 0) || !(aDeviationY >= 0)) return {};
+  const int64_t reachX = Reach(PlanAxis(aDeviationX));
+  const int64_t reachY = Reach(PlanAxis(aDeviationY));
+  const auto margin = [](double aSpare, int64_t aReach) {
+    return static_cast<int>(std::clamp<int64_t>(SVGRoundToInt(aSpare), 0, aReach));
+  };
+  const TBlurMargins margins{margin(aOutRect.Left - aInRect.Left, reachX), margin(aOutRect.Top - aInRect.Top, reachY),
+                             margin(aInRect.Right - aOutRect.Right, reachX),
+                             margin(aInRect.Bottom - aOutRect.Bottom, reachY)};
+  const int64_t wide = int64_t{SVGRoundToInt(aOutRect.GetWidth())} + margins.Left + margins.Right;
+  const int64_t high = int64_t{SVGRoundToInt(aOutRect.GetHeight())} + margins.Top + margins.Bottom;
+  if (wide > SVG_MaxBitmapSide || high > SVG_MaxBitmapSide || wide * high > SVG_MaxBitmapPixels) return {};
+  return margins;
+}
 
 void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aDeviationX, double aDeviationY) {
   const int width = aSource.GetWidth();

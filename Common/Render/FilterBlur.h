@@ -1,6 +1,8 @@
 #pragma once
 // Gaussian blur of a mapped pixel map.
 
+#include <cstdint>
+
 #include "Common/Render/MapData.h"
 
 namespace vekt::render {
@@ -17,5 +19,19 @@ namespace vekt::render {
 // exact Gaussian kernel; larger ones five box blurs whose cost per pixel
 // does not depend on the deviation.
 void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aDeviationX, double aDeviationY);
+
+// How far, in whole device pixels, a blur whose output covers aOutRect
+// reads its input (at aInRect) beyond each edge of the output: as far as
+// its kernel reaches and the input has pixels. A subregion bounds what a
+// blur shows, not what it reads, so the output's edges do not fade. None
+// when the widened area would pass the bitmap size limits.
+struct TBlurMargins {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+};
+TBlurMargins SVGGaussianBlurMargins(const TSVGRect& aOutRect, const TSVGRect& aInRect, double aDeviationX,
+                                    double aDeviationY);
 
 }  // namespace vekt::render

@@ -309,7 +309,10 @@ bool TSVGBaseRenderContext::FilterFlood(ISVGBuffer* aOut, TAlphaColor aColor) {
 bool TSVGBaseRenderContext::FilterGaussianBlur(ISVGBuffer* aIn, ISVGBuffer* aOut, double aRadiusX,
                                                double aRadiusY) {
   if (aIn == nullptr || aOut == nullptr) return NoResult(aOut);
-  const TPoint offset = InputOffset(aIn, aOut->GetAbsRect());
+  const TSVGRect outRect = aOut->GetAbsRect();
+  const render::TBlurMargins margins =
+      render::SVGGaussianBlurMargins(outRect, aIn->GetAbsRect(), aRadiusX, aRadiusY);
+  const TPoint offset = InputOffset(aIn, outRect);
   TSVGMapGuard out(aOut);
   if (!out.Map(maWrite)) return false;
   // Blurred premultiplied whatever the output holds, so that colours of
@@ -320,11 +323,21 @@ bool TSVGBaseRenderContext::FilterGaussianBlur(ISVGBuffer* aIn, ISVGBuffer* aOut
     out.Release();
     return false;
   }
-  TSVGMapData source(out->GetSize(), out->GetStride(), out->GetWidth(), out->GetHeight(), out->GetColorSpace(),
-                     true, maReadWrite);
-  TSVGFilterCopy(*in, offset, source).Execute();
+  const int width = out->GetWidth() + margins.Left + margins.Right;
+  const int height = out->GetHeight() + margins.Top + margins.Bottom;
+  const auto makeWork = [&] {
+    return TSVGMapData(width * height * 4, width * 4, width, height, out->GetColorSpace(), true, maReadWrite);
+  };
+  TSVGMapData source = makeWork();
+  TSVGFilterCopy(*in, TPoint{offset.X - margins.Left, offset.Y - margins.Top}, source).Execute();
   in.Release();
-  render::SVGGaussianBlur4(source, *out, aRadiusX, aRadiusY);
+  if (width == out->GetWidth() && height == out->GetHeight()) {
+    render::SVGGaussianBlur4(source, *out, aRadiusX, aRadiusY);
+  } else {
+    TSVGMapData blurred = makeWork();
+    render::SVGGaussianBlur4(source, blurred, aRadiusX, aRadiusY);
+    TSVGFilterCopy(blurred, TPoint{margins.Left, margins.Top}, *out).Execute();
+  }
   if (!out->GetPremultiplied()) SVGUnPremultiply(*out);
   out.Release();
   return true;

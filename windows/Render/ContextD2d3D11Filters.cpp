@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Common/Core/ValueWriters.h"
+#include "Common/Render/FilterBlur.h"
 #include "Common/Render/FilterConvolve.h"
 #include "windows/Render/ContextD2d3D11.h"
 
@@ -56,14 +57,17 @@ class TChain {
   // As Prepare, covering exactly the output (transparent where the input
   // has no pixels), for the kernels that read neighbourhoods.
   RefPtr<ID2D1Image> PrepareWhole(ISVGBuffer* aIn, bool aPremultiplied) {
+    return PrepareOver(aIn, aPremultiplied, Whole());
+  }
+  // The same over aArea, in the output's pixels.
+  RefPtr<ID2D1Image> PrepareOver(ISVGBuffer* aIn, bool aPremultiplied, const d2d::D2D1_RECT_F& aArea) {
     RefPtr<ID2D1Image> image = Prepare(aIn, aPremultiplied);
     if (!image) return nullptr;
     const d2d::D2D1_RECT_F b = image->GetImageBounds();
-    const d2d::D2D1_RECT_F whole = Whole();
-    if (b.left == whole.left && b.top == whole.top && b.right == whole.right && b.bottom == whole.bottom)
+    if (b.left == aArea.left && b.top == aArea.top && b.right == aArea.right && b.bottom == aArea.bottom)
       return image;
-    RefPtr<ID2D1Image> clear = FRC.EffectCrop(FRC.EffectFlood(0).get(), whole);
-    return FRC.EffectCrop(FRC.EffectComposite(image.get(), clear.get(), coOver, 0, 0, 0, 0).get(), whole);
+    RefPtr<ID2D1Image> clear = FRC.EffectCrop(FRC.EffectFlood(0).get(), aArea);
+    return FRC.EffectCrop(FRC.EffectComposite(image.get(), clear.get(), coOver, 0, 0, 0, 0).get(), aArea);
   }
 
   // Stores aImage (in aColorSpace, aPremultiplied) cropped to the output
@@ -252,9 +256,17 @@ bool TSVGContextD2d3D11::FilterConvolveMatrix(ISVGBuffer* aIn, ISVGBuffer* aOut,
 
 bool TSVGContextD2d3D11::FilterGaussianBlur(ISVGBuffer* aIn, ISVGBuffer* aOut, double aRadiusX, double aRadiusY) {
   TChain chain(*this, aOut);
+  if (!aIn || !chain.Valid()) return false;
   // Blurred premultiplied, so that colours of transparent pixels do not
-  // bleed into their neighbours.
-  RefPtr<ID2D1Image> in = chain.PrepareWhole(aIn, true);
+  // bleed into their neighbours; over the output widened by what the blur
+  // reads beyond it.
+  const render::TBlurMargins margins =
+      render::SVGGaussianBlurMargins(aOut->GetAbsRect(), aIn->GetAbsRect(), aRadiusX, aRadiusY);
+  const d2d::D2D1_RECT_F whole = chain.Whole();
+  RefPtr<ID2D1Image> in = chain.PrepareOver(
+      aIn, true,
+      {whole.left - static_cast<float>(margins.Left), whole.top - static_cast<float>(margins.Top),
+       whole.right + static_cast<float>(margins.Right), whole.bottom + static_cast<float>(margins.Bottom)});
   if (!in) return false;
   // The software blur's own bound on deviations, applied before they
   // become singles.

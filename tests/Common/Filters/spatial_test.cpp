@@ -71,6 +71,23 @@ TEST_F(SpatialTest, BlurDeviationsInDevicePixels) {
   EXPECT_EQ(sRGB.OutColorSpace, csSRGB);
 }
 
+// A subregion bounds what a primitive shows, not what it reads: a blur cut
+// short by its own subregion does not fade towards the cut, and one that
+// reads another primitive keeps the x, y, width and height it gives.
+TEST_F(SpatialTest, SubregionsBoundTheOutputNotTheInput) {
+  // The square spans 10..50; the blur's subregion 6..30.
+  Load(Square("<feGaussianBlur stdDeviation='2' width='24'/>"));
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 29, 30).A, 255);
+  EXPECT_EQ(PixelAt(rc.get(), 31, 30).A, 0);
+  // A flood over 6..16, blurred over 6..36: its edge spreads past 16.
+  Load(Square("<feFlood flood-color='red' width='10'/><feGaussianBlur stdDeviation='2' width='30'/>"));
+  rc = Paint();
+  EXPECT_GT(PixelAt(rc.get(), 17, 30).A, 40);
+  EXPECT_GT(PixelAt(rc.get(), 19, 30).A, 0);
+  EXPECT_EQ(PixelAt(rc.get(), 37, 30).A, 0);
+}
+
 TEST_F(SpatialTest, OffsetMovesByTheShiftInDevicePixels) {
   // dx 5 under scale(2) moves the square 10 device pixels: from 20..100 to
   // 30..110 horizontally, clipped by the effects region's right edge (108).
