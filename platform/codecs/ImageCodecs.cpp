@@ -125,6 +125,10 @@ bool DecodePng(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
     png_image_free(&image);
     return false;
   }
+  // libpng takes 16-bit samples without a gAMA or sRGB chunk for linear
+  // light, which pales every such picture; files, browsers and other
+  // decoders mean sRGB by them, as they do by 8-bit samples.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   image.format = PNG_FORMAT_BGRA;
   Allocate(aImage, image.width, image.height);
   if (!png_image_finish_read(&image, nullptr, aImage.Pixels.data(), 0, nullptr)) {

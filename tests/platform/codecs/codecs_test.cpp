@@ -259,6 +259,74 @@ TEST(ImageCodecs, OversizedImagesAreRejected) {
   EXPECT_NE(error.find("exceed"), std::string::npos) << error;
 }
 
+// A one-row PNG written chunk by chunk: aRow holds the samples as the
+// file stores them (filter byte 0 is added).
+std::vector<uint8_t> MakePng(uint32_t aWidth, uint8_t aDepth, uint8_t aColorType, const std::vector<uint8_t>& aRow,
+                             const std::vector<uint8_t>& aPalette = {}, const std::vector<uint8_t>& aTransparency = {}) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&png](const char* aType, const std::vector<uint8_t>& aData) {
+    for (int i = 0; i < 4; ++i) png.push_back(static_cast<uint8_t>(aData.size() >> (24 - 8 * i)));
+    const size_t start = png.size();
+    png.insert(png.end(), aType, aType + 4);
+    png.insert(png.end(), aData.begin(), aData.end());
+    const uLong crc = crc32(0, &png[start], static_cast<uInt>(png.size() - start));
+    for (int i = 0; i < 4; ++i) png.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+  };
+  std::vector<uint8_t> header(13, 0);
+  for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(aWidth >> (24 - 8 * i));
+  header[7] = 1;
+  header[8] = aDepth;
+  header[9] = aColorType;
+  chunk("IHDR", header);
+  if (!aPalette.empty()) chunk("PLTE", aPalette);
+  if (!aTransparency.empty()) chunk("tRNS", aTransparency);
+  std::vector<uint8_t> raw = {0};
+  raw.insert(raw.end(), aRow.begin(), aRow.end());
+  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+  packed.resize(packedSize);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return png;
+}
+
+// 16-bit samples without a gAMA chunk are sRGB values like 8-bit ones (not
+// linear light, which would pale them), and every colour type comes out as
+// straight B, G, R, A bytes. Samples are multiples of 257, so each has an
+// exact 8-bit value.
+TEST(ImageCodecs, PngColourTypesAndDepths) {
+  struct TCase {
+    const char* Name;
+    uint8_t Depth;
+    uint8_t ColorType;
+    uint32_t Width;
+    std::vector<uint8_t> Row;
+    std::vector<uint8_t> Palette;
+    std::vector<uint8_t> Transparency;
+    std::vector<uint8_t> Bgra;
+  };
+  const TCase cases[] = {
+      {"grey 16", 16, 0, 2, {0x80, 0x80, 0x20, 0x20}, {}, {}, {0x80, 0x80, 0x80, 0xFF, 0x20, 0x20, 0x20, 0xFF}},
+      {"grey and alpha 16", 16, 4, 1, {0x40, 0x40, 0xFF, 0xFF}, {}, {}, {0x40, 0x40, 0x40, 0xFF}},
+      {"rgb 16", 16, 2, 1, {0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00}, {}, {}, {0x00, 0x80, 0xFF, 0xFF}},
+      {"rgba 16", 16, 6, 2, {0x20, 0x20, 0x40, 0x40, 0x60, 0x60, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}, {}, {},
+       {0x60, 0x40, 0x20, 0xFF, 0, 0, 0, 0}},
+      {"rgba 16 translucent", 16, 6, 1, {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80}, {}, {},
+       {0x00, 0xFF, 0x00, 0x80}},
+      {"palette 4 with transparency", 4, 3, 3, {0x01, 0x20}, {0xFF, 0, 0, 0, 0, 0xFF, 0, 0x80, 0}, {0xFF, 0x40},
+       {0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0x40, 0, 0x80, 0, 0xFF}},
+  };
+  for (const TCase& c : cases) {
+    const std::vector<uint8_t> png = MakePng(c.Width, c.Depth, c.ColorType, c.Row, c.Palette, c.Transparency);
+    TRawImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(png.data(), png.size(), image, error)) << c.Name << ": " << error;
+    EXPECT_EQ(image.Width, c.Width) << c.Name;
+    EXPECT_EQ(image.Pixels, c.Bgra) << c.Name;
+  }
+}
+
 TEST(ImageCodecs, TruncatedAndForeignDataFailCleanly) {
   const std::vector<uint8_t> png = Encode(TImageFormat::ifPng, Solid(16, 16, 9, 9, 9, 255));
   const std::vector<uint8_t> jpeg = Encode(TImageFormat::ifJpeg, Solid(16, 16, 9, 9, 9, 255));
