@@ -247,7 +247,7 @@ TSVGMimeType FileMimeType(std::string_view aFileName) {
   if (ext == ".jpg" || ext == ".jpeg") return mtImgJpeg;
   if (ext == ".png") return mtImgPng;
   if (ext == ".gif") return mtImgGif;
-  if (ext == ".svg") return mtImgSvg;
+  if (ext == ".svg" || ext == ".svgz") return mtImgSvg;
   if (ext == ".ico") return mtImgIco;
   return mtUnsupported;
 }

@@ -4,10 +4,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include "Common/Core/StringUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/rtl/ZLib.h"
 
 namespace vekt {
 
@@ -268,6 +271,44 @@ void TSVGXMLReader::ClearEntityList() {
   FEntityList.emplace("gt", ">");
 }
 
+namespace {
+
+// The inflated bytes of gzip data (an .svgz file), read as the reader asks
+// for them: no markup starts with the gzip signature, so a stream that does
+// is a compressed document. At most kMaxInflatedSize bytes are handed out,
+// as a few kilobytes can unfold into gigabytes.
+class TGzipSource : public TStream {
+ public:
+  struct ETooLarge {};
+
+  explicit TGzipSource(TStream& aSource)
+      : FInflate(aSource, platform::rtl::TZDecompressionStream::kGzipWindowBits) {}
+
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = FInflate.Read(buffer, count);
+    FEnded = n < count;
+    if (FInflate.GetPosition() > TSVGXMLReader::kMaxInflatedSize) throw ETooLarge();
+    return n;
+  }
+  int64_t Write(const void* buffer, int64_t count) override { return FInflate.Write(buffer, count); }
+  int64_t Seek(int64_t offset, platform::rtl::TSeekOrigin origin) override {
+    if (origin == platform::rtl::TSeekOrigin::soEnd) throw platform::rtl::EStreamError("Invalid stream operation");
+    FEnded = false;
+    return FInflate.Seek(offset, origin);
+  }
+  // The size is known only once the data has ended.
+  int64_t GetSize() override {
+    const int64_t position = FInflate.GetPosition();
+    return FEnded ? position : std::numeric_limits<int64_t>::max();
+  }
+
+ private:
+  platform::rtl::TZDecompressionStream FInflate;
+  bool FEnded = false;
+};
+
+}  // namespace
+
 void TSVGXMLReader::Parse(const std::string& aFileName, const TEncoding* aEncoding,
                           int aBufferSize) {
   TFileStream stream(aFileName, platform::rtl::fmOpenRead | platform::rtl::fmShareDenyNone);
@@ -293,12 +334,23 @@ void TSVGXMLReader::ParseFrom(TStream& stream, const TEncoding* encoding, int bu
   FForceEncoding = encoding;
   if (encoding != nullptr) FEncoding = encoding;
   stream.SetPosition(0);
-  FStream = &stream;
+  uint8_t magic[2] = {0, 0};
+  const bool gzip = stream.Read(magic, 2) == 2 && magic[0] == 0x1F && magic[1] == 0x8B;
+  stream.SetPosition(0);
+  std::optional<TGzipSource> inflated;
+  if (gzip) inflated.emplace(stream);
+  FStream = gzip ? static_cast<TStream*>(&*inflated) : &stream;
   struct Detach {
     TSVGXMLReader* reader;
     ~Detach() { reader->FStream = nullptr; }
   } detach{this};
-  ParseStream();
+  try {
+    ParseStream();
+  } catch (const TGzipSource::ETooLarge&) {
+    RaiseLimit(Format("the compressed document inflates to more than %d bytes", {kMaxInflatedSize}));
+  } catch (const platform::rtl::EZLibError& e) {
+    RaiseException("the compressed document is damaged: " + e.Message(), false);
+  }
 }
 
 void TSVGXMLReader::LoadToStrings(const std::string& aFileName, TStringList& aStrings) {

@@ -129,6 +129,9 @@ class TSVGXMLReader {
   // their encoding once.
   static constexpr int kMaxEncodingSwitches = 16;
   static constexpr int64_t kMaxTokenSize = 256 * 1024 * 1024;
+  // A gzip-compressed document (an .svgz file) is read inflated, up to this
+  // many bytes.
+  static constexpr int64_t kMaxInflatedSize = 256 * 1024 * 1024;
   static constexpr int kDefaultBufferSize = 16384;
 
   TSVGXMLReader();

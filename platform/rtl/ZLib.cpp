@@ -108,9 +108,9 @@ struct TZDecompressionStream::TState {
   bool Ended = false;
 };
 
-TZDecompressionStream::TZDecompressionStream(TStream& source)
+TZDecompressionStream::TZDecompressionStream(TStream& source, int windowBits)
     : FSource(source), FSourceStart(source.GetPosition()), FState(std::make_unique<TState>()) {
-  const int rc = inflateInit(&FState->Z);
+  const int rc = inflateInit2(&FState->Z, windowBits);
   if (rc != Z_OK) throw EZDecompressionError(ZMessage(rc, FState->Z));
 }
 

@@ -59,8 +59,10 @@ class TZCompressionStream : public TStream {
 class TZDecompressionStream : public TStream {
  public:
   // Reads compressed data from source's current position. At the end of the
-  // compressed data, source is left right after it.
-  explicit TZDecompressionStream(TStream& source);
+  // compressed data, source is left right after it. windowBits are zlib's:
+  // 15 reads zlib data, kGzipWindowBits gzip data (RFC 1952).
+  static constexpr int kGzipWindowBits = 15 + 16;
+  explicit TZDecompressionStream(TStream& source, int windowBits = 15);
   ~TZDecompressionStream() override;
   TZDecompressionStream(const TZDecompressionStream&) = delete;
   TZDecompressionStream& operator=(const TZDecompressionStream&) = delete;

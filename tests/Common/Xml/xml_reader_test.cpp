@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <zlib.h>
+
 #include "Common/Xml/XMLReader.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
@@ -315,6 +317,54 @@ TEST(XmlReader, LookAheadRunsReadWholeBlocks) {
     reader.Parse(stream);
     EXPECT_LT(stream.reads, 4 * (1 << 20) / TSVGXMLReader::kDefaultBufferSize);
   }
+}
+
+// Feeds aText to a deflate stream and answers the bytes it gives out.
+std::string Deflate(z_stream& aZ, const std::string& aText, int aFlush) {
+  std::string out;
+  aZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aText.data()));
+  aZ.avail_in = static_cast<uInt>(aText.size());
+  char buffer[65536];
+  do {
+    aZ.next_out = reinterpret_cast<Bytef*>(buffer);
+    aZ.avail_out = sizeof buffer;
+    deflate(&aZ, aFlush);
+    out.append(buffer, sizeof buffer - aZ.avail_out);
+  } while (aZ.avail_out == 0);
+  return out;
+}
+
+// gzip data as an .svgz file holds it.
+std::string Gzip(const std::string& aText) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out = Deflate(z, aText, Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+// A gzip-compressed document reads as its inflated text; damaged data and
+// data that inflates past the bound fail with a clear message.
+TEST(XmlReader, CompressedDocuments) {
+  const std::string doc = "<?xml version='1.0' encoding='utf-8'?><svg a=\"\xC3\xA9\"><g/>text</svg>";
+  EXPECT_EQ(ParseLog(Gzip(doc), 7), ParseLog(doc));
+
+  std::string damaged = Gzip(doc);
+  damaged[damaged.size() / 2] ^= 0x55;
+  EXPECT_NE(ParseError(damaged).find("the compressed document is damaged"), std::string::npos);
+  EXPECT_NE(ParseError(Gzip(doc).substr(0, 20)).find("the compressed document is damaged"), std::string::npos);
+
+  // After a full flush deflate starts afresh, so one flushed megabyte of
+  // blanks repeated gives a few hundred kilobytes that would inflate past
+  // the bound (and never end, which the bound must notice first).
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string bomb = Deflate(z, "<svg>", Z_FULL_FLUSH);
+  const std::string blanks = Deflate(z, std::string(1 << 20, ' '), Z_FULL_FLUSH);
+  deflateEnd(&z);
+  for (int64_t i = 0; i <= TSVGXMLReader::kMaxInflatedSize >> 20; ++i) bomb += blanks;
+  EXPECT_NE(ParseError(bomb).find("the compressed document inflates to more than 268435456 bytes"),
+            std::string::npos);
 }
 
 TEST(XmlReader, LimitErrorsCannotBeSuppressed) {
