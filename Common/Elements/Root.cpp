@@ -419,7 +419,7 @@ bool TSVGRoot::FindResourceIri(ISVGReferer* aReferer, const TSVGIri& aIri,
   if (iri.GetScheme() == isData) return FindEmbeddedResource(aReferer, iri, aProcLoadResource);
 
   const std::string ext = iri.FileExt();
-  const bool isDocument = ext == ".svg";
+  const bool isDocument = ext == ".svg" || ext == ".svgz";
   const bool isStyleSheet = ext == ".css";
   const bool isRaster = IsRasterMimeType(FileMimeType(iri.GetPath()));
   // The font files of @font-face rules are data, never documents.
@@ -497,13 +497,21 @@ bool TSVGRoot::LoadResource(ISVGReferer* aReferer, const TSVGIri& aIri,
     case isFile: {
       std::string path = aIri.FilePath();
       std::error_code error;
-      if (path.empty() || !std::filesystem::exists(path, error)) return false;
-      // A document read from a stream has no folder and reads no files; a
-      // request of the application itself (no referer) is not limited.
+      if (path.empty()) return false;
+      // A document read from a stream or a data IRI has no folder and reads
+      // no files (a relative name would otherwise be looked up wherever the
+      // program runs); a request of the application itself (no referer) is
+      // not limited.
+      const TSVGIri docIri = refererDoc ? refererDoc->GetIri() : TSVGIri();
+      const bool docIsFile = docIri.GetScheme() == isFile || docIri.GetScheme() == isUnknown;
+      const bool hasFolder = docIsFile && !docIri.FilePath().empty();
+      if (aReferer && !hasFolder) {
+        LogFor(aReferer, "Resource file outside the document's folder refused: " + aIri.FilePath());
+        return false;
+      }
+      if (!std::filesystem::exists(path, error)) return false;
       if (aReferer) {
-        const TSVGIri docIri = refererDoc ? refererDoc->GetIri() : TSVGIri();
-        const bool docIsFile = docIri.GetScheme() == isFile || docIri.GetScheme() == isUnknown;
-        path = docIsFile ? FileBesideDocument(path, docIri.FilePath()) : std::string();
+        path = FileBesideDocument(path, docIri.FilePath());
         if (path.empty()) {
           LogFor(aReferer, "Resource file outside the document's folder refused: " + aIri.FilePath());
           return false;

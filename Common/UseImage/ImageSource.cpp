@@ -29,13 +29,11 @@ RefPtr<ISVGObject> SVGLoadImageDocument(ISVGRoot* aRoot, TSVGElement& aOwner, co
   RefPtr<TSVGImageDocument> doc = MakeRef<TSVGImageDocument>();
   doc->AfterConstruction();
   doc->SetDOMVendor(aRoot->GetDOMVendor());
-  // References inside resolve from where the document came from; data
-  // resolves like the referring element itself.
-  TSVGIri iri = aIri;
-  if (iri.IsEmpty()) {
-    if (RefPtr<ISVGXMLDocument> own = aOwner.GetDoc()) iri = own->GetIri();
-  }
-  doc->SetIri(iri);
+  // References inside resolve from where the document came from. A
+  // document from a data IRI comes from nowhere: like a document read from
+  // a stream it has no folder and reads no files (as in browsers, where
+  // its relative references resolve against the data IRI itself).
+  doc->SetIri(aIri);
   doc->SetOwner(&aOwner);
   try {
     doc->LoadFromStream(aStream);

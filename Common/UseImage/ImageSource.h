@@ -38,8 +38,8 @@ enum class TSVGImageChain { icAllowed, icCircular, icTooDeep };
 // image documents), nor beyond kMaxNestedImageDocuments.
 TSVGImageChain SVGCheckImageDocumentChain(TSVGElement& aElement, const TSVGIri& aIri);
 
-// Loads aStream into a new document owned by aOwner, named aIri (or, for
-// data, like aOwner's own document). Answers the document element when it
+// Loads aStream into a new document owned by aOwner, named aIri (empty for
+// data, which then reads no files). Answers the document element when it
 // is renderable, with the document in aDocument; otherwise null and no
 // document. Load errors are raised.
 RefPtr<ISVGObject> SVGLoadImageDocument(ISVGRoot* aRoot, TSVGElement& aOwner, const TSVGIri& aIri,
@@ -47,8 +47,7 @@ RefPtr<ISVGObject> SVGLoadImageDocument(ISVGRoot* aRoot, TSVGElement& aOwner, co
 
 // Looks aHref up for aReferer: a file or data IRI to load goes to aLoad, an
 // element of a document to aFind. While the lookup runs, aLoadingIri holds
-// the name a loaded SVG document takes (empty for data, which resolves
-// like the referer's own document). A resource that cannot be had (a
+// the name a loaded SVG document takes (empty for data). A resource that cannot be had (a
 // remote file, a document that does not parse) answers its message, and
 // the caller drops what it took; otherwise no message.
 std::optional<std::string> SVGFindImageResource(ISVGRoot* aRoot, TSVGElement& aReferer, const TSVGIri& aHref,

@@ -512,6 +512,21 @@ TEST_F(UseImageTest, SvgImagesPaintTheDocumentInTheViewport) {
   Root->Clear();
   Load("<image x='20' y='20' width='40' height='20' href=\"" + data + "\"/>");
   EXPECT_EQ(Probe(Paint().get(), {{25, 30}, {55, 30}, {15, 30}, {25, 45}}), "RB..");
+
+  // A document from a data IRI comes from no folder, so the files it names
+  // are not read; the same text in a file beside the document reads them.
+  WriteFile("halves.png", Encode(TImageFormat::ifPng, HalvesImage()));
+  const std::string showsFile = Svg("<image width='40' height='20' href='halves.png'/>");
+  WriteFile("shows-file.svg", showsFile);
+  for (const std::string& href : {std::string("shows-file.svg"), "data:image/svg+xml;base64," + Base64(showsFile)}) {
+    SCOPED_TRACE(href.substr(0, 20));
+    Root->Clear();
+    Log.clear();
+    Load("<image width='40' height='20' href='" + href + "'/>");
+    const bool fromFile = href == "shows-file.svg";
+    EXPECT_EQ(Probe(Paint().get(), {{5, 10}, {35, 10}}), fromFile ? "RB" : "..");
+    EXPECT_EQ(Logged("outside the document's folder refused: halves.png"), !fromFile);
+  }
 }
 
 TEST_F(UseImageTest, ImagesThatCannotBeShownDrawNothing) {
