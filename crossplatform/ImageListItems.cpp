@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/ImageLists/FlagScope.h"
 #include "Common/ImageLists/ListItemProperties.h"
 #include "crossplatform/ImageListFMX.h"
 #include "platform/rtl/Exception.h"
@@ -130,20 +131,6 @@ namespace {
 constexpr bool kIsItem(const TSVGListItem*) { return true; }
 constexpr bool kIsItem(const TSVGImageStyle*) { return false; }
 
-// Marks a collection's own operation: the runtime collection's
-// notifications are then left to it.
-class TQuiet {
- public:
-  explicit TQuiet(bool& aFlag) : FFlag(aFlag), FWas(aFlag) { FFlag = true; }
-  ~TQuiet() { FFlag = FWas; }
-  TQuiet(const TQuiet&) = delete;
-  TQuiet& operator=(const TQuiet&) = delete;
-
- private:
-  bool& FFlag;
-  bool FWas;
-};
-
 }  // namespace
 
 template <class T>
@@ -180,7 +167,7 @@ T& TSVGImageListCollection<T>::Insert(int aIndex, const std::function<void(T&)>&
   }
   T* result = nullptr;
   {
-    TQuiet quiet(FQuiet);
+    TFlagScope quiet(FQuiet);
     result = static_cast<T*>(TOwnedCollection::Insert(aIndex));
     result->Assign(nullptr);
     if (aInit) {
@@ -209,7 +196,7 @@ template <class T>
 void TSVGImageListCollection<T>::Delete(int aIndex) {
   if (aIndex < 0 || aIndex >= Count()) return;
   {
-    TQuiet quiet(FQuiet);
+    TFlagScope quiet(FQuiet);
     TOwnedCollection::Delete(aIndex);
   }
   if (!FImageList) return;
@@ -253,7 +240,7 @@ void TSVGImageListCollection<T>::Notify(platform::rtl::TCollectionItem* aItem,
 
 template <class T>
 void TSVGImageListCollection<T>::Clear() {
-  TQuiet quiet(FQuiet);
+  TFlagScope quiet(FQuiet);
   TOwnedCollection::Clear();
 }
 

@@ -9,6 +9,7 @@
 
 #include "Common/Core/Dimensions.h"
 #include "Common/ImageLists/ExportNames.h"
+#include "Common/ImageLists/FlagScope.h"
 #include "Common/ImageLists/ImageIndexes.h"
 #include "Common/ImageLists/ListItemProperties.h"
 #include "platform/rtl/Exception.h"
@@ -64,19 +65,6 @@ void InBrackets(TSVGImageListEditorCore& aCore, TSVGEditorListAdaptor& aList, bo
   if (aListBracket) aList.EndUpdate();
   aCore.EndUpdate();
 }
-
-// Sets a flag for a scope, also when it is left by an exception.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& aFlag) : FFlag(aFlag), FOld(aFlag) { FFlag = true; }
-  ~TFlagScope() { FFlag = FOld; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-  bool FOld;
-};
 
 }  // namespace
 

@@ -138,16 +138,9 @@ class TUTF16Encoding final : public TEncoding {
   bool FBigEndian;
 };
 
-// Windows-1252: 0x80..0x9F hold typographic characters; the five bytes the
-// code page leaves undefined map to the C1 controls of the same value, as the
-// system conversion does. 0xA0..0xFF equal Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-class TAnsiEncoding final : public TEncoding {
+// A code page of one byte a character: ASCII bytes stand for themselves,
+// the others for what the code page gives them.
+class TSingleByteEncoding : public TEncoding {
  public:
   std::string GetString(const uint8_t* bytes, size_t count) const override {
     std::string out;
@@ -158,52 +151,7 @@ class TAnsiEncoding final : public TEncoding {
       out.append(reinterpret_cast<const char*>(bytes + pos), run);
       pos += run;
       if (pos >= count) break;
-      const uint8_t b = bytes[pos++];
-      Utf8Append(out, b < 0xA0 ? kCp1252High[b - 0x80] : b);
-    }
-    return out;
-  }
-
-  std::string GetBytes(std::string_view utf8) const override {
-    std::string out;
-    out.reserve(utf8.size());
-    size_t pos = 0;
-    while (pos < utf8.size()) {
-      out.push_back(static_cast<char>(ToByte(Utf8Decode(utf8, pos))));
-    }
-    return out;
-  }
-
-  std::string_view GetPreamble() const override { return {}; }
-  size_t GetMaxByteCount(size_t charCount) const override { return charCount; }
-  bool IsSingleByte() const override { return true; }
-  int CodePage() const override { return 1252; }
-  std::string_view EncodingName() const override { return "windows-1252"; }
-
- private:
-  static uint8_t ToByte(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<uint8_t>(c);
-    for (int i = 0; i < 32; ++i) {
-      if (kCp1252High[i] == c) return static_cast<uint8_t>(0x80 + i);
-    }
-    return '?';
-  }
-};
-
-// Bytes past 0x7F are no ASCII: they decode to U+FFFD.
-class TAsciiEncoding final : public TEncoding {
- public:
-  std::string GetString(const uint8_t* bytes, size_t count) const override {
-    std::string out;
-    out.reserve(count);
-    size_t pos = 0;
-    while (pos < count) {
-      const size_t run = AsciiRun(bytes + pos, count - pos);
-      out.append(reinterpret_cast<const char*>(bytes + pos), run);
-      pos += run;
-      if (pos >= count) break;
-      out.append(kUtf8Replacement, 3);
-      ++pos;
+      Utf8Append(out, FromHighByte(bytes[pos++]));
     }
     return out;
   }
@@ -214,7 +162,7 @@ class TAsciiEncoding final : public TEncoding {
     size_t pos = 0;
     while (pos < utf8.size()) {
       const char32_t c = Utf8Decode(utf8, pos);
-      out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+      out.push_back(static_cast<char>(c < 0x80 ? static_cast<uint8_t>(c) : ToHighByte(c)));
     }
     return out;
   }
@@ -222,8 +170,48 @@ class TAsciiEncoding final : public TEncoding {
   std::string_view GetPreamble() const override { return {}; }
   size_t GetMaxByteCount(size_t charCount) const override { return charCount; }
   bool IsSingleByte() const override { return true; }
+
+ protected:
+  // The character a byte from 0x80 up stands for.
+  virtual char32_t FromHighByte(uint8_t aByte) const = 0;
+  // The byte for a character past ASCII; '?' where the code page has none.
+  virtual uint8_t ToHighByte(char32_t aChar) const = 0;
+};
+
+// Windows-1252: 0x80..0x9F hold typographic characters; the five bytes the
+// code page leaves undefined map to the C1 controls of the same value, as the
+// system conversion does. 0xA0..0xFF equal Latin-1.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+class TAnsiEncoding final : public TSingleByteEncoding {
+ public:
+  int CodePage() const override { return 1252; }
+  std::string_view EncodingName() const override { return "windows-1252"; }
+
+ protected:
+  char32_t FromHighByte(uint8_t aByte) const override { return aByte < 0xA0 ? kCp1252High[aByte - 0x80] : aByte; }
+  uint8_t ToHighByte(char32_t aChar) const override {
+    if (aChar >= 0xA0 && aChar <= 0xFF) return static_cast<uint8_t>(aChar);
+    for (int i = 0; i < 32; ++i) {
+      if (kCp1252High[i] == aChar) return static_cast<uint8_t>(0x80 + i);
+    }
+    return '?';
+  }
+};
+
+// Bytes past 0x7F are no ASCII: they decode to U+FFFD.
+class TAsciiEncoding final : public TSingleByteEncoding {
+ public:
   int CodePage() const override { return 20127; }
   std::string_view EncodingName() const override { return "us-ascii"; }
+
+ protected:
+  char32_t FromHighByte(uint8_t) const override { return kReplacementChar; }
+  uint8_t ToHighByte(char32_t) const override { return '?'; }
 };
 
 bool StartsWith(const uint8_t* bytes, size_t count, std::string_view prefix) {

@@ -369,38 +369,31 @@ TXMLNode* TXMLNode::FindAttributeNodeNS(const std::string& localName,
 
 void TXMLNode::SetAttribute(const std::string& name, const std::optional<std::string>& value) {
   if (GetNodeType() != ntElement) throw EXMLDocError("Only elements have attributes");
-  TXMLNode* existing = FindAttributeNode(name);
-  if (!value) {
-    if (existing) AttributeList()->Remove(RefPtr<IXMLNode>(existing));
-    return;
-  }
-  if (existing) {
-    existing->SetNodeValue(*value);
-    return;
-  }
-  RefPtr<IDOMDocument> doc = OwnerDOMDocument();
-  if (!doc) throw EXMLDocError("The node has no DOM document");
-  RefPtr<IDOMAttr> attr = doc->createAttribute(name);
-  attr->set_nodeValue(*value);
-  AttributeList()->Add(RefPtr<IXMLNode>(CreateAttributeNode(attr).get()));
+  PutAttribute(FindAttributeNode(name), value, [&name](IDOMDocument& aDoc) { return aDoc.createAttribute(name); });
 }
 
 void TXMLNode::SetAttributeNS(const std::string& qualifiedName, const std::string& namespaceURI,
                               const std::optional<std::string>& value) {
   if (GetNodeType() != ntElement) throw EXMLDocError("Only elements have attributes");
-  TXMLNode* existing = FindAttributeNodeNS(LocalPart(qualifiedName), namespaceURI);
+  PutAttribute(FindAttributeNodeNS(LocalPart(qualifiedName), namespaceURI), value, [&](IDOMDocument& aDoc) {
+    return namespaceURI.empty() ? aDoc.createAttribute(qualifiedName)
+                                : aDoc.createAttributeNS(namespaceURI, qualifiedName);
+  });
+}
+
+void TXMLNode::PutAttribute(TXMLNode* aExisting, const std::optional<std::string>& value,
+                            const std::function<RefPtr<IDOMAttr>(IDOMDocument&)>& aCreate) {
   if (!value) {
-    if (existing) AttributeList()->Remove(RefPtr<IXMLNode>(existing));
+    if (aExisting) AttributeList()->Remove(RefPtr<IXMLNode>(aExisting));
     return;
   }
-  if (existing) {
-    existing->SetNodeValue(*value);
+  if (aExisting) {
+    aExisting->SetNodeValue(*value);
     return;
   }
   RefPtr<IDOMDocument> doc = OwnerDOMDocument();
   if (!doc) throw EXMLDocError("The node has no DOM document");
-  RefPtr<IDOMAttr> attr = namespaceURI.empty() ? doc->createAttribute(qualifiedName)
-                                               : doc->createAttributeNS(namespaceURI, qualifiedName);
+  RefPtr<IDOMAttr> attr = aCreate(*doc);
   attr->set_nodeValue(*value);
   AttributeList()->Add(RefPtr<IXMLNode>(CreateAttributeNode(attr).get()));
 }

@@ -395,6 +395,11 @@ class TXMLNode : public virtual IXMLNode {
   void DetachFromDocument();
   // The DOM node as an element; null for any other node type.
   IDOMElement* DOMElement() const noexcept { return FDOMElement; }
+  // Gives aExisting, the attribute found under the name, the value, or
+  // removes it for no value; without one, adds the attribute aCreate makes
+  // in the owner's DOM document.
+  void PutAttribute(TXMLNode* aExisting, const std::optional<std::string>& value,
+                    const std::function<RefPtr<IDOMAttr>(IDOMDocument&)>& aCreate);
 
   RefPtr<IDOMNode> FDOMNode;
   // FDOMNode as an element, looked up once: the DOM node never changes.

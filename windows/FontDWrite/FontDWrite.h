@@ -41,6 +41,10 @@ TSVGFontWeight D2FontWeight(uint32_t aWeight);
 TSVGFontStretch D2FontStretch(uint32_t aStretch);
 dwrite::DWRITE_MATRIX SVGMatrixToDWriteMatrix(const TSVGMatrix& aMatrix);
 
+// aFace's metrics record, read through its own getters (the desktop font
+// engines answer each metric on its own).
+void ReadFontFaceMetrics(ISVGFontFace& aFace, TSVGFontMetrics& aMetrics);
+
 // A web font's sfnt data in memory; fragments point into it, so the data
 // lives as long as any face made from it holds this stream.
 class TSVGFontStreamDWrite : public TInterfacedObject, public virtual dwrite::IDWriteFontFileStream {

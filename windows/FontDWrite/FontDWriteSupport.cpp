@@ -81,4 +81,16 @@ dwrite::DWRITE_MATRIX SVGMatrixToDWriteMatrix(const TSVGMatrix& aMatrix) {
           static_cast<float>(aMatrix.m22), static_cast<float>(aMatrix.m31), static_cast<float>(aMatrix.m32)};
 }
 
+void ReadFontFaceMetrics(ISVGFontFace& aFace, TSVGFontMetrics& aMetrics) {
+  aMetrics.UnitsPerEm = aFace.GetUnitsPerEM();
+  aMetrics.Ascent = aFace.GetAscent();
+  aMetrics.Descent = aFace.GetDescent();
+  aMetrics.UnderlinePosition = aFace.GetUnderlinePosition();
+  aMetrics.UnderlineThickness = aFace.GetUnderlineThickness();
+  aMetrics.StrikeThroughPosition = aFace.GetStrikethroughPosition();
+  aMetrics.StrikeThroughThickness = aFace.GetStrikethroughThickness();
+  aMetrics.OverlinePosition = aFace.GetOverlinePosition();
+  aMetrics.OverlineThickness = aFace.GetOverlineThickness();
+}
+
 }  // namespace vekt

@@ -19,17 +19,7 @@ TSVGFontSize TSVGFontFaceDWrite::GetFontSize() {
   return TSVGFontSize::Init(fsValue, SVGDim(FMetrics.designUnitsPerEm));
 }
 
-void TSVGFontFaceDWrite::GetMetrics(TSVGFontMetrics& aMetrics) {
-  aMetrics.UnitsPerEm = GetUnitsPerEM();
-  aMetrics.Ascent = GetAscent();
-  aMetrics.Descent = GetDescent();
-  aMetrics.UnderlinePosition = GetUnderlinePosition();
-  aMetrics.UnderlineThickness = GetUnderlineThickness();
-  aMetrics.StrikeThroughPosition = GetStrikethroughPosition();
-  aMetrics.StrikeThroughThickness = GetStrikethroughThickness();
-  aMetrics.OverlinePosition = GetOverlinePosition();
-  aMetrics.OverlineThickness = GetOverlineThickness();
-}
+void TSVGFontFaceDWrite::GetMetrics(TSVGFontMetrics& aMetrics) { ReadFontFaceMetrics(*this, aMetrics); }
 
 TSVGPoint TSVGFontFaceDWrite::GetScaleFactor(double aFontEmSize) {
   if (FMetrics.designUnitsPerEm == 0) return {0, 0};

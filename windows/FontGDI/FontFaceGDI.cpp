@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/rtl/Unicode.h"
+#include "windows/FontDWrite/FontDWrite.h"
 #include "windows/FontGDI/FontGDI.h"
 
 namespace vekt {
@@ -209,17 +210,7 @@ double TSVGFontFaceGDI::GetXHeight() {
   return FOutlineTextmetric.otmsXHeight;
 }
 
-void TSVGFontFaceGDI::GetMetrics(TSVGFontMetrics& aMetrics) {
-  aMetrics.UnitsPerEm = GetUnitsPerEM();
-  aMetrics.Ascent = GetAscent();
-  aMetrics.Descent = GetDescent();
-  aMetrics.UnderlinePosition = GetUnderlinePosition();
-  aMetrics.UnderlineThickness = GetUnderlineThickness();
-  aMetrics.StrikeThroughPosition = GetStrikethroughPosition();
-  aMetrics.StrikeThroughThickness = GetStrikethroughThickness();
-  aMetrics.OverlinePosition = GetOverlinePosition();
-  aMetrics.OverlineThickness = GetOverlineThickness();
-}
+void TSVGFontFaceGDI::GetMetrics(TSVGFontMetrics& aMetrics) { ReadFontFaceMetrics(*this, aMetrics); }
 
 TSVGPoint TSVGFontFaceGDI::GetScaleFactor(double aFontEmSize) {
   CreateFont();
