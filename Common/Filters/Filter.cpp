@@ -8,6 +8,7 @@
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Filters/FilterEvaluation.h"
+#include "Common/Filters/FilterImage.h"
 #include "Common/Filters/FilterPrimitive.h"
 #include "Common/Render/Buffers.h"
 
@@ -229,6 +230,14 @@ void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
     LogOnce(aRoot, loFilterReentry, "filter \"" + GetID() + "\" is applied again while it runs: refused");
     LeaveInvisible(aRoot);
     return;
+  }
+  // An feImage showing content that is being drawn (the filtered object,
+  // or a group holding it) would draw it again from inside its own
+  // drawing: the filter is left out and the object shows as drawn.
+  for (const RefPtr<ISVGFilterPrimitive>& primitive : list) {
+    if (primitive->GetElementType() != elFeImage) continue;
+    if (auto* image = dynamic_cast<TSVGFilterImage*>(primitive.get()); image && image->ShowsContentBeingDrawn(aRoot))
+      return;
   }
   TSVGInUseScope applying(aRoot, this);
   TSVGInUseScope lent(aRoot, owner);

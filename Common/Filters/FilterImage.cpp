@@ -154,6 +154,18 @@ void TSVGFilterImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
   FDataMimeType = svg ? mtImgSvg : mtUnsupported;
 }
 
+bool TSVGFilterImage::ShowsContentBeingDrawn(ISVGRoot* aRoot) {
+  // Only an element of this document can be in its drawing; naming another
+  // document loads nothing here.
+  if (GetHRef().GetScheme() != isLocalFragment) return false;
+  RefPtr<ISVGObject> object = RefObject(aRoot);
+  if (!object || !LeadsBack(aRoot, object.get())) return false;
+  LogOnce(aRoot, loImageRefused,
+          "feImage: the referenced content is being drawn (it uses this filter): refused, the object is drawn "
+          "without the filter");
+  return true;
+}
+
 bool TSVGFilterImage::DrawRaster(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc || FData.GetSize() == 0) return false;

@@ -38,6 +38,11 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
 
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
+  // True (after logging it once) when the element this primitive shows is
+  // being drawn, or holds one that is: the filtered object itself, say.
+  // Drawing it would enter its own drawing again.
+  bool ShowsContentBeingDrawn(ISVGRoot* aRoot);
+
  protected:
   void AttributeChanged(ISVGAttribute* aAttr) override;
   void AttributeRemoved(ISVGAttribute* aAttr) override;

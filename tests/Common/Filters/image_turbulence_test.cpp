@@ -89,13 +89,22 @@ TEST_F(ImageTest, ImageIsDecodedOnceAndLoadedAgainWhenItsHrefChanges) {
 }
 
 TEST_F(ImageTest, ReferencesThatLeadBackAreRefusedWithOneLogLine) {
-  // The element that feImage draws uses the same filter.
-  Load(Whole("<feImage href='#r'/>"));
-  Paint();
-  Paint();
-  int lines = 0;
-  for (const std::string& line : Log) lines += line.find("refused") != std::string::npos;
-  EXPECT_EQ(lines, 1) << (Log.empty() ? "" : Log.front());
+  // The element that feImage draws uses the same filter, or holds one that
+  // does: the filter is left out and the object shows as it is drawn.
+  for (const std::string& body :
+       {Whole("<feImage href='#r'/><feFlood flood-color='red'/>"),
+        std::string("<filter id='f' color-interpolation-filters='sRGB'><feImage href='#g'/>"
+                    "<feFlood flood-color='red'/></filter>"
+                    "<g id='g'><rect width='64' height='64' fill='blue' filter='url(#f)'/></g>")}) {
+    Load(body);
+    Paint();
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 10, 10).A, 255) << body;
+    EXPECT_EQ(PixelAt(rc.get(), 10, 10).R, 0) << body;
+    int lines = 0;
+    for (const std::string& line : Log) lines += line.find("refused") != std::string::npos;
+    EXPECT_EQ(lines, 1) << (Log.empty() ? "" : Log.front());
+  }
 
   // A document whose feImage loads a document that loads it again.
   const std::filesystem::path dir =
@@ -112,7 +121,7 @@ TEST_F(ImageTest, ReferencesThatLeadBackAreRefusedWithOneLogLine) {
   Doc = TestRootLoad(*Root, "file:" + (dir / "a.svg").string(), document("b.svg"));
   Paint();
   Paint();
-  lines = 0;
+  int lines = 0;
   for (const std::string& line : Log) lines += line.find("circular reference") != std::string::npos;
   EXPECT_EQ(lines, 1);
   std::filesystem::remove_all(dir);
