@@ -12,7 +12,9 @@
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/ValueScope.h"
+#include "Common/Render/Bitmap.h"
 #include "Common/Render/Buffers.h"
+#include "Common/Render/MapData.h"
 
 namespace vekt {
 
@@ -112,10 +114,28 @@ TSVGAttrDataType TSVGPattern::AttributeDataType(const std::string& aAttributeNam
 
 bool TSVGPattern::GetClipping(ISVGRoot* aRoot) {
   const TSVGOverflow overflow = aRoot->GetCSA()->GetOverflow();
-  return (overflow == ofHidden || overflow == ofScroll) && !RectIsUndefined(GetRefViewBox(aRoot));
+  if ((overflow == ofHidden || overflow == ofScroll) && !RectIsUndefined(GetRefViewBox(aRoot))) return true;
+  // An upright tile is cut to its rectangle whatever the overflow: its
+  // copies are added up where they meet (see AddStamps), so content reaching
+  // into a neighbour's tile would count twice there.
+  const std::vector<TSVGPatternTile>& tiles = aRoot->GetRenderState().PatternTiles;
+  return IsAxisAligned(aRoot->GetCTM()) &&
+         std::any_of(tiles.begin(), tiles.end(), [this](const TSVGPatternTile& aTile) { return aTile.Pattern == this; });
 }
 
 namespace {
+
+// aArea grown so that the buffer made over it under aDevice takes in every
+// pixel it touches: a buffer keeps the width of the area from its floored
+// left edge, which drops the last column of a tile that starts and ends
+// inside pixels.
+TSVGRect CoveringArea(const TSVGRect& aArea, const TSVGMatrix& aDevice) {
+  const TSVGRect device = TransformRect(aArea, aDevice);
+  if (!std::isfinite(device.Left + device.Top + device.Right + device.Bottom)) return aArea;
+  const TSVGRect covering = TSVGRect::Create(std::floor(device.Left), std::floor(device.Top), std::ceil(device.Right),
+                                             std::ceil(device.Bottom));
+  return TransformRect(covering, aDevice.Inverse());
+}
 
 // Makes aTile the tile rectangle of aPattern while its tiles are rendered.
 class TTileScope {
@@ -219,6 +239,22 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   // One rendering of the tile per sub-pixel phase that occurs, each stamped
   // at whole-pixel offsets: copies are never resampled, and one buffer
   // lives at a time.
+  // Upright copies, cut to their tiles, are added up rather than drawn over
+  // each other: where two meet inside a pixel, their partial coverages of it
+  // make it whole again instead of leaving a faint seam. They are summed in
+  // a bitmap over the whole target, drawn onto it at the end. Turned tiles
+  // are not cut (a cut along a slanted edge would weaken the content's own
+  // edge there) and are drawn over each other.
+  const bool summed = IsAxisAligned(tileCTM);
+  RefPtr<TSVGBitmapBuffer> sum;
+  if (summed) {
+    RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+    const TSVGRect whole =
+        TransformRect(TSVGRect::Create(0, 0, target->GetWidth(), target->GetHeight()), rcMatrix.Inverse());
+    sum = MakeRef<TSVGBitmapBuffer>(target.get(), whole, target->GetColorSpace(), true, true);
+  }
+  TSVGMapGuard sumMap(sum.get());
+  if (summed && !sumMap.Map(maWrite)) return;
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   const int phases = lattice.Phases;
   for (int phase = 0; phase < phases * phases && !budget.IsSpent(); ++phase) {
@@ -229,9 +265,9 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
         tileCTM, TSVGMatrix::Multiply(TSVGMatrix::Multiply(rcMatrix, TSVGMatrix::CreateTranslation(shift.X, shift.Y)),
                                       rcMatrix.Inverse())));
     RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
-    RefPtr<TSVGRenderBuffer> tile =
-        MakeRef<TSVGRenderBuffer>(parent.get(), TransformRect(tileRect, aRoot->GetCTM()), parent->GetColorSpace(),
-                                  parent->GetPremultiplied(), false);
+    RefPtr<TSVGRenderBuffer> tile = MakeRef<TSVGRenderBuffer>(
+        parent.get(), CoveringArea(TransformRect(tileRect, aRoot->GetCTM()), rcMatrix), parent->GetColorSpace(),
+        parent->GetPremultiplied(), false);
     {
       TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
       aRoot->PushBuffer(tile.get());
@@ -243,8 +279,15 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
         scene.End();
       }
     }
-    Stamp(tile.get(), lattice, phase);
+    if (summed) {
+      AddStamps(*sumMap, sum->GetDestRect().TopLeft(), tile.get(), lattice, phase);
+    } else {
+      Stamp(tile.get(), lattice, phase);
+    }
   }
+  if (!summed) return;
+  sumMap.Release();
+  sum->Apply(1);
 }
 
 bool TSVGPattern::PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,
@@ -305,6 +348,21 @@ void TSVGPattern::ForEachStamp(const TLattice& aLattice, const std::function<voi
   }
 }
 
+namespace {
+
+// aTo plus aFrom, aCount premultiplied pixels, each channel held at 255.
+// Byte by byte, so that the compiler turns it into saturating vector adds.
+void AddPixels(TSVGPixelRec* aTo, const TSVGPixelRec* aFrom, int aCount) noexcept {
+  auto* to = reinterpret_cast<uint8_t*>(aTo);
+  const auto* from = reinterpret_cast<const uint8_t*>(aFrom);
+  for (int n = 0; n < aCount * 4; ++n) {
+    const unsigned sum = unsigned{to[n]} + from[n];
+    to[n] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+  }
+}
+
+}  // namespace
+
 void TSVGPattern::Stamp(ISVGBuffer* aTile, const TLattice& aLattice, int aPhase) {
   const TSVGRect initial = aTile->GetDestRect();
   const TSVGRect source = aTile->GetSrceRect();
@@ -318,6 +376,30 @@ void TSVGPattern::Stamp(ISVGBuffer* aTile, const TLattice& aLattice, int aPhase)
     aTile->Apply(1);
   });
   aTile->SetDestRect(initial);
+}
+
+void TSVGPattern::AddStamps(TSVGMapData& aTarget, TSVGPoint aTargetOrigin, ISVGBuffer* aTile,
+                            const TLattice& aLattice, int aPhase) {
+  TSVGMapGuard tile(aTile);
+  if (!tile.MapConvert(aTarget.GetColorSpace(), true, maRead)) return;
+  const TSVGRect initial = aTile->GetDestRect();
+  const double width = tile->GetWidth(), height = tile->GetHeight();
+  ForEachStamp(aLattice, [&](TSVGPoint aPixel, int aStampPhase) {
+    if (aStampPhase != aPhase) return;
+    // The tile's top-left pixel in aTarget, and the part of the tile that
+    // lands inside it.
+    const double left = initial.Left + aPixel.X - aLattice.Base.X - aTargetOrigin.X;
+    const double top = initial.Top + aPixel.Y - aLattice.Base.Y - aTargetOrigin.Y;
+    const double x0 = std::max(left, 0.0), x1 = std::min(left + width, double(aTarget.GetWidth()));
+    const double y0 = std::max(top, 0.0), y1 = std::min(top + height, double(aTarget.GetHeight()));
+    if (!(x0 < x1) || !(y0 < y1)) return;
+    const int count = static_cast<int>(x1 - x0);
+    for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y) {
+      const TSVGPixelRec* in = tile->Row(static_cast<int>(y - top)) + static_cast<int>(x0 - left);
+      TSVGPixelRec* out = aTarget.Row(y) + static_cast<int>(x0);
+      AddPixels(out, in, count);
+    }
+  });
 }
 
 }  // namespace vekt

@@ -100,6 +100,31 @@ TEST_F(PatternTest, CopiesSitOnTheExactLatticeWithoutBlur) {
   }
 }
 
+TEST_F(PatternTest, FilledTilesOfFractionalSizeJoinWithoutSeams) {
+  // Each tile is filled whole at half opacity, and its copies meet inside
+  // pixels: the two parts of such a pixel make it as opaque as the rest,
+  // where copies drawn over each other left it fainter (a grid of lines
+  // over the fill). The fill reaches past the tile, which must not count
+  // twice either. (The sizes are whole eighths of a pixel, so that copies
+  // lie exactly on the sub-pixel grid.)
+  const char* const cases[] = {
+      "width='7.5' height='7.5'",
+      "x='0.3' y='0.7' width='6.25' height='5.5'",
+      "width='3' height='3' patternTransform='scale(1.25)'",
+  };
+  for (const char* tile : cases) {
+    SCOPED_TRACE(tile);
+    Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' ") + tile +
+         "><rect x='-5' y='-5' width='20' height='20' fill='#0000FF' fill-opacity='0.5'/></pattern>"
+         "<rect width='64' height='64' fill='url(#p)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    int uneven = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) uneven += std::abs(AlphaAt(rc.get(), x, y) - 127) > 2;
+    EXPECT_EQ(uneven, 0);
+  }
+}
+
 TEST_F(PatternTest, RotatedCopiesMatchTheSameSquaresDrawnOneByOne) {
   // Squares 4 wide on a lattice 7 apart, turned by 30 degrees: no copy
   // starts on whole pixels. The copies must sit so close to their places
