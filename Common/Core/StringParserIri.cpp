@@ -300,6 +300,9 @@ bool TSVGStringParser::ReadIri(TSVGIri& aOutput) {
     }
   }
 finished:
+  // Blanks after an IRI are not part of it (one inside is written %20):
+  // href="#a " names #a, as browsers read it.
+  while (!buffer.empty() && IsWhiteSpace(buffer.back())) buffer.pop_back();
   switch (state) {
     case TIriState::Fragment: aOutput.SetFragment(buffer); break;
     case TIriState::Query: aOutput.SetQuery(buffer); break;

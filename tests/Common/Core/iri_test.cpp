@@ -40,6 +40,9 @@ TEST(IriReader, SplitsIriText) {
       {"", isFile, "", "", "", "", "", ""},
       {"#a", isLocalFragment, "", "", "", "", "", "a"},
       {"a.svg#b", isFile, "", "", "", "a.svg", "", "b"},
+      // Blanks around an IRI are dropped, those inside kept.
+      {" #a \t\r\n", isLocalFragment, "", "", "", "", "", "a"},
+      {"a b.svg ", isFile, "", "", "", "a b.svg", "", ""},
       {"../a/b.svg", isFile, "", "", "", "../a/b.svg", "", ""},
       {"C:\\dir\\x.svg", isFile, "", "", "", "C:/dir/x.svg", "", ""},
       {"\\\\server\\share\\file", isFile, "", "server", "", "/share/file", "", ""},
