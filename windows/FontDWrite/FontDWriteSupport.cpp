@@ -1,18 +1,14 @@
 // The result check of font-system calls and the maps between the engine's
 // font vocabulary and the font system's numbers.
 
-#include "Common/Core/Profiler.h"
-#include "platform/rtl/Format.h"
 #include "windows/FontDWrite/FontDWrite.h"
+#include "windows/Render/ContextD2DSupport.h"
 
 namespace vekt {
 
 bool CheckDWResult(dwrite::HRESULT hr, std::string_view aMessage, bool aRaise) {
   if (dwrite::SUCCEEDED(hr)) return true;
-  std::string text = platform::rtl::IntToHex(static_cast<uint32_t>(hr), 8);
-  text += ' ';
-  text += aMessage;
-  if (TProfiler* profiler = Profiler()) profiler->ErrorLog(text);
+  const std::string text = LogFailedResult(hr, aMessage);
   if (aRaise) throw ESvgRcDWException(text);
   return false;
 }

@@ -8,12 +8,17 @@ namespace vekt {
 
 bool CheckD2dResult(d2d::HRESULT hr, std::string_view aMessage, bool aRaise) {
   if (d2d::SUCCEEDED(hr)) return true;
+  const std::string text = LogFailedResult(hr, aMessage);
+  if (aRaise) throw ESvgRcD2dException(text);
+  return false;
+}
+
+std::string LogFailedResult(d2d::HRESULT hr, std::string_view aMessage) {
   std::string text = platform::rtl::IntToHex(static_cast<uint32_t>(hr), 8);
   text += ' ';
   text += aMessage;
   if (TProfiler* profiler = Profiler()) profiler->ErrorLog(text);
-  if (aRaise) throw ESvgRcD2dException(text);
-  return false;
+  return text;
 }
 
 uint32_t ColorToAlphaColor(uint32_t aColor) {

@@ -35,6 +35,9 @@ using TSVGGeometryArray = std::vector<RefPtr<d2d::ID2D1Geometry>>;
 // when aRaise is set, raised as ESvgRcD2dException with the same text. The
 // text is only built for a failure, so checking a success costs nothing.
 bool CheckD2dResult(d2d::HRESULT hr, std::string_view aMessage, bool aRaise);
+// Logs a failed call as "XXXXXXXX message" (the code in hexadecimal) and
+// gives that text, which the result checks of both engines raise with.
+std::string LogFailedResult(d2d::HRESULT hr, std::string_view aMessage);
 
 // TColor (0x00BBGGRR) to an opaque ARGB word.
 uint32_t ColorToAlphaColor(uint32_t aColor);
