@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/ImageLists/FlagScope.h"
+#include "Common/Elements/ValueScope.h"
 #include "Common/ImageLists/ListItemProperties.h"
 #include "crossplatform/ImageListFMX.h"
 #include "platform/rtl/Exception.h"
@@ -167,7 +167,7 @@ T& TSVGImageListCollection<T>::Insert(int aIndex, const std::function<void(T&)>&
   }
   T* result = nullptr;
   {
-    TFlagScope quiet(FQuiet);
+    TValueScope<bool> quiet(FQuiet, true);
     result = static_cast<T*>(TOwnedCollection::Insert(aIndex));
     result->Assign(nullptr);
     if (aInit) {
@@ -196,7 +196,7 @@ template <class T>
 void TSVGImageListCollection<T>::Delete(int aIndex) {
   if (aIndex < 0 || aIndex >= Count()) return;
   {
-    TFlagScope quiet(FQuiet);
+    TValueScope<bool> quiet(FQuiet, true);
     TOwnedCollection::Delete(aIndex);
   }
   if (!FImageList) return;
@@ -240,7 +240,7 @@ void TSVGImageListCollection<T>::Notify(platform::rtl::TCollectionItem* aItem,
 
 template <class T>
 void TSVGImageListCollection<T>::Clear() {
-  TFlagScope quiet(FQuiet);
+  TValueScope<bool> quiet(FQuiet, true);
   TOwnedCollection::Clear();
 }
 

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "Common/Core/Dimensions.h"
+#include "Common/Elements/ValueScope.h"
 #include "Common/ImageLists/ExportNames.h"
-#include "Common/ImageLists/FlagScope.h"
 #include "Common/ImageLists/ImageIndexes.h"
 #include "Common/ImageLists/ListItemProperties.h"
 #include "platform/rtl/Exception.h"
@@ -86,7 +86,7 @@ void TSVGImageListEditorCore::Notify(unsigned aWhat) {
   if (!OnChange || aWhat == 0) return;
   // The dialog copies the state into its controls now; their change events
   // must not write it back.
-  TFlagScope scope(FNotifying);
+  TValueScope<bool> scope(FNotifying, true);
   OnChange(aWhat);
 }
 
@@ -143,7 +143,7 @@ void TSVGImageListEditorCore::FillParentStyleLines(rtl::TComponent* aParent) {
 
 void TSVGImageListEditorCore::InitSettings() {
   CheckList();
-  TFlagScope scope(FInitializing);
+  TValueScope<bool> scope(FInitializing, true);
   TSVGEditorSettings& s = FSettings;
   const auto setting = [this](TSVGEditorSetting aSetting) { return FAdaptor.GetSetting(aSetting); };
   s.ColorDepthIndex = FAdaptor.ColorDepthNames().empty() ? -1 : int(setting(TSVGEditorSetting::ColorDepth));
@@ -196,7 +196,7 @@ void TSVGImageListEditorCore::ImageListChange() {
   if (FUpdateCounter > 0 || FRefreshing || !FAdaptor.HasWorkingList()) return;
   // Purging entities may tell the list of changes; this refresh reads
   // everything afresh anyway.
-  TFlagScope scope(FRefreshing);
+  TValueScope<bool> scope(FRefreshing, true);
   StyleUpdate();
   StylesListBoxUpdate();
   ResolutionsListBoxUpdate();
