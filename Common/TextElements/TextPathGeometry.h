@@ -29,13 +29,22 @@ class TSVGTextPathGeometry {
   bool PointAt(double aDistance, TSVGPoint& aPoint, TSVGPoint& aTangent) const;
 
  private:
+  struct TSVGTangentPair {
+    TSVGPoint From;
+    TSVGPoint To;
+  };
+
   void AddSegmentTo(const TSVGPoint& aPoint, bool aNewFigure);
+  void AddCubic(const TSVGPoint& aP0, const TSVGPoint& aP1, const TSVGPoint& aP2, const TSVGPoint& aP3);
 
   // Segment i runs from FPoints[i - 1] to FPoints[i] unless FStarts[i]
   // marks a new figure; FLength[i] is the distance at FPoints[i].
   std::vector<TSVGPoint> FPoints;
   std::vector<double> FLength;
   std::vector<char> FStarts;
+  // The direction at the start and at the end of segment i: the chord's for
+  // a line, the curve's own for a chord of a curve.
+  std::vector<TSVGTangentPair> FTangents;
 };
 
 }  // namespace vekt
