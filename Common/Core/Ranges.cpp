@@ -24,6 +24,7 @@ void TCharInfo::Init(char16_t aInputChar, TSVGWhiteSpace aWhitespace, int aCharI
   FXAdjust = 1;
   FYAdjust = 1;
   FGlyphIndex = -1;
+  FGlyphCount = 1;
   FGlyphBox = TSVGRect::CreateUndefined();
 }
 

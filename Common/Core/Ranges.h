@@ -101,6 +101,9 @@ class TCharInfo {
   double FYAdjust = 1;
   int FCharIndex = 0;
   int FGlyphIndex = -1;
+  // The glyphs of the character's cluster, from FGlyphIndex on: marks and
+  // the parts of a conjunct come with the character that starts it.
+  int FGlyphCount = 1;
   int FGlyphRunIndex = 0;
   char16_t FInputChar = 0;
   TSVGWhiteSpace FWhiteSpace = wsNormal;

@@ -28,6 +28,18 @@ void TSVGBaseGlyphRun::AddGlyph(int32_t aGlyphIndex, const TSVGPoint& aAdvance,
   FGlyphBoxes.push_back(aBox);
 }
 
+void TSVGBaseGlyphRun::AddGlyph(int32_t aGlyphIndex, const TSVGPoint& aAdvance, const TSVGRect& aBox,
+                                const TSVGPoint& aOffset) {
+  if (FOffsets.empty() && (aOffset.X != 0 || aOffset.Y != 0)) FOffsets.resize(FGlyphIndices.size());
+  AddGlyph(aGlyphIndex, aAdvance, aBox);
+  if (!FOffsets.empty()) FOffsets.push_back(aOffset);
+}
+
+TSVGPoint TSVGBaseGlyphRun::GetGlyphOffset(int32_t aGlyph) const {
+  if (aGlyph < 0 || static_cast<size_t>(aGlyph) >= FOffsets.size()) return {};
+  return FOffsets[static_cast<size_t>(aGlyph)];
+}
+
 void TSVGBaseGlyphRun::ReserveGlyphs(size_t aCount) {
   FGlyphIndices.reserve(aCount);
   FAdvances.reserve(aCount);

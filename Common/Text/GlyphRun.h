@@ -35,6 +35,11 @@ class TSVGBaseGlyphRun : public virtual ISVGGlyphRun, public TInterfacedObject {
   // by the matrix.
   void AddOutline(int32_t aGlyphIndex, ISVGPathDataSink* aSink, const TSVGMatrix& aMatrix) override;
   void AddGlyph(int32_t aGlyphIndex, const TSVGPoint& aAdvance, const TSVGRect& aBox) override;
+  // A glyph placed off its pen position by the shaper (a mark on its base):
+  // aOffset runs along the run's direction and up.
+  void AddGlyph(int32_t aGlyphIndex, const TSVGPoint& aAdvance, const TSVGRect& aBox, const TSVGPoint& aOffset);
+  // The offset of a glyph, (0, 0) where the shaper gave none.
+  TSVGPoint GetGlyphOffset(int32_t aGlyph) const;
   // Room for aCount glyphs, so that a long run is not copied as it grows.
   void ReserveGlyphs(size_t aCount);
   // Writes the cluster map to the root's log, three columns per entry.
@@ -55,6 +60,8 @@ class TSVGBaseGlyphRun : public virtual ISVGGlyphRun, public TInterfacedObject {
   TSVGIntArray FGlyphIndices;
   std::vector<TSVGRect> FGlyphBoxes;
   std::vector<TSVGPoint> FAdvances;
+  // Empty until a glyph has an offset; then one per glyph.
+  std::vector<TSVGPoint> FOffsets;
   TSVGIntArray FClusterMap;
 };
 

@@ -1,5 +1,6 @@
 #include "Common/TextElements/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -103,6 +104,30 @@ void TSVGText::RenderGlyphs(ISVGRoot* aRoot, const TProcChunk& aChunkStart, cons
   }
 }
 
+// The glyphs of a cluster follow each other along the run's direction from
+// the cluster's start (its left edge: a right-to-left cluster starts with
+// its last glyph), each moved by its own offset; y runs down.
+void TSVGText::PlaceClusterGlyphs(const TCharInfo& aInfo, TSVGBaseGlyphRun* aRun, TSVGGlyphVisit& aVisit) {
+  aVisit.Glyphs.clear();
+  const int32_t count = std::max(aInfo.FGlyphCount, 1);
+  if (count == 1 && (!aRun || aRun->GetGlyphOffset(aInfo.FGlyphIndex) == TSVGPoint{})) {
+    aVisit.Glyphs.push_back({aInfo.FGlyphIndex, aVisit.Matrix});
+    return;
+  }
+  const std::vector<TSVGPoint>& advances = aVisit.Run->GetAdvances();
+  const int32_t total = static_cast<int32_t>(aVisit.Run->GetGlyphIndices().size());
+  const int32_t last = std::min(aInfo.FGlyphIndex + count, total);
+  const bool rightToLeft = (aVisit.Run->GetBidiLevel() & 1) != 0;
+  double pen = 0;
+  for (int32_t k = 0; k < last - aInfo.FGlyphIndex; ++k) {
+    const int32_t g = rightToLeft ? last - 1 - k : aInfo.FGlyphIndex + k;
+    const TSVGPoint offset = aRun ? aRun->GetGlyphOffset(g) : TSVGPoint{};
+    const double x = pen + (rightToLeft ? -offset.X : offset.X);
+    aVisit.Glyphs.push_back({g, TSVGMatrix::Multiply(TSVGMatrix::CreateTranslation(x, -offset.Y), aVisit.Matrix)});
+    pen += static_cast<size_t>(g) < advances.size() ? advances[g].X : 0;
+  }
+}
+
 void TSVGText::RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aItem, const TProcChunk& aChunkStart,
                                     const TProcGlyph& aGlyph, const TProcChunk& aChunkEnd) {
   TSVGObjectCacheText& cache = CurCacheText();
@@ -114,6 +139,7 @@ void TSVGText::RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aIt
   TSVGRenderStateScope style(aRoot, painting ? TSVGRenderStateParts{rspCSA} : TSVGRenderStateParts{});
   if (painting) aRoot->CSARestore(element.Element->GetSavedStyle(aRoot));
   TSVGGlyphVisit visit;
+  TSVGBaseGlyphRun* baseRun = nullptr;
   visit.Holder = &element;
   TSVGFontMetrics metrics;
   visit.Metrics = &metrics;
@@ -125,6 +151,7 @@ void TSVGText::RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aIt
     ISVGGlyphRun* run = runs[info->FGlyphRunIndex].get();
     if (run != visit.Run) {
       visit.Run = run;
+      baseRun = dynamic_cast<TSVGBaseGlyphRun*>(run);
       metrics = TSVGFontMetrics{};
       visit.Scale = TSVGPoint{1, 1};
       if (RefPtr<ISVGFontFace> face = run->GetFontFace()) {
@@ -145,6 +172,7 @@ void TSVGText::RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aIt
     if (!std::isfinite(visit.Matrix.m31) || !std::isfinite(visit.Matrix.m32) || !std::isfinite(visit.Matrix.m11) ||
         !std::isfinite(visit.Matrix.m22))
       continue;
+    PlaceClusterGlyphs(*info, baseRun, visit);
     if (aGlyph) aGlyph(visit);
   }
   if (aChunkEnd) aChunkEnd();

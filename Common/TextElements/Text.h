@@ -12,18 +12,29 @@
 #include <vector>
 
 #include "Common/Elements/Objects.h"
+#include "Common/Text/GlyphRun.h"
 #include "Common/TextElements/ObjectCacheText.h"
 
 namespace vekt {
 
-// One glyph of a glyph walk: its record, run, placement and the face's
-// scale factor (font units to user units) and metrics.
+// One glyph of a cluster: its place in the run's glyph list and its
+// placement.
+struct TSVGClusterGlyph {
+  int32_t Index = 0;
+  TSVGMatrix Matrix = TSVGMatrix::CreateIdentity();
+};
+
+// One character of a glyph walk: its record, run, placement (of the
+// cluster's start, which boxes and decorations follow), the glyphs of its
+// cluster with their own placements (a mark sits off its base), and the
+// face's scale factor (font units to user units) and metrics.
 struct TSVGGlyphVisit {
   TCharInfo* Info = nullptr;
   // The element that holds the glyph's text node.
   const TTextContentElement* Holder = nullptr;
   ISVGGlyphRun* Run = nullptr;
   TSVGMatrix Matrix = TSVGMatrix::CreateIdentity();
+  std::vector<TSVGClusterGlyph> Glyphs;
   TSVGPoint Scale{1, 1};
   const TSVGFontMetrics* Metrics = nullptr;
 };
@@ -101,6 +112,7 @@ class TSVGText : public TSVGShape, public virtual ISVGText {
   // current while painting.
   void RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aItem, const TProcChunk& aChunkStart,
                             const TProcGlyph& aGlyph, const TProcChunk& aChunkEnd);
+  static void PlaceClusterGlyphs(const TCharInfo& aInfo, TSVGBaseGlyphRun* aRun, TSVGGlyphVisit& aVisit);
   TSVGRect GlyphBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM);
   void PaintText(ISVGRoot* aRoot, bool aBuffered);
   // True once after a paint laid the current path out, while the root's

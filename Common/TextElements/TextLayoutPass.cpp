@@ -319,12 +319,31 @@ void TSVGTextLayoutPass::SelectGlyphs() {
         continue;
       }
       info.FGlyphIndex = glyph;
-      info.FGlyphBox = ascent + descent > 0 ? TSVGRect::Create(0, -ascent, advances[glyph].X, descent) : boxes[glyph];
       // A character that shares its glyph with the one before (a ligature,
       // the second half of a surrogate pair) adds no advance of its own.
       info.FMiddle = glyph == previous;
-      info.FAdvance = info.FMiddle ? 0 : advances[glyph].X;
       previous = glyph;
+      if (info.FMiddle) {
+        info.FGlyphCount = 0;
+        info.FAdvance = 0;
+        info.FGlyphBox = ascent + descent > 0 ? TSVGRect::Create(0, -ascent, 0, descent) : boxes[glyph];
+        continue;
+      }
+      // The cluster runs up to the glyph the next cluster starts with: its
+      // marks and conjunct parts advance and draw with this character.
+      const int32_t limit = std::min({glyphs, static_cast<int32_t>(boxes.size()), static_cast<int32_t>(advances.size())});
+      int32_t clusterEnd = limit;
+      for (size_t q = offset + 1; q < clusters.size(); ++q) {
+        if (clusters[q] > glyph) {
+          clusterEnd = std::min(clusters[q], limit);
+          break;
+        }
+      }
+      info.FGlyphCount = std::max(clusterEnd - glyph, 1);
+      double advance = 0;
+      for (int32_t g = glyph; g < glyph + info.FGlyphCount; ++g) advance += advances[g].X;
+      info.FAdvance = advance;
+      info.FGlyphBox = ascent + descent > 0 ? TSVGRect::Create(0, -ascent, advance, descent) : boxes[glyph];
     }
   }
   // Pairs of logical and visual characters, controls left out.

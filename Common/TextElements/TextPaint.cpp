@@ -19,17 +19,18 @@ namespace vekt {
 namespace {
 
 // The graphics an SVG-font glyph holds, painted under the glyph matrix.
-void PaintGlyphGraphics(ISVGRoot* aRoot, const TSVGGlyphVisit& aGlyph) {
+void PaintGlyphGraphics(ISVGRoot* aRoot, const TSVGGlyphVisit& aGlyph, const TSVGClusterGlyph& aClusterGlyph) {
   RefPtr<ISVGFontFace> face = aGlyph.Run->GetFontFace();
   auto* svgFace = dynamic_cast<ISVGFontFaceSVG*>(face.get());
   if (!svgFace) return;
   const TSVGIntArray& indices = aGlyph.Run->GetGlyphIndices();
-  RefPtr<ISVGGlyph> glyph = svgFace->GetGlyph(indices[aGlyph.Info->FGlyphIndex]);
+  RefPtr<ISVGGlyph> glyph = svgFace->GetGlyph(indices[aClusterGlyph.Index]);
   auto* object = dynamic_cast<ISVGObject*>(glyph.get());
   auto* node = dynamic_cast<platform::xml::IXMLNode*>(glyph.get());
   if (!object || !node || !node->GetHasChildNodes()) return;
   TSVGRenderStateScope state(aRoot, {rspCTM, rspRCMatrix});
-  aRoot->CTMMultiply(TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(aGlyph.Scale.X, aGlyph.Scale.Y), aGlyph.Matrix));
+  aRoot->CTMMultiply(
+      TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(aGlyph.Scale.X, aGlyph.Scale.Y), aClusterGlyph.Matrix));
   object->PaintChildren(aRoot, true);
 }
 
@@ -178,7 +179,8 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   };
   // Whether the glyph is left out; aCurved tells whether its outline has a
   // curve and aEmpty whether it has none at all, when the test knows.
-  const auto culled = [&](const TSVGGlyphVisit& aGlyph, int32_t aIndex, bool& aCurved, bool& aEmpty) {
+  const auto culled = [&](const TSVGGlyphVisit& aGlyph, int32_t aIndex, const TSVGMatrix& aMatrix, bool& aCurved,
+                          bool& aEmpty) {
     aCurved = aEmpty = false;
     if (aGlyph.Run != lastRun) {
       lastRun = aGlyph.Run;
@@ -194,7 +196,7 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     // An empty outline draws nothing either way.
     aEmpty = RectIsUndefined(box.Box);
     if (aEmpty) return true;
-    return cull.Outside(box.Box, aGlyph.Matrix, reach);
+    return cull.Outside(box.Box, aMatrix, reach);
   };
   const auto chunkStart = [&] {
     for (auto& points : decorations) points.clear();
@@ -217,17 +219,19 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     if (flags & kDecorationOverline) corners(decorations[1], metrics.OverlinePosition, metrics.OverlineThickness);
     if (flags & kDecorationLineThrough)
       corners(decorations[2], metrics.StrikeThroughPosition, metrics.StrikeThroughThickness);
-    const int32_t index = aGlyph.Run->GetGlyphIndices()[aGlyph.Info->FGlyphIndex];
-    bool curved = false, empty = false;
-    if (culled(aGlyph, index, curved, empty)) {
-      if (!empty && (!leftOut.Run || (curved && !leftOut.Curved)))
-        leftOut = TLeftOut{aGlyph.Run, index, aGlyph.Matrix, curved};
-      return;
+    for (const TSVGClusterGlyph& clusterGlyph : aGlyph.Glyphs) {
+      const int32_t index = aGlyph.Run->GetGlyphIndices()[clusterGlyph.Index];
+      bool curved = false, empty = false;
+      if (culled(aGlyph, index, clusterGlyph.Matrix, curved, empty)) {
+        if (!empty && (!leftOut.Run || (curved && !leftOut.Curved)))
+          leftOut = TLeftOut{aGlyph.Run, index, clusterGlyph.Matrix, curved};
+        continue;
+      }
+      ++kept;
+      keptCurved = keptCurved || curved;
+      addOutline(aGlyph.Run, index, clusterGlyph.Matrix);
+      PaintGlyphGraphics(aRoot, aGlyph, clusterGlyph);
     }
-    ++kept;
-    keptCurved = keptCurved || curved;
-    addOutline(aGlyph.Run, index, aGlyph.Matrix);
-    PaintGlyphGraphics(aRoot, aGlyph);
   };
   const auto chunkEnd = [&] {
     if (kept > 0 && (kept == 1 || !keptCurved) && leftOut.Run) addOutline(leftOut.Run, leftOut.Glyph, leftOut.Matrix);

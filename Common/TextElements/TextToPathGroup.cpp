@@ -67,13 +67,15 @@ void TSVGText::TextToPath(ISVGRoot* aRoot) {
   };
   const auto glyph = [&](const TSVGGlyphVisit& aGlyph) {
     if (parents.empty()) return;
-    auto outline = MakeRef<TSVGPathDataString>();
-    aGlyph.Run->AddOutline(aGlyph.Run->GetGlyphIndices()[aGlyph.Info->FGlyphIndex], outline.get(),
-                           TSVGMatrix::CreateIdentity());
-    RefPtr<IXMLNode> path = parents.back()->AddChild("path", SSVGNamespaceURI);
-    if (!path) return;
-    path->SetAttribute("d", outline->GetSVGPathString());
-    path->SetAttribute("transform", MatrixText(aGlyph.Matrix));
+    for (const TSVGClusterGlyph& clusterGlyph : aGlyph.Glyphs) {
+      auto outline = MakeRef<TSVGPathDataString>();
+      aGlyph.Run->AddOutline(aGlyph.Run->GetGlyphIndices()[clusterGlyph.Index], outline.get(),
+                             TSVGMatrix::CreateIdentity());
+      RefPtr<IXMLNode> path = parents.back()->AddChild("path", SSVGNamespaceURI);
+      if (!path) return;
+      path->SetAttribute("d", outline->GetSVGPathString());
+      path->SetAttribute("transform", MatrixText(clusterGlyph.Matrix));
+    }
   };
   RenderGlyphs(aRoot, nullptr, glyph, nullptr, begin, end);
   FTextToPathGroup = Supports<ISVGGroup>(top);

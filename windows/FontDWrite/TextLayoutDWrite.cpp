@@ -275,7 +275,12 @@ void TSVGTexLayoutDWrite::DoGlyphRunD2D(const dwrite::DWRITE_GLYPH_RUN& aGlyphRu
     return;
   }
   run->ReserveGlyphs(count);
-  for (uint32_t i = 0; i < count; ++i) run->AddGlyph(aGlyphRun.glyphIndices[i], TSVGPoint{advance(i), 0}, box(i));
+  auto offset = [&](uint32_t i) {
+    if (!aGlyphRun.glyphOffsets) return TSVGPoint{};
+    return TSVGPoint{aGlyphRun.glyphOffsets[i].advanceOffset, aGlyphRun.glyphOffsets[i].ascenderOffset};
+  };
+  for (uint32_t i = 0; i < count; ++i)
+    run->AddGlyph(aGlyphRun.glyphIndices[i], TSVGPoint{advance(i), 0}, box(i), offset(i));
   TSVGIntArray& clusterMap = run->ClusterMap();
   clusterMap.clear();
   for (int32_t i = 0; i < length; ++i)
