@@ -28,6 +28,19 @@ struct TTextPositionLists {
   std::vector<double> X, Y, Dx, Dy, Rotate;
 };
 
+// The line of the parent's font an element's own baseline is aligned to
+// (alignment-baseline); talBaseline for the alphabetic baseline and for
+// values that name none.
+enum TTextAlignment : uint8_t {
+  talBaseline,
+  talBeforeEdge,
+  talMiddle,
+  talCentral,
+  talAfterEdge,
+  talHanging,
+  talMathematical
+};
+
 // A text holds one entry per tspan, so the entry keeps what most elements
 // lack (position lists, a path) out of line.
 struct TTextContentElement {
@@ -69,6 +82,9 @@ struct TTextContentElement {
   TSVGFontStretch FontStretch = sfstNormal;
   double BaselineShift = 0;
   double LetterSpacing = 0;
+  TTextAlignment Alignment = talBaseline;
+  // The entry of the parent element; -1 for the text element.
+  int32_t Parent = -1;
 
   // The position lists, empty where the element gives none.
   const std::vector<double>& X() const { return Lists().X; }

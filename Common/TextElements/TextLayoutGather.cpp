@@ -55,6 +55,20 @@ int XmlSpace(IXMLNode* aNode) {
   return aNode->GetAttribute("xml:space") == "preserve" ? 1 : 0;
 }
 
+// alignment-baseline has no style value of its own: the element's
+// attribute gives it, and it is not inherited.
+TTextAlignment Alignment(IXMLNode* aNode) {
+  if (!aNode || aNode->GetNodeType() != ntElement || !aNode->HasAttribute("alignment-baseline")) return talBaseline;
+  const std::string value = aNode->GetAttribute("alignment-baseline");
+  if (value == "before-edge" || value == "text-before-edge") return talBeforeEdge;
+  if (value == "middle") return talMiddle;
+  if (value == "central") return talCentral;
+  if (value == "after-edge" || value == "text-after-edge" || value == "ideographic") return talAfterEdge;
+  if (value == "hanging") return talHanging;
+  if (value == "mathematical") return talMathematical;
+  return talBaseline;
+}
+
 // Elements whose text is laid out: tspan, tref, textPath and links (an a
 // element is built as a group, so it is known by its name).
 bool TakesPart(ISVGElement& aElement) {
@@ -88,6 +102,9 @@ int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, I
   if (aElement != &FText) entry.Held = aElement;
   entry.Type = aElement->GetElementType();
   entry.First = FCache.GetCharInfoCount();
+  entry.Parent = aParent;
+  entry.Alignment = Alignment(dynamic_cast<IXMLNode*>(aElement));
+  if (entry.Alignment != talBaseline) FHasAlignment = true;
   ReadStyle(entry);
   ReadPositions(entry);
   // A decoration applies to the text of every descendant.

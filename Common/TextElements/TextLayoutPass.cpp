@@ -375,6 +375,7 @@ void TSVGTextLayoutPass::CalcCSSPositions() {
     // ancestor of the text does not move it.
     double shift = holder.BaselineShift - FContent.Elements[0].BaselineShift;
     if (vertical) shift -= CentralBaseline(Char(c));
+    else if (FHasAlignment) shift += AlignmentShift(Char(c), FContent.Items[FContent.CharItem[c]].Element);
     FBaseline[c] = TSVGPoint{shift * inlineDir.Y, shift * inlineDir.X};
     FCache.SetCSSPosition(c, {pen.X + FBaseline[c].X, pen.Y + FBaseline[c].Y, orientation});
     const bool spaced = !Char(c).FMiddle && !IsJoiningScript(Char(c).FInputChar);
@@ -383,18 +384,55 @@ void TSVGTextLayoutPass::CalcCSSPositions() {
   }
 }
 
+// The lines of the face of a character's glyph run, in user units below
+// or above its alphabetic baseline; false without a usable face.
+bool TSVGTextLayoutPass::FaceLines(const TCharInfo& aInfo, TFaceLines& aLines) {
+  const TSVGGlyphRunList& runs = FCache.GetGlyphRunList();
+  if (aInfo.FGlyphRunIndex < 0 || aInfo.FGlyphRunIndex >= static_cast<int32_t>(runs.size())) return false;
+  ISVGGlyphRun& run = *runs[aInfo.FGlyphRunIndex];
+  RefPtr<ISVGFontFace> face = run.GetFontFace();
+  if (!face) return false;
+  TSVGFontMetrics metrics;
+  face->GetMetrics(metrics);
+  if (!(metrics.UnitsPerEm > 0)) return false;
+  const double scale = run.GetFontEmSize() / metrics.UnitsPerEm;
+  aLines.Ascent = metrics.Ascent * scale;
+  aLines.Descent = std::fabs(metrics.Descent) * scale;
+  aLines.XHeight = face->GetXHeight() > 0 ? face->GetXHeight() * scale : aLines.Ascent / 2;
+  return true;
+}
+
 // Vertical text stands on the central baseline: half way between the
 // face's ascent and descent, measured from the alphabetic baseline.
 double TSVGTextLayoutPass::CentralBaseline(const TCharInfo& aInfo) {
-  const TSVGGlyphRunList& runs = FCache.GetGlyphRunList();
-  if (aInfo.FGlyphRunIndex < 0 || aInfo.FGlyphRunIndex >= static_cast<int32_t>(runs.size())) return 0;
-  ISVGGlyphRun& run = *runs[aInfo.FGlyphRunIndex];
-  RefPtr<ISVGFontFace> face = run.GetFontFace();
-  if (!face) return 0;
-  TSVGFontMetrics metrics;
-  face->GetMetrics(metrics);
-  if (!(metrics.UnitsPerEm > 0)) return 0;
-  return (metrics.Ascent - std::fabs(metrics.Descent)) / 2 * run.GetFontEmSize() / metrics.UnitsPerEm;
+  TFaceLines lines;
+  return FaceLines(aInfo, lines) ? (lines.Ascent - lines.Descent) / 2 : 0;
+}
+
+// How far down the alphabetic baseline moves so that the line an element
+// names lands where its parent's baseline was; an element inside another
+// aligned one moves with it. The lines are the face's: its ascent, its
+// descent, half its x-height, the middle between ascent and descent.
+double TSVGTextLayoutPass::AlignmentShift(const TCharInfo& aInfo, int32_t aElement) {
+  TFaceLines lines;
+  if (!FaceLines(aInfo, lines)) return 0;
+  const double ascent = lines.Ascent, descent = lines.Descent, xHeight = lines.XHeight;
+  double shift = 0;
+  // Entries come after their parents, so the walk up ends.
+  for (int32_t e = aElement; e >= 0 && e < static_cast<int32_t>(FContent.Elements.size());) {
+    const TTextContentElement& entry = FContent.Elements[e];
+    switch (entry.Alignment) {
+      case talBaseline: break;
+      case talBeforeEdge: shift += ascent; break;
+      case talMiddle: shift += xHeight / 2; break;
+      case talCentral: shift += (ascent - descent) / 2; break;
+      case talAfterEdge: shift -= descent; break;
+      case talHanging: shift += ascent * 0.8; break;
+      case talMathematical: shift += ascent / 2; break;
+    }
+    e = entry.Parent < e ? entry.Parent : -1;
+  }
+  return std::isfinite(shift) ? shift : 0;
 }
 
 void TSVGTextLayoutPass::AdjustPositionsDxDy() {

@@ -40,7 +40,14 @@ class TSVGTextLayoutPass {
   void SelectGlyphsInLayout();
   void SelectGlyphs();
   void CalcCSSPositions();
+  struct TFaceLines {
+    double Ascent = 0;
+    double Descent = 0;
+    double XHeight = 0;
+  };
+  bool FaceLines(const TCharInfo& aInfo, TFaceLines& aLines);
   double CentralBaseline(const TCharInfo& aInfo);
+  double AlignmentShift(const TCharInfo& aInfo, int32_t aElement);
   void AdjustPositionsDxDy();
   void ApplyTextLength();
   void ApplyTextLength(const TTextContentElement& aEntry);
@@ -66,6 +73,7 @@ class TSVGTextLayoutPass {
   bool FHasTextLength = false;
   bool FHasTextAnchor = false;
   bool FHasTextPath = false;
+  bool FHasAlignment = false;
   std::vector<double> FResolveX, FResolveY, FResolveDx, FResolveDy;
   std::vector<char> FIgnoreX, FIgnoreY;
   // Per character: the baseline shift in its CSS position.
