@@ -17,7 +17,12 @@ processor time (user + system) of the child processes, so the figures
 compare work per core. Prints the table and the ratios (how many times the
 peer's time vekt-render is faster; above 1 is faster).
 
-usage: compare.py [--vekt PATH] [--work DIR] [--peers DIR] [--icons N] [--large N]
+Each set is timed --runs times (3 by default; small sets of icons take a
+fraction of a second, so single runs move by tens of percent), and the
+last lines give, as a Markdown table, the median ratio of the runs and
+their range, with the date and the number of cores.
+
+usage: compare.py [--vekt PATH] [--work DIR] [--peers DIR] [--icons N] [--large N] [--runs N]
 
 --peers names a folder whose node_modules holds @resvg/resvg-js (installed
 there with npm when missing).
@@ -137,45 +142,77 @@ def main():
     ap.add_argument("--peers", default=None)
     ap.add_argument("--icons", type=int, default=500)
     ap.add_argument("--large", type=int, default=20)
+    ap.add_argument("--runs", type=int, default=3)
     args = ap.parse_args()
+    if args.runs < 1:
+        sys.exit("--runs must be at least 1")
     work = os.path.abspath(args.work)
     vekt = os.path.abspath(args.vekt)
     rsvg = shutil.which("rsvg-convert")
     if not rsvg:
         sys.exit("rsvg-convert not found (apt-get install librsvg2-bin)")
     node_dir = resvg_dir(args.peers, work)
-    node_env = dict(os.environ, NODE_PATH=os.path.join(node_dir, "node_modules"))
+    os.environ["NODE_PATH"] = os.path.join(node_dir, "node_modules")
     icons, large = build_corpus(work, args.icons, args.large)
     out = os.path.join(work, "out")
 
     sets = [("icons", icons, w) for w in (16, 32, 64)] + [("large", large, 1000)]
-    rows = []
-    print(f"{'files':>14} {'px':>5} {'vekt --jobs 1':>14} {'resvg':>9} {'rsvg-convert':>13} "
-          f"{'vekt/file':>10} {'vekt vs resvg':>14} {'vekt vs rsvg':>13} {'per file vs rsvg':>17}")
-    for name, folder, width in sets:
-        files = sorted(os.path.join(folder, f) for f in os.listdir(folder))
-        vekt_s, _, vekt_out = cpu_of([([vekt, "--batch", folder, "--out-dir", fresh(os.path.join(out, "vekt")),
-                                        "--jobs", "1", "--width", str(width)], None)])
-        vekt_failed = int(vekt_out[0].split(" failed")[0].split(", ")[-1]) if " failed" in vekt_out[0] else -1
-        os.environ["NODE_PATH"] = node_env["NODE_PATH"]
-        resvg_s, _, resvg_out = cpu_of([(["node", os.path.join(HERE, "resvg_batch.js"), str(width),
-                                          fresh(os.path.join(out, "resvg"))], "\n".join(files))])
-        resvg_failed = resvg_out[0].split("failed ")[-1].strip() if resvg_out[0] else "?"
-        rsvg_out = fresh(os.path.join(out, "rsvg"))
-        rsvg_s, rsvg_failed, _ = cpu_of([([rsvg, "-w", str(width), "-o",
-                                           os.path.join(rsvg_out, os.path.basename(f)[:-4] + ".png"), f], None)
-                                         for f in files])
-        single_out = fresh(os.path.join(out, "single"))
-        single_s, single_failed, _ = cpu_of([([vekt, f, "-o", os.path.join(single_out, os.path.basename(f)[:-4] + ".png"),
-                                               "--width", str(width)], None) for f in files])
-        print(f"{len(files):>6} {name:>7} {width:>5} {vekt_s:>12.2f}s {resvg_s:>8.2f}s {rsvg_s:>12.2f}s "
-              f"{single_s:>9.2f}s {resvg_s / vekt_s:>13.2f}x {rsvg_s / vekt_s:>12.2f}x {rsvg_s / single_s:>16.2f}x")
-        rows.append((name, width, vekt_failed, resvg_failed, rsvg_failed, single_failed))
-    print("failed files (vekt batch, resvg, rsvg-convert, vekt per file):")
-    for name, width, *failed in rows:
+    # ratios[(name, width)] holds, per run: vs resvg, vs rsvg-convert, per file vs rsvg-convert.
+    ratios = {(name, width): [] for name, _, width in sets}
+    failures = {}
+    for run in range(1, args.runs + 1):
+        print(f"run {run} of {args.runs}")
+        print(f"{'files':>14} {'px':>5} {'vekt --jobs 1':>14} {'resvg':>9} {'rsvg-convert':>13} "
+              f"{'vekt/file':>10} {'vekt vs resvg':>14} {'vekt vs rsvg':>13} {'per file vs rsvg':>17}")
+        for name, folder, width in sets:
+            vekt_s, resvg_s, rsvg_s, single_s, failed = time_set(vekt, rsvg, folder, width, out)
+            print(f"{len(os.listdir(folder)):>6} {name:>7} {width:>5} {vekt_s:>12.3f}s {resvg_s:>8.3f}s {rsvg_s:>12.3f}s "
+                  f"{single_s:>9.3f}s {resvg_s / vekt_s:>13.2f}x {rsvg_s / vekt_s:>12.2f}x {rsvg_s / single_s:>16.2f}x")
+            ratios[(name, width)].append((resvg_s / vekt_s, rsvg_s / vekt_s, rsvg_s / single_s))
+            failures[(name, width)] = failed
+    print("failed files in the last run (vekt batch, resvg, rsvg-convert, vekt per file):")
+    for (name, width), failed in failures.items():
         print(f"  {name} {width} px: {', '.join(str(f) for f in failed)}")
-    print(f"CPU time, one run on {os.cpu_count()} cores; corpus in {os.path.dirname(icons)}")
+    print()
+    print(f"median (lowest-highest) of {args.runs} runs, {time.strftime('%Y-%m-%d')}, "
+          f"processor time on {os.cpu_count()} cores; corpus in {os.path.dirname(icons)}")
+    print("| files | width | vs resvg (one process) | vs rsvg-convert | per file vs rsvg-convert |")
+    print("| --- | --- | --- | --- | --- |")
+    for name, _, width in sets:
+        runs = ratios[(name, width)]
+        cells = [summary([r[i] for r in runs]) for i in range(3)]
+        count = len(os.listdir(icons if name == "icons" else large))
+        print(f"| {count} {name} | {width} px | {' | '.join(cells)} |")
 
+
+def time_set(vekt, rsvg, folder, width, out):
+    """Processor seconds of each renderer on the files of FOLDER at WIDTH, and their failures."""
+    files = sorted(os.path.join(folder, f) for f in os.listdir(folder))
+    vekt_s, _, vekt_out = cpu_of([([vekt, "--batch", folder, "--out-dir", fresh(os.path.join(out, "vekt")),
+                                    "--jobs", "1", "--width", str(width)], None)])
+    vekt_failed = int(vekt_out[0].split(" failed")[0].split(", ")[-1]) if " failed" in vekt_out[0] else -1
+    resvg_s, _, resvg_out = cpu_of([(["node", os.path.join(HERE, "resvg_batch.js"), str(width),
+                                      fresh(os.path.join(out, "resvg"))], "\n".join(files))])
+    resvg_failed = resvg_out[0].split("failed ")[-1].strip() if resvg_out[0] else "?"
+    rsvg_out = fresh(os.path.join(out, "rsvg"))
+    rsvg_s, rsvg_failed, _ = cpu_of([([rsvg, "-w", str(width), "-o",
+                                       os.path.join(rsvg_out, os.path.basename(f)[:-4] + ".png"), f], None)
+                                     for f in files])
+    single_out = fresh(os.path.join(out, "single"))
+    single_s, single_failed, _ = cpu_of([([vekt, f, "-o", os.path.join(single_out, os.path.basename(f)[:-4] + ".png"),
+                                           "--width", str(width)], None) for f in files])
+    return vekt_s, resvg_s, rsvg_s, single_s, (vekt_failed, resvg_failed, rsvg_failed, single_failed)
+
+
+def summary(values):
+    """'median (lowest-highest)' of ratios, or the one value of a single run."""
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    median = ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+    fmt = (lambda v: f"{v:.2f}") if median < 10 else (lambda v: f"{v:.0f}")
+    if len(ordered) == 1:
+        return f"{fmt(median)}x"
+    return f"{fmt(median)}x ({fmt(ordered[0])}-{fmt(ordered[-1])})"
 
 if __name__ == "__main__":
     main()
