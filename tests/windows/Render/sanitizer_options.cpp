@@ -1,5 +1,0 @@
-// Under the address sanitizer, allocations made inside cairo (built without
-// frame pointers) are recorded with the slow unwinder, so a leak report shows
-// which of our calls led there and tests/lsan.supp can name a caller instead
-// of all of cairo.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
