@@ -178,11 +178,10 @@ def main():
           f"processor time on {os.cpu_count()} cores; corpus in {os.path.dirname(icons)}")
     print("| files | width | vs resvg (one process) | vs rsvg-convert | per file vs rsvg-convert |")
     print("| --- | --- | --- | --- | --- |")
-    for name, _, width in sets:
+    for name, folder, width in sets:
         runs = ratios[(name, width)]
         cells = [summary([r[i] for r in runs]) for i in range(3)]
-        count = len(os.listdir(icons if name == "icons" else large))
-        print(f"| {count} {name} | {width} px | {' | '.join(cells)} |")
+        print(f"| {len(os.listdir(folder))} {name} | {width} px | {' | '.join(cells)} |")
 
 
 def time_set(vekt, rsvg, folder, width, out):
