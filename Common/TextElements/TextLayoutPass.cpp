@@ -24,6 +24,10 @@ bool IsLineBreak(char16_t aChar) { return aChar == u'\n' || aChar == u'\r'; }
 
 bool IsBidiControl(char16_t aChar) { return aChar >= 0x202A && aChar <= 0x202E; }
 
+bool IsHighSurrogate(char16_t aChar) { return aChar >= 0xD800 && aChar <= 0xDBFF; }
+
+bool IsLowSurrogate(char16_t aChar) { return aChar >= 0xDC00 && aChar <= 0xDFFF; }
+
 // Paragraph separators other than line breaks (which white-space handling
 // already turned into spaces): a text is one line, so they show as spaces
 // instead of the face's missing glyph.
@@ -167,10 +171,13 @@ void TSVGTextLayoutPass::ResolvePathStart(const TTextContentElement& aEntry) {
   if (!aEntry.PathGeometry) return;
   for (int32_t i = end; i < FCount; ++i) {
     if (!Char(i).FAddressable) continue;
+    Char(i).FAnchored = true;
+    // Text that follows on a path of its own starts at that path's start,
+    // not at this path's end point.
+    if (FContent.Items[FContent.CharItem[i]].PathElement >= 0) break;
     const TSVGPoint last = aEntry.PathGeometry->GetLastPoint();
     Char(i).FX = FResolveX[i] = last.X;
     Char(i).FY = FResolveY[i] = last.Y;
-    Char(i).FAnchored = true;
     break;
   }
 }
@@ -267,7 +274,11 @@ void TSVGTextLayoutPass::SelectGlyphsInLayout() {
     if (item.Kind == tciText) {
       for (int32_t i = item.First; i < item.First + item.Count; ++i) {
         if (!Char(i).FAddressable) continue;
-        if (Char(i).FAnchored && !FCharMap.empty()) ++info.ID;
+        // The second half of a surrogate pair stays in its pair's chunk
+        // even when a position list gives it a value of its own.
+        const bool pairEnd = IsLowSurrogate(Char(i).FInputChar) && !FCharMap.empty() && FCharMap.back() >= 0 &&
+                             IsHighSurrogate(Char(FCharMap.back()).FInputChar);
+        if (Char(i).FAnchored && !FCharMap.empty() && !pairEnd) ++info.ID;
         put(LaidOutChar(Char(i).FInputChar), i, element);
       }
       continue;

@@ -145,6 +145,17 @@ TEST_F(TextTest, LigaturesAndParagraphSeparators) {
   EXPECT_EQ(separated.GetCharInfoCount(), 3);
   EXPECT_GE(separated.GetCharInfo(2)->FGlyphIndex, 0);
   EXPECT_EQ(separated.GetCharInfo(2)->FX, 15);
+  // A position list that reaches the second half of a surrogate pair does
+  // not cut the pair: it is still shaped as the one glyph it is.
+  Load("<defs><font horiz-adv-x='40'><font-face font-family='S' units-per-em='100' ascent='80' descent='-20'/>"
+       "<glyph unicode='&#x1D400;' horiz-adv-x='40' d='M0 0H40V50H0Z'/></font></defs>"
+       "<text id='s' font-family='S' x='0 50 100' y='50'>&#x1D400;&#x1D400;</text>");
+  TSVGObjectCacheText& pair = Layout("s");
+  ASSERT_EQ(pair.GetCharInfoCount(), 4);
+  EXPECT_GE(pair.GetCharInfo(0)->FGlyphIndex, 0);
+  EXPECT_TRUE(pair.GetCharInfo(1)->FMiddle);
+  EXPECT_GE(pair.GetCharInfo(2)->FGlyphIndex, 0);
+  EXPECT_EQ(pair.GetCharInfo(0)->FX, 0);
 }
 
 TEST_F(TextTest, KerningStopsAtANewChunk) {
@@ -185,6 +196,16 @@ TEST_F(TextTest, TextOnAPathFollowsItAndHidesWhatFallsOff) {
     EXPECT_NEAR(vertical.GetCharInfo(i)->FY, 80, 1e-9) << i;
     EXPECT_NEAR(vertical.GetCharInfo(i)->FR, 0, 1e-9) << i;
   }
+  // A second textPath starts its text at its own path's start; plain text
+  // after a path goes on from the path's end point.
+  Load(paths + "<path id='s' d='M0 150H100'/><text id='t'><textPath xlink:href='#p'>a</textPath>"
+               "<textPath xlink:href='#s'>b</textPath>c</text>");
+  TSVGObjectCacheText& two = Layout("t");
+  EXPECT_NEAR(two.GetCharInfo(1)->FX, 0, 1e-9);
+  EXPECT_NEAR(two.GetCharInfo(1)->FY, 150, 1e-9);
+  EXPECT_FALSE(two.GetCharInfo(1)->FHidden);
+  EXPECT_NEAR(two.GetCharInfo(2)->FX, 100, 1e-9);
+  EXPECT_NEAR(two.GetCharInfo(2)->FY, 150, 1e-9);
   // The text's x moves the start along the path.
   Load(paths + "<text id='t' x='20' y='7'><textPath xlink:href='#p'>a</textPath></text>");
   EXPECT_NEAR(Layout("t").GetCharInfo(0)->FX, 20, 1e-9);
