@@ -76,7 +76,15 @@ bool TCSSFontFace::ReadDescriptor(TSVGCssParser& aParser) {
     return true;
   };
   if (name == "font-family") {
+    const int32_t start = aParser.GetPos();
+    const char first = Current(aParser);
     FFontFamily = aParser.ReadFontName();
+    // An unquoted name also ends at the "}" that closes the rule, so that a
+    // last declaration without ";" does not swallow the rules after it.
+    if (const size_t brace = FFontFamily.find('}'); first != '"' && first != '\'' && brace != std::string::npos) {
+      FFontFamily.resize(brace);
+      aParser.SetPos(start + static_cast<int32_t>(brace));
+    }
     aParser.SkipWhiteSpace();
     return false;
   }

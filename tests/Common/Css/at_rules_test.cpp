@@ -18,9 +18,15 @@ TEST(CssFontFace, ReadsDescriptorsAndSources) {
       "  font-display: swap\n"
       "}\n"
       "@font-face { font-family: Other; src: local(Bar) }\n"
-      "@font-face { font-family: my font; src: url(c.otf) }");
+      "@font-face { font-family: my font; src: url(c.otf) }\n"
+      "@font-face { src: url(d.otf); font-family: Last}\n"
+      "rect { fill: green }");
   const auto& faces = sheet->GetFontFaceList();
-  ASSERT_EQ(faces.size(), 3u);
+  ASSERT_EQ(faces.size(), 4u);
+  // A last unquoted family without ";" ends at the rule's "}" and leaves the
+  // rules after it to be read.
+  EXPECT_EQ(dynamic_cast<TCSSFontFace*>(faces[3].get())->GetFontFamily(), "Last");
+  EXPECT_EQ(sheet->GetDeclarationList().size(), 1u);
   auto* face = dynamic_cast<TCSSFontFace*>(faces[0].get());
   ASSERT_NE(face, nullptr);
   EXPECT_EQ(face->GetFontFamily(), "My Font");
