@@ -648,17 +648,24 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left || dst.bottom <= dst.top) return;
     if (!Prepare()) return;
     // Sampling at the edges of the source rectangle repeats its edge pixels,
-    // never the pixels beside it (such as a bitmap's padding column).
-    const bool whole = src.left == 0 && src.top == 0 && src.right == float(size.width) &&
-                       src.bottom == float(size.height);
+    // never the pixels beside it (such as a bitmap's padding column). A
+    // sub-surface has whole-pixel bounds, so it takes in every pixel the
+    // source rectangle touches and the fraction before its start is kept in
+    // the pattern's offset: a rectangle starting inside a pixel is not moved
+    // to that pixel's edge.
+    const double left = std::clamp(std::floor(double(src.left)), 0.0, double(size.width));
+    const double top = std::clamp(std::floor(double(src.top)), 0.0, double(size.height));
+    const double right = std::clamp(std::ceil(double(src.right)), left, double(size.width));
+    const double bottom = std::clamp(std::ceil(double(src.bottom)), top, double(size.height));
+    if (right <= left || bottom <= top) return;
+    const bool whole = left == 0 && top == 0 && right == double(size.width) && bottom == double(size.height);
     cairo_surface_t* source =
         whole ? cairo_surface_reference(aBitmap->GetSurface())
-              : cairo_surface_create_for_rectangle(aBitmap->GetSurface(), src.left, src.top,
-                                                   src.right - src.left, src.bottom - src.top);
+              : cairo_surface_create_for_rectangle(aBitmap->GetSurface(), left, top, right - left, bottom - top);
     cairo_pattern_t* p = cairo_pattern_create_for_surface(source);
     cairo_surface_destroy(source);
     cairo_matrix_t m;
-    cairo_matrix_init_identity(&m);
+    cairo_matrix_init_translate(&m, src.left - left, src.top - top);
     cairo_matrix_scale(&m, (src.right - src.left) / (dst.right - dst.left), (src.bottom - src.top) / (dst.bottom - dst.top));
     cairo_matrix_translate(&m, -dst.left, -dst.top);
     cairo_pattern_set_matrix(p, &m);

@@ -551,5 +551,25 @@ TEST(D2dBitmaps, ImagingPixelsAreSharedOnlyWhereSafe) {
   EXPECT_EQ(canvas.At(2, 0), kBluePixel);
 }
 
+// A source rectangle that starts and ends inside pixels is drawn from where
+// it starts, not from the next whole pixel (an image cut by "slice").
+TEST(D2dBitmaps, FractionalSourceRectangleKeepsItsOffset) {
+  TCanvas source(4, 1), canvas(8, 1);
+  source.Target->BeginDraw();
+  source.Target->FillRectangle({0, 0, 2, 1}, source.Solid(kRed).get());
+  source.Target->FillRectangle({2, 0, 4, 1}, source.Solid(kBlue).get());
+  ASSERT_EQ(source.Target->EndDraw(), S_OK);
+  RefPtr<ID2D1Bitmap> bitmap;
+  ASSERT_EQ(canvas.Target->CreateBitmapFromWicBitmap(source.Pixels.get(), nullptr, bitmap), S_OK);
+  const D2D1_RECT_F from{1.5f, 0, 3.5f, 1}, to{0, 0, 8, 1};
+  canvas.Target->BeginDraw();
+  canvas.Target->DrawBitmap(bitmap.get(), &to, 1, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, &from);
+  ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+  EXPECT_EQ(canvas.At(0, 0), kRedPixel);
+  EXPECT_EQ(canvas.At(1, 0), kRedPixel);
+  EXPECT_EQ(canvas.At(2, 0), kBluePixel);
+  EXPECT_EQ(canvas.At(7, 0), kBluePixel);
+}
+
 }  // namespace
 }  // namespace vekt::platform::d2d
