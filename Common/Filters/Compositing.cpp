@@ -20,14 +20,13 @@ TSVGAttrDataType TSVGFilterTwoInputs::AttributeDataType(const std::string& aAttr
 }
 
 bool TSVGFilterTwoInputs::PrepareOutput(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aIn,
-                                        RefPtr<ISVGBuffer>& aIn2, RefPtr<ISVGBuffer>& aOut, bool aOwnColorSpace) {
+                                        RefPtr<ISVGBuffer>& aIn2, RefPtr<ISVGBuffer>& aOut) {
   TSVGRect inRegion = TSVGRect::CreateUndefined();
   TSVGRect in2Region = TSVGRect::CreateUndefined();
   if (!GetFilterInput(aEval, aRoot, GetInName(), aIn, inRegion)) return false;
   if (!GetFilterInput(aEval, aRoot, In2Name(), aIn2, in2Region)) return false;
   aSubRegion = SVGRectUnion(inRegion, in2Region);
-  const TSVGColorSpace colorSpace = aOwnColorSpace ? InterpolationColorSpace(aRoot) : aIn->GetColorSpace();
-  aOut = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, true);
+  aOut = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), true);
   return aOut != nullptr;
 }
 
@@ -53,7 +52,7 @@ TSVGAttrDataType TSVGFilterBlend::AttributeDataType(const std::string& aAttribut
 bool TSVGFilterBlend::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   RefPtr<ISVGBuffer> in2;
-  if (!PrepareOutput(aEval, aRoot, aSubRegion, in, in2, aOutBuffer, false)) return false;
+  if (!PrepareOutput(aEval, aRoot, aSubRegion, in, in2, aOutBuffer)) return false;
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc) return false;
   const TSVGBlendMode mode = GetBlendMode();
@@ -88,7 +87,7 @@ bool TSVGFilterComposite::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVG
                                                   RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   RefPtr<ISVGBuffer> in2;
-  if (!PrepareOutput(aEval, aRoot, aSubRegion, in, in2, aOutBuffer, true)) return false;
+  if (!PrepareOutput(aEval, aRoot, aSubRegion, in, in2, aOutBuffer)) return false;
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   return rc && rc->FilterComposite(in.get(), in2.get(), aOutBuffer.get(), GetOperator(), GetK1(), GetK2(), GetK3(),
                                    GetK4());

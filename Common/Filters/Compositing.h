@@ -19,9 +19,10 @@ class TSVGFilterTwoInputs : public TSVGFilterCustom {
  protected:
   std::string In2Name() { return GetAttribute("in2"); }
   // Resolves in and in2 and creates the output over the union of their
-  // regions (left in aSubRegion). False when an input is missing.
+  // regions (left in aSubRegion), in the primitive's own colour space, to
+  // which both inputs are converted. False when an input is missing.
   bool PrepareOutput(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aIn, RefPtr<ISVGBuffer>& aIn2,
-                     RefPtr<ISVGBuffer>& aOut, bool aOwnColorSpace);
+                     RefPtr<ISVGBuffer>& aOut);
 };
 
 class TSVGFilterBlend : public TSVGFilterTwoInputs, public virtual ISVGFilterBlend {

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/Common/Filters/filter_fixture.h"
@@ -35,11 +36,12 @@ TEST_F(PrimitiveTest, BlendAndCompositeCallTheirOperationWithDefaultsAndUnitedRe
   };
   const std::string flood = "<feFlood x='30' width='10' result='fl'/>";
   const std::vector<TCase> cases = {
-      // Normal blending is in over in2; blend output takes in's space.
-      {flood + "<feBlend in='SourceGraphic' in2='fl'/>", "FilterComposite", {coOver, 0, 0, 0, 0}, csSRGB},
-      {flood + "<feBlend in='SourceGraphic' in2='fl' mode='multiply'/>", "FilterBlend", {bmMultiply}, csSRGB},
+      // Normal blending is in over in2; blending works in the filter's colour
+      // space like compositing, not in that of its (here sRGB) first input.
+      {flood + "<feBlend in='SourceGraphic' in2='fl'/>", "FilterComposite", {coOver, 0, 0, 0, 0}, csLinear},
+      {flood + "<feBlend in='SourceGraphic' in2='fl' mode='multiply'/>", "FilterBlend", {bmMultiply}, csLinear},
       {flood + "<feBlend in='SourceGraphic' in2='fl' mode='bogus'/>", "FilterComposite", {coOver, 0, 0, 0, 0},
-       csSRGB},
+       csLinear},
       {flood + "<feComposite in='SourceGraphic' in2='fl'/>", "FilterComposite", {coOver, 0, 0, 0, 0}, csLinear},
       {flood + "<feComposite in='SourceGraphic' in2='fl' operator='xor' k1='1'/>", "FilterComposite",
        {coXor, 1, 0, 0, 0}, csLinear},
@@ -99,6 +101,20 @@ TEST_F(PrimitiveTest, BlendModesBeyondTheFirstFiveMixColours) {
                 "color-interpolation-filters='sRGB'"));
     RefPtr<TSVGContextD2dWic> rc = Paint();
     EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), test.Expected)) << test.Mode;
+  }
+}
+
+// Screen of mid grey over mid grey: 0.75 in sRGB, but 0.385 linear, which
+// is 167 in sRGB. The source graphic, an sRGB input, is mixed in the
+// filter's space all the same.
+TEST_F(PrimitiveTest, BlendMixesInTheFiltersColourSpace) {
+  const std::vector<std::pair<std::string, int>> cases = {{"", 167}, {"color-interpolation-filters='sRGB'", 191}};
+  for (const auto& [attrs, expected] : cases) {
+    Load("<filter id='f' " + attrs + "><feFlood flood-color='#808080' result='grey'/>"
+         "<feBlend in='SourceGraphic' in2='grey' mode='screen'/></filter>"
+         "<rect x='10' y='10' width='40' height='40' fill='#808080' filter='url(#f)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{255, expected, expected, expected})) << attrs;
   }
 }
 
