@@ -92,8 +92,21 @@ TSVGRect TSVGFilterPrimitive::CalcNodeSubregion(TFilterEvaluation& aEval, ISVGRo
     if (auto* primitive = dynamic_cast<TSVGFilterPrimitive*>(input)) fallback = primitive->SubRegion(aEval, aRoot);
   }
   if (RectIsUndefined(fallback)) fallback = aEval.EffectsRegion();
-  return CalcRegion(aRoot, GetX(), GetY(), GetWidth(), GetHeight(), fallback, aEval.PrimitiveUnits(),
-                    aEval.ObjectBBox());
+  return OwnRegion(aEval, aRoot, fallback);
+}
+
+TSVGRect TSVGFilterPrimitive::OwnRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot, const TSVGRect& aFallback) {
+  const TSVGDimension width = GetWidth();
+  const TSVGDimension height = GetHeight();
+  TSVGRect region =
+      CalcRegion(aRoot, GetX(), GetY(), width, height, aFallback, aEval.PrimitiveUnits(), aEval.ObjectBBox());
+  // A negative width or height leaves the primitive an empty subregion (a
+  // transparent result), not an inverted rectangle, which reads as "no
+  // region" and would stand for the whole effects region.
+  if (region.IsUndefined()) return region;
+  if (!width.IsUndefined() && region.Right < region.Left) region.Right = region.Left;
+  if (!height.IsUndefined() && region.Bottom < region.Top) region.Bottom = region.Top;
+  return region;
 }
 
 bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName,
@@ -113,8 +126,7 @@ bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRo
     return input->GetFilterOutput(aEval, aRoot, aInRegion, aInBuffer) && aInBuffer;
 
   if (RectIsUndefined(fallback)) fallback = aEval.EffectsRegion();
-  aInRegion = CalcRegion(aRoot, GetX(), GetY(), GetWidth(), GetHeight(), fallback, aEval.PrimitiveUnits(),
-                         aEval.ObjectBBox());
+  aInRegion = OwnRegion(aEval, aRoot, fallback);
   aInBuffer = aEval.StandardInput(aRoot, kind);
   return aInBuffer != nullptr;
 }

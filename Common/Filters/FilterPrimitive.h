@@ -90,6 +90,9 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // from the referenced primitive's subregion (not for feTile, feImage and
   // feTurbulence) or else the effects region.
   TSVGRect CalcNodeSubregion(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName);
+  // Its own x, y, width and height over aFallback; a negative width or
+  // height gives an empty extent.
+  TSVGRect OwnRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot, const TSVGRect& aFallback);
   // Output buffers over aRect clipped to the effects region, on the root's
   // current render buffer, counted against the render's budget. A render
   // buffer has a context to draw into.

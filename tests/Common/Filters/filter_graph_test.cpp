@@ -63,6 +63,10 @@ TEST_F(FilterGraphTest, ObjectIsInvisibleWhenTheGraphProducesNothing) {
       Square(""),
       // A zero-sized effects region gives no source graphic.
       Square("<feColorMatrix type='saturate' values='0'/>", "width='0'"),
+      // A negative width or height gives the primitive an empty subregion.
+      Square("<feFlood flood-color='red' width='-10'/>"),
+      Square("<feFlood flood-color='red' x='20' height='-1'/>"),
+      Square("<feOffset dx='1' width='-10'/>", "primitiveUnits='objectBoundingBox'"),
       // A primitive outside a filter produces nothing.
       "<filter id='f'><g><feFlood flood-color='red'/></g></filter>"
       "<rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#f)'/>",
