@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/Core/GeomUtility.h"
 #include "Common/Filters/FilterParams.h"
 
 namespace vekt {
@@ -71,7 +72,19 @@ bool TSVGFilterTurbulence::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISV
   if (!aOutBuffer) return false;
   const TSVGPoint frequency = SVGNumberPair(GetBaseFrequency());
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
-  return rc && rc->FilterTurbulence(aOutBuffer.get(), aSubRegion, frequency, GetNumOctaves(), SeedValue(GetSeed()),
+  if (!rc) return false;
+  // The noise is sampled from the user-space position of the output's first
+  // pixel. The output is cut to the effects region and the canvas, so it
+  // may start inside the subregion: move the region's origin by what was
+  // cut off, or the noise would slide by that much.
+  TSVGRect noiseRegion = aSubRegion;
+  const TSVGPoint scale = rc->GetAbsoluteScale();
+  if (RefPtr<ISVGRenderContext> targetRC = target->GetRC(); targetRC && scale.X != 0 && scale.Y != 0) {
+    const TSVGRect whole = SVGRectRound(TransformRect(aSubRegion, targetRC->GetMatrix()));
+    const TSVGRect dest = aOutBuffer->GetDestRect();
+    noiseRegion.Offset((dest.Left - whole.Left) / scale.X, (dest.Top - whole.Top) / scale.Y);
+  }
+  return rc->FilterTurbulence(aOutBuffer.get(), noiseRegion, frequency, GetNumOctaves(), SeedValue(GetSeed()),
                                     GetTurbulenceType() == ttFractalNoise, GetStitchTiles() == stStitch,
                                     aRoot->GetCTM());
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/Filters/FilterImage.h"
@@ -251,6 +252,18 @@ TEST_F(TurbulenceTest, ParametersReachTheOperation) {
       "<rect x='10' y='10' width='40' height='40' filter='url(#f)'/>");
   EXPECT_EQ(std::vector<double>(call.Args.begin(), call.Args.begin() + 4), (std::vector<double>{6, 6, 54, 54}));
   EXPECT_EQ(call.OutColorSpace, csLinear);
+}
+
+// The noise belongs to user space: a subregion that the effects region cuts
+// short shows the same noise where it is drawn.
+TEST_F(TurbulenceTest, NoiseStaysInPlaceWhenTheSubregionIsCut) {
+  const std::string noise = "baseFrequency='0.07' numOctaves='2'";
+  Load(Whole("<feTurbulence " + noise + " x='0' y='0' width='64' height='64'/>"));
+  RefPtr<TSVGContextD2dWic> whole = Paint();
+  Load(Whole("<feTurbulence " + noise + " x='-20' y='-10' width='84' height='74'/>"));
+  RefPtr<TSVGContextD2dWic> cut = Paint();
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 5}, {40, 20}, {60, 60}})
+    EXPECT_TRUE(PixelNear(PixelAt(cut.get(), x, y), PixelAt(whole.get(), x, y), 1)) << x << "," << y;
 }
 
 // Stitched noise joins up where its tile repeats; plain noise jumps there.
