@@ -370,8 +370,10 @@ class TSVGRoot : public TInterfacedObject,
   // be drawn into aRC: a value of it, its stroke or its matrices that is
   // not finite in single precision.
   bool GeometryRefused(ISVGObject* aObject, const TSVGRect& aBounds, ISVGRenderContext& aRC);
+  // Paints the pattern's tiles over aScreenRect, keeps them where aDrawMask
+  // covers and composes the result with aOpacity.
   void PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect, const TSVGRect& aBounds,
-                    const TProcDrawGeometry& aDrawMask);
+                    double aOpacity, const TProcDrawGeometry& aDrawMask);
   void PaintTree(ISVG* aSVG);
 
   platform::rtl::TCriticalSection FCriticalSection;

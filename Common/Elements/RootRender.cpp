@@ -298,10 +298,11 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
   if (aStroke && !(strokeWidth > 0)) return;
   const bool zeroArea = aBounds.GetWidth() == 0 || aBounds.GetHeight() == 0;
 
+  // With its own buffer the object's opacity is applied when that buffer is
+  // composed; otherwise the paint carries it.
+  const double opacity = aObject && aObject->GetHasBuffer(this) ? 1.0 : FState.CSA->GetOpacity();
   auto applyBrush = [&](ISVGBrush* aBrush) {
     rc->MultiplyMatrix(FState.CTM);
-    const bool ownBuffer = aObject && aObject->GetHasBuffer(this);
-    const double opacity = ownBuffer ? 1.0 : FState.CSA->GetOpacity();
     if (aStroke) {
       rc->ApplyStroke(aBrush, strokeWidth, FState.CSA->GetStrokeOpacity(), opacity, FState.CSA->GetStrokeCap(),
                       FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), TDashList(*FState.CSA, this).Get(),
@@ -322,7 +323,9 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
         TSVGRect area = aBounds;
         if (aStroke) area.Inflate(strokeWidth, strokeWidth);
         const TSVGRect screenRect = TransformRect(area, FState.CTM);
-        PaintPattern(pattern, screenRect, aBounds, [&](ISVGRenderContext* aMaskRC) {
+        const double paintOpacity =
+            opacity * (aStroke ? FState.CSA->GetStrokeOpacity() : FState.CSA->GetFillOpacity());
+        PaintPattern(pattern, screenRect, aBounds, paintOpacity, [&](ISVGRenderContext* aMaskRC) {
           RefPtr<ISVGBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
           if (aStroke) {
             aMaskRC->ApplyStroke(white.get(), strokeWidth, 1.0, 1.0, FState.CSA->GetStrokeCap(),
@@ -358,8 +361,8 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
   applyBrush(brush.get());
 }
 
-void TSVGRoot::PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect,
-                            const TSVGRect& aBounds, const TProcDrawGeometry& aDrawMask) {
+void TSVGRoot::PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect, const TSVGRect& aBounds,
+                            double aOpacity, const TProcDrawGeometry& aDrawMask) {
   TSVGRenderStateScope state(this, {rspBufferStack});
   RefPtr<ISVGRenderBuffer> parent = GetCRB();
   RefPtr<ISVGRenderBuffer> tiles = MakeRef<TSVGRenderBuffer>(
@@ -385,7 +388,7 @@ void TSVGRoot::PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect,
     }
   }
   PopBufferAsAlphaMask();
-  PopBufferCompose(1.0);
+  PopBufferCompose(aOpacity);
 }
 
 // ---------------------------------------------------------------------------

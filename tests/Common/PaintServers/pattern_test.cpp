@@ -166,6 +166,31 @@ TEST_F(PatternTest, RotatedCopiesMatchTheSameSquaresDrawnOneByOne) {
   EXPECT_LE(worst, 40);
 }
 
+TEST_F(PatternTest, OpacitiesOfTheShapeApplyToItsPatternPaint) {
+  struct Case {
+    const char* shape;
+    int alpha;
+  };
+  const Case cases[] = {
+      {"<rect width='64' height='64' fill='url(#p)' fill-opacity='0.4'/>", 102},
+      {"<rect width='64' height='64' fill='url(#p)' opacity='0.5'/>", 128},
+      {"<rect width='64' height='64' fill='url(#p)' opacity='0.5' fill-opacity='0.5'/>", 64},
+      {"<rect x='8' y='8' width='48' height='48' fill='none' stroke='url(#p)' stroke-width='16' "
+       "stroke-opacity='0.4'/>",
+       102},
+      // A group composes its own buffer with its opacity: applied once.
+      {"<g opacity='0.5'><rect width='64' height='64' fill='url(#p)'/></g>", 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' width='8' height='8'>"
+                     "<rect width='8' height='8' fill='#FF0000'/></pattern>") +
+         c.shape);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_NEAR(AlphaAt(rc.get(), 4, 4), c.alpha, 2);
+  }
+}
+
 TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   Load("<pattern id='empty' width='0' height='10'><rect width='5' height='5'/></pattern>"
        "<pattern id='flat' patternUnits='userSpaceOnUse' width='8' height='8' patternTransform='scale(0 1)'>"
