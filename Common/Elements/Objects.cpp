@@ -419,8 +419,29 @@ bool TSVGObject::GetHasGroupOpacity(ISVGRoot* aRoot) {
     case elSVG:
     case elGlyph:
     case elPattern: return true;
+    // A shape's opacity is that of its fill, stroke and markers drawn
+    // together: where they overlap, one must not show through the other.
+    // A shape that paints only one of them applies it while drawing.
+    case elRect:
+    case elCircle:
+    case elEllipse:
+    case elLine:
+    case elPolyline:
+    case elPolygon:
+    case elPath: return PaintsSeveralLayers(aRoot);
     default: return false;
   }
+}
+
+bool TSVGObject::PaintsSeveralLayers(ISVGRoot* aRoot) {
+  auto csa = aRoot->GetCSA();
+  const bool hasMarkers = GetElementType() != elRect && GetElementType() != elCircle &&
+                          GetElementType() != elEllipse &&
+                          (!csa->GetMarkerStart().IsEmpty() || !csa->GetMarkerMid().IsEmpty() ||
+                           !csa->GetMarkerEnd().IsEmpty());
+  const bool stroked = csa->GetStroke().IsPainted() && aRoot->CalcDimAsLength(csa->GetStrokeWidth()) > 0;
+  const bool filled = csa->GetFill().IsPainted();
+  return (stroked && filled) || hasMarkers;
 }
 
 bool TSVGObject::GetHasBuffer(ISVGRoot* aRoot) {

@@ -165,6 +165,8 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   // Opacity below 1 on a container: it is applied when the container's
   // buffer is composed, not per drawing.
   bool GetHasGroupOpacity(ISVGRoot* aRoot);
+  // Whether a shape draws more than one of fill, stroke and markers.
+  bool PaintsSeveralLayers(ISVGRoot* aRoot);
   // The referenced element when the property applies and names an element
   // of the right kind; null otherwise.
   RefPtr<ISVGClipPath> GetClippath(ISVGRoot* aRoot);

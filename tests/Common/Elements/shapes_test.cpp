@@ -270,6 +270,35 @@ TEST_F(ShapesTest, SettersWriteTheAttributeText) {
   EXPECT_TRUE(ellipse.GetRx().IsZero());
 }
 
+// A shape's opacity applies to its fill, stroke and markers as one: over
+// the fill the stroke shows as it does elsewhere, and markers fade too.
+TEST_F(ShapesTest, OpacityAppliesToFillStrokeAndMarkersTogether) {
+  struct TCase {
+    const char* Shape;
+    int X, Y;
+    uint32_t Pixel;  // premultiplied, within 2 per channel
+  };
+  const TCase cases[] = {
+      {"<rect x='16' y='16' width='32' height='32' fill='red' stroke='blue' stroke-width='16' opacity='0.5'/>",
+       20, 20, 0x80000080},
+      {"<circle cx='32' cy='32' r='16' fill='red' stroke='blue' stroke-width='16' opacity='0.5'/>", 32, 20,
+       0x80000080},
+      {"<rect x='16' y='16' width='32' height='32' fill='red' opacity='0.5'/>", 20, 20, 0x80800000},
+      {"<marker id='m' markerWidth='8' markerHeight='8' refX='4' refY='4' markerUnits='userSpaceOnUse'>"
+       "<rect width='8' height='8' fill='red'/></marker>"
+       "<polyline points='8 32 32 32 56 32' stroke='blue' stroke-width='2' marker-mid='url(#m)' opacity='0.5'/>",
+       30, 30, 0x80800000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shape);
+    Load(c.Shape);
+    RefPtr<TSVGContextD2dWic> rc = PaintDocument();
+    const uint32_t pixel = PixelAt(rc.get(), c.X, c.Y);
+    for (int shift : {0, 8, 16, 24})
+      EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((c.Pixel >> shift) & 0xFF), 2) << std::hex << pixel;
+  }
+}
+
 TEST_F(ShapesTest, PercentageDashesResolveAgainstTheViewport) {
   // In a square viewport the normalised diagonal is its side, so 25% dashes
   // are a quarter of the line; plain numbers and a mix draw the same.
