@@ -482,7 +482,10 @@ void TSVGObject::PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPat
     }
   }
 
-  RefPtr<TSVGRenderBuffer> buffer = CreateChildBuffer(aRoot, rect, false);
+  // Only what lands on the buffer below can show: the buffer is cut to it,
+  // so that content reaching far beyond the picture (a page-wide band in a
+  // translucent group) does not need a bitmap larger than any allowed.
+  RefPtr<TSVGRenderBuffer> buffer = CreateChildBuffer(aRoot, rect, true);
   if (!buffer->GetRC()) return;
   aRoot->SetCGB(buffer.get());
   if (aIsolate) aRoot->SetCBB(buffer.get());

@@ -58,6 +58,17 @@ TEST_F(ObjectsTest, GroupOpacityComposesOnceShapeOpacityPerShape) {
   }
 }
 
+// Content far wider than the largest bitmap allowed: the group's buffer
+// only needs the part that lands in the picture.
+TEST_F(ObjectsTest, GroupBufferCoversOnlyThePicture) {
+  Load("<vekt-group id='g' opacity='0.5'>"
+       "<vekt-box x='-40000' y='8' width='80000' height='16' fill='red'/></vekt-group>");
+  RefPtr<TSVGContextD2dWic> rc = Paint("g");
+  EXPECT_NEAR(Alpha(PixelAt(rc.get(), 2, 16)), 128, 2);
+  EXPECT_NEAR(Alpha(PixelAt(rc.get(), 62, 16)), 128, 2);
+  EXPECT_EQ(PixelAt(rc.get(), 32, 40), kNothing);
+}
+
 // The clip path is the square (10, 10)-(30, 30). Axis-aligned it becomes a
 // clip rectangle; turned a quarter about the centre it goes through the
 // element's buffer and the clip path's content, which lands at x 34..54.
