@@ -14,7 +14,7 @@ static_assert(SVGAttrTypeCount <= 128, "the slot array keeps two 64-bit words of
 // Properties a child does not take over from its parent: the cascade
 // empties these before it applies the child's own attributes.
 constexpr TSVGAttrType kNonInherited[] = {
-    atAnimationName, atAnimationDuration,   atAnimationDelay, atAnimationIterationCount,
+    atAlignmentBaseline, atAnimationName, atAnimationDuration,   atAnimationDelay, atAnimationIterationCount,
     atAnimationDirection, atAnimationTimingFunction, atAnimationFillMode, atAnimationPlayState,
     atClip,          atClippath,            atDisplay,        atEnableBackground,
     atFilter,        atFloodColor,          atFloodOpacity,   atFontSize,

@@ -11,7 +11,7 @@ namespace {
 
 // Sorted by name (byte order) for binary search.
 constexpr TSVGAttrName kAttrNames[] = {
-    {"alignment-baseline", atAlignmentBaseline, adtUnknown},
+    {"alignment-baseline", atAlignmentBaseline, adtString},
     {"animation-delay", atAnimationDelay, adtInteger},
     {"animation-direction", atAnimationDirection, adtAnimationDirection},
     {"animation-duration", atAnimationDuration, adtInteger},

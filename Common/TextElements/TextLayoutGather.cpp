@@ -55,11 +55,11 @@ int XmlSpace(IXMLNode* aNode) {
   return aNode->GetAttribute("xml:space") == "preserve" ? 1 : 0;
 }
 
-// alignment-baseline has no style value of its own: the element's
-// attribute gives it, and it is not inherited.
-TTextAlignment Alignment(IXMLNode* aNode) {
-  if (!aNode || aNode->GetNodeType() != ntElement || !aNode->HasAttribute("alignment-baseline")) return talBaseline;
-  const std::string value = aNode->GetAttribute("alignment-baseline");
+// alignment-baseline: the baseline of the parent's font that the
+// element's text sits on. It is not inherited.
+TTextAlignment Alignment(ISVGAttribute* aAttr) {
+  if (!aAttr) return talBaseline;
+  const std::string value = aAttr->GetAsString();
   if (value == "before-edge" || value == "text-before-edge") return talBeforeEdge;
   if (value == "middle") return talMiddle;
   if (value == "central") return talCentral;
@@ -103,9 +103,8 @@ int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, I
   entry.Type = aElement->GetElementType();
   entry.First = FCache.GetCharInfoCount();
   entry.Parent = aParent;
-  entry.Alignment = Alignment(dynamic_cast<IXMLNode*>(aElement));
-  if (entry.Alignment != talBaseline) FHasAlignment = true;
   ReadStyle(entry);
+  if (entry.Alignment != talBaseline) FHasAlignment = true;
   ReadPositions(entry);
   // A decoration applies to the text of every descendant.
   // Decorations propagate to the text of descendants; the element that
@@ -144,6 +143,7 @@ void TSVGTextLayoutPass::ReadStyle(TTextContentElement& aEntry) {
   aEntry.FontWeight = csa->GetFontWeight();
   aEntry.FontStretch = csa->GetFontStretch();
   aEntry.BaselineShift = csa->GetBaselineShift();
+  aEntry.Alignment = Alignment(csa->GetAttribute(atAlignmentBaseline).get());
   const TSVGSpacing spacing = csa->GetLetterSpacing();
   aEntry.LetterSpacing = spacing.Normal ? 0 : FRoot->CalcDimAsLength(spacing.Space);
   if (!(aEntry.LetterSpacing == aEntry.LetterSpacing)) aEntry.LetterSpacing = 0;

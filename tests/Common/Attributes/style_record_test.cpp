@@ -184,11 +184,11 @@ TEST(StyleRecordTest, ReferencesCountUnlessNoneOrInvalid) {
 
 TEST(StyleRecordTest, ResetNonInheritedEmptiesExactlyTheNonInheritedSlots) {
   const std::set<TSVGAttrType> nonInherited = {
-      atAnimationName, atAnimationDuration, atAnimationDelay, atAnimationIterationCount, atAnimationDirection,
+      atAlignmentBaseline, atAnimationName, atAnimationDuration, atAnimationDelay, atAnimationIterationCount, atAnimationDirection,
       atAnimationTimingFunction, atAnimationFillMode, atAnimationPlayState, atClip, atClippath, atDisplay,
       atEnableBackground, atFilter, atFloodColor, atFloodOpacity, atFontSize, atIsolation, atMask,
       atLightingColor, atOpacity, atOverflow, atStopColor, atStopOpacity, atTransform, atTransformOrigin};
-  ASSERT_EQ(nonInherited.size(), 25u);
+  ASSERT_EQ(nonInherited.size(), 26u);
 
   RefPtr<TSVGStyleAttributes> style = MakeRef<TSVGStyleAttributes>();
   RefPtr<ISVGAttribute> any = Prop("fill", "red");

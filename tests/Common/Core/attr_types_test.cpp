@@ -24,7 +24,7 @@ TEST(AttrTypesTest, NameLookups) {
       {"white-space", true, atWhiteSpace, adtWhiteSpace},
       {"svg:unicode-bidi", true, atUnicodeBidi, adtUnicodeBidi},
       {"a:b:fill", false, atUnknown, adtUnknown},  // only the first prefix goes
-      {"alignment-baseline", true, atAlignmentBaseline, adtUnknown},
+      {"alignment-baseline", true, atAlignmentBaseline, adtString},
       {"clip-rule", true, atClipRule, adtFillRule},
       {"clip-path", true, atClippath, adtIri},
       {"color-interpolation-filters", true, atColorInterpolationFilters, adtColorSpace},

@@ -158,6 +158,30 @@ TEST_F(TextTest, LigaturesAndParagraphSeparators) {
   EXPECT_EQ(pair.GetCharInfo(0)->FX, 0);
 }
 
+TEST_F(TextTest, AlignmentBaselineComesFromTheCascadeAndIsNotInherited) {
+  // The face's ascent (80) is put on the parent's baseline: the tspan's b
+  // sits 80 below it, whichever way the property is given.
+  const char* const spans[] = {
+      "<tspan alignment-baseline='text-before-edge'>b</tspan>",
+      "<tspan style='alignment-baseline:text-before-edge'>b</tspan>",
+      "<tspan class='top'>b</tspan>",
+  };
+  for (const char* span : spans) {
+    Load(std::string("<style>.top { alignment-baseline: text-before-edge }</style>"
+                     "<text id='t' x='0' y='50'>a") + span + "</text>");
+    const std::vector<TPlaced> placed = Placed(Layout("t"));
+    ASSERT_EQ(placed.size(), 2u) << span;
+    EXPECT_EQ(placed[0].Y, 50) << span;
+    EXPECT_EQ(placed[1].Y, 130) << span;
+  }
+  // A tspan inside an aligned one keeps the alphabetic baseline of its own
+  // parent: the value is not passed down.
+  Load("<text id='t' x='0' y='50' style='alignment-baseline:text-before-edge'>a<tspan>b</tspan></text>");
+  const std::vector<TPlaced> placed = Placed(Layout("t"));
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(placed[1].Y, placed[0].Y);
+}
+
 TEST_F(TextTest, KerningStopsAtANewChunk) {
   // b kerns a by 5 inside a chunk; a y of its own makes a start a chunk,
   // which is shaped apart.
