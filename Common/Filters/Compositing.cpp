@@ -133,26 +133,26 @@ TSVGRect TSVGFilterMerge::CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoo
 }
 
 bool TSVGFilterMerge::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
-  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
-  if (!target) return false;
-  const TSVGRect area =
-      SVGRectRound(TransformRect(SVGRectIntersect(aSubRegion, aEval.EffectsRegion()), aRoot->GetCTM()));
-  RefPtr<ISVGRenderBuffer> out =
-      CreateOutputRenderBuffer(aEval, aRoot, area, target->GetColorSpace(), target->GetPremultiplied());
-  if (!out) return false;
-  aOutBuffer = out;
-  TSVGSceneScope scene(out->GetRC().get());
-  if (!scene.Begun()) return true;
-  out->GetRC()->Clear(0);
+  RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
+  if (!rc) return false;
+  // The inputs are laid over each other in the merge's own colour space,
+  // each over the result of the ones before it.
+  const TSVGColorSpace colorSpace = InterpolationColorSpace(aRoot);
+  RefPtr<ISVGBuffer> merged = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, true);
+  if (!merged) return false;
+  bool ok = true;
   ForEachMergeNode(*this, [&](ISVGFilterMergeNode& aNode) {
     RefPtr<ISVGBuffer> input;
     TSVGRect inputRegion = TSVGRect::CreateUndefined();
-    if (GetFilterInput(aEval, aRoot, aNode.GetInName(), input, inputRegion) &&
-        aEval.ReserveDrawPixels(aRoot, BufferPixels(*input)))
-      input->DrawBuffer(out.get(), 1.0);
+    if (!ok || !GetFilterInput(aEval, aRoot, aNode.GetInName(), input, inputRegion) ||
+        !aEval.ReserveDrawPixels(aRoot, BufferPixels(*input)))
+      return;
+    RefPtr<ISVGBuffer> next = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, true);
+    ok = next && rc->FilterComposite(input.get(), merged.get(), next.get(), coOver, 0, 0, 0, 0);
+    if (ok) merged = next;
   });
-  scene.End();
-  return true;
+  aOutBuffer = merged;
+  return ok;
 }
 
 }  // namespace vekt

@@ -238,6 +238,11 @@ TEST_F(PrimitiveTest, MergeDrawsNodesInOrderAndSkipsLaterResults) {
     RefPtr<TSVGContextD2dWic> rc = Paint();
     EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), test.Expected)) << test.Body;
   }
+  // The nodes are laid over each other in the merge's colour space: half
+  // lime over red mixes to 0.5 in linear light, 188 once back in sRGB.
+  Load(Square(cases[0].Body, "color-interpolation-filters='linearRGB'"));
+  RefPtr<TSVGContextD2dWic> linear = Paint();
+  EXPECT_TRUE(PixelNear(PixelAt(linear.get(), 30, 30), TPixel{255, 188, 188, 0}));
 }
 
 }  // namespace
