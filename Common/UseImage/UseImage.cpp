@@ -556,6 +556,15 @@ bool TSVGImage::GetClipping(ISVGRoot* aRoot) {
   return overflow == ofHidden || overflow == ofScroll;
 }
 
+// A picture of an SVG document is drawn by that document's elements, none of
+// which carries the image's opacity: it is applied to them as a group, as a
+// raster picture gets it while being drawn.
+bool TSVGImage::GetHasBuffer(ISVGRoot* aRoot) {
+  if (TSVGReferencing::GetHasBuffer(aRoot)) return true;
+  return aRoot->GetCSA()->GetOpacity() != 1 && aRoot->GetClippathRendering() == 0 &&
+         ImageDataUpdate(aRoot) == mtImgSvg;
+}
+
 TSVGMatrix TSVGImage::CalcContentMatrix(ISVGRoot* aRoot) {
   if (ImageDataUpdate(aRoot) != mtImgSvg) return TSVGMatrix::CreateIdentity();
   return TSVGReferencing::CalcContentMatrix(aRoot);

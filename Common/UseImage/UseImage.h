@@ -179,6 +179,7 @@ class TSVGImage : public TSVGReferencing, public virtual ISVGImage {
   TSVGRect CalcViewPort(ISVGRoot* aRoot) override;
   // overflow hidden or scroll clips the picture to the viewport.
   bool GetClipping(ISVGRoot* aRoot) override;
+  bool GetHasBuffer(ISVGRoot* aRoot) override;
   // The translation by x and y for an SVG picture; identity for raster
   // data, whose position is part of the rectangle it is drawn into.
   TSVGMatrix CalcContentMatrix(ISVGRoot* aRoot) override;

@@ -529,6 +529,19 @@ TEST_F(UseImageTest, SvgImagesPaintTheDocumentInTheViewport) {
   }
 }
 
+// Opacity fades a picture of an SVG document as it fades a raster one.
+TEST_F(UseImageTest, OpacityFadesRasterAndSvgImages) {
+  WriteFile("halves.png", Encode(TImageFormat::ifPng, HalvesImage()));
+  WriteFile("halves.svg", HalvesSvg("none"));
+  for (const char* href : {"halves.png", "halves.svg"}) {
+    SCOPED_TRACE(href);
+    Root->Clear();
+    Load(std::string("<image width='40' height='20' opacity='0.5' href='") + href + "'/>");
+    RefPtr<ISVGBitmap> bitmap = Paint();
+    EXPECT_NEAR(static_cast<int>(PixelAt(bitmap.get(), 5, 10) >> 24), 128, 3);
+  }
+}
+
 TEST_F(UseImageTest, ImagesThatCannotBeShownDrawNothing) {
   const TRawImage green = MakeImage(8, 8, [](uint32_t, uint32_t) { return 0xFF00A000; });
   WriteFile("broken.png", Encode(TImageFormat::ifPng, green).substr(0, 40));
