@@ -207,6 +207,10 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     keptCurved = false;
   };
   const auto glyph = [&](const TSVGGlyphVisit& aGlyph) {
+    // The style of the element holding the glyph is current: a hidden
+    // tspan keeps its place in the line but draws neither glyphs nor
+    // decorations.
+    if (aRoot->GetCSA()->GetVisibility() != vbVisible) return;
     const TSVGFontMetrics& metrics = *aGlyph.Metrics;
     holder = aGlyph.Holder;
     const uint8_t flags = aGlyph.Holder->Decorations;

@@ -48,6 +48,17 @@ TEST_F(TextTest, GlyphsAndDecorationsPaintWithTheirStyle) {
   EXPECT_EQ(PixelAt(rc.get(), 35, 70), kBlue);
   EXPECT_EQ(PixelAt(rc.get(), 35, 110), kRed);
   EXPECT_EQ(PixelAt(rc.get(), 25, 110), 0u);
+  // A hidden tspan keeps its place but draws nothing, nor the decoration
+  // under it; a visible one inside it draws.
+  Load("<text x='10' y='100' fill='blue' text-decoration='underline'>a<tspan visibility='hidden'>a"
+       "<tspan visibility='visible'>a</tspan></tspan>a</text>");
+  rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 15, 75), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 25, 75), 0u);
+  EXPECT_EQ(PixelAt(rc.get(), 25, 110), 0u);
+  EXPECT_EQ(PixelAt(rc.get(), 35, 75), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 45, 75), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 45, 110), kBlue);
   // A gradient in bounding-box units spans the text's glyph boxes (c: x 10
   // to 40), not each glyph.
   Load("<linearGradient id='g'><stop offset='0.5' stop-color='red'/><stop offset='0.5' stop-color='blue'/>"
