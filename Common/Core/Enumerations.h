@@ -267,7 +267,10 @@ inline constexpr TKeyword WhiteSpaceKeywordList[] = {
     {"preserve", wsPre, kuRead}, {"pre", wsPre}, {"nowrap", wsNoWrap}};
 inline constexpr TKeyword WritingModeKeywordList[] = {
     {"lr-tb", wmLrTb}, {"rl-tb", wmRlTb}, {"tb-rl", wmTbRl},
-    {"lr", wmLr},      {"rl", wmRl},      {"tb", wmTb}};
+    {"lr", wmLr},      {"rl", wmRl},      {"tb", wmTb},
+    // The CSS names of the same modes read as their SVG 1.1 names; a line of
+    // SVG text runs the same way whichever side the next line would go.
+    {"horizontal-tb", wmLrTb, kuRead}, {"vertical-rl", wmTbRl, kuRead}, {"vertical-lr", wmTb, kuRead}};
 // Transform kinds as named in a transform list (matrix and rotation about a
 // point are read by the transform-list reader itself).
 inline constexpr TKeyword TransformTypeKeywordList[] = {

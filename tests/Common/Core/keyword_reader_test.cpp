@@ -209,6 +209,9 @@ TEST(KeywordReaders, PrefixesAliasesAndTrailingText) {
       {"ColorSpace", "auto", csLinear, ""},
       {"PointerEvents", "visibleStroke", peVisibleStroke, ""},
       {"WritingMode", "tb-rl", wmTbRl, ""},
+      {"WritingMode", "vertical-rl", wmTbRl, ""},
+      {"WritingMode", "vertical-lr", wmTb, ""},
+      {"WritingMode", "horizontal-tb", wmLrTb, ""},
       {"LengthAdjust", "spacingAndGlyphs", laSpacingAndGlyphs, ""},
       // The match is a prefix match: what follows stays unread.
       {"FillRule", "nonzeroX", frNonZero, "X"},
