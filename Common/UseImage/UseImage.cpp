@@ -284,6 +284,10 @@ void TSVGUse::RenderRef(ISVGRoot* aRoot, F&& aVisit) {
   aVisit(target.get(), cache.get());
 }
 
+// The x, y offset moves the element's clip path and mask with the content,
+// as a translation appended to the element's own transform would.
+TSVGMatrix TSVGUse::ReferenceMatrix(ISVGRoot* aRoot) { return CalcContentMatrix(aRoot); }
+
 TSVGRect TSVGUse::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
   TSVGRenderStateScope state(aRoot, {rspCTM});
   aRoot->CTMSetIdentity();

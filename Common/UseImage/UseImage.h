@@ -111,6 +111,7 @@ class TSVGUse : public TSVGReferencing, public virtual ISVGUse {
   bool IsEmpty(ISVGRoot* aRoot) override;
   void Clear() override;
   // The target's box in this element's user space.
+  TSVGMatrix ReferenceMatrix(ISVGRoot* aRoot) override;
   TSVGRect CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) override;
   TSVGRect CalcChildrenBBoxContent(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) override;
   TSVGRect CalcChildrenSizeContent(ISVGRoot* aRoot) override;

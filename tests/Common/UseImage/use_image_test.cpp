@@ -284,6 +284,32 @@ TEST_F(UseImageTest, UseDrawsItsTargetAtItsOffsetWithACachePerPath) {
   EXPECT_EQ(Get("g").GetCacheList().size(), 1u);
 }
 
+// A use's clip path and mask lie in its space moved by its x, y, as the
+// content is: the part of the content they leave shows.
+TEST_F(UseImageTest, ClipPathAndMaskOfAUseMoveWithItsOffset) {
+  struct TCase {
+    const char* Applied;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"clip-path='url(#square)'", "B.."},
+      {"clip-path='url(#round)'", "B.."},
+      {"mask='url(#m)'", "B.."},
+      // Turned about the content's middle, the clipped corner goes opposite.
+      {"clip-path='url(#square)' transform='rotate(180 30 30)'", ".B."},
+  };
+  for (const auto& [applied, expected] : cases) {
+    SCOPED_TRACE(applied);
+    Root->Clear();
+    Load("<defs><clipPath id='square'><rect width='10' height='10'/></clipPath>"
+         "<clipPath id='round'><circle cx='5' cy='5' r='5'/></clipPath>"
+         "<mask id='m' maskUnits='userSpaceOnUse'><rect width='10' height='10' fill='white'/></mask>"
+         "<rect id='t' width='20' height='20' fill='#0000FF'/></defs>"
+         "<use href='#t' x='20' y='20' " + std::string(applied) + "/>");
+    EXPECT_EQ(Probe(Paint().get(), {{25, 25}, {35, 35}, {5, 5}}), expected);
+  }
+}
+
 TEST_F(UseImageTest, UseOfSymbolAndSvgGetsAViewportFromTheUse) {
   struct TCase {
     const char* Name;
