@@ -80,6 +80,8 @@ struct TSVGLoggedOnceHash {
 struct TSVGPatternTile {
   const ISVGElement* Pattern;
   TSVGRect Tile;
+  // A turned tile whose content reaches beyond it is cut to it.
+  bool CutTurned = false;
 };
 
 // What one placement of a marker (the marker at one vertex of a marked

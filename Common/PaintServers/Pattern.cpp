@@ -117,10 +117,26 @@ bool TSVGPattern::GetClipping(ISVGRoot* aRoot) {
   if ((overflow == ofHidden || overflow == ofScroll) && !RectIsUndefined(GetRefViewBox(aRoot))) return true;
   // An upright tile is cut to its rectangle whatever the overflow: its
   // copies are added up where they meet (see AddStamps), so content reaching
-  // into a neighbour's tile would count twice there.
+  // into a neighbour's tile would count twice there. A turned tile is cut
+  // when its content reaches beyond it (see PaintBounds).
   const std::vector<TSVGPatternTile>& tiles = aRoot->GetRenderState().PatternTiles;
-  return IsAxisAligned(aRoot->GetCTM()) &&
-         std::any_of(tiles.begin(), tiles.end(), [this](const TSVGPatternTile& aTile) { return aTile.Pattern == this; });
+  const bool upright = IsAxisAligned(aRoot->GetCTM());
+  return std::any_of(tiles.begin(), tiles.end(), [&](const TSVGPatternTile& aTile) {
+    return aTile.Pattern == this && (upright || aTile.CutTurned);
+  });
+}
+
+bool TSVGPattern::ContentLeavesTile(ISVGRoot* aRoot, const TSVGRect& aTile) {
+  TSVGRenderStateScope state(aRoot, {rspCSA, rspCTM});
+  ApplyStyle(aRoot, state.SavedCSA());
+  aRoot->CTMSetIdentity();
+  const TSVGRect content = CalcChildrenSize(aRoot);
+  if (RectIsUndefined(content)) return false;
+  // Less than a hundredth of the tile beyond it is the content's own edge
+  // rounding, not content reaching into the neighbours.
+  const double dx = aTile.GetWidth() / 100, dy = aTile.GetHeight() / 100;
+  return content.Left < aTile.Left - dx || content.Top < aTile.Top - dy || content.Right > aTile.Right + dx ||
+         content.Bottom > aTile.Bottom + dy;
 }
 
 namespace {
@@ -235,6 +251,9 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   TValueScope nested(nesting, nesting + 1);
   TTileScope tileScope(aRoot, this, tileRect);
   const TSVGMatrix tileCTM = TSVGMatrix::Multiply(pattern, aRoot->GetCTM());
+  const bool upright = IsAxisAligned(tileCTM);
+  const bool cutTurned = !upright && ContentLeavesTile(aRoot, tileRect);
+  aRoot->GetRenderState().PatternTiles.back().CutTurned = cutTurned;
   const TSVGMatrix rcMatrix = rc->GetMatrix();
   // One rendering of the tile per sub-pixel phase that occurs, each stamped
   // at whole-pixel offsets: copies are never resampled, and one buffer
@@ -244,8 +263,10 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   // make it whole again instead of leaving a faint seam. They are summed in
   // a bitmap over the whole target, drawn onto it at the end. Turned tiles
   // are not cut (a cut along a slanted edge would weaken the content's own
-  // edge there) and are drawn over each other.
-  const bool summed = IsAxisAligned(tileCTM);
+  // edge there) and are drawn over each other, unless their content
+  // reaches beyond them: they are then cut like upright ones (a hatch line
+  // on the tile's edge would otherwise show at twice its width) and summed.
+  const bool summed = upright || cutTurned;
   RefPtr<TSVGBitmapBuffer> sum;
   if (summed) {
     RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();

@@ -55,6 +55,9 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // overflow hidden or scroll clips the content to the tile when the
   // chain has a viewBox.
   bool GetClipping(ISVGRoot* aRoot) override;
+  // Whether the content, measured in the pattern's space while aTile is the
+  // current tile, reaches beyond aTile.
+  bool ContentLeavesTile(ISVGRoot* aRoot, const TSVGRect& aTile);
   // The tile rectangle of the paint being rendered; zero outside one.
   TSVGRect CalcViewPort(ISVGRoot* aRoot) override;
   TSVGMatrix CalcContentMatrix(ISVGRoot* aRoot) override;

@@ -166,6 +166,19 @@ TEST_F(PatternTest, RotatedCopiesMatchTheSameSquaresDrawnOneByOne) {
   EXPECT_LE(worst, 40);
 }
 
+TEST_F(PatternTest, TurnedTileCutsContentReachingBeyondIt) {
+  // A band 8 wide centred on the tile's left edge, turned by 45 degrees:
+  // only its right half lies in the tile, so the stripes are 4 wide
+  // (tile x 0..4 of every 16), not 8.
+  Load("<pattern id='p' patternUnits='userSpaceOnUse' width='16' height='16' patternTransform='rotate(45)'>"
+       "<rect x='-4' width='8' height='16' fill='#FF0000'/></pattern>"
+       "<rect width='64' height='64' fill='url(#p)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  // Pixel centres at tile x 2.9 (in the band) and 14.7 (the cut half).
+  EXPECT_GT(AlphaAt(rc.get(), 39, 32), 240);
+  EXPECT_LT(AlphaAt(rc.get(), 33, 32), 16);
+}
+
 TEST_F(PatternTest, OpacitiesOfTheShapeApplyToItsPatternPaint) {
   struct Case {
     const char* shape;
