@@ -799,7 +799,10 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
       UnitArc(a0, a0 + M_PI / 2);
       cairo_restore(FCairo);
     };
+    // Starts where the top edge leaves the top-left corner and runs
+    // clockwise, so that dashes begin there as on a path drawn the same way.
     cairo_new_sub_path(FCairo);
+    cairo_move_to(FCairo, r.left + rx, r.top);
     corner(r.right - rx, r.top + ry, -M_PI / 2);
     corner(r.right - rx, r.bottom - ry, 0);
     corner(r.left + rx, r.bottom - ry, M_PI / 2);

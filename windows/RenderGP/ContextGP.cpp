@@ -14,11 +14,14 @@ namespace vekt {
 
 namespace {
 
-// A closed path of four quarter arcs in corner boxes of 2 rx x 2 ry.
+// A closed path of four quarter arcs in corner boxes of 2 rx x 2 ry. It
+// starts where the top edge leaves the top-left corner and runs clockwise,
+// so that dashes begin there as on a path drawn the same way.
 void AddRoundRect(gdiplus::GraphicsPath& aPath, const TSVGRect& aRect, double aRX, double aRY) {
   const float l = static_cast<float>(aRect.Left), t = static_cast<float>(aRect.Top);
   const float r = static_cast<float>(aRect.Right), b = static_cast<float>(aRect.Bottom);
   const float w = static_cast<float>(2 * aRX), h = static_cast<float>(2 * aRY);
+  aPath.AddLine({l + w / 2, t}, {r - w / 2, t});
   aPath.AddArc({r - w, t, w, h}, 270, 90);
   aPath.AddArc({r - w, b - h, w, h}, 0, 90);
   aPath.AddArc({l, b - h, w, h}, 90, 90);

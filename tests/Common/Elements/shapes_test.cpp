@@ -299,6 +299,17 @@ TEST_F(ShapesTest, OpacityAppliesToFillStrokeAndMarkersTogether) {
   }
 }
 
+// The outline of a rounded rectangle starts after the top-left corner and
+// runs clockwise: the first dash lies on the top edge right of the corner.
+TEST_F(ShapesTest, DashesOfARoundedRectStartAfterTheTopLeftCorner) {
+  Load("<rect x='8' y='8' width='48' height='48' rx='8' fill='none' stroke='blue' stroke-width='4' "
+       "stroke-dasharray='12 200'/>");
+  RefPtr<TSVGContextD2dWic> rc = PaintDocument();
+  EXPECT_EQ(PixelAt(rc.get(), 22, 8), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 36, 8), kNothing);
+  EXPECT_EQ(PixelAt(rc.get(), 56, 24), kNothing);
+}
+
 TEST_F(ShapesTest, PercentageDashesResolveAgainstTheViewport) {
   // In a square viewport the normalised diagonal is its side, so 25% dashes
   // are a quarter of the line; plain numbers and a mix draw the same.
