@@ -267,9 +267,12 @@ struct ISVGRenderContext : virtual ISVGBitmap {
                                     int aKernelSizeY, const TSVGNumberArray& aKernelMatrix,
                                     double aDivisor, double aBias, const TSVGPoint& aOffset,
                                     TSVGEdgeMode aEdgeMode, bool aPreserveAlpha) = 0;
+  // aMapColorSpace: the colour space in which in2's channels are read as
+  // displacements (the primitive's working space).
   virtual bool FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut,
                                      double aScale, TSVGColorComponent aXChannelSelect,
-                                     TSVGColorComponent aYChannelSelect) = 0;
+                                     TSVGColorComponent aYChannelSelect,
+                                     TSVGColorSpace aMapColorSpace = csLinear) = 0;
   virtual bool FilterFlood(ISVGBuffer* aOut, TAlphaColor aColor) = 0;
   virtual bool FilterGaussianBlur(ISVGBuffer* aIn, ISVGBuffer* aOut, double aRadiusX,
                                   double aRadiusY) = 0;

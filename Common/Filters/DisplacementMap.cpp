@@ -69,8 +69,10 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
     const TSVGRect box = aEval.ObjectBBox();
     deviceScale *= std::sqrt((box.GetWidth() * box.GetWidth() + box.GetHeight() * box.GetHeight()) / 2);
   }
+  // The map's channels are read in the primitive's colour space; the
+  // image it moves keeps its own.
   return rc->FilterDisplacementMap(in.get(), map.get(), aOutBuffer.get(), deviceScale, GetXChannelSelector(),
-                                   GetYChannelSelector());
+                                   GetYChannelSelector(), InterpolationColorSpace(aRoot));
 }
 
 }  // namespace vekt

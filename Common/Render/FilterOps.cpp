@@ -268,13 +268,14 @@ bool TSVGBaseRenderContext::FilterConvolveMatrix(ISVGBuffer* aIn, ISVGBuffer* aO
 
 bool TSVGBaseRenderContext::FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut,
                                                   double aScale, TSVGColorComponent aXChannelSelect,
-                                                  TSVGColorComponent aYChannelSelect) {
+                                                  TSVGColorComponent aYChannelSelect,
+                                                  TSVGColorSpace aMapColorSpace) {
   if (aIn1 == nullptr || aIn2 == nullptr || aOut == nullptr) return NoResult(aOut);
   const TSVGRect outRect = aOut->GetAbsRect();
   const TPoint offset1 = InputOffset(aIn1, outRect);
   const TPoint offset2 = InputOffset(aIn2, outRect);
-  // The displacement values are read linear and not premultiplied while
-  // the image is read in the output's format; one buffer cannot be mapped
+  // The displacement values are read not premultiplied in aMapColorSpace
+  // while the image is read in the output's format; one buffer cannot be mapped
   // in two formats at once, so the same buffer as both inputs gives its
   // displacement values through a private copy.
   RefPtr<ISVGBuffer> displacementCopy;
@@ -284,7 +285,7 @@ bool TSVGBaseRenderContext::FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* 
   TOneInput maps(aIn1, aOut);
   if (!maps.Map(maWrite)) return false;
   TSVGMapGuard displacementMap(displacement);
-  if (!displacementMap.MapConvert(csLinear, false, maRead)) {
+  if (!displacementMap.MapConvert(aMapColorSpace, false, maRead)) {
     maps.Out->Clear();
     maps.Release();
     return false;

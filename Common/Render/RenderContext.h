@@ -89,7 +89,8 @@ class TSVGBaseRenderContext : public TInterfacedObject, public virtual ISVGRende
                             const TSVGNumberArray& aKernelMatrix, double aDivisor, double aBias,
                             const TSVGPoint& aOffset, TSVGEdgeMode aEdgeMode, bool aPreserveAlpha) override;
   bool FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut, double aScale,
-                             TSVGColorComponent aXChannelSelect, TSVGColorComponent aYChannelSelect) override;
+                             TSVGColorComponent aXChannelSelect, TSVGColorComponent aYChannelSelect,
+                             TSVGColorSpace aMapColorSpace = csLinear) override;
   bool FilterFlood(ISVGBuffer* aOut, TAlphaColor aColor) override;
   bool FilterGaussianBlur(ISVGBuffer* aIn, ISVGBuffer* aOut, double aRadiusX, double aRadiusY) override;
   bool FilterMorphology(ISVGBuffer* aIn, ISVGBuffer* aOut, TSVGMorphologyOperator aMode, int aWidth,

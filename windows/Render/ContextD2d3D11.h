@@ -214,7 +214,8 @@ class TSVGContextD2d3D11 : public TSVGContextD2d3D, public virtual ISVGContextD2
                             const TSVGNumberArray& aKernelMatrix, double aDivisor, double aBias,
                             const TSVGPoint& aOffset, TSVGEdgeMode aEdgeMode, bool aPreserveAlpha) override;
   bool FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut, double aScale,
-                             TSVGColorComponent aXChannelSelect, TSVGColorComponent aYChannelSelect) override;
+                             TSVGColorComponent aXChannelSelect, TSVGColorComponent aYChannelSelect,
+                             TSVGColorSpace aMapColorSpace = csLinear) override;
   bool FilterFlood(ISVGBuffer* aOut, TAlphaColor aColor) override;
   bool FilterGaussianBlur(ISVGBuffer* aIn, ISVGBuffer* aOut, double aRadiusX, double aRadiusY) override;
   bool FilterMorphology(ISVGBuffer* aIn, ISVGBuffer* aOut, TSVGMorphologyOperator aMode, int aWidth,

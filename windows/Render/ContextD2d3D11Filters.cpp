@@ -130,12 +130,12 @@ bool TSVGContextD2d3D11::FilterComposite(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISV
 
 bool TSVGContextD2d3D11::FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut, double aScale,
                                                TSVGColorComponent aXChannelSelect,
-                                               TSVGColorComponent aYChannelSelect) {
+                                               TSVGColorComponent aYChannelSelect, TSVGColorSpace aMapColorSpace) {
   TChain chain(*this, aOut);
   if (!chain.Valid()) return false;
   const bool premultiplied = chain.Premultiplied();
   RefPtr<ID2D1Image> image = chain.Prepare(aIn1, premultiplied);
-  RefPtr<ID2D1Image> map = chain.Prepare(aIn2, csLinear, false);
+  RefPtr<ID2D1Image> map = chain.Prepare(aIn2, aMapColorSpace, false);
   if (!image || !map) return false;
   return chain.Finish(EffectDisplacementMap(image.get(), map.get(), aScale, aXChannelSelect, aYChannelSelect),
                       premultiplied);

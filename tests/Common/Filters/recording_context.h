@@ -113,9 +113,12 @@ class TRecordingContext : public TSVGContextD2dWic {
                                                    aBias, aOffset, aEdgeMode, aPreserveAlpha);
   }
   bool FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut, double aScale,
-                             TSVGColorComponent aXChannelSelect, TSVGColorComponent aYChannelSelect) override {
-    Record("FilterDisplacementMap", {aIn1, aIn2}, aOut, {aScale, double(aXChannelSelect), double(aYChannelSelect)});
-    return TSVGContextD2dWic::FilterDisplacementMap(aIn1, aIn2, aOut, aScale, aXChannelSelect, aYChannelSelect);
+                             TSVGColorComponent aXChannelSelect, TSVGColorComponent aYChannelSelect,
+                             TSVGColorSpace aMapColorSpace) override {
+    Record("FilterDisplacementMap", {aIn1, aIn2}, aOut,
+           {aScale, double(aXChannelSelect), double(aYChannelSelect), double(aMapColorSpace)});
+    return TSVGContextD2dWic::FilterDisplacementMap(aIn1, aIn2, aOut, aScale, aXChannelSelect, aYChannelSelect,
+                                                    aMapColorSpace);
   }
   bool FilterFlood(ISVGBuffer* aOut, TAlphaColor aColor) override {
     Record("FilterFlood", {}, aOut, {double(aColor)});

@@ -189,12 +189,12 @@ TEST_F(SpatialTest, DisplacementScaleInDevicePixelsAndZeroScalePassesTheInputThr
   TFilterCall call = OnlyCall(
       Square(map + "<feDisplacementMap in='SourceGraphic' in2='map' scale='3' xChannelSelector='R'/>", "scale(2)"),
       "FilterDisplacementMap");
-  EXPECT_EQ(call.Args, (std::vector<double>{6, ccRed, ccAlpha}));
+  EXPECT_EQ(call.Args, (std::vector<double>{6, ccRed, ccAlpha, csLinear}));
   // A fraction of the box: sqrt((40^2 + 40^2) / 2) = 40.
   call = OnlyCall(Square(map + "<feDisplacementMap in='SourceGraphic' in2='map' scale='0.5'/>", "",
                          "primitiveUnits='objectBoundingBox'"),
                   "FilterDisplacementMap");
-  EXPECT_EQ(call.Args, (std::vector<double>{20, ccAlpha, ccAlpha}));
+  EXPECT_EQ(call.Args, (std::vector<double>{20, ccAlpha, ccAlpha, csLinear}));
 
   // Scale 0 (and no scale) hands its own input on, not the flood before it.
   for (const char* scale : {"scale='0'", ""}) {
@@ -204,6 +204,25 @@ TEST_F(SpatialTest, DisplacementScaleInDevicePixelsAndZeroScalePassesTheInputThr
     RefPtr<TSVGContextD2dWic> rc = Paint();
     EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{255, 0, 0, 255})) << scale;
     EXPECT_EQ(PixelAt(rc.get(), 8, 8).A, 0) << scale;
+  }
+}
+
+// A map of #808080 displaces nothing when its channels are read as sRGB
+// values (0.5); read as linear values (0.22) it moves the image by a third
+// of the scale. The map and the square are both sRGB.
+TEST_F(SpatialTest, DisplacementMapIsReadInTheFiltersColourSpace) {
+  const std::string body =
+      "<feFlood flood-color='#808080' result='map'/>"
+      "<feDisplacementMap in='SourceGraphic' in2='map' scale='20' xChannelSelector='R' yChannelSelector='G'/>";
+  struct TCase {
+    std::string FilterAttrs;
+    int AlphaInCorner;
+  };
+  for (const TCase& test : {TCase{"color-interpolation-filters='sRGB'", 255}, TCase{"", 0}}) {
+    Load(Square(body, "", test.FilterAttrs));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 12, 12).A, test.AlphaInCorner) << test.FilterAttrs;
+    EXPECT_EQ(PixelAt(rc.get(), 45, 45).A, 255) << test.FilterAttrs;
   }
 }
 
