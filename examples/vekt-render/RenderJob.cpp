@@ -88,6 +88,12 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
     if (TimeMs) SeekAnimations(*root, *TimeMs);
     const TSVGRect size = IntrinsicSize(*root, *svg);
     double width = Width, height = Height;
+    // With both sides given the drawing is fitted, centred, into them.
+    // Otherwise it is drawn at one scale from the top left corner into the
+    // size it takes, and a side that falls between whole pixels is rounded
+    // up, so that a 16 x 15.97 icon at 64 px wide lies on whole pixels
+    // instead of being centred 0.05 px down, blurring every edge.
+    const bool fitted = width > 0 && height > 0;
     if (width <= 0 && height <= 0) {
       width = size.GetWidth();
       height = size.GetHeight();
@@ -96,8 +102,13 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
     } else if (height <= 0) {
       height = width * size.GetHeight() / size.GetWidth();
     }
-    width = std::max(1.0, std::round(width));
-    height = std::max(1.0, std::round(height));
+    const TSVGRect drawnArea = TSVGRect::Create(0, 0, width, height);
+    // Rounding up forgives the last bits of a product that should be whole.
+    const auto side = [fitted](double aExact) {
+      return std::max(1.0, fitted ? std::round(aExact) : std::ceil(aExact - 1e-6));
+    };
+    width = side(width);
+    height = side(height);
     // Checked before any conversion to an integer: the size may be any
     // double, infinity and NaN included.
     if (!(width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels)) {
@@ -132,7 +143,7 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
             SVGDim(0), SVGDim(0), full, full, hasViewBox ? viewBox : size,
             svg->GetPreserveAspectRatio());
         root->SetRenderOptions(TSVGRenderOptions{sroClippath, sroFilters});
-        root->SVGPaint(rc.get(), settings, TSVGRect::Create(0, 0, width, height));
+        root->SVGPaint(rc.get(), settings, fitted ? TSVGRect::Create(0, 0, width, height) : drawnArea);
       }
     } catch (...) {
       rc->EndScene();

@@ -14,6 +14,7 @@
 #include "RenderProcess.h"
 #include "TempTree.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/ImageTestSupport.h"
 #include "tests/support/RequiredInputs.h"
 
 namespace vekt::hostile {
@@ -83,6 +84,9 @@ TEST(Program, OneSideGivenKeepsTheAspectRatio) {
       {"width='30' height='90'", "--height", "30", {10, 30}},
       {"viewBox='0 0 40 10'", "--width", "80", {80, 20}},
       {"viewBox='0 0 40 10'", "--height", "5", {20, 5}},
+      // A side between whole pixels is rounded up.
+      {"width='16' height='15.974'", "--width", "64", {64, 64}},
+      {"width='10' height='10.2'", "--width", "20", {20, 21}},
   };
   TTempTree tree;
   for (const TCase& c : cases) {
@@ -93,6 +97,12 @@ TEST(Program, OneSideGivenKeepsTheAspectRatio) {
     const TRunResult run = RunRender({doc, "-o", drawn, c.Option, c.Value});
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_EQ(PngSize(drawn), c.Size);
+    // The drawing starts at the top left corner at one scale: its first
+    // row and column are covered whole.
+    testing_support::TRawImage image;
+    ASSERT_TRUE(testing_support::ReadPng(drawn, image));
+    ASSERT_GE(image.Pixels.size(), 4u);
+    EXPECT_EQ(image.Pixels[3], 255);
   }
 }
 
