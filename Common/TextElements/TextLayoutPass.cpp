@@ -507,6 +507,13 @@ void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
     p += offset;
     if (!info.FMiddle) offset += delta;
   }
+  // The text after the element goes on from its new end instead of running
+  // into it (or leaving a gap where it shrank); an absolute position further
+  // on places its chunk anew all the same.
+  if (FContent.Elements[0].Direction != drLtr) return;
+  const double growth = aEntry.LengthAdjust == laSpacingAndGlyphs || n > 1 ? aEntry.TextLength - width : 0;
+  for (int32_t c = end; c < FCount; ++c)
+    if (Char(c).FAddressable) (FHorizontal ? Char(c).FX : Char(c).FY) += growth;
 }
 
 void TSVGTextLayoutPass::AdjustPositionsXY() {

@@ -118,8 +118,23 @@ TEST_F(TextTest, TextLengthSpacesOrStretches) {
   EXPECT_EQ(Xs(glyphs), (std::vector<double>{0, 20}));
   EXPECT_EQ(glyphs.GetCharInfo(0)->FXAdjust, 2);
   EXPECT_EQ(glyphs.GetCharInfo(1)->FXAdjust, 2);
-  // A tspan fits only its own characters.
+  // A tspan fits only its own characters; the text after it goes on from
+  // its new end unless a position of its own places it.
   EXPECT_EQ(Xs(Layout("n")), (std::vector<double>{0, 10, 50}));
+  const struct {
+    const char* Body;
+    std::vector<double> X;
+  } cases[] = {
+      {"a<tspan textLength='60'>bb</tspan>c", {0, 10, 50, 70}},
+      {"a<tspan textLength='60' lengthAdjust='spacingAndGlyphs'>bb</tspan>c", {0, 10, 40, 70}},
+      {"a<tspan textLength='20'>bb</tspan>c", {0, 10, 10, 30}},
+      {"a<tspan textLength='60'>b</tspan>c", {0, 10, 30}},
+      {"a<tspan textLength='60'>bb</tspan><tspan x='100'>c</tspan>a", {0, 10, 50, 100, 130}},
+  };
+  for (const auto& c : cases) {
+    Load(std::string("<text id='t' x='0' y='50'>") + c.Body + "</text>");
+    EXPECT_EQ(Xs(Layout("t")), c.X) << c.Body;
+  }
 }
 
 TEST_F(TextTest, BidiOrdersRightToLeftRunsVisually) {
