@@ -381,9 +381,16 @@ TSVGMimeType ReadDataUri(std::string_view aText, platform::rtl::TStream& aStream
     }
   }
 
-  const std::string_view payload = aText.substr(comma + 1);
+  std::string_view payload = aText.substr(comma + 1);
   const int64_t start = aStream.GetPosition();
   if (base64) {
+    // A payload may be percent-encoded as any URI (a "+" or "/" written as
+    // "%2B" or "%2F"): it is decoded before the base64 is read.
+    std::string unescaped;
+    if (payload.find('%') != std::string_view::npos) {
+      unescaped = PercentDecodeBytes(payload);
+      payload = unescaped;
+    }
     // Decoded in place into the stream, without a copy of the bytes; a
     // payload that does not decode leaves the stream as it was.
     const int64_t oldSize = aStream.GetSize();

@@ -269,6 +269,8 @@ TEST(DataUri, DecodesPayloads) {
       {"text/plain;base64,aVZC\r\nT1J3", mtUnsupported, "iVBORw"},   // line breaks are skipped
       {"text/plain;base64,", mtUnsupported, ""},
       {"font/woff2;base64,d09GMg==", mtFontWoff2, "wOF2"},
+      {"application/x-foo;base64,%2F9j%2f", mtImgJpeg, "\xFF\xD8\xFF"},  // percent-encoded
+      {"image/png;base64,iVBORw0KGgo%3D", mtImgPng, "\x89PNG\r\n\x1A\n"},
       {"application/octet-stream,%00%01", mtOctetStream, std::string("\0\1", 2)},
       {"image/png,%89PNG", mtImgPng, "\x89PNG"},  // binary bytes are not re-encoded
   };
@@ -290,6 +292,7 @@ TEST(DataUri, MalformedPayloadsRaiseAndWriteNothing) {
       {"image/svg+xml,%", "URI conversion error."},
       {"image/svg+xml,%zz", "URI conversion error."},
       {"image/png;base64,iVBO*w0K", "Invalid base64 data."},
+      {"image/png;base64,iVBO%zzw0K", "URI conversion error."},
       {"image/png;base64,iVBOR", "Invalid base64 data."},
       {"image/png;base64,iV==BO", "Invalid base64 data."},
       {"image/png;base64,i===", "Invalid base64 data."},
