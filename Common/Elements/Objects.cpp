@@ -440,7 +440,8 @@ bool TSVGObject::PaintsSeveralLayers(ISVGRoot* aRoot) {
                           (!csa->GetMarkerStart().IsEmpty() || !csa->GetMarkerMid().IsEmpty() ||
                            !csa->GetMarkerEnd().IsEmpty());
   const bool stroked = csa->GetStroke().IsPainted() && aRoot->CalcDimAsLength(csa->GetStrokeWidth()) > 0;
-  const bool filled = csa->GetFill().IsPainted();
+  // A line has no inside to fill.
+  const bool filled = GetElementType() != elLine && csa->GetFill().IsPainted();
   return (stroked && filled) || hasMarkers;
 }
 

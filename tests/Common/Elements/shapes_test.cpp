@@ -284,6 +284,9 @@ TEST_F(ShapesTest, OpacityAppliesToFillStrokeAndMarkersTogether) {
       {"<circle cx='32' cy='32' r='16' fill='red' stroke='blue' stroke-width='16' opacity='0.5'/>", 32, 20,
        0x80000080},
       {"<rect x='16' y='16' width='32' height='32' fill='red' opacity='0.5'/>", 20, 20, 0x80800000},
+      // A line fills nothing: its stroke alone, here a dot of two caps.
+      {"<line x1='32' y1='32' x2='32' y2='32' stroke='blue' stroke-width='16' stroke-linecap='round' opacity='0.5'/>",
+       32, 32, 0x80000080},
       {"<marker id='m' markerWidth='8' markerHeight='8' refX='4' refY='4' markerUnits='userSpaceOnUse'>"
        "<rect width='8' height='8' fill='red'/></marker>"
        "<polyline points='8 32 32 32 56 32' stroke='blue' stroke-width='2' marker-mid='url(#m)' opacity='0.5'/>",
