@@ -132,9 +132,9 @@ bool TSVGPattern::ContentLeavesTile(ISVGRoot* aRoot, const TSVGRect& aTile) {
   aRoot->CTMSetIdentity();
   const TSVGRect content = CalcChildrenSize(aRoot);
   if (RectIsUndefined(content)) return false;
-  // Less than a hundredth of the tile beyond it is the content's own edge
-  // rounding, not content reaching into the neighbours.
-  const double dx = aTile.GetWidth() / 100, dy = aTile.GetHeight() / 100;
+  // Content summed with its neighbours must not reach into them; what lies
+  // beyond by a rounding error does not count.
+  const double dx = aTile.GetWidth() * 1e-6, dy = aTile.GetHeight() * 1e-6;
   return content.Left < aTile.Left - dx || content.Top < aTile.Top - dy || content.Right > aTile.Right + dx ||
          content.Bottom > aTile.Bottom + dy;
 }
@@ -258,24 +258,20 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   // One rendering of the tile per sub-pixel phase that occurs, each stamped
   // at whole-pixel offsets: copies are never resampled, and one buffer
   // lives at a time.
-  // Upright copies, cut to their tiles, are added up rather than drawn over
-  // each other: where two meet inside a pixel, their partial coverages of it
-  // make it whole again instead of leaving a faint seam. They are summed in
-  // a bitmap over the whole target, drawn onto it at the end. Turned tiles
-  // are not cut (a cut along a slanted edge would weaken the content's own
-  // edge there) and are drawn over each other, unless their content
-  // reaches beyond them: they are then cut like upright ones (a hatch line
-  // on the tile's edge would otherwise show at twice its width) and summed.
-  const bool summed = upright || cutTurned;
-  RefPtr<TSVGBitmapBuffer> sum;
-  if (summed) {
-    RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
-    const TSVGRect whole =
-        TransformRect(TSVGRect::Create(0, 0, target->GetWidth(), target->GetHeight()), rcMatrix.Inverse());
-    sum = MakeRef<TSVGBitmapBuffer>(target.get(), whole, target->GetColorSpace(), true, true);
-  }
+  // Copies are added up rather than drawn over each other: where two meet
+  // inside a pixel, their partial coverages of it make it whole again
+  // instead of leaving a faint seam. They are summed in a bitmap over the
+  // whole target, drawn onto it at the end. Content must therefore not
+  // reach into a neighbour's tile: upright tiles are always cut to their
+  // rectangle, turned ones only when their content reaches beyond it (a cut
+  // along a slanted edge would weaken the content's own edge there).
+  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+  const TSVGRect whole =
+      TransformRect(TSVGRect::Create(0, 0, target->GetWidth(), target->GetHeight()), rcMatrix.Inverse());
+  RefPtr<TSVGBitmapBuffer> sum =
+      MakeRef<TSVGBitmapBuffer>(target.get(), whole, target->GetColorSpace(), true, true);
   TSVGMapGuard sumMap(sum.get());
-  if (summed && !sumMap.Map(maWrite)) return;
+  if (!sumMap.Map(maWrite)) return;
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   const int phases = lattice.Phases;
   for (int phase = 0; phase < phases * phases && !budget.IsSpent(); ++phase) {
@@ -300,13 +296,8 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
         scene.End();
       }
     }
-    if (summed) {
-      AddStamps(*sumMap, sum->GetDestRect().TopLeft(), tile.get(), lattice, phase);
-    } else {
-      Stamp(tile.get(), lattice, phase);
-    }
+    AddStamps(*sumMap, sum->GetDestRect().TopLeft(), tile.get(), lattice, phase);
   }
-  if (!summed) return;
   sumMap.Release();
   sum->Apply(1);
 }
@@ -383,21 +374,6 @@ void AddPixels(TSVGPixelRec* aTo, const TSVGPixelRec* aFrom, int aCount) noexcep
 }
 
 }  // namespace
-
-void TSVGPattern::Stamp(ISVGBuffer* aTile, const TLattice& aLattice, int aPhase) {
-  const TSVGRect initial = aTile->GetDestRect();
-  const TSVGRect source = aTile->GetSrceRect();
-  ForEachStamp(aLattice, [&](TSVGPoint aPixel, int aStampPhase) {
-    if (aStampPhase != aPhase) return;
-    // The stamp keeps the tile's own pixel size: a larger destination
-    // would stretch the tile rather than overlap its neighbour.
-    TSVGRect dest = TSVGRect::Create(0, 0, source.GetWidth(), source.GetHeight());
-    dest.Offset(initial.Left + aPixel.X - aLattice.Base.X, initial.Top + aPixel.Y - aLattice.Base.Y);
-    aTile->SetDestRect(dest);
-    aTile->Apply(1);
-  });
-  aTile->SetDestRect(initial);
-}
 
 void TSVGPattern::AddStamps(TSVGMapData& aTarget, TSVGPoint aTargetOrigin, ISVGBuffer* aTile,
                             const TLattice& aLattice, int aPhase) {

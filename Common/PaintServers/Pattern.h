@@ -109,9 +109,6 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // Calls aProc with the whole-pixel origin and the sub-pixel position of
   // every stamp.
   static void ForEachStamp(const TLattice& aLattice, const std::function<void(TSVGPoint, int)>& aProc);
-  // Draws aTile, rendered for sub-pixel position aPhase, at every lattice
-  // position with that position.
-  static void Stamp(ISVGBuffer* aTile, const TLattice& aLattice, int aPhase);
   // Adds aTile, rendered for sub-pixel position aPhase, into aTarget
   // (premultiplied pixels whose top-left lies at aTargetOrigin in the
   // buffer the tile was made on) at every lattice position with that

@@ -179,6 +179,23 @@ TEST_F(PatternTest, TurnedTileCutsContentReachingBeyondIt) {
   EXPECT_LT(AlphaAt(rc.get(), 33, 32), 16);
 }
 
+TEST_F(PatternTest, TurnedTilesFilledToTheirEdgesJoinWithoutSeams) {
+  for (const char* transform : {"rotate(30)", "rotate(-20) scale(1.3)", "skewX(25)"}) {
+    SCOPED_TRACE(transform);
+    Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' width='10' height='10' patternTransform='") +
+         transform + "'><rect width='10' height='10' fill='#FF0000'/></pattern>"
+                     "<rect width='64' height='64' fill='url(#p)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    int weakest = 255;
+    for (int y = 1; y < kSize - 1; ++y)
+      for (int x = 1; x < kSize - 1; ++x) weakest = std::min(weakest, AlphaAt(rc.get(), x, y));
+    // Copies sit on a grid of sub-pixel steps, so a meeting edge can still
+    // miss its neighbour by a fraction of a pixel; drawn over each other
+    // they left lines below 195.
+    EXPECT_GT(weakest, 205);
+  }
+}
+
 TEST_F(PatternTest, OpacitiesOfTheShapeApplyToItsPatternPaint) {
   struct Case {
     const char* shape;
