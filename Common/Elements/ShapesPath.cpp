@@ -327,6 +327,12 @@ TSVGRect TSVGLine::CalcLineBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsIn
   TSVGRect box = PointsBox(p0, p1);
   if (!aBoundsInclusion.Contains(biStroke) || !IsStrokePainted(aRoot)) return box;
   const double half = HalfStroke(aRoot->CalcDimAsLength(aRoot->GetCSA()->GetStrokeWidth()));
+  // Round and square caps reach half the width past the ends, also as the
+  // dot of a line without length.
+  if (aRoot->GetCSA()->GetStrokeCap() != scButt) {
+    box.Inflate(half, half);
+    return box;
+  }
   const double dx = p1.X - p0.X;
   const double dy = p1.Y - p0.Y;
   const double length = std::hypot(dx, dy);

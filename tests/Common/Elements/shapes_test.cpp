@@ -284,6 +284,13 @@ TEST_F(ShapesTest, OpacityAppliesToFillStrokeAndMarkersTogether) {
       {"<circle cx='32' cy='32' r='16' fill='red' stroke='blue' stroke-width='16' opacity='0.5'/>", 32, 20,
        0x80000080},
       {"<rect x='16' y='16' width='32' height='32' fill='red' opacity='0.5'/>", 20, 20, 0x80800000},
+      // A line's caps in a group with opacity: the group's buffer holds them.
+      {"<g opacity='0.5'><line x1='24' y1='32' x2='40' y2='32' stroke='blue' stroke-width='16' "
+       "stroke-linecap='square'/></g>",
+       18, 32, 0x80000080},
+      {"<g opacity='0.5'><line x1='32' y1='32' x2='32' y2='32' stroke='blue' stroke-width='16' "
+       "stroke-linecap='round'/></g>",
+       32, 32, 0x80000080},
       // A line fills nothing: its stroke alone, here a dot of two caps.
       {"<line x1='32' y1='32' x2='32' y2='32' stroke='blue' stroke-width='16' stroke-linecap='round' opacity='0.5'/>",
        32, 32, 0x80000080},
