@@ -4,11 +4,17 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "Common/Core/Exceptions.h"
 #include "Common/Elements/RenderToContext.h"
+#include "Common/Render/Bitmap.h"
+#include "Common/Render/MapData.h"
 #include "Common/Xml/SaxParser.h"
+#include "platform/codecs/ImageCodecs.h"
 #include "platform/xml/XMLDoc.h"
 #include "RenderRoot.h"
 #include "windows/Render/ContextD2DWic.h"
@@ -20,6 +26,45 @@ namespace {
 // Largest side and area of a picture, so a hostile size cannot exhaust memory.
 constexpr double kMaxSide = 16384;
 constexpr double kMaxPixels = 64.0 * 1024 * 1024;
+
+// Writes the top left aWidth x aHeight pixels of the context's bitmap as a
+// PNG file, a band of rows at a time: the bitmap may hold a column more
+// than the picture.
+bool WritePicture(ISVGRenderContext& aRC, int aWidth, int aHeight, const std::string& aPath,
+                  std::string& aError) {
+  RefPtr<ISVGBitmap> bitmap = aRC.GetBitmap();
+  TSVGMapGuard map(bitmap.get());
+  if (!bitmap || !map.Map(maRead) || map->GetWidth() < aWidth || map->GetHeight() < aHeight) {
+    aError = "the picture cannot be read";
+    return false;
+  }
+  std::ofstream out(aPath, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    aError = std::strerror(errno);
+    return false;
+  }
+  platform::codecs::TImageRows rows;
+  rows.Width = static_cast<uint32_t>(aWidth);
+  rows.Height = static_cast<uint32_t>(aHeight);
+  const int rowBytes = aWidth * 4;
+  rows.Rows = [&](uint32_t aTop, uint32_t aCount, uint8_t* aScratch) -> const uint8_t* {
+    for (uint32_t i = 0; i < aCount; ++i)
+      std::memcpy(aScratch + static_cast<size_t>(i) * rowBytes, map->Row(static_cast<int>(aTop + i)), rowBytes);
+    TSVGMapData band(aScratch, rowBytes * static_cast<int>(aCount), rowBytes, aWidth, static_cast<int>(aCount),
+                     map->GetColorSpace(), map->GetPremultiplied(), maReadWrite);
+    band.Convert(csSRGB, false);
+    return aScratch;
+  };
+  const bool encoded = platform::codecs::EncodeImage(
+      platform::codecs::TImageFormat::ifPng, rows,
+      [&](const uint8_t* aData, size_t aSize) {
+        return static_cast<bool>(out.write(reinterpret_cast<const char*>(aData), static_cast<std::streamsize>(aSize)));
+      },
+      aError);
+  out.close();
+  if (encoded && !out) aError = std::strerror(errno);
+  return encoded && static_cast<bool>(out);
+}
 
 // A pixel count for a message; any double, written without conversion to
 // an integer type.
@@ -61,8 +106,8 @@ void SeekAnimations(TSVGRoot& aRoot, uint32_t aTime) {
 
 }  // namespace
 
-RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
-                                                 std::string& aMessage) const {
+RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName, std::string& aMessage,
+                                                 std::pair<int, int>* aSize) const {
   try {
     auto root = MakeRef<TSVGRenderRoot>();
     // The document is drawn once and then dropped.
@@ -159,6 +204,7 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
       aMessage = "drawing refused: " + limitHit;
       return nullptr;
     }
+    if (aSize) *aSize = {static_cast<int>(width), static_cast<int>(height)};
     return rc;
   } catch (const platform::xml::EDOMParseError& e) {
     aMessage = e.what();
@@ -174,12 +220,11 @@ RefPtr<ISVGRenderContext> TRenderJob::RenderFile(const std::string& aFileName,
 
 bool TRenderJob::Render(const std::string& aFileName, const std::string& aOutput,
                         std::string& aMessage) const {
-  RefPtr<ISVGRenderContext> rc = RenderFile(aFileName, aMessage);
+  std::pair<int, int> size;
+  RefPtr<ISVGRenderContext> rc = RenderFile(aFileName, aMessage, &size);
   if (!rc) return false;
-  try {
-    rc->SaveToFile(aOutput);
-  } catch (const std::exception& e) {
-    aMessage = std::string("cannot write ") + aOutput + ": " + e.what();
+  if (!WritePicture(*rc, size.first, size.second, aOutput, aMessage)) {
+    aMessage = "cannot write " + aOutput + ": " + aMessage;
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Common/Core/IntfRender.h"
 #include "Common/Core/IntfRoot.h"
@@ -37,8 +38,11 @@ struct TRenderJob {
   // cut short by a limit against hostile documents (a spent work budget or
   // content nested too deeply), told by the kind of the diagnostic the root
   // reports.
-  RefPtr<ISVGRenderContext> RenderFile(const std::string& aFileName, std::string& aMessage) const;
-  // RenderFile, then saves the picture as PNG.
+  // aSize, when given, receives the picture's width and height: the
+  // context's bitmap may be wider (it holds an even number of columns).
+  RefPtr<ISVGRenderContext> RenderFile(const std::string& aFileName, std::string& aMessage,
+                                       std::pair<int, int>* aSize = nullptr) const;
+  // RenderFile, then saves the picture, at its own size, as PNG.
   bool Render(const std::string& aFileName, const std::string& aOutput, std::string& aMessage) const;
 };
 
