@@ -5,8 +5,8 @@
 //   vekt-render --batch DIR --out-dir DIR [--jobs N] [--width W] [--height H] [--background COLOR]
 //
 // Without a size the drawing keeps its own; with one of width and height the
-// other follows the drawing's aspect ratio; with both the drawing is fitted
-// (centred, keeping its aspect ratio) into that size.
+// other follows the drawing's aspect ratio, rounded up to whole pixels; with
+// both the drawing is fitted (centred, keeping its aspect ratio) into that size.
 
 #include <algorithm>
 #include <cerrno>
