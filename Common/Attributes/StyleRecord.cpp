@@ -237,6 +237,15 @@ double TSVGStyleAttributes::ValidNumberOr(TSVGAttrType aAttrType, double aDefaul
   return attr && attr->GetValid() ? attr->GetAsNumber() : aDefault;
 }
 
+TSVGDimension TSVGStyleAttributes::ValidDimensionOr(TSVGAttrType aAttrType, const TSVGDimension& aDefault) const {
+  // A length that did not parse has no size to draw with: the default
+  // stands in, as for the opacities, instead of failing the whole render.
+  ISVGAttribute* attr = Slot(aAttrType);
+  if (!attr || !attr->GetValid()) return aDefault;
+  const TSVGDimension value = attr->GetAsDimension();
+  return value.IsUndefined() ? aDefault : value;
+}
+
 std::string TSVGStyleAttributes::GetAnimationName() { return TextOr(atAnimationName, "none"); }
 std::string TSVGStyleAttributes::GetAnimationDuration() { return TextOr(atAnimationDuration, "0ms"); }
 std::string TSVGStyleAttributes::GetAnimationDelay() { return TextOr(atAnimationDelay, "0ms"); }
@@ -263,6 +272,8 @@ double TSVGStyleAttributes::GetFillOpacity() { return ValidNumberOr(atFillOpacit
 double TSVGStyleAttributes::GetStrokeOpacity() { return ValidNumberOr(atStrokeOpacity, FDefStrokeOpacity); }
 double TSVGStyleAttributes::GetFloodOpacity() { return ValidNumberOr(atFloodOpacity, 1); }
 double TSVGStyleAttributes::GetStopOpacity() { return ValidNumberOr(atStopOpacity, 1); }
+TSVGDimension TSVGStyleAttributes::GetStrokeWidth() { return ValidDimensionOr(atStrokeWidth, FDefStrokeWidth); }
+TSVGDimension TSVGStyleAttributes::GetDashOffset() { return ValidDimensionOr(atStrokeDashOffset, TSVGDimension::Zero()); }
 double TSVGStyleAttributes::GetStrokeMiterLimit() { return ValidNumberOr(atStrokeMiterLimit, 4); }
 
 // The remaining getters read a present attribute whatever its validity:
@@ -280,7 +291,6 @@ VEKT_STYLE_GETTER(TSVGColorSpace, GetColorInterpolation, atColorInterpolation, G
 VEKT_STYLE_GETTER(TSVGColorSpace, GetColorInterpolationFilters, atColorInterpolationFilters, GetAsColorSpace,
                   csLinear)
 VEKT_STYLE_GETTER(TSVGDimArray, GetDashArray, atStrokeDashArray, GetAsDimArray, TSVGDimArray())
-VEKT_STYLE_GETTER(TSVGDimension, GetDashOffset, atStrokeDashOffset, GetAsDimension, TSVGDimension::Zero())
 VEKT_STYLE_GETTER(TSVGDirection, GetDirection, atDirection, GetAsDirection, drLtr)
 VEKT_STYLE_GETTER(TSVGDisplay, GetDisplay, atDisplay, GetAsDisplay, dpOther)
 VEKT_STYLE_GETTER(TSVGEnableBackground, GetEnableBackground, atEnableBackground, GetAsEnableBackground,
@@ -302,7 +312,6 @@ VEKT_STYLE_GETTER(TSVGPaint, GetStopColor, atStopColor, GetAsPaint, SVGPaint(SVG
 VEKT_STYLE_GETTER(TSVGPaint, GetStroke, atStroke, GetAsPaint, FDefStroke)
 VEKT_STYLE_GETTER(TSVGStrokeCap, GetStrokeCap, atStrokeLineCap, GetAsStrokeCap, FDefStrokeLineCap)
 VEKT_STYLE_GETTER(TSVGStrokeJoin, GetStrokeJoin, atStrokeLineJoin, GetAsStrokeJoin, FDefStrokeLineJoin)
-VEKT_STYLE_GETTER(TSVGDimension, GetStrokeWidth, atStrokeWidth, GetAsDimension, FDefStrokeWidth)
 VEKT_STYLE_GETTER(TSVGTextAnchor, GetTextAnchor, atTextAnchor, GetAsTextAnchor, taStart)
 VEKT_STYLE_GETTER(TSVGTextDecoration, GetTextDecoration, atTextDecoration, GetAsTextDecoration, tdNone)
 VEKT_STYLE_GETTER(TSVGTransformBox, GetTransformBox, atTransformBox, GetAsTransformBox, tbViewBox)

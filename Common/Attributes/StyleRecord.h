@@ -202,8 +202,9 @@ class TSVGStyleAttributes : public TInterfacedObject, public virtual ISVGStyleAt
   bool HasReference(TSVGAttrType aAttrType) const;
   std::string TextOr(TSVGAttrType aAttrType, const char* aDefault) const;
   TSVGIri IriOf(TSVGAttrType aAttrType) const;
-  // The number of a valid attribute, else aDefault.
+  // The number (length) of a valid attribute, else aDefault.
   double ValidNumberOr(TSVGAttrType aAttrType, double aDefault) const;
+  TSVGDimension ValidDimensionOr(TSVGAttrType aAttrType, const TSVGDimension& aDefault) const;
 
   double FDefOpacity;
   TSVGPaint FDefFill;

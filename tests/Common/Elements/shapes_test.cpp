@@ -320,6 +320,21 @@ TEST_F(ShapesTest, DashesOfARoundedRectStartAfterTheTopLeftCorner) {
   EXPECT_EQ(PixelAt(rc.get(), 56, 24), kNothing);
 }
 
+// A style sheet's stroke width or dash offset that does not parse draws
+// with the default instead of failing the render.
+TEST_F(ShapesTest, UnreadableStrokeLengthsInASheetTakeTheDefaults) {
+  for (const char* value : {"stroke-width:calc(2px + 3px)", "stroke-width:foo", "stroke-dashoffset:foo"}) {
+    SCOPED_TRACE(value);
+    Load(std::string("<style>rect{") + value + "}</style>"
+         "<rect x='16' y='16' width='32' height='32' fill='red' stroke='blue'/>");
+    RefPtr<TSVGContextD2dWic> rc = PaintDocument();
+    // One unit wide on the edge at x = 16: blue covers half of pixel 15
+    // and half of pixel 16, under which the fill shows.
+    EXPECT_EQ(PixelAt(rc.get(), 15, 32) >> 24, 0x80u) << std::hex << PixelAt(rc.get(), 15, 32);
+    EXPECT_EQ(PixelAt(rc.get(), 32, 32), 0xFFFF0000u);
+  }
+}
+
 TEST_F(ShapesTest, PercentageDashesResolveAgainstTheViewport) {
   // In a square viewport the normalised diagonal is its side, so 25% dashes
   // are a quarter of the line; plain numbers and a mix draw the same.
