@@ -1,11 +1,11 @@
 #include "RenderJob.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <exception>
-#include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -63,7 +63,11 @@ bool WritePicture(ISVGRenderContext& aRC, int aWidth, int aHeight, const std::st
       aError);
   out.close();
   if (encoded && !out) aError = std::strerror(errno);
-  return encoded && static_cast<bool>(out);
+  if (encoded && out) return true;
+  // No picture is left behind: a part of one would read as a whole.
+  std::error_code ignored;
+  std::filesystem::remove(aPath, ignored);
+  return false;
 }
 
 // A pixel count for a message; any double, written without conversion to

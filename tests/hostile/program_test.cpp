@@ -106,5 +106,17 @@ TEST(Program, OneSideGivenKeepsTheAspectRatio) {
   }
 }
 
+// A picture that cannot be written fails the run with one line and leaves
+// no file.
+TEST(Program, APictureThatCannotBeWrittenFailsTheRun) {
+  TTempTree tree;
+  const std::string doc = tree.Write("doc.svg", Svg("<rect width=\"10\" height=\"10\"/>"));
+  const std::string drawn = (fs::path(doc).parent_path() / "missing" / "out.png").string();
+  const TRunResult run = RunRender({doc, "-o", drawn});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Stderr.find("cannot write " + drawn), std::string::npos) << run.Stderr;
+  EXPECT_FALSE(fs::exists(drawn));
+}
+
 }  // namespace
 }  // namespace vekt::hostile
