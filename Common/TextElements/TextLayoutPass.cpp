@@ -9,6 +9,7 @@
 #include "Common/Text/TextMeasure.h"
 #include "Common/TextElements/Text.h"
 #include "Common/TextElements/TextChildren.h"
+#include "platform/rtl/Unicode.h"
 
 namespace vekt {
 
@@ -23,10 +24,6 @@ bool IsCollapsing(TSVGWhiteSpace aMode) { return aMode == wsNormal || aMode == w
 bool IsLineBreak(char16_t aChar) { return aChar == u'\n' || aChar == u'\r'; }
 
 bool IsBidiControl(char16_t aChar) { return aChar >= 0x202A && aChar <= 0x202E; }
-
-bool IsHighSurrogate(char16_t aChar) { return aChar >= 0xD800 && aChar <= 0xDBFF; }
-
-bool IsLowSurrogate(char16_t aChar) { return aChar >= 0xDC00 && aChar <= 0xDFFF; }
 
 // Paragraph separators other than line breaks (which white-space handling
 // already turned into spaces): a text is one line, so they show as spaces
@@ -276,8 +273,9 @@ void TSVGTextLayoutPass::SelectGlyphsInLayout() {
         if (!Char(i).FAddressable) continue;
         // The second half of a surrogate pair stays in its pair's chunk
         // even when a position list gives it a value of its own.
-        const bool pairEnd = IsLowSurrogate(Char(i).FInputChar) && !FCharMap.empty() && FCharMap.back() >= 0 &&
-                             IsHighSurrogate(Char(FCharMap.back()).FInputChar);
+        const bool pairEnd = platform::rtl::IsLowSurrogate(Char(i).FInputChar) && !FCharMap.empty() &&
+                             FCharMap.back() >= 0 &&
+                             platform::rtl::IsHighSurrogate(Char(FCharMap.back()).FInputChar);
         if (Char(i).FAnchored && !FCharMap.empty() && !pairEnd) ++info.ID;
         put(LaidOutChar(Char(i).FInputChar), i, element);
       }

@@ -74,14 +74,11 @@ namespace {
 // Em sizes beyond this many pixels are refused, as GDI refuses such fonts.
 constexpr double kMaxEmPixels = 1 << 20;
 
-bool IsHighSurrogate(char16_t aUnit) { return aUnit >= 0xD800 && aUnit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t aUnit) { return aUnit >= 0xDC00 && aUnit <= 0xDFFF; }
-
 // The code point at aIndex and the units it takes.
 char32_t CodePointAt(const uint16_t* aText, int32_t aLength, int32_t aIndex, int32_t& aUnits) {
   const char16_t unit = aText[aIndex];
   aUnits = 1;
-  if (IsHighSurrogate(unit) && aIndex + 1 < aLength && IsLowSurrogate(aText[aIndex + 1])) {
+  if (rtl::IsHighSurrogate(unit) && aIndex + 1 < aLength && rtl::IsLowSurrogate(aText[aIndex + 1])) {
     aUnits = 2;
     return 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{aText[aIndex + 1]} - 0xDC00);
   }
