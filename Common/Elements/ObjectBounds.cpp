@@ -101,15 +101,13 @@ TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
     RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);
     if (filter || mask || clipPath) {
       aRoot->CBBoxSet(CalcBBox(aRoot, {biFill}));
+      // Filters, masks and clip paths lie in the element's reference space.
+      TSVGRenderStateScope reference(aRoot, {rspCTM, rspCBBox});
+      EnterReferenceSpace(aRoot);
       // A filter's output covers its effects region and nothing else: a
       // blur or an offset shows pixels where the element draws none, and
       // drawing beyond the region is cut off.
-      if (filter) {
-        result = TransformRect(filter->CalcEffectsRegion(aRoot), ctm);
-      }
-      // Masks and clip paths lie in the element's reference space.
-      TSVGRenderStateScope reference(aRoot, {rspCTM, rspCBBox});
-      EnterReferenceSpace(aRoot);
+      if (filter) result = TransformRect(filter->CalcEffectsRegion(aRoot), aRoot->GetCTM());
       if (mask) result = SVGRectUnion(result, TransformRect(mask->CalcEffectsRegion(aRoot), aRoot->GetCTM()));
       if (clipPath) {
         const TSVGRect clipBox = clipPath->CalcBBoxScreenIndirect(aRoot, FCurCache.get(), {biFill});

@@ -523,7 +523,9 @@ void TSVGObject::PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, I
     // more (and content far beyond it would only make it too large).
     TSVGRect rect;
     if (aFilter) {
-      rect = aFilter->CalcEffectsRegion(aRoot);
+      TSVGRenderStateScope reference(aRoot, {rspCTM, rspCBBox});
+      EnterReferenceSpace(aRoot);
+      rect = TransformRect(aFilter->CalcEffectsRegion(aRoot), aRoot->GetCTM());
     } else {
       rect = CalcSizeCTMClipped(aRoot);
     }

@@ -194,6 +194,12 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
     RefPtr<ISVGRenderContext> rc = GetCRC();
     TSVGSceneScope scene(rc.get());
     if (scene.Begun()) {
+      // The filter works in the reference space under an identity CTM: its
+      // primitives take the context's matrix as the map to the buffer.
+      TSVGRenderStateScope reference(this, {rspCTM, rspCBBox, rspRCMatrix});
+      enterReferenceSpace();
+      rc->MultiplyMatrix(GetCTM());
+      CTMSetIdentity();
       aFilter->Apply(this, FState.CBBox);
       scene.End();
     }

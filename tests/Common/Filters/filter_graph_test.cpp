@@ -112,6 +112,26 @@ TEST_F(FilterGraphTest, ResultUsedTwiceIsComputedOnce) {
   EXPECT_EQ(rc->Calls("FilterComposite").size(), 1u);
 }
 
+// A filter on a use lies in the use's space moved by its x and y, as the
+// content does: user-space regions and subregions move with the content.
+TEST_F(FilterGraphTest, FilterOnAUseMovesWithItsOffset) {
+  const char* filters[] = {
+      "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+      "<feFlood flood-color='red'/></filter>",
+      "<filter id='f'><feFlood flood-color='red' x='0' y='0' width='10' height='10'/></filter>",
+      "<filter id='f'><feFlood flood-color='red' x='0' y='0' width='10' height='10'/></filter>",
+  };
+  const char* transforms[] = {"", "", " transform='translate(-10 -10) scale(1.25)'"};
+  for (size_t i = 0; i < std::size(filters); ++i) {
+    SCOPED_TRACE(i);
+    Load(std::string(filters[i]) + "<defs><rect id='r' width='10' height='10' fill='blue'/></defs>"
+         "<use href='#r' x='30' y='30' filter='url(#f)'" + transforms[i] + "/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 36, 36), TPixel{255, 255, 0, 0}));
+    EXPECT_EQ(PixelAt(rc.get(), 5, 5).A, 0);
+  }
+}
+
 TEST_F(FilterGraphTest, PrimitiveUnitsAndDeviceScaleShapeSubregions) {
   // Twice the device scale; objectBoundingBox units measure the 20 by 20
   // box at (5, 5).
