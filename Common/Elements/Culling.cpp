@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/ElementCore.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Render/DrawableGeometry.h"
+#include "platform/rtl/Flattening.h"
 
 namespace vekt {
 
@@ -34,6 +36,173 @@ double Margin(const TSVGRect& aBounds, const TSVGMatrix& aDevice) {
 
 // The most points of a path copied to check its edges.
 constexpr uint32_t kMaxCopiedEdges = 65536;
+
+// Flattening a path to cut it: the tolerance in pixels, the most chords
+// given to one piece of a curve at once (a longer one is split first, so
+// that the parts far outside cost nothing), how often a curve is split at
+// the most, and the most points of a whole cut path.
+constexpr double kCutTolerance = 0.05;
+constexpr int kMaxCutChords = 64;
+constexpr int kMaxCutDepth = 128;
+constexpr size_t kMaxCutPoints = size_t{1} << 20;
+
+using TDevicePolyline = std::vector<TSVGPoint>;
+
+bool HullMisses(const TSVGPoint (&aP)[4], const TSVGRect& aArea) {
+  const auto [minX, maxX] = std::minmax({aP[0].X, aP[1].X, aP[2].X, aP[3].X});
+  const auto [minY, maxY] = std::minmax({aP[0].Y, aP[1].Y, aP[2].Y, aP[3].Y});
+  return maxX < aArea.Left || minX > aArea.Right || maxY < aArea.Top || minY > aArea.Bottom;
+}
+
+// Appends the cubic aP (device points) to aOut without its start. A piece
+// whose control polygon misses aArea becomes its chord, which lies within
+// that polygon and so also misses it: within aArea the outline and what
+// it encloses stay as they are.
+void FlattenCut(const TSVGPoint (&aP)[4], const TSVGRect& aArea, int aDepth, TDevicePolyline& aOut) {
+  if (aOut.size() > kMaxCutPoints) return;
+  if (aDepth >= kMaxCutDepth || HullMisses(aP, aArea)) {
+    aOut.push_back(aP[3]);
+    return;
+  }
+  const platform::rtl::TFlatPoint f[4] = {{aP[0].X, aP[0].Y}, {aP[1].X, aP[1].Y}, {aP[2].X, aP[2].Y}, {aP[3].X, aP[3].Y}};
+  const int chords = platform::rtl::CubicChordCount(f[0], f[1], f[2], f[3], kCutTolerance);
+  if (chords <= kMaxCutChords) {
+    platform::rtl::FlattenCubic(f[0], f[1], f[2], f[3], chords,
+                                [&](const platform::rtl::TFlatPoint& aQ) { aOut.push_back({aQ.X, aQ.Y}); });
+    return;
+  }
+  const auto mid = [](const TSVGPoint& aA, const TSVGPoint& aB) { return TSVGPoint{(aA.X + aB.X) / 2, (aA.Y + aB.Y) / 2}; };
+  const TSVGPoint a = mid(aP[0], aP[1]), b = mid(aP[1], aP[2]), c = mid(aP[2], aP[3]);
+  const TSVGPoint ab = mid(a, b), bc = mid(b, c), m = mid(ab, bc);
+  FlattenCut({aP[0], a, ab, m}, aArea, aDepth + 1, aOut);
+  FlattenCut({m, bc, c, aP[3]}, aArea, aDepth + 1, aOut);
+}
+
+struct TDeviceSubpath {
+  TDevicePolyline Points;
+  bool Closed = false;
+};
+
+// The subpaths of aPath on the device, curves flattened; false when they
+// hold too many points or a path cannot be read.
+bool DeviceSubpaths(ISVGPathDataList& aPath, const TSVGMatrix& aDevice, const TSVGRect& aArea,
+                    std::vector<TDeviceSubpath>& aOut) {
+  size_t total = 0;
+  for (int i = 0; i < aPath.GetCount(); ++i) {
+    RefPtr<ISVGPathData> path = aPath.GetItem(i);
+    if (!path || path->IsEmpty()) continue;
+    RefPtr<ISVGPathDataIterator> points = path->CreateIterator();
+    if (!points) return false;
+    points->Rewind();
+    TSVGPoint start, current;
+    bool open = false;
+    std::vector<TSVGPoint> curve;
+    const auto finish = [&] {
+      if (open) total += aOut.back().Points.size();
+      open = false;
+    };
+    const auto begin = [&](const TSVGPoint& aAt) {
+      finish();
+      aOut.push_back({{aAt}, false});
+      open = true;
+    };
+    for (TSVGPathPoint point; points->NextPoint(point);) {
+      if (total > kMaxCutPoints) return false;
+      const TSVGPoint at = TransformPoint(point.Point.X, point.Point.Y, aDevice);
+      switch (point.Kind) {
+        case ppMoveTo:
+          begin(at);
+          start = current = at;
+          break;
+        case ppClose:
+          if (open) aOut.back().Closed = true;
+          finish();
+          current = start;
+          break;
+        case ppLineTo:
+        case ppCurveTo:
+          // A segment straight after a close starts where the closed
+          // subpath did.
+          if (!open) begin(current);
+          if (point.Kind == ppLineTo) {
+            aOut.back().Points.push_back(at);
+            current = at;
+            break;
+          }
+          curve.push_back(at);
+          if (curve.size() < 3) break;
+          FlattenCut({current, curve[0], curve[1], curve[2]}, aArea, 0, aOut.back().Points);
+          current = curve[2];
+          curve.clear();
+          break;
+      }
+    }
+    finish();
+  }
+  return total <= kMaxCutPoints;
+}
+
+// The signed distance of aP inside edge aEdge of aArea (left, right, top,
+// bottom), positive within.
+double Inside(const TSVGRect& aArea, int aEdge, const TSVGPoint& aP) {
+  switch (aEdge) {
+    case 0: return aP.X - aArea.Left;
+    case 1: return aArea.Right - aP.X;
+    case 2: return aP.Y - aArea.Top;
+    default: return aArea.Bottom - aP.Y;
+  }
+}
+
+// Where the segment from aA to aB crosses the line of edge aEdge, measured
+// from the end nearer that line: an end far beyond single precision would
+// otherwise swamp the crossing's place in rounding.
+TSVGPoint Crossing(const TSVGRect& aArea, int aEdge, TSVGPoint aA, TSVGPoint aB) {
+  if (std::fabs(Inside(aArea, aEdge, aB)) < std::fabs(Inside(aArea, aEdge, aA))) std::swap(aA, aB);
+  if (aEdge < 2) {
+    const double x = aEdge == 0 ? aArea.Left : aArea.Right;
+    return {x, aA.Y + (x - aA.X) * ((aB.Y - aA.Y) / (aB.X - aA.X))};
+  }
+  const double y = aEdge == 2 ? aArea.Top : aArea.Bottom;
+  return {aA.X + (y - aA.Y) * ((aB.X - aA.X) / (aB.Y - aA.Y)), y};
+}
+
+// The polygon aPolygon cut to the rectangle aArea, one edge at a time.
+TDevicePolyline CutPolygon(TDevicePolyline aPolygon, const TSVGRect& aArea) {
+  for (int edge = 0; edge < 4 && !aPolygon.empty(); ++edge) {
+    TDevicePolyline cut;
+    TSVGPoint previous = aPolygon.back();
+    bool previousIn = Inside(aArea, edge, previous) >= 0;
+    for (const TSVGPoint& p : aPolygon) {
+      const bool in = Inside(aArea, edge, p) >= 0;
+      if (in != previousIn) cut.push_back(Crossing(aArea, edge, previous, p));
+      if (in) cut.push_back(p);
+      previous = p;
+      previousIn = in;
+    }
+    aPolygon = std::move(cut);
+  }
+  return aPolygon;
+}
+
+// The part of the segment from aFrom to aTo within aArea: false when none
+// is; aCutFrom and aCutTo tell which ends were moved.
+bool CutToArea(TSVGPoint& aFrom, TSVGPoint& aTo, const TSVGRect& aArea, bool& aCutFrom, bool& aCutTo) {
+  aCutFrom = aCutTo = false;
+  for (int edge = 0; edge < 4; ++edge) {
+    const bool fromIn = Inside(aArea, edge, aFrom) >= 0, toIn = Inside(aArea, edge, aTo) >= 0;
+    if (!fromIn && !toIn) return false;
+    if (fromIn && toIn) continue;
+    const TSVGPoint cross = Crossing(aArea, edge, aFrom, aTo);
+    if (!fromIn) {
+      aFrom = cross;
+      aCutFrom = true;
+    } else {
+      aTo = cross;
+      aCutTo = true;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -179,6 +348,78 @@ bool TSVGCullTest::CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, boo
   return true;
 }
 
+bool TSVGCullTest::CutPath(ISVGPathDataList& aPath, double aReach, ISVGPathDataSink& aFill,
+                           ISVGPathDataSink& aStroke, bool& aEmpty) const {
+  aEmpty = false;
+  if (!FActive || FDevice.Determinant() == 0) return false;
+  const TSVGRect area = CutArea(aReach);
+  std::vector<TDeviceSubpath> subpaths;
+  if (!DeviceSubpaths(aPath, FDevice, area, subpaths)) return false;
+  const TSVGMatrix inverse = FDevice.Inverse();
+  const auto user = [&](const TSVGPoint& aP) { return TransformPoint(aP.X, aP.Y, inverse); };
+  bool empty = true;
+  aFill.BeginFigure();
+  aStroke.BeginFigure();
+  for (const TDeviceSubpath& subpath : subpaths) {
+    const TDevicePolyline& points = subpath.Points;
+    // A fill closes every subpath.
+    if (points.size() >= 3) {
+      const TDevicePolyline polygon = CutPolygon(points, area);
+      if (polygon.size() >= 3) {
+        aFill.MoveTo(user(polygon[0]));
+        for (size_t i = 1; i < polygon.size(); ++i) aFill.LineTo(user(polygon[i]));
+        aFill.ClosePath(true);
+        empty = false;
+      }
+    }
+    // The stroke: each segment cut on its own. A run broken by a cut
+    // starts and ends outside the area, where its caps do not show; a
+    // closed subpath is walked from the first break, so that no run ends
+    // at a corner within the area.
+    const size_t n = points.size();
+    if (n < 2) continue;
+    const size_t segments = subpath.Closed ? n : n - 1;
+    struct TPiece {
+      TSVGPoint From, To;
+      bool Shown, CutFrom, CutTo;
+    };
+    std::vector<TPiece> pieces(segments);
+    size_t firstBreak = segments;
+    for (size_t i = 0; i < segments; ++i) {
+      TPiece& piece = pieces[i];
+      piece.From = points[i];
+      piece.To = points[(i + 1) % n];
+      piece.Shown = CutToArea(piece.From, piece.To, area, piece.CutFrom, piece.CutTo);
+      if (firstBreak == segments && (!piece.Shown || piece.CutTo)) firstBreak = i;
+    }
+    if (firstBreak == segments) {
+      // Nothing of this subpath was cut.
+      aStroke.MoveTo(user(points[0]));
+      for (size_t i = 1; i < n; ++i) aStroke.LineTo(user(points[i]));
+      if (subpath.Closed) aStroke.ClosePath(true);
+      empty = false;
+      continue;
+    }
+    const size_t first = subpath.Closed ? firstBreak + 1 : 0;
+    bool running = false;
+    for (size_t k = 0; k < segments; ++k) {
+      const TPiece& piece = pieces[(first + k) % segments];
+      if (!piece.Shown) {
+        running = false;
+        continue;
+      }
+      if (!running || piece.CutFrom) aStroke.MoveTo(user(piece.From));
+      aStroke.LineTo(user(piece.To));
+      running = !piece.CutTo;
+      empty = false;
+    }
+  }
+  aFill.EndFigure();
+  aStroke.EndFigure();
+  aEmpty = empty;
+  return true;
+}
+
 double StrokeReach(ISVGRoot* aRoot) {
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   if (!csa->GetStroke().IsPainted()) return 0;
@@ -257,6 +498,39 @@ bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVG
       },
       [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
         return cuttable && aTest.CutSegment(aP0, aP1, aReach, aEmpty);
+      });
+}
+
+bool PathLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack,
+                 const RefPtr<ISVGPathDataList>& aPath, RefPtr<ISVGPathDataList>& aFill,
+                 RefPtr<ISVGPathDataList>& aStroke) {
+  aFill = aPath;
+  aStroke = aPath;
+  if (!aPath) return true;
+  const bool cuttable = !DashedStroke(aRoot);
+  const auto fits = [&](const TSVGCullTest& aTest, double aReach, ISVGPathDataList& aList, const TSVGRect& aOf) {
+    return aTest.InDeviceRange(aOf, aReach) && aTest.PathEdgesFit(aList, aOf);
+  };
+  return LeftOut(
+      aRoot, aElement, aBounds, aSlack,
+      [&](const TSVGCullTest& aTest, double aReach) {
+        if (aFill == aPath) return fits(aTest, aReach, *aPath, aBounds);
+        return fits(aTest, aReach, *aFill, aFill->GetBounds()) && fits(aTest, aReach, *aStroke, aStroke->GetBounds());
+      },
+      [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
+        // Geometry past single precision is refused as elsewhere.
+        if (!cuttable || !Drawable(aBounds)) return false;
+        RefPtr<ISVGPathDataList> fill = aPath->CreatePathDataList(), stroke = aPath->CreatePathDataList();
+        if (!fill || !stroke) return false;
+        RefPtr<ISVGPathData> fillPath = fill->CreatePathData(), strokePath = stroke->CreatePathData();
+        auto* fillSink = dynamic_cast<ISVGPathDataSink*>(fillPath.get());
+        auto* strokeSink = dynamic_cast<ISVGPathDataSink*>(strokePath.get());
+        if (!fillSink || !strokeSink || !aTest.CutPath(*aPath, aReach, *fillSink, *strokeSink, aEmpty)) return false;
+        fill->Add(fillPath.get());
+        stroke->Add(strokePath.get());
+        aFill = fill;
+        aStroke = stroke;
+        return true;
       });
 }
 

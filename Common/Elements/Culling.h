@@ -64,6 +64,14 @@ class TSVGCullTest {
   // cut that leaves nothing sets aEmpty.
   bool CutRect(TSVGRect& aRect, double aReach, bool& aEmpty) const;
   bool CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, bool& aEmpty) const;
+  // The same for a path: aFill receives its subpaths flattened on the
+  // device and each cut to the area as a closed polygon (which keeps the
+  // winding of every point within the area, so the fill there is
+  // unchanged), aStroke the parts of its segments within the area, each
+  // unbroken run of them as one subpath. False also when the path holds
+  // more points than are worth flattening.
+  bool CutPath(ISVGPathDataList& aPath, double aReach, ISVGPathDataSink& aFill, ISVGPathDataSink& aStroke,
+               bool& aEmpty) const;
 
  private:
   // The clip on the device grown by aReach user units and a margin.
@@ -95,6 +103,14 @@ bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBound
 // when their stroke is not dashed (the dashes would move).
 bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect, bool aCuttable);
 bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVGPoint& aP1);
+// The same for the outline aPath of a path, polyline or polygon within
+// aBounds (aSlack as for ShapeLeftOut): past the device range, and without
+// dashes, aFill and aStroke are set to stand-ins cut to the part that can
+// show, to be filled and stroked instead of aPath; otherwise both stay
+// aPath.
+bool PathLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack,
+                 const RefPtr<ISVGPathDataList>& aPath, RefPtr<ISVGPathDataList>& aFill,
+                 RefPtr<ISVGPathDataList>& aStroke);
 
 // One line through aElement's document: its name, its id when it has
 // one, and aWhat.

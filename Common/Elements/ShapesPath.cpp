@@ -492,11 +492,14 @@ void TSVGPathShape::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   if (RectIsUndefined(bounds)) return;
   // The bounds come from the outline flattened into chords, which cut
   // inside its curves by a little.
-  if (ShapeLeftOut(aRoot, this, bounds, kFlatteningSlack + 1e-4 * std::max(bounds.GetWidth(), bounds.GetHeight()),
-                   list.get()))
+  // Past the device range the outline may be drawn through stand-ins cut
+  // to the part that shows; paint servers still see the whole bounds.
+  RefPtr<ISVGPathDataList> fill, stroke;
+  if (PathLeftOut(aRoot, this, bounds, kFlatteningSlack + 1e-4 * std::max(bounds.GetWidth(), bounds.GetHeight()),
+                  list, fill, stroke))
     return;
-  aRoot->PaintServerFill(this, bounds, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
-  aRoot->PaintServerStroke(this, bounds, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
+  aRoot->PaintServerFill(this, bounds, [fill](ISVGRenderContext* aRC) { aRC->FillPath(fill.get()); });
+  aRoot->PaintServerStroke(this, bounds, [stroke](ISVGRenderContext* aRC) { aRC->DrawPath(stroke.get()); });
 }
 
 void TSVGPathShape::PaintFill(ISVGRenderContext* aRenderContext) {

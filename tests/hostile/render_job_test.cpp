@@ -91,8 +91,8 @@ const TGeometryCase kRefused[] = {
     {"huge circle", "<circle cx=\"5\" cy=\"5\" r=\"1e20\" fill=\"red\"/>", "circle: coordinates"},
     {"huge stroke", "<rect width=\"10\" height=\"10\" fill=\"none\" stroke=\"red\" stroke-width=\"1e30\"/>",
      "rect: coordinates"},
-    {"huge path", "<path d=\"M0 0 L1e7 10 L10 10z\" fill=\"red\"/>", "path: coordinates"},
-    {"slanted path edge", "<path d=\"M-1e5 -1e5 L1e5 1e5 L1e5 -1e5z\" fill=\"red\"/>", "path: coordinates"},
+    {"huge dashed path", "<path d=\"M0 0 L1e7 10 L10 10z\" fill=\"red\" stroke=\"red\" stroke-dasharray=\"2\"/>",
+     "path: coordinates"},
     {"huge round rect", "<rect x=\"-1e7\" width=\"2e7\" height=\"10\" rx=\"1\" fill=\"red\"/>", "rect: coordinates"},
     {"huge dashed line", "<line x1=\"-1e7\" y1=\"9\" x2=\"1e7\" y2=\"9\" stroke=\"red\" stroke-dasharray=\"2\"/>",
      "line: coordinates"},
@@ -160,6 +160,18 @@ TEST(RefusedGeometry, LargeRectanglesAndLinesAreCutToWhatShows) {
     EXPECT_EQ((std::vector<int>{pixel.B, pixel.G, pixel.R}), (std::vector<int>{p.B, p.G, p.R}))
         << p.X << "," << p.Y;
   }
+}
+
+// Paths past the range the back end draws in, or with a slanted edge far
+// longer than the picture, are drawn as their part that can show too.
+TEST(RefusedGeometry, LargePathsAreCutToWhatShows) {
+  const TRendered result = RenderDocument(
+      "<path d=\"M0 0 L1e7 10 L10 10z\" fill=\"#0000ff\"/>"
+      "<path d=\"M-1e5 -1e5 L1e5 1e5 L-1e5 1e5z\" fill=\"#00ff00\"/>");
+  ASSERT_TRUE(result.RC) << result.Message;
+  EXPECT_EQ(CountContaining(result.Log, "out of range"), 0u);
+  EXPECT_EQ(PixelAt(result.RC.get(), 8, 2).B, 255);
+  EXPECT_EQ(PixelAt(result.RC.get(), 1, 8).G, 255);
 }
 
 // A tile whose origin overflows on the device: no tile is stamped there

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -206,6 +208,58 @@ TEST(CullingMarkers, InstancesOutsideThePictureAreSkipped) {
   EXPECT_GT(AlphaAt(culled.get(), 10, 10), 0);
   EXPECT_GT(AlphaAt(culled.get(), 60, 10), 0);
 }
+
+// A path reaching far past the range the back end draws in is drawn
+// through its part near the picture: the picture is that of a path of
+// ordinary size with the same outline there (it used to be left out).
+struct THugePathCase {
+  const char* Name;
+  std::string Huge;
+  std::string Small;
+};
+
+void PrintTo(const THugePathCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+const THugePathCase kHugePathCases[] = {
+    // The corners at (20 20) and (40 60) keep their miter joins, the first
+    // one where the closed subpath starts and ends.
+    {"FarVertex", "<path d='M20 20L1e8 20L40 60Z' fill='green' stroke='blue' stroke-width='4'/>",
+     "<path d='M20 20L200 20L200 60L40 60Z' fill='green' stroke='blue' stroke-width='4'/>"},
+    {"OpenStrokeThroughTheCorner",
+     "<path d='M-1e8 -1e8L32 50L1e8 -1e8' fill='none' stroke='black' stroke-width='6' stroke-linejoin='round'/>",
+     "<path d='M-100 -82L32 50L164 -82' fill='none' stroke='black' stroke-width='6' stroke-linejoin='round'/>"},
+    // A circle of radius 1e7 whose top lies at y 32: flat across the
+    // picture.
+    {"HugeArc",
+     "<path d='M-9999900 10000032A1e7 1e7 0 0 1 10000100 10000032A1e7 1e7 0 0 1 -9999900 10000032Z' fill='green' "
+     "stroke='blue' stroke-width='4'/>",
+     "<path d='M-10 32H74V100H-10Z' fill='green' stroke='blue' stroke-width='4'/>"},
+    {"EvenOddHole", "<path d='M-1e8 -1e8H1e8V1e8H-1e8ZM20 20h20v20h-20Z' fill-rule='evenodd'/>",
+     "<path d='M-10 -10H74V74H-10ZM20 20h20v20h-20Z' fill-rule='evenodd'/>"},
+    {"Polygon", "<polygon points='10,10 3e7,10 3e7,50 10,50' fill='green'/>",
+     "<polygon points='10,10 80,10 80,50 10,50' fill='green'/>"},
+};
+
+class CullingHugePaths : public ::testing::TestWithParam<THugePathCase> {};
+
+TEST_P(CullingHugePaths, DrawTheirPartNearThePicture) {
+  const THugePathCase& test = GetParam();
+  RefPtr<TCountingContext> huge = Render(test.Huge, true);
+  RefPtr<TCountingContext> small = Render(test.Small, true);
+  TSVGMapGuard left(huge.get()), right(small.get());
+  ASSERT_TRUE(left.Map(maRead) && right.Map(maRead));
+  int worst = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int i = 0; i < kSize * 4; ++i) {
+      const int a = left->GetData()[y * left->GetStride() + i], b = right->GetData()[y * right->GetStride() + i];
+      worst = std::max(worst, std::abs(a - b));
+    }
+  }
+  EXPECT_LE(worst, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CullingHugePaths, ::testing::ValuesIn(kHugePathCases),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }  // namespace
 }  // namespace vekt::test
