@@ -478,7 +478,9 @@ void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
     const double p = FHorizontal ? info.FX : info.FY;
     low = std::min({low, p, p + info.FAdvance});
     high = std::max({high, p, p + info.FAdvance});
-    ++n;
+    // The gaps open between typographic characters: a mark or the rest of
+    // a ligature goes with the character it continues.
+    if (!info.FMiddle) ++n;
   }
   // A length given for text of several chunks has no single run to fit.
   if (n == 0 || chunks > 1) return;
@@ -489,21 +491,37 @@ void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
   const double scale = width != 0 ? aEntry.TextLength / width : 1;
   // The gaps open in visual order, so right-to-left text spreads the same
   // way as left-to-right text.
-  double offset = 0;
-  for (int32_t i = 0; i < FCount; ++i) {
-    const int32_t c = FCache.GetBidiReorder(i);
-    if (c < aEntry.First || c >= end || !Char(c).FAddressable) continue;
-    TCharInfo& info = Char(c);
-    double& p = FHorizontal ? info.FX : info.FY;
-    if (aEntry.LengthAdjust == laSpacingAndGlyphs) {
-      // Glyphs and the space between them stretch alike; a glyph stretches
-      // along its own advance, which vertical text turns down the page.
+  if (aEntry.LengthAdjust == laSpacingAndGlyphs) {
+    // Glyphs and the space between them stretch alike; a glyph stretches
+    // along its own advance, which vertical text turns down the page.
+    for (int32_t c = aEntry.First; c < end; ++c) {
+      TCharInfo& info = Char(c);
+      if (!info.FAddressable) continue;
+      double& p = FHorizontal ? info.FX : info.FY;
       p = low + (p - low) * scale;
       info.FXAdjust = scale;
-      continue;
     }
-    p += offset;
-    if (!info.FMiddle) offset += delta;
+  } else {
+    // A gap opens before each typographic character but the first, in
+    // visual order; the characters that continue one (its marks, the rest
+    // of a ligature) move with it, wherever the bidi order puts them.
+    std::vector<double> offsets(static_cast<size_t>(end - aEntry.First), 0);
+    double offset = 0;
+    bool first = true;
+    for (int32_t i = 0; i < FCount; ++i) {
+      const int32_t c = FCache.GetBidiReorder(i);
+      if (c < aEntry.First || c >= end || !Char(c).FAddressable || Char(c).FMiddle) continue;
+      if (!first) offset += delta;
+      first = false;
+      offsets[static_cast<size_t>(c - aEntry.First)] = offset;
+    }
+    double started = 0;
+    for (int32_t c = aEntry.First; c < end; ++c) {
+      TCharInfo& info = Char(c);
+      if (!info.FAddressable) continue;
+      if (!info.FMiddle) started = offsets[static_cast<size_t>(c - aEntry.First)];
+      (FHorizontal ? info.FX : info.FY) += started;
+    }
   }
   // The text after the element goes on from its new end instead of running
   // into it (or leaving a gap where it shrank); an absolute position further

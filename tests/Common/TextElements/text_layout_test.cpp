@@ -130,6 +130,10 @@ TEST_F(TextTest, TextLengthSpacesOrStretches) {
       {"a<tspan textLength='20'>bb</tspan>c", {0, 10, 10, 30}},
       {"a<tspan textLength='60'>b</tspan>c", {0, 10, 30}},
       {"a<tspan textLength='60'>bb</tspan><tspan x='100'>c</tspan>a", {0, 10, 50, 100, 130}},
+      // The gaps are those between typographic characters: the i that
+      // continues the fi ligature stays with it, and a still ends at 65.
+      {"<tspan textLength='65'>fia</tspan>", {0, 15, 55}},
+      {"<tspan textLength='65'>afi</tspan>", {0, 50, 65}},
   };
   for (const auto& c : cases) {
     Load(std::string("<text id='t' x='0' y='50'>") + c.Body + "</text>");
