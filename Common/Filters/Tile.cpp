@@ -48,8 +48,18 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   if (!scene.Begun()) return true;
   rc->Clear(0);
   RefPtr<ISVGBuffer> source = SVGBufferInFormat(in.get(), out->GetColorSpace(), out->GetPremultiplied());
-  const TSVGRect sourceRect = source->GetSrceRect();
-  const TSVGRect inRect = SVGRectInBuffer(in.get(), out.get());
+  // A subregion that is not a whole number of pixels wide leaves its
+  // buffer a pixel wider than the period: only one period of it is copied,
+  // or neighbouring copies would overlap in that pixel and a translucent
+  // input would show a darker seam along every tile border.
+  TSVGRect sourceRect = source->GetSrceRect();
+  TSVGRect inRect = SVGRectInBuffer(in.get(), out.get());
+  const double cutX = std::max(0.0, sourceRect.GetWidth() - periodX);
+  const double cutY = std::max(0.0, sourceRect.GetHeight() - periodY);
+  sourceRect.Right -= cutX;
+  sourceRect.Bottom -= cutY;
+  inRect.Right -= cutX;
+  inRect.Bottom -= cutY;
   for (double j = firstJ; j < endJ; ++j) {
     for (double i = firstI; i < endI; ++i) {
       TSVGRect dest = inRect;

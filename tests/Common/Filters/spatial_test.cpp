@@ -241,6 +241,19 @@ TEST_F(SpatialTest, TileStampsTheInputRegionOverTheSubregion) {
   }
 }
 
+// A region a fraction of a pixel wider than a whole number of pixels:
+// half-opaque copies meet without overlapping, so the alpha stays even.
+TEST_F(SpatialTest, TileOfAFractionalRegionHasNoSeams) {
+  Load("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='64' height='64'>"
+       "<feOffset x='20.5' y='20.3' width='7.2' height='9.7'/><feTile/></filter>"
+       "<rect width='64' height='64' fill='blue' fill-opacity='0.5' filter='url(#f)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  for (int y : {5, 31}) {
+    for (int x = 0; x < kSize; ++x) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, y), TPixel{128, 0, 0, 255})) << x;
+  }
+  for (int y = 0; y < kSize; ++y) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 13, y), TPixel{128, 0, 0, 255})) << y;
+}
+
 TEST_F(SpatialTest, TileRefusesMoreCopiesThanItsLimitWithOneLogLine) {
   // A region of a thousandth of a unit over a 64 by 64 subregion.
   Load("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='64' height='64'>"
