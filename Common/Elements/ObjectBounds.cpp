@@ -100,7 +100,7 @@ TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
     RefPtr<ISVGMask> mask = GetMask(aRoot);
     RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);
     if (filter || mask || clipPath) {
-      aRoot->CBBoxSet(CalcBBox(aRoot, {biFill}));
+      EnterOwnBounds(aRoot);
       // Filters, masks and clip paths lie in the element's reference space.
       TSVGRenderStateScope reference(aRoot, {rspCTM, rspCBBox});
       EnterReferenceSpace(aRoot);

@@ -277,6 +277,13 @@ void TSVGObject::PaintClipped(ISVGRoot* aRoot, bool aBuffered) {
   PaintBuffer(aRoot, aBuffered);
 }
 
+void TSVGObject::EnterOwnBounds(ISVGRoot* aRoot) {
+  // A clip path's own clip path is sized by the object being clipped, as the
+  // clip path's content is, not by the box of that content.
+  if (GetElementType() == elClippath && !RectIsUndefined(aRoot->GetCBBox())) return;
+  aRoot->CBBoxSet(CalcBBox(aRoot, {biFill}));
+}
+
 void TSVGObject::EnterReferenceSpace(ISVGRoot* aRoot) {
   const TSVGMatrix reference = ReferenceMatrix(aRoot);
   if (reference.IsIdentity()) return;
@@ -383,7 +390,7 @@ void TSVGObject::BufferApply(ISVGRoot* aRoot) {
 
 void TSVGObject::PaintBufferIntermediateAndApply(ISVGRoot* aRoot) {
   TSVGRenderStateScope state(aRoot, {rspCBBox, rspGroupBuffers});
-  aRoot->CBBoxSet(CalcBBox(aRoot, {biFill}));
+  EnterOwnBounds(aRoot);
 
   RefPtr<ISVGFilter> filter = GetFilter(aRoot);
   RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);

@@ -224,6 +224,9 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   // Multiplies that matrix into the root's and brings the current bounding
   // box into its space; the caller's scope restores both (rspCTM, rspCBBox).
   void EnterReferenceSpace(ISVGRoot* aRoot);
+  // Makes the element's box the current bounding box for its own filter,
+  // clip path and mask; the caller's scope restores it (rspCBBox).
+  void EnterOwnBounds(ISVGRoot* aRoot);
   // Direct painting, a temporary buffer or the persistent buffer.
   void PaintBuffer(ISVGRoot* aRoot, bool aBuffered);
   void PaintBufferPersistent(ISVGRoot* aRoot);

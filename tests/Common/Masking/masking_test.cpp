@@ -131,6 +131,11 @@ TEST_F(MaskingTest, ClipPathUnitsAndTransformPlaceTheContent) {
        {{25, 30}, {45, 30}}},
       {"<clipPath id='c' transform='translate(30 0)'><rect width='10' height='64'/></clipPath>",
        {{35, 30}, {25, 30}}},
+      // The clip path's own clip path is sized by the clipped rectangle
+      // (20 to 60), not by the clip path's content (0 to 64).
+      {"<clipPath id='c2' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
+       "<clipPath id='c' clip-path='url(#c2)'><rect width='64' height='64'/></clipPath>",
+       {{35, 30}, {45, 30}}},
       // A filter on clip content has no effect (an offset would move it).
       {"<filter id='f'><feOffset dx='20'/></filter>"
        "<clipPath id='c'><rect width='30' height='64' filter='url(#f)'/></clipPath>",
