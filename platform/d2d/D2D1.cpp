@@ -862,10 +862,12 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     Paint(aBrush, true, CAIRO_FILL_RULE_WINDING);
   }
 
-  // cairo draws no square cap on an open subpath of zero length, where a
-  // square one stroke width wide belongs, turned along the x axis of the
-  // path's space. Such a subpath is given a tiny step along that axis (a
-  // fiftieth of a device pixel), whose caps make the square.
+  // cairo draws no square cap on a subpath of zero length, where a square
+  // one stroke width wide belongs, turned along the x axis of the path's
+  // space: an open one whose segments all stay on its start, or a move
+  // followed only by a close (which draws round caps as a dot). Such a
+  // subpath is given a tiny step along that axis (a fiftieth of a device
+  // pixel), whose caps make the square; a lone close becomes that step.
   void SquareCapsOnPoints() {
     cairo_path_t* path = cairo_copy_path(FCairo);
     if (!path || path->status != CAIRO_STATUS_SUCCESS) {
@@ -878,30 +880,41 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     const double step = unit > 0 ? 0.02 / unit : 0;
     // Each subpath runs from its move to the next move.
     bool changed = false;
-    std::vector<cairo_path_data_t> data(path->data, path->data + path->num_data);
-    for (int i = 0; i < path->num_data && step > 0;) {
-      if (data[i].header.type != CAIRO_PATH_MOVE_TO) {
-        i += data[i].header.length;
+    const cairo_path_data_t* in = path->data;
+    std::vector<cairo_path_data_t> data;
+    data.reserve(path->num_data + 8);
+    for (int i = 0; i < path->num_data;) {
+      if (in[i].header.type != CAIRO_PATH_MOVE_TO || step <= 0) {
+        data.insert(data.end(), in + i, in + i + in[i].header.length);
+        i += in[i].header.length;
         continue;
       }
-      const double x = data[i + 1].point.x, y = data[i + 1].point.y;
-      int j = i + data[i].header.length;
+      const double x = in[i + 1].point.x, y = in[i + 1].point.y;
+      int j = i + in[i].header.length;
       bool point = true, closed = false, drawn = false;
-      for (; j < path->num_data && data[j].header.type != CAIRO_PATH_MOVE_TO; j += data[j].header.length) {
-        if (data[j].header.type == CAIRO_PATH_CLOSE_PATH) {
+      for (; j < path->num_data && in[j].header.type != CAIRO_PATH_MOVE_TO; j += in[j].header.length) {
+        if (in[j].header.type == CAIRO_PATH_CLOSE_PATH) {
           closed = true;
           continue;
         }
         drawn = true;
-        for (int k = 1; k < data[j].header.length; ++k)
-          point = point && data[j + k].point.x == x && data[j + k].point.y == y;
+        for (int k = 1; k < in[j].header.length; ++k)
+          point = point && in[j + k].point.x == x && in[j + k].point.y == y;
       }
+      const size_t start = data.size();
+      data.insert(data.end(), in + i, in + j);
       if (point && drawn && !closed) {
         // The subpath's last segment ends a step further along x.
-        int lastEnd = i + data[i].header.length;
-        for (int k = lastEnd; k < j; k += data[k].header.length)
-          if (data[k].header.type != CAIRO_PATH_CLOSE_PATH) lastEnd = k + data[k].header.length;
-        data[lastEnd - 1].point.x += step;
+        data.back().point.x += step;
+        changed = true;
+      } else if (!drawn && closed) {
+        data.resize(start + in[i].header.length);
+        cairo_path_data_t line[2];
+        line[0].header.type = CAIRO_PATH_LINE_TO;
+        line[0].header.length = 2;
+        line[1].point.x = x + step;
+        line[1].point.y = y;
+        data.insert(data.end(), line, line + 2);
         changed = true;
       }
       i = j;
@@ -909,6 +922,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     if (changed) {
       cairo_path_t copy = *path;
       copy.data = data.data();
+      copy.num_data = static_cast<int>(data.size());
       cairo_new_path(FCairo);
       cairo_append_path(FCairo, &copy);
     }

@@ -77,6 +77,27 @@ TEST(D2dContext, StrokeStyleDashes) {
   rc->EndScene();
 }
 
+// A subpath of zero length stroked with square caps draws a square one
+// stroke width wide, whether it is open or a move followed by a close.
+TEST(D2dContext, ZeroLengthSubpathsTakeSquareCaps) {
+  for (const char* d : {"M16 32 L16 32 M48 32 h0", "M16 32 Z M48 32 z", "M16 32 z M48 32 L48 32"}) {
+    SCOPED_TRACE(d);
+    auto rc = MakeContext(64, 64);
+    ASSERT_TRUE(rc->BeginScene());
+    auto blue = MakeRef<TSVGSolidBrush>(0xFF0000FF);
+    rc->ApplyStroke(blue.get(), 16, 1, 1, scSquare, sjMiter, 4, {}, 0);
+    RefPtr<ISVGPathDataList> path = rc->CreatePathDataList();
+    path->ParseSVGPathString(d);
+    rc->DrawPath(path.get());
+    rc->EndScene();
+    for (int x : {9, 41}) {
+      EXPECT_EQ(PixelAt(rc.get(), x, 25), 0xFF0000FFu) << x;
+      EXPECT_EQ(PixelAt(rc.get(), x + 14, 38), 0xFF0000FFu) << x;
+    }
+    EXPECT_EQ(PixelAt(rc.get(), 32, 32), 0u);
+  }
+}
+
 // Gradients with fewer than two stops paint one colour or nothing.
 TEST(D2dContext, GradientWithOneOrNoStop) {
   auto rc = MakeContext(4, 4);
