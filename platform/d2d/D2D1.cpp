@@ -34,6 +34,52 @@ void SetPatternTransform(cairo_pattern_t* aPattern, const D2D_MATRIX_3X2_F& aTra
   if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(aPattern, &m);
 }
 
+// The image backend turns the map from device to gradient space into 16.16
+// fixed point; a gradient squeezed to a sliver (an object box of almost no
+// height, a transform scaling by almost nothing) has entries beyond that
+// range, and drawing with it puts the whole context into an error state.
+// Such a gradient is redrawn in a space scaled down by the factor that
+// brings the map into range, with its points scaled alike, which describes
+// the same gradient. Returns a new reference.
+cairo_pattern_t* GradientInDeviceRange(cairo_pattern_t* aPattern, cairo_t* aCairo) {
+  const cairo_pattern_type_t type = cairo_pattern_get_type(aPattern);
+  if (type != CAIRO_PATTERN_TYPE_LINEAR && type != CAIRO_PATTERN_TYPE_RADIAL) return cairo_pattern_reference(aPattern);
+  cairo_matrix_t pattern, device;
+  cairo_pattern_get_matrix(aPattern, &pattern);
+  cairo_get_matrix(aCairo, &device);
+  if (cairo_matrix_invert(&device) != CAIRO_STATUS_SUCCESS) return cairo_pattern_reference(aPattern);
+  cairo_matrix_t map;
+  cairo_matrix_multiply(&map, &device, &pattern);
+  const double largest = std::max({std::fabs(map.xx), std::fabs(map.xy), std::fabs(map.yx), std::fabs(map.yy)});
+  constexpr double kLimit = 4096;
+  if (!(largest > kLimit) || !std::isfinite(largest)) return cairo_pattern_reference(aPattern);
+  const double k = kLimit / largest;
+  cairo_pattern_t* scaled = nullptr;
+  if (type == CAIRO_PATTERN_TYPE_LINEAR) {
+    double x0, y0, x1, y1;
+    cairo_pattern_get_linear_points(aPattern, &x0, &y0, &x1, &y1);
+    scaled = cairo_pattern_create_linear(x0 * k, y0 * k, x1 * k, y1 * k);
+  } else {
+    double x0, y0, r0, x1, y1, r1;
+    cairo_pattern_get_radial_circles(aPattern, &x0, &y0, &r0, &x1, &y1, &r1);
+    scaled = cairo_pattern_create_radial(x0 * k, y0 * k, r0 * k, x1 * k, y1 * k, r1 * k);
+  }
+  int count = 0;
+  cairo_pattern_get_color_stop_count(aPattern, &count);
+  for (int i = 0; i < count; ++i) {
+    double offset, r, g, b, a;
+    cairo_pattern_get_color_stop_rgba(aPattern, i, &offset, &r, &g, &b, &a);
+    cairo_pattern_add_color_stop_rgba(scaled, offset, r, g, b, a);
+  }
+  cairo_pattern_set_extend(scaled, cairo_pattern_get_extend(aPattern));
+  cairo_pattern_set_filter(scaled, cairo_pattern_get_filter(aPattern));
+  cairo_matrix_t scale;
+  cairo_matrix_init_scale(&scale, k, k);
+  cairo_matrix_multiply(&pattern, &pattern, &scale);
+  cairo_pattern_set_matrix(scaled, &pattern);
+  return scaled;
+}
+
 cairo_extend_t ToCairo(D2D1_EXTEND_MODE aMode) {
   switch (aMode) {
     case D2D1_EXTEND_MODE_WRAP: return CAIRO_EXTEND_REPEAT;
@@ -178,11 +224,42 @@ class TLinearGradientBrush : public TBrushBase, public ID2D1LinearGradientBrush 
       : TBrushBase(aProperties), FGradient(aGradient), FStops(aStops) {}
 
  protected:
+  // The gradient's position along its vector is an affine function of the
+  // point, so the same gradient can be given as a vector in the space the
+  // brush draws in, with no pattern matrix. A transform that squeezes the
+  // gradient almost flat (an object box of almost no height) is drawn so:
+  // the image backend cannot hold the inverse of its near-singular matrix.
   cairo_pattern_t* CreatePattern() override {
-    cairo_pattern_t* p = cairo_pattern_create_linear(FGradient.startPoint.x, FGradient.startPoint.y,
-                                                     FGradient.endPoint.x, FGradient.endPoint.y);
+    const D2D_MATRIX_3X2_F& t = FProperties.transform;
+    const double sx = FGradient.startPoint.x, sy = FGradient.startPoint.y;
+    const double dx = FGradient.endPoint.x - sx, dy = FGradient.endPoint.y - sy;
+    const double det = static_cast<double>(t._11) * t._22 - static_cast<double>(t._21) * t._12;
+    const double length2 = dx * dx + dy * dy;
+    constexpr double kLargestInverse = 1024;
+    const double largest = std::max({std::fabs(t._11), std::fabs(t._12), std::fabs(t._21), std::fabs(t._22)});
+    cairo_pattern_t* p = nullptr;
+    if (std::isfinite(det) && det != 0 && length2 > 0 && largest > std::fabs(det) * kLargestInverse) {
+      // The gradient of the position in drawing space, and the vector
+      // along it over which the position grows by one.
+      const double gx = (t._22 * dx - t._12 * dy) / (det * length2);
+      const double gy = (-t._21 * dx + t._11 * dy) / (det * length2);
+      const double g2 = gx * gx + gy * gy;
+      const double x0 = t._11 * sx + t._21 * sy + t._31, y0 = t._12 * sx + t._22 * sy + t._32;
+      // A padded gradient squeezed below a thousandth of a unit is a step
+      // from its first colour to its last; the image backend's fixed
+      // point would lose so short a vector and paint the first colour
+      // throughout, so the step is spread over that thousandth instead.
+      double scale = 1 / g2;
+      constexpr double kShortest = 1e-3;
+      if (FStops->GetExtendMode() == D2D1_EXTEND_MODE_CLAMP && std::sqrt(g2) * kShortest > 1)
+        scale = kShortest / std::sqrt(g2);
+      if (g2 > 0 && std::isfinite(g2)) p = cairo_pattern_create_linear(x0, y0, x0 + gx * scale, y0 + gy * scale);
+    }
+    if (!p) {
+      p = cairo_pattern_create_linear(sx, sy, FGradient.endPoint.x, FGradient.endPoint.y);
+      SetPatternTransform(p, FProperties.transform);
+    }
     AddStops(p, FStops.get(), FProperties.opacity);
-    SetPatternTransform(p, FProperties.transform);
     return p;
   }
 
@@ -615,7 +692,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     const D2D1_RECT_F dst = aDestRect ? *aDestRect : src;
     if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left || dst.bottom <= dst.top) return;
     if (!Prepare()) return;
-    cairo_pattern_t* source = aBrush->GetPattern();
+    cairo_pattern_t* source = GradientInDeviceRange(aBrush->GetPattern(), FCairo);
     cairo_pattern_t* mask = cairo_pattern_create_for_surface(aMask->GetSurface());
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, src.left, src.top);
@@ -629,6 +706,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     cairo_mask(FCairo, mask);
     cairo_restore(FCairo);
     cairo_pattern_destroy(mask);
+    cairo_pattern_destroy(source);
   }
   void DrawBitmap(ID2D1Bitmap* aBitmap, const D2D1_RECT_F* aDestRect, float aOpacity,
                   D2D1_BITMAP_INTERPOLATION_MODE aMode, const D2D1_RECT_F* aSrcRect) override {
@@ -811,7 +889,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
   }
 
   void Paint(ID2D1Brush* aBrush, bool aStroke, cairo_fill_rule_t aRule) {
-    cairo_pattern_t* p = aBrush->GetPattern();
+    cairo_pattern_t* p = GradientInDeviceRange(aBrush->GetPattern(), FCairo);
     const float opacity = aBrush->GetPaintOpacity();
     cairo_set_fill_rule(FCairo, aRule);
     if (opacity < 1) {
@@ -824,6 +902,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
       cairo_set_source(FCairo, p);
       aStroke ? cairo_stroke(FCairo) : cairo_fill(FCairo);
     }
+    cairo_pattern_destroy(p);
   }
 
   void Fill(ID2D1Brush* aBrush, cairo_fill_rule_t aRule) { Paint(aBrush, false, aRule); }

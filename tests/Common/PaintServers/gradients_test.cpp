@@ -238,6 +238,34 @@ TEST_F(GradientTest, ShapesArePaintedWithTheGradient) {
   EXPECT_EQ(PixelAt(rc.get(), 30, 50), 0xFF00FF00);
 }
 
+// A gradient squeezed almost flat, by an object box of almost no height
+// or by a transform scaling by almost nothing, still paints as its
+// geometry says instead of failing the whole picture.
+TEST_F(GradientTest, GradientsSqueezedAlmostFlatStillPaint) {
+  struct TCase {
+    const char* Markup;
+    int X, Y;
+    uint32_t Pixel;  // premultiplied, within 48 per channel
+  };
+  const std::string line = "<line x1='4' y1='32' x2='60' y2='32.00001' stroke='url(#g)' stroke-width='8'/>";
+  const TCase cases[] = {
+      {"<linearGradient id='g'>", 6, 30, 0xFFFF0000},
+      {"<linearGradient id='g'>", 58, 30, 0xFF0000FF},
+      {"<linearGradient id='g' x2='0' y2='1'>", 32, 30, 0xFFFF0000},
+      {"<linearGradient id='g' x2='0' y2='1'>", 32, 34, 0xFF0000FF},
+      {"<radialGradient id='g'>", 32, 30, 0xFF0000FF},
+      {"<linearGradient id='g' gradientTransform='scale(1e-9)'>", 32, 30, 0xFF0000FF},
+  };
+  for (const TCase& c : cases) {
+    const std::string element = std::string(c.Markup).substr(1, std::string(c.Markup).find(' ') - 1);
+    const std::string markup = c.Markup + kStops + "</" + element + ">" + line;
+    SCOPED_TRACE(markup);
+    Load(markup);
+    const uint32_t pixel = PixelAt(Paint().get(), c.X, c.Y);
+    for (int shift : {0, 8, 16, 24}) EXPECT_NEAR(Channel(pixel, shift), Channel(c.Pixel, shift), 48) << std::hex << pixel;
+  }
+}
+
 TEST_F(GradientTest, StopsBlendInTheColourSpaceOfThePaintingGradient) {
   // Black to white across the picture: the middle column is half way in
   // stored sRGB values (about 130) or in linear light (about 188).
