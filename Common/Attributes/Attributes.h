@@ -109,6 +109,10 @@ class TSVGAttribute : public TInterfacedObject, public virtual ISVGAttribute {
   // the attribute and read the same text again when it is next asked.
   bool GetReadFromText() const noexcept { return FReadFromText; }
   void MarkReadFromText() noexcept { FReadFromText = true; }
+  // A declaration of a style attribute marked "!important": it goes over
+  // the important declarations of the style sheets too.
+  bool GetImportant() const noexcept { return FImportant; }
+  void SetImportant(bool aValue) noexcept { FImportant = aValue; }
   // True when somebody besides this attribute holds its value.
   bool GetValueShared() const noexcept;
   // The value for the owning element's own lazy reading of the text (path
@@ -203,6 +207,7 @@ class TSVGAttribute : public TInterfacedObject, public virtual ISVGAttribute {
   bool FCaseSensitive;
   bool FOwnsListener = false;
   bool FReadFromText = false;
+  bool FImportant = false;
 };
 
 }  // namespace vekt

@@ -218,6 +218,21 @@ void TSVGCssParser::ReadCSSPropertyList(std::vector<TCSSProperty>& aOutput) {
   }
 }
 
+bool CSSDeclarationIsImportant(std::string_view aRaw) {
+  const auto trim = [](std::string_view aText) {
+    while (!aText.empty() && TSVGStringParser::IsWhiteSpace(aText.front())) aText.remove_prefix(1);
+    while (!aText.empty() && TSVGStringParser::IsWhiteSpace(aText.back())) aText.remove_suffix(1);
+    return aText;
+  };
+  aRaw = trim(aRaw);
+  if (!aRaw.empty() && aRaw.back() == ';') aRaw = trim(aRaw.substr(0, aRaw.size() - 1));
+  constexpr std::string_view kImportant = "important";
+  if (aRaw.size() < kImportant.size() + 1) return false;
+  if (!SameTextNoCase(aRaw.substr(aRaw.size() - kImportant.size()), kImportant)) return false;
+  aRaw = trim(aRaw.substr(0, aRaw.size() - kImportant.size()));
+  return !aRaw.empty() && aRaw.back() == '!';
+}
+
 bool TSVGCssParser::ReadCSSProperty(std::vector<TCSSProperty>& aOutput) {
   if (FPos < 0) FPos = 0;
   while (!AtEnd()) {

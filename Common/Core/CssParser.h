@@ -67,4 +67,8 @@ class TSVGCssParser : public TSVGStringParser {
   int32_t FErrorState = 0;
 };
 
+// Whether the raw text of one declaration, or of its value, ends in an
+// "!important" marker (before its ";").
+bool CSSDeclarationIsImportant(std::string_view aRaw);
+
 }  // namespace vekt

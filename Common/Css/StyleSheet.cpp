@@ -34,18 +34,6 @@ std::string_view TrimSpace(std::string_view aText) {
   return aText;
 }
 
-// Whether the raw text of a declaration's value ends in an "!important"
-// marker (before its ";").
-bool RawValueIsImportant(std::string_view aRaw) {
-  aRaw = TrimSpace(aRaw);
-  if (!aRaw.empty() && aRaw.back() == ';') aRaw = TrimSpace(aRaw.substr(0, aRaw.size() - 1));
-  constexpr std::string_view kImportant = "important";
-  if (aRaw.size() < kImportant.size() + 1) return false;
-  if (AsciiLower(aRaw.substr(aRaw.size() - kImportant.size())) != kImportant) return false;
-  aRaw = TrimSpace(aRaw.substr(0, aRaw.size() - kImportant.size()));
-  return !aRaw.empty() && aRaw.back() == '!';
-}
-
 // A static document is shown on a screen: a media query list applies when
 // it is empty or one of its queries is plainly "all" or "screen". Queries
 // with conditions cannot be evaluated here and do not apply.
@@ -190,14 +178,14 @@ bool TCSSDeclaration::ParseDeclarationItem(TSVGCssParser& aParser) {
     } catch (const Exception&) {
       return false;
     }
-    const bool important = RawValueIsImportant(rawValue());
+    const bool important = CSSDeclarationIsImportant(rawValue());
     for (TCSSProperty& longhand : longhands) {
       AddProperty(std::move(longhand.Name), std::move(longhand.Value), important);
     }
     return true;
   }
   std::string value = aParser.ReadCSSPropertyValue();
-  AddProperty(name, std::move(value), RawValueIsImportant(rawValue()));
+  AddProperty(name, std::move(value), CSSDeclarationIsImportant(rawValue()));
   return true;
 }
 

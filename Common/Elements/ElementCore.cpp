@@ -1,5 +1,7 @@
 #include "Common/Elements/ElementCore.h"
 
+#include <algorithm>
+
 #include "Common/Core/AttrTypes.h"
 #include "Common/Core/CssParser.h"
 #include "Common/Core/Exceptions.h"
@@ -74,6 +76,10 @@ void EmptyDict(const std::unique_ptr<TSVGAttributeDict>& aDict) {
 // Marks an attribute the element just gave its markup text.
 void MarkReadFromText(ISVGAttribute* aAttr) {
   if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) own->MarkReadFromText();
+}
+
+void MarkImportant(ISVGAttribute* aAttr, bool aImportant) {
+  if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) own->SetImportant(aImportant);
 }
 
 
@@ -504,9 +510,16 @@ void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
   TSVGCssParser parser;
   parser.Borrow(text);
   std::vector<TCSSProperty> properties;
+  int32_t start = 0;
+  // A declaration's importance is read from its raw text, as the value
+  // read leaves the marker out.
   auto apply = [&] {
-    for (const TCSSProperty& property : properties) InlineStyleSet(style, property);
+    const int32_t end = std::max(parser.GetPos(), start);
+    const bool important =
+        CSSDeclarationIsImportant(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    for (const TCSSProperty& property : properties) InlineStyleSet(style, property, important);
     properties.clear();
+    start = end;
   };
   try {
     while (parser.ReadCSSProperty(properties)) apply();
@@ -518,11 +531,12 @@ void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
   style.shrink_to_fit();
 }
 
-void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& aProperty) {
+void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& aProperty, bool aImportant) {
   auto it = aStyle.find(aProperty.Name);
   if (it != aStyle.end()) {
     it->second->SetNodeValue(aProperty.Value);
     MarkReadFromText(it->second.get());
+    MarkImportant(it->second.get(), aImportant);
     if (it->second->GetValid()) return;
     aStyle.erase(it);
     LogInvalidValue(aProperty.Name, aProperty.Value);
@@ -532,6 +546,7 @@ void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& 
   if (!TryCreateAttribute(aProperty.Name, asCSS, attr)) return;
   attr->SetNodeValue(aProperty.Value);
   MarkReadFromText(attr.get());
+  MarkImportant(attr.get(), aImportant);
   if (attr->GetValid())
     aStyle.emplace(aProperty.Name, attr);
   else

@@ -272,7 +272,7 @@ class TSVGElement : public TSVGXmlNode,
   void IdChanged(const std::string& aNewID);
   void InlineStyleRebuild(ISVGAttribute* aAttr);
   // Puts one declaration of the style attribute into aStyle.
-  void InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& aProperty);
+  void InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& aProperty, bool aImportant);
   // A class change can change which rules match this element, its
   // descendants and its later siblings (sibling combinators).
   void ClassChanged();

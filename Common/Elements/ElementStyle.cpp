@@ -6,6 +6,7 @@
 
 #include "Common/Elements/ElementCore.h"
 
+#include "Common/Attributes/Attributes.h"
 #include "Common/Attributes/StyleRecord.h"
 #include "Common/Core/Exceptions.h"
 #include "Common/Css/CssAnimations.h"
@@ -229,10 +230,21 @@ void TSVGElement::CascadeStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aPa
     }
   }
 
+  // Important declarations of the style attribute go over those of the
+  // sheets: they are set apart only when the sheets have any.
+  const auto inlineImportant = [&](ISVGAttribute* aAttr) {
+    auto* own = important.empty() ? nullptr : dynamic_cast<TSVGAttribute*>(aAttr);
+    return own && own->GetImportant();
+  };
   if (FInlineStyle) {
-    for (const auto& [name, attr] : *FInlineStyle) writer.Apply(attr.get());
+    for (const auto& [name, attr] : *FInlineStyle)
+      if (!inlineImportant(attr.get())) writer.Apply(attr.get());
   }
   for (ISVGAttribute* attr : important) writer.Apply(attr);
+  if (FInlineStyle && !important.empty()) {
+    for (const auto& [name, attr] : *FInlineStyle)
+      if (inlineImportant(attr.get())) writer.Apply(attr.get());
+  }
 
   if (FAnimatedAttrList) {
     for (const auto& [name, attr] : *FAnimatedAttrList) writer.Apply(attr.get());

@@ -108,6 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "style='fill:blue'", nullptr, kGreen},
         TOrderCase{"AnimatedOverImportant", "#r{fill:green !important}", "style='fill:blue'",
                    "yellow", kYellow},
+        // Important in the style attribute goes over important in a sheet;
+        // a marker elsewhere in the attribute, or on another property,
+        // does not.
+        TOrderCase{"ImportantStyleOverImportantSheet", "#r{fill:green !important}",
+                   "style='fill:blue !important; stroke:red'", nullptr, kBlue},
+        TOrderCase{"ImportantStyleOfAnotherProperty", "#r{fill:green !important}",
+                   "style='stroke:red !important; fill:blue'", nullptr, kGreen},
+        TOrderCase{"ImportantStyleShorthandSpacing", "#r{fill:green ! important}",
+                   "style='stroke:red;fill:blue!IMPORTANT'", nullptr, kBlue},
         // A rule value that does not read is kept and applies its cleared
         // state, black for a paint.
         TOrderCase{"InvalidSheetValue", "#r{fill:nonsense}", "fill='red'", nullptr, kBlack}),
