@@ -38,6 +38,20 @@ bool IsAncestorOrSelf(IXMLNode* aCandidate, IXMLNode* aNode) {
   return false;
 }
 
+// A length of a document's own size in absolute units: percentages and
+// font-relative units mean nothing outside a viewport.
+bool AbsoluteLength(const TSVGDimension& aDim, double& aValue) {
+  if (aDim.IsUndefined() || aDim.DimType == dimPerc || aDim.DimType == dimVw || aDim.DimType == dimVh ||
+      aDim.DimType == dimEm || aDim.DimType == dimEx)
+    return false;
+  aValue = aDim.Convert();
+  return aValue > 0;
+}
+
+// The width and height of aSvg when both are given in absolute units.
+bool HasAbsoluteSize(ISVG* aSvg, double& aWidth, double& aHeight) {
+  return AbsoluteLength(aSvg->GetWidth(), aWidth) && AbsoluteLength(aSvg->GetHeight(), aHeight);
+}
 
 }  // namespace
 
@@ -505,17 +519,10 @@ bool TSVGImage::IntrinsicSize(ISVGRoot* aRoot, double& aWidth, double& aHeight) 
   if (type != mtImgSvg || !svg) return false;
   // An svg's own width and height when given in absolute units, else its
   // viewBox; one missing side follows the viewBox's aspect ratio.
-  auto absolute = [](const TSVGDimension& aDim, double& aValue) {
-    if (aDim.IsUndefined() || aDim.DimType == dimPerc || aDim.DimType == dimVw || aDim.DimType == dimVh ||
-        aDim.DimType == dimEm || aDim.DimType == dimEx)
-      return false;
-    aValue = aDim.Convert();
-    return aValue > 0;
-  };
   const TSVGRect viewBox = svg->GetViewBox();
   const bool hasViewBox = !viewBox.IsUndefined() && viewBox.GetWidth() > 0 && viewBox.GetHeight() > 0;
-  const bool hasWidth = absolute(svg->GetWidth(), aWidth);
-  const bool hasHeight = absolute(svg->GetHeight(), aHeight);
+  const bool hasWidth = AbsoluteLength(svg->GetWidth(), aWidth);
+  const bool hasHeight = AbsoluteLength(svg->GetHeight(), aHeight);
   if (hasWidth && hasHeight) return true;
   if (!hasViewBox) {
     // Without a viewBox there is no ratio: a missing side is 100.
@@ -596,9 +603,17 @@ void TSVGImage::NestedSVG(ISVGRoot* aRoot, F&& aVisit) {
   TSVGRenderStateScope state(aRoot, {rspCVPS});
   const TSVGPreserveAspectRatio own = GetPreserveAspectRatio();
   const TSVGRect viewport = CalcViewPort(aRoot);
+  // A document with a size but no viewBox is scaled to the image as if its
+  // viewBox were its own size, as a raster picture is: otherwise it would be
+  // drawn at its own size into a corner of a larger image.
+  TSVGRect viewBox = svg->GetViewBox();
+  double ownWidth = 0;
+  double ownHeight = 0;
+  if ((viewBox.IsUndefined() || viewBox.GetWidth() <= 0 || viewBox.GetHeight() <= 0) &&
+      HasAbsoluteSize(svg.get(), ownWidth, ownHeight))
+    viewBox = TSVGRect::Create(0, 0, ownWidth, ownHeight);
   aRoot->CVPSSet(svg->GetX(), svg->GetY(), TSVGDimension::Init(viewport.GetWidth()),
-                 TSVGDimension::Init(viewport.GetHeight()), svg->GetViewBox(),
-                 own.Defer ? svg->GetPreserveAspectRatio() : own);
+                 TSVGDimension::Init(viewport.GetHeight()), viewBox, own.Defer ? svg->GetPreserveAspectRatio() : own);
   aVisit(svg.get(), cache.get());
 }
 

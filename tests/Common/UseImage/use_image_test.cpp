@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -538,6 +539,15 @@ TEST_F(UseImageTest, SvgImagesPaintTheDocumentInTheViewport) {
   Root->Clear();
   Load("<image x='20' y='20' width='40' height='20' href=\"" + data + "\"/>");
   EXPECT_EQ(Probe(Paint().get(), {{25, 30}, {55, 30}, {15, 30}, {25, 45}}), "RB..");
+
+  // A document with a size and no viewBox is scaled to the image as if its
+  // size were its viewBox, not drawn at its size into the image's corner.
+  std::string sized = HalvesSvg("none");
+  sized.replace(sized.find(" viewBox='0 0 20 10'"), std::strlen(" viewBox='0 0 20 10'"), "");
+  WriteFile("sized.svg", sized);
+  Root->Clear();
+  Load("<image width='40' height='40' href='sized.svg'/>");
+  EXPECT_EQ(Probe(Paint().get(), {{5, 20}, {35, 20}, {5, 5}, {35, 35}}), "RB..");
 
   // A document from a data IRI comes from no folder, so the files it names
   // are not read; the same text in a file beside the document reads them.
