@@ -73,6 +73,9 @@ bool TSVGFilterTurbulence::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISV
   const TSVGPoint frequency = SVGNumberPair(GetBaseFrequency());
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc) return false;
+  // A negative frequency is an error: the noise function would mirror it
+  // into a pattern the document never asked for. The result is transparent.
+  if (frequency.X < 0 || frequency.Y < 0) return rc->FilterFlood(aOutBuffer.get(), 0);
   // The noise is sampled from the user-space position of the output's first
   // pixel. The output is cut to the effects region and the canvas, so it
   // may start inside the subregion: move the region's origin by what was

@@ -254,6 +254,17 @@ TEST_F(TurbulenceTest, ParametersReachTheOperation) {
   EXPECT_EQ(call.OutColorSpace, csLinear);
 }
 
+// A negative frequency on either axis is an error: no noise is made and
+// the result is transparent, also for fractal noise (whose zero frequency
+// would be a grey).
+TEST_F(TurbulenceTest, NegativeFrequencyGivesATransparentResult) {
+  for (const char* attrs : {"baseFrequency='-0.05'", "baseFrequency='0.05 -0.01' type='fractalNoise'"}) {
+    Load(Whole(std::string("<feTurbulence ") + attrs + "/>"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    for (int x : {5, 30, 60}) EXPECT_EQ(PixelAt(rc.get(), x, 30).A, 0) << attrs << " " << x;
+  }
+}
+
 // The noise belongs to user space: a subregion that the effects region cuts
 // short shows the same noise where it is drawn.
 TEST_F(TurbulenceTest, NoiseStaysInPlaceWhenTheSubregionIsCut) {
