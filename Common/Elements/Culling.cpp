@@ -204,6 +204,99 @@ bool CutToArea(TSVGPoint& aFrom, TSVGPoint& aTo, const TSVGRect& aArea, bool& aC
   return true;
 }
 
+// Appends the arc of the ellipse C + A cos t + B sin t from aFrom to aTo
+// (at most a quarter turn) to aOut without its start, as chords within the
+// tolerance where the arc may come into aArea and as one chord where it
+// cannot: the arc lies within the triangle of its ends and the meeting
+// point of their tangents.
+void FlattenEllipseCut(const TSVGPoint& aC, const TSVGPoint& aA, const TSVGPoint& aB, double aFrom, double aTo,
+                       const TSVGRect& aArea, int aDepth, TDevicePolyline& aOut) {
+  const auto at = [&](double aT, double aScale) {
+    return TSVGPoint{aC.X + (aA.X * std::cos(aT) + aB.X * std::sin(aT)) * aScale,
+                     aC.Y + (aA.Y * std::cos(aT) + aB.Y * std::sin(aT)) * aScale};
+  };
+  const double half = (aTo - aFrom) / 2;
+  const TSVGPoint from = at(aFrom, 1), to = at(aTo, 1), corner = at(aFrom + half, 1 / std::cos(half));
+  const double sag = (1 - std::cos(half)) * (std::hypot(aA.X, aA.Y) + std::hypot(aB.X, aB.Y));
+  const auto [minX, maxX] = std::minmax({from.X, to.X, corner.X});
+  const auto [minY, maxY] = std::minmax({from.Y, to.Y, corner.Y});
+  const bool misses = maxX < aArea.Left || minX > aArea.Right || maxY < aArea.Top || minY > aArea.Bottom;
+  if (misses || sag <= kCutTolerance || aDepth >= kMaxCutDepth || aOut.size() > kMaxCutPoints) {
+    aOut.push_back(to);
+    return;
+  }
+  FlattenEllipseCut(aC, aA, aB, aFrom, aFrom + half, aArea, aDepth + 1, aOut);
+  FlattenEllipseCut(aC, aA, aB, aFrom + half, aTo, aArea, aDepth + 1, aOut);
+}
+
+// Sends the device subpaths aSubpaths cut to aArea, mapped back to user
+// space by aInverse, to the two sinks (see CutPath).
+void EmitCut(const std::vector<TDeviceSubpath>& aSubpaths, const TSVGRect& aArea, const TSVGMatrix& aInverse,
+             ISVGPathDataSink& aFill, ISVGPathDataSink& aStroke, bool& aEmpty) {
+  const auto user = [&](const TSVGPoint& aP) { return TransformPoint(aP.X, aP.Y, aInverse); };
+  bool empty = true;
+  aFill.BeginFigure();
+  aStroke.BeginFigure();
+  for (const TDeviceSubpath& subpath : aSubpaths) {
+    const TDevicePolyline& points = subpath.Points;
+    // A fill closes every subpath.
+    if (points.size() >= 3) {
+      const TDevicePolyline polygon = CutPolygon(points, aArea);
+      if (polygon.size() >= 3) {
+        aFill.MoveTo(user(polygon[0]));
+        for (size_t i = 1; i < polygon.size(); ++i) aFill.LineTo(user(polygon[i]));
+        aFill.ClosePath(true);
+        empty = false;
+      }
+    }
+    // The stroke: each segment cut on its own. A run broken by a cut
+    // starts and ends outside the area, where its caps do not show; a
+    // closed subpath is walked from the first break, so that no run ends
+    // at a corner within the area.
+    const size_t n = points.size();
+    if (n < 2) continue;
+    const size_t segments = subpath.Closed ? n : n - 1;
+    struct TPiece {
+      TSVGPoint From, To;
+      bool Shown, CutFrom, CutTo;
+    };
+    std::vector<TPiece> pieces(segments);
+    size_t firstBreak = segments;
+    for (size_t i = 0; i < segments; ++i) {
+      TPiece& piece = pieces[i];
+      piece.From = points[i];
+      piece.To = points[(i + 1) % n];
+      piece.Shown = CutToArea(piece.From, piece.To, aArea, piece.CutFrom, piece.CutTo);
+      if (firstBreak == segments && (!piece.Shown || piece.CutTo)) firstBreak = i;
+    }
+    if (firstBreak == segments) {
+      // Nothing of this subpath was cut.
+      aStroke.MoveTo(user(points[0]));
+      for (size_t i = 1; i < n; ++i) aStroke.LineTo(user(points[i]));
+      if (subpath.Closed) aStroke.ClosePath(true);
+      empty = false;
+      continue;
+    }
+    const size_t first = subpath.Closed ? firstBreak + 1 : 0;
+    bool running = false;
+    for (size_t k = 0; k < segments; ++k) {
+      const TPiece& piece = pieces[(first + k) % segments];
+      if (!piece.Shown) {
+        running = false;
+        continue;
+      }
+      if (!running || piece.CutFrom) aStroke.MoveTo(user(piece.From));
+      aStroke.LineTo(user(piece.To));
+      running = !piece.CutTo;
+      empty = false;
+    }
+  }
+  aFill.EndFigure();
+  aStroke.EndFigure();
+  aEmpty = empty;
+}
+
+
 }  // namespace
 
 TSVGCullTest::TSVGCullTest(ISVGRoot* aRoot) {
@@ -355,68 +448,32 @@ bool TSVGCullTest::CutPath(ISVGPathDataList& aPath, double aReach, ISVGPathDataS
   const TSVGRect area = CutArea(aReach);
   std::vector<TDeviceSubpath> subpaths;
   if (!DeviceSubpaths(aPath, FDevice, area, subpaths)) return false;
-  const TSVGMatrix inverse = FDevice.Inverse();
-  const auto user = [&](const TSVGPoint& aP) { return TransformPoint(aP.X, aP.Y, inverse); };
-  bool empty = true;
-  aFill.BeginFigure();
-  aStroke.BeginFigure();
-  for (const TDeviceSubpath& subpath : subpaths) {
-    const TDevicePolyline& points = subpath.Points;
-    // A fill closes every subpath.
-    if (points.size() >= 3) {
-      const TDevicePolyline polygon = CutPolygon(points, area);
-      if (polygon.size() >= 3) {
-        aFill.MoveTo(user(polygon[0]));
-        for (size_t i = 1; i < polygon.size(); ++i) aFill.LineTo(user(polygon[i]));
-        aFill.ClosePath(true);
-        empty = false;
-      }
-    }
-    // The stroke: each segment cut on its own. A run broken by a cut
-    // starts and ends outside the area, where its caps do not show; a
-    // closed subpath is walked from the first break, so that no run ends
-    // at a corner within the area.
-    const size_t n = points.size();
-    if (n < 2) continue;
-    const size_t segments = subpath.Closed ? n : n - 1;
-    struct TPiece {
-      TSVGPoint From, To;
-      bool Shown, CutFrom, CutTo;
-    };
-    std::vector<TPiece> pieces(segments);
-    size_t firstBreak = segments;
-    for (size_t i = 0; i < segments; ++i) {
-      TPiece& piece = pieces[i];
-      piece.From = points[i];
-      piece.To = points[(i + 1) % n];
-      piece.Shown = CutToArea(piece.From, piece.To, area, piece.CutFrom, piece.CutTo);
-      if (firstBreak == segments && (!piece.Shown || piece.CutTo)) firstBreak = i;
-    }
-    if (firstBreak == segments) {
-      // Nothing of this subpath was cut.
-      aStroke.MoveTo(user(points[0]));
-      for (size_t i = 1; i < n; ++i) aStroke.LineTo(user(points[i]));
-      if (subpath.Closed) aStroke.ClosePath(true);
-      empty = false;
-      continue;
-    }
-    const size_t first = subpath.Closed ? firstBreak + 1 : 0;
-    bool running = false;
-    for (size_t k = 0; k < segments; ++k) {
-      const TPiece& piece = pieces[(first + k) % segments];
-      if (!piece.Shown) {
-        running = false;
-        continue;
-      }
-      if (!running || piece.CutFrom) aStroke.MoveTo(user(piece.From));
-      aStroke.LineTo(user(piece.To));
-      running = !piece.CutTo;
-      empty = false;
-    }
-  }
-  aFill.EndFigure();
-  aStroke.EndFigure();
-  aEmpty = empty;
+  EmitCut(subpaths, area, FDevice.Inverse(), aFill, aStroke, aEmpty);
+  return true;
+}
+
+bool TSVGCullTest::CutEllipse(const TSVGPoint& aCentre, double aRX, double aRY, double aReach,
+                              ISVGPathDataSink& aFill, ISVGPathDataSink& aStroke, bool& aEmpty) const {
+  aEmpty = false;
+  if (!FActive || FDevice.Determinant() == 0) return false;
+  // The ellipse on the device: C + A cos t + B sin t.
+  const TSVGPoint c = TransformPoint(aCentre.X, aCentre.Y, FDevice);
+  const TSVGPoint a{FDevice.m11 * aRX, FDevice.m12 * aRX}, b{FDevice.m21 * aRY, FDevice.m22 * aRY};
+  // Past this its points are not placed to a fraction of a pixel.
+  constexpr double kMaxExtent = 1e12;
+  if (!(std::max({std::fabs(c.X), std::fabs(c.Y), std::hypot(a.X, a.Y), std::hypot(b.X, b.Y)}) <= kMaxExtent))
+    return false;
+  const TSVGRect area = CutArea(aReach);
+  std::vector<TDeviceSubpath> subpaths(1);
+  TDeviceSubpath& outline = subpaths.front();
+  outline.Closed = true;
+  outline.Points.push_back({c.X + a.X, c.Y + a.Y});
+  for (int quarter = 0; quarter < 4; ++quarter)
+    FlattenEllipseCut(c, a, b, quarter * std::numbers::pi / 2, (quarter + 1) * std::numbers::pi / 2, area, 0,
+                      outline.Points);
+  // The last point is the first again.
+  outline.Points.pop_back();
+  EmitCut(subpaths, area, FDevice.Inverse(), aFill, aStroke, aEmpty);
   return true;
 }
 
@@ -501,6 +558,35 @@ bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVG
       });
 }
 
+namespace {
+
+// Whether aList, with bounds aOf and its stroke grown by aReach, can be
+// handed to the back end.
+bool ListFits(const TSVGCullTest& aTest, double aReach, ISVGPathDataList& aList, const TSVGRect& aOf) {
+  return aTest.InDeviceRange(aOf, aReach) && aTest.PathEdgesFit(aList, aOf);
+}
+
+// New lists from aFactory for the stand-ins that aCut sends to a fill and
+// a stroke sink; false when they cannot be made or aCut does not cut.
+template <class TCut>
+bool MakeStandIns(ISVGPathDataList* aFactory, RefPtr<ISVGPathDataList>& aFill, RefPtr<ISVGPathDataList>& aStroke,
+                  TCut aCut) {
+  if (!aFactory) return false;
+  RefPtr<ISVGPathDataList> fill = aFactory->CreatePathDataList(), stroke = aFactory->CreatePathDataList();
+  if (!fill || !stroke) return false;
+  RefPtr<ISVGPathData> fillPath = fill->CreatePathData(), strokePath = stroke->CreatePathData();
+  auto* fillSink = dynamic_cast<ISVGPathDataSink*>(fillPath.get());
+  auto* strokeSink = dynamic_cast<ISVGPathDataSink*>(strokePath.get());
+  if (!fillSink || !strokeSink || !aCut(*fillSink, *strokeSink)) return false;
+  fill->Add(fillPath.get());
+  stroke->Add(strokePath.get());
+  aFill = fill;
+  aStroke = stroke;
+  return true;
+}
+
+}  // namespace
+
 bool PathLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack,
                  const RefPtr<ISVGPathDataList>& aPath, RefPtr<ISVGPathDataList>& aFill,
                  RefPtr<ISVGPathDataList>& aStroke) {
@@ -508,29 +594,42 @@ bool PathLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds
   aStroke = aPath;
   if (!aPath) return true;
   const bool cuttable = !DashedStroke(aRoot);
-  const auto fits = [&](const TSVGCullTest& aTest, double aReach, ISVGPathDataList& aList, const TSVGRect& aOf) {
-    return aTest.InDeviceRange(aOf, aReach) && aTest.PathEdgesFit(aList, aOf);
-  };
   return LeftOut(
       aRoot, aElement, aBounds, aSlack,
       [&](const TSVGCullTest& aTest, double aReach) {
-        if (aFill == aPath) return fits(aTest, aReach, *aPath, aBounds);
-        return fits(aTest, aReach, *aFill, aFill->GetBounds()) && fits(aTest, aReach, *aStroke, aStroke->GetBounds());
+        if (aFill == aPath) return ListFits(aTest, aReach, *aPath, aBounds);
+        return ListFits(aTest, aReach, *aFill, aFill->GetBounds()) &&
+               ListFits(aTest, aReach, *aStroke, aStroke->GetBounds());
       },
       [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
         // Geometry past single precision is refused as elsewhere.
         if (!cuttable || !Drawable(aBounds)) return false;
-        RefPtr<ISVGPathDataList> fill = aPath->CreatePathDataList(), stroke = aPath->CreatePathDataList();
-        if (!fill || !stroke) return false;
-        RefPtr<ISVGPathData> fillPath = fill->CreatePathData(), strokePath = stroke->CreatePathData();
-        auto* fillSink = dynamic_cast<ISVGPathDataSink*>(fillPath.get());
-        auto* strokeSink = dynamic_cast<ISVGPathDataSink*>(strokePath.get());
-        if (!fillSink || !strokeSink || !aTest.CutPath(*aPath, aReach, *fillSink, *strokeSink, aEmpty)) return false;
-        fill->Add(fillPath.get());
-        stroke->Add(strokePath.get());
-        aFill = fill;
-        aStroke = stroke;
-        return true;
+        return MakeStandIns(aPath.get(), aFill, aStroke, [&](ISVGPathDataSink& aFillSink, ISVGPathDataSink& aStrokeSink) {
+          return aTest.CutPath(*aPath, aReach, aFillSink, aStrokeSink, aEmpty);
+        });
+      });
+}
+
+bool EllipseLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, RefPtr<ISVGPathDataList>& aFill,
+                    RefPtr<ISVGPathDataList>& aStroke) {
+  aFill = nullptr;
+  aStroke = nullptr;
+  const bool cuttable = !DashedStroke(aRoot);
+  return LeftOut(
+      aRoot, aElement, aBounds, 0,
+      [&](const TSVGCullTest& aTest, double aReach) {
+        if (!aFill) return aTest.InDeviceRange(aBounds, aReach);
+        return ListFits(aTest, aReach, *aFill, aFill->GetBounds()) &&
+               ListFits(aTest, aReach, *aStroke, aStroke->GetBounds());
+      },
+      [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
+        if (!cuttable || !Drawable(aBounds)) return false;
+        const TSVGPoint centre{(aBounds.Left + aBounds.Right) / 2, (aBounds.Top + aBounds.Bottom) / 2};
+        const double rx = aBounds.GetWidth() / 2, ry = aBounds.GetHeight() / 2;
+        return MakeStandIns(aRoot->CreatePathDataList().get(), aFill, aStroke,
+                            [&](ISVGPathDataSink& aFillSink, ISVGPathDataSink& aStrokeSink) {
+                              return aTest.CutEllipse(centre, rx, ry, aReach, aFillSink, aStrokeSink, aEmpty);
+                            });
       });
 }
 

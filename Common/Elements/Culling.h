@@ -72,6 +72,12 @@ class TSVGCullTest {
   // more points than are worth flattening.
   bool CutPath(ISVGPathDataList& aPath, double aReach, ISVGPathDataSink& aFill, ISVGPathDataSink& aStroke,
                bool& aEmpty) const;
+  // The same for the ellipse with centre aCentre and radii aRX and aRY,
+  // made on the device of as many chords as keep it within a small
+  // fraction of a pixel where it may come into the area. False also when
+  // it is too large on the device to be placed so.
+  bool CutEllipse(const TSVGPoint& aCentre, double aRX, double aRY, double aReach, ISVGPathDataSink& aFill,
+                  ISVGPathDataSink& aStroke, bool& aEmpty) const;
 
  private:
   // The clip on the device grown by aReach user units and a margin.
@@ -111,6 +117,11 @@ bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVG
 bool PathLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack,
                  const RefPtr<ISVGPathDataList>& aPath, RefPtr<ISVGPathDataList>& aFill,
                  RefPtr<ISVGPathDataList>& aStroke);
+// The same for a circle or an ellipse with the box aBounds: past the
+// device range aFill and aStroke are set to stand-ins to be filled and
+// stroked instead of the ellipse; otherwise both stay empty.
+bool EllipseLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, RefPtr<ISVGPathDataList>& aFill,
+                    RefPtr<ISVGPathDataList>& aStroke);
 
 // One line through aElement's document: its name, its id when it has
 // one, and aWhat.

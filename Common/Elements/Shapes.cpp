@@ -221,7 +221,14 @@ void TSVGCircle::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   Resolve(aRoot, FCX, FCY, FRadius);
   if (FRadius < 0) return;
   FBoundsRect = TSVGRect::Create(FCX - FRadius, FCY - FRadius, FCX + FRadius, FCY + FRadius);
-  if (ShapeLeftOut(aRoot, this, FBoundsRect)) return;
+  RefPtr<ISVGPathDataList> fill, stroke;
+  if (EllipseLeftOut(aRoot, this, FBoundsRect, fill, stroke)) return;
+  if (fill) {
+    // Far past the picture: drawn through its part near it.
+    aRoot->PaintServerFill(this, FBoundsRect, [fill](ISVGRenderContext* aRC) { aRC->FillPath(fill.get()); });
+    aRoot->PaintServerStroke(this, FBoundsRect, [stroke](ISVGRenderContext* aRC) { aRC->DrawPath(stroke.get()); });
+    return;
+  }
   aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
   aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }
@@ -317,7 +324,14 @@ void TSVGEllipse::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   Resolve(aRoot, FCX, FCY, FRadX, FRadY);
   if (FRadX < 0 || FRadY < 0) return;
   FBoundsRect = TSVGRect::Create(FCX - FRadX, FCY - FRadY, FCX + FRadX, FCY + FRadY);
-  if (ShapeLeftOut(aRoot, this, FBoundsRect)) return;
+  RefPtr<ISVGPathDataList> fill, stroke;
+  if (EllipseLeftOut(aRoot, this, FBoundsRect, fill, stroke)) return;
+  if (fill) {
+    // Far past the picture: drawn through its part near it.
+    aRoot->PaintServerFill(this, FBoundsRect, [fill](ISVGRenderContext* aRC) { aRC->FillPath(fill.get()); });
+    aRoot->PaintServerStroke(this, FBoundsRect, [stroke](ISVGRenderContext* aRC) { aRC->DrawPath(stroke.get()); });
+    return;
+  }
   aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
   aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
 }

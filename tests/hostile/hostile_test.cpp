@@ -185,9 +185,8 @@ const TCase kCases[] = {
      },
      0, "ellipse: coordinates, sizes or transform out of range: not drawn", 10, 200, {5, 5, 255, 0, 0, 255}},
     // Past the range the back end draws in (fixed point, about 8.4 million
-    // pixels, where coordinates wrap round): a rectangle is cut to the part
-    // that shows, a circle is refused with a line and the square after it
-    // is drawn.
+    // pixels, where coordinates wrap round): a rectangle and a circle are
+    // cut to the part that shows, and the square after the circle is drawn.
     {"huge_rect", [](auto&) { return Svg("<rect x=\"2\" y=\"3\" width=\"1e7\" height=\"4\" fill=\"#0000ff\"/>"); },
      0, "", 10, 200, {5, 5, 255, 0, 0, 255}},
     {"huge_circle",
@@ -195,7 +194,7 @@ const TCase kCases[] = {
        return Svg("<circle cx=\"5\" cy=\"5\" r=\"1e7\" fill=\"red\"/>"
                   "<rect x=\"3\" y=\"3\" width=\"4\" height=\"4\" fill=\"#0000ff\"/>");
      },
-     0, "circle: coordinates, sizes or transform out of range: not drawn", 10, 200, {5, 5, 255, 0, 0, 255}},
+     0, "", 10, 200, {5, 5, 255, 0, 0, 255}},
     // Lines of text far longer than the picture: only the glyphs in it
     // are drawn, and the layout of the rest stays small.
     {"long_text", [](auto&) { return LongText(1000000); }, 0, "", 20, 512, {}, true},

@@ -238,6 +238,13 @@ const THugePathCase kHugePathCases[] = {
      "<path d='M-10 -10H74V74H-10ZM20 20h20v20h-20Z' fill-rule='evenodd'/>"},
     {"Polygon", "<polygon points='10,10 3e7,10 3e7,50 10,50' fill='green'/>",
      "<polygon points='10,10 80,10 80,50 10,50' fill='green'/>"},
+    // Circles and ellipses too: their outline is made on the device.
+    {"HugeCircle", "<circle cx='32' cy='10000032' r='1e7' fill='green' stroke='blue' stroke-width='4'/>",
+     "<path d='M-10 32H74V100H-10Z' fill='green' stroke='blue' stroke-width='4'/>"},
+    {"HugeEllipseTurned",
+     "<ellipse cx='32' cy='-1e7' rx='5e7' ry='10000032' fill='green' stroke='blue' stroke-width='4' "
+     "transform='rotate(90 32 32)'/>",
+     "<path d='M32 -10H74V74H32Z' fill='green' stroke='blue' stroke-width='4'/>"},
 };
 
 class CullingHugePaths : public ::testing::TestWithParam<THugePathCase> {};
