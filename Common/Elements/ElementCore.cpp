@@ -16,6 +16,8 @@
 #include "Common/Xml/SaxParser.h"
 #include "platform/rtl/Format.h"
 
+#include <string_view>
+
 namespace vekt {
 
 namespace {
@@ -24,6 +26,11 @@ using platform::xml::IDOMNode;
 using platform::xml::ntAttribute;
 using platform::xml::ntDocument;
 using platform::xml::ntElement;
+
+// A namespace declaration (xmlns:x="...") belongs to the XML layer, not to
+// the element: its prefix is no attribute name, so xmlns:x must not read as
+// an x attribute (and log its URI as an invalid value).
+bool IsNamespaceDeclaration(std::string_view aQualifiedName) { return aQualifiedName.starts_with("xmlns:"); }
 
 std::string LocalNameOf(IXMLNode* node) {
   std::string name = node->GetLocalName();
@@ -234,6 +241,7 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
     std::string scratch;
     const int count = own->AttributeCount();
     for (int i = 0; i < count && i < own->AttributeCount(); ++i) {
+      if (IsNamespaceDeclaration(own->AttributeNameAt(i))) continue;
       std::string key = own->AttributeLocalNameAt(i);
       const std::string& value = own->AttributeValueAt(i, scratch);
       if (FAttributeList->count(key)) {
@@ -251,6 +259,7 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
   int count = attributes ? attributes->length() : 0;
   for (int i = 0; i < count; ++i) {
     RefPtr<IDOMNode> attr = attributes->item(i);
+    if (IsNamespaceDeclaration(attr->nodeName())) continue;
     std::string key = attr->localName();
     if (key.empty()) {
       key = attr->nodeName();
@@ -400,6 +409,7 @@ void TSVGElement::SetAttribute(const std::string& name, const std::optional<std:
     TValueScope setting(FSettingAttribute, true);
     TXMLNode::SetAttribute(name, value);
   }
+  if (IsNamespaceDeclaration(name)) return;
   size_t colon = name.find(':');
   std::string key = colon == std::string::npos ? name : name.substr(colon + 1);
   if (!value) {
@@ -414,7 +424,7 @@ void TSVGElement::SetAttribute(const std::string& name, const std::optional<std:
 
 void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeAdded(node);
-  if (FSettingAttribute) return;
+  if (FSettingAttribute || IsNamespaceDeclaration(node->GetNodeName())) return;
   std::string key = LocalNameOf(node);
   TSVGAttributeDict& list = GetAttributeList();
   if (list.count(key)) return;

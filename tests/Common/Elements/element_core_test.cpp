@@ -42,6 +42,18 @@ TEST_F(ElementsTest, AnAttributeWithoutPrefixWinsOverPrefixedOnesOfTheSameName) 
   EXPECT_EQ(ValueText(Get("d").GetAttributeList(), "href"), "#xlink");
 }
 
+TEST_F(ElementsTest, NamespaceDeclarationsAreNotReadAsAttributesOfTheirPrefix) {
+  // Drawing programs declare prefixes such as x: on the root; the URI is no
+  // value of an x attribute and must neither set one nor be logged as invalid.
+  Load("<svg id='s' xmlns='http://www.w3.org/2000/svg' xmlns:x='http://ns.example/x/1.0/'>"
+       "<g id='g' xmlns:opacity='urn:o' xmlns:fill='urn:f' fill='red'/></svg>");
+  EXPECT_FALSE(Get("s").GetAttributeList().count("x"));
+  TSVGAttributeDict& list = Get("g").GetAttributeList();
+  EXPECT_FALSE(list.count("opacity"));
+  EXPECT_EQ(ValueText(list, "fill"), "red");
+  EXPECT_TRUE(Root->Log.empty()) << Root->Log.front();
+}
+
 TEST_F(ElementsTest, SetAttributeKeepsTypedAttributeAndDomInStep) {
   Load(std::string(kSvgOpen) + "<g id='g' fill='red'/></svg>");
   TSVGElement& g = Get("g");
