@@ -72,6 +72,14 @@ struct ISVGCustomFontCollection : virtual ISVGFontCollection {
   virtual void LoadFromStream(platform::rtl::TStream& aStream) = 0;
 };
 
+// A custom collection that also finds the fonts of a stream under a family
+// name the document gives them: an @font-face rule names its font, and the
+// name stored inside the font file often differs. Lookups by the given name
+// come before lookups by the file's own names.
+struct ISVGNamedFontCollection : virtual IInterface {
+  virtual void LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) = 0;
+};
+
 struct ISVGFontSource : virtual IInterface {
   virtual void ClearCollectionList() = 0;
   virtual void GetFontCollectionList(std::vector<RefPtr<ISVGFontCollection>>& aList) = 0;
@@ -84,6 +92,9 @@ struct ISVGFontSource : virtual IInterface {
                                TSVGFontStretch aFontStretch, double aFontSize,
                                RefPtr<ISVGFontDescriptor>& aFontDescriptor) = 0;
   virtual void FontCollectionAddCustomFont(platform::rtl::TStream& aStream) = 0;
+  // The same, with the family name the font is to be found under as well.
+  virtual void FontCollectionAddCustomFont(platform::rtl::TStream& aStream,
+                                           const std::string& aFamilyName) = 0;
   virtual void FontCollectionRegister(ISVGFontCollection* aFontCollection) = 0;
   virtual void FontCollectionUnRegister(ISVGFontCollection* aFontCollection) = 0;
 };

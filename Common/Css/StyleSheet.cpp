@@ -371,8 +371,9 @@ void TCSSStyleSheet::LoadFontFace(TCSSFontFace& aFontFace) {
     try {
       const bool found = document->FindResource(
           source.Url,
-          [fontSource](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
-            if (fontSource != nullptr) fontSource->FontCollectionAddCustomFont(aStream);
+          [fontSource, &aFontFace](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
+            if (fontSource != nullptr)
+              fontSource->FontCollectionAddCustomFont(aStream, aFontFace.GetFontFamily());
           },
           nullptr);
       if (found) return;

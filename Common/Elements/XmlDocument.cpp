@@ -446,6 +446,11 @@ void TSVGXMLDocument::GetFontCollectionList(std::vector<RefPtr<ISVGFontCollectio
 }
 
 void TSVGXMLDocument::FontCollectionAddCustomFont(platform::rtl::TStream& aStream) {
+  FontCollectionAddCustomFont(aStream, std::string());
+}
+
+void TSVGXMLDocument::FontCollectionAddCustomFont(platform::rtl::TStream& aStream,
+                                                  const std::string& aFamilyName) {
   if (!FPrivateFontCollection && FWSVGRoot) {
     try {
       FPrivateFontCollection = FWSVGRoot->CreateCustomFontCollection();
@@ -455,7 +460,15 @@ void TSVGXMLDocument::FontCollectionAddCustomFont(platform::rtl::TStream& aStrea
       LogMsg(e.Message());
     }
   }
-  if (FPrivateFontCollection) FPrivateFontCollection->LoadFromStream(aStream);
+  if (!FPrivateFontCollection) return;
+  // A collection that cannot take a family name still finds the font under
+  // the names stored in the file.
+  auto* named = dynamic_cast<ISVGNamedFontCollection*>(FPrivateFontCollection.get());
+  if (named && !aFamilyName.empty()) {
+    named->LoadFromStream(aStream, aFamilyName);
+  } else {
+    FPrivateFontCollection->LoadFromStream(aStream);
+  }
 }
 
 void TSVGXMLDocument::ClearCollectionList() {

@@ -214,17 +214,22 @@ void TSVGFontFaceUri::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aVal
 
 void TSVGFontFaceUri::LoadFont(ISVGRoot* aRoot) {
   if (!aRoot) return;
-  RefPtr<ISVGAttribute> attr;
-  if (!TryGetAttribute("href", attr) || !attr) return;
-  const std::string href = GetAttribute("href");
-  if (href.empty()) return;
+  // The typed attribute answers href and xlink:href alike.
+  const TSVGIri href = GetHRef();
+  if (href.IsEmpty()) return;
   RefPtr<ISVGXMLDocument> doc = GetDoc();
   auto* fontSource = dynamic_cast<ISVGFontSource*>(doc.get());
   if (!fontSource) return;
-  aRoot->FindResource(
+  // The font is found under the family of the font-face it describes
+  // (font-face > font-face-src > font-face-uri), as well as its own names.
+  std::string family;
+  IXMLNode* src = GetParentNode();
+  if (auto* face = dynamic_cast<ISVGFontFaceSVG*>(src ? src->GetParentNode() : nullptr))
+    family = face->GetFontFamily();
+  aRoot->FindResourceIri(
       static_cast<ISVGReferer*>(this), href,
-      [fontSource](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
-        fontSource->FontCollectionAddCustomFont(aStream);
+      [fontSource, &family](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
+        fontSource->FontCollectionAddCustomFont(aStream, family);
       },
       [](ISVGRoot*, ISVGElement*) {});
 }

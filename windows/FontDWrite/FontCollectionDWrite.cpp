@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "Common/Core/StringUtils.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/FontFiles/SFNTConvertWOFF.h"
 #include "Common/FontFiles/SFNTConvertWOFF2.h"
+#include "Common/FontFiles/TrueTypeFont.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Unicode.h"
 #include "windows/FontDWrite/FontDWrite.h"
@@ -207,6 +209,44 @@ void TSVGCustomFontCollectionDWrite::LoadFromStream(platform::rtl::TStream& aStr
   }
   std::lock_guard<std::mutex> lock(FLock);
   FFontFileStreamList.emplace_back(stream.get());
+}
+
+void TSVGCustomFontCollectionDWrite::LoadFromStream(platform::rtl::TStream& aStream,
+                                                    const std::string& aFamilyName) {
+  const int32_t before = GetCount();
+  LoadFromStream(aStream);
+  if (aFamilyName.empty() || GetCount() == before) return;
+  // The family stored in the font is the name the font system lists it
+  // under; the given name leads there.
+  std::string stored;
+  try {
+    TSFNTFontStream& sfnt = dynamic_cast<TSVGFontStreamDWrite&>(*GetItem(before)).GetSFNTFontStream();
+    sfnt.SetPosition(0);
+    TTrueTypeFont font(&sfnt, false);
+    stored = font.GetFamilyName();
+    sfnt.SetPosition(0);
+  } catch (const Exception& e) {
+    Log("Font family name unreadable: " + e.Message());
+  }
+  if (stored.empty()) return;
+  std::lock_guard<std::mutex> lock(FLock);
+  std::vector<std::string>& families = FAliases[AsciiLower(aFamilyName)];
+  for (const std::string& family : families)
+    if (AsciiLower(family) == AsciiLower(stored)) return;
+  families.push_back(stored);
+}
+
+bool TSVGCustomFontCollectionDWrite::SelectByFamilyName(const std::string& aFamilyName,
+                                                        RefPtr<ISVGFontFamily>& aFontFamily) {
+  std::vector<std::string> stored;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    const auto found = FAliases.find(AsciiLower(aFamilyName));
+    if (found != FAliases.end()) stored = found->second;
+  }
+  for (const std::string& family : stored)
+    if (TSVGFontCollectionDWrite::SelectByFamilyName(family, aFontFamily)) return true;
+  return TSVGFontCollectionDWrite::SelectByFamilyName(aFamilyName, aFontFamily);
 }
 
 int32_t TSVGCustomFontCollectionDWrite::GetCount() {

@@ -201,7 +201,8 @@ struct ISVGCustomFontCollectionDWrite : virtual ISVGCustomFontCollection {
 // collection is built on first lookup from the fonts loaded so far; Clear
 // makes the next lookup rebuild it.
 class TSVGCustomFontCollectionDWrite : public TSVGFontCollectionDWrite,
-                                       public virtual ISVGCustomFontCollectionDWrite {
+                                       public virtual ISVGCustomFontCollectionDWrite,
+                                       public virtual ISVGNamedFontCollection {
  public:
   TSVGCustomFontCollectionDWrite();
   ~TSVGCustomFontCollectionDWrite() override;
@@ -209,6 +210,13 @@ class TSVGCustomFontCollectionDWrite : public TSVGFontCollectionDWrite,
   void LoadFromFile(const std::string& aFileName) override;
   // A font that cannot be read or converted is skipped with one log line.
   void LoadFromStream(platform::rtl::TStream& aStream) override;
+  // The same; the font is also found under aFamilyName, before any family
+  // of that name stored in the fonts. Fonts loaded under one name that
+  // share their stored family form one family the request's weight, style
+  // and stretch choose from; of different stored families the first loaded
+  // is found.
+  void LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) override;
+  bool SelectByFamilyName(const std::string& aFamilyName, RefPtr<ISVGFontFamily>& aFontFamily) override;
   // Copies or converts TrueType, OpenType, WOFF and WOFF2 data into sfnt
   // data; mtUnsupported for anything else. Conversion errors propagate.
   static TSVGMimeType ConvertFontFile(platform::rtl::TStream& aSource, TSFNTFontStream& aDestination);
@@ -231,6 +239,9 @@ class TSVGCustomFontCollectionDWrite : public TSVGFontCollectionDWrite,
   int32_t FKey;
   std::mutex FLock;
   std::vector<RefPtr<dwrite::IDWriteFontFileStream>> FFontFileStreamList;
+  // Family names given by the document, case-folded, to the families the
+  // fonts loaded under them carry in their files, in load order.
+  std::unordered_map<std::string, std::vector<std::string>> FAliases;
   bool FFontFileFailed = false;
 };
 

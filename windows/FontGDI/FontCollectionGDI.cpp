@@ -12,6 +12,7 @@
 #include "Common/FontFiles/TrueTypeFont.h"
 #include "platform/rtl/Unicode.h"
 #include "windows/FontDWrite/FontDWrite.h"
+#include "Common/Core/StringUtils.h"
 #include "windows/FontGDI/FontGDI.h"
 
 namespace vekt {
@@ -182,6 +183,16 @@ void TSVGCustomFontCollectionGDI::LoadFromStream(platform::rtl::TStream& aStream
   }
 }
 
+void TSVGCustomFontCollectionGDI::LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) {
+  std::string name;
+  try {
+    if (DoLoadFromStream(aStream, name) == mtUnsupported) Log("Font file skipped: no font GDI takes.");
+  } catch (const Exception& e) {
+    Log("Font file skipped: " + e.Message());
+  }
+  if (!name.empty() && !aFamilyName.empty()) FAliases.try_emplace(AsciiLower(aFamilyName), name);
+}
+
 TSVGMimeType TSVGCustomFontCollectionGDI::DoLoadFromFile(const std::string& aFileName, std::string& aFontName) {
   aFontName.clear();
   platform::rtl::TMemoryStream memory;
@@ -268,11 +279,17 @@ void TSVGCustomFontCollectionGDI::RemoveEntry(size_t aIndex) {
 bool TSVGCustomFontCollectionGDI::SelectByFamilyName(const std::string& aFamilyName,
                                                      RefPtr<ISVGFontFamily>& aFontFamily) {
   aFontFamily = nullptr;
-  const std::u16string wanted = platform::rtl::Utf8ToUtf16(aFamilyName);
-  for (const TSVGCustomFontCollectionGDIEntry& entry : FList) {
-    if (FaceName(entry.LogFont) != wanted) continue;
-    aFontFamily = MakeRef<TSVGFontFamilyGDI>(this, aFamilyName);
-    return true;
+  std::vector<std::string> names;
+  if (const auto alias = FAliases.find(AsciiLower(aFamilyName)); alias != FAliases.end())
+    names.push_back(alias->second);
+  names.push_back(aFamilyName);
+  for (const std::string& name : names) {
+    const std::u16string wanted = platform::rtl::Utf8ToUtf16(name);
+    for (const TSVGCustomFontCollectionGDIEntry& entry : FList) {
+      if (FaceName(entry.LogFont) != wanted) continue;
+      aFontFamily = MakeRef<TSVGFontFamilyGDI>(this, name);
+      return true;
+    }
   }
   return false;
 }

@@ -87,12 +87,18 @@ class TGDIFontLock {
 
 // Private fonts of one document, added to the process while the
 // collection holds them.
-class TSVGCustomFontCollectionGDI : public TSVGFontCollectionGDI, public virtual ISVGCustomFontCollection {
+class TSVGCustomFontCollectionGDI : public TSVGFontCollectionGDI,
+                                    public virtual ISVGCustomFontCollection,
+                                    public virtual ISVGNamedFontCollection {
  public:
   ~TSVGCustomFontCollectionGDI() override;
 
   void LoadFromFile(const std::string& aFileName) override;
   void LoadFromStream(platform::rtl::TStream& aStream) override;
+  // The same; the font is also found under aFamilyName, before any family
+  // of that name stored in the fonts (the first stored family loaded under
+  // it).
+  void LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) override;
   // Removes every font of the family (any letter case), deleting the
   // temporary files written for them.
   void RemoveFont(const std::string& aFamilyName);
@@ -116,6 +122,9 @@ class TSVGCustomFontCollectionGDI : public TSVGFontCollectionGDI, public virtual
   static void ReleaseEntry(const TSVGCustomFontCollectionGDIEntry& aEntry);
 
   std::vector<TSVGCustomFontCollectionGDIEntry> FList;
+  // Family names given by the document, case-folded, to the family stored
+  // in the first font loaded under each.
+  std::unordered_map<std::string, std::string> FAliases;
 };
 
 class TSVGFontFamilyGDI : public TSVGBaseFontFamily {

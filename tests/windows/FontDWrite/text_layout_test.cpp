@@ -270,6 +270,47 @@ TEST_F(TextLayoutDWrite, FontFaceRulesLoadWebFontsFromDataIris) {
   EXPECT_TRUE(FromWebFont(*runs[0]));
 }
 
+// Documents exported by design tools embed fonts under a family of their
+// own, rarely the one stored in the file: the rule's family finds the font
+// (in any letter case), the faces loaded under one family are chosen by
+// weight, and a font-face element's font-face-uri works the same way.
+TEST_F(TextLayoutDWrite, WebFontsAreFoundUnderTheFamilyOfTheirRule) {
+  const std::string dir = "/usr/share/fonts/truetype/dejavu/";
+  const std::string mono = Base64(fontbuilder::BuildWoff(ReadFile(dir + "DejaVuSansMono.ttf")));
+  const std::string sans = Base64(ReadFile(dir + "DejaVuSans.ttf"));
+  const std::string bold = Base64(ReadFile(dir + "DejaVuSans-Bold.ttf"));
+  Doc->LoadFromXML(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"><style>"
+      "@font-face { font-family: 'Brand Mono'; src: url(data:font/woff;base64," + mono + ") }"
+      "@font-face { font-family: Brand; src: url(data:font/ttf;base64," + sans + ") }"
+      "@font-face { font-family: Brand; font-weight: bold; src: url(data:font/ttf;base64," + bold + ") }"
+      "</style><font-face font-family=\"Uri Face\"><font-face-src><font-face-uri xlink:href=\"data:font/ttf;base64," +
+      mono + "\"/></font-face-src></font-face></svg>");
+  Doc->GetStyleSheet();
+  auto advance = [&](const std::string& aFamily, TSVGFontWeight aWeight) {
+    RefPtr<TSVGTexLayoutDWrite> layout = Layout(u"Hi", aFamily);
+    for (int32_t i = 0; i < 2; ++i) layout->AddFontWeight(aWeight, i);
+    TSVGGlyphRunList runs = Runs(*layout);
+    EXPECT_EQ(runs.size(), 1u) << aFamily;
+    EXPECT_TRUE(!runs.empty() && FromWebFont(*runs[0])) << aFamily;
+    return TotalAdvance(runs);
+  };
+  const double monoWidth = advance("DejaVu Sans Mono", sfwNormal);
+  const struct {
+    const char* Family;
+    TSVGFontWeight Weight;
+    double Expected;
+  } cases[] = {
+      {"Brand Mono", sfwNormal, monoWidth},
+      {"brand mono", sfwNormal, monoWidth},
+      {"Uri Face", sfwNormal, monoWidth},
+      {"Brand", sfwNormal, advance("DejaVu Sans", sfwNormal)},
+      {"Brand", sfwBold, advance("DejaVu Sans", sfwBold)},
+  };
+  EXPECT_GT(cases[4].Expected, cases[3].Expected + 1);
+  for (const auto& c : cases) EXPECT_NEAR(advance(c.Family, c.Weight), c.Expected, 1e-6) << c.Family;
+}
+
 TEST_F(TextLayoutDWrite, SvgFontFamiliesAreServedByTheDocument) {
   Doc->LoadFromXML(
       "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><font horiz-adv-x=\"500\">"
