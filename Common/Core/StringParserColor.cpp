@@ -167,8 +167,11 @@ bool TSVGStringParser::ReadColor(uint32_t& aOutput, double aOpacity) {
   if (ReadValue("#")) {
     const int32_t start = FPos;
     SkipDelimited(";");
-    return ConvertHexColor(View().substr(static_cast<size_t>(start), static_cast<size_t>(FPos - start)), alpha,
-                           aOutput);
+    // Whitespace after the digits ends the colour as it ends a colour name
+    // ("#ff0000 " is red); whitespace between digits still spoils it.
+    std::string_view digits = View().substr(static_cast<size_t>(start), static_cast<size_t>(FPos - start));
+    while (!digits.empty() && IsWhiteSpace(digits.back())) digits.remove_suffix(1);
+    return ConvertHexColor(digits, alpha, aOutput);
   }
   if (ReadValue("rgba(")) {
     const uint32_t rgb = ReadChannels(*this);

@@ -38,7 +38,9 @@ TEST(ColorReader, HexForms) {
                   {"#a1B2c3", 1, true, 0xFFA1B2C3},
                   {"  #abc", 1, true, 0xFFAABBCC},
                   {"#ff0000;", 1, true, 0xFFFF0000},
-                  {"#ff0000 ", 1, false, 0},  // the space makes seven characters
+                  {"#ff0000 ", 1, true, 0xFFFF0000},
+                  {"#abc\t\n;", 1, true, 0xFFAABBCC},
+                  {"#ff 0000", 1, false, 0},
                   {"#ff00", 1, false, 0},
                   {"#ff000080", 1, false, 0},
                   {"#", 1, false, 0},
