@@ -418,10 +418,9 @@ bool TSVGObject::DrawsOneFill(ISVGRoot* aRoot) {
       return false;
   }
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
-  for (TSVGAttrType marker : {atMarkerStart, atMarkerMid, atMarkerEnd}) {
-    if (RefPtr<ISVGAttribute> attr = csa->GetAttribute(marker); attr && !attr->GetAsPaint().HRef.IsEmpty())
-      return false;
-  }
+  // Marker properties hold IRIs, not paints.
+  if (!csa->GetMarkerStart().IsEmpty() || !csa->GetMarkerMid().IsEmpty() || !csa->GetMarkerEnd().IsEmpty())
+    return false;
   RefPtr<ISVGAttribute> stroke = csa->GetAttribute(atStroke);
   if (!stroke) return true;
   const TSVGPaint paint = stroke->GetAsPaint();

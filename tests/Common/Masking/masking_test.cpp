@@ -227,6 +227,9 @@ TEST_F(MaskingTest, ClipOutlineAndMaskPassDrawTheSamePixels) {
       "<circle cx='40' cy='32' r='24' fill='blue'/></g>",
       "<g transform='translate(3.5 2.25) scale(0.9)'><rect width='64' height='64' fill='green' "
       "clip-path='url(#c)'/></g>",
+      // A filled path with a marker is two drawings, clipped together.
+      "<marker id='k' markerWidth='8' markerHeight='8'><rect width='8' height='8' fill='red'/></marker>"
+      "<path d='M2 2H62V62H2Z' fill='green' marker-mid='url(#k)' clip-path='url(#c)'/>",
   };
   UseDrawnPaths();
   const std::string defs = "<defs><path id='shape' d='M8 6L58 20.5L30 60Z'/></defs>";
