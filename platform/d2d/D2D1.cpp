@@ -888,19 +888,34 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     cairo_close_path(FCairo);
   }
 
-  void Paint(ID2D1Brush* aBrush, bool aStroke, cairo_fill_rule_t aRule) {
+  // A stroke whose width and dashes were set aStrokeScale times too large
+  // is drawn in a space scaled down by that factor; the source is set
+  // before, so the brush stays in the user space.
+  void Paint(ID2D1Brush* aBrush, bool aStroke, cairo_fill_rule_t aRule, double aStrokeScale = 1) {
     cairo_pattern_t* p = GradientInDeviceRange(aBrush->GetPattern(), FCairo);
     const float opacity = aBrush->GetPaintOpacity();
     cairo_set_fill_rule(FCairo, aRule);
+    auto draw = [&] {
+      if (!aStroke) {
+        cairo_fill(FCairo);
+      } else if (aStrokeScale == 1) {
+        cairo_stroke(FCairo);
+      } else {
+        cairo_save(FCairo);
+        cairo_scale(FCairo, 1 / aStrokeScale, 1 / aStrokeScale);
+        cairo_stroke(FCairo);
+        cairo_restore(FCairo);
+      }
+    };
     if (opacity < 1) {
       cairo_push_group(FCairo);
       cairo_set_source(FCairo, p);
-      aStroke ? cairo_stroke(FCairo) : cairo_fill(FCairo);
+      draw();
       cairo_pop_group_to_source(FCairo);
       cairo_paint_with_alpha(FCairo, std::max(0.0f, opacity));
     } else {
       cairo_set_source(FCairo, p);
-      aStroke ? cairo_stroke(FCairo) : cairo_fill(FCairo);
+      draw();
     }
     cairo_pattern_destroy(p);
   }
@@ -913,7 +928,6 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
       cairo_new_path(FCairo);
       return;
     }
-    cairo_set_line_width(FCairo, aWidth);
     D2D1_STROKE_STYLE_PROPERTIES props;
     if (aStyle) props = aStyle->GetProperties();
     // One cap for the whole stroke, never a triangle (CreateStrokeStyle checks).
@@ -926,6 +940,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     cairo_set_miter_limit(FCairo, std::max(1.0f, props.miterLimit));
     std::vector<double>& dashes = FDashes;
     dashes.clear();
+    double strokeScale = 1;
     if (aStyle && props.dashStyle == D2D1_DASH_STYLE_CUSTOM) {
       dashes.reserve(aStyle->GetDashes().size());
       double total = 0;
@@ -935,10 +950,19 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
       }
       // All-zero dashes would draw nothing forever: stroke solid.
       if (total <= 0) dashes.clear();
+      // cairo strokes dashes shorter than about two thousandths of a unit
+      // solid, however long they are on the device (a drawing in metres
+      // dashed in millimetres). Such a stroke is drawn in a space scaled
+      // down so that the dash pattern is one unit long there; the path is
+      // kept in device space and does not change.
+      const double period = dashes.size() % 2 ? 2 * total : total;
+      if (total > 0 && period < 1 && std::isfinite(1 / period)) strokeScale = 1 / period;
     }
-    cairo_set_dash(FCairo, dashes.data(), static_cast<int>(dashes.size()), props.dashOffset * aWidth);
+    for (double& d : dashes) d *= strokeScale;
+    cairo_set_line_width(FCairo, aWidth * strokeScale);
+    cairo_set_dash(FCairo, dashes.data(), static_cast<int>(dashes.size()), props.dashOffset * aWidth * strokeScale);
     if (props.startCap == D2D1_CAP_STYLE_SQUARE && dashes.empty()) SquareCapsOnPoints();
-    Paint(aBrush, true, CAIRO_FILL_RULE_WINDING);
+    Paint(aBrush, true, CAIRO_FILL_RULE_WINDING, strokeScale);
   }
 
   // cairo draws no square cap on a subpath of zero length, where a square

@@ -349,5 +349,16 @@ TEST_F(ShapesTest, PercentageDashesResolveAgainstTheViewport) {
   }
 }
 
+// Dashes a few thousandths of a unit long, many pixels on the device (a
+// drawing in metres dashed in millimetres), are drawn as dashes, not solid.
+TEST_F(ShapesTest, DashesOfTinyUserUnitsStayDashes) {
+  Load("<svg width='64' height='64' viewBox='0 0 0.0064 0.0064'><line x1='0' y1='0.0008' x2='0.0064' "
+       "y2='0.0008' stroke='blue' stroke-width='0.0004' stroke-dasharray='0.0008'/></svg>");
+  RefPtr<TSVGContextD2dWic> rc = PaintDocument();
+  EXPECT_EQ(PixelAt(rc.get(), 4, 8), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 12, 8), kNothing);
+  EXPECT_EQ(PixelAt(rc.get(), 20, 8), kBlue);
+}
+
 }  // namespace
 }  // namespace vekt::test
