@@ -215,22 +215,33 @@ bool TSVGCircle::PointInStroke(ISVGRoot* aRoot, const TSVGPoint& aPt) {
   return r - half <= distance && distance <= r + half;
 }
 
+namespace {
+
+// Paints a circle or an ellipse within aBounds: not at all when it lies out
+// of sight, through its part near the picture when it reaches far past it,
+// else with the shape's own fill and stroke.
+template <class TRound>
+void PaintRound(ISVGRoot* aRoot, TRound* aShape, const TSVGRect& aBounds) {
+  RefPtr<ISVGPathDataList> fill, stroke;
+  if (EllipseLeftOut(aRoot, aShape, aBounds, fill, stroke)) return;
+  if (fill) {
+    aRoot->PaintServerFill(aShape, aBounds, [fill](ISVGRenderContext* aRC) { aRC->FillPath(fill.get()); });
+    aRoot->PaintServerStroke(aShape, aBounds, [stroke](ISVGRenderContext* aRC) { aRC->DrawPath(stroke.get()); });
+    return;
+  }
+  aRoot->PaintServerFill(aShape, aBounds, [aShape](ISVGRenderContext* aRC) { aShape->PaintFill(aRC); });
+  aRoot->PaintServerStroke(aShape, aBounds, [aShape](ISVGRenderContext* aRC) { aShape->PaintStroke(aRC); });
+}
+
+}  // namespace
+
 void TSVGCircle::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   TSVGShape::PaintContent(aRoot, aBuffered);
   if (!IsVisible(aRoot)) return;
   Resolve(aRoot, FCX, FCY, FRadius);
   if (FRadius < 0) return;
   FBoundsRect = TSVGRect::Create(FCX - FRadius, FCY - FRadius, FCX + FRadius, FCY + FRadius);
-  RefPtr<ISVGPathDataList> fill, stroke;
-  if (EllipseLeftOut(aRoot, this, FBoundsRect, fill, stroke)) return;
-  if (fill) {
-    // Far past the picture: drawn through its part near it.
-    aRoot->PaintServerFill(this, FBoundsRect, [fill](ISVGRenderContext* aRC) { aRC->FillPath(fill.get()); });
-    aRoot->PaintServerStroke(this, FBoundsRect, [stroke](ISVGRenderContext* aRC) { aRC->DrawPath(stroke.get()); });
-    return;
-  }
-  aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
-  aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
+  PaintRound(aRoot, this, FBoundsRect);
 }
 
 void TSVGCircle::PaintFill(ISVGRenderContext* aRenderContext) { aRenderContext->FillCircle(FCX, FCY, FRadius); }
@@ -324,16 +335,7 @@ void TSVGEllipse::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   Resolve(aRoot, FCX, FCY, FRadX, FRadY);
   if (FRadX < 0 || FRadY < 0) return;
   FBoundsRect = TSVGRect::Create(FCX - FRadX, FCY - FRadY, FCX + FRadX, FCY + FRadY);
-  RefPtr<ISVGPathDataList> fill, stroke;
-  if (EllipseLeftOut(aRoot, this, FBoundsRect, fill, stroke)) return;
-  if (fill) {
-    // Far past the picture: drawn through its part near it.
-    aRoot->PaintServerFill(this, FBoundsRect, [fill](ISVGRenderContext* aRC) { aRC->FillPath(fill.get()); });
-    aRoot->PaintServerStroke(this, FBoundsRect, [stroke](ISVGRenderContext* aRC) { aRC->DrawPath(stroke.get()); });
-    return;
-  }
-  aRoot->PaintServerFill(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintFill(aRC); });
-  aRoot->PaintServerStroke(this, FBoundsRect, [this](ISVGRenderContext* aRC) { PaintStroke(aRC); });
+  PaintRound(aRoot, this, FBoundsRect);
 }
 
 void TSVGEllipse::PaintFill(ISVGRenderContext* aRenderContext) {
