@@ -166,18 +166,6 @@ void ApproximateInflectionFree(const TSVGCubicBezier& c, double errorBound, TSVG
   out.insert(out.end(), pass.begin(), pass.end());
 }
 
-// de Casteljau split at t.
-void SplitCubic(const TSVGCubicBezier& c, double t, TSVGCubicBezier& first, TSVGCubicBezier& second) noexcept {
-  const TSVGPoint p01 = TSVGPoint::Interpolate(t, c.P1, c.C1);
-  const TSVGPoint p12 = TSVGPoint::Interpolate(t, c.C1, c.C2);
-  const TSVGPoint p23 = TSVGPoint::Interpolate(t, c.C2, c.P2);
-  const TSVGPoint p012 = TSVGPoint::Interpolate(t, p01, p12);
-  const TSVGPoint p123 = TSVGPoint::Interpolate(t, p12, p23);
-  const TSVGPoint mid = TSVGPoint::Interpolate(t, p012, p123);
-  first = {c.P1, p01, p012, mid};
-  second = {mid, p123, p23, c.P2};
-}
-
 // Parameters of the cubic's inflection points inside (0, 1), ascending.
 int FindInflections(const TSVGCubicBezier& c, std::array<double, 3>& ts) noexcept {
   const double x1 = c.P1.X, y1 = c.P1.Y, x2 = c.C1.X, y2 = c.C1.Y;
@@ -196,6 +184,18 @@ int FindInflections(const TSVGCubicBezier& c, std::array<double, 3>& ts) noexcep
 }
 
 }  // namespace
+
+// de Casteljau split at t.
+void SplitCubic(const TSVGCubicBezier& c, double t, TSVGCubicBezier& first, TSVGCubicBezier& second) noexcept {
+  const TSVGPoint p01 = TSVGPoint::Interpolate(t, c.P1, c.C1);
+  const TSVGPoint p12 = TSVGPoint::Interpolate(t, c.C1, c.C2);
+  const TSVGPoint p23 = TSVGPoint::Interpolate(t, c.C2, c.P2);
+  const TSVGPoint p012 = TSVGPoint::Interpolate(t, p01, p12);
+  const TSVGPoint p123 = TSVGPoint::Interpolate(t, p12, p23);
+  const TSVGPoint mid = TSVGPoint::Interpolate(t, p012, p123);
+  first = {c.P1, p01, p012, mid};
+  second = {mid, p123, p23, c.P2};
+}
 
 TSVGPoint NormalizePoint(const TSVGPoint& P, const TSVGRect& R) noexcept {
   const double w = R.GetWidth();

@@ -144,6 +144,8 @@ TSVGPoint NormalOnBezier(const TSVGPoint& A, const TSVGPoint& B, const TSVGPoint
 double AngleOnBezier(const TSVGPoint& A, const TSVGPoint& B, const TSVGPoint& Cc, double T) noexcept;
 // Count points evenly spaced in t (Count < 1 gives none, 1 the start).
 TSVGPolygon CreateBezier(const TSVGCubicBezier& C, int Count);
+// The cubic split at T into the parts before and after it (de Casteljau).
+void SplitCubic(const TSVGCubicBezier& C, double T, TSVGCubicBezier& First, TSVGCubicBezier& Second) noexcept;
 // Quadratic segments that follow the cubic within ErrorBound, split at its
 // inflection points.
 TSVGQuadBezierArray CubicToQuads(const TSVGCubicBezier& C, double ErrorBound);

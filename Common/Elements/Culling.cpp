@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -48,34 +49,34 @@ constexpr size_t kMaxCutPoints = size_t{1} << 20;
 
 using TDevicePolyline = std::vector<TSVGPoint>;
 
-bool HullMisses(const TSVGPoint (&aP)[4], const TSVGRect& aArea) {
-  const auto [minX, maxX] = std::minmax({aP[0].X, aP[1].X, aP[2].X, aP[3].X});
-  const auto [minY, maxY] = std::minmax({aP[0].Y, aP[1].Y, aP[2].Y, aP[3].Y});
-  return maxX < aArea.Left || minX > aArea.Right || maxY < aArea.Top || minY > aArea.Bottom;
+// Whether the box around aPoints lies wholly outside aArea.
+bool BoxMisses(std::initializer_list<TSVGPoint> aPoints, const TSVGRect& aArea) {
+  const auto [minX, maxX] = std::minmax(aPoints, [](const TSVGPoint& aA, const TSVGPoint& aB) { return aA.X < aB.X; });
+  const auto [minY, maxY] = std::minmax(aPoints, [](const TSVGPoint& aA, const TSVGPoint& aB) { return aA.Y < aB.Y; });
+  return maxX.X < aArea.Left || minX.X > aArea.Right || maxY.Y < aArea.Top || minY.Y > aArea.Bottom;
 }
 
-// Appends the cubic aP (device points) to aOut without its start. A piece
+// Appends the cubic aC (device points) to aOut without its start. A piece
 // whose control polygon misses aArea becomes its chord, which lies within
 // that polygon and so also misses it: within aArea the outline and what
 // it encloses stay as they are.
-void FlattenCut(const TSVGPoint (&aP)[4], const TSVGRect& aArea, int aDepth, TDevicePolyline& aOut) {
+void FlattenCut(const TSVGCubicBezier& aC, const TSVGRect& aArea, int aDepth, TDevicePolyline& aOut) {
   if (aOut.size() > kMaxCutPoints) return;
-  if (aDepth >= kMaxCutDepth || HullMisses(aP, aArea)) {
-    aOut.push_back(aP[3]);
+  if (aDepth >= kMaxCutDepth || BoxMisses({aC.P1, aC.C1, aC.C2, aC.P2}, aArea)) {
+    aOut.push_back(aC.P2);
     return;
   }
-  const platform::rtl::TFlatPoint f[4] = {{aP[0].X, aP[0].Y}, {aP[1].X, aP[1].Y}, {aP[2].X, aP[2].Y}, {aP[3].X, aP[3].Y}};
+  const platform::rtl::TFlatPoint f[4] = {{aC.P1.X, aC.P1.Y}, {aC.C1.X, aC.C1.Y}, {aC.C2.X, aC.C2.Y}, {aC.P2.X, aC.P2.Y}};
   const int chords = platform::rtl::CubicChordCount(f[0], f[1], f[2], f[3], kCutTolerance);
   if (chords <= kMaxCutChords) {
     platform::rtl::FlattenCubic(f[0], f[1], f[2], f[3], chords,
                                 [&](const platform::rtl::TFlatPoint& aQ) { aOut.push_back({aQ.X, aQ.Y}); });
     return;
   }
-  const auto mid = [](const TSVGPoint& aA, const TSVGPoint& aB) { return TSVGPoint{(aA.X + aB.X) / 2, (aA.Y + aB.Y) / 2}; };
-  const TSVGPoint a = mid(aP[0], aP[1]), b = mid(aP[1], aP[2]), c = mid(aP[2], aP[3]);
-  const TSVGPoint ab = mid(a, b), bc = mid(b, c), m = mid(ab, bc);
-  FlattenCut({aP[0], a, ab, m}, aArea, aDepth + 1, aOut);
-  FlattenCut({m, bc, c, aP[3]}, aArea, aDepth + 1, aOut);
+  TSVGCubicBezier first, second;
+  SplitCubic(aC, 0.5, first, second);
+  FlattenCut(first, aArea, aDepth + 1, aOut);
+  FlattenCut(second, aArea, aDepth + 1, aOut);
 }
 
 struct TDeviceSubpath {
@@ -218,10 +219,7 @@ void FlattenEllipseCut(const TSVGPoint& aC, const TSVGPoint& aA, const TSVGPoint
   const double half = (aTo - aFrom) / 2;
   const TSVGPoint from = at(aFrom, 1), to = at(aTo, 1), corner = at(aFrom + half, 1 / std::cos(half));
   const double sag = (1 - std::cos(half)) * (std::hypot(aA.X, aA.Y) + std::hypot(aB.X, aB.Y));
-  const auto [minX, maxX] = std::minmax({from.X, to.X, corner.X});
-  const auto [minY, maxY] = std::minmax({from.Y, to.Y, corner.Y});
-  const bool misses = maxX < aArea.Left || minX > aArea.Right || maxY < aArea.Top || minY > aArea.Bottom;
-  if (misses || sag <= kCutTolerance || aDepth >= kMaxCutDepth || aOut.size() > kMaxCutPoints) {
+  if (BoxMisses({from, to, corner}, aArea) || sag <= kCutTolerance || aDepth >= kMaxCutDepth || aOut.size() > kMaxCutPoints) {
     aOut.push_back(to);
     return;
   }
