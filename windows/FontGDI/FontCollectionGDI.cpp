@@ -175,12 +175,7 @@ void TSVGCustomFontCollectionGDI::LoadFromFile(const std::string& aFileName) {
 }
 
 void TSVGCustomFontCollectionGDI::LoadFromStream(platform::rtl::TStream& aStream) {
-  std::string name;
-  try {
-    if (DoLoadFromStream(aStream, name) == mtUnsupported) Log("Font file skipped: no font GDI takes.");
-  } catch (const Exception& e) {
-    Log("Font file skipped: " + e.Message());
-  }
+  LoadFromStream(aStream, std::string());
 }
 
 void TSVGCustomFontCollectionGDI::LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) {
