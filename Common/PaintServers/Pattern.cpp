@@ -246,12 +246,13 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   // A huge box over a tiny tile stops the render rather than looping for
   // minutes.
   if (!SVGChargeWork(aRoot, this, dkPatternStamps, lattice.Cells())) return;
+  const TSVGMatrix tileCTM = TSVGMatrix::Multiply(pattern, aRoot->GetCTM());
+  const bool upright = IsAxisAligned(tileCTM);
   lattice.Phases = nesting == 0 ? kPhases : kNestedPhases;
+  lattice.Snapped = upright;
   MarkPhases(lattice);
   TValueScope nested(nesting, nesting + 1);
   TTileScope tileScope(aRoot, this, tileRect);
-  const TSVGMatrix tileCTM = TSVGMatrix::Multiply(pattern, aRoot->GetCTM());
-  const bool upright = IsAxisAligned(tileCTM);
   const bool cutTurned = !upright && ContentLeavesTile(aRoot, tileRect);
   aRoot->GetRenderState().PatternTiles.back().CutTurned = cutTurned;
   const TSVGMatrix rcMatrix = rc->GetMatrix();
@@ -329,9 +330,10 @@ bool TSVGPattern::PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern,
   aLattice.Origin = TransformPoint(o, aDevice);
   aLattice.U = TransformPoint(o + u, aDevice) - aLattice.Origin;
   aLattice.V = TransformPoint(o + v, aDevice) - aLattice.Origin;
-  // The whole lattice moves by less than half a pixel so that the first
-  // tile sits on whole pixels: a lattice with whole-pixel steps then needs
-  // a single rendering.
+  // An upright lattice moves by less than half a pixel so that the first
+  // tile sits on whole pixels, as a tile image sampled at pixel centres
+  // would; a turned one is not moved, since its edges cross pixels anyway
+  // and the move would show as the whole lattice out of place.
   aLattice.Base = {std::round(aLattice.Origin.X), std::round(aLattice.Origin.Y)};
   return true;
 }
@@ -342,7 +344,7 @@ void TSVGPattern::MarkPhases(TLattice& aLattice) {
 }
 
 void TSVGPattern::ForEachStamp(const TLattice& aLattice, const std::function<void(TSVGPoint, int)>& aProc) {
-  const TSVGPoint offset = aLattice.Base - aLattice.Origin;
+  const TSVGPoint offset = aLattice.Snapped ? aLattice.Base - aLattice.Origin : TSVGPoint{0, 0};
   for (double j = aLattice.JMin; j <= aLattice.JMax; ++j) {
     for (double i = aLattice.IMin; i <= aLattice.IMax; ++i) {
       // The tile origin in device pixels, on the sub-pixel grid.

@@ -94,6 +94,9 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
     double IMin = 0, IMax = -1, JMin = 0, JMax = -1;
     TSVGPoint Origin, U, V;  // first tile origin and the two steps
     TSVGPoint Base;          // Origin rounded to whole pixels
+    // An upright lattice moves by less than half a pixel so that its
+    // copies sit on whole pixels; a turned one keeps its exact place.
+    bool Snapped = true;
     int Phases = kPhases;     // sub-pixel positions per pixel and axis
     uint64_t UsedPhases = 0;  // bit per sub-pixel position that occurs
     // The number of stamps.

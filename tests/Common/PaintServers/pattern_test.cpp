@@ -131,7 +131,9 @@ TEST_F(PatternTest, RotatedCopiesMatchTheSameSquaresDrawnOneByOne) {
   // that their edges come out nearly as the squares drawn directly do; the
   // rasterizer's own sampling differs between the two, so the edges are
   // compared on average. Copies placed to a quarter pixel are off by about
-  // 12 levels on average, and by up to 57.
+  // 12 levels on average, and by up to 57. A lattice whose first tile does
+  // not start on a whole pixel must not be moved onto one: moved, the
+  // last two cases are off by over 50 levels on average.
   std::string squares;
   for (int j = -6; j <= 12; ++j) {
     for (int i = -6; i <= 12; ++i) {
@@ -147,23 +149,26 @@ TEST_F(PatternTest, RotatedCopiesMatchTheSameSquaresDrawnOneByOne) {
       for (int x = 0; x < kSize; ++x) result.push_back(AlphaAt(rc.get(), x, y));
     return result;
   };
-  const std::vector<int> direct = alphas("<g transform='rotate(30)'>" + squares + "</g>");
-  const std::vector<int> patterned = alphas(
-      "<pattern id='p' patternUnits='userSpaceOnUse' width='7' height='7' patternTransform='rotate(30)'>"
-      "<rect width='4' height='4' fill='#FF0000'/></pattern><rect width='64' height='64' fill='url(#p)'/>");
-  int worst = 0, edges = 0;
-  double sum = 0;
-  for (size_t k = 0; k < direct.size(); ++k) {
-    const int difference = std::abs(direct[k] - patterned[k]);
-    worst = std::max(worst, difference);
-    if (direct[k] % 255 != 0 || patterned[k] % 255 != 0) {
-      sum += difference;
-      ++edges;
+  for (const std::string transform : {"rotate(30)", "translate(0.4 -0.45) rotate(30)", "rotate(30 40 40)"}) {
+    SCOPED_TRACE(transform);
+    const std::vector<int> direct = alphas("<g transform='" + transform + "'>" + squares + "</g>");
+    const std::vector<int> patterned =
+        alphas("<pattern id='p' patternUnits='userSpaceOnUse' width='7' height='7' patternTransform='" + transform +
+               "'><rect width='4' height='4' fill='#FF0000'/></pattern><rect width='64' height='64' fill='url(#p)'/>");
+    int worst = 0, edges = 0;
+    double sum = 0;
+    for (size_t k = 0; k < direct.size(); ++k) {
+      const int difference = std::abs(direct[k] - patterned[k]);
+      worst = std::max(worst, difference);
+      if (direct[k] % 255 != 0 || patterned[k] % 255 != 0) {
+        sum += difference;
+        ++edges;
+      }
     }
+    ASSERT_GT(edges, 1000);
+    EXPECT_LT(sum / edges, 9);
+    EXPECT_LE(worst, 40);
   }
-  ASSERT_GT(edges, 1000);
-  EXPECT_LT(sum / edges, 9);
-  EXPECT_LE(worst, 40);
 }
 
 TEST_F(PatternTest, TurnedTileCutsContentReachingBeyondIt) {
