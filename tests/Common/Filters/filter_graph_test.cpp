@@ -63,6 +63,10 @@ TEST_F(FilterGraphTest, ObjectIsInvisibleWhenTheGraphProducesNothing) {
       Square(""),
       // A zero-sized effects region gives no source graphic.
       Square("<feColorMatrix type='saturate' values='0'/>", "width='0'"),
+      // So does a negative one, in either units, not its mirror image.
+      Square("<feFlood flood-color='red'/>", "filterUnits='userSpaceOnUse' x='0' y='60' width='60' height='-60'"),
+      Square("<feFlood flood-color='red'/>", "filterUnits='userSpaceOnUse' x='60' y='0' width='-60' height='60'"),
+      Square("<feFlood flood-color='red'/>", "x='1.2' width='-1.4'"),
       // A negative width or height gives the primitive an empty subregion.
       Square("<feFlood flood-color='red' width='-10'/>"),
       Square("<feFlood flood-color='red' x='20' height='-1'/>"),
