@@ -284,8 +284,13 @@ void TSVGUse::RenderRef(ISVGRoot* aRoot, F&& aVisit) {
   TSVGInUseScope forwarding(aRoot, this);
   RefPtr<ISVGObjectCache> cache = FCurCache;
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS});
-  const TSVGDimension width = GetWidth();
-  const TSVGDimension height = GetHeight();
+  // A negative width or height is an error in the document and counts as
+  // absent, as in browsers: the target keeps its own size.
+  const auto usable = [](const TSVGDimension& aSize) {
+    return !aSize.IsUndefined() && aSize.DimValue < 0 ? SVGDimUndefined() : aSize;
+  };
+  const TSVGDimension width = usable(GetWidth());
+  const TSVGDimension height = usable(GetHeight());
   if (auto* svg = dynamic_cast<ISVG*>(target.get())) {
     aRoot->CVPSSet(svg->GetX(), svg->GetY(), width.IsUndefined() ? svg->GetWidth() : width,
                    height.IsUndefined() ? svg->GetHeight() : height, svg->GetViewBox(),
