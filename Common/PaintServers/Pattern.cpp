@@ -249,7 +249,10 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   const TSVGMatrix tileCTM = TSVGMatrix::Multiply(pattern, aRoot->GetCTM());
   const bool upright = IsAxisAligned(tileCTM);
   lattice.Phases = nesting == 0 ? kPhases : kNestedPhases;
-  lattice.Snapped = upright;
+  // A lattice turned by the pattern's transform and back by the shape's
+  // comes out upright, but its tile is still resampled through the turns:
+  // it is placed exactly like a turned one.
+  lattice.Snapped = upright && IsAxisAligned(pattern) && IsAxisAligned(aRoot->GetCTM());
   MarkPhases(lattice);
   TValueScope nested(nesting, nesting + 1);
   TTileScope tileScope(aRoot, this, tileRect);

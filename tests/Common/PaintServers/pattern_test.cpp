@@ -133,7 +133,7 @@ TEST_F(PatternTest, RotatedCopiesMatchTheSameSquaresDrawnOneByOne) {
   // compared on average. Copies placed to a quarter pixel are off by about
   // 12 levels on average, and by up to 57. A lattice whose first tile does
   // not start on a whole pixel must not be moved onto one: moved, the
-  // last two cases are off by over 50 levels on average.
+  // last three cases are off by over 40 levels on average.
   std::string squares;
   for (int j = -6; j <= 12; ++j) {
     for (int i = -6; i <= 12; ++i) {
@@ -149,12 +149,23 @@ TEST_F(PatternTest, RotatedCopiesMatchTheSameSquaresDrawnOneByOne) {
       for (int x = 0; x < kSize; ++x) result.push_back(AlphaAt(rc.get(), x, y));
     return result;
   };
-  for (const std::string transform : {"rotate(30)", "translate(0.4 -0.45) rotate(30)", "rotate(30 40 40)"}) {
-    SCOPED_TRACE(transform);
-    const std::vector<int> direct = alphas("<g transform='" + transform + "'>" + squares + "</g>");
+  // The pattern's transform, the painted square's, and the two together
+  // for the squares drawn directly. The last case turns the lattice and
+  // turns it back: it comes out upright but off whole pixels, and must be
+  // placed as exactly as a turned one.
+  struct Case {
+    std::string Pattern, Shape, Direct;
+  };
+  for (const Case& c : {Case{"rotate(30)", "", "rotate(30)"},
+                        Case{"translate(0.4 -0.45) rotate(30)", "", "translate(0.4 -0.45) rotate(30)"},
+                        Case{"rotate(30 40 40)", "", "rotate(30 40 40)"},
+                        Case{"rotate(30)", "rotate(-30 -10 30)", "rotate(-30 -10 30) rotate(30)"}}) {
+    SCOPED_TRACE(c.Pattern + " / " + c.Shape);
+    const std::vector<int> direct = alphas("<g transform='" + c.Direct + "'>" + squares + "</g>");
     const std::vector<int> patterned =
-        alphas("<pattern id='p' patternUnits='userSpaceOnUse' width='7' height='7' patternTransform='" + transform +
-               "'><rect width='4' height='4' fill='#FF0000'/></pattern><rect width='64' height='64' fill='url(#p)'/>");
+        alphas("<pattern id='p' patternUnits='userSpaceOnUse' width='7' height='7' patternTransform='" + c.Pattern +
+               "'><rect width='4' height='4' fill='#FF0000'/></pattern><g transform='" + c.Shape +
+               "'><rect x='-40' y='-40' width='150' height='150' fill='url(#p)'/></g>");
     int worst = 0, edges = 0;
     double sum = 0;
     for (size_t k = 0; k < direct.size(); ++k) {
