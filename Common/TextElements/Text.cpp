@@ -206,9 +206,16 @@ TSVGRect TSVGText::CalcBBoxCTM(ISVGRoot* aRoot, TSVGBoundsInclusionSet) {
   return GlyphBounds(aRoot, &ctm);
 }
 
-TSVGRect TSVGText::CalcSize(ISVGRoot* aRoot) { return CalcBBox(aRoot, {biFill, biStroke, biMarkers, biClipped}); }
+TSVGRect TSVGText::CalcSize(ISVGRoot* aRoot) {
+  if (!TakeFreshLayout(aRoot)) CalcGlyphPositions(aRoot);
+  return PaintedBounds(aRoot, nullptr);
+}
 
-TSVGRect TSVGText::CalcSizeCTM(ISVGRoot* aRoot) { return CalcBBoxCTM(aRoot, {biFill, biStroke, biMarkers, biClipped}); }
+TSVGRect TSVGText::CalcSizeCTM(ISVGRoot* aRoot) {
+  if (!TakeFreshLayout(aRoot)) CalcGlyphPositions(aRoot);
+  const TSVGMatrix ctm = aRoot->GetCTM();
+  return PaintedBounds(aRoot, &ctm);
+}
 
 bool TSVGText::PointInFill(ISVGRoot* aRoot, const TSVGPoint& aPt) {
   if (!CurCacheText().GetLaidOut()) CalcGlyphPositions(aRoot);

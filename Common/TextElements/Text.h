@@ -114,6 +114,10 @@ class TSVGText : public TSVGShape, public virtual ISVGText {
                             const TProcGlyph& aGlyph, const TProcChunk& aChunkEnd);
   static void PlaceClusterGlyphs(const TCharInfo& aInfo, TSVGBaseGlyphRun* aRun, TSVGGlyphVisit& aVisit);
   TSVGRect GlyphBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM);
+  // What painting covers: each glyph's box united with its outline's box
+  // (marks stacked above a letter, an italic overhang), widened by the
+  // stroke of the element holding it. Buffers are sized by it.
+  TSVGRect PaintedBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM);
   void PaintText(ISVGRoot* aRoot, bool aBuffered);
   // True once after a paint laid the current path out, while the root's
   // version has not moved.

@@ -125,6 +125,31 @@ class TGlyphOutlineBoxes {
 
 }  // namespace
 
+TSVGRect TSVGText::PaintedBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM) {
+  TSVGRect bounds = TSVGRect::CreateUndefined();
+  TGlyphOutlineBoxes outlineBoxes;
+  const auto add = [&](TSVGRect aBox, double aReach, const TSVGMatrix& aMatrix) {
+    if (RectIsUndefined(aBox)) return;
+    aBox.Inflate(aReach, aReach);
+    bounds = SVGRectUnion(bounds, TransformRect(aBox, aCTM ? TSVGMatrix::Multiply(aMatrix, *aCTM) : aMatrix));
+  };
+  // The chunk callback makes the holder's style current, so that the
+  // stroke read is the one each glyph is drawn with.
+  const TProcChunk holderStyle = [] {};
+  RenderGlyphs(aRoot, holderStyle, [&](const TSVGGlyphVisit& aGlyph) {
+    const double reach = StrokeReach(aRoot);
+    add(aGlyph.Info->FGlyphBox, reach, aGlyph.Matrix);
+    RefPtr<ISVGFontFace> face = aGlyph.Run->GetFontFace();
+    if (!face) return;
+    for (const TSVGClusterGlyph& clusterGlyph : aGlyph.Glyphs) {
+      const int32_t index = aGlyph.Run->GetGlyphIndices()[clusterGlyph.Index];
+      const TGlyphOutlineBox& box = outlineBoxes.Get(*aGlyph.Run, face.get(), index);
+      if (!box.Unbounded) add(box.Box, reach, clusterGlyph.Matrix);
+    }
+  }, nullptr);
+  return bounds;
+}
+
 void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   RefPtr<ISVGPathDataList> glyphs = aRoot->CreatePathDataList();
   RefPtr<ISVGPathData> band = aRoot->CreatePathData();

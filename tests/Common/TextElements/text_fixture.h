@@ -3,7 +3,8 @@
 // advance (units per em 100, so at font-size 100 a font unit is a user
 // unit): a 10, b 20, c 30, space 5, f 10, the ligature fi 15, the Hebrew
 // letters alef 10 and bet 20; b kerns a by 5. Ascent 80, descent -20:
-// every glyph box spans y - 80 to y + 20.
+// every glyph box spans y - 80 to y + 20. The outline of h (advance 10)
+// reaches past its box: 30 wide and 120 high.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ inline const char* const kTextFont =
     R"(<glyph unicode="c" horiz-adv-x="30" d="M0 0H30V50H0Z"/><glyph unicode=" " horiz-adv-x="5"/>)"
     R"(<glyph unicode="f" horiz-adv-x="10" d="M0 0H10V50H0Z"/><glyph unicode="fi" horiz-adv-x="15" d="M0 0H15V50H0Z"/>)"
     R"(<glyph unicode="&#x5D0;" horiz-adv-x="10" d="M0 0H10V50H0Z"/><glyph unicode="&#x5D1;" horiz-adv-x="20" d="M0 0H20V50H0Z"/>)"
+    R"(<glyph unicode="h" horiz-adv-x="10" d="M0 0H30V120H0Z"/>)"
     R"(<glyph unicode="g" horiz-adv-x="10"><rect x="0" y="0" width="10" height="40" fill="lime"/></glyph>)"
     R"(<hkern u1="b" u2="a" k="5"/>)"
     R"(</font></defs>)";

@@ -119,6 +119,34 @@ TEST_F(TextTest, SvgFontGlyphsPaintTheGraphicsTheyHold) {
   EXPECT_EQ(PixelAt(rc.get(), 15, 50), 0u);
 }
 
+// Opacity paints the text through a buffer: the buffer holds all the text
+// draws, also where outlines or strokes reach past the glyph boxes.
+TEST_F(TextTest, TranslucentTextKeepsWhatLiesPastItsGlyphBoxes) {
+  struct TCase {
+    const char* Body;
+    int X, Y;
+  };
+  const TCase cases[] = {
+      // a: box x 10..20, y 20..120; the stroke reaches 20 past its outline.
+      {"<text x='10' y='100' fill='none' stroke='blue' stroke-width='40' opacity='0.5'>a</text>", 35, 75},
+      {"<g opacity='0.5'><text x='10' y='100' fill='none' stroke='blue' stroke-width='40'>a</text></g>", 35, 75},
+      // A tspan's stroke counts for the text's buffer.
+      {"<text x='10' y='100' fill='blue' opacity='0.5'>a<tspan stroke='blue' stroke-width='40'>a</tspan></text>",
+       45, 75},
+      // h: box x 10..20, y 70..170; outline x 10..40, y 30..150.
+      {"<text x='10' y='150' fill='blue' opacity='0.5'>h</text>", 35, 100},
+      {"<text x='10' y='150' fill='blue' opacity='0.5'>h</text>", 15, 40},
+      {"<g opacity='0.5'><text x='10' y='150' fill='blue'>h</text></g>", 35, 40},
+  };
+  for (const TCase& c : cases) {
+    Load(c.Body);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    const uint32_t pixel = PixelAt(rc.get(), c.X, c.Y);
+    EXPECT_NEAR(static_cast<int>(pixel >> 24), 0x80, 2) << c.Body << " at " << c.X << "," << c.Y;
+    EXPECT_EQ(pixel & 0xFFFF00, 0u) << c.Body;
+  }
+}
+
 TEST_F(TextTest, BoxesAndHitsFollowTheGlyphBoxes) {
   // Boxes span the cell: y 20..120 at baseline 100; a at 0..10, b at 50..70.
   Load("<text id='t' x='0 50' y='100'>ab</text><text id='e'></text><text id='s'> </text>");
