@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <numbers>
 #include <vector>
@@ -475,18 +476,153 @@ bool TSVGCullTest::CutEllipse(const TSVGPoint& aCentre, double aRX, double aRY, 
   return true;
 }
 
-double StrokeReach(ISVGRoot* aRoot) {
+double StrokeReach(ISVGRoot* aRoot, const std::function<double(double)>& aMiterReach) {
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   if (!csa->GetStroke().IsPainted()) return 0;
   const double width = aRoot->CalcDimAsLength(csa->GetStrokeWidth());
   if (!(width > 0)) return 0;
   double factor = 1;
-  if (csa->GetStrokeJoin() == sjMiter) factor = std::max(factor, csa->GetStrokeMiterLimit());
+  if (csa->GetStrokeJoin() == sjMiter) {
+    // The back end never miters with a limit below 1.
+    const double limit = std::max(1.0, csa->GetStrokeMiterLimit());
+    factor = std::max(factor, aMiterReach ? std::min(limit, aMiterReach(limit)) : limit);
+  }
   if (csa->GetStrokeCap() == scSquare) factor = std::max(factor, std::numbers::sqrt2);
   return width / 2 * factor;
 }
 
+double StrokeReach(ISVGRoot* aRoot) { return StrokeReach(aRoot, nullptr); }
+
 namespace {
+
+// The farthest the joins along one outline reach when mitered with a
+// limit: a join whose miter would be longer than the limit allows is
+// bevelled and reaches no farther than half the stroke width (factor 1);
+// any other reaches its miter length. Corners inside a curve are bounded
+// by how far the curve turns in all.
+class TMiterReach {
+ public:
+  explicit TMiterReach(double aLimit) : FLimitSquared(aLimit * aLimit), FFactor(1) {}
+
+  double Factor() const { return FFactor; }
+
+  void Add(const TSVGPathPoint& aPoint) {
+    if (aPoint.Kind != ppCurveTo) FCurve = 0;
+    switch (aPoint.Kind) {
+      case ppMoveTo:
+        FStart = FCurrent = aPoint.Point;
+        Restart();
+        break;
+      case ppLineTo:
+        Turn(aPoint.Point - FCurrent);
+        FCurrent = aPoint.Point;
+        break;
+      case ppCurveTo:
+        FControl[FCurve++] = aPoint.Point;
+        if (FCurve == 3) {
+          FCurve = 0;
+          Curve();
+        }
+        break;
+      case ppClose:
+        Turn(FStart - FCurrent);
+        // The join where the outline closes.
+        if (FHasFirst) Turn(FFirst);
+        FCurrent = FStart;
+        Restart();
+        break;
+      default: break;
+    }
+  }
+
+ private:
+  static bool Unit(TSVGPoint& aVector) {
+    const double length = std::hypot(aVector.X, aVector.Y);
+    if (!(length > 0) || !std::isfinite(length)) return false;
+    aVector = {aVector.X / length, aVector.Y / length};
+    return true;
+  }
+
+  void Restart() { FHasFirst = FHasLast = false; }
+
+  // The join of a piece leaving in direction aOut with the piece before.
+  void Turn(TSVGPoint aOut) {
+    if (!Unit(aOut)) return;
+    if (FHasLast) Join(1 + FLast.X * aOut.X + FLast.Y * aOut.Y);
+    if (!FHasFirst) {
+      FFirst = aOut;
+      FHasFirst = true;
+    }
+    FLast = aOut;
+    FHasLast = true;
+  }
+
+  // A join whose directions have aOnePlusCos = 1 + cos(turn): its miter
+  // is sqrt(2 / aOnePlusCos) half widths long.
+  void Join(double aOnePlusCos) {
+    if (!(aOnePlusCos > 0)) return;
+    const double squared = 2 / aOnePlusCos;
+    if (squared <= FLimitSquared * (1 + 1e-9)) FFactor = std::max(FFactor, std::sqrt(squared));
+  }
+
+  void Curve() {
+    const TSVGPoint p0 = FCurrent, p1 = FControl[0], p2 = FControl[1], p3 = FControl[2];
+    // The tangents at the ends, where the control points coincide with
+    // the ends taken from the next one.
+    TSVGPoint in = p1 - p0;
+    if (!Unit(in)) in = p2 - p0;
+    if (!Unit(in)) in = p3 - p0;
+    TSVGPoint out = p3 - p2;
+    if (!Unit(out)) out = p3 - p1;
+    if (!Unit(out)) out = p3 - p0;
+    FCurrent = p3;
+    if (!Unit(in) || !Unit(out)) return;
+    Turn(in);
+    // The curve's direction is a weighted sum of its control legs' and
+    // stays within the narrowest angle that holds them all: no two
+    // directions along the curve are farther apart.
+    std::vector<double> angles;
+    for (TSVGPoint leg : {p1 - p0, p2 - p1, p3 - p2})
+      if (Unit(leg)) angles.push_back(std::atan2(leg.Y, leg.X));
+    std::sort(angles.begin(), angles.end());
+    double widestGap = 2 * std::numbers::pi - (angles.back() - angles.front());
+    for (size_t i = 1; i < angles.size(); ++i) widestGap = std::max(widestGap, angles[i] - angles[i - 1]);
+    const double spread = 2 * std::numbers::pi - widestGap;
+    if (spread < std::numbers::pi)
+      Join(1 + std::cos(spread));
+    else
+      FFactor = std::max(FFactor, std::sqrt(FLimitSquared));
+    FLast = out;
+  }
+
+  double FLimitSquared;
+  double FFactor;
+  TSVGPoint FStart{0, 0}, FCurrent{0, 0}, FFirst{0, 0}, FLast{0, 0};
+  bool FHasFirst = false, FHasLast = false;
+  TSVGPoint FControl[3];
+  int FCurve = 0;
+};
+
+// How far the mitered joins of aPath reach with aLimit (see TMiterReach),
+// or aLimit for a path too large to be read here.
+double PathMiterReach(ISVGPathDataList& aPath, double aLimit) {
+  double factor = 1;
+  for (int i = 0; i < aPath.GetCount(); ++i) {
+    RefPtr<ISVGPathData> path = aPath.GetItem(i);
+    if (!path) continue;
+    TMiterReach item(aLimit);
+    if (auto* data = dynamic_cast<ISVGPathDataUtil*>(path.get())) {
+      for (const TSVGPathPoint& point : data->GetData()) item.Add(point);
+    } else {
+      RefPtr<ISVGPathDataIterator> points = path->GetCount() <= kMaxCopiedEdges ? path->CreateIterator() : nullptr;
+      if (!points) return aLimit;
+      points->Rewind();
+      for (TSVGPathPoint point; points->NextPoint(point);) item.Add(point);
+    }
+    factor = std::max(factor, item.Factor());
+  }
+  return factor;
+}
 
 // Whether the stroke of the current style is painted with dashes, whose
 // pattern starts where the geometry does (so a cut would move it).
@@ -505,10 +641,10 @@ TSVGRect SegmentBox(const TSVGPoint& aP0, const TSVGPoint& aP1) {
 // it is now) is cut by aCut, which answers whether it could cut and sets
 // its bool when the cut leaves nothing, or else refused with a logged line.
 template <class TFits, class TCut>
-bool LeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack, TFits aFits,
-             TCut aCut) {
+bool LeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack, double aReach,
+             TFits aFits, TCut aCut) {
   const TSVGCullTest test(aRoot);
-  const double reach = StrokeReach(aRoot);
+  const double reach = aReach;
   if (test.Outside(aBounds, reach + aSlack)) return true;
   if (aFits(test, reach)) return false;
   bool empty = false;
@@ -524,7 +660,7 @@ bool LeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, do
 bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack,
                   ISVGPathDataList* aPath) {
   return LeftOut(
-      aRoot, aElement, aBounds, aSlack,
+      aRoot, aElement, aBounds, aSlack, StrokeReach(aRoot),
       [&](const TSVGCullTest& aTest, double aReach) {
         return aTest.InDeviceRange(aBounds, aReach) && (!aPath || aTest.PathEdgesFit(*aPath, aBounds));
       },
@@ -534,8 +670,11 @@ bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBound
 bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect, bool aCuttable) {
   const bool cuttable = aCuttable && !DashedStroke(aRoot);
   const TSVGRect whole = aRect;
+  // Square corners miter at 90 degrees; round ones join smoothly.
+  const double miter = aCuttable ? std::numbers::sqrt2 : 1;
   return LeftOut(
       aRoot, aElement, whole, 0,
+      StrokeReach(aRoot, [miter](double aLimit) { return miter <= aLimit ? miter : 1.0; }),
       [&](const TSVGCullTest& aTest, double aReach) {
         return aTest.InDeviceRange(aRect, aReach) && aTest.RectEdgesFit(aRect, aReach);
       },
@@ -547,7 +686,7 @@ bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect, bool a
 bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVGPoint& aP1) {
   const bool cuttable = !DashedStroke(aRoot);
   return LeftOut(
-      aRoot, aElement, SegmentBox(aP0, aP1), 0,
+      aRoot, aElement, SegmentBox(aP0, aP1), 0, StrokeReach(aRoot, [](double) { return 1.0; }),
       [&](const TSVGCullTest& aTest, double aReach) {
         return aTest.InDeviceRange(SegmentBox(aP0, aP1), aReach) && aTest.EdgeFits(aP0, aP1);
       },
@@ -594,6 +733,7 @@ bool PathLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds
   const bool cuttable = !DashedStroke(aRoot);
   return LeftOut(
       aRoot, aElement, aBounds, aSlack,
+      StrokeReach(aRoot, [&](double aLimit) { return PathMiterReach(*aPath, aLimit); }),
       [&](const TSVGCullTest& aTest, double aReach) {
         if (aFill == aPath) return ListFits(aTest, aReach, *aPath, aBounds);
         return ListFits(aTest, aReach, *aFill, aFill->GetBounds()) &&
@@ -613,8 +753,9 @@ bool EllipseLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBou
   aFill = nullptr;
   aStroke = nullptr;
   const bool cuttable = !DashedStroke(aRoot);
+  // An ellipse turns smoothly all round: no corner to miter.
   return LeftOut(
-      aRoot, aElement, aBounds, 0,
+      aRoot, aElement, aBounds, 0, StrokeReach(aRoot, [](double) { return 1.0; }),
       [&](const TSVGCullTest& aTest, double aReach) {
         if (!aFill) return aTest.InDeviceRange(aBounds, aReach);
         return ListFits(aTest, aReach, *aFill, aFill->GetBounds()) &&

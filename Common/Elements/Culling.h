@@ -9,6 +9,7 @@
 // fixed-point coordinates run out: what can be cut to the part that shows
 // is, the rest is refused with a logged line.
 
+#include <functional>
 #include <string>
 
 #include "Common/Core/IntfPathData.h"
@@ -94,6 +95,11 @@ class TSVGCullTest {
 // again as the miter limit allows for miter joins, and by the square root
 // of 2 for square caps (their corners).
 double StrokeReach(ISVGRoot* aRoot);
+// The same for a shape whose mitered joins reach at most aMiterReach(limit)
+// half widths with the current miter limit (a join whose miter is too long
+// is bevelled), so that a large limit does not count for a shape without
+// sharp corners.
+double StrokeReach(ISVGRoot* aRoot, const std::function<double(double)>& aMiterReach);
 
 // Whether a shape whose geometry lies within aBounds (user space), painted
 // with the current style's fill and stroke, is left out: silently when it

@@ -123,6 +123,26 @@ const TCase kCases[] = {
     // With a low miter limit the corner is bevelled and stays outside.
     {"MiterCutByItsLimit",
      "<path d='M100 0L70 5L100 10' fill='none' stroke='black' stroke-width='6' stroke-miterlimit='1'/>", 0, -1},
+    // A miter limit far beyond any corner of the shape does not make it
+    // reach past the device: shapes without corners, square ones and a
+    // turn back on itself (bevelled) are drawn.
+    {"HugeMiterLimitSquareCorners",
+     "<rect x='10' y='10' width='40' height='40' fill='none' stroke='black' stroke-width='4' "
+     "stroke-miterlimit='1e7'/>",
+     1, -1, 10, 30},
+    {"HugeMiterLimitPolygon",
+     "<polygon points='5 60 32 20 60 60' fill='none' stroke='black' stroke-width='4' stroke-miterlimit='1e7'/>", 1,
+     -1, 32, 19},
+    {"HugeMiterLimitTurnBack",
+     "<path d='M5 30L60 30L5 30.000001' fill='none' stroke='black' stroke-width='4' stroke-miterlimit='1e7'/>", 1,
+     -1, 30, 30},
+    {"HugeMiterLimitCurve",
+     "<path d='M5 30C20 10 40 50 60 30' fill='none' stroke='black' stroke-width='4' stroke-miterlimit='1e7'/>", 1,
+     -1, 5, 30},
+    {"HugeMiterLimitCircleAndLine",
+     "<circle cx='32' cy='32' r='20' fill='none' stroke='black' stroke-width='4' stroke-miterlimit='1e7'/>"
+     "<line x1='0' y1='5' x2='64' y2='5' stroke='black' stroke-width='4' stroke-miterlimit='1e7'/>",
+     2, -1, 12, 32},
     // Only the glyphs in the picture go into the path that is filled.
     {"TextPartlyInside", "<text x='2' y='30' font-family='DejaVu Sans' font-size='20'>" + LongLine() + "</text>", 1,
      12, 5, 25},
