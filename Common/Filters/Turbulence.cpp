@@ -77,15 +77,20 @@ bool TSVGFilterTurbulence::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISV
   // into a pattern the document never asked for. The result is transparent.
   if (frequency.X < 0 || frequency.Y < 0) return rc->FilterFlood(aOutBuffer.get(), 0);
   // The noise is sampled from the user-space position of the output's first
-  // pixel. The output is cut to the effects region and the canvas, so it
-  // may start inside the subregion: move the region's origin by what was
-  // cut off, or the noise would slide by that much.
+  // pixel. The output starts on a whole pixel, which is not where the
+  // subregion starts when the element lies a fraction of a pixel off the
+  // grid, and it is cut to the effects region and the canvas, so it may
+  // start inside the subregion: the origin is that pixel's corner taken back
+  // to user space, or the noise would slide by the difference.
   TSVGRect noiseRegion = aSubRegion;
-  const TSVGPoint scale = rc->GetAbsoluteScale();
-  if (RefPtr<ISVGRenderContext> targetRC = target->GetRC(); targetRC && scale.X != 0 && scale.Y != 0) {
-    const TSVGRect whole = SVGRectRound(TransformRect(aSubRegion, targetRC->GetMatrix()));
-    const TSVGRect dest = aOutBuffer->GetDestRect();
-    noiseRegion.Offset((dest.Left - whole.Left) / scale.X, (dest.Top - whole.Top) / scale.Y);
+  if (RefPtr<ISVGRenderContext> targetRC = target->GetRC()) {
+    const TSVGMatrix toDevice = targetRC->GetMatrix();
+    if (toDevice.Determinant() != 0) {
+      const TSVGRect dest = aOutBuffer->GetDestRect();
+      const TSVGPoint origin = TransformPoint(TSVGPoint{dest.Left, dest.Top}, toDevice.Inverse());
+      noiseRegion = TSVGRect::Create(origin.X, origin.Y, origin.X + aSubRegion.GetWidth(),
+                                     origin.Y + aSubRegion.GetHeight());
+    }
   }
   return rc->FilterTurbulence(aOutBuffer.get(), noiseRegion, frequency, GetNumOctaves(), SeedValue(GetSeed()),
                                     GetTurbulenceType() == ttFractalNoise, GetStitchTiles() == stStitch,

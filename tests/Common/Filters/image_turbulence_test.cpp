@@ -266,15 +266,18 @@ TEST_F(TurbulenceTest, NegativeFrequencyGivesATransparentResult) {
 }
 
 // The noise belongs to user space: a subregion that the effects region cuts
-// short shows the same noise where it is drawn.
-TEST_F(TurbulenceTest, NoiseStaysInPlaceWhenTheSubregionIsCut) {
+// short, or one that starts between pixels, shows the same noise where it
+// is drawn, each pixel sampled at its corner.
+TEST_F(TurbulenceTest, NoiseStaysInPlaceWhenTheSubregionIsCutOrOffTheGrid) {
   const std::string noise = "baseFrequency='0.07' numOctaves='2'";
   Load(Whole("<feTurbulence " + noise + " x='0' y='0' width='64' height='64'/>"));
   RefPtr<TSVGContextD2dWic> whole = Paint();
-  Load(Whole("<feTurbulence " + noise + " x='-20' y='-10' width='84' height='74'/>"));
-  RefPtr<TSVGContextD2dWic> cut = Paint();
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 5}, {40, 20}, {60, 60}})
-    EXPECT_TRUE(PixelNear(PixelAt(cut.get(), x, y), PixelAt(whole.get(), x, y), 1)) << x << "," << y;
+  for (const char* region : {"x='-20' y='-10' width='84' height='74'", "x='0.5' y='0.5' width='63.5' height='63.5'"}) {
+    Load(Whole("<feTurbulence " + noise + " " + region + "/>"));
+    RefPtr<TSVGContextD2dWic> part = Paint();
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 5}, {40, 20}, {60, 60}})
+      EXPECT_TRUE(PixelNear(PixelAt(part.get(), x, y), PixelAt(whole.get(), x, y), 1)) << region << " " << x << "," << y;
+  }
 }
 
 // Stitched noise joins up where its tile repeats; plain noise jumps there.
