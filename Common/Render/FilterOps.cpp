@@ -152,13 +152,26 @@ bool RunOneInput(ISVGBuffer* aIn, ISVGBuffer* aOut, MakeKernel aMake) {
 
 // Runs aRun(in map, out map) on maps without an offset between them: the
 // kernels that read neighbourhoods take input and output to share their
-// origin.
+// origin and size. An output over another area (a primitive subregion that
+// differs from its input's) gets the part of a result made over the input's
+// area that it covers, so that nothing slides by the distance between the
+// two corners.
 template <class Run>
 bool RunInPlace(ISVGBuffer* aIn, ISVGBuffer* aOut, Run aRun) {
   if (aIn == nullptr || aOut == nullptr) return NoResult(aOut);
+  const TPoint offset = InputOffset(aIn, aOut->GetAbsRect());
   TOneInput maps(aIn, aOut);
   if (!maps.Map(maWrite)) return false;
-  aRun(*maps.In, *maps.Out);
+  const TSVGMapData& in = *maps.In;
+  TSVGMapData& out = *maps.Out;
+  if (offset.X == 0 && offset.Y == 0 && in.GetWidth() == out.GetWidth() && in.GetHeight() == out.GetHeight()) {
+    aRun(in, out);
+  } else {
+    TSVGMapData work(in.GetWidth() * in.GetHeight() * 4, in.GetWidth() * 4, in.GetWidth(), in.GetHeight(),
+                     out.GetColorSpace(), out.GetPremultiplied(), maReadWrite);
+    aRun(in, work);
+    TSVGFilterCopy(work, offset, out).Execute();
+  }
   maps.Release();
   return true;
 }

@@ -88,6 +88,22 @@ TEST_F(SpatialTest, SubregionsBoundTheOutputNotTheInput) {
   EXPECT_EQ(PixelAt(rc.get(), 37, 30).A, 0);
 }
 
+// Kernels that read a neighbourhood work over their input's area; a
+// subregion elsewhere shows its part of that result where it lies, not the
+// result moved to the subregion's corner.
+TEST_F(SpatialTest, NeighbourhoodKernelsKeepTheirResultInPlaceInASubregion) {
+  const std::string region = " x='30' y='30' width='30' height='30'";
+  for (const std::string& body : {"<feConvolveMatrix order='3' kernelMatrix='0 0 0 0 1 0 0 0 0'" + region + "/>",
+                                  "<feMorphology operator='erode' radius='1'" + region + "/>",
+                                  "<feMorphology operator='dilate' radius='1'" + region + "/>"}) {
+    Load(Square(body));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 45, 45).A, 255) << body;
+    EXPECT_EQ(PixelAt(rc.get(), 53, 53).A, 0) << body;
+    EXPECT_EQ(PixelAt(rc.get(), 20, 20).A, 0) << body;
+  }
+}
+
 TEST_F(SpatialTest, OffsetMovesByTheShiftInDevicePixels) {
   // dx 5 under scale(2) moves the square 10 device pixels: from 20..100 to
   // 30..110 horizontally, clipped by the effects region's right edge (108).
