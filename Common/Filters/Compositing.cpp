@@ -25,7 +25,10 @@ bool TSVGFilterTwoInputs::PrepareOutput(TFilterEvaluation& aEval, ISVGRoot* aRoo
   TSVGRect in2Region = TSVGRect::CreateUndefined();
   if (!GetFilterInput(aEval, aRoot, GetInName(), aIn, inRegion)) return false;
   if (!GetFilterInput(aEval, aRoot, In2Name(), aIn2, in2Region)) return false;
-  aSubRegion = SVGRectUnion(inRegion, in2Region);
+  // The inputs' regions together, cut to the primitive's own x, y, width
+  // and height where it gives them, also when an input is another
+  // primitive's result (whose region is its own, not this primitive's).
+  aSubRegion = OwnRegion(aEval, aRoot, SVGRectUnion(inRegion, in2Region));
   aOut = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), true);
   return aOut != nullptr;
 }

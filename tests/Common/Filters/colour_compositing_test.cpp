@@ -61,6 +61,24 @@ TEST_F(PrimitiveTest, BlendAndCompositeCallTheirOperationWithDefaultsAndUnitedRe
   }
 }
 
+// The primitive's own x and width bound its output whichever its inputs
+// are: keywords, which take them as their region, or results of other
+// primitives, which bring regions of their own.
+TEST_F(PrimitiveTest, TwoInputPrimitivesKeepToTheirOwnSubregion) {
+  for (const std::string& inputs : {"in='SourceGraphic' in2='SourceGraphic'", "in='SourceGraphic' in2='all'",
+                                    "in='all' in2='all'"}) {
+    for (const char* primitive : {"feBlend", "feComposite"}) {
+      const std::string body = "<feOffset result='all'/><" + std::string(primitive) + " " + inputs +
+                               " x='20' width='10'/>";
+      Load(Square(body));
+      RefPtr<TSVGContextD2dWic> rc = Paint();
+      EXPECT_EQ(PixelAt(rc.get(), 25, 30).A, 255) << body;
+      EXPECT_EQ(PixelAt(rc.get(), 15, 30).A, 0) << body;
+      EXPECT_EQ(PixelAt(rc.get(), 35, 30).A, 0) << body;
+    }
+  }
+}
+
 // The flood strip covers x 30..40 only; where it has no pixels it counts as
 // transparent, not as absent.
 TEST_F(PrimitiveTest, CompositeTreatsTheAreaAnInputDoesNotReachAsTransparent) {
