@@ -46,10 +46,14 @@ RefPtr<ISVGElement> TSVGHRefLink::Peek(ISVGRoot* aRoot) {
   return Lookup(aRoot);
 }
 
-std::string TSVGHRefLink::CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget) {
+std::string TSVGHRefLink::CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget, bool& aCycle) {
   RefPtr<ISVGElement> next(aTarget);
+  aCycle = false;
   for (int length = 2; next; ++length) {
-    if (next.get() == static_cast<ISVGElement*>(&FOwner)) return "Circular reference: ";
+    if (next.get() == static_cast<ISVGElement*>(&FOwner)) {
+      aCycle = true;
+      return "Circular reference: ";
+    }
     if (length > TSVGChainedServer::kMaxChainLength) return "Reference chain too long: ";
     next = AsServer(next.get())->Link().Peek(aRoot);
   }
@@ -66,15 +70,23 @@ TSVGElement* TSVGHRefLink::Get(ISVGRoot* aRoot) {
   }
   RefPtr<ISVGElement> found = Lookup(aRoot);
   if (!found) return nullptr;
-  const std::string failure = CheckChain(aRoot, found.get());
+  bool cycle = false;
+  const std::string failure = CheckChain(aRoot, found.get(), cycle);
   if (!failure.empty()) {
-    FRefusal = std::make_unique<TRefusal>(TRefusal{ServerHRef(FOwner), aRoot->Getversion()});
+    FRefusal = std::make_unique<TRefusal>(TRefusal{ServerHRef(FOwner), aRoot->Getversion(), cycle});
     aRoot->LogMsg(FOwner.GetDoc().get(), failure + FRefusal->HRef.AsString());
     return nullptr;
   }
   FTarget = found;
   FTargetVersion = version;
   return dynamic_cast<TSVGElement*>(FTarget.get());
+}
+
+TSVGElement* TSVGHRefLink::Next(ISVGRoot* aRoot) {
+  if (TSVGElement* target = Get(aRoot)) return target;
+  if (!FRefusal || !FRefusal->Cycle) return nullptr;
+  RefPtr<ISVGElement> found = Lookup(aRoot);
+  return dynamic_cast<TSVGElement*>(found.get());
 }
 
 void TSVGHRefLink::Drop() {
@@ -91,14 +103,13 @@ const std::vector<TSVGElement*>& TSVGHRefLink::Chain(ISVGRoot* aRoot) {
   const uint32_t version = ReferenceVersion();
   if (!FChain.empty() && FChainRoot == aRoot && FChainVersion == version) return FChain;
   FChain.assign(1, &FOwner);
-  TSVGElement* next = aRoot ? Get(aRoot) : nullptr;
+  TSVGElement* next = aRoot ? Next(aRoot) : nullptr;
   while (next && FChain.size() < static_cast<size_t>(TSVGChainedServer::kMaxChainLength)) {
-    // Links are checked when they are made; a chain that a later change
-    // closed into a loop still ends at the first repeat.
+    // A chain that closes into a loop ends at the first repeat.
     if (std::find(FChain.begin(), FChain.end(), next) != FChain.end()) break;
     FChain.push_back(next);
     TSVGChainedServer* server = AsServer(next);
-    next = server ? server->Link().Get(aRoot) : nullptr;
+    next = server ? server->Link().Next(aRoot) : nullptr;
   }
   FChainRoot = aRoot;
   FChainVersion = version;

@@ -8,8 +8,11 @@
 // B names A) or make the chain longer than kMaxChainLength is refused with
 // one logged line and not tried again until the href changes or the
 // document does; so a chain never loops and the counted links never form a
-// cycle. The whole chain is kept on the same terms: any href changing
-// anywhere, or the id index, makes it again.
+// cycle. A chain still goes on through a link refused for closing a cycle
+// and ends at the first server it meets again, so that every server of a
+// cycle borrows from the others alike, whichever was resolved first. The
+// whole chain is kept on the same terms: any href changing anywhere, or the
+// id index, makes it again.
 
 #include <memory>
 #include <string>
@@ -58,13 +61,18 @@ class TSVGHRefLink {
   // The owner's document's reference version; 0 outside a document.
   uint32_t ReferenceVersion();
   // Empty when aTarget may be linked, else the reason it is refused.
-  std::string CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget);
+  std::string CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget, bool& aCycle);
+  // The next server for a walk along the chain: Get, or the server that a
+  // link refused for closing a cycle names. Not counted: the document
+  // holds it.
+  TSVGElement* Next(ISVGRoot* aRoot);
 
   // The href and the root version a link was refused at; made only for a
   // refused link, so a server that links fine carries no IRI of it.
   struct TRefusal {
     TSVGIri HRef;
     int32_t Version = 0;
+    bool Cycle = false;  // refused for closing a cycle, not for the length
   };
 
   TSVGElement& FOwner;

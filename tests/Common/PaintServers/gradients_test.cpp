@@ -139,7 +139,7 @@ TEST_F(GradientTest, NegativeRadiusPaintsLikeAZeroRadius) {
   EXPECT_EQ(pixel & 0x00FFFF00u, 0u);
 }
 
-TEST_F(GradientTest, ReferenceCyclesAreRefusedWithOneLogLine) {
+TEST_F(GradientTest, ReferenceCyclesEndAtTheFirstRepeatWithOneLogLine) {
   Load("<linearGradient id='a' href='#b' x1='0.1'>" + kStops + "</linearGradient>"
        "<linearGradient id='b' href='#a' x1='0.3' spreadMethod='reflect'/>"
        "<linearGradient id='self' href='#self'>" + kStops + "</linearGradient>");
@@ -147,7 +147,12 @@ TEST_F(GradientTest, ReferenceCyclesAreRefusedWithOneLogLine) {
     for (const char* id : {"a", "b", "self"}) ASSERT_NE(Brush(id), nullptr) << id;
   }
   EXPECT_EQ(LogCount("Circular reference"), 2);
-  // a was resolved first: its link to b is kept, b's link back is refused.
+  // Each chain ends where it comes back to its start, whichever of the two
+  // was resolved first: a borrows b's spread method, b borrows a's stops,
+  // and each keeps its own x1.
+  RefPtr<ISVGBrush> a = Brush("a");
+  EXPECT_DOUBLE_EQ(dynamic_cast<ISVGLinGradBrush*>(a.get())->GetX1(), 0.1);
+  EXPECT_EQ(dynamic_cast<ISVGGradientBrush*>(a.get())->GetSpreadMethod(), smReflect);
   RefPtr<ISVGBrush> b = Brush("b");
   EXPECT_DOUBLE_EQ(dynamic_cast<ISVGLinGradBrush*>(b.get())->GetX1(), 0.3);
   EXPECT_TRUE(dynamic_cast<ISVGGradientBrush*>(b.get())->GetPoints().empty() == false);

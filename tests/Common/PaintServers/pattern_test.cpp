@@ -256,9 +256,9 @@ TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   // its fallback, once logged.
   EXPECT_EQ(Kind(PixelAt(rc.get(), 4, 36)), 'B');
   EXPECT_EQ(Kind(PixelAt(rc.get(), 12, 36)), '.');
-  // Two patterns that refer to each other: b, which finds the cycle, draws
-  // as if its href were invalid (no size: the fallback).
-  EXPECT_EQ(Row(rc.get(), 40, {33, 35, 37, 39}), "FFFF");
+  // Two patterns that refer to each other: b's chain ends where it comes
+  // back to b, so b borrows a's size and content like any other href.
+  EXPECT_EQ(Row(rc.get(), 40, {33, 35, 37, 39}), "B.B.");
   // Once for each cycle, though the tile is rendered for two sub-pixel
   // positions and the picture painted twice.
   Paint();
