@@ -57,7 +57,9 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
   RefPtr<ISVGBuffer> map;
   TSVGRect mapRegion;
   if (!GetFilterInput(aEval, aRoot, GetIn2Name(), map, mapRegion)) return false;
-  aSubRegion = SVGRectUnion(inRegion, mapRegion);
+  // Cut to the primitive's own x, y, width and height where it gives them,
+  // also when an input is another primitive's result.
+  aSubRegion = OwnRegion(aEval, aRoot, SVGRectUnion(inRegion, mapRegion));
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
   if (!aOutBuffer) return false;
 

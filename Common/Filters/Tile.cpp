@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Common/Core/ValueWriters.h"
+#include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Filters/FilterDraw.h"
 
@@ -18,6 +19,9 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   RefPtr<ISVGBuffer> in;
   TSVGRect inRegion;
   if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
+  // The input has no pixels beyond the effects region: a subregion reaching
+  // past it repeats with the width that is left, not with a gap.
+  inRegion = SVGRectIntersect(inRegion, aEval.EffectsRegion());
   const double width = inRegion.GetWidth();
   const double height = inRegion.GetHeight();
   if (!(width > 0) || !(height > 0)) return false;

@@ -226,6 +226,18 @@ TEST_F(SpatialTest, DisplacementScaleInDevicePixelsAndZeroScalePassesTheInputThr
 // A map of #808080 displaces nothing when its channels are read as sRGB
 // values (0.5); read as linear values (0.22) it moves the image by a third
 // of the scale. The map and the square are both sRGB.
+// The displaced image keeps to the primitive's own x and width.
+TEST_F(SpatialTest, DisplacementMapKeepsToItsOwnSubregion) {
+  for (const char* map : {"SourceGraphic", "all"}) {
+    Load(Square("<feOffset result='all'/><feDisplacementMap in='all' in2='" + std::string(map) +
+                "' scale='1' x='20' width='10'/>"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 25, 30).A, 255) << map;
+    EXPECT_EQ(PixelAt(rc.get(), 15, 30).A, 0) << map;
+    EXPECT_EQ(PixelAt(rc.get(), 35, 30).A, 0) << map;
+  }
+}
+
 TEST_F(SpatialTest, DisplacementMapIsReadInTheFiltersColourSpace) {
   const std::string body =
       "<feFlood flood-color='#808080' result='map'/>"
@@ -255,6 +267,17 @@ TEST_F(SpatialTest, TileStampsTheInputRegionOverTheSubregion) {
       EXPECT_EQ(PixelAt(rc.get(), x + 5, y).A, 0) << x << "," << y;
     }
   }
+}
+
+// An input region reaching past the effects region (44..74 of 0..64)
+// repeats with the 20 units inside it.
+TEST_F(SpatialTest, TileRepeatsTheInputRegionInsideTheEffectsRegion) {
+  Load("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='64' height='64'>"
+       "<feFlood flood-color='red' x='44' width='5'/><feOffset x='44' width='30'/><feTile/></filter>"
+       "<rect width='64' height='64' filter='url(#f)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  for (int x : {6, 26, 46}) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, 30), TPixel{255, 255, 0, 0})) << x;
+  for (int x : {16, 36}) EXPECT_EQ(PixelAt(rc.get(), x, 30).A, 0) << x;
 }
 
 // A region a fraction of a pixel wider than a whole number of pixels:
