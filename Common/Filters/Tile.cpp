@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
@@ -58,13 +59,29 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   // input would show a darker seam along every tile border.
   TSVGRect sourceRect = source->GetSrceRect();
   TSVGRect inRect = SVGRectInBuffer(in.get(), out.get());
+  // The tile is the input's region: a standard input's buffer covers the
+  // whole effects region while its region is the tile's own subregion, and
+  // stamping all of it a region's width apart would lay copies over each
+  // other. Only the region's pixels are copied.
+  if (RefPtr<ISVGRenderContext> targetRC = target->GetRC()) {
+    TSVGRect tile = SVGRectRound(TransformRect(inRegion, targetRC->GetMatrix()));
+    const TSVGRect targetAbs = target->GetAbsRect();
+    tile.Offset(targetAbs.Left, targetAbs.Top);
+    const TSVGRect inAbs = in->GetAbsRect();
+    tile = SVGRectIntersect(tile, inAbs);
+    const TSVGRect outAbs = out->GetAbsRect();
+    sourceRect = TSVGRect::Create(sourceRect.Left + tile.Left - inAbs.Left, sourceRect.Top + tile.Top - inAbs.Top,
+                                  sourceRect.Left + tile.Right - inAbs.Left, sourceRect.Top + tile.Bottom - inAbs.Top);
+    inRect = TSVGRect::Create(tile.Left - outAbs.Left, tile.Top - outAbs.Top, tile.Right - outAbs.Left,
+                              tile.Bottom - outAbs.Top);
+  }
   const double cutX = std::max(0.0, sourceRect.GetWidth() - periodX);
   const double cutY = std::max(0.0, sourceRect.GetHeight() - periodY);
   sourceRect.Right -= cutX;
   sourceRect.Bottom -= cutY;
   inRect.Right -= cutX;
   inRect.Bottom -= cutY;
-  for (double j = firstJ; j < endJ; ++j) {
+  for (double j = firstJ; j < endJ && !inRect.IsEmpty(); ++j) {
     for (double i = firstI; i < endI; ++i) {
       TSVGRect dest = inRect;
       dest.Offset(i * periodX, j * periodY);

@@ -280,6 +280,18 @@ TEST_F(SpatialTest, TileRepeatsTheInputRegionInsideTheEffectsRegion) {
   for (int x : {16, 36}) EXPECT_EQ(PixelAt(rc.get(), x, 30).A, 0) << x;
 }
 
+// The source graphic's region as a tile is the tile's own subregion, not
+// the whole buffer it lies in: the copy that follows the first one starts
+// 30 units on at the region's corner, not at the buffer's.
+TEST_F(SpatialTest, TileOfAStandardInputRepeatsOnlyItsRegion) {
+  Load("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='64' height='64'>"
+       "<feTile in='SourceGraphic' x='20' y='0' width='30' height='64'/></filter>"
+       "<rect x='10' y='10' width='40' height='40' fill='blue' filter='url(#f)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  for (int x : {25, 35, 45}) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, 30), TPixel{255, 0, 0, 255})) << x;
+  for (int x : {15, 55}) EXPECT_EQ(PixelAt(rc.get(), x, 30).A, 0) << x;
+}
+
 // A region a fraction of a pixel wider than a whole number of pixels:
 // half-opaque copies meet without overlapping, so the alpha stays even.
 TEST_F(SpatialTest, TileOfAFractionalRegionHasNoSeams) {
