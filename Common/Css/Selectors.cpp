@@ -3,6 +3,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "Common/Core/StringUtils.h"
 #include "platform/rtl/Exception.h"
@@ -507,10 +508,7 @@ class TChainMatcher {
       case cssoNone:
         return true;
       case csscDescendant:
-        for (IXMLNode* parent = ParentElement(aNode); parent; parent = ParentElement(parent)) {
-          if (Remembered(parent, aIndex - 1)) return true;
-        }
-        return false;
+        return AncestorMatches(aNode, aIndex - 1);
       case csscDirectDescendant: {
         IXMLNode* parent = ParentElement(aNode);
         return parent != nullptr && Remembered(parent, aIndex - 1);
@@ -538,8 +536,37 @@ class TChainMatcher {
     return result;
   }
 
+  // Whether an ancestor of aNode matches the chain up to aIndex. The answer
+  // for a node is also the answer for each node passed on the way up to the
+  // ancestor that decided it, so it is remembered for them all: every walk
+  // over the ancestors stops where an earlier walk passed, and a chain over a
+  // deep tree costs one walk per compound instead of one per node and
+  // compound.
+  bool AncestorMatches(IXMLNode* aNode, int32_t aIndex) {
+    std::vector<IXMLNode*> passed;
+    bool result = false;
+    for (IXMLNode* parent = ParentElement(aNode); parent; parent = ParentElement(parent)) {
+      if (auto found = FAncestorMemo.find(TMatchKey{parent, aIndex}); found != FAncestorMemo.end()) {
+        result = found->second;
+        break;
+      }
+      passed.push_back(parent);
+      if (Remembered(parent, aIndex)) {
+        result = true;
+        break;
+      }
+    }
+    // Each passed node did not match itself before the deciding one, so the
+    // answer "it or one of its ancestors matches" is the same for all.
+    for (IXMLNode* node : passed) FAncestorMemo.emplace(TMatchKey{node, aIndex}, result);
+    return result;
+  }
+
   const std::vector<TCSSCompoundSelector>& FCompounds;
   std::unordered_map<TMatchKey, bool, TMatchKeyHash> FMemo;
+  // Node and index to whether the node or one of its ancestors matches the
+  // chain up to the index.
+  std::unordered_map<TMatchKey, bool, TMatchKeyHash> FAncestorMemo;
 };
 
 void AddSpecificity(TCSSSpecificity& aTarget, const TCSSSpecificity& aAdded) {

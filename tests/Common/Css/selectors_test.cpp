@@ -1,5 +1,7 @@
 #include "Common/Css/Selectors.h"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "css_fixture.h"
@@ -179,6 +181,22 @@ TEST(CssSelectors, HostileChainsStayCheap) {
   EXPECT_EQ(Matches(fixture, chain + "circle"), "");
   EXPECT_EQ(Matches(fixture, "svg " + chain + "rect"), "deep");
   EXPECT_EQ(Matches(fixture, chain + "svg rect"), "");
+
+  // Over a tree 1000 deep, each of many elements asked for a chain that
+  // fails only at its far end: a walk over the ancestors stops where an
+  // earlier one passed, instead of every step of the chain walking to the
+  // root again.
+  std::string tall = "<svg xmlns='http://www.w3.org/2000/svg'>";
+  for (int i = 0; i < 1000; ++i) tall += "<g>";
+  for (int i = 0; i < 2000; ++i) tall += "<rect/>";
+  tall += "<rect id='last'/>";
+  for (int i = 0; i < 1000; ++i) tall += "</g>";
+  tall += "</svg>";
+  const TCssFixture tallFixture(tall);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Matches(tallFixture, "svg.none g rect"), "");
+  EXPECT_EQ(Matches(tallFixture, "svg > g g g #last"), "last");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
   std::string huge;
   for (int i = 0; i < 100000; ++i) huge += "g ";
