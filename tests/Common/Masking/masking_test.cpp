@@ -406,6 +406,19 @@ TEST_F(MaskingTest, MaskContentIsPlacedAndClippedToTheRegion) {
   }
 }
 
+TEST_F(MaskingTest, MaskRegionOfNoOrNegativeSizeShowsNothing) {
+  for (const char* region : {"width='0'", "width='-0.5'", "maskUnits='userSpaceOnUse' height='-30'",
+                             "maskUnits='userSpaceOnUse' x='60' width='-40'"}) {
+    SCOPED_TRACE(region);
+    Load(std::string("<mask id='m' ") + region +
+         "><rect width='64' height='64' fill='white'/></mask>"
+         "<rect x='20' y='20' width='40' height='40' fill='green' mask='url(#m)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(AlphaAt(rc.get(), 30, 30), 0);
+    EXPECT_EQ(AlphaAt(rc.get(), 50, 50), 0);
+  }
+}
+
 TEST_F(MaskingTest, LuminanceIsTakenInTheMasksColourSpace) {
   // Grey 50% is about 0.5 luminance in sRGB and about 0.21 in linear light.
   const std::pair<const char*, int> cases[] = {{"sRGB", 128}, {"linearRGB", 55}};
