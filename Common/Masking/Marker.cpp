@@ -115,14 +115,22 @@ TSVGAttrDataType TSVGMarker::AttributeDataType(const std::string& aAttributeName
 bool TSVGMarker::GetClipping(ISVGRoot* aRoot) {
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   if (!csa->GetAttribute(atOverflow)) {
-    // A marker that says nothing clips. One whose overflow="inherit" meets a
-    // parent without an overflow of its own takes the initial value,
-    // visible.
-    RefPtr<ISVGAttribute> own;
-    return !(TryGetAttribute("overflow", own) && own->GetInherit());
+    // A marker that says nothing clips. One that declares overflow and
+    // still has none computed said inherit (in an attribute, its style or
+    // a style sheet) to a parent without an overflow of its own: it takes
+    // the initial value, visible.
+    return !DeclaresOverflow();
   }
   const TSVGOverflow overflow = csa->GetOverflow();
   return overflow == ofHidden || overflow == ofScroll;
+}
+
+bool TSVGMarker::DeclaresOverflow() {
+  RefPtr<ISVGAttribute> own;
+  if (TryGetAttribute("overflow", own)) return true;
+  if (GetInlineStyle().count("overflow")) return true;
+  RefPtr<ICSSEvaluatedStyleSheet> sheet = GetStyleSheetStyle();
+  return sheet && sheet->GetProperties().contains("overflow");
 }
 
 TSVGRect TSVGMarker::CalcCliprect(ISVGRoot* aRoot, const TSVGRect&) {

@@ -518,6 +518,14 @@ TEST_F(MaskingTest, MarkerClipsToItsViewportAndZeroSizesDrawNothing) {
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5' overflow='visible'>", 255},
       // Inherited from a parent without one: the initial value, visible.
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5' overflow='inherit'>", 255},
+      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5' style='overflow:inherit'>", 255},
+      {"<style>marker { overflow: inherit }</style>"
+       "<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5'>",
+       255},
+      // A later declaration wins over the inherit.
+      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5' overflow='inherit' "
+       "style='overflow:hidden'>",
+       0},
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='0'>", 0},
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='-5' overflow='visible'>", 0},
       {"<marker id='m' markerUnits='userSpaceOnUse' viewBox='0 0 0 10' overflow='visible'>", 0},
