@@ -21,8 +21,21 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   TSVGRect inRegion;
   if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
   // The input has no pixels beyond the effects region: a subregion reaching
-  // past it repeats with the width that is left, not with a gap.
-  inRegion = SVGRectIntersect(inRegion, aEval.EffectsRegion());
+  // past it repeats with the width that is left, not with a gap. The
+  // region's edges count as the whole pixels they cut, so that a region
+  // starting a fraction of a pixel into a tile does not shorten it.
+  TSVGRect effects = aEval.EffectsRegion();
+  if (RefPtr<ISVGRenderBuffer> buffer = aRoot->GetCRB()) {
+    RefPtr<ISVGRenderContext> bufferRC = buffer->GetRC();
+    const TSVGMatrix toPixels = bufferRC ? bufferRC->GetMatrix() : TSVGMatrix::CreateIdentity();
+    if (toPixels.Determinant() != 0) {
+      TSVGRect pixels = TransformRect(effects, toPixels);
+      pixels = TSVGRect::Create(std::floor(pixels.Left), std::floor(pixels.Top), std::ceil(pixels.Right),
+                                std::ceil(pixels.Bottom));
+      effects = TransformRect(pixels, toPixels.Inverse());
+    }
+  }
+  inRegion = SVGRectIntersect(inRegion, effects);
   const double width = inRegion.GetWidth();
   const double height = inRegion.GetHeight();
   if (!(width > 0) || !(height > 0)) return false;

@@ -278,6 +278,14 @@ TEST_F(SpatialTest, TileRepeatsTheInputRegionInsideTheEffectsRegion) {
   RefPtr<TSVGContextD2dWic> rc = Paint();
   for (int x : {6, 26, 46}) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, 30), TPixel{255, 255, 0, 0})) << x;
   for (int x : {16, 36}) EXPECT_EQ(PixelAt(rc.get(), x, 30).A, 0) << x;
+  // An effects region starting 0.75 pixels into the first 15-pixel tile
+  // keeps the tile whole: copies every 15 pixels.
+  Load("<g transform='scale(1.5)'><filter id='f' filterUnits='userSpaceOnUse' x='0.5' y='0' width='64' height='64'>"
+       "<feFlood flood-color='red' x='0' width='5'/><feOffset x='0' width='10'/><feTile/></filter>"
+       "<rect width='64' height='64' filter='url(#f)'/></g>");
+  rc = Paint();
+  for (int x : {17, 32, 47, 51}) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, 30), TPixel{255, 255, 0, 0})) << x;
+  for (int x : {11, 26, 41, 57}) EXPECT_EQ(PixelAt(rc.get(), x, 30).A, 0) << x;
 }
 
 // The source graphic's region as a tile is the tile's own subregion, not
