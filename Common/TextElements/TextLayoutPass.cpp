@@ -224,8 +224,14 @@ void TSVGTextLayoutPass::ResolveElement(const TTextContentElement& aEntry) {
       if (k < count(across)) (horizontal ? FResolveDy : FResolveDx)[i] = across[k];
       if (info.FAnchored) {
         // A position an ancestor gave stays unless this element gives one.
-        if (k < count(along)) resolved[i] = along[k];
-        else if (!IsSpecified(resolved[i])) resolved[i] = 0;
+        if (k < count(along)) {
+          resolved[i] = along[k];
+        } else if (!IsSpecified(resolved[i])) {
+          // The path's start: a shift an ancestor gave before the character
+          // was anchored there still moves it along the path.
+          resolved[i] = IsSpecified(resolvedRel[i]) ? resolvedRel[i] : 0;
+          resolvedRel[i] = 0;
+        }
         if (k < count(alongRel)) {
           resolved[i] += alongRel[k];
           resolvedRel[i] = 0;

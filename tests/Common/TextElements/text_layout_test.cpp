@@ -252,6 +252,15 @@ TEST_F(TextTest, TextOnAPathFollowsItAndHidesWhatFallsOff) {
   // The text's x moves the start along the path.
   Load(paths + "<text id='t' x='20' y='7'><textPath xlink:href='#p'>a</textPath></text>");
   EXPECT_NEAR(Layout("t").GetCharInfo(0)->FX, 20, 1e-9);
+  // A dx on the text shifts the start along the path, with or without an x.
+  for (const auto& [attributes, start] : std::vector<std::pair<std::string, double>>{
+           {"dx='10'", 10}, {"dx='10 5'", 10}, {"x='20' dx='10'", 30}, {"dx='-5'", -5}}) {
+    Load(paths + "<text id='t' " + attributes + "><textPath xlink:href='#p'>ac</textPath></text>");
+    TSVGObjectCacheText& shifted = Layout("t");
+    EXPECT_NEAR(shifted.GetCharInfo(0)->FX, start, 1e-9) << attributes;
+    EXPECT_NEAR(shifted.GetCharInfo(1)->FX - shifted.GetCharInfo(0)->FX, attributes == "dx='10 5'" ? 15 : 10, 1e-9)
+        << attributes;
+  }
   Load(paths +
        "<text id='u'><textPath xlink:href='#p' startOffset='50%'>a</textPath></text>"
        "<text id='v'><textPath xlink:href='#q' startOffset='50'>a</textPath></text>"
