@@ -297,6 +297,12 @@ struct ISVGPattern : virtual ISVGObject {
   virtual TSVGDimension GetRefY(ISVGRoot* aRoot) = 0;
   virtual TSVGRect GetRefViewBox(ISVGRoot* aRoot) = 0;
   virtual void PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) = 0;
+  // PaintBounds over aArea, which may reach beyond aObjectBounds (a
+  // stroke): the tile still takes its units from aObjectBounds.
+  virtual void PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, const TSVGRect& aArea) {
+    (void)aArea;
+    PaintBounds(aRoot, aObjectBounds);
+  }
 };
 
 struct ISVGClipPath : virtual ISVGGroup {

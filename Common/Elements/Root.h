@@ -370,10 +370,11 @@ class TSVGRoot : public TInterfacedObject,
   // be drawn into aRC: a value of it, its stroke or its matrices that is
   // not finite in single precision.
   bool GeometryRefused(ISVGObject* aObject, const TSVGRect& aBounds, ISVGRenderContext& aRC);
-  // Paints the pattern's tiles over aScreenRect, keeps them where aDrawMask
-  // covers and composes the result with aOpacity.
+  // Paints the pattern's tiles for the box aBounds over aArea (aBounds
+  // grown by a stroke) into a buffer over aScreenRect, keeps them where
+  // aDrawMask covers and composes the result with aOpacity.
   void PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect, const TSVGRect& aBounds,
-                    double aOpacity, const TProcDrawGeometry& aDrawMask);
+                    const TSVGRect& aArea, double aOpacity, const TProcDrawGeometry& aDrawMask);
   void PaintTree(ISVG* aSVG);
 
   platform::rtl::TCriticalSection FCriticalSection;

@@ -331,7 +331,7 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
         const TSVGRect screenRect = TransformRect(area, FState.CTM);
         const double paintOpacity =
             opacity * (aStroke ? FState.CSA->GetStrokeOpacity() : FState.CSA->GetFillOpacity());
-        PaintPattern(pattern, screenRect, aBounds, paintOpacity, [&](ISVGRenderContext* aMaskRC) {
+        PaintPattern(pattern, screenRect, aBounds, area, paintOpacity, [&](ISVGRenderContext* aMaskRC) {
           RefPtr<ISVGBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
           if (aStroke) {
             aMaskRC->ApplyStroke(white.get(), strokeWidth, 1.0, 1.0, FState.CSA->GetStrokeCap(),
@@ -368,7 +368,7 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
 }
 
 void TSVGRoot::PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect, const TSVGRect& aBounds,
-                            double aOpacity, const TProcDrawGeometry& aDrawMask) {
+                            const TSVGRect& aArea, double aOpacity, const TProcDrawGeometry& aDrawMask) {
   TSVGRenderStateScope state(this, {rspBufferStack});
   RefPtr<ISVGRenderBuffer> parent = GetCRB();
   RefPtr<ISVGRenderBuffer> tiles = MakeRef<TSVGRenderBuffer>(
@@ -379,7 +379,7 @@ void TSVGRoot::PaintPattern(ISVGPattern* aPattern, const TSVGRect& aScreenRect, 
     TSVGSceneScope scene(rc.get());
     if (scene.Begun()) {
       rc->Clear(0);
-      aPattern->PaintBounds(this, aBounds);
+      aPattern->PaintArea(this, aBounds, aArea);
       scene.End();
     }
   }

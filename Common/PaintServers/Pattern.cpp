@@ -211,7 +211,13 @@ void TSVGPattern::AttributeRemoved(ISVGAttribute* aAttr) {
 }
 
 void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
-  if (IsEmpty(aRoot) || aObjectBounds.GetWidth() == 0 || aObjectBounds.GetHeight() == 0) return;
+  PaintArea(aRoot, aObjectBounds, aObjectBounds);
+}
+
+void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, const TSVGRect& aArea) {
+  // A box without area still places a user-space tile (a horizontal line's
+  // stroke); a bounding-box tile on it has no size and stops below.
+  if (IsEmpty(aRoot) || aArea.GetWidth() == 0 || aArea.GetHeight() == 0) return;
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   if (!rc) return;
   TSVGRenderStateScope state(aRoot, {rspCBBox, rspCTM, rspBufferStack});
@@ -232,8 +238,7 @@ void TSVGPattern::PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) {
   if (pattern.Determinant() == 0) return;
 
   TLattice lattice;
-  if (!PlanLattice(tileRect, pattern, TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()), aObjectBounds,
-                   lattice)) {
+  if (!PlanLattice(tileRect, pattern, TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()), aArea, lattice)) {
     aRoot->LogMsg(GetDoc().get(), "Pattern has too many tiles: " + GetID());
     return;
   }

@@ -47,6 +47,8 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // Renders the tile once and stamps it over aObjectBounds into the
   // current buffer.
   void PaintBounds(ISVGRoot* aRoot, const TSVGRect& aObjectBounds) override;
+  // The same over aArea, with the tile still sized by aObjectBounds.
+  void PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, const TSVGRect& aArea) override;
 
   // Empty without width, height or content (unless animated).
   bool IsEmpty(ISVGRoot* aRoot) override;

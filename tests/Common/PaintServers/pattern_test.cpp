@@ -212,6 +212,25 @@ TEST_F(PatternTest, TurnedTilesFilledToTheirEdgesJoinWithoutSeams) {
   }
 }
 
+TEST_F(PatternTest, StrokesAreTiledAllOverEvenBeyondTheirBoxOrWithoutArea) {
+  // A stroke reaching many tiles beyond the shape's box, and a horizontal
+  // line, whose box has no height: both are covered by a user-space tile.
+  struct Case {
+    const char* Shape;
+    int X, Y;
+  };
+  for (const Case& c : {Case{"<rect x='24' y='24' width='16' height='16' fill='none' stroke-width='30'", 11, 32},
+                        Case{"<rect x='24' y='24' width='16' height='16' fill='none' stroke-width='30'", 52, 52},
+                        Case{"<line x1='8' y1='32' x2='56' y2='32' stroke-width='10'", 30, 29}}) {
+    SCOPED_TRACE(c.Shape);
+    Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' width='4' height='4'>"
+                     "<rect width='4' height='4' fill='#FF0000'/></pattern>") +
+         c.Shape + " stroke='url(#p)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(Kind(PixelAt(rc.get(), c.X, c.Y)), 'R');
+  }
+}
+
 TEST_F(PatternTest, OpacitiesOfTheShapeApplyToItsPatternPaint) {
   struct Case {
     const char* shape;
