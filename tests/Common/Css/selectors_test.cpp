@@ -1,10 +1,9 @@
 #include "Common/Css/Selectors.h"
 
-#include <chrono>
-
 #include <gtest/gtest.h>
 
 #include "css_fixture.h"
+#include "tests/support/CpuTime.h"
 
 namespace vekt::csstest {
 namespace {
@@ -193,10 +192,10 @@ TEST(CssSelectors, HostileChainsStayCheap) {
   for (int i = 0; i < 1000; ++i) tall += "</g>";
   tall += "</svg>";
   const TCssFixture tallFixture(tall);
-  const auto start = std::chrono::steady_clock::now();
+  const testing_support::TCpuStopwatch stopwatch;
   EXPECT_EQ(Matches(tallFixture, "svg.none g rect"), "");
   EXPECT_EQ(Matches(tallFixture, "svg > g g g #last"), "last");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(stopwatch.Seconds(), 5);
 
   std::string huge;
   for (int i = 0; i < 100000; ++i) huge += "g ";
