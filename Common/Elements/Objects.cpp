@@ -534,6 +534,13 @@ void TSVGObject::SMILAnimationReset() {
 // ---------------------------------------------------------------------------
 // Regions
 
+TSVGRect EmptyIfInverted(TSVGRect aRegion) noexcept {
+  if (aRegion.IsUndefined()) return aRegion;
+  if (aRegion.Right < aRegion.Left) aRegion.Right = aRegion.Left;
+  if (aRegion.Bottom < aRegion.Top) aRegion.Bottom = aRegion.Top;
+  return aRegion;
+}
+
 TSVGRect CalcRegion(ISVGRoot* aRoot, const TSVGDimension& aX, const TSVGDimension& aY,
                     const TSVGDimension& aWidth, const TSVGDimension& aHeight, const TSVGRect& aDefault,
                     TSVGObjectUnits aUnits, const TSVGRect& aBBox) {

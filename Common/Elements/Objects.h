@@ -369,6 +369,11 @@ class TSVGShape : public TSVGObject, public virtual ISVGShape {
 TSVGRect CalcRegion(ISVGRoot* aRoot, const TSVGDimension& aX, const TSVGDimension& aY,
                     const TSVGDimension& aWidth, const TSVGDimension& aHeight, const TSVGRect& aDefault,
                     TSVGObjectUnits aUnits, const TSVGRect& aBBox);
+// aRegion with a negative width or height made empty at its left or top
+// edge. A negative size is an error that shows nothing, as a zero one does;
+// read by its corners the inverted rectangle would cover the area on the
+// other side instead.
+TSVGRect EmptyIfInverted(TSVGRect aRegion) noexcept;
 
 // Rectangle union and intersection where an undefined operand counts as
 // absent; an intersection without overlap is undefined.

@@ -168,16 +168,10 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
 }
 
 TSVGRect TSVGFilter::CalcEffectsRegion(ISVGRoot* aRoot) {
-  TSVGRect region = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot), GetRefHeight(aRoot),
-                               TSVGRect::CreateZero(), GetRefFilterUnits(aRoot), aRoot->GetCBBox());
-  // A negative width or height is an error that leaves the region empty, as
-  // a zero one does (the object is not shown), not an inverted rectangle,
-  // which measured by its corners would cover the area on the other side.
-  if (!region.IsUndefined()) {
-    if (region.Right < region.Left) region.Right = region.Left;
-    if (region.Bottom < region.Top) region.Bottom = region.Top;
-  }
-  return BoundRegion(aRoot, region);
+  const TSVGRect region = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot), GetRefHeight(aRoot),
+                                     TSVGRect::CreateZero(), GetRefFilterUnits(aRoot), aRoot->GetCBBox());
+  // A negative width or height shows nothing, as a zero one does.
+  return BoundRegion(aRoot, EmptyIfInverted(region));
 }
 
 namespace {

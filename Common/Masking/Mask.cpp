@@ -35,17 +35,10 @@ void TSVGMask::SetMaskContentUnits(TSVGObjectUnits aValue) {
 }
 
 TSVGRect TSVGMask::CalcEffectsRegion(ISVGRoot* aRoot) {
-  TSVGRect region = CalcRegion(aRoot, GetX(), GetY(), GetWidth(), GetHeight(), TSVGRect::CreateZero(),
-                               GetMaskUnits(), aRoot->GetCBBox());
-  // A negative width or height is an error that leaves the region empty, as
-  // a zero one does (the masked object is not shown), rather than an
-  // inverted rectangle, which counts as no region and left the object
-  // masked with no region at all.
-  if (!region.IsUndefined()) {
-    if (region.Right < region.Left) region.Right = region.Left;
-    if (region.Bottom < region.Top) region.Bottom = region.Top;
-  }
-  return region;
+  // A negative width or height shows nothing, as a zero one does (an
+  // inverted rectangle would count as no region: the object unmasked).
+  return EmptyIfInverted(CalcRegion(aRoot, GetX(), GetY(), GetWidth(), GetHeight(), TSVGRect::CreateZero(),
+                                    GetMaskUnits(), aRoot->GetCBBox()));
 }
 
 void TSVGMask::ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec&) { ApplySavedStyle(aRoot); }
