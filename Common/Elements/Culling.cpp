@@ -1,6 +1,7 @@
 #include "Common/Elements/Culling.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -581,12 +582,13 @@ class TMiterReach {
     // The curve's direction is a weighted sum of its control legs' and
     // stays within the narrowest angle that holds them all: no two
     // directions along the curve are farther apart.
-    std::vector<double> angles;
+    std::array<double, 3> angles{};
+    size_t count = 0;
     for (TSVGPoint leg : {p1 - p0, p2 - p1, p3 - p2})
-      if (Unit(leg)) angles.push_back(std::atan2(leg.Y, leg.X));
-    std::sort(angles.begin(), angles.end());
-    double widestGap = 2 * std::numbers::pi - (angles.back() - angles.front());
-    for (size_t i = 1; i < angles.size(); ++i) widestGap = std::max(widestGap, angles[i] - angles[i - 1]);
+      if (Unit(leg)) angles[count++] = std::atan2(leg.Y, leg.X);
+    std::sort(angles.begin(), angles.begin() + count);
+    double widestGap = 2 * std::numbers::pi - (angles[count - 1] - angles[0]);
+    for (size_t i = 1; i < count; ++i) widestGap = std::max(widestGap, angles[i] - angles[i - 1]);
     const double spread = 2 * std::numbers::pi - widestGap;
     if (spread < std::numbers::pi)
       Join(1 + std::cos(spread));
@@ -644,13 +646,12 @@ template <class TFits, class TCut>
 bool LeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack, double aReach,
              TFits aFits, TCut aCut) {
   const TSVGCullTest test(aRoot);
-  const double reach = aReach;
-  if (test.Outside(aBounds, reach + aSlack)) return true;
-  if (aFits(test, reach)) return false;
+  if (test.Outside(aBounds, aReach + aSlack)) return true;
+  if (aFits(test, aReach)) return false;
   bool empty = false;
-  const bool cut = aCut(test, reach, empty);
+  const bool cut = aCut(test, aReach, empty);
   if (cut && empty) return true;
-  if (cut && aFits(test, reach)) return false;
+  if (cut && aFits(test, aReach)) return false;
   SVGLogGeometryRefused(*aRoot, aElement);
   return true;
 }
