@@ -383,10 +383,12 @@ TSMILTime TSMILTimedElement::RestartCut() {
 
 bool TSMILTimedElement::EndsBy(TSMILTime aTo) {
   if ((FState == esActive || FState == esPostActive) && GetRestart() == rsNever) return false;
-  if (!FNextInterval.IsResolved() || FNextInterval.EndsBefore(aTo)) return true;
+  if (!FNextInterval.IsResolved()) return true;
+  // The cut is looked for also when the interval would end by aTo: a step
+  // that passes both a restart and the interval's own end must end it at
+  // the restart, as a run of small steps does.
   const TSMILTime cut = RestartCut();
-  if (cut.IsUnResolved()) return false;
-  FNextInterval = MakeInterval(FCurrentInterval.BeginTime, cut);
+  if (cut.IsResolved()) FNextInterval = MakeInterval(FCurrentInterval.BeginTime, cut);
   return FNextInterval.EndsBefore(aTo);
 }
 

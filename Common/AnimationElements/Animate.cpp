@@ -67,7 +67,7 @@ TSVGAnimationMode TSVGSet::GetAnimationMode() { return amToAnimation; }
 void TSVGAnimate::AttributeNameChanged(const std::string& aName) {
   if (FAttribute) AnimatedValueClear();
   FAttribute = nullptr;
-  FFromValue = FToValue = FEndOfDurationValue = nullptr;
+  FFromValue = FToValue = FEndOfDurationValue = FByValue = nullptr;
   FDataType = adtUnknown;
   const size_t colon = aName.find(':');
   FAttrPrefix = colon == std::string::npos ? std::string() : aName.substr(0, colon);
@@ -99,7 +99,7 @@ void TSVGAnimate::AttributeRemoved(ISVGAttribute* aAttr) {
 void TSVGAnimate::DoTargetElementBeforeChange() {
   // The animated attribute and the prepared values belong to the old target.
   FAttribute = nullptr;
-  FFromValue = FToValue = FEndOfDurationValue = nullptr;
+  FFromValue = FToValue = FEndOfDurationValue = FByValue = nullptr;
   FDataType = adtUnknown;
 }
 
@@ -207,6 +207,7 @@ bool TSVGAnimate::CalcFromAndByValues(ISVGRoot* aRoot, const std::string& aFrom,
   RefPtr<ISVGValue> by;
   if (!TryCreateValue(by) || !ValueParse(aRoot, by.get(), aBy)) return false;
   FToValue->Add(FFromValue.get(), by.get(), 1, RefOf(aRoot));
+  FByValue = aFrom.empty() ? by : nullptr;
   return true;
 }
 
@@ -277,6 +278,22 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
   RefPtr<ISVGValue> b = FToValue;
   if (!b) return;
   ISVGRefDimensions* ref = RefOf(aRoot);
+  // A by-animation runs from the value beneath it (the lower animations, or
+  // the base value) to that value plus by, and accumulates by itself: its
+  // prepared pair starts at the base value, which would count that value
+  // twice under an addition and drop what lower animations wrote.
+  const bool byAnimation = mode == amByAnimation && FByValue && ValueSupportsAddition();
+  if (byAnimation) {
+    RefPtr<ISVGValue> below = result->GetAnimatedValue();
+    if (below && below->GetValid()) {
+      RefPtr<ISVGValue> to;
+      if (!TryCreateValue(to)) return;
+      to->Add(below.get(), FByValue.get(), 1, ref);
+      a = below;
+      b = to;
+    }
+    end = FByValue;
+  }
   if (ValueSupportsAddition()) {
     RefPtr<ISVGValue> r;
     if (!TryCreateValue(r)) return;
@@ -298,7 +315,7 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
         RefPtr<ISVGValue> sum = r->Clone();
         r->Add(sum.get(), end.get(), aIteration, ref);
       }
-      if (GetIsAdditive()) {
+      if (GetIsAdditive() && !byAnimation) {
         RefPtr<ISVGValue> below = result->GetAnimatedValue();
         if (below && below->GetValid()) {
           RefPtr<ISVGValue> sum = r->Clone();

@@ -65,6 +65,8 @@ class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
   RefPtr<ISVGValue> FFromValue;
   RefPtr<ISVGValue> FToValue;
   RefPtr<ISVGValue> FEndOfDurationValue;
+  // The by value of a by-animation, which adds to the value beneath it.
+  RefPtr<ISVGValue> FByValue;
 };
 
 class TSVGAnimateColor : public TSVGAnimate {

@@ -204,6 +204,9 @@ void TSVGAnimateMotion::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, I
   auto* result = dynamic_cast<ISVGAnimateMotion*>(aResultAnimation);
   if (!result) return;
   const bool additive = GetIsAdditive();
+  // Read before this motion writes: the result element may be this one,
+  // whose matrix is about to hold this motion alone.
+  const TSVGMatrix below = result->GetMatrix();
   if (!additive) FMatrix = TSVGMatrix::CreateIdentity();
   const TSVGAnimationMode mode = GetAnimationMode();
   const bool accumulate = aIteration > 0 && GetIsAccumulated();
@@ -238,7 +241,7 @@ void TSVGAnimateMotion::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, I
     FMatrix = TSVGMatrix::Multiply(Rotation(FToPoint - FFromPoint), TSVGMatrix::CreateTranslation(p.X, p.Y));
   }
   if (additive)
-    result->SetMatrix(TSVGMatrix::Multiply(FMatrix, result->GetMatrix()));
+    result->SetMatrix(TSVGMatrix::Multiply(FMatrix, below));
   else
     result->SetMatrix(FMatrix);
 }

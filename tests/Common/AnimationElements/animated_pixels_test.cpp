@@ -121,6 +121,34 @@ const TFrameCase kFrameCases[] = {
      "<rect width='5' height='5' fill='red'>"
      "<animateTransform attributeName='transform' type='translate' from='4 4' by='4 4' dur='2s' fill='freeze'/></rect>",
      3000, {255, 0, 0, 255}},
+    // A by-animation adds to the value beneath it, once, and accumulates by.
+    {"by_additive",
+     "<rect x='-10' " FULL " fill='red'><animate attributeName='x' by='10' additive='sum' dur='2s' fill='freeze'/></rect>",
+     3000, {255, 0, 0, 255}},
+    {"by_over_frozen_animation",
+     "<rect x='-30' " FULL " fill='red'><animate attributeName='x' to='-10' dur='1s' fill='freeze'/>"
+     "<animate attributeName='x' by='10' begin='1s' dur='1s' fill='freeze'/></rect>",
+     3000, {255, 0, 0, 255}},
+    {"by_accumulate",
+     "<rect x='-30' " FULL " fill='red'>"
+     "<animate attributeName='x' by='10' accumulate='sum' repeatCount='3' dur='1s' fill='freeze'/></rect>",
+     5000, {255, 0, 0, 255}},
+    {"transform_by_additive",
+     "<rect width='10' height='10' fill='red' transform='translate(-5 -5)'>"
+     "<animateTransform attributeName='transform' type='translate' by='10 10' additive='sum' dur='2s' "
+     "fill='freeze'/></rect>",
+     3000, {255, 0, 0, 255}},
+    // An additive motion that is alone on its target moves it once.
+    {"motion_additive_alone",
+     "<rect x='-5' y='-5' width='10' height='10' fill='red'>"
+     "<animateMotion path='M0,0 L20,20' additive='sum' dur='2s'/></rect>",
+     1000, {255, 0, 0, 255}},
+    // A seek past both a restart and the end of the interval it cuts runs
+    // the restarted interval.
+    {"restart_within_one_seek",
+     "<rect " FULL " fill='red'><animate attributeName='fill' values='lime;blue;yellow' calcMode='discrete' "
+     "begin='0s;2s' dur='3s' fill='freeze'/></rect>",
+     3500, {0, 0, 255, 255}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnimatedFrameTest, ::testing::ValuesIn(kFrameCases),
