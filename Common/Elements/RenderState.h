@@ -80,8 +80,10 @@ struct TSVGLoggedOnceHash {
 struct TSVGPatternTile {
   const ISVGElement* Pattern;
   TSVGRect Tile;
-  // A turned tile whose content reaches beyond it is cut to it.
-  bool CutTurned = false;
+  // A turned tile whose content reaches beyond it is cut to this rectangle:
+  // the tile, pushed out past the content on the sides it stays within.
+  // Undefined when the tile is not cut so.
+  TSVGRect TurnedCut = TSVGRect::CreateUndefined();
 };
 
 // What one placement of a marker (the marker at one vertex of a marked

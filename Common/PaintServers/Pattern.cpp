@@ -122,21 +122,49 @@ bool TSVGPattern::GetClipping(ISVGRoot* aRoot) {
   const std::vector<TSVGPatternTile>& tiles = aRoot->GetRenderState().PatternTiles;
   const bool upright = IsAxisAligned(aRoot->GetCTM());
   return std::any_of(tiles.begin(), tiles.end(), [&](const TSVGPatternTile& aTile) {
-    return aTile.Pattern == this && (upright || aTile.CutTurned);
+    return aTile.Pattern == this && (upright || !RectIsUndefined(aTile.TurnedCut));
   });
 }
 
-bool TSVGPattern::ContentLeavesTile(ISVGRoot* aRoot, const TSVGRect& aTile) {
+TSVGRect TSVGPattern::TurnedCut(ISVGRoot* aRoot, const TSVGRect& aTile) {
   TSVGRenderStateScope state(aRoot, {rspCSA, rspCTM});
   ApplyStyle(aRoot, state.SavedCSA());
   aRoot->CTMSetIdentity();
   const TSVGRect content = CalcChildrenSize(aRoot);
-  if (RectIsUndefined(content)) return false;
+  if (RectIsUndefined(content)) return TSVGRect::CreateUndefined();
   // Content summed with its neighbours must not reach into them; what lies
   // beyond by a rounding error does not count.
   const double dx = aTile.GetWidth() * 1e-6, dy = aTile.GetHeight() * 1e-6;
-  return content.Left < aTile.Left - dx || content.Top < aTile.Top - dy || content.Right > aTile.Right + dx ||
-         content.Bottom > aTile.Bottom + dy;
+  const bool left = content.Left < aTile.Left - dx, top = content.Top < aTile.Top - dy;
+  const bool right = content.Right > aTile.Right + dx, bottom = content.Bottom > aTile.Bottom + dy;
+  if (!left && !top && !right && !bottom) return TSVGRect::CreateUndefined();
+  // Only the sides the content crosses are cut. Content often ends exactly
+  // on the other sides (a square drawn from the tile's corner past its far
+  // edges): a cut there would weaken the pixels along that edge twice, by
+  // the content's own coverage and by the cut's, and with the neighbour's
+  // copy they would no longer add up to a whole pixel but show a seam.
+  TSVGRect cut = aTile;
+  if (!left) cut.Left -= aTile.GetWidth();
+  if (!top) cut.Top -= aTile.GetHeight();
+  if (!right) cut.Right += aTile.GetWidth();
+  if (!bottom) cut.Bottom += aTile.GetHeight();
+  return cut;
+}
+
+TSVGRect TSVGPattern::CalcCliprect(ISVGRoot* aRoot, const TSVGRect& aRect) {
+  TSVGRect clip = TSVGGroup::CalcCliprect(aRoot, aRect);
+  const std::vector<TSVGPatternTile>& tiles = aRoot->GetRenderState().PatternTiles;
+  for (auto it = tiles.rbegin(); it != tiles.rend(); ++it) {
+    if (it->Pattern != this) continue;
+    const TSVGRect& cut = it->TurnedCut;
+    if (RectIsUndefined(cut) || IsAxisAligned(aRoot->GetCTM())) break;
+    if (cut.Left < it->Tile.Left) clip.Left = cut.Left;
+    if (cut.Top < it->Tile.Top) clip.Top = cut.Top;
+    if (cut.Right > it->Tile.Right) clip.Right = cut.Right;
+    if (cut.Bottom > it->Tile.Bottom) clip.Bottom = cut.Bottom;
+    break;
+  }
+  return clip;
 }
 
 namespace {
@@ -261,8 +289,7 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   MarkPhases(lattice);
   TValueScope nested(nesting, nesting + 1);
   TTileScope tileScope(aRoot, this, tileRect);
-  const bool cutTurned = !upright && ContentLeavesTile(aRoot, tileRect);
-  aRoot->GetRenderState().PatternTiles.back().CutTurned = cutTurned;
+  if (!upright) aRoot->GetRenderState().PatternTiles.back().TurnedCut = TurnedCut(aRoot, tileRect);
   const TSVGMatrix rcMatrix = rc->GetMatrix();
   // One rendering of the tile per sub-pixel phase that occurs, each stamped
   // at whole-pixel offsets: copies are never resampled, and one buffer

@@ -57,9 +57,13 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // overflow hidden or scroll clips the content to the tile when the
   // chain has a viewBox.
   bool GetClipping(ISVGRoot* aRoot) override;
-  // Whether the content, measured in the pattern's space while aTile is the
-  // current tile, reaches beyond aTile.
-  bool ContentLeavesTile(ISVGRoot* aRoot, const TSVGRect& aTile);
+  // The rectangle a turned copy of aTile is cut to: undefined when the
+  // content, measured in the pattern's space while aTile is the current
+  // tile, stays within aTile; else aTile with each side the content does
+  // not cross pushed out past the content.
+  TSVGRect TurnedCut(ISVGRoot* aRoot, const TSVGRect& aTile);
+  // The tile, or the turned cut while a turned tile is rendered.
+  TSVGRect CalcCliprect(ISVGRoot* aRoot, const TSVGRect& aRect) override;
   // The tile rectangle of the paint being rendered; zero outside one.
   TSVGRect CalcViewPort(ISVGRoot* aRoot) override;
   TSVGMatrix CalcContentMatrix(ISVGRoot* aRoot) override;

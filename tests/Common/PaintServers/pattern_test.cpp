@@ -196,19 +196,32 @@ TEST_F(PatternTest, TurnedTileCutsContentReachingBeyondIt) {
 }
 
 TEST_F(PatternTest, TurnedTilesFilledToTheirEdgesJoinWithoutSeams) {
-  for (const char* transform : {"rotate(30)", "rotate(-20) scale(1.3)", "skewX(25)"}) {
-    SCOPED_TRACE(transform);
-    Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' width='10' height='10' patternTransform='") +
-         transform + "'><rect width='10' height='10' fill='#FF0000'/></pattern>"
-                     "<rect width='64' height='64' fill='url(#p)'/>");
-    RefPtr<TSVGContextD2dWic> rc = Paint();
-    int weakest = 255;
-    for (int y = 1; y < kSize - 1; ++y)
-      for (int x = 1; x < kSize - 1; ++x) weakest = std::min(weakest, AlphaAt(rc.get(), x, y));
-    // Copies sit on a grid of sub-pixel steps, so a meeting edge can still
-    // miss its neighbour by a fraction of a pixel; drawn over each other
-    // they left lines below 195.
-    EXPECT_GT(weakest, 205);
+  // The tile filled exactly, and by a square from its corner past its far
+  // edges: that content is cut on those two edges only, since a cut along
+  // the near ones, where the square's own edges lie, weakened those pixels
+  // twice (lines down to 180 levels).
+  for (const char* content : {"width='10' height='10'", "width='15' height='15'"}) {
+    for (const char* transform : {"rotate(30)", "rotate(-20) scale(1.3)", "skewX(25)"}) {
+      SCOPED_TRACE(std::string(content) + " " + transform);
+      Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' width='10' height='10' patternTransform='") +
+           transform + "'><rect " + content + " fill='#FF0000'/></pattern>"
+           "<rect width='64' height='64' fill='url(#p)'/>");
+      RefPtr<TSVGContextD2dWic> rc = Paint();
+      int weakest = 255, weak = 0;
+      for (int y = 1; y < kSize - 1; ++y) {
+        for (int x = 1; x < kSize - 1; ++x) {
+          weakest = std::min(weakest, AlphaAt(rc.get(), x, y));
+          weak += AlphaAt(rc.get(), x, y) <= 205;
+        }
+      }
+      // Copies sit on a grid of sub-pixel steps, so a meeting edge can still
+      // miss its neighbour by a fraction of a pixel, and a corner where four
+      // copies of the cut square meet by a little more; drawn over each
+      // other they left lines below 195, and cut on all sides lines of
+      // about 200 pixels below 205.
+      EXPECT_GT(weakest, 190);
+      EXPECT_LE(weak, 2);
+    }
   }
 }
 
