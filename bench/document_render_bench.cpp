@@ -4,7 +4,8 @@
 // calls counted by this program, cairo's own allocations not included).
 // Also a document of many small shapes painted with gradients that borrow
 // their stops through href chains: parsed and painted once, and painted
-// again from the parsed tree.
+// again from the parsed tree. And a parsed document of many stroked paths
+// with sharp mitered corners, painted again.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -167,6 +168,45 @@ void BM_RepaintGradients(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_RepaintGradients)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A 1000 x 1000 document of aCount stroked zigzag paths of 40 segments
+// each, with the default miter joins, all in the picture.
+std::string ZigzagDocument(int aCount) {
+  std::mt19937 random(20261214);
+  std::uniform_real_distribution<double> place(0, 960), step(-12, 12);
+  std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
+  char number[64];
+  for (int i = 0; i < aCount; ++i) {
+    std::snprintf(number, sizeof number, "<path d=\"M%.1f %.1f", place(random), place(random));
+    text += number;
+    for (int s = 0; s < 40; ++s) {
+      std::snprintf(number, sizeof number, "l%.1f %.1f", 1 + (s % 2 ? 2 : 0) + step(random) / 6, step(random));
+      text += number;
+    }
+    text += "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.5\"/>\n";
+  }
+  text += "</svg>\n";
+  return text;
+}
+
+void BM_RepaintStrokedZigzags(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto root = vekt::MakeRef<vekt::TSVGRenderRoot>();
+  vekt::platform::rtl::TStringStream stream(ZigzagDocument(count));
+  vekt::TSVGSaxParser().Parse(stream, root.get(), nullptr);
+  for (auto _ : state) {
+    vekt::RefPtr<vekt::ISVGRenderContext> rc(
+        new vekt::TSVGContextD2dWic(1000, 1000, vekt::csSRGB, true, vekt::bqHighQuality));
+    rc->BeginScene();
+    rc->Clear(0);
+    vekt::SVGRenderToRenderContext(root.get(), rc.get(), 1000, 1000,
+                                   vekt::TSVGRenderOptions{vekt::sroClippath, vekt::sroFilters}, false,
+                                   vekt::arXMidYMid, vekt::arMeet);
+    rc->EndScene();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_RepaintStrokedZigzags)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

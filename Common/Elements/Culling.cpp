@@ -340,6 +340,14 @@ bool TSVGCullTest::InDeviceRange(const TSVGRect& aBounds, double aReach) const n
                    std::fabs(device.Bottom)}) <= kMaxDeviceCoordinate;
 }
 
+bool TSVGCullTest::Placeable(const TSVGRect& aBounds, double aReach) const noexcept {
+  if (!FHasDevice || RectIsUndefined(aBounds)) return true;
+  if (!(aReach >= 0)) return false;
+  TSVGRect user = aBounds;
+  user.Inflate(aReach, aReach);
+  return Drawable(user) && Drawable(TransformRect(user, FDevice));
+}
+
 bool TSVGCullTest::EdgeFits(const TSVGPoint& aFrom, const TSVGPoint& aTo) const noexcept {
   if (!FHasDevice) return true;
   const double x = aTo.X - aFrom.X, y = aTo.Y - aFrom.Y;
@@ -586,7 +594,9 @@ class TMiterReach {
     size_t count = 0;
     for (TSVGPoint leg : {p1 - p0, p2 - p1, p3 - p2})
       if (Unit(leg)) angles[count++] = std::atan2(leg.Y, leg.X);
-    std::sort(angles.begin(), angles.begin() + count);
+    // Three at most: sorted by exchanges.
+    for (size_t i = 1; i < count; ++i)
+      for (size_t j = i; j > 0 && angles[j] < angles[j - 1]; --j) std::swap(angles[j], angles[j - 1]);
     double widestGap = 2 * std::numbers::pi - (angles[count - 1] - angles[0]);
     for (size_t i = 1; i < count; ++i) widestGap = std::max(widestGap, angles[i] - angles[i - 1]);
     const double spread = 2 * std::numbers::pi - widestGap;
@@ -642,26 +652,64 @@ TSVGRect SegmentBox(const TSVGPoint& aP0, const TSVGPoint& aP1) {
 // the back end cannot draw (aFits says whether it can, for the geometry as
 // it is now) is cut by aCut, which answers whether it could cut and sets
 // its bool when the cut leaves nothing, or else refused with a logged line.
-template <class TFits, class TCut>
-bool LeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack, double aReach,
+// The stroke reaches aReach.Exact(), which lies between aReach.Least and
+// aReach.Most: the bounds decide on their own wherever they agree, which
+// for a shape in the picture and in range spares finding the exact reach.
+template <class TReach, class TFits, class TCut>
+bool LeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack, const TReach& aReach,
              TFits aFits, TCut aCut) {
   const TSVGCullTest test(aRoot);
-  if (test.Outside(aBounds, aReach + aSlack)) return true;
-  if (aFits(test, aReach)) return false;
+  // Being outside holds for every reach below one for which it holds, and
+  // fitting for every reach below one for which it holds while the
+  // geometry grown by that reach stays within single precision.
+  if (aReach.Least < aReach.Most) {
+    if (test.Outside(aBounds, aReach.Most + aSlack)) return true;
+    if (!test.Outside(aBounds, aReach.Least + aSlack) && test.Placeable(aBounds, aReach.Most) &&
+        aFits(test, aReach.Most))
+      return false;
+  }
+  const double reach = aReach.Least < aReach.Most ? aReach.Exact() : aReach.Most;
+  if (test.Outside(aBounds, reach + aSlack)) return true;
+  if (aFits(test, reach)) return false;
   bool empty = false;
-  const bool cut = aCut(test, aReach, empty);
+  const bool cut = aCut(test, reach, empty);
   if (cut && empty) return true;
-  if (cut && aFits(test, aReach)) return false;
+  if (cut && aFits(test, reach)) return false;
   SVGLogGeometryRefused(*aRoot, aElement);
   return true;
 }
+
+// A stroke reach known without bounds to narrow it.
+struct TKnownReach {
+  double Least, Most;
+  double Exact() const { return Most; }
+};
+
+TKnownReach KnownReach(double aReach) { return {aReach, aReach}; }
+
+// The reach of the stroke of a shape whose mitered joins reach at most
+// aMiterReach(limit) half widths (see StrokeReach), within the bounds of
+// its joins all bevelled and all mitered to the limit.
+template <class TMiterReach>
+struct TBoundedReach {
+  ISVGRoot* Root;
+  TMiterReach MiterReach;
+  double Least, Most;
+
+  TBoundedReach(ISVGRoot* aRoot, TMiterReach aMiterReach)
+      : Root(aRoot),
+        MiterReach(aMiterReach),
+        Least(StrokeReach(aRoot, [](double) { return 1.0; })),
+        Most(StrokeReach(aRoot)) {}
+  double Exact() const { return StrokeReach(Root, MiterReach); }
+};
 
 }  // namespace
 
 bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack,
                   ISVGPathDataList* aPath) {
   return LeftOut(
-      aRoot, aElement, aBounds, aSlack, StrokeReach(aRoot),
+      aRoot, aElement, aBounds, aSlack, KnownReach(StrokeReach(aRoot)),
       [&](const TSVGCullTest& aTest, double aReach) {
         return aTest.InDeviceRange(aBounds, aReach) && (!aPath || aTest.PathEdgesFit(*aPath, aBounds));
       },
@@ -675,7 +723,7 @@ bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect, bool a
   const double miter = aCuttable ? std::numbers::sqrt2 : 1;
   return LeftOut(
       aRoot, aElement, whole, 0,
-      StrokeReach(aRoot, [miter](double aLimit) { return miter <= aLimit ? miter : 1.0; }),
+      KnownReach(StrokeReach(aRoot, [miter](double aLimit) { return miter <= aLimit ? miter : 1.0; })),
       [&](const TSVGCullTest& aTest, double aReach) {
         return aTest.InDeviceRange(aRect, aReach) && aTest.RectEdgesFit(aRect, aReach);
       },
@@ -687,7 +735,7 @@ bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect, bool a
 bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVGPoint& aP1) {
   const bool cuttable = !DashedStroke(aRoot);
   return LeftOut(
-      aRoot, aElement, SegmentBox(aP0, aP1), 0, StrokeReach(aRoot, [](double) { return 1.0; }),
+      aRoot, aElement, SegmentBox(aP0, aP1), 0, KnownReach(StrokeReach(aRoot, [](double) { return 1.0; })),
       [&](const TSVGCullTest& aTest, double aReach) {
         return aTest.InDeviceRange(SegmentBox(aP0, aP1), aReach) && aTest.EdgeFits(aP0, aP1);
       },
@@ -734,7 +782,7 @@ bool PathLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds
   const bool cuttable = !DashedStroke(aRoot);
   return LeftOut(
       aRoot, aElement, aBounds, aSlack,
-      StrokeReach(aRoot, [&](double aLimit) { return PathMiterReach(*aPath, aLimit); }),
+      TBoundedReach(aRoot, [&](double aLimit) { return PathMiterReach(*aPath, aLimit); }),
       [&](const TSVGCullTest& aTest, double aReach) {
         if (aFill == aPath) return ListFits(aTest, aReach, *aPath, aBounds);
         return ListFits(aTest, aReach, *aFill, aFill->GetBounds()) &&
@@ -756,7 +804,7 @@ bool EllipseLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBou
   const bool cuttable = !DashedStroke(aRoot);
   // An ellipse turns smoothly all round: no corner to miter.
   return LeftOut(
-      aRoot, aElement, aBounds, 0, StrokeReach(aRoot, [](double) { return 1.0; }),
+      aRoot, aElement, aBounds, 0, KnownReach(StrokeReach(aRoot, [](double) { return 1.0; })),
       [&](const TSVGCullTest& aTest, double aReach) {
         if (!aFill) return aTest.InDeviceRange(aBounds, aReach);
         return ListFits(aTest, aReach, *aFill, aFill->GetBounds()) &&

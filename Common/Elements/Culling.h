@@ -52,6 +52,10 @@ class TSVGCullTest {
   // kMaxDeviceCoordinate on the device. Bounds past single precision
   // count as within: drawing refuses them with a line of its own.
   bool InDeviceRange(const TSVGRect& aBounds, double aReach) const noexcept;
+  // Whether aBounds grown by aReach stay within single precision here and
+  // on the device, or the test has no device: then the range and edge
+  // checks above hold for every smaller reach where they hold for aReach.
+  bool Placeable(const TSVGRect& aBounds, double aReach) const noexcept;
   // Whether the straight edge from aFrom to aTo (user space) stays within
   // kMaxEdgeArea on the device; that of a rectangle grown by aReach, and
   // each straight segment of a path, line or polygon in aPath.

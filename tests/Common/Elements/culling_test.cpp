@@ -108,8 +108,10 @@ const TCase kCases[] = {
     {"ShapeInside", "<rect x='10' y='10' width='20' height='20'/>", 1, -1, 20, 20},
     {"ShapePartlyInside", "<circle cx='70' cy='20' r='10'/>", 1, -1, 62, 20},
     {"ShapeOutside", "<rect x='70' y='10' width='20' height='20'/><circle cx='20' cy='-20' r='10'/>", 0, -1},
-    {"PathOutside", "<path d='M70 0C80 10 90 10 100 0Z'/><line x1='0' y1='70' x2='64' y2='90' stroke='black'/>", 0,
-     -1},
+    {"PathOutside",
+     "<path d='M70 0C80 10 90 10 100 0Z'/><line x1='0' y1='70' x2='64' y2='90' stroke='black'/>"
+     "<path d='M80 10L90 30L100 10' fill='none' stroke='black' stroke-width='4'/>",
+     0, -1},
     // The geometry lies outside, its matrix brings it in.
     {"MovedInside", "<g transform='translate(-60 0)'><rect x='70' y='10' width='5' height='5'/></g>", 1, -1, 12, 12},
     // The geometry lies outside, half the stroke's width reaches in.
@@ -123,6 +125,10 @@ const TCase kCases[] = {
     // With a low miter limit the corner is bevelled and stays outside.
     {"MiterCutByItsLimit",
      "<path d='M100 0L70 5L100 10' fill='none' stroke='black' stroke-width='6' stroke-miterlimit='1'/>", 0, -1},
+    // A corner so sharp that its miter is longer than the limit allows is
+    // bevelled and stays outside, though the limit would reach in.
+    {"MiterBeyondItsLimit",
+     "<path d='M100 0L70 1L100 2' fill='none' stroke='black' stroke-width='6' stroke-miterlimit='10'/>", 0, -1},
     // A miter limit far beyond any corner of the shape does not make it
     // reach past the device: shapes without corners, square ones and a
     // turn back on itself (bevelled) are drawn.
