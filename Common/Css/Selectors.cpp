@@ -317,6 +317,10 @@ void TSelectorReader::ReadPseudoClass(TCSSCompoundSelector& aOutput) {
     pseudo.Pseudo = csspcFirstOfType;
   } else if (name == "last-of-type") {
     pseudo.Pseudo = csspcLastOfType;
+  } else if (name == "root") {
+    pseudo.Kind = TCSSPartKind::Root;
+    aOutput.Parts.push_back(std::move(pseudo));
+    return;
   } else {
     // :hover, :active, :focus, :visited and names this matcher does not know
     // describe states a static document is never in.
@@ -473,6 +477,9 @@ bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound) {
         break;
       case TCSSPartKind::PseudoClass:
         if (!MatchPseudoClass(aNode, part)) return false;
+        break;
+      case TCSSPartKind::Root:
+        if (IsElement(aNode->GetParentNode())) return false;
         break;
     }
   }
@@ -632,6 +639,7 @@ TCSSSimpleSelector TCSSCompoundSelector::Simple() const {
       case TCSSPartKind::Class: result.ElementClass = part.Text; break;
       case TCSSPartKind::Attribute: result.Attribute = part.Text; break;
       case TCSSPartKind::PseudoClass: result.PseudoClass = part.AsPseudoClass(); break;
+      case TCSSPartKind::Root: break;
     }
   }
   return result;

@@ -34,7 +34,9 @@ TValueOperator ParseNameValue(std::string_view aText, std::string& aName, std::s
 
 // One condition of a compound past its type name: an id, a class, an
 // attribute selector or a pseudo-class.
-enum class TCSSPartKind : uint8_t { ID, Class, Attribute, PseudoClass };
+// Root is :root, the document element; it has no pseudo-class record of its
+// own, so it is a kind of part.
+enum class TCSSPartKind : uint8_t { ID, Class, Attribute, PseudoClass, Root };
 
 struct TCSSSelectorPart {
   TCSSPartKind Kind = TCSSPartKind::Class;

@@ -85,6 +85,12 @@ TEST(CssSelectors, MatchTable) {
       {"circle:last-of-type", "c1 c2"},
       {":lang(en)", "r1"},
       {"rect:LAST-CHILD", "r3 r5"},
+      // :root is the document element only.
+      {":root", "svg"},
+      {"svg:root", "svg"},
+      {"g:root", ""},
+      {":root > rect", "r4 r5"},
+      {":ROOT > g g rect", "r2 r3"},
       // States a static document is never in, unknown pseudo-classes and
       // pseudo-elements.
       {"rect:hover", ""},
@@ -107,7 +113,7 @@ TEST(CssSelectors, Specificity) {
     int Value;
   } cases[] = {{"rect", 1},       {".a", 10},      {"#b", 100},       {"g rect.a", 12},
                {"[x]", 10},       {"[x=1]", 10},   {"[x^=1]", 10},    {".a.b", 20},
-               {"*", 0},          {"rect:first-child", 11}, {"#a .b > c:nth-child(2)", 121}};
+               {"*", 0},          {"rect:first-child", 11}, {":root rect", 11}, {"#a .b > c:nth-child(2)", 121}};
   for (const auto& c : cases) {
     EXPECT_EQ(ReadSelector(c.Selector)->GetSpecificity().Value(), c.Value) << c.Selector;
   }
