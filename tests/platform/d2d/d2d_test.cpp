@@ -109,10 +109,11 @@ TEST(D2dStrokeStyle, CapsCairoCannotDrawAreRefused) {
 
 // A V of 44 degrees with its apex at (10, 10), stroked 4 wide: its miter
 // reaches y = 4.6 and needs a limit of 2.7. Past the limit both miter joins
-// are bevelled (cut at y = 9.3), never clipped at the limit.
+// are bevelled (cut at y = 9.3), never clipped at the limit. Limits far
+// beyond any miter the device can hold draw as a limit of 10 does.
 TEST(D2dStrokeStyle, MiterJoinsPastTheLimitAreBevelled) {
   for (D2D1_LINE_JOIN join : {D2D1_LINE_JOIN_MITER, D2D1_LINE_JOIN_MITER_OR_BEVEL}) {
-    for (float limit : {10.0f, 2.0f}) {
+    for (float limit : {10.0f, 2.0f, 1.5e6f, 3e6f, 1e7f, 1e12f, 3e38f}) {
       SCOPED_TRACE(testing::Message() << "join " << join << " limit " << limit);
       TCanvas canvas(20, 32);
       RefPtr<ID2D1PathGeometry> path;
