@@ -180,6 +180,20 @@ TSVGPoint TSVGFilterPrimitive::PrimitiveScale(TFilterEvaluation& aEval, ISVGRoot
   return scale;
 }
 
+TSVGPoint TSVGFilterPrimitive::PrimitiveVector(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGPoint aVector) {
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  TSVGMatrix toDevice = aRoot->GetCTM();
+  if (rc) toDevice = TSVGMatrix::Multiply(toDevice, rc->GetMatrix());
+  if (aEval.PrimitiveUnits() == ouObjectBoundingBox) {
+    const TSVGRect box = aEval.ObjectBBox();
+    if (RectIsUndefined(box)) return TSVGPoint{0, 0};
+    aVector.X *= box.GetWidth();
+    aVector.Y *= box.GetHeight();
+  }
+  return TSVGPoint{aVector.X * toDevice.m11 + aVector.Y * toDevice.m21,
+                   aVector.X * toDevice.m12 + aVector.Y * toDevice.m22};
+}
+
 TSVGNumberArray TSVGFilterPrimitive::NumberArrayAttribute(const std::string& aName) {
   return TypedAttributeOr(aName, adtNumArray, &ISVGAttribute::GetAsNumArray, TSVGNumberArray{});
 }

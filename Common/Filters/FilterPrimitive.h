@@ -109,6 +109,10 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // current render buffer, including the object's box size in
   // objectBoundingBox primitive units.
   TSVGPoint PrimitiveScale(TFilterEvaluation& aEval, ISVGRoot* aRoot);
+  // A displacement in the primitive's user units as a displacement in device
+  // pixels: unlike PrimitiveScale's factors it keeps the direction a
+  // mirroring or rotating transform gives it.
+  TSVGPoint PrimitiveVector(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGPoint aVector);
   // A number list attribute of this primitive; empty when absent or invalid.
   TSVGNumberArray NumberArrayAttribute(const std::string& aName);
   void SetNumberAttribute(const std::string& aName, double aValue);

@@ -36,9 +36,9 @@ bool TSVGFilterOffset::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoo
 
   // The shift is taken in whole device pixels: a fraction of a pixel would
   // resample the input and soften every edge it moves.
-  const TSVGPoint scale = PrimitiveScale(aEval, aRoot);
-  const double shiftX = std::trunc(GetDx() * scale.X);
-  const double shiftY = std::trunc(GetDy() * scale.Y);
+  const TSVGPoint shift = PrimitiveVector(aEval, aRoot, TSVGPoint{GetDx(), GetDy()});
+  const double shiftX = std::trunc(shift.X);
+  const double shiftY = std::trunc(shift.Y);
   TSVGRect dest = SVGRectInBuffer(in.get(), out.get());
   dest.Offset(shiftX, shiftY);
   RefPtr<ISVGRenderContext> rc = out->GetRC();

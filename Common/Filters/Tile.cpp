@@ -58,8 +58,17 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   }
   // The copies are laid in device pixels, a whole number of them apart,
   // so that each is an exact copy of the input's pixels.
-  const double periodX = std::max(1.0, std::round(width * out->GetBufferScaleX()));
-  const double periodY = std::max(1.0, std::round(height * out->GetBufferScaleY()));
+  // The period is the input region's extent on the device axes, which a
+  // quarter turn swaps.
+  double deviceWidth = width * out->GetBufferScaleX();
+  double deviceHeight = height * out->GetBufferScaleY();
+  if (RefPtr<ISVGRenderContext> targetRC = target->GetRC()) {
+    const TSVGRect device = TransformRect(inRegion, targetRC->GetMatrix());
+    deviceWidth = device.GetWidth();
+    deviceHeight = device.GetHeight();
+  }
+  const double periodX = std::max(1.0, std::round(deviceWidth));
+  const double periodY = std::max(1.0, std::round(deviceHeight));
   if (!SVGChargeWork(aRoot, this, dkFilterDrawPixels, tiles * periodX * periodY)) return false;
   RefPtr<ISVGRenderContext> rc = out->GetRC();
   TSVGSceneScope scene(rc.get());
@@ -94,8 +103,18 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   sourceRect.Bottom -= cutY;
   inRect.Right -= cutX;
   inRect.Bottom -= cutY;
-  for (double j = firstJ; j < endJ && !inRect.IsEmpty(); ++j) {
-    for (double i = firstI; i < endI; ++i) {
+  // The copies are counted in device pixels from the input's place in the
+  // output buffer: a mirroring or rotating transform turns user space's
+  // rightward or downward steps into other device directions, and indices
+  // taken from user space would lay every copy on the wrong side.
+  const TSVGRect outPixels = out->GetAbsRect();
+  const double firstDevI = std::floor(-inRect.Left / periodX) - 1;
+  const double endDevI = std::ceil((outPixels.GetWidth() - inRect.Left) / periodX) + 1;
+  const double firstDevJ = std::floor(-inRect.Top / periodY) - 1;
+  const double endDevJ = std::ceil((outPixels.GetHeight() - inRect.Top) / periodY) + 1;
+  if (!((endDevI - firstDevI) * (endDevJ - firstDevJ) <= kMaxTiles)) return false;
+  for (double j = firstDevJ; j < endDevJ && !inRect.IsEmpty(); ++j) {
+    for (double i = firstDevI; i < endDevI; ++i) {
       TSVGRect dest = inRect;
       dest.Offset(i * periodX, j * periodY);
       source->DrawBuffer(out.get(), sourceRect, dest, 1);

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,14 @@ TEST_F(SpatialTest, OffsetMovesByTheShiftInDevicePixels) {
   EXPECT_EQ(PixelAt(rc.get(), 15, 30).A, 0);
   EXPECT_EQ(PixelAt(rc.get(), 21, 30).A, 255);
   EXPECT_EQ(PixelAt(rc.get(), 53, 30).A, 255);
+
+  // Mirrored, the shift keeps its user-space direction: dx 5 moves the
+  // square from 14..54 to 9..49 (clipped at the region's edge, 10), not
+  // towards the right.
+  Load(Square("<feOffset dx='5'/>", "translate(64 0) scale(-1 1)"));
+  rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 11, 30).A, 255);
+  EXPECT_EQ(PixelAt(rc.get(), 51, 30).A, 0);
 }
 
 TEST_F(SpatialTest, MorphologyRadiiInWholeDevicePixels) {
@@ -265,6 +275,41 @@ TEST_F(SpatialTest, TileStampsTheInputRegionOverTheSubregion) {
     for (int x : {2, 32, 52}) {
       EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, y), TPixel{255, 255, 0, 0})) << x << "," << y;
       EXPECT_EQ(PixelAt(rc.get(), x + 5, y).A, 0) << x << "," << y;
+    }
+  }
+}
+
+// Under a mirroring or a quarter turn the copies follow the input to the
+// device side user space puts them on: mirrored, they were laid only to the
+// right of the input, which then lay at the right edge, and the rest of the
+// region stayed empty.
+TEST_F(SpatialTest, TileFollowsAMirroredOrTurnedTransform) {
+  // Each transform with the device pixel that shows user pixel (x, y).
+  struct TCase {
+    std::string Transform;
+    std::function<std::pair<int, int>(int, int)> Device;
+  };
+  const std::vector<TCase> cases = {
+      {"translate(64 0) scale(-1 1)", [](int x, int y) { return std::pair{kSize - 1 - x, y}; }},
+      {"translate(0 64) scale(1 -1)", [](int x, int y) { return std::pair{x, kSize - 1 - y}; }},
+      {"translate(64 0) rotate(90)", [](int x, int y) { return std::pair{kSize - 1 - y, x}; }},
+  };
+  for (const TCase& test : cases) {
+    Load("<g transform='" + test.Transform +
+         "'><filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='64' height='64'>"
+         "<feFlood flood-color='red' x='20' y='20' width='5' height='5'/>"
+         "<feOffset x='20' y='20' width='10' height='10'/><feTile/></filter>"
+         "<rect width='64' height='64' filter='url(#f)'/></g>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    auto at = [&](int x, int y) {
+      const auto [dx, dy] = test.Device(x, y);
+      return PixelAt(rc.get(), dx, dy);
+    };
+    for (int y : {2, 12, 42, 62}) {
+      for (int x : {2, 32, 52}) {
+        EXPECT_TRUE(PixelNear(at(x, y), TPixel{255, 255, 0, 0})) << test.Transform << " " << x << "," << y;
+        EXPECT_EQ(at(x + 5, y).A, 0) << test.Transform << " " << x << "," << y;
+      }
     }
   }
 }
