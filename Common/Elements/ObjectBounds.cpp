@@ -95,8 +95,10 @@ TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
   TSVGRect clip = TSVGRect::CreateUndefined();
   if (clipping) clip = TransformRect(CalcCliprect(aRoot, CalcViewPort(aRoot)), ctm);
 
-  if (!RectIsUndefined(result)) {
-    RefPtr<ISVGFilter> filter = GetFilter(aRoot);
+  // An element that draws nothing itself still shows its filter's output
+  // over a region given in user space (a flood on an empty group).
+  RefPtr<ISVGFilter> filter = GetFilter(aRoot);
+  if (!RectIsUndefined(result) || filter) {
     RefPtr<ISVGMask> mask = GetMask(aRoot);
     RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);
     if (filter || mask || clipPath) {
@@ -145,7 +147,8 @@ TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCa
   ApplyStyle(aRoot, state.SavedCSA());
   UpdateCTM(aRoot);
   // Asked with the element's own style, so that its own filter counts.
-  if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return TSVGRect::CreateUndefined();
+  if (IsEmpty(aRoot) && !GetHasFilter(aRoot) && !GetHasFilteredDescendant(aRoot))
+    return TSVGRect::CreateUndefined();
   bool rendered = GetIsRendered(aRoot);
   if (TProcRenderSVGObject onRender = aRoot->GetOnRenderSVGObject())
     onRender(this, aParentCache, rsMeasuring, rendered);

@@ -232,7 +232,7 @@ void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache*
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCSA});
   ApplyStyle(aRoot, state.SavedCSA());
   UpdateCTM(aRoot);
-  if (IsEmpty(aRoot) && !GetHasFilter(aRoot)) return;
+  if (IsEmpty(aRoot) && !GetHasFilter(aRoot) && !GetHasFilteredDescendant(aRoot)) return;
 
   bool rendered = GetIsRendered(aRoot);
   if (TProcRenderSVGObject onRender = aRoot->GetOnRenderSVGObject())
@@ -472,7 +472,8 @@ void TSVGObject::PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPat
   TSVGRenderStateScope state(aRoot, {rspCTM, rspRCMatrix, rspBufferStack});
   rc->MultiplyMatrix(aRoot->GetCTM());
   aRoot->CTMSetIdentity();
-  if (RectIsUndefined(aRoot->GetCBBox())) return;
+  // A group without a box still shows a filter on an empty descendant.
+  if (RectIsUndefined(aRoot->GetCBBox()) && !GetHasFilteredDescendant(aRoot)) return;
   TSVGRect rect = CalcSizeCTMClipped(aRoot);
   if (RectIsUndefined(rect)) return;
   if (!aMask) InflateMargin(rect);

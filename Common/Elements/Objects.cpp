@@ -311,6 +311,28 @@ bool TSVGObject::GetHasFilter(ISVGRoot* aRoot) {
 
 namespace {
 
+bool HasFilteredDescendant(ISVGRoot* aRoot, TSVGElement* aElement) {
+  TXMLNodeList* children = aElement->ChildList();
+  for (int i = 0; i < children->GetCount(); ++i) {
+    auto* child = ElementAs<TSVGObject>(children->NodeAt(i));
+    if (!child) continue;
+    TSVGRenderStateScope state(aRoot, {rspCSA});
+    child->ApplyStyle(aRoot, state.SavedCSA());
+    if (aRoot->GetCSA()->GetHasFilter() || HasFilteredDescendant(aRoot, child)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TSVGObject::GetHasFilteredDescendant(ISVGRoot* aRoot) {
+  if (!aRoot->GetCSA() || !aRoot->GetRenderOptions().Contains(sroFilters) || aRoot->GetClippathRendering() != 0)
+    return false;
+  return HasFilteredDescendant(aRoot, this);
+}
+
+namespace {
+
 template <class T>
 RefPtr<T> FindReferenced(ISVGRoot* aRoot, ISVGReferer* aReferer, const TSVGIri& aIri) {
   RefPtr<ISVGElement> element;

@@ -162,6 +162,10 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   bool GetHasClippath(ISVGRoot* aRoot);
   bool GetHasMask(ISVGRoot* aRoot);
   bool GetHasFilter(ISVGRoot* aRoot);
+  // Whether a descendant has a filter, each asked with its own computed
+  // style cascaded from the root's current one: an empty container is
+  // still drawn for the output of a filter on an empty child.
+  bool GetHasFilteredDescendant(ISVGRoot* aRoot);
   // Opacity below 1 on a container: it is applied when the container's
   // buffer is composed, not per drawing.
   bool GetHasGroupOpacity(ISVGRoot* aRoot);

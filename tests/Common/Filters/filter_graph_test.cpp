@@ -216,6 +216,34 @@ TEST_F(FilterGraphTest, FilterAppliedWhileItRunsIsRefusedWithOneLine) {
   EXPECT_NE(Log[0].find("applied again"), std::string::npos);
 }
 
+// A filter whose region is in user space shows its output on an empty
+// element also when that element lies in a group: the group, empty itself,
+// was skipped and the flood with it.
+TEST_F(FilterGraphTest, AFilterOnAnEmptyElementShowsInsideGroups) {
+  struct TCase {
+    std::string Content;
+    int Alpha;
+  };
+  const std::string empty = "<g filter='url(#f)'/>";
+  const std::vector<TCase> cases = {
+      {empty, 255},
+      {"<g>" + empty + "</g>", 255},
+      {"<g transform='translate(2 2)'><g><rect width='0' height='10' filter='url(#f)'/></g></g>", 255},
+      {"<g opacity='0.5'>" + empty + "</g>", 128},
+      {"<style>.e { filter: url(#f) }</style><g><g class='e'/></g>", 255},
+      // Filters are left out where they have no effect: in clip paths.
+      {"<clipPath id='c'><g>" + empty + "</g></clipPath><rect width='64' height='64' clip-path='url(#c)'/>", 0},
+  };
+  for (const TCase& test : cases) {
+    Load("<filter id='f' filterUnits='userSpaceOnUse' x='10' y='10' width='40' height='40'>"
+         "<feFlood flood-color='blue'/></filter>" +
+         test.Content);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_NEAR(PixelAt(rc.get(), 30, 30).A, test.Alpha, 1) << test.Content;
+    EXPECT_EQ(PixelAt(rc.get(), 5, 5).A, 0) << test.Content;
+  }
+}
+
 // The paint inputs are the filtered object's fill and stroke (inherited
 // like its own), not those of the filter element.
 TEST_F(FilterGraphTest, PaintInputsSpreadTheObjectsFillAndStrokeOverTheRegion) {
