@@ -611,8 +611,10 @@ void TSVGTextLayoutPass::ApplyTextAnchor(int32_t aFirst, int32_t aLast, TSVGText
     const double p = FHorizontal ? info.FX : info.FY;
     if (!any) start = AnchorPoint(c, p);
     any = true;
-    low = std::min({low, p, p + info.FAdvance});
-    high = std::max({high, p, p + info.FAdvance});
+    // A glyph stretched by textLength covers its stretched advance.
+    const double advance = info.FAdvance * info.FXAdjust;
+    low = std::min({low, p, p + advance});
+    high = std::max({high, p, p + advance});
   }
   if (!any) return;
   const double shift = AnchorShift(aAnchor, aDirection, start, low, high);

@@ -98,6 +98,9 @@ TEST_F(TextTest, ChunksAreAnchoredSeparately) {
       {"x='100 60' text-anchor='end'", {90, 10, 30}},
       // Right to left: the start edge is the right end.
       {"x='100' direction='rtl'", {40, 50, 70}},
+      // Glyphs stretched to 120 end at the anchor or centre on it.
+      {"x='100' text-anchor='end' textLength='120' lengthAdjust='spacingAndGlyphs'", {-20, 0, 40}},
+      {"x='100' text-anchor='middle' textLength='120' lengthAdjust='spacingAndGlyphs'", {40, 60, 100}},
   };
   for (const TCase& c : cases) {
     Load(std::string("<text id='t' y='50' ") + c.Attributes + ">abc</text>");
