@@ -112,6 +112,17 @@ TSVGAttrDataType TSVGPattern::AttributeDataType(const std::string& aAttributeNam
   return TSVGGroup::AttributeDataType(aAttributeName);
 }
 
+namespace {
+
+// Whether the current matrix and the render context's together keep
+// rectangles upright on the device.
+bool DeviceUpright(ISVGRoot* aRoot) {
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  return IsAxisAligned(rc ? TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()) : aRoot->GetCTM());
+}
+
+}  // namespace
+
 bool TSVGPattern::GetClipping(ISVGRoot* aRoot) {
   const TSVGOverflow overflow = aRoot->GetCSA()->GetOverflow();
   if ((overflow == ofHidden || overflow == ofScroll) && !RectIsUndefined(GetRefViewBox(aRoot))) return true;
@@ -120,7 +131,7 @@ bool TSVGPattern::GetClipping(ISVGRoot* aRoot) {
   // into a neighbour's tile would count twice there. A turned tile is cut
   // when its content reaches beyond it (see PaintBounds).
   const std::vector<TSVGPatternTile>& tiles = aRoot->GetRenderState().PatternTiles;
-  const bool upright = IsAxisAligned(aRoot->GetCTM());
+  const bool upright = DeviceUpright(aRoot);
   return std::any_of(tiles.begin(), tiles.end(), [&](const TSVGPatternTile& aTile) {
     return aTile.Pattern == this && (upright || !RectIsUndefined(aTile.TurnedCut));
   });
@@ -157,7 +168,7 @@ TSVGRect TSVGPattern::CalcCliprect(ISVGRoot* aRoot, const TSVGRect& aRect) {
   for (auto it = tiles.rbegin(); it != tiles.rend(); ++it) {
     if (it->Pattern != this) continue;
     const TSVGRect& cut = it->TurnedCut;
-    if (RectIsUndefined(cut) || IsAxisAligned(aRoot->GetCTM())) break;
+    if (RectIsUndefined(cut) || DeviceUpright(aRoot)) break;
     if (cut.Left < it->Tile.Left) clip.Left = cut.Left;
     if (cut.Top < it->Tile.Top) clip.Top = cut.Top;
     if (cut.Right > it->Tile.Right) clip.Right = cut.Right;
@@ -280,12 +291,15 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   // minutes.
   if (!SVGChargeWork(aRoot, this, dkPatternStamps, lattice.Cells())) return;
   const TSVGMatrix tileCTM = TSVGMatrix::Multiply(pattern, aRoot->GetCTM());
-  const bool upright = IsAxisAligned(tileCTM);
+  // Upright or turned on the device: inside the buffer of a clipped or
+  // translucent element the render context's matrix carries the turn.
+  const TSVGMatrix device = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
+  const bool upright = IsAxisAligned(TSVGMatrix::Multiply(pattern, device));
   lattice.Phases = nesting == 0 ? kPhases : kNestedPhases;
   // A lattice turned by the pattern's transform and back by the shape's
   // comes out upright, but its tile is still resampled through the turns:
   // it is placed exactly like a turned one.
-  lattice.Snapped = upright && IsAxisAligned(pattern) && IsAxisAligned(aRoot->GetCTM());
+  lattice.Snapped = upright && IsAxisAligned(pattern) && IsAxisAligned(device);
   MarkPhases(lattice);
   TValueScope nested(nesting, nesting + 1);
   TTileScope tileScope(aRoot, this, tileRect);

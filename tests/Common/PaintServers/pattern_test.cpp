@@ -150,21 +150,27 @@ TEST_F(PatternTest, RotatedCopiesMatchTheSameSquaresDrawnOneByOne) {
     return result;
   };
   // The pattern's transform, the painted square's, and the two together
-  // for the squares drawn directly. The last case turns the lattice and
+  // for the squares drawn directly. The fourth case turns the lattice and
   // turns it back: it comes out upright but off whole pixels, and must be
-  // placed as exactly as a turned one.
+  // placed as exactly as a turned one. In the last the square is clipped,
+  // so it is drawn through a buffer whose render context carries the turn:
+  // the lattice is turned all the same.
   struct Case {
     std::string Pattern, Shape, Direct;
+    bool Clipped = false;
   };
   for (const Case& c : {Case{"rotate(30)", "", "rotate(30)"},
                         Case{"translate(0.4 -0.45) rotate(30)", "", "translate(0.4 -0.45) rotate(30)"},
                         Case{"rotate(30 40 40)", "", "rotate(30 40 40)"},
-                        Case{"rotate(30)", "rotate(-30 -10 30)", "rotate(-30 -10 30) rotate(30)"}}) {
+                        Case{"rotate(30)", "rotate(-30 -10 30)", "rotate(-30 -10 30) rotate(30)"},
+                        Case{"", "translate(0.4 -0.45) rotate(30)", "translate(0.4 -0.45) rotate(30)", true}}) {
     SCOPED_TRACE(c.Pattern + " / " + c.Shape);
     const std::vector<int> direct = alphas("<g transform='" + c.Direct + "'>" + squares + "</g>");
     const std::vector<int> patterned =
         alphas("<pattern id='p' patternUnits='userSpaceOnUse' width='7' height='7' patternTransform='" + c.Pattern +
-               "'><rect width='4' height='4' fill='#FF0000'/></pattern><g transform='" + c.Shape +
+               "'><rect width='4' height='4' fill='#FF0000'/></pattern>"
+               "<clipPath id='all'><rect x='-100' y='-100' width='300' height='300'/></clipPath><g transform='" +
+               c.Shape + (c.Clipped ? "' clip-path='url(#all)" : "") +
                "'><rect x='-40' y='-40' width='150' height='150' fill='url(#p)'/></g>");
     int worst = 0, edges = 0;
     double sum = 0;
