@@ -1,5 +1,7 @@
 // Colours, paint colours, paints and IRIs.
 
+#include <cmath>
+
 #include "Common/Attributes/Values.h"
 #include "Common/Render/PixelMath.h"
 
@@ -28,7 +30,16 @@ void TSVGValueColor::Add(ISVGValue* aValue1, ISVGValue* aValue2, int32_t aRepeat
 
 double TSVGValueColor::Distance(ISVGValue* aToValue, ISVGRefDimensions*) {
   if (!aToValue) return -1;
-  return static_cast<double>(SVGColorDistance(FColor, aToValue->GetAsColor()));
+  // Paced timing needs a length: the straight-line distance between the two
+  // colours' red, green and blue values. The packed per-channel differences
+  // read as one integer would let red outweigh blue by a factor of 65536.
+  const TAlphaColor a = FColor;
+  const TAlphaColor b = aToValue->GetAsColor();
+  const auto channel = [&](int aShift) {
+    return static_cast<double>((a >> aShift) & 0xFF) - static_cast<double>((b >> aShift) & 0xFF);
+  };
+  const double r = channel(16), g = channel(8), bl = channel(0);
+  return std::sqrt(r * r + g * g + bl * bl);
 }
 
 void TSVGValueColor::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double aX, ISVGRefDimensions*) {

@@ -1,12 +1,14 @@
 #include "Common/Elements/Root.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
 #include "Common/Core/CssParser.h"
 #include "Common/Core/FileAccess.h"
+#include "Common/Core/GeomUtility.h"
 #include "Common/Core/StringParser.h"
 #include "Common/Elements/Events.h"
 #include "Common/Elements/ValueScope.h"
@@ -612,12 +614,27 @@ void TSVGRoot::ObserversNotify(TSVGRootEvent aEvent, IInterface* aSender) {
 // ---------------------------------------------------------------------------
 // Animation timer target
 
+TSVGRect TSVGRoot::AnimationViewport() {
+  RefPtr<ISVG> svg = GetSVG();
+  if (!svg) return FState.CVP;
+  const auto hasArea = [](const TSVGRect& aRect) {
+    const double w = aRect.GetWidth(), h = aRect.GetHeight();
+    return w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h);
+  };
+  const TSVGRect viewBox = svg->GetViewBox();
+  if (!RectIsUndefined(viewBox) && hasArea(viewBox)) return viewBox;
+  const TSVGRect size = CalcIntrinsicSize(RectIsUndefined(FParentBounds) ? TSVGRect() : FParentBounds);
+  return !RectIsUndefined(size) && hasArea(size) ? size : FState.CVP;
+}
+
 bool TSVGRoot::AnimationTimerSync() {
   FAnimationSampleTime = GetTimerTime();
   RefPtr<ISVGXMLDocument> doc = GetDoc();
   if (!doc) return false;
   {
     TLock lock(FCriticalSection);
+    TSVGRenderStateScope state(this, {rspCVP});
+    FState.CVP = AnimationViewport();
     doc->TimeContainerUpdate(this);
   }
   if (doc->GetSchedulingState() != ssFrame) return false;
@@ -629,7 +646,12 @@ bool TSVGRoot::AnimationAdvanceFrame(uint32_t aDeltaTime) {
   FAnimationSampleTime = GetTimerTime();
   RefPtr<ISVGXMLDocument> doc = GetDoc();
   if (!doc) return false;
-  doc->TimeContainerAdvanceFrame(aDeltaTime);
+  {
+    TLock lock(FCriticalSection);
+    TSVGRenderStateScope state(this, {rspCVP});
+    FState.CVP = AnimationViewport();
+    doc->TimeContainerAdvanceFrame(aDeltaTime);
+  }
   if (doc->GetSchedulingState() != ssFrame) return false;
   ObserversNotify(reFrameUpdate, nullptr);
   return true;
@@ -676,7 +698,12 @@ void TSVGRoot::SetAnimationTime(uint32_t aValue) {
   // Times beyond the last definite one would read as the reserved values.
   TSMILTime time;
   time.Init(static_cast<int32_t>(std::min<uint32_t>(aValue, TSMILTime::Latest().Time)));
-  doc->SetTimeContainerTime(time);
+  {
+    TLock lock(FCriticalSection);
+    TSVGRenderStateScope state(this, {rspCVP});
+    FState.CVP = AnimationViewport();
+    doc->SetTimeContainerTime(time);
+  }
   ObserversNotify(reFrameUpdate, nullptr);
 }
 

@@ -189,6 +189,10 @@ class TSVGRoot : public TInterfacedObject,
   // document schedules further frames (observers then got reFrameUpdate).
   bool AnimationTimerSync();
   bool AnimationAdvanceFrame(uint32_t aDeltaTime);
+  // The viewport animation values of mixed units (a number to a percentage)
+  // resolve against while the time containers run: the outermost svg
+  // element's view box, else its size within the bounds of the last paint.
+  TSVGRect AnimationViewport();
   // The current document's time-container time (0 without a document).
   uint32_t GetAnimationTime() override;
   // Seeks the current document's time container, then tells observers.

@@ -121,6 +121,15 @@ const TFrameCase kFrameCases[] = {
      "<rect width='5' height='5' fill='red'>"
      "<animateTransform attributeName='transform' type='translate' from='4 4' by='4 4' dur='2s' fill='freeze'/></rect>",
      3000, {255, 0, 0, 255}},
+    // Paced colours move at an even speed through red, green and blue.
+    {"paced_colours",
+     "<rect " FULL " fill='black'><animate attributeName='fill' values='red;lime;blue' calcMode='paced' dur='2s'/></rect>",
+     1500, {0, 127, 127, 255}},
+    // A number animated to a percentage meets it in user units of the
+    // document's viewport.
+    {"number_to_percentage",
+     "<rect width='0' height='20' fill='red'><animate attributeName='width' from='0' to='100%' dur='2s'/></rect>",
+     1500, {255, 0, 0, 255}},
     // A by-animation adds to the value beneath it, once, and accumulates by.
     {"by_additive",
      "<rect x='-10' " FULL " fill='red'><animate attributeName='x' by='10' additive='sum' dur='2s' fill='freeze'/></rect>",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -379,12 +380,12 @@ TEST(ValueArithmeticTest, AddInterpolateDistance) {
       {adtFontSize, "10", "20", 1, [](ISVGValue& v) { EXPECT_EQ(v.GetAsFontSize().Size.DimValue, 30); }, 0.1,
        [](ISVGValue& v) { EXPECT_NEAR(v.GetAsDimension().DimValue, 11, 1e-9); }, 10},
       {adtColor, "black", "red", 1, [](ISVGValue& v) { EXPECT_EQ(v.GetAsColor(), 0xFFFF0000u); }, 1,
-       [](ISVGValue& v) { EXPECT_EQ(v.GetAsColor(), 0xFFFF0000u); }, double(0x00FF0000)},
+       [](ISVGValue& v) { EXPECT_EQ(v.GetAsColor(), 0xFFFF0000u); }, 255},
       {adtColor, "white", "white", 1, [](ISVGValue& v) { EXPECT_EQ(v.GetAsColor(), 0xFFFFFFFFu); }, 0.5,
        [](ISVGValue& v) { EXPECT_EQ(v.GetAsColor(), 0xFFFFFFFFu); }, 0},
       {adtPaint, "url(#a) red", "url(#b) blue", 0,
        [](ISVGValue& v) { EXPECT_EQ(v.GetAsColor(), 0xFFFF0000u); }, 0.5,
-       [](ISVGValue& v) { EXPECT_EQ(v.GetAsPaint().HRef.GetFragment(), "b"); }, double(0x00FF00FF)},
+       [](ISVGValue& v) { EXPECT_EQ(v.GetAsPaint().HRef.GetFragment(), "b"); }, std::hypot(255.0, 255.0)},
       {adtIri, "url(#a)", "url(#b)", 1, [](ISVGValue& v) { EXPECT_TRUE(v.GetAsIri().GetFragment().empty()); },
        0.9, [](ISVGValue& v) { EXPECT_TRUE(v.GetAsIri().GetFragment().empty()); }, -1},
       {adtFillRule, "evenodd", "nonzero", 1, nullptr, 0.9, nullptr, -1},
