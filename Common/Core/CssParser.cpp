@@ -424,7 +424,11 @@ template <class WordRule>
 void TSVGCssParser::ReadShorthandWords(WordRule&& aWordRule) {
   if (FPos < 0) FPos = 0;
   std::string word;
+  // Whitespace inside parentheses belongs to the word, so a function such as
+  // cubic-bezier(0.25, 0.1, 0.25, 1) stays one word.
+  int depth = 0;
   auto flush = [&]() {
+    depth = 0;
     if (word.empty()) return;
     aWordRule(std::string_view(word));
     word.clear();
@@ -432,10 +436,16 @@ void TSVGCssParser::ReadShorthandWords(WordRule&& aWordRule) {
   while (!AtEnd()) {
     const char c = Peek();
     if (IsWhiteSpace(c)) {
-      flush();
       ++FPos;
+      if (depth > 0) {
+        if (word.back() != ' ') word += ' ';
+      } else {
+        flush();
+      }
       continue;
     }
+    if (c == '(') ++depth;
+    if (c == ')' && depth > 0) --depth;
     if (c == '/' && ReadCSSComment()) {
       flush();
       if (LineCommentEndedDeclaration(Text(), FPos)) return;

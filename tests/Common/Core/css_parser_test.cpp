@@ -140,6 +140,13 @@ TEST(CssParser, AnimationShorthand) {
         {"animation-name", "linear-fade"},
         {"animation-duration", "-0.5S"}}},
       {"animation: -slide normal 1s", {{"animation-name", "-slide"}, {"animation-duration", "1s"}}},
+      {"animation: s 4s cubic-bezier(0.9, 0, 1, 0.1) backwards",
+       {{"animation-name", "s"},
+        {"animation-duration", "4s"},
+        {"animation-timing-function", "cubic-bezier(0.9, 0, 1, 0.1)"},
+        {"animation-fill-mode", "backwards"}}},
+      {"animation: steps(4,  end) s 1s",
+       {{"animation-timing-function", "steps(4, end)"}, {"animation-name", "s"}, {"animation-duration", "1s"}}},
   });
 }
 
