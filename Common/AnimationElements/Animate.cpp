@@ -318,8 +318,18 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
       if (GetIsAdditive() && !byAnimation) {
         RefPtr<ISVGValue> below = result->GetAnimatedValue();
         if (below && below->GetValid()) {
-          RefPtr<ISVGValue> sum = r->Clone();
-          r->Add(sum.get(), below.get(), 1, ref);
+          if (FDataType == adtTransform) {
+            // A transform adds by following the one beneath it, as a later
+            // item of a transform list does: scale(2) plus scale(1) stays
+            // scale(2).
+            TSVGTransformList list = below->GetAsTransformList();
+            const TSVGTransformList own = r->GetAsTransformList();
+            list.insert(list.end(), own.begin(), own.end());
+            r->SetAsTransformList(list);
+          } else {
+            RefPtr<ISVGValue> sum = r->Clone();
+            r->Add(sum.get(), below.get(), 1, ref);
+          }
         }
       }
     }

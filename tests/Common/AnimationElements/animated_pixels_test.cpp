@@ -130,6 +130,13 @@ const TFrameCase kFrameCases[] = {
     {"number_to_percentage",
      "<rect width='0' height='20' fill='red'><animate attributeName='width' from='0' to='100%' dur='2s'/></rect>",
      1500, {255, 0, 0, 255}},
+    // An additive transform follows the one beneath it: scale(2) then
+    // scale(1) stays scale(2).
+    {"transform_additive_same_kind",
+     "<rect x='4' y='4' width='2' height='2' fill='red' transform='scale(2)'>"
+     "<animateTransform attributeName='transform' type='scale' from='1' to='1' additive='sum' dur='2s' "
+     "fill='freeze'/></rect>",
+     3000, {255, 0, 0, 255}},
     // A by-animation adds to the value beneath it, once, and accumulates by.
     {"by_additive",
      "<rect x='-10' " FULL " fill='red'><animate attributeName='x' by='10' additive='sum' dur='2s' fill='freeze'/></rect>",
