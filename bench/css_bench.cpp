@@ -1,5 +1,6 @@
-// Style sheet throughput: reading about 500 KB of style text, and matching
-// 200 selectors against every element of a 10,000-element tree.
+// Style sheet throughput: reading about 500 KB of style text, matching 200
+// selectors against every element of a 10,000-element tree, and 3,000
+// selectors against a tree 50 deep.
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +128,67 @@ void BM_MatchSelectors(benchmark::State& aState) {
       benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_MatchSelectors)->Unit(benchmark::kMillisecond);
+
+// 3,000 rules of descendant, child, sibling and attribute selectors over
+// 40 branches of groups 50 deep, each ending in 100 shapes: 6,041 elements.
+void BM_MatchManyRulesDeepTree(benchmark::State& aState) {
+  vekt::RegisterSaxParser();
+  std::string xml = "<svg xmlns='http://www.w3.org/2000/svg'>";
+  for (int branch = 0; branch < 40; ++branch) {
+    for (int depth = 0; depth < 50; ++depth) {
+      xml += "<g id='x" + std::to_string(branch * 50 + depth) + "' class='y a" +
+             std::to_string((depth + branch) % 40) + " b" + std::to_string(depth * 3 % 40) +
+             "' data-k='" + std::to_string(depth % 40) + "'>";
+    }
+    for (int i = 0; i < 100; ++i) {
+      xml += std::string("<") + kShapes[i % 5] + " class='c" + std::to_string(i % 20) +
+             "' data-v='" + std::to_string(i % 40) + "'/>";
+    }
+    for (int depth = 0; depth < 50; ++depth) xml += "</g>";
+  }
+  xml += "</svg>";
+  auto doc = vekt::MakeRef<vekt::platform::xml::TXMLDocument>();
+  doc->SetDOMVendor(vekt::ZovDomVendor());
+  doc->LoadFromXML(xml);
+  std::vector<vekt::RefPtr<IXMLNode>> elements;
+  Collect(doc->GetDocumentElement().get(), elements);
+
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string a = std::to_string(i * 7 % 40);
+    const std::string b = std::to_string(i * 11 % 40);
+    const std::string c = std::to_string(i % 20);
+    switch (i % 8) {
+      case 0: text += ".a" + a + " .b" + b + " g rect.c" + c; break;
+      case 1: text += "#x" + std::to_string(i % 2000) + " > g .y > rect"; break;
+      case 2: text += "svg g g " + std::string(kShapes[i % 5]) + ":first-child"; break;
+      case 3: text += "g[data-k='" + a + "'] circle[data-v^='" + b + "']"; break;
+      case 4: text += ".a" + a + " g g g .c" + c; break;
+      case 5: text += "g.b" + b + " > path + ellipse"; break;
+      case 6: text += "svg .y line ~ rect.c" + c; break;
+      default: text += "g g g g g g g g g g .z" + a + " rect"; break;
+    }
+    text += " { fill: red }\n";
+  }
+  auto sheet = vekt::TCSSStyleSheet::Create(nullptr);
+  vekt::TSVGCssParser parser(text);
+  sheet->ParseCSS(parser);
+
+  size_t matched = 0;
+  for (auto _ : aState) {
+    matched = 0;
+    for (const auto& element : elements) {
+      vekt::TCSSEvaluatedPropertyDict properties;
+      sheet->Evaluate(element.get(), properties);
+      matched += properties.size();
+    }
+    benchmark::DoNotOptimize(matched);
+  }
+  aState.counters["elements"] = static_cast<double>(elements.size());
+  aState.counters["rules"] = static_cast<double>(sheet->GetDeclarationList().size());
+  aState.counters["matched"] = static_cast<double>(matched);
+}
+BENCHMARK(BM_MatchManyRulesDeepTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

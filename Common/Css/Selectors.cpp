@@ -456,19 +456,33 @@ bool MatchPseudoClass(IXMLNode* aNode, const TCSSSelectorPart& aPseudo) {
   return false;
 }
 
-bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound) {
+// With aKeys the name, id and classes are taken from there instead of the
+// node.
+bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound,
+                   const TCSSElementKeys* aKeys = nullptr) {
   if (aCompound.NeverMatches || !IsElement(aNode)) return false;
-  if (aCompound.CSSType == csstElement && aNode->GetLocalName() != aCompound.ElementName) return false;
+  if (aCompound.CSSType == csstElement &&
+      (aKeys != nullptr ? aKeys->LocalName : aNode->GetLocalName()) != aCompound.ElementName) {
+    return false;
+  }
   // The id and class attributes are read once however many parts ask.
   std::optional<std::string> id;
   std::optional<std::string> classes;
   for (const TCSSSelectorPart& part : aCompound.Parts) {
     switch (part.Kind) {
       case TCSSPartKind::ID:
+        if (aKeys != nullptr) {
+          if (aKeys->ID != part.Text) return false;
+          break;
+        }
         if (!id) id = aNode->GetAttribute("id");
         if (*id != part.Text) return false;
         break;
       case TCSSPartKind::Class:
+        if (aKeys != nullptr) {
+          if (!ContainsWord(aKeys->Classes, part.Text)) return false;
+          break;
+        }
         if (!classes) classes = aNode->GetAttribute("class");
         if (!ContainsWord(*classes, part.Text)) return false;
         break;
@@ -576,11 +590,73 @@ class TChainMatcher {
   std::unordered_map<TMatchKey, bool, TMatchKeyHash> FAncestorMemo;
 };
 
+// Whether every compound after the first is joined by a descendant
+// combinator. Such a chain needs no backtracking: taking the nearest
+// ancestor that matches each compound leaves the most ancestors for the
+// compounds to its left, so one walk up the tree decides it.
+bool DescendantsOnly(const std::vector<TCSSCompoundSelector>& aCompounds, int32_t aIndex) {
+  for (int32_t i = 1; i <= aIndex; ++i) {
+    if (aCompounds[static_cast<size_t>(i)].Combinator != csscDescendant) return false;
+  }
+  return true;
+}
+
+// The compounds before the last one of a descendant-only chain, against the
+// ancestors of its subject: from the node's parent up, or along the list.
+bool MatchDescendantChain(IXMLNode* aNode, const TCSSAncestorList* aAncestors,
+                          const std::vector<TCSSCompoundSelector>& aCompounds, int32_t aIndex) {
+  IXMLNode* node = aNode;
+  size_t next = 0;
+  for (int32_t i = aIndex - 1; i >= 0; --i) {
+    const TCSSCompoundSelector& compound = aCompounds[static_cast<size_t>(i)];
+    for (;;) {
+      if (aAncestors != nullptr) {
+        if (next == aAncestors->size()) return false;
+        const TCSSElementKeys& ancestor = (*aAncestors)[next++];
+        if (MatchCompound(ancestor.Node, compound, &ancestor)) break;
+        continue;
+      }
+      node = ParentElement(node);
+      if (node == nullptr) return false;
+      if (MatchCompound(node, compound)) break;
+    }
+  }
+  return true;
+}
+
+bool MatchChain(IXMLNode* aNode, const TCSSElementKeys* aKeys, const TCSSAncestorList* aAncestors,
+                const std::vector<TCSSCompoundSelector>& aCompounds, int32_t aIndex) {
+  // The subject is tried first: most selectors fail there.
+  if (!MatchCompound(aNode, aCompounds[static_cast<size_t>(aIndex)], aKeys)) return false;
+  if (DescendantsOnly(aCompounds, aIndex)) {
+    return MatchDescendantChain(aNode, aAncestors, aCompounds, aIndex);
+  }
+  return TChainMatcher(aCompounds).Match(aNode, aIndex);
+}
+
 void AddSpecificity(TCSSSpecificity& aTarget, const TCSSSpecificity& aAdded) {
   if (!aTarget.Qualifies()) aTarget = TCSSSpecificity::Init();
   aTarget.IDCount += aAdded.IDCount;
   aTarget.ClassCount += aAdded.ClassCount;
   aTarget.ElementCount += aAdded.ElementCount;
+}
+
+void EvaluateChain(IXMLNode* aNode, const TCSSElementKeys* aKeys,
+                   const TCSSAncestorList* aAncestors, const TCSSSelectorList& aList,
+                   int32_t aIndex, TCSSSpecificity& aSpecificity) {
+  const auto& compounds = aList.GetCompounds();
+  if (aIndex < 0 || aNode == nullptr) return;
+  if (aIndex >= static_cast<int32_t>(compounds.size())) {
+    aSpecificity = TCSSSpecificity::NotQualify();
+    return;
+  }
+  if (!MatchChain(aNode, aKeys, aAncestors, compounds, aIndex)) {
+    aSpecificity = TCSSSpecificity::NotQualify();
+    return;
+  }
+  for (int32_t i = 0; i <= aIndex; ++i) {
+    AddSpecificity(aSpecificity, compounds[static_cast<size_t>(i)].Specificity());
+  }
 }
 
 }  // namespace
@@ -682,22 +758,31 @@ TCSSSpecificity TCSSSelectorList::GetSpecificity() const {
   return result;
 }
 
+TCSSElementKeys::TCSSElementKeys(IXMLNode* aNode) : Node(aNode) {
+  if (!IsElement(aNode)) return;
+  LocalName = aNode->GetLocalName();
+  ID = aNode->GetAttribute("id");
+  Classes = aNode->GetAttribute("class");
+}
+
+TCSSAncestorList ReadAncestors(IXMLNode* aNode) {
+  TCSSAncestorList result;
+  if (aNode == nullptr) return result;
+  for (IXMLNode* parent = ParentElement(aNode); parent != nullptr; parent = ParentElement(parent)) {
+    result.emplace_back(parent);
+  }
+  return result;
+}
+
 void EvaluateSelector(IXMLNode* aNode, const TCSSSelectorList& aList, int32_t aIndex,
                       TCSSSpecificity& aSpecificity) {
-  const auto& compounds = aList.GetCompounds();
-  if (aIndex < 0 || aNode == nullptr) return;
-  if (aIndex >= static_cast<int32_t>(compounds.size())) {
-    aSpecificity = TCSSSpecificity::NotQualify();
-    return;
-  }
-  TChainMatcher matcher(compounds);
-  if (!matcher.Match(aNode, aIndex)) {
-    aSpecificity = TCSSSpecificity::NotQualify();
-    return;
-  }
-  for (int32_t i = 0; i <= aIndex; ++i) {
-    AddSpecificity(aSpecificity, compounds[static_cast<size_t>(i)].Specificity());
-  }
+  EvaluateChain(aNode, nullptr, nullptr, aList, aIndex, aSpecificity);
+}
+
+void EvaluateSelector(const TCSSElementKeys& aNode, const TCSSAncestorList* aAncestors,
+                      const TCSSSelectorList& aList, int32_t aIndex,
+                      TCSSSpecificity& aSpecificity) {
+  EvaluateChain(aNode.Node, &aNode, aAncestors, aList, aIndex, aSpecificity);
 }
 
 }  // namespace vekt

@@ -100,10 +100,30 @@ class TCSSSelectorList : public virtual ICSSSelectorList {
   bool FEndedAtComma = false;
 };
 
+// What matching reads of an element again and again, its name, id and
+// classes, read once for the many selectors tried against it.
+struct TCSSElementKeys {
+  explicit TCSSElementKeys(platform::xml::IXMLNode* aNode);
+
+  platform::xml::IXMLNode* Node;
+  std::string LocalName;
+  std::string ID;
+  std::string Classes;  // the class attribute as written
+};
+
+// The element ancestors of a node, nearest first.
+using TCSSAncestorList = std::vector<TCSSElementKeys>;
+TCSSAncestorList ReadAncestors(platform::xml::IXMLNode* aNode);
+
 // Matches the chain ending at compound aIndex against aNode. On a match the
 // weight of compounds 0..aIndex is added to aSpecificity (a not-qualifying
 // one starts afresh); otherwise aSpecificity becomes not-qualifying.
 void EvaluateSelector(platform::xml::IXMLNode* aNode, const TCSSSelectorList& aList,
                       int32_t aIndex, TCSSSpecificity& aSpecificity);
+// The same with the keys of the node, and of its ancestors when given, read
+// beforehand.
+void EvaluateSelector(const TCSSElementKeys& aNode, const TCSSAncestorList* aAncestors,
+                      const TCSSSelectorList& aList, int32_t aIndex,
+                      TCSSSpecificity& aSpecificity);
 
 }  // namespace vekt

@@ -1,11 +1,13 @@
 #include "Common/Css/StyleSheet.h"
 
+#include <optional>
 #include <tuple>
 
 #include "Common/Attributes/Attributes.h"
 #include "Common/Core/IntfRoot.h"
 #include "Common/Core/IntfText.h"
 #include "Common/Css/CssText.h"
+#include "Common/Css/RuleIndex.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -269,12 +271,28 @@ void TCSSStyleSheet::CreateAttributeLists() {
 }
 
 void TCSSStyleSheet::Clear() {
+  RuleIndexClear();
   FDeclarationList.clear();
   FFontFaceList.clear();
   FKeyframesList.clear();
 }
 
-void TCSSStyleSheet::ParseCSS(TSVGCssParser& aParser) { ParseRules(aParser, 0); }
+void TCSSStyleSheet::ParseCSS(TSVGCssParser& aParser) {
+  RuleIndexClear();
+  ParseRules(aParser, 0);
+  RuleIndexClear();
+}
+
+std::shared_ptr<const TCSSRuleIndex> TCSSStyleSheet::RuleIndex() {
+  const std::lock_guard<std::mutex> lock(FRuleIndexLock);
+  if (!FRuleIndex) FRuleIndex = std::make_shared<const TCSSRuleIndex>(FDeclarationList);
+  return FRuleIndex;
+}
+
+void TCSSStyleSheet::RuleIndexClear() {
+  const std::lock_guard<std::mutex> lock(FRuleIndexLock);
+  FRuleIndex = nullptr;
+}
 
 void TCSSStyleSheet::ParseRules(TSVGCssParser& aParser, int aDepth) {
   while (!AtEnd(aParser)) {
@@ -434,33 +452,44 @@ bool TCSSStyleSheet::EntryIsImportant(const TCSSEvaluatedProperty& aEntry) {
 }
 
 void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList) {
-  for (size_t d = 0; d < FDeclarationList.size(); ++d) {
-    auto* declaration = dynamic_cast<TCSSDeclaration*>(FDeclarationList[d].get());
-    if (declaration == nullptr) continue;
-    for (const auto& item : declaration->GetSelectorListList()) {
-      const auto* selector = dynamic_cast<const TCSSSelectorList*>(item.get());
-      if (selector == nullptr) continue;
-      TCSSSpecificity specificity = TCSSSpecificity::NotQualify();
-      EvaluateSelector(aNode, *selector, static_cast<int32_t>(selector->GetCompounds().size()) - 1,
-                       specificity);
-      if (!specificity.Qualifies()) continue;
-      const auto& properties = declaration->GetPropertyList();
-      for (size_t p = 0; p < properties.size(); ++p) {
-        const TCSSProperty& property = properties[p];
-        auto found = aList.find(property.Name);
-        if (found != aList.end()) {
-          // Important declarations win over normal ones; among equals the
-          // heavier selector, then the later declaration wins.
-          const bool important = declaration->GetImportant(static_cast<int32_t>(p));
-          const bool oldImportant = EntryIsImportant(found->second);
-          if (important != oldImportant ? !important
-                                        : !NotLighter(specificity, found->second.Specificity)) {
-            continue;
-          }
+  const std::shared_ptr<const TCSSRuleIndex> index = RuleIndex();
+  if (aNode == nullptr) return;
+  const TCSSElementKeys keys(aNode);
+  std::vector<uint32_t> candidates;
+  index->Candidates(keys, candidates);
+  // Read only when some candidate asks something of the ancestors.
+  std::optional<TCSSAncestorKeys> ancestors;
+  for (const uint32_t position : candidates) {
+    const TCSSRuleEntry& entry = index->Entry(position);
+    if (TCSSRuleIndex::NeedsAncestors(entry)) {
+      if (!ancestors) ancestors.emplace(aNode);
+      if (!index->AncestorsMayMatch(entry, *ancestors)) continue;
+    }
+    const TCSSSelectorList& selector = *entry.Selector;
+    TCSSSpecificity specificity = TCSSSpecificity::NotQualify();
+    EvaluateSelector(keys, ancestors ? &ancestors->GetAncestors() : nullptr, selector,
+                     static_cast<int32_t>(selector.GetCompounds().size()) - 1, specificity);
+    if (!specificity.Qualifies()) continue;
+    auto* matched = dynamic_cast<TCSSDeclaration*>(
+        FDeclarationList[static_cast<size_t>(entry.DeclarationIndex)].get());
+    if (matched == nullptr) continue;
+    TCSSDeclaration& declaration = *matched;
+    const auto& properties = declaration.GetPropertyList();
+    for (size_t p = 0; p < properties.size(); ++p) {
+      const TCSSProperty& property = properties[p];
+      auto found = aList.find(property.Name);
+      if (found != aList.end()) {
+        // Important declarations win over normal ones; among equals the
+        // heavier selector, then the later declaration wins.
+        const bool important = declaration.GetImportant(static_cast<int32_t>(p));
+        const bool oldImportant = EntryIsImportant(found->second);
+        if (important != oldImportant ? !important
+                                      : !NotLighter(specificity, found->second.Specificity)) {
+          continue;
         }
-        aList[property.Name] = TCSSEvaluatedProperty{property.Name, property.Value, specificity,
-                                                     FSheetIndex, static_cast<int>(d)};
       }
+      aList[property.Name] = TCSSEvaluatedProperty{property.Name, property.Value, specificity,
+                                                   FSheetIndex, entry.DeclarationIndex};
     }
   }
 }

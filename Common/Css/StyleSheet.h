@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +21,8 @@
 #include "platform/xml/XMLDoc.h"
 
 namespace vekt {
+
+class TCSSRuleIndex;
 
 enum class TCollectionNotification : uint8_t { cnAdded, cnRemoved };
 
@@ -131,6 +134,10 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   void ParseKeyframes(TSVGCssParser& aParser);
   void ParseMedia(TSVGCssParser& aParser, int aDepth);
   void LoadFontFace(TCSSFontFace& aFontFace);
+  // The rules sorted for matching, made at the first evaluation after the
+  // rules change.
+  std::shared_ptr<const TCSSRuleIndex> RuleIndex();
+  void RuleIndexClear();
 
   platform::xml::IXMLDocument* FWXMLDocument;
   std::vector<RefPtr<ICSSDeclaration>> FDeclarationList;
@@ -142,6 +149,8 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   // into this sheet later or at once; a total bound stops sheets that
   // (directly or not) import themselves either way.
   int FImportCount = 0;
+  std::mutex FRuleIndexLock;
+  std::shared_ptr<const TCSSRuleIndex> FRuleIndex;
 };
 
 }  // namespace vekt

@@ -30,6 +30,20 @@ std::string Matches(const TCssFixture& aFixture, const std::string& aSelector) {
   return result;
 }
 
+// The same through a style sheet of one rule, which sorts its rules by the
+// keys of their last compound and their ancestors before matching.
+std::string SheetMatches(const TCssFixture& aFixture, const std::string& aSelector) {
+  RefPtr<TCSSStyleSheet> sheet = ParseSheet(aSelector + "{fill:red}");
+  std::string result;
+  for (const auto& element : aFixture.Elements()) {
+    if (Winner(*sheet, element.get(), "fill") != "red") continue;
+    if (!result.empty()) result += ' ';
+    const std::string id = element->GetAttribute("id");
+    result += id.empty() ? element->GetLocalName() : id;
+  }
+  return result;
+}
+
 struct TMatchCase {
   const char* Selector;
   const char* Expected;
@@ -58,6 +72,16 @@ TEST(CssSelectors, MatchTable) {
       {"rect.b#r2", ""},
       {"#r1#r2", ""},
       {".outer .b", "r1 r3"},
+      // Compounds joined to the subject through siblings are not its
+      // ancestors; ids, classes and names of ancestors are told apart.
+      {".outer > text ~ g rect", "r2 r3"},
+      {"#g1 #g2 > .b", "r3"},
+      {".outer ~ rect", "r4 r5"},
+      {"g.outer > g#g2 circle", "c1"},
+      {".b rect", ""},
+      {"#outer rect", ""},
+      {".g1 rect", ""},
+      {"g g", "g2"},
       // Attribute operators.
       {"[x]", "r1 r2 r4"},
       {"[x=1]", "r1"},
@@ -98,7 +122,10 @@ TEST(CssSelectors, MatchTable) {
       {"rect:not(.a)", ""},
       {"rect::before", ""},
   };
-  for (const TMatchCase& c : cases) EXPECT_EQ(Matches(fixture, c.Selector), c.Expected) << c.Selector;
+  for (const TMatchCase& c : cases) {
+    EXPECT_EQ(Matches(fixture, c.Selector), c.Expected) << c.Selector;
+    EXPECT_EQ(SheetMatches(fixture, c.Selector), c.Expected) << c.Selector;
+  }
 }
 
 TEST(CssSelectors, ChildPseudoClassesOfAnOnlyChildAmongText) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "css_fixture.h"
+#include "tests/support/CpuTime.h"
 
 namespace vekt::csstest {
 namespace {
@@ -35,6 +36,14 @@ TEST(CssStyleSheet, CascadeOrder) {
       {"rect{fill:blue !important; fill:red}", "blue"},
       {"#r1{fill:red ! IMPORTANT} rect{fill:blue !important}", "red"},
       {"rect{fill:blue !important} #r1{fill:red}", "blue"},
+      // Equal weights filed under different keys of r1 still go by order.
+      {".b{fill:red} .a{fill:blue}", "blue"},
+      {".a{fill:blue} .b{fill:red}", "red"},
+      {"[x]{fill:red} .a{fill:blue}", "blue"},
+      {".a{fill:blue} [x]{fill:red}", "red"},
+      {"g > *{fill:red} rect{fill:blue}", "blue"},
+      {"rect{fill:blue} g > *{fill:red}", "red"},
+      {"#r1{fill:red} .a#r1{fill:blue} rect#r1.b{fill:green}", "green"},
   };
   for (const auto& c : cases) {
     auto sheet = ParseSheet(c.Sheet);
@@ -53,6 +62,26 @@ TEST(CssStyleSheet, EvaluatedPropertyRecordsItsRule) {
   EXPECT_EQ(fill.DeclarationIndex, 1);
   EXPECT_EQ(fill.StyleSheetIndex, 0);
   EXPECT_EQ(properties.count("stroke"), 0u);
+}
+
+// Rules read later, a cleared sheet and a changed class of an ancestor are
+// seen by the next evaluation.
+TEST(CssStyleSheet, EvaluationFollowsChanges) {
+  const TCssFixture fixture;
+  auto sheet = ParseSheet(".outer rect{fill:red}");
+  IXMLNode* r2 = fixture.ById("r2");
+  EXPECT_EQ(Winner(*sheet, r2, "fill"), "red");
+  TSVGCssParser more("#g2 > .a{fill:blue}");
+  sheet->ParseCSS(more);
+  EXPECT_EQ(Winner(*sheet, r2, "fill"), "blue");
+  fixture.ById("g2")->SetAttribute("id", std::string("g3"));
+  EXPECT_EQ(Winner(*sheet, r2, "fill"), "red");
+  fixture.ById("g1")->SetAttribute("class", std::string("inner"));
+  EXPECT_EQ(Winner(*sheet, r2, "fill"), "-");
+  fixture.ById("g1")->SetAttribute("class", std::string(" x\touter "));
+  EXPECT_EQ(Winner(*sheet, r2, "fill"), "red");
+  sheet->Clear();
+  EXPECT_EQ(Winner(*sheet, r2, "fill"), "-");
 }
 
 TEST(CssStyleSheet, MediaBlocksApplyOnlyForScreen) {
@@ -164,6 +193,63 @@ TEST(CssStyleSheet, HostileNestingAndOpenBlocks) {
   std::string many;
   for (int i = 0; i < 5000; ++i) many += "/* */ rect{fill:red} @x; ";
   EXPECT_EQ(ParseSheet(many)->GetDeclarationList().size(), 5000u);
+}
+
+// Thousands of rules over thousands of elements 50 deep: an element is only
+// tried against the rules its own id, classes and name can satisfy, and a
+// rule asking for an ancestor class no ancestor carries is dropped without
+// walking up the tree.
+TEST(CssStyleSheet, ManyRulesOverADeepTreeStayCheap) {
+  std::string xml = "<svg xmlns='http://www.w3.org/2000/svg'>";
+  for (int branch = 0; branch < 40; ++branch) {
+    for (int depth = 0; depth < 50; ++depth) {
+      xml += "<g id='x" + std::to_string(branch * 50 + depth) + "' class='y a" +
+             std::to_string((depth + branch) % 40) + "'>";
+    }
+    for (int i = 0; i < 100; ++i) xml += "<rect class='c" + std::to_string(i % 20) + "'/>";
+    for (int depth = 0; depth < 50; ++depth) xml += "</g>";
+  }
+  xml += "</svg>";
+  const TCssFixture fixture(xml);
+  ASSERT_GT(fixture.Elements().size(), 6000u);
+
+  std::string css;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i % 97);
+    switch (i % 4) {
+      case 0: css += ".z" + n + " g rect.c" + std::to_string(i % 20); break;
+      case 1: css += "#x" + std::to_string(i) + " > g .q" + n + " > rect"; break;
+      case 2: css += "svg .a" + std::to_string(i % 40) + " .w" + n + " rect"; break;
+      default: css += "g.a" + n + " > circle"; break;
+    }
+    css += "{fill:red}\n";
+  }
+  const std::string last = ".a7 .a8 g rect.c3";
+  auto sheet = ParseSheet(css + last + "{fill:blue}");
+  auto* lastSelector = dynamic_cast<TCSSSelectorList*>(
+      sheet->GetDeclarationList().back()->GetSelectorListList()[0].get());
+  ASSERT_NE(lastSelector, nullptr);
+
+  const testing_support::TCpuStopwatch stopwatch;
+  size_t blue = 0;
+  size_t other = 0;
+  for (const auto& element : fixture.Elements()) {
+    TCSSEvaluatedPropertyDict properties;
+    sheet->Evaluate(element.get(), properties);
+    auto fill = properties.find("fill");
+    if (fill == properties.end()) continue;
+    ++(fill->second.Value == "blue" ? blue : other);
+  }
+  EXPECT_LT(stopwatch.Seconds(), 3);
+  EXPECT_EQ(other, 0u);
+  size_t expected = 0;
+  for (const auto& element : fixture.Elements()) {
+    TCSSSpecificity specificity = TCSSSpecificity::NotQualify();
+    EvaluateSelector(element.get(), *lastSelector, lastSelector->GetCount() - 1, specificity);
+    if (specificity.Qualifies()) ++expected;
+  }
+  EXPECT_GT(expected, 0u);
+  EXPECT_EQ(blue, expected);
 }
 
 }  // namespace
