@@ -284,11 +284,10 @@ void TSVGUse::RenderRef(ISVGRoot* aRoot, F&& aVisit) {
   TSVGInUseScope forwarding(aRoot, this);
   RefPtr<ISVGObjectCache> cache = FCurCache;
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS});
-  // A negative width or height is an error in the document and counts as
-  // absent, as in browsers: the target keeps its own size.
-  const auto usable = [](const TSVGDimension& aSize) {
-    return !aSize.IsUndefined() && aSize.DimValue < 0 ? SVGDimUndefined() : aSize;
-  };
+  // A negative width or height is an error in the document. As in browsers,
+  // an svg target then keeps its own size, while a symbol is not drawn.
+  const auto negative = [](const TSVGDimension& aSize) { return !aSize.IsUndefined() && aSize.DimValue < 0; };
+  const auto usable = [&](const TSVGDimension& aSize) { return negative(aSize) ? SVGDimUndefined() : aSize; };
   const TSVGDimension width = usable(GetWidth());
   const TSVGDimension height = usable(GetHeight());
   if (auto* svg = dynamic_cast<ISVG*>(target.get())) {
@@ -296,6 +295,7 @@ void TSVGUse::RenderRef(ISVGRoot* aRoot, F&& aVisit) {
                    height.IsUndefined() ? svg->GetHeight() : height, svg->GetViewBox(),
                    svg->GetPreserveAspectRatio());
   } else if (auto* symbol = dynamic_cast<ISVGSymbol*>(target.get())) {
+    if (negative(GetWidth()) || negative(GetHeight())) return;
     const TSVGDimension full = SVGDim(100, dimPerc);
     aRoot->CVPSSet(SVGDimZero(), SVGDimZero(), width.IsUndefined() ? full : width,
                    height.IsUndefined() ? full : height, symbol->GetViewBox(), symbol->GetPreserveAspectRatio());

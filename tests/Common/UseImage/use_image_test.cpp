@@ -329,12 +329,14 @@ TEST_F(UseImageTest, UseOfSymbolAndSvgGetsAViewportFromTheUse) {
       {"svg own size", "<use href='#inner'/>", {{12, 12}, {18, 18}, {22, 22}}, "BB."},
       // ... unless the use sets a size.
       {"svg sized by use", "<use href='#inner' width='40' height='40'/>", {{12, 12}, {45, 45}, {52, 52}}, "BB."},
-      // A negative size on the use is an error and counts as absent: the svg
-      // keeps its own size, the symbol fills 100%.
+      // A negative size on the use is an error: the svg keeps its own size,
+      // the symbol is not drawn.
       {"svg, negative use width", "<use href='#inner' width='-40'/>", {{12, 12}, {18, 18}, {22, 22}, {5, 5}},
        "BB.."},
       {"symbol, negative use height", "<use href='#s' width='20' height='-20'/>", {{10, 30}, {2, 2}, {10, 50}},
-       "B.."},
+       "..."},
+      {"symbol, negative use width", "<use href='#s' width='-20'/>", {{2, 2}, {60, 60}}, ".."},
+      {"symbol without viewBox, negative use width", "<use href='#t' width='-40' height='40'/>", {{5, 5}}, "."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
