@@ -110,6 +110,29 @@ TEST(FmxCanvas, StrokesAndFillRules) {
   ExpectMatchesReference("fmx_strokes", Picture(bitmap));
 }
 
+// Miter limits far beyond any miter the bitmap can hold draw the wedge as
+// a limit of 10 does, point included, instead of nothing.
+TEST(FmxCanvas, HugeMiterLimitsStillDraw) {
+  for (float limit : {1.5e6f, 1e7f, 1e12f, 3e38f}) {
+    SCOPED_TRACE(limit);
+    TBitmap bitmap(120, 40);
+    {
+      TScene c(bitmap);
+      c->Clear(0xFFFFFFFF);
+      c->Stroke().Color = kBlack;
+      c->Stroke().Thickness = 12;
+      c->Stroke().MiterLimit = limit;
+      TPathData wedge;
+      wedge.MoveTo({10, 5});
+      wedge.LineTo({110, 20});
+      wedge.LineTo({10, 35});
+      c->DrawPath(wedge, 1);
+    }
+    EXPECT_EQ(bitmap.Pixel(50, 11), kBlack);
+    EXPECT_EQ(bitmap.Pixel(118, 20), kBlack) << "the point is mitered";
+  }
+}
+
 // A clip saved with the state is gone after the restore, also under a
 // rotated matrix.
 TEST(FmxCanvas, ClipsFollowSavedStates) {
