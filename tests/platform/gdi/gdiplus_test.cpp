@@ -295,6 +295,23 @@ TEST(GdiPlusPen, DashesInPenWidthsAndHairlines) {
   EXPECT_EQ(canvas.At(20, 22), kWhite) << "one device pixel, not ten";
 }
 
+// Miter limits far beyond any miter the bitmap can hold draw the wedge,
+// point included, instead of nothing.
+TEST(GdiPlusPen, HugeMiterLimitsStillDraw) {
+  for (REAL limit : {1.5e6f, 1e7f, 1e12f, 3e38f}) {
+    SCOPED_TRACE(limit);
+    TCanvas canvas(120, 40);
+    Pen pen(Color(kRed), 12);
+    ASSERT_EQ(pen.SetMiterLimit(limit), Ok);
+    GraphicsPath wedge;
+    wedge.AddLine({10, 5}, {110, 20});
+    wedge.AddLine({110, 20}, {10, 35});
+    canvas.G.DrawPath(&pen, &wedge);
+    EXPECT_EQ(canvas.At(50, 11), kRed);
+    EXPECT_EQ(canvas.At(118, 20), kRed) << "the point is mitered";
+  }
+}
+
 TEST(GdiPlusGraphics, DeviceContextLentForTheBitmap) {
   TCanvas canvas(4, 4);
   gdi::HDC dc = canvas.G.GetHDC();
