@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/rtl/StringList.h"
 #include "tests/support/CollectionFontSource.h"
@@ -158,11 +160,29 @@ size_t TemporaryFonts() {
   return count;
 }
 
+// Points the temporary folder at a folder of this process's own while in
+// scope, so tests running beside it cannot add files to what is counted.
+class TPrivateTempDir {
+ public:
+  explicit TPrivateTempDir(const fs::path& aFolder) {
+    if (const char* old = std::getenv("TMPDIR")) FOld = old;
+    fs::create_directories(aFolder);
+    setenv("TMPDIR", aFolder.c_str(), 1);
+  }
+  ~TPrivateTempDir() {
+    if (FOld) setenv("TMPDIR", FOld->c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> FOld;
+};
+
 TEST_F(GdiEngine, PrivateFontsLoadFromFilesAndMemoryAndLeaveNoTemporaryFile) {
   const std::string ttf = RenamedDejaVu(ReadFile(DejaVuSansPath()));
   const std::string formats[] = {ttf, fontbuilder::BuildWoff(ttf), ToWoff2(ttf)};
   const fs::path folder = fs::temp_directory_path() / ("vekt-gdi-engine-" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const TPrivateTempDir temp(folder / "tmp");
   const size_t before = TemporaryFonts();
   for (size_t i = 0; i < std::size(formats); ++i) {
     for (const char* name : {"font.ttf", "font.TTF", "font.woff"}) {
