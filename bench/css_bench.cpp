@@ -97,6 +97,23 @@ void BM_ParseStyleSheet(benchmark::State& aState) {
 }
 BENCHMARK(BM_ParseStyleSheet)->Unit(benchmark::kMillisecond);
 
+// Evaluates aSheet for every element once per iteration; the number of
+// properties set by the last pass.
+size_t EvaluateAll(benchmark::State& aState, vekt::TCSSStyleSheet& aSheet,
+                   const std::vector<vekt::RefPtr<IXMLNode>>& aElements) {
+  size_t matched = 0;
+  for (auto _ : aState) {
+    matched = 0;
+    for (const auto& element : aElements) {
+      vekt::TCSSEvaluatedPropertyDict properties;
+      aSheet.Evaluate(element.get(), properties);
+      matched += properties.size();
+    }
+    benchmark::DoNotOptimize(matched);
+  }
+  return matched;
+}
+
 void BM_MatchSelectors(benchmark::State& aState) {
   vekt::RegisterSaxParser();
   auto doc = vekt::MakeRef<vekt::platform::xml::TXMLDocument>();
@@ -111,16 +128,7 @@ void BM_MatchSelectors(benchmark::State& aState) {
   vekt::TSVGCssParser parser(text);
   sheet->ParseCSS(parser);
 
-  size_t matched = 0;
-  for (auto _ : aState) {
-    matched = 0;
-    for (const auto& element : elements) {
-      vekt::TCSSEvaluatedPropertyDict properties;
-      sheet->Evaluate(element.get(), properties);
-      matched += properties.size();
-    }
-    benchmark::DoNotOptimize(matched);
-  }
+  EvaluateAll(aState, *sheet, elements);
   aState.counters["elements"] = static_cast<double>(elements.size());
   aState.counters["selectors"] = static_cast<double>(sheet->GetDeclarationList().size());
   aState.counters["matches/s"] = benchmark::Counter(
@@ -174,16 +182,7 @@ void BM_MatchManyRulesDeepTree(benchmark::State& aState) {
   vekt::TSVGCssParser parser(text);
   sheet->ParseCSS(parser);
 
-  size_t matched = 0;
-  for (auto _ : aState) {
-    matched = 0;
-    for (const auto& element : elements) {
-      vekt::TCSSEvaluatedPropertyDict properties;
-      sheet->Evaluate(element.get(), properties);
-      matched += properties.size();
-    }
-    benchmark::DoNotOptimize(matched);
-  }
+  const size_t matched = EvaluateAll(aState, *sheet, elements);
   aState.counters["elements"] = static_cast<double>(elements.size());
   aState.counters["rules"] = static_cast<double>(sheet->GetDeclarationList().size());
   aState.counters["matched"] = static_cast<double>(matched);

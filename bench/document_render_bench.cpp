@@ -150,10 +150,11 @@ void BM_ParseAndPaintGradients(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndPaintGradients)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_RepaintGradients(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
+// Parses aText once, then paints it into a new 1000 x 1000 context per
+// iteration; aCount items per paint.
+void RepaintDocument(benchmark::State& state, const std::string& aText, int aCount) {
   auto root = vekt::MakeRef<vekt::TSVGRenderRoot>();
-  vekt::platform::rtl::TStringStream stream(GradientDocument(count));
+  vekt::platform::rtl::TStringStream stream(aText);
   vekt::TSVGSaxParser().Parse(stream, root.get(), nullptr);
   for (auto _ : state) {
     vekt::RefPtr<vekt::ISVGRenderContext> rc(
@@ -165,7 +166,12 @@ void BM_RepaintGradients(benchmark::State& state) {
                                    vekt::arXMidYMid, vekt::arMeet);
     rc->EndScene();
   }
-  state.SetItemsProcessed(state.iterations() * count);
+  state.SetItemsProcessed(state.iterations() * aCount);
+}
+
+void BM_RepaintGradients(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  RepaintDocument(state, GradientDocument(count), count);
 }
 BENCHMARK(BM_RepaintGradients)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -191,20 +197,7 @@ std::string ZigzagDocument(int aCount) {
 
 void BM_RepaintStrokedZigzags(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  auto root = vekt::MakeRef<vekt::TSVGRenderRoot>();
-  vekt::platform::rtl::TStringStream stream(ZigzagDocument(count));
-  vekt::TSVGSaxParser().Parse(stream, root.get(), nullptr);
-  for (auto _ : state) {
-    vekt::RefPtr<vekt::ISVGRenderContext> rc(
-        new vekt::TSVGContextD2dWic(1000, 1000, vekt::csSRGB, true, vekt::bqHighQuality));
-    rc->BeginScene();
-    rc->Clear(0);
-    vekt::SVGRenderToRenderContext(root.get(), rc.get(), 1000, 1000,
-                                   vekt::TSVGRenderOptions{vekt::sroClippath, vekt::sroFilters}, false,
-                                   vekt::arXMidYMid, vekt::arMeet);
-    rc->EndScene();
-  }
-  state.SetItemsProcessed(state.iterations() * count);
+  RepaintDocument(state, ZigzagDocument(count), count);
 }
 BENCHMARK(BM_RepaintStrokedZigzags)->Arg(5000)->Unit(benchmark::kMillisecond);
 
