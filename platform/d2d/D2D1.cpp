@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "platform/cairo/StrokeLimits.h"
 #include "platform/d2d/D2D1Bitmap.h"
 #include "platform/d2d/D2D1GdiInterop.h"
 #include "platform/d2d/D2D1Internal.h"
@@ -922,22 +923,6 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
 
   void Fill(ID2D1Brush* aBrush, cairo_fill_rule_t aRule) { Paint(aBrush, false, aRule); }
 
-  // cairo bounds a stroke by its miter limit times its width on the device
-  // before drawing it; past the range of its fixed-point coordinates that
-  // bound wraps round and the whole stroke vanishes. A miter that long
-  // cannot be drawn anyway, so the limit is cut to the longest miter the
-  // device can hold; every join shorter than that is drawn as before.
-  double DrawableMiterLimit(float aLimit, float aWidth) const {
-    constexpr double kLongestMiter = 1 << 20;  // device units, well inside cairo's 2^23
-    double ux = aWidth, uy = 0, vx = 0, vy = aWidth;
-    cairo_user_to_device_distance(FCairo, &ux, &uy);
-    cairo_user_to_device_distance(FCairo, &vx, &vy);
-    const double deviceWidth = std::max(std::hypot(ux, uy), std::hypot(vx, vy));
-    double limit = std::max(1.0f, aLimit);
-    if (deviceWidth > 0 && limit * deviceWidth > kLongestMiter) limit = std::max(1.0, kLongestMiter / deviceWidth);
-    return limit;
-  }
-
   // Dash lengths and offset are multiples of the stroke width.
   void Stroke(ID2D1Brush* aBrush, float aWidth, ID2D1StrokeStyle* aStyle) {
     if (!(aWidth > 0)) {
@@ -953,7 +938,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     cairo_set_line_join(FCairo, props.lineJoin == D2D1_LINE_JOIN_ROUND   ? CAIRO_LINE_JOIN_ROUND
                                 : props.lineJoin == D2D1_LINE_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL
                                                                          : CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(FCairo, DrawableMiterLimit(props.miterLimit, aWidth));
+    cairo_set_miter_limit(FCairo, cairo::DrawableMiterLimit(FCairo, std::max(1.0f, props.miterLimit), aWidth));
     std::vector<double>& dashes = FDashes;
     dashes.clear();
     double strokeScale = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/cairo/StrokeLimits.h"
 #include "platform/fmx/Bitmap.h"
 
 namespace vekt::platform::fmx {
@@ -197,19 +198,8 @@ void TCanvas::SetPen() {
   cairo_set_line_join(FCairo, s.Join == TStrokeJoin::Round   ? CAIRO_LINE_JOIN_ROUND
                               : s.Join == TStrokeJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                              : CAIRO_LINE_JOIN_MITER);
-  double limit = std::isfinite(s.MiterLimit) && s.MiterLimit >= 1 ? s.MiterLimit : 1.0;
-  // cairo bounds a stroke by its miter limit times its width on the device
-  // before drawing it; past its fixed-point range that bound wraps round and
-  // the stroke vanishes. A miter that long cannot be drawn anyway.
-  {
-    constexpr double kLongestMiter = 1 << 20;  // device units, well inside cairo's 2^23
-    double ux = s.Thickness, uy = 0, vx = 0, vy = s.Thickness;
-    cairo_user_to_device_distance(FCairo, &ux, &uy);
-    cairo_user_to_device_distance(FCairo, &vx, &vy);
-    const double deviceWidth = std::max(std::hypot(ux, uy), std::hypot(vx, vy));
-    if (deviceWidth > 0 && limit * deviceWidth > kLongestMiter) limit = std::max(1.0, kLongestMiter / deviceWidth);
-  }
-  cairo_set_miter_limit(FCairo, limit);
+  const double limit = std::isfinite(s.MiterLimit) && s.MiterLimit >= 1 ? s.MiterLimit : 1.0;
+  cairo_set_miter_limit(FCairo, cairo::DrawableMiterLimit(FCairo, limit, s.Thickness));
   std::vector<double> dashes;
   bool anyPositive = false, valid = std::isfinite(s.DashOffset);
   if (s.Dash == TStrokeDash::Custom) {

@@ -2,9 +2,9 @@
 
 #include <cairo.h>
 
-#include <algorithm>
 #include <cmath>
 
+#include "platform/cairo/StrokeLimits.h"
 #include "platform/gdi/GdiPlusImage.h"
 
 namespace vekt::platform::gdi::gdiplus {
@@ -277,19 +277,7 @@ void Pen::ApplyTo(cairo_t* aCairo, double aMinWidth) const {
   cairo_set_line_join(aCairo, FJoin == LineJoinRound   ? CAIRO_LINE_JOIN_ROUND
                               : FJoin == LineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
                                                        : CAIRO_LINE_JOIN_MITER);
-  // cairo bounds a stroke by its miter limit times its width on the device
-  // before drawing it; past its fixed-point range that bound wraps round and
-  // the stroke vanishes. A miter that long cannot be drawn anyway.
-  double limit = FMiterLimit;
-  {
-    constexpr double kLongestMiter = 1 << 20;  // device units, well inside cairo's 2^23
-    double ux = width, uy = 0, vx = 0, vy = width;
-    cairo_user_to_device_distance(aCairo, &ux, &uy);
-    cairo_user_to_device_distance(aCairo, &vx, &vy);
-    const double deviceWidth = std::max(std::hypot(ux, uy), std::hypot(vx, vy));
-    if (deviceWidth > 0 && limit * deviceWidth > kLongestMiter) limit = std::max(1.0, kLongestMiter / deviceWidth);
-  }
-  cairo_set_miter_limit(aCairo, limit);
+  cairo_set_miter_limit(aCairo, cairo::DrawableMiterLimit(aCairo, FMiterLimit, width));
   if (FDashStyle == DashStyleCustom && !FDashes.empty()) {
     std::vector<double> dashes(FDashes.begin(), FDashes.end());
     for (double& d : dashes) d *= width;
