@@ -588,9 +588,10 @@ void TSVGTextLayoutPass::ApplyAnchoring() {
 }
 
 // Where the chunk's start edge goes: the absolute position given to its
-// first character, the text's origin for the first chunk, else where the
-// first character stands. In a right-to-left chunk the first character is
-// not the one the pen started with, so its own position is no anchor.
+// first character, the text's origin (moved by the first character's dx or
+// dy) for the first chunk, else where the first character stands. In a
+// right-to-left chunk the first character is not the one the pen started
+// with, so its own position is no anchor.
 double TSVGTextLayoutPass::AnchorPoint(int32_t aFirst, double aPosition) {
   const std::vector<double>& resolved = FHorizontal ? FResolveX : FResolveY;
   if (IsSpecified(resolved[aFirst])) return resolved[aFirst];
@@ -598,7 +599,8 @@ double TSVGTextLayoutPass::AnchorPoint(int32_t aFirst, double aPosition) {
   for (int32_t c = 0; c < aFirst && first; ++c) first = !Char(c).FAddressable;
   if (!first) return aPosition;
   const TSVGPoint origin = FLayout->GetOrigin();
-  return FHorizontal ? origin.X : origin.Y;
+  const double shift = (FHorizontal ? FResolveDx : FResolveDy)[aFirst];
+  return (FHorizontal ? origin.X : origin.Y) + (IsSpecified(shift) ? shift : 0);
 }
 
 void TSVGTextLayoutPass::ApplyTextAnchor(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor,

@@ -101,6 +101,10 @@ TEST_F(TextTest, ChunksAreAnchoredSeparately) {
       // Glyphs stretched to 120 end at the anchor or centre on it.
       {"x='100' text-anchor='end' textLength='120' lengthAdjust='spacingAndGlyphs'", {-20, 0, 40}},
       {"x='100' text-anchor='middle' textLength='120' lengthAdjust='spacingAndGlyphs'", {40, 60, 100}},
+      // Without an x the first character's dx moves the anchor point.
+      {"dx='100' text-anchor='middle'", {70, 80, 100}},
+      {"dx='100 5' text-anchor='end'", {35, 50, 70}},
+      {"dx='100' direction='rtl'", {40, 50, 70}},
   };
   for (const TCase& c : cases) {
     Load(std::string("<text id='t' y='50' ") + c.Attributes + ">abc</text>");
