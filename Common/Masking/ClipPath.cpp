@@ -120,8 +120,13 @@ TSVGAttrDataType TSVGClipPath::AttributeDataType(const std::string& aAttributeNa
 }
 
 TSVGMatrix TSVGClipPath::CalcContentMatrix(ISVGRoot* aRoot) {
-  if (GetClippathUnits() == ouObjectBoundingBox) return CreateObjectBoundsMatrix(aRoot->GetCBBox());
-  return TSVGGroup::CalcContentMatrix(aRoot);
+  const TSVGMatrix units = GetClippathUnits() == ouObjectBoundingBox ? CreateObjectBoundsMatrix(aRoot->GetCBBox())
+                                                                     : TSVGGroup::CalcContentMatrix(aRoot);
+  return TSVGMatrix::Multiply(units, CalcUserMatrix(aRoot));
+}
+
+void TSVGClipPath::UpdateCTM(ISVGRoot*) {
+  if (FCurCache) FCurCache->SetUserMatrix(TSVGMatrix::CreateIdentity());
 }
 
 TSVGRect TSVGClipPath::CalcBBoxScreen(ISVGRoot*, ISVGObjectCache*, TSVGBoundsInclusionSet) {

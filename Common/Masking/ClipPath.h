@@ -37,8 +37,12 @@ class TSVGClipPath : public TSVGGroup, public virtual ISVGClipPath {
   void ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
   // With objectBoundingBox units the unit square is mapped onto the
-  // clipped object's box; otherwise the group's matrix.
+  // clipped object's box; otherwise the group's matrix. The clip path's
+  // transform follows: it moves the content only.
   TSVGMatrix CalcContentMatrix(ISVGRoot* aRoot) override;
+  // The clip path's own clip-path lies in the clipped object's user space,
+  // so its transform is applied with the content matrix instead.
+  void UpdateCTM(ISVGRoot* aRoot) override;
   TSVGRect CalcBBoxScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
                           TSVGBoundsInclusionSet aBoundsInclusion) override;
   TSVGRect CalcSizeScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) override;

@@ -136,6 +136,11 @@ TEST_F(MaskingTest, ClipPathUnitsAndTransformPlaceTheContent) {
       {"<clipPath id='c2' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
        "<clipPath id='c' clip-path='url(#c2)'><rect width='64' height='64'/></clipPath>",
        {{35, 30}, {45, 30}}},
+      // The clip path's transform moves its content, not its own clip path,
+      // which lies in the clipped rectangle's space (0 to 40).
+      {"<clipPath id='c2'><rect width='40' height='64'/></clipPath>"
+       "<clipPath id='c' transform='translate(10 0)' clip-path='url(#c2)'><rect width='64' height='64'/></clipPath>",
+       {{35, 30}, {45, 30}}},
       // A filter on clip content has no effect (an offset would move it).
       {"<filter id='f'><feOffset dx='20'/></filter>"
        "<clipPath id='c'><rect width='30' height='64' filter='url(#f)'/></clipPath>",
