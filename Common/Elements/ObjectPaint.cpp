@@ -2,6 +2,7 @@
 // transform set-up, clipping, offscreen buffers (temporary and persistent)
 // and the refresh of the element's cache while it is painted.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -246,10 +247,34 @@ void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache*
     PaintClipped(aRoot, aBuffered);
 }
 
+bool TSVGObject::GetClipsFilterInput(ISVGRoot* aRoot) {
+  const TSVGElementType type = GetElementType();
+  if (type != elImage && type != elSVG) return false;
+  return GetClipping(aRoot) && GetHasFilter(aRoot) && GetHasBuffer(aRoot);
+}
+
+void TSVGObject::PaintFilterInput(ISVGRoot* aRoot) {
+  if (!GetClipsFilterInput(aRoot)) {
+    PaintElement(aRoot, true);
+    return;
+  }
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  const TSVGMatrix ctm = aRoot->GetCTM();
+  if (rc && rc->GetSupportsClipRect() && IsAxisAligned(ctm)) {
+    TSVGRenderStateScope state(aRoot, {rspCTM});
+    state.PushClipRect(rc.get(), TransformRect(CalcCliprect(aRoot, CalcViewPort(aRoot)), ctm));
+    PaintElement(aRoot, true);
+    return;
+  }
+  PaintClippedMask(aRoot, [&] { PaintElement(aRoot, true); });
+}
+
 void TSVGObject::PaintClipped(ISVGRoot* aRoot, bool aBuffered) {
   RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot);
   const bool isClipRect = clipPath && clipPath->IsClipRect(aRoot);
-  const bool clipping = GetClipping(aRoot);
+  // A filtered image or nested svg clips what its filter reads instead: the
+  // filter's result may spread past the viewport.
+  const bool clipping = GetClipping(aRoot) && !GetClipsFilterInput(aRoot);
   // Content clipped to a viewport that lies wholly outside the picture (a
   // marker placed off it) draws nothing: its filters and buffers draw
   // inside that clip too.
@@ -270,7 +295,7 @@ void TSVGObject::PaintClipped(ISVGRoot* aRoot, bool aBuffered) {
     // A rotated viewport: the content goes through a buffer masked by the
     // viewport's shape. A rectangular clip path is applied by PaintBuffer
     // (under a rotated matrix the element has a buffer for it).
-    PaintClippedMask(aRoot, aBuffered);
+    PaintClippedMask(aRoot, [&] { PaintBuffer(aRoot, aBuffered); });
     return;
   }
   TSVGRenderStateScope state(aRoot, {rspCTM});
@@ -292,7 +317,7 @@ void TSVGObject::EnterReferenceSpace(ISVGRoot* aRoot) {
   if (!RectIsUndefined(box)) aRoot->CBBoxSet(TransformRect(box, reference.Inverse()));
 }
 
-void TSVGObject::PaintClippedMask(ISVGRoot* aRoot, bool aBuffered) {
+void TSVGObject::PaintClippedMask(ISVGRoot* aRoot, const std::function<void()>& aPaint) {
   const TSVGMatrix ctm = aRoot->GetCTM();
   const TSVGRect clip = CalcCliprect(aRoot, CalcViewPort(aRoot));
   const TSVGRect area = TransformRect(clip, ctm);
@@ -303,7 +328,7 @@ void TSVGObject::PaintClippedMask(ISVGRoot* aRoot, bool aBuffered) {
   InScene(aRoot, [&](ISVGRenderContext* aRC) {
     aRC->Clear(0);
     TSVGRenderStateScope contentState(aRoot, {rspCTM});
-    PaintBuffer(aRoot, aBuffered);
+    aPaint();
   });
 
   if (RefPtr<ISVGRenderBuffer> mask = Supports<ISVGRenderBuffer>(content->CreateCopy(false))) {

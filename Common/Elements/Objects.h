@@ -231,6 +231,12 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   // Makes the element's box the current bounding box for its own filter,
   // clip path and mask; the caller's scope restores it (rspCBBox).
   void EnterOwnBounds(ISVGRoot* aRoot);
+  // True for an image or nested svg whose viewport clips and which has a
+  // filter: the viewport then clips the filter's input, not its result.
+  bool GetClipsFilterInput(ISVGRoot* aRoot);
+  // The element as its filter reads it: PaintElement, within the viewport
+  // when GetClipsFilterInput.
+  void PaintFilterInput(ISVGRoot* aRoot);
   // Direct painting, a temporary buffer or the persistent buffer.
   void PaintBuffer(ISVGRoot* aRoot, bool aBuffered);
   void PaintBufferPersistent(ISVGRoot* aRoot);
@@ -317,7 +323,8 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   };
 
   void AnimatedCounterPropagate(int aDelta);
-  void PaintClippedMask(ISVGRoot* aRoot, bool aBuffered);
+  // Paints through aPaint into a buffer masked by the element's viewport.
+  void PaintClippedMask(ISVGRoot* aRoot, const std::function<void()>& aPaint);
   // True for a shape without stroke and markers: it draws one fill.
   bool DrawsOneFill(ISVGRoot* aRoot);
   // Paints the element clipped to the outline of aClipPath's one shape,

@@ -186,7 +186,11 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
     TSVGSceneScope scene(rc.get());
     if (scene.Begun()) {
       rc->Clear(0);
-      aObject->PaintElement(this, true);
+      auto* object = aFilter ? dynamic_cast<TSVGObject*>(aObject) : nullptr;
+      if (object)
+        object->PaintFilterInput(this);
+      else
+        aObject->PaintElement(this, true);
       scene.End();
     }
   }

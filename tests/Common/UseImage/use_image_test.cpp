@@ -586,6 +586,40 @@ TEST_F(UseImageTest, OpacityFadesRasterAndSvgImages) {
   }
 }
 
+// The viewport clips what a filter reads, not what it makes: an offset
+// moves the image's visible part out of its rectangle. A clip path still
+// applies to the filter's result.
+TEST_F(UseImageTest, FilterMovesTheViewportClippedContentOutOfIt) {
+  WriteFile("halves.png", Encode(TImageFormat::ifPng, HalvesImage()));
+  WriteFile("halves.svg", HalvesSvg("none"));
+  const std::string filter = "<filter id='f' filterUnits='userSpaceOnUse' x='-10' y='-10' width='80' height='40'>"
+                             "<feOffset dx='20'/></filter>"
+                             "<clipPath id='c'><rect width='25' height='10'/></clipPath>";
+  struct TCase {
+    const char* Element;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"<image width='20' height='10' href='halves.png' filter='url(#f)'/>", "..RRBB"},
+      {"<image width='20' height='10' href='halves.svg' filter='url(#f)'/>", "..RRBB"},
+      {"<image width='10' height='10' href='halves.png' preserveAspectRatio='xMinYMin slice' filter='url(#f)'/>",
+       "..RR.."},
+      {"<svg width='10' height='10' filter='url(#f)'><rect width='40' height='10' fill='#FF0000'/></svg>",
+       "..RR.."},
+      {"<svg width='10' height='10' overflow='visible' filter='url(#f)'>"
+       "<rect width='20' height='10' fill='#FF0000'/></svg>",
+       "..RRRR"},
+      {"<image width='20' height='10' href='halves.png' filter='url(#f)' clip-path='url(#c)'/>", "..R..."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Element);
+    Root->Clear();
+    Load(filter + c.Element);
+    Root->SetRenderOptions({sroClippath, sroFilters});
+    EXPECT_EQ(Probe(Paint().get(), {{2, 5}, {18, 5}, {22, 5}, {28, 5}, {32, 5}, {38, 5}}), c.Expected);
+  }
+}
+
 TEST_F(UseImageTest, ImagesThatCannotBeShownDrawNothing) {
   const TRawImage green = MakeImage(8, 8, [](uint32_t, uint32_t) { return 0xFF00A000; });
   WriteFile("broken.png", Encode(TImageFormat::ifPng, green).substr(0, 40));
