@@ -1,11 +1,15 @@
 #include "Common/AnimationElements/Animate.h"
 
+#include <charconv>
+#include <cstring>
 #include <numbers>
 
+#include "Common/Attributes/StyleRecord.h"
 #include "Common/Attributes/Values.h"
 #include "Common/Core/AttrTypes.h"
 #include "Common/Core/IntfRoot.h"
 #include "Common/Core/StringParser.h"
+#include "Common/Elements/ElementCore.h"
 
 namespace vekt {
 
@@ -234,9 +238,70 @@ bool TSVGAnimate::GetIsAdditive() {
 // ---------------------------------------------------------------------------
 // Sandwich
 
+bool TSVGAnimate::ResetToComputedValue() {
+  TSVGAttrType type = atUnknown;
+  // A transform is the element's geometry, not a value it inherits.
+  if (!TryConvertAttrType(FAttrLocalName, FAttrSource == asXML, type) || type == atTransform ||
+      type >= SVGAttrTypeCount)
+    return false;
+  auto* target = dynamic_cast<TSVGElement*>(TargetElement());
+  ISVGXMLDocument* doc = SVGDocument();
+  ISVGRoot* root = doc ? doc->GetSVGRoot() : nullptr;
+  if (!target || !root) return false;
+  // The last step's value of this attribute must not count in the cascade
+  // that gives the value beneath it; ApplyResultsToTarget puts it back.
+  target->AnimatedAttributeClear(FAttrLocalName);
+  TSVGStyleAttributeRec parentRec, rec;
+  target->CalcComputedStyle(root, parentRec, rec);
+
+  const auto valueOf = [this](const TSVGStyleAttributeRec& aRec, TSVGAttrType aType) -> RefPtr<ISVGValue> {
+    ISVGAttribute* slot = aRec.AttrArray.Get(aType);
+    RefPtr<ISVGValue> value = slot ? slot->GetValue() : nullptr;
+    if (value && value->GetValid()) return value->Clone();
+    RefPtr<ISVGValue> size;
+    // The record keeps an inherited font size as a number only.
+    if (aType == atFontSize && TryCreateValue(size)) {
+      char text[32];
+      auto [end, ec] = std::to_chars(text, text + sizeof(text) - 2, aRec.CurFontSize);
+      if (ec == std::errc()) {
+        std::memcpy(end, "px", 2);
+        if (size->Parse(std::string(text, end + 2))) return size;
+      }
+    }
+    std::string initial;
+    RefPtr<ISVGValue> value0;
+    if (TryGetAttrDefault(aType, initial) && TryCreateValue(value0) && value0->Parse(initial)) return value0;
+    return nullptr;
+  };
+  FInheritedValue = valueOf(parentRec, type);
+  FCurrentColor.reset();
+  if (ISVGAttribute* color = rec.AttrArray.Get(atColor); color && color->GetValue() && color->GetValue()->GetValid())
+    FCurrentColor = color->GetValue()->GetAsColor();
+  else
+    FCurrentColor = SVGColorOpaqueBlack;
+
+  RefPtr<ISVGValue> base = valueOf(rec, type);
+  if (!base && !TryCreateValue(base)) return true;
+  FAttribute->SetValue(base.get());
+  return true;
+}
+
+RefPtr<ISVGValue> TSVGAnimate::BlendableValue(ISVGValue* aValue, TSVGAnimate* aResult) {
+  if (!aValue || !aResult) return RefPtr<ISVGValue>(aValue);
+  if (aValue->GetInherit() && aResult->FInheritedValue) return aResult->FInheritedValue;
+  auto* paint = dynamic_cast<TSVGValuePaintColor*>(aValue);
+  if (paint && aResult->FCurrentColor && paint->GetAsPaintColor().Kind == pkCurrentColor) {
+    RefPtr<ISVGValue> solid = aValue->Clone();
+    solid->SetAsPaintColor(TSVGPaintColor{pkSolid, *aResult->FCurrentColor});
+    return solid;
+  }
+  return RefPtr<ISVGValue>(aValue);
+}
+
 void TSVGAnimate::AnimatedValueReset() {
   ISVGElement* target = TargetElement();
   if (!target || !EnsureAttribute()) return;
+  if (ResetToComputedValue()) return;
   if (RefPtr<ISVGValue> base = TargetBaseValue()) {
     FAttribute->SetValue(base->Clone().get());
     return;
@@ -305,7 +370,9 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
       else {
         if (auto* color = dynamic_cast<TSVGValueColor*>(r.get()))
           color->SetColorInterpolation(ColorInterpolationOf(TargetElement()));
-        r->Interpolate(a.get(), b.get(), f, ref);
+        auto* resultAnimate = dynamic_cast<TSVGAnimate*>(aResultAnimation);
+        r->Interpolate(BlendableValue(a.get(), resultAnimate).get(), BlendableValue(b.get(), resultAnimate).get(), f,
+                       ref);
       }
     } else {
       CopyValue(*r, f < 0.5 && a ? *a : *b);

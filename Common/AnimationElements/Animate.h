@@ -5,6 +5,7 @@
 // target's animated-attribute list, which the cascade and the attribute
 // getters read before the plain attributes.
 
+#include <optional>
 #include <string>
 
 #include "Common/AnimationElements/Animation.h"
@@ -49,6 +50,14 @@ class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
   // The target's own value under the animation: its attribute, else the
   // declaration in its style attribute; null when it has neither.
   RefPtr<ISVGValue> TargetBaseValue();
+  // For a style property: sets the animated value to the target's computed
+  // value without this attribute's animations (its own declaration, else
+  // the inherited value, else the initial one) and keeps what inherit and
+  // currentColor stand for at this step. False for a plain attribute.
+  bool ResetToComputedValue();
+  // aValue as an interpolation end: inherit and currentColor become the
+  // values they stand for at this step, which the result element keeps.
+  RefPtr<ISVGValue> BlendableValue(ISVGValue* aValue, TSVGAnimate* aResult);
   bool TryCreateValue(RefPtr<ISVGValue>& aValue);
   bool TryCreateAnimatedAttr(RefPtr<ISVGAttribute>& aAttribute);
   // Creates the animated attribute on the target when there is none yet.
@@ -67,6 +76,10 @@ class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
   RefPtr<ISVGValue> FEndOfDurationValue;
   // The by value of a by-animation, which adds to the value beneath it.
   RefPtr<ISVGValue> FByValue;
+  // Set by the last reset of a style property: the parent's computed
+  // value (what inherit means) and the target's color.
+  RefPtr<ISVGValue> FInheritedValue;
+  std::optional<TAlphaColor> FCurrentColor;
 };
 
 class TSVGAnimateColor : public TSVGAnimate {

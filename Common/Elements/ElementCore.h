@@ -197,6 +197,10 @@ class TSVGElement : public TSVGXmlNode,
   }
   // Makes the saved style the root's current style.
   void ApplySavedStyle(ISVGRoot* aRoot);
+  // The style the cascade gives this element and its parent, worked out
+  // from the outermost element down without the saved styles, which an
+  // animation step may have outdated. The root's current style is kept.
+  void CalcComputedStyle(ISVGRoot* aRoot, TSVGStyleAttributeRec& aParentRec, TSVGStyleAttributeRec& aRec);
   // The document's style sheet; False without an SVG document.
   bool TryGetStyleSheet(RefPtr<ICSSStyleSheet>& aStyleSheet);
   const std::vector<std::pair<std::string, RefPtr<ISMILAnimationSandwich>>>&

@@ -307,6 +307,23 @@ const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot* aRoot) {
   return *FSavedStyle;
 }
 
+void TSVGElement::CalcComputedStyle(ISVGRoot* aRoot, TSVGStyleAttributeRec& aParentRec,
+                                    TSVGStyleAttributeRec& aRec) {
+  aParentRec = TSVGStyleAttributeRec();
+  aRec = TSVGStyleAttributeRec();
+  if (!aRoot) return;
+  std::vector<TSVGElement*> chain;
+  for (TSVGElement* element = this; element; element = dynamic_cast<TSVGElement*>(element->ParentNode()))
+    chain.push_back(element);
+  TSVGRenderStateScope state(aRoot, {rspCSA});
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    aParentRec = std::move(aRec);
+    aRoot->CSARestore(aParentRec);
+    (*it)->CascadeStyle(aRoot, aParentRec);
+    aRec = aRoot->CSASave();
+  }
+}
+
 bool TSVGElement::TryGetStyleSheet(RefPtr<ICSSStyleSheet>& aStyleSheet) {
   aStyleSheet = nullptr;
   ISVGXMLDocument* doc = SVGDocument();

@@ -1,6 +1,8 @@
 #include "Common/Elements/Structure.h"
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
 
 #include "Common/Animation/TimeContainer.h"
 #include "Common/Core/GeomUtility.h"
@@ -415,11 +417,13 @@ void TSVG::TimeContainerCreate(ISVGRoot*, ISMILTimeContainer* aParent) {
   std::vector<RefPtr<ISVGAnimation>> animations;
   std::vector<RefPtr<IXMLNode>> pending{RefPtr<IXMLNode>(static_cast<IXMLNode*>(this))};
   int32_t order = 0;
+  std::unordered_map<ISVGElement*, int32_t> elementOrder;
   while (!pending.empty()) {
     RefPtr<IXMLNode> node = std::move(pending.back());
     pending.pop_back();
     auto* element = dynamic_cast<ISVGElement*>(node.get());
     if (!element) continue;
+    elementOrder.emplace(element, static_cast<int32_t>(elementOrder.size()));
     element->SMILAnimationReset();
     if (auto* animation = dynamic_cast<ISVGAnimation*>(element)) {
       animation->SetDocumentOrderIndex(order++);
@@ -445,6 +449,16 @@ void TSVG::TimeContainerCreate(ISVGRoot*, ISMILTimeContainer* aParent) {
     }
     target->SMILAnimationAdd(animation.get());
   }
+  // Ancestors before descendants: an animation whose value beneath it is
+  // inherited reads the values its ancestors got in the same step.
+  const auto orderOf = [&elementOrder](const RefPtr<ISVGElement>& aElement) {
+    auto it = elementOrder.find(aElement.get());
+    return it == elementOrder.end() ? std::numeric_limits<int32_t>::max() : it->second;
+  };
+  std::stable_sort(FAnimatedElements.begin(), FAnimatedElements.end(),
+                   [&orderOf](const RefPtr<ISVGElement>& a, const RefPtr<ISVGElement>& b) {
+                     return orderOf(a) < orderOf(b);
+                   });
 
   if (container->GetChildren().empty()) {
     FTimeContainer = nullptr;
@@ -457,7 +471,8 @@ void TSVG::TimeContainerCreate(ISVGRoot*, ISMILTimeContainer* aParent) {
 bool TSVG::CalcAnimations(ISVGRoot* aRoot, ISMILTimeContainer* aTimeContainer) {
   if ((FAnimatedElements.empty() && !FAnimatesItself) || !aTimeContainer) return false;
   std::vector<RefPtr<ISVGElement>> elements = FAnimatedElements;
-  if (FAnimatesItself) elements.emplace_back(static_cast<ISVGElement*>(this));
+  // The svg element is the ancestor of all the others.
+  if (FAnimatesItself) elements.emplace(elements.begin(), static_cast<ISVGElement*>(this));
   for (const RefPtr<ISVGElement>& element : elements) element->SMILAnimationPrepare();
   const TSMILTime time = aTimeContainer->GetCurrentTime();
   bool changed = false;

@@ -159,6 +159,54 @@ const TFrameCase kFrameCases[] = {
      "<rect x='-5' y='-5' width='10' height='10' fill='red'>"
      "<animateMotion path='M0,0 L20,20' additive='sum' dur='2s'/></rect>",
      1000, {255, 0, 0, 255}},
+    // The value beneath a to- or by-animation is the target's computed one
+    // (pixels are premultiplied):
+    // inherited when the target does not set the property, the style
+    // attribute over the presentation attribute, a sheet rule, the initial
+    // value of a property that does not inherit.
+    {"to_from_inherited",
+     "<g fill='red'><rect " FULL "><animate attributeName='fill' to='blue' dur='2s'/></rect></g>", 1000,
+     {127, 0, 127, 255}},
+    {"to_from_inherited_two_levels",
+     "<g fill='red'><g><rect " FULL "><animate attributeName='fill' to='blue' dur='2s'/></rect></g></g>", 1000,
+     {127, 0, 127, 255}},
+    {"by_from_inherited",
+     "<g fill='red'><rect " FULL "><animate attributeName='fill' by='#000080' dur='2s'/></rect></g>", 1000,
+     {255, 0, 64, 255}},
+    {"to_from_inherited_opacity_like",
+     "<g fill-opacity='0.2'><rect " FULL "><animate attributeName='fill-opacity' to='1' dur='2s'/></rect></g>", 1000,
+     {0, 0, 0, 153}},
+    {"to_from_inherited_current_color",
+     "<g color='red' fill='currentColor'><rect " FULL "><animate attributeName='fill' to='blue' dur='2s'/></rect></g>",
+     1000, {127, 0, 127, 255}},
+    {"to_from_inherited_color",
+     "<g color='red'><rect " FULL " fill='currentColor'><animate attributeName='color' to='blue' dur='2s'/></rect></g>",
+     1000, {127, 0, 127, 255}},
+    {"to_from_inherited_animated",
+     "<g fill='red'><rect " FULL "><animate attributeName='fill' to='blue' dur='2s'/></rect>"
+     "<animate attributeName='fill' from='red' to='lime' dur='2s'/></g>",
+     1000, {64, 64, 127, 255}},
+    {"to_from_sheet_rule",
+     "<style>.s{fill:lime}</style><rect class='s' " FULL "><animate attributeName='fill' to='blue' dur='2s'/></rect>",
+     1000, {0, 127, 127, 255}},
+    {"to_from_style_attribute",
+     "<rect " FULL " fill='red' style='fill:lime'><animate attributeName='fill' to='blue' dur='2s'/></rect>", 1000,
+     {0, 127, 127, 255}},
+    {"to_from_initial_opacity",
+     "<g opacity='0.5'><rect " FULL " fill='blue'><animate attributeName='opacity' to='0' dur='2s'/></rect></g>",
+     1000, {0, 0, 64, 64}},
+    // inherit and currentColor blend as the values they stand for.
+    {"from_inherit",
+     "<g fill='red'><rect " FULL " fill='lime'><animate attributeName='fill' from='inherit' to='blue' dur='2s'/>"
+     "</rect></g>",
+     1000, {127, 0, 127, 255}},
+    {"values_through_inherit",
+     "<g fill='red'><rect " FULL " fill='lime'><animate attributeName='fill' values='blue;inherit' dur='2s'/>"
+     "</rect></g>",
+     500, {64, 0, 191, 255}},
+    {"from_current_color",
+     "<g color='red'><rect " FULL "><animate attributeName='fill' from='currentColor' to='blue' dur='2s'/></rect></g>",
+     1000, {127, 0, 127, 255}},
     // A seek past both a restart and the end of the interval it cuts runs
     // the restarted interval.
     {"restart_within_one_seek",
