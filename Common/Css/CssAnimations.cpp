@@ -1,7 +1,9 @@
 #include "Common/Css/CssAnimations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "Common/Animation/KeyframesInstance.h"
 #include "Common/Animation/TimeContainer.h"
@@ -155,44 +157,67 @@ std::vector<TCSSAnimationDecl> ReadCSSAnimations(const TCSSEvaluatedPropertyDict
 
 std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
     ICSSKeyFrames& aKeyframes, const TCSSAnimationTimingFunction& aTimingFunction) {
-  std::vector<TCSSKeyframeSegment> segments;
-  // Last value per property, in the order the properties first appear.
-  std::vector<std::pair<std::string, std::string>> last;
-  auto findLast = [&](const std::string& aName) {
-    for (auto& entry : last) {
-      if (entry.first == aName) return &entry.second;
-    }
-    return static_cast<std::string*>(nullptr);
+  // The keyframes by offset, whatever order the steps are written in; a
+  // step written later at the same offset adds to the earlier one and
+  // overrides what both give.
+  struct TKeyframe {
+    double Offset = 0;
+    std::optional<TCSSAnimationTimingFunction> Timing;
+    std::vector<std::pair<std::string, std::string>> Values;
   };
-  double previous = 0;
-  TCSSAnimationTimingFunction current = aTimingFunction;
+  std::vector<TKeyframe> keyframes;
   for (const auto& step : aKeyframes.GetRuleList()) {
     for (double offset : step->GetTimeSelectorList()) {
-      current = aTimingFunction;
+      if (!(offset >= 0 && offset <= 1)) continue;
+      auto at = std::lower_bound(keyframes.begin(), keyframes.end(), offset,
+                                 [](const TKeyframe& aKeyframe, double aOffset) { return aKeyframe.Offset < aOffset; });
+      if (at == keyframes.end() || at->Offset != offset) at = keyframes.insert(at, TKeyframe{offset, {}, {}});
       for (const TCSSProperty& property : step->GetPropertyList()) {
         if (AsciiLower(property.Name) == "animation-timing-function") {
           TSVGCssParser parser(property.Value);
           TCSSAnimationTimingFunction timing;
           try {
-            if (parser.ReadAnimationTimingFunction(timing)) current = timing;
+            if (parser.ReadAnimationTimingFunction(timing)) at->Timing = timing;
           } catch (const Exception&) {
-            // A timing function that does not read leaves the current one.
+            // A timing function that does not read leaves the keyframe's.
           }
           continue;
         }
-        if (std::string* value = findLast(property.Name)) {
-          segments.push_back({property.Name, previous, offset, *value, property.Value, current});
-          *value = property.Value;
-          continue;
-        }
-        if (offset != 0) segments.push_back({property.Name, 0, offset, "", property.Value, current});
-        last.emplace_back(property.Name, property.Value);
+        auto given = std::find_if(at->Values.begin(), at->Values.end(),
+                                  [&](const auto& aEntry) { return aEntry.first == property.Name; });
+        if (given != at->Values.end())
+          given->second = property.Value;
+        else
+          at->Values.emplace_back(property.Name, property.Value);
       }
-      previous = offset;
     }
   }
-  if (previous != 1) {
-    for (const auto& [name, value] : last) segments.push_back({name, previous, 1, value, "", current});
+
+  // Each property runs from a keyframe that gives it to the next one that
+  // does, eased by the timing function of the keyframe it starts at.
+  struct TLast {
+    std::string Value;
+    double Offset = 0;
+    TCSSAnimationTimingFunction Timing;
+  };
+  std::vector<TCSSKeyframeSegment> segments;
+  std::vector<std::pair<std::string, TLast>> last;
+  for (const TKeyframe& keyframe : keyframes) {
+    const TCSSAnimationTimingFunction timing = keyframe.Timing.value_or(aTimingFunction);
+    for (const auto& [name, value] : keyframe.Values) {
+      auto previous = std::find_if(last.begin(), last.end(), [&](const auto& aEntry) { return aEntry.first == name; });
+      if (previous == last.end()) {
+        if (keyframe.Offset != 0) segments.push_back({name, 0, keyframe.Offset, "", value, aTimingFunction});
+        last.emplace_back(name, TLast{value, keyframe.Offset, timing});
+        continue;
+      }
+      TLast& from = previous->second;
+      segments.push_back({name, from.Offset, keyframe.Offset, from.Value, value, from.Timing});
+      from = TLast{value, keyframe.Offset, timing};
+    }
+  }
+  for (const auto& [name, from] : last) {
+    if (from.Offset != 1) segments.push_back({name, from.Offset, 1, from.Value, "", from.Timing});
   }
   return segments;
 }

@@ -48,11 +48,12 @@ struct TCSSKeyframeSegment {
 // than the names repeats its last item. Empty without animation-name.
 std::vector<TCSSAnimationDecl> ReadCSSAnimations(const TCSSEvaluatedPropertyDict& aProperties);
 
-// The segments of a keyframes rule, steps in source order: each property
-// runs from its previous offset to the next one it is given at, from
-// offset 0 when first given later, and holds its last value to offset 1.
-// An animation-timing-function inside a step sets the timing of the
-// segments after it in that step.
+// The segments of a keyframes rule, its steps taken by offset (a later
+// step at the same offset overrides an earlier one): each property runs
+// from one offset it is given at to the next, from offset 0 when first
+// given later, and holds its last value to offset 1. An
+// animation-timing-function inside a step eases the segments that start
+// at that step; offsets outside 0 to 1 are left out.
 std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
     ICSSKeyFrames& aKeyframes, const TCSSAnimationTimingFunction& aTimingFunction);
 

@@ -1,5 +1,7 @@
 #include "Common/Css/KeyframesRules.h"
 
+#include <algorithm>
+
 #include "Common/Core/StringParser.h"
 #include "Common/Css/CssText.h"
 
@@ -12,7 +14,18 @@ RefPtr<TCSSKeyframesRule> TCSSKeyframesRule::Create() { return MakeRef<TCSSKeyfr
 void TCSSKeyframesRule::ParseCSS(TSVGCssParser& aParser) {
   SkipSpaceAndComments(aParser);
   Expect(aParser, '{');
-  aParser.ReadCSSPropertyList(FPropertyList);
+  // A declaration marked important has no place in a keyframe: it is
+  // dropped, the others of the step stay.
+  const std::string_view text = aParser.View();
+  for (;;) {
+    const size_t count = FPropertyList.size();
+    const size_t start = static_cast<size_t>(std::max(aParser.GetPos(), 0));
+    if (!aParser.ReadCSSProperty(FPropertyList)) break;
+    const size_t end = std::min(static_cast<size_t>(std::max(aParser.GetPos(), 0)), text.size());
+    if (FPropertyList.size() > count && end > start &&
+        CSSDeclarationIsImportant(text.substr(start, end - start)))
+      FPropertyList.resize(count);
+  }
   Expect(aParser, '}');
 }
 

@@ -60,9 +60,41 @@ TEST(CssAnimations, SegmentsOfAKeyframesRule) {
     const char* ValueTo;
     TCSSAnimationTimingFunctionKind Kind;
   } expected[] = {
-      {"opacity", 0, 0.5, "0", "1", atfEase},   {"fill", 0, 0.5, "red", "blue", atfLinear},
-      {"stroke", 0, 0.5, "", "green", atfLinear}, {"opacity", 0.5, 1, "1", "", atfLinear},
-      {"fill", 0.5, 1, "blue", "", atfLinear},   {"stroke", 0.5, 1, "green", "", atfLinear},
+      // A step's timing function eases the segments that start there.
+      {"opacity", 0, 0.5, "0", "1", atfEase},  {"fill", 0, 0.5, "red", "blue", atfEase},
+      {"stroke", 0, 0.5, "", "green", atfEase}, {"opacity", 0.5, 1, "1", "", atfLinear},
+      {"fill", 0.5, 1, "blue", "", atfLinear},  {"stroke", 0.5, 1, "green", "", atfLinear},
+  };
+  ASSERT_EQ(segments.size(), std::size(expected));
+  for (size_t i = 0; i < segments.size(); ++i) {
+    EXPECT_EQ(segments[i].Name, expected[i].Name) << i;
+    EXPECT_DOUBLE_EQ(segments[i].PointFrom, expected[i].From) << i;
+    EXPECT_DOUBLE_EQ(segments[i].PointTo, expected[i].To) << i;
+    EXPECT_EQ(segments[i].ValueFrom, expected[i].ValueFrom) << i;
+    EXPECT_EQ(segments[i].ValueTo, expected[i].ValueTo) << i;
+    EXPECT_EQ(segments[i].TimingFunction.Kind, expected[i].Kind) << i;
+  }
+}
+
+TEST(CssAnimations, SegmentsFollowOffsetsNotSourceOrder) {
+  // Steps out of order, a repeated offset overriding the earlier one, a
+  // property skipped by the middle step, an important declaration and an
+  // offset out of range.
+  auto sheet = ParseSheet(
+      "@keyframes k { to { fill: blue; stroke: red !important } 0% { fill: red; opacity: 0.2 } "
+      "50% { fill: lime } 50% { fill: yellow; animation-timing-function: linear } 150% { fill: black } }");
+  ICSSKeyFrames& rule = *sheet->GetKeyframeList().at("k");
+  const auto segments = BuildKeyframeSegments(rule, TCSSAnimationTimingFunction{});
+  const struct {
+    const char* Name;
+    double From, To;
+    const char* ValueFrom;
+    const char* ValueTo;
+    TCSSAnimationTimingFunctionKind Kind;
+  } expected[] = {
+      {"fill", 0, 0.5, "red", "yellow", atfEase},
+      {"fill", 0.5, 1, "yellow", "blue", atfLinear},
+      {"opacity", 0, 1, "0.2", "", atfEase},
   };
   ASSERT_EQ(segments.size(), std::size(expected));
   for (size_t i = 0; i < segments.size(); ++i) {
