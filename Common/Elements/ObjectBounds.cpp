@@ -112,6 +112,10 @@ TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
       if (filter) result = TransformRect(filter->CalcEffectsRegion(aRoot), aRoot->GetCTM());
       if (mask) result = SVGRectUnion(result, TransformRect(mask->CalcEffectsRegion(aRoot), aRoot->GetCTM()));
       if (clipPath) {
+        // Measured as it is drawn: clip-path content ignores opacity, so a
+        // child with opacity 0 still counts.
+        TSVGRenderStateScope clipping(aRoot, {rspClippathRendering});
+        aRoot->ClippathRenderingInc();
         const TSVGRect clipBox = clipPath->CalcBBoxScreenIndirect(aRoot, FCurCache.get(), {biFill});
         if (!RectIsUndefined(clipBox)) result = SVGRectIntersect(result, clipBox);
       }

@@ -298,12 +298,13 @@ bool TSVGObject::GetHasClippath(ISVGRoot* aRoot) {
   return aRoot->GetCSA()->GetHasClippath() && aRoot->GetRenderOptions().Contains(sroClippath);
 }
 
+// Clip-path content is plain coverage of its geometry: masks and filters on
+// it have no effect.
 bool TSVGObject::GetHasMask(ISVGRoot* aRoot) {
-  return aRoot->GetCSA()->GetHasMask() && aRoot->GetRenderOptions().Contains(sroClippath);
+  return aRoot->GetCSA()->GetHasMask() && aRoot->GetRenderOptions().Contains(sroClippath) &&
+         aRoot->GetClippathRendering() == 0;
 }
 
-// Clip-path content is plain coverage of its geometry: filters on it have no
-// effect.
 bool TSVGObject::GetHasFilter(ISVGRoot* aRoot) {
   return aRoot->GetCSA()->GetHasFilter() && aRoot->GetRenderOptions().Contains(sroFilters) &&
          aRoot->GetClippathRendering() == 0;

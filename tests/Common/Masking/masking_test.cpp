@@ -202,12 +202,17 @@ TEST_F(MaskingTest, OnlyShapesTextAndUsesOfThemClip) {
       {"<use href='#shape' opacity='0.25'/>", 255},
       {"<use href='#shape' class='faint'/>", 255},
       {"<rect width='64' height='64' opacity='0.25' fill-opacity='0.5' fill='none'/>", 255},
+      // A child with opacity 0 still clips, also beside one far from it
+      // (which alone must not set the extent of the clip).
+      {"<rect width='64' height='64' opacity='0'/><rect x='60' y='60' width='4' height='4'/>", 255},
+      // Nor does a mask on a child take anything away.
+      {"<rect width='64' height='64' mask='url(#tiny)'/>", 255},
   };
   for (const auto& [content, alpha] : cases) {
     SCOPED_TRACE(content);
     Load(std::string("<style>.faint{opacity:0.25}</style>"
                      "<defs><rect id='shape' width='64' height='64'/><g id='group'><rect width='64' height='64'/>"
-                     "</g></defs><clipPath id='c'>") +
+                     "</g><mask id='tiny'><rect width='1' height='1' fill='white'/></mask></defs><clipPath id='c'>") +
          content + "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>");
     EXPECT_EQ(AlphaAt(Paint().get(), 30, 30), alpha);
   }
