@@ -229,7 +229,10 @@ bool TSVGText::PointInFill(ISVGRoot* aRoot, const TSVGPoint& aPt) {
 
 void TSVGText::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   TSVGShape::PaintContent(aRoot, aBuffered);
-  if (!aRoot || aRoot->GetCSA()->GetVisibility() != vbVisible) return;
+  if (!aRoot) return;
+  // A hidden text is still painted: each glyph is drawn or not by the
+  // visibility of the element holding it, so a tspan that is visible again
+  // inside a hidden text shows.
   PaintText(aRoot, aBuffered);
   if (aRoot->GetRenderOptions().Contains(sroTextToPath)) {
     TextToPath(aRoot);

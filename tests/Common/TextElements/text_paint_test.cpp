@@ -59,6 +59,16 @@ TEST_F(TextTest, GlyphsAndDecorationsPaintWithTheirStyle) {
   EXPECT_EQ(PixelAt(rc.get(), 35, 75), kBlue);
   EXPECT_EQ(PixelAt(rc.get(), 45, 75), kBlue);
   EXPECT_EQ(PixelAt(rc.get(), 45, 110), kBlue);
+  // The same inside a hidden text: only the visible tspan draws, with the
+  // text's decoration under it.
+  Load("<text x='10' y='100' fill='blue' text-decoration='underline' visibility='hidden'>a"
+       "<tspan visibility='visible'>a</tspan>a</text>");
+  rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 15, 75), 0u);
+  EXPECT_EQ(PixelAt(rc.get(), 15, 110), 0u);
+  EXPECT_EQ(PixelAt(rc.get(), 25, 75), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 25, 110), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 35, 75), 0u);
   // A gradient in bounding-box units spans the text's glyph boxes (c: x 10
   // to 40), not each glyph.
   Load("<linearGradient id='g'><stop offset='0.5' stop-color='red'/><stop offset='0.5' stop-color='blue'/>"
