@@ -102,4 +102,16 @@ RefPtr<ISVGBuffer> TFilterEvaluation::StandardInput(ISVGRoot* aRoot, TSVGFilterI
   return slot;
 }
 
+RefPtr<ISVGBuffer> TFilterEvaluation::TransparentInput(ISVGRoot* aRoot) {
+  if (FTransparent) return FTransparent;
+  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  if (!target || !rc || IsRegionEmpty(FEffectsRegion)) return nullptr;
+  RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(target.get(), FEffectsRegion, csSRGB, true, true);
+  if (buffer->GetIsEmpty() || !ReserveBufferPixels(aRoot, BufferPixels(*buffer))) return nullptr;
+  if (!rc->FilterFlood(buffer.get(), 0)) return nullptr;
+  FTransparent = buffer;
+  return FTransparent;
+}
+
 }  // namespace vekt

@@ -61,6 +61,9 @@ class TFilterEvaluation {
   // region, made on first use; null when the region is empty, there is
   // nothing to read it from or its buffer does not fit the budget.
   RefPtr<ISVGBuffer> StandardInput(ISVGRoot* aRoot, TSVGFilterIn aKind);
+  // A transparent buffer over the effects region, made on first use: what a
+  // primitive reads from an earlier result whose region holds no pixel.
+  RefPtr<ISVGBuffer> TransparentInput(ISVGRoot* aRoot);
 
   // Counts a new buffer of aPixels device pixels against the render's
   // budget; False when it does not fit (the render stops then).
@@ -89,6 +92,7 @@ class TFilterEvaluation {
   TSVGStyleAttributeRec FTargetStyle;
   // Indexed by TSVGFilterIn, fiSourceGraphic to fiStrokePaint.
   RefPtr<ISVGBuffer> FInputs[fiStrokePaint + 1];
+  RefPtr<ISVGBuffer> FTransparent;
 };
 
 }  // namespace vekt

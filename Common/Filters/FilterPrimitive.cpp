@@ -25,6 +25,12 @@ double BufferPixels(ISVGBuffer& aBuffer) {
 
 namespace {
 
+bool HoldsNoPixel(const TSVGRect& aRegion, const TSVGRect& aEffectsRegion) {
+  if (RectIsUndefined(aRegion)) return false;
+  const TSVGRect inside = SVGRectIntersect(aRegion, aEffectsRegion);
+  return RectIsUndefined(inside) || inside.IsEmpty();
+}
+
 bool IsRegionName(const std::string& aName) {
   return aName == "x" || aName == "y" || aName == "width" || aName == "height";
 }
@@ -122,8 +128,19 @@ bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRo
     else
       kind = fiSourceGraphic;
   }
-  if (kind == fiFilterPrimitiveReference)
-    return input->GetFilterOutput(aEval, aRoot, aInRegion, aInBuffer) && aInBuffer;
+  if (kind == fiFilterPrimitiveReference) {
+    const bool produced = input->GetFilterOutput(aEval, aRoot, aInRegion, aInBuffer) && aInBuffer;
+    if (produced && !aInBuffer->GetIsEmpty()) return true;
+    // A result whose region holds no pixel (a zero or negative width or
+    // height, or a subregion outside the effects region) is a transparent
+    // image, not a missing one: the primitives that read it still run.
+    if (!(aInBuffer && aInBuffer->GetIsEmpty()) && !HoldsNoPixel(aInRegion, aEval.EffectsRegion())) {
+      aInBuffer = nullptr;
+      return false;
+    }
+    aInBuffer = aEval.TransparentInput(aRoot);
+    return aInBuffer != nullptr;
+  }
 
   if (RectIsUndefined(fallback)) fallback = aEval.EffectsRegion();
   aInRegion = OwnRegion(aEval, aRoot, fallback);

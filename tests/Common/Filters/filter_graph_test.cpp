@@ -82,6 +82,24 @@ TEST_F(FilterGraphTest, ObjectIsInvisibleWhenTheGraphProducesNothing) {
   }
 }
 
+// An earlier result over an empty subregion is a transparent image to the
+// primitives that read it: the blue source still shows through them.
+TEST_F(FilterGraphTest, AnEmptyResultReadsAsTransparent) {
+  const std::vector<std::string> bodies = {
+      "<feFlood flood-color='red' height='0'/><feBlend mode='multiply' in2='SourceGraphic'/>",
+      "<feFlood flood-color='red' width='-5' result='e'/><feComposite in='SourceGraphic' in2='e' operator='xor'/>",
+      "<feOffset dx='1' width='0' result='e'/>"
+      "<feMerge><feMergeNode in='SourceGraphic'/><feMergeNode in='e'/></feMerge>",
+      "<feFlood flood-color='red' x='100' width='10'/><feGaussianBlur stdDeviation='1'/>"
+      "<feComposite in2='SourceGraphic'/>",
+  };
+  for (const std::string& body : bodies) {
+    Load(Square(body));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{255, 0, 0, 255})) << body;
+  }
+}
+
 // Which buffer a colour matrix reads, identified by its device rectangle:
 // the source graphic covers the effects region, each flood its subregion.
 TEST_F(FilterGraphTest, InputNamesResolveToTheNearestEarlierResultOrTheSourceGraphic) {
