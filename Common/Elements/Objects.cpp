@@ -582,16 +582,30 @@ TSVGRect CalcRegion(ISVGRoot* aRoot, const TSVGDimension& aX, const TSVGDimensio
   TSVGRenderStateScope state(aRoot, {rspCVP});
   aRoot->CVPSet(aBBox);
   // Fractions of the box: numbers below 5 are fractions, larger ones are
-  // already percentages.
-  auto percentage = [](const TSVGDimension& aDim) {
+  // already percentages. A length with an absolute or font-relative unit
+  // counts by its size in user units (0.75pt is 1, the whole box).
+  auto percentage = [aRoot](const TSVGDimension& aDim, bool aHorizontal) {
     if (aDim.DimType == dimPerc) return aDim;
-    const double value = std::fabs(aDim.DimValue) < 5 ? aDim.DimValue * 100 : aDim.DimValue;
-    return SVGDim(value, dimPerc);
+    double value = aDim.DimValue;
+    switch (aDim.DimType) {
+      case dimPt:
+      case dimPc:
+      case dimMm:
+      case dimCm:
+      case dimIn:
+      case dimEm:
+      case dimEx:
+        value = aHorizontal ? aRoot->CalcDimAsX(aDim) : aRoot->CalcDimAsY(aDim);
+        break;
+      default:
+        break;
+    }
+    return SVGDim(std::fabs(value) < 5 ? value * 100 : value, dimPerc);
   };
-  if (!aX.IsUndefined()) left = aRoot->CalcDimAsX(percentage(aX)) + aBBox.Left;
-  if (!aY.IsUndefined()) top = aRoot->CalcDimAsY(percentage(aY)) + aBBox.Top;
-  if (!aWidth.IsUndefined()) width = aRoot->CalcDimAsX(percentage(aWidth));
-  if (!aHeight.IsUndefined()) height = aRoot->CalcDimAsY(percentage(aHeight));
+  if (!aX.IsUndefined()) left = aRoot->CalcDimAsX(percentage(aX, true)) + aBBox.Left;
+  if (!aY.IsUndefined()) top = aRoot->CalcDimAsY(percentage(aY, false)) + aBBox.Top;
+  if (!aWidth.IsUndefined()) width = aRoot->CalcDimAsX(percentage(aWidth, true));
+  if (!aHeight.IsUndefined()) height = aRoot->CalcDimAsY(percentage(aHeight, false));
   return TSVGRect::Create(left, top, left + width, top + height);
 }
 

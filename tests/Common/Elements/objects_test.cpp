@@ -287,6 +287,11 @@ TEST_F(ObjectsTest, RegionsInUserSpaceAndBoundingBoxUnits) {
   EXPECT_EQ(CalcRegion(Root.get(), SVGDim(-0.1), SVGDim(10, dimPerc), SVGDim(1.2), SVGDim(20), fallback,
                        ouObjectBoundingBox, box),
             TSVGRect::Create(0, 25, 120, 35));
+  // A length with a unit counts by its user units: 0.375pt is 0.5 (50 %),
+  // 0.25in is 24 (24 %), 0.75pt is 1 (100 %).
+  EXPECT_EQ(CalcRegion(Root.get(), SVGDim(0.375, dimPt), SVGDim(0), SVGDim(0.25, dimIn), SVGDim(0.75, dimPt),
+                       fallback, ouObjectBoundingBox, box),
+            TSVGRect::Create(60, 20, 84, 70));
   EXPECT_EQ(CalcRegion(Root.get(), none, none, none, none, fallback, ouUndefined, box), fallback);
   EXPECT_TRUE(RectIsUndefined(CalcRegion(Root.get(), SVGDim(0), SVGDim(0), SVGDim(1), SVGDim(1), fallback,
                                          ouObjectBoundingBox, TSVGRect::CreateUndefined())));
