@@ -26,6 +26,14 @@ double ConeAngle(TSVGFilterSpotLight& aSpot) {
   return aSpot.HasLimitingConeAngle() ? aSpot.GetLimitingConeAngle() : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The spot's focus exponent narrows its beam towards the axis. A negative
+// one would instead grow the light without bound away from the axis and
+// wash the whole cone out, so it reads as the default 1.
+double SpotExponent(TSVGFilterSpotLight& aSpot) {
+  const double exponent = aSpot.GetSpecularExponent();
+  return exponent < 0 ? 1 : exponent;
+}
+
 }  // namespace
 
 // TSVGFilterLighting
@@ -132,7 +140,7 @@ bool TSVGFilterDiffuseLighting::GetFilterOutputIndirect(TFilterEvaluation& aEval
     return s.RC->FilterSpotDiffuseLighting(
         in, out, s.SurfaceScale, constant, LightPosition(aEval, aRoot, in, spot->GetX(), spot->GetY(), spot->GetZ()),
         LightPosition(aEval, aRoot, in, spot->GetPointsAtX(), spot->GetPointsAtY(), spot->GetPointsAtZ()),
-        spot->GetSpecularExponent(), ConeAngle(*spot), s.Color);
+        SpotExponent(*spot), ConeAngle(*spot), s.Color);
   return false;
 }
 
@@ -180,7 +188,7 @@ bool TSVGFilterSpecularLighting::GetFilterOutputIndirect(TFilterEvaluation& aEva
         in, out, s.SurfaceScale * rootScale, constant, exponent,
         LightPosition(aEval, aRoot, in, spot->GetX(), spot->GetY(), spot->GetZ()),
         LightPosition(aEval, aRoot, in, spot->GetPointsAtX(), spot->GetPointsAtY(), spot->GetPointsAtZ()),
-        spot->GetSpecularExponent(), ConeAngle(*spot), s.Color);
+        SpotExponent(*spot), ConeAngle(*spot), s.Color);
   return false;
 }
 

@@ -111,6 +111,11 @@ TEST_F(LightingTest, LightChoiceConeColourAndExponentRange) {
   EXPECT_TRUE(std::isnan(call.Args.at(9)));
   call = OnlyCall(Lit("<feDiffuseLighting><feSpotLight limitingConeAngle='-30'/></feDiffuseLighting>"));
   EXPECT_EQ(call.Args.at(9), -30);
+  // A negative focus exponent reads as the default 1; 0 stays 0.
+  call = OnlyCall(Lit("<feDiffuseLighting><feSpotLight specularExponent='-10'/></feDiffuseLighting>"));
+  EXPECT_EQ(call.Args.at(8), 1);
+  call = OnlyCall(Lit("<feDiffuseLighting><feSpotLight specularExponent='0'/></feDiffuseLighting>"));
+  EXPECT_EQ(call.Args.at(8), 0);
 
   // currentColor is the primitive's own color; a linear output gets the
   // colour in linear light.
