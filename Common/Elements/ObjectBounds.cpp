@@ -90,7 +90,8 @@ TSVGRect TSVGObject::CalcBBoxCTMClipped(ISVGRoot* aRoot, TSVGBoundsInclusionSet 
 TSVGRect TSVGObject::CalcSizeCTMClipped(ISVGRoot* aRoot) {
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCBBox});
   TSVGRect result = SVGRectUnion(CalcSizeCTM(aRoot), CalcChildrenSize(aRoot));
-  const bool clipping = GetClipping(aRoot);
+  // A viewport that clips the filter's input does not cut its result.
+  const bool clipping = GetClipping(aRoot) && !GetClipsFilterInput(aRoot);
   const TSVGMatrix ctm = aRoot->GetCTM();
   TSVGRect clip = TSVGRect::CreateUndefined();
   if (clipping) clip = TransformRect(CalcCliprect(aRoot, CalcViewPort(aRoot)), ctm);

@@ -616,7 +616,11 @@ TEST_F(UseImageTest, FilterMovesTheViewportClippedContentOutOfIt) {
     Root->Clear();
     Load(filter + c.Element);
     Root->SetRenderOptions({sroClippath, sroFilters});
-    EXPECT_EQ(Probe(Paint().get(), {{2, 5}, {18, 5}, {22, 5}, {28, 5}, {32, 5}, {38, 5}}), c.Expected);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(Probe(rc.get(), {{2, 5}, {18, 5}, {22, 5}, {28, 5}, {32, 5}, {38, 5}}), c.Expected);
+    // The painted size reaches past the viewport (all lie left of x = 20).
+    const TSVGRect size = Root->CalcSizeScreenChildren(rc.get(), TSVGRect::Create(0, 0, kSize, kSize));
+    EXPECT_GE(size.Right, 25);
   }
 }
 
