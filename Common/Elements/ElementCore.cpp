@@ -625,13 +625,21 @@ void TSVGElement::Clear() {
   AttributesClear();
 }
 
+// Asked of a container at each level of the walk above it: a render keeps
+// each answer, so that nested containers are looked through once.
 bool TSVGElement::IsEmpty(ISVGRoot* aRoot) {
-  TXMLNodeList* children = ChildList();
-  for (int i = 0; i < children->GetCount(); ++i) {
-    auto* element = ElementAs<ISVGElement>(children->NodeAt(i));
-    if (element && !element->IsEmpty(aRoot)) return false;
+  TSVGRenderMemo* memo = SVGRenderMemo(aRoot);
+  if (memo) {
+    if (const auto it = memo->Empty.find(this); it != memo->Empty.end()) return it->second;
   }
-  return true;
+  bool empty = true;
+  TXMLNodeList* children = ChildList();
+  for (int i = 0; i < children->GetCount() && empty; ++i) {
+    auto* element = ElementAs<ISVGElement>(children->NodeAt(i));
+    if (element && !element->IsEmpty(aRoot)) empty = false;
+  }
+  if (memo) memo->Empty.emplace(this, empty);
+  return empty;
 }
 
 bool TSVGElement::HasChildElements() {

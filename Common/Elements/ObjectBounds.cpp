@@ -3,6 +3,9 @@
 // hit tests and event capture read the state the last paint left in the
 // element's cache.
 
+#include <bit>
+#include <cstdint>
+
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
@@ -23,6 +26,49 @@ bool DeviceToUser(const TSVGMatrix& aCTM, const TSVGPoint& aPt, TSVGPoint& aUser
   aUser = TSVGMatrix::Multiply(aPt, aCTM.Inverse());
   return true;
 }
+
+// What the measurement of aObject reads besides the element and its
+// attributes: the walk that reached it (the style it inherits and the
+// references drawn around it), the matrix, the viewport, whether a clip
+// path is drawn, the render mode.
+TSVGBoundsKey BoundsKey(ISVGRoot* aRoot, uint64_t aKind) {
+  TSVGRenderState& state = aRoot->GetRenderState();
+  TSVGBoundsKey key;
+  auto& words = key.Words;
+  size_t i = 0;
+  words[i++] = SVGWalkPath(state);
+  words[i++] = aKind;
+  words[i++] = state.RenderMode.Bits();
+  words[i++] = static_cast<uint32_t>(state.ClippathRendering);
+  words[i++] = state.PatternTiles.size() << 32 | state.MarkerPlacements.size();
+  const TSVGMatrix ctm = state.CTM;
+  for (double value : {ctm.m11, ctm.m12, ctm.m13, ctm.m21, ctm.m22, ctm.m23, ctm.m31, ctm.m32, ctm.m33})
+    words[i++] = std::bit_cast<uint64_t>(value);
+  for (double value : {state.CVP.Left, state.CVP.Top, state.CVP.Right, state.CVP.Bottom})
+    words[i++] = std::bit_cast<uint64_t>(value);
+  return key;
+}
+
+// Nested groups that draw through buffers of their own (translucent ones)
+// each measure all they hold, and a box takes the boxes of the groups
+// inside: a render keeps what a container measured, so that each level
+// asks the levels inside it once. Elements without child elements are
+// measured again: that is cheap, and keeps the memo small.
+template <class F>
+TSVGRect MeasureKept(ISVGRoot* aRoot, TSVGObject& aObject, uint64_t aKind, F&& aMeasure) {
+  TSVGRenderMemo* memo = SVGRenderMemo(aRoot);
+  if (!memo || aRoot->GetOnRenderSVGObject() || (!aObject.HasChildElements() && aObject.GetElementType() != elUse))
+    return aMeasure();
+  const TSVGBoundsKey key = BoundsKey(aRoot, aKind);
+  if (const auto it = memo->Bounds.find(key); it != memo->Bounds.end()) return it->second;
+  const TSVGRect result = aMeasure();
+  // A spent budget leaves measurements short.
+  if (memo->Bounds.size() < TSVGRenderMemo::kMaxBounds && !aRoot->GetRenderState().Budget.IsSpent())
+    memo->Bounds.emplace(key, result);
+  return result;
+}
+
+constexpr uint64_t kMeasureSize = uint64_t{1} << 63;
 
 }  // namespace
 
@@ -141,7 +187,8 @@ TSVGRect TSVGObject::CalcSizeScreen(ISVGRoot* aRoot, ISVGObjectCache* aParentCac
 }
 
 template <class F>
-TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, F&& aMeasure) {
+TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, uint64_t aKind,
+                                     F&& aMeasure) {
   TSVGWorkScope work(aRoot);
   if (!SVGChargeWork(aRoot, this, dkDrawnElements, 1)) return TSVGRect::CreateUndefined();
   TSVGWalkScope walk(aRoot, this);
@@ -158,17 +205,17 @@ TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCa
   if (TProcRenderSVGObject onRender = aRoot->GetOnRenderSVGObject())
     onRender(this, aParentCache, rsMeasuring, rendered);
   if (!rendered) return TSVGRect::CreateUndefined();
-  return aMeasure();
+  return MeasureKept(aRoot, *this, aKind, aMeasure);
 }
 
 TSVGRect TSVGObject::CalcBBoxScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache,
                                             TSVGBoundsInclusionSet aBoundsInclusion) {
-  return MeasureIndirect(aRoot, aParentCache,
+  return MeasureIndirect(aRoot, aParentCache, aBoundsInclusion.Bits(),
                          [&] { return CalcBBoxCTMClipped(aRoot, aBoundsInclusion); });
 }
 
 TSVGRect TSVGObject::CalcSizeScreenIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache) {
-  return MeasureIndirect(aRoot, aParentCache, [&] { return CalcSizeCTMClipped(aRoot); });
+  return MeasureIndirect(aRoot, aParentCache, kMeasureSize, [&] { return CalcSizeCTMClipped(aRoot); });
 }
 
 // ---------------------------------------------------------------------------

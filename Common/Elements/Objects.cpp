@@ -312,24 +312,42 @@ bool TSVGObject::GetHasFilter(ISVGRoot* aRoot) {
 
 namespace {
 
-bool HasFilteredDescendant(ISVGRoot* aRoot, TSVGElement* aElement) {
+bool HasFilteredDescendant(ISVGRoot* aRoot, TSVGElement* aElement, TSVGRenderMemo* aMemo);
+
+// aChild's answer, with aChild's style current and without a filter of its
+// own: the same wherever aChild is drawn, so a render keeps it.
+bool HasFilteredDescendantKept(ISVGRoot* aRoot, TSVGElement* aChild, TSVGRenderMemo* aMemo) {
+  if (!aMemo) return HasFilteredDescendant(aRoot, aChild, aMemo);
+  if (const auto it = aMemo->FilteredDescendant.find(aChild); it != aMemo->FilteredDescendant.end())
+    return it->second;
+  const bool result = HasFilteredDescendant(aRoot, aChild, aMemo);
+  aMemo->FilteredDescendant.emplace(aChild, result);
+  return result;
+}
+
+bool HasFilteredDescendant(ISVGRoot* aRoot, TSVGElement* aElement, TSVGRenderMemo* aMemo) {
   TXMLNodeList* children = aElement->ChildList();
   for (int i = 0; i < children->GetCount(); ++i) {
     auto* child = ElementAs<TSVGObject>(children->NodeAt(i));
     if (!child) continue;
     TSVGRenderStateScope state(aRoot, {rspCSA});
     child->ApplyStyle(aRoot, state.SavedCSA());
-    if (aRoot->GetCSA()->GetHasFilter() || HasFilteredDescendant(aRoot, child)) return true;
+    if (aRoot->GetCSA()->GetHasFilter() || HasFilteredDescendantKept(aRoot, child, aMemo)) return true;
   }
   return false;
 }
 
 }  // namespace
 
+// Asked with the element's own style current. A render keeps the answer
+// of an element without a filter of its own, so that nested empty groups
+// are looked through once.
 bool TSVGObject::GetHasFilteredDescendant(ISVGRoot* aRoot) {
   if (!aRoot->GetCSA() || !aRoot->GetRenderOptions().Contains(sroFilters) || aRoot->GetClippathRendering() != 0)
     return false;
-  return HasFilteredDescendant(aRoot, this);
+  TSVGRenderMemo* memo = SVGRenderMemo(aRoot);
+  if (aRoot->GetCSA()->GetHasFilter()) return HasFilteredDescendant(aRoot, this, memo);
+  return HasFilteredDescendantKept(aRoot, this, memo);
 }
 
 namespace {

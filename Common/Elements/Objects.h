@@ -302,8 +302,10 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   // The steps a box or size measure shares: style and transform of this
   // element along aParentCache, the emptiness, rendered and render-event
   // checks; then aMeasure() for an element that counts, undefined otherwise.
+  // aKind tells the measurements apart (a size, a box and what it includes)
+  // for the render's memo of them.
   template <class F>
-  TSVGRect MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, F&& aMeasure);
+  TSVGRect MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCache, uint64_t aKind, F&& aMeasure);
 
   // Drops the element's cache of the path through aParentCache when the
   // walk step that found or made it ends, for a root that keeps no caches

@@ -34,13 +34,24 @@ static_assert(std::size(kBudgetLines) == dkTextCharacters - dkDrawnElements + 1)
 
 }  // namespace
 
-TSVGWorkScope::TSVGWorkScope(ISVGRoot* aRoot) : FBudget(aRoot->GetRenderState().Budget) {
-  TSVGWorkBudget& budget = FBudget;
+TSVGWorkScope::TSVGWorkScope(ISVGRoot* aRoot) : FState(aRoot->GetRenderState()) {
+  TSVGWorkBudget& budget = FState.Budget;
   if (budget.Walks++ > 0) return;
   const TSVGRenderLimits limits = budget.Limits;
   budget = TSVGWorkBudget{};
   budget.Limits = limits;
   budget.Walks = 1;
+  FState.Memo.Clear();
+}
+
+TSVGWorkScope::~TSVGWorkScope() {
+  if (--FState.Budget.Walks == 0) FState.Memo.Clear();
+}
+
+TSVGRenderMemo* SVGRenderMemo(ISVGRoot* aRoot) {
+  if (!aRoot) return nullptr;
+  TSVGRenderState& state = aRoot->GetRenderState();
+  return state.Budget.Walks > 0 ? &state.Memo : nullptr;
 }
 
 TSVGInUseScope::TSVGInUseScope(ISVGRoot* aRoot, const ISVGElement* aElement) : FElement(aElement) {
@@ -63,6 +74,16 @@ TSVGWalkScope::TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject) {
   if (SVGIsInWalk(state, aObject)) return;
   state.Walking.push_back(aObject);
   FState = &state;
+}
+
+uint64_t SVGWalkPath(TSVGRenderState& aState) {
+  std::vector<uint64_t>& numbers = aState.Memo.WalkingPaths;
+  for (size_t i = numbers.size(); i < aState.Walking.size(); ++i) {
+    const TSVGWalkStep step{numbers.empty() ? 0 : numbers.back(), aState.Walking[i]};
+    const uint64_t next = aState.Memo.WalkPaths.size() + 1;
+    numbers.push_back(aState.Memo.WalkPaths.try_emplace(step, next).first->second);
+  }
+  return numbers.empty() ? 0 : numbers.back();
 }
 
 bool SVGIsInWalk(const TSVGRenderState& aState, const ISVGObject* aObject) {

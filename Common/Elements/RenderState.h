@@ -11,8 +11,10 @@
 // back when it ends, also when an exception passes, so no step needs a
 // cleanup handler of its own.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -46,6 +48,71 @@ struct TSVGWorkBudget {
   int32_t Walks = 0;
 
   bool IsSpent() const noexcept { return Spent != dkMessage; }
+};
+
+// One step of a walk path: the number of the path to the parent and the
+// element entered.
+struct TSVGWalkStep {
+  uint64_t Parent;
+  const void* Object;
+  bool operator==(const TSVGWalkStep&) const = default;
+};
+
+struct TSVGWalkStepHash {
+  size_t operator()(const TSVGWalkStep& aKey) const noexcept {
+    return std::hash<const void*>()(aKey.Object) * 31 + std::hash<uint64_t>()(aKey.Parent);
+  }
+};
+
+// A measurement of one element: the walk path to it, what is measured,
+// and the parts of the render state a measurement reads (matrix,
+// viewport, clip-path drawing, render mode), bit for bit.
+struct TSVGBoundsKey {
+  std::array<uint64_t, 18> Words{};
+  bool operator==(const TSVGBoundsKey&) const = default;
+};
+
+struct TSVGBoundsKeyHash {
+  size_t operator()(const TSVGBoundsKey& aKey) const noexcept {
+    uint64_t hash = 1469598103934665603ull;
+    for (uint64_t word : aKey.Words) hash = (hash ^ word) * 1099511628211ull + (hash >> 29);
+    return static_cast<size_t>(hash);
+  }
+};
+
+// What a render finds out about the tree once and is asked again at every
+// level of a nested walk (each translucent group measures all it holds):
+// kept for one render, since the tree does not change while it is drawn.
+// Only compared.
+struct TSVGRenderMemo {
+  // The most measurements kept: what a hostile document makes a render
+  // remember stays small.
+  static constexpr size_t kMaxBounds = size_t{1} << 16;
+
+  // Containers: whether nothing in them draws (TSVGElement::IsEmpty).
+  std::unordered_map<const ISVGElement*, bool> Empty;
+  // Elements without a filter of their own: whether an element inside them
+  // has one. Without its own filter, what an element holds cannot inherit
+  // one from above it, so the answer does not depend on where it is drawn.
+  std::unordered_map<const ISVGElement*, bool> FilteredDescendant;
+  // The walk paths of measured elements, numbered from 1 (0 is the path
+  // of no element): the same element reached through another use,
+  // pattern, marker or mask inherits another style and gets another
+  // number.
+  std::unordered_map<TSVGWalkStep, uint64_t, TSVGWalkStepHash> WalkPaths;
+  // The numbers of the paths to the elements of TSVGRenderState::Walking,
+  // for as many of them, from the outermost, as were asked.
+  std::vector<uint64_t> WalkingPaths;
+  // Sizes and boxes of containers measured.
+  std::unordered_map<TSVGBoundsKey, TSVGRect, TSVGBoundsKeyHash> Bounds;
+
+  void Clear() {
+    Empty.clear();
+    FilteredDescendant.clear();
+    WalkPaths.clear();
+    WalkingPaths.clear();
+    Bounds.clear();
+  }
 };
 
 // The refusals an element logs once, however often its document is drawn.
@@ -169,6 +236,7 @@ struct TSVGRenderState {
   // root is cleared. Only compared.
   std::unordered_set<TSVGLoggedOnce, TSVGLoggedOnceHash> LoggedOnce;
   TSVGWorkBudget Budget;
+  TSVGRenderMemo Memo;
 };
 
 // Marks aElement as being drawn for as long as the scope lives, unless it
@@ -194,7 +262,9 @@ class TSVGWalkScope {
  public:
   TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject);
   ~TSVGWalkScope() {
-    if (FState) FState->Walking.pop_back();
+    if (!FState) return;
+    FState->Walking.pop_back();
+    if (FState->Memo.WalkingPaths.size() > FState->Walking.size()) FState->Memo.WalkingPaths.pop_back();
   }
   TSVGWalkScope(const TSVGWalkScope&) = delete;
   TSVGWalkScope& operator=(const TSVGWalkScope&) = delete;
@@ -203,6 +273,10 @@ class TSVGWalkScope {
  private:
   TSVGRenderState* FState = nullptr;
 };
+
+// The number of the walk path to the innermost element of aState's walks
+// in progress, within the current render.
+uint64_t SVGWalkPath(TSVGRenderState& aState);
 
 // True while aObject is painted, measured or hit by a walk of aState's
 // root.
@@ -215,17 +289,22 @@ bool SVGIsInUse(ISVGRoot* aRoot, const ISVGElement* aElement);
 bool SVGFirstInRender(ISVGRoot* aRoot, const ISVGElement* aElement, TSVGLogOnce aReason);
 
 // Marks a walk in progress; the outermost one begins a render: the budget
-// is whole again and no limit counts as reported.
+// is whole again and no limit counts as reported. The render's memo is
+// empty at its beginning and emptied at its end.
 class TSVGWorkScope {
  public:
   explicit TSVGWorkScope(ISVGRoot* aRoot);
-  ~TSVGWorkScope() { --FBudget.Walks; }
+  ~TSVGWorkScope();
   TSVGWorkScope(const TSVGWorkScope&) = delete;
   TSVGWorkScope& operator=(const TSVGWorkScope&) = delete;
 
  private:
-  TSVGWorkBudget& FBudget;
+  TSVGRenderState& FState;
 };
+
+// aRoot's render memo while a render is in progress; null between renders,
+// when the tree may change from one question to the next.
+TSVGRenderMemo* SVGRenderMemo(ISVGRoot* aRoot);
 
 // Counts aAmount of the work of budget aKind (dkDrawnElements ...
 // dkTextCharacters) against the render's budget. False when it does not

@@ -95,6 +95,18 @@ std::string DeepNesting(int aDepth, const std::string& aInner) {
   return Svg(open + aInner + close);
 }
 
+std::string NestedTranslucentGroups(int aDepth, int aShapes, const std::string& aInner) {
+  std::string open, close;
+  for (int i = 0; i < aDepth; ++i) {
+    open += "<g opacity=\"0.99\">";
+    for (int j = 0; j < aShapes; ++j)
+      open += "<rect x=\"" + std::to_string((i + j) % 9) + "\" y=\"" + std::to_string(j % 9) +
+              "\" width=\"1\" height=\"1\"/>";
+    close += "</g>";
+  }
+  return Svg(open + aInner + close);
+}
+
 std::string LongPath(int aSegments) {
   std::string d = "M0 0";
   for (int i = 0; i < aSegments; ++i) d += " l1 1 l-1 -1";

@@ -25,6 +25,9 @@ std::string FanIn(const std::string& aDefs, const std::string& aTop, const std::
 std::string EntityBomb(int aLevels);
 // aDepth nested groups around aInner.
 std::string DeepNesting(int aDepth, const std::string& aInner = "");
+// aDepth groups of opacity 0.99, each holding aShapes small rects before
+// the next group, around aInner.
+std::string NestedTranslucentGroups(int aDepth, int aShapes, const std::string& aInner = "");
 std::string LongPath(int aSegments);
 // A path of aCount quarter-circle arcs in one direction: nearly all of it
 // lies outside the picture, so filling it costs cairo little.

@@ -145,6 +145,18 @@ const TCase kCases[] = {
     {"entity_bomb", [](auto&) { return EntityBomb(9); }, 1, "", 10, 300},
     {"deep_nesting", [](auto&) { return DeepNesting(100000); }, 1, "elements nested deeper than", 10, 200},
     {"nesting_over_draw_limit", [](auto&) { return DeepNesting(500, "<rect width=\"5\" height=\"5\"/>"); }, 1, "Elements nested more than", 10, 200},
+    // Each level measures what it holds for its buffer; what the levels
+    // inside measured is not measured again.
+    {"nested_translucent_groups", [](auto&) { return NestedTranslucentGroups(250, 19); }, 0, "", 3, 200, {}, true},
+    // Each empty level looks for a filtered element inside it once.
+    {"nested_translucent_groups_over_filtered_empty_group",
+     [](auto&) {
+       return NestedTranslucentGroups(250, 0,
+                                      "<filter id=\"f\" filterUnits=\"userSpaceOnUse\" width=\"10\" height=\"10\">"
+                                      "<feFlood flood-color=\"green\"/></filter>"
+                                      "<g filter=\"url(#f)\"/>");
+     },
+     0, "", 1, 200, {}, true},
     {"reference_cycle",
      [](auto&) { return Svg("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use xlink:href=\"#a\"/></g>"); },
      0, "", 10, 200},

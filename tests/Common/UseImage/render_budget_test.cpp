@@ -214,5 +214,33 @@ TEST_F(RenderBudgetTest, ARenderStoppedInsideAReferenceLeavesNothingMarkedInUse)
   }
 }
 
+// Translucent groups nested in one another: each level measures what it
+// holds, and what the levels inside it measured is not measured again, so
+// the count grows with the elements, not with their depth.
+TEST_F(RenderBudgetTest, NestedTranslucentGroupsCountEachElementAFewTimes) {
+  const int depth = 100;
+  std::string body;
+  for (int level = 0; level < depth; ++level)
+    body += "<g opacity='0.9'><rect x='" + std::to_string(level % 60) + "' width='4' height='4' fill='blue'/>";
+  for (int level = 0; level < depth; ++level) body += "</g>";
+  const double count = Count(body);
+  EXPECT_LT(count, 10 * 2 * depth);
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_GT(AlphaAt(rc.get(), 61, 1), 0);
+  EXPECT_TRUE(Limits.empty());
+}
+
+// The same group drawn through two uses inherits another stroke width from
+// each: each is measured for the buffer of the translucent group around
+// them, and the wide stroke is not cut to the narrow one's size.
+TEST_F(RenderBudgetTest, AGroupReachedThroughTwoUsesIsMeasuredForEach) {
+  Load("<defs><g id='g'><g><line x1='2' y1='32' x2='60' y2='32' stroke='blue'/></g></g></defs>"
+       "<g opacity='0.5'><use href='#g' stroke-width='2'/><use href='#g' stroke-width='40'/></g>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_GT(AlphaAt(rc.get(), 30, 32), 0);
+  EXPECT_GT(AlphaAt(rc.get(), 30, 16), 0);
+  EXPECT_GT(AlphaAt(rc.get(), 30, 48), 0);
+}
+
 }  // namespace
 }  // namespace vekt::test
