@@ -238,19 +238,22 @@ bool TSVGAnimate::GetIsAdditive() {
 // ---------------------------------------------------------------------------
 // Sandwich
 
-bool TSVGAnimate::ResetToComputedValue() {
-  TSVGAttrType type = atUnknown;
+bool TSVGAnimate::StyleProperty(TSVGAttrType& aType) {
+  aType = atUnknown;
   // A transform is the element's geometry, not a value it inherits.
-  if (!TryConvertAttrType(FAttrLocalName, FAttrSource == asXML, type) || type == atTransform ||
-      type >= SVGAttrTypeCount)
-    return false;
+  return TryConvertAttrType(FAttrLocalName, FAttrSource == asXML, aType) && aType != atTransform &&
+         aType < SVGAttrTypeCount;
+}
+
+RefPtr<ISVGValue> TSVGAnimate::CalcComputedValues() {
+  FStyleValuesReady = true;
+  FInheritedValue = nullptr;
+  FCurrentColor = SVGColorOpaqueBlack;
+  TSVGAttrType type;
   auto* target = dynamic_cast<TSVGElement*>(TargetElement());
   ISVGXMLDocument* doc = SVGDocument();
   ISVGRoot* root = doc ? doc->GetSVGRoot() : nullptr;
-  if (!target || !root) return false;
-  // The last step's value of this attribute must not count in the cascade
-  // that gives the value beneath it; ApplyResultsToTarget puts it back.
-  target->AnimatedAttributeClear(FAttrLocalName);
+  if (!StyleProperty(type) || !target || !root) return nullptr;
   TSVGStyleAttributeRec parentRec, rec;
   target->CalcComputedStyle(root, parentRec, rec);
 
@@ -274,13 +277,25 @@ bool TSVGAnimate::ResetToComputedValue() {
     return nullptr;
   };
   FInheritedValue = valueOf(parentRec, type);
-  FCurrentColor.reset();
   if (ISVGAttribute* color = rec.AttrArray.Get(atColor); color && color->GetValue() && color->GetValue()->GetValid())
     FCurrentColor = color->GetValue()->GetAsColor();
-  else
-    FCurrentColor = SVGColorOpaqueBlack;
+  return valueOf(rec, type);
+}
 
-  RefPtr<ISVGValue> base = valueOf(rec, type);
+bool TSVGAnimate::ResetToComputedValue() {
+  FStyleValuesReady = false;
+  TSVGAttrType type;
+  ISVGElement* target = TargetElement();
+  if (!StyleProperty(type) || !target) return false;
+  // The last step's value of this attribute must not count in the cascade
+  // that gives the value beneath it; ApplyResultsToTarget puts it back.
+  target->AnimatedAttributeClear(FAttrLocalName);
+  // Over an animation that replaces the value nothing reads the value
+  // beneath it, which would cost a cascade down the target's ancestors at
+  // every step; what inherit and currentColor stand for is worked out when
+  // a value asks.
+  if (OverwritesAnimationValue()) return false;
+  RefPtr<ISVGValue> base = CalcComputedValues();
   if (!base && !TryCreateValue(base)) return true;
   FAttribute->SetValue(base.get());
   return true;
@@ -288,9 +303,12 @@ bool TSVGAnimate::ResetToComputedValue() {
 
 RefPtr<ISVGValue> TSVGAnimate::BlendableValue(ISVGValue* aValue, TSVGAnimate* aResult) {
   if (!aValue || !aResult) return RefPtr<ISVGValue>(aValue);
-  if (aValue->GetInherit() && aResult->FInheritedValue) return aResult->FInheritedValue;
   auto* paint = dynamic_cast<TSVGValuePaintColor*>(aValue);
-  if (paint && aResult->FCurrentColor && paint->GetAsPaintColor().Kind == pkCurrentColor) {
+  const bool current = paint && paint->GetAsPaintColor().Kind == pkCurrentColor;
+  if (!aValue->GetInherit() && !current) return RefPtr<ISVGValue>(aValue);
+  if (!aResult->FStyleValuesReady) aResult->CalcComputedValues();
+  if (aValue->GetInherit()) return aResult->FInheritedValue ? aResult->FInheritedValue : RefPtr<ISVGValue>(aValue);
+  if (aResult->FCurrentColor) {
     RefPtr<ISVGValue> solid = aValue->Clone();
     solid->SetAsPaintColor(TSVGPaintColor{pkSolid, *aResult->FCurrentColor});
     return solid;

@@ -55,6 +55,13 @@ class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
   // the inherited value, else the initial one) and keeps what inherit and
   // currentColor stand for at this step. False for a plain attribute.
   bool ResetToComputedValue();
+  // Whether the animated name is a style property that takes part in the
+  // cascade (a transform does not), and which.
+  bool StyleProperty(TSVGAttrType& aType);
+  // Works out the target's computed style under the animated value of this
+  // attribute: keeps what inherit and currentColor stand for and answers
+  // the value beneath the animations (null when there is none).
+  RefPtr<ISVGValue> CalcComputedValues();
   // aValue as an interpolation end: inherit and currentColor become the
   // values they stand for at this step, which the result element keeps.
   RefPtr<ISVGValue> BlendableValue(ISVGValue* aValue, TSVGAnimate* aResult);
@@ -80,6 +87,8 @@ class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
   // value (what inherit means) and the target's color.
   RefPtr<ISVGValue> FInheritedValue;
   std::optional<TAlphaColor> FCurrentColor;
+  // Whether the two above belong to the present step.
+  bool FStyleValuesReady = false;
 };
 
 class TSVGAnimateColor : public TSVGAnimate {
