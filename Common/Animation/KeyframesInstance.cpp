@@ -77,7 +77,17 @@ void TCSSAttributeKeyframe::CalcValue(double aX, ISVGStyleAttributes* aCurrentSt
   if (value->GetIsInterpolatable()) {
     if (auto* color = dynamic_cast<TSVGValueColor*>(value.get()); color && aCurrentStyle)
       color->SetColorInterpolation(aCurrentStyle->GetColorInterpolation());
-    value->Interpolate(FValueFrom.get(), FValueTo.get(), position, aRef);
+    // currentColor blends as the element's colour, not as the black its
+    // paint record carries.
+    const auto blendable = [aCurrentStyle](ISVGValue* aValue) {
+      auto* paint = dynamic_cast<TSVGValuePaintColor*>(aValue);
+      if (!paint || !aCurrentStyle || paint->GetAsPaintColor().Kind != pkCurrentColor)
+        return RefPtr<ISVGValue>(aValue);
+      RefPtr<ISVGValue> solid = aValue->Clone();
+      solid->SetAsPaintColor(TSVGPaintColor{pkSolid, aCurrentStyle->GetColor()});
+      return solid;
+    };
+    value->Interpolate(blendable(FValueFrom.get()).get(), blendable(FValueTo.get()).get(), position, aRef);
   } else {
     // Values without arithmetic (keywords, strings) switch half way.
     value->Assign(position < 0.5 ? FValueFrom.get() : FValueTo.get());

@@ -80,6 +80,10 @@ const TFrameCase kFrameCases[] = {
     {"css_keyframes_srgb",
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:blue}}</style><rect " FULL "/>", 1000,
      {127, 0, 127, 255}},
+    {"css_keyframes_from_current_color",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{fill:currentColor}to{fill:blue}}</style>"
+     "<g color='red'><rect " FULL "/></g>",
+     1000, {127, 0, 127, 255}},
     {"css_keyframes_linear",
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:blue}}</style>"
      "<rect " FULL " color-interpolation='linearRGB'/>",
