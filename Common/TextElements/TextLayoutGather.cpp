@@ -175,7 +175,9 @@ void TSVGTextLayoutPass::ReadPositions(TTextContentElement& aEntry) {
   }
   if (!textLength.IsUndefined()) {
     aEntry.TextLength = FRoot->CalcDimAsLength(textLength);
-    aEntry.HasTextLength = aEntry.TextLength >= 0;
+    // A length of zero or less is ignored: no text with glyphs fits it, and
+    // meeting it would pile every glyph onto one point or squash them away.
+    aEntry.HasTextLength = aEntry.TextLength > 0;
   }
 }
 

@@ -136,6 +136,10 @@ TEST_F(TextTest, TextLengthSpacesOrStretches) {
       {"a<tspan textLength='60' lengthAdjust='spacingAndGlyphs'>bb</tspan>c", {0, 10, 40, 70}},
       {"a<tspan textLength='20'>bb</tspan>c", {0, 10, 10, 30}},
       {"a<tspan textLength='60'>b</tspan>c", {0, 10, 30}},
+      // A length of zero or less leaves the text as it is.
+      {"a<tspan textLength='0'>bb</tspan>c", {0, 10, 30, 50}},
+      {"a<tspan textLength='0' lengthAdjust='spacingAndGlyphs'>bb</tspan>c", {0, 10, 30, 50}},
+      {"a<tspan textLength='-20'>bb</tspan>c", {0, 10, 30, 50}},
       {"a<tspan textLength='60'>bb</tspan><tspan x='100'>c</tspan>a", {0, 10, 50, 100, 130}},
       // The gaps are those between typographic characters: the i that
       // continues the fi ligature stays with it, and a still ends at 65.
