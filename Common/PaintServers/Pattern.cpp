@@ -332,21 +332,54 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
         tileCTM, TSVGMatrix::Multiply(TSVGMatrix::Multiply(rcMatrix, TSVGMatrix::CreateTranslation(shift.X, shift.Y)),
                                       rcMatrix.Inverse())));
     RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
-    RefPtr<TSVGRenderBuffer> tile = MakeRef<TSVGRenderBuffer>(
-        parent.get(), CoveringArea(TransformRect(tileRect, aRoot->GetCTM()), rcMatrix), parent->GetColorSpace(),
-        parent->GetPremultiplied(), false);
-    {
-      TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
-      aRoot->PushBuffer(tile.get());
-      RefPtr<ISVGRenderContext> tileRC = aRoot->GetCRC();
-      TSVGSceneScope scene(tileRC.get());
-      if (scene.Begun()) {
-        tileRC->Clear(0);
-        PaintIndirect(aRoot, true, nullptr);
-        scene.End();
+    // Renders the tile into a new buffer over aArea (in the context's
+    // space) and adds its copies at the stamps of aCells.
+    auto stamp = [&](const TSVGRect& aArea, const TLattice& aCells) {
+      RefPtr<TSVGRenderBuffer> tile =
+          MakeRef<TSVGRenderBuffer>(parent.get(), aArea, parent->GetColorSpace(), parent->GetPremultiplied(), false);
+      {
+        TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
+        aRoot->PushBuffer(tile.get());
+        RefPtr<ISVGRenderContext> tileRC = aRoot->GetCRC();
+        TSVGSceneScope scene(tileRC.get());
+        if (scene.Begun()) {
+          tileRC->Clear(0);
+          PaintIndirect(aRoot, true, nullptr);
+          scene.End();
+        }
+      }
+      AddStamps(*sumMap, sum->GetDestRect().TopLeft(), tile.get(), aCells, phase);
+    };
+    const TSVGRect area = CoveringArea(TransformRect(tileRect, aRoot->GetCTM()), rcMatrix);
+    const TSVGRect device = TransformRect(area, rcMatrix);
+    const TSVGRect seen = sum->GetDestRect();
+    if (!(device.GetWidth() > seen.GetWidth() || device.GetHeight() > seen.GetHeight()) ||
+        lattice.Cells() > kMaxCutCells) {
+      stamp(area, lattice);
+      continue;
+    }
+    // A tile larger than the target (a large tile, or one scaled up to
+    // many thousand pixels) is rendered for each copy only where that copy
+    // lands on the target: it needs no bitmap of its full size, which may
+    // exceed any allowed. There are few such copies (a long thin tile
+    // across many rows is left whole), and the part kept lies on the same
+    // pixels, so nothing moves.
+    for (double j = lattice.JMin; j <= lattice.JMax; ++j) {
+      for (double i = lattice.IMin; i <= lattice.IMax; ++i) {
+        TLattice cell = lattice;
+        cell.IMin = cell.IMax = i;
+        cell.JMin = cell.JMax = j;
+        TSVGRect part = TSVGRect::CreateUndefined();
+        ForEachStamp(cell, [&](TSVGPoint aPixel, int aStampPhase) {
+          if (aStampPhase != phase) return;
+          const TSVGPoint offset = aPixel - lattice.Base;
+          part = SVGRectIntersect(device, TSVGRect::Create(seen.Left - offset.X, seen.Top - offset.Y,
+                                                           seen.Right - offset.X, seen.Bottom - offset.Y));
+        });
+        if (RectIsUndefined(part) || !(part.GetWidth() > 0) || !(part.GetHeight() > 0)) continue;
+        stamp(TransformRect(part, rcMatrix.Inverse()), cell);
       }
     }
-    AddStamps(*sumMap, sum->GetDestRect().TopLeft(), tile.get(), lattice, phase);
   }
   sumMap.Release();
   sum->Apply(1);

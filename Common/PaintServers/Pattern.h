@@ -96,6 +96,10 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   static constexpr double kMaxStampOrigin = 1 << 28;
 
   // The tiles that can touch the painted bounds, in device pixels.
+  // Tiles larger than the target are rendered copy by copy, cut to the
+  // target, up to this many copies.
+  static constexpr double kMaxCutCells = 256;
+
   struct TLattice {
     double IMin = 0, IMax = -1, JMin = 0, JMax = -1;
     TSVGPoint Origin, U, V;  // first tile origin and the two steps

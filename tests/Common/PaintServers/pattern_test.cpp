@@ -275,6 +275,34 @@ TEST_F(PatternTest, OpacitiesOfTheShapeApplyToItsPatternPaint) {
   }
 }
 
+// A tile many thousand pixels wide, given so or scaled up, is drawn where
+// it lands on the picture instead of needing a bitmap of its full size,
+// which is more than any allowed.
+TEST_F(PatternTest, TilesFarLargerThanThePictureAreDrawnWhereTheyLand) {
+  const char* const patterns[] = {
+      "<pattern id='p' patternUnits='userSpaceOnUse' width='40000' height='40000'>",
+      "<pattern id='p' patternUnits='userSpaceOnUse' width='4' height='4' patternTransform='scale(10000)'>",
+      "<pattern id='p' patternUnits='userSpaceOnUse' width='40000' height='40000' "
+      "patternTransform='rotate(90 32 32)'>",
+  };
+  for (const char* pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    // Red over the tile's first 32 units, blue at its far end.
+    Load(std::string(pattern) +
+         "<rect width='32' height='40000' fill='#FF0000'/><rect x='39968' width='32' height='40000' "
+         "fill='#0000FF'/></pattern><rect width='64' height='64' fill='url(#p)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(Kind(PixelAt(rc.get(), 8, 8)), 'R');
+  }
+  // A tile whose two ends both land on the picture, its copies meeting in
+  // the middle.
+  Load("<pattern id='p' patternUnits='userSpaceOnUse' x='-39968' width='40000' height='40000'>"
+       "<rect width='32' height='40000' fill='#FF0000'/><rect x='39968' width='32' height='40000' "
+       "fill='#0000FF'/></pattern><rect width='64' height='64' fill='url(#p)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(Row(rc.get(), 8, {8, 24, 40, 56}), "BBRR");
+}
+
 TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   Load("<pattern id='empty' width='0' height='10'><rect width='5' height='5'/></pattern>"
        "<pattern id='flat' patternUnits='userSpaceOnUse' width='8' height='8' patternTransform='scale(0 1)'>"
