@@ -29,12 +29,14 @@ constexpr double kMaxPixels = 64.0 * 1024 * 1024;
 
 // Writes the top left aWidth x aHeight pixels of the context's bitmap as a
 // PNG file, a band of rows at a time: the bitmap may hold a column more
-// than the picture.
+// than the picture. The map borrows the bitmap's pixels (a read map would
+// copy the whole picture first) and is never written: each band is
+// converted in a scratch copy.
 bool WritePicture(ISVGRenderContext& aRC, int aWidth, int aHeight, const std::string& aPath,
                   std::string& aError) {
   RefPtr<ISVGBitmap> bitmap = aRC.GetBitmap();
   TSVGMapGuard map(bitmap.get());
-  if (!bitmap || !map.Map(maRead) || map->GetWidth() < aWidth || map->GetHeight() < aHeight) {
+  if (!bitmap || !map.Map(maReadWrite) || map->GetWidth() < aWidth || map->GetHeight() < aHeight) {
     aError = "the picture cannot be read";
     return false;
   }
