@@ -258,13 +258,17 @@ void TSelectorReader::ReadAttribute(TCSSCompoundSelector& aOutput) {
   }
   std::string text(FText.substr(static_cast<size_t>(start), static_cast<size_t>(FPos - start)));
   ++FPos;
-  std::string name;
-  std::string value;
-  ParseNameValue(text, name, value);
-  if (name.empty()) FValid = false;
   TCSSSelectorPart part;
   part.Kind = TCSSPartKind::Attribute;
   part.Text = std::move(text);
+  std::string_view name;
+  std::string_view value;
+  part.Operator = ParseNameValue(part.Text, name, value);
+  if (name.empty()) FValid = false;
+  part.NameStart = static_cast<uint32_t>(name.data() - part.Text.data());
+  part.NameSize = static_cast<uint32_t>(name.size());
+  part.ValueStart = static_cast<uint32_t>(value.data() - part.Text.data());
+  part.ValueSize = static_cast<uint32_t>(value.size());
   aOutput.Parts.push_back(std::move(part));
 }
 
@@ -353,10 +357,10 @@ IXMLNode* ParentElement(IXMLNode* aNode) {
   return IsElement(parent) ? parent : nullptr;
 }
 
-bool MatchAttribute(IXMLNode* aNode, const std::string& aText) {
-  std::string name;
-  std::string expected;
-  const TValueOperator op = ParseNameValue(aText, name, expected);
+bool MatchAttribute(IXMLNode* aNode, const TCSSSelectorPart& aPart) {
+  const std::string name = aPart.Text.substr(aPart.NameStart, aPart.NameSize);
+  const std::string_view expected = std::string_view(aPart.Text).substr(aPart.ValueStart, aPart.ValueSize);
+  const TValueOperator op = aPart.Operator;
   if (!aNode->HasAttribute(name)) return false;
   if (op == voNameOnly) return true;
   const std::string actual = aNode->GetAttribute(name);
@@ -487,7 +491,7 @@ bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound,
         if (!ContainsWord(*classes, part.Text)) return false;
         break;
       case TCSSPartKind::Attribute:
-        if (!MatchAttribute(aNode, part.Text)) return false;
+        if (!MatchAttribute(aNode, part)) return false;
         break;
       case TCSSPartKind::PseudoClass:
         if (!MatchPseudoClass(aNode, part)) return false;
@@ -662,10 +666,19 @@ void EvaluateChain(IXMLNode* aNode, const TCSSElementKeys* aKeys,
 }  // namespace
 
 TValueOperator ParseNameValue(std::string_view aText, std::string& aName, std::string& aValue) {
+  std::string_view name;
+  std::string_view value;
+  const TValueOperator result = ParseNameValue(aText, name, value);
+  aName = std::string(name);
+  aValue = std::string(value);
+  return result;
+}
+
+TValueOperator ParseNameValue(std::string_view aText, std::string_view& aName, std::string_view& aValue) {
   const size_t equals = aText.find('=');
   if (equals == std::string_view::npos) {
-    aName = std::string(Trim(aText));
-    aValue.clear();
+    aName = Trim(aText);
+    aValue = aText.substr(aText.size());
     return voNameOnly;
   }
   TValueOperator result = voEqual;
@@ -681,13 +694,13 @@ TValueOperator ParseNameValue(std::string_view aText, std::string& aName, std::s
     }
     if (result != voEqual) --nameEnd;
   }
-  aName = std::string(Trim(aText.substr(0, nameEnd)));
+  aName = Trim(aText.substr(0, nameEnd));
   std::string_view value = Trim(aText.substr(equals + 1));
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
-  aValue = std::string(value);
+  aValue = value;
   return result;
 }
 

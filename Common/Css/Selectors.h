@@ -31,6 +31,8 @@ enum TValueOperator : uint8_t {
 // value are trimmed; quotes around the value are removed. Without an
 // operator the name is the whole text and the result voNameOnly.
 TValueOperator ParseNameValue(std::string_view aText, std::string& aName, std::string& aValue);
+// The same, with the name and value as views into aText.
+TValueOperator ParseNameValue(std::string_view aText, std::string_view& aName, std::string_view& aValue);
 
 // One condition of a compound past its type name: an id, a class, an
 // attribute selector or a pseudo-class.
@@ -44,6 +46,11 @@ struct TCSSSelectorPart {
   TCSSPseudoClassType Pseudo = csspcNone;
   int A = 0;
   int B = 0;
+  // An attribute selector's operator, and where its name and value lie in
+  // Text: split once when the selector is read, not at each element it is
+  // tried against.
+  TValueOperator Operator = voNameOnly;
+  uint32_t NameStart = 0, NameSize = 0, ValueStart = 0, ValueSize = 0;
   // The id or class name, the text between "[" and "]", or the range of
   // :lang().
   std::string Text;
