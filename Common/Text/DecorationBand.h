@@ -1,7 +1,7 @@
 #pragma once
 // The band a text decoration (underline, overline, line-through) makes over
 // a row of glyphs: two corners above and below the line at each glyph's
-// start and end, joined into one closed figure.
+// start and end, joined into closed figures.
 
 #include <vector>
 
@@ -16,8 +16,10 @@ namespace vekt {
 void AddDecorationCorners(std::vector<TSVGPoint>& aPoints, double aAdvance, double aPosition, double aThickness,
                           const TSVGMatrix& aMatrix);
 // Adds the band through corners made by AddDecorationCorners to aSink as
-// one closed figure: the upper edge forward, the lower edge back. Fewer than
-// four corners add nothing.
+// closed figures, the upper edge forward and the lower edge back: one for
+// each row of stretches that go on from one another on one line, a new one
+// where a glyph is turned or moved off the line. Fewer than four corners add
+// nothing.
 void AddDecorationBand(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aPoints);
 
 }  // namespace vekt

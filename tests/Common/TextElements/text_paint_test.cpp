@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Text/DecorationBand.h"
 #include "tests/Common/Elements/test_root.h"
 #include "tests/Common/TextElements/text_fixture.h"
 #include "tests/support/RequiredInputs.h"
@@ -78,6 +79,42 @@ TEST_F(TextTest, GlyphsAndDecorationsPaintWithTheirStyle) {
   EXPECT_EQ(PixelAt(rc.get(), 30, 75), kBlue);
   EXPECT_EQ(PixelAt(rc.get(), 115, 75), kRed);
   EXPECT_EQ(PixelAt(rc.get(), 125, 75), kBlue);
+}
+
+// Counts the figures a sink is given.
+class TFigureCount : public TInterfacedObject, public virtual ISVGPathDataSink {
+ public:
+  int Figures = 0;
+  void BeginFigure() override { ++Figures; }
+  void EndFigure() override {}
+  void MoveTo(const TSVGPoint&) override {}
+  void LineTo(const TSVGPoint&) override {}
+  void CurveTo(const TSVGPoint&, const TSVGPoint&, const TSVGPoint&) override {}
+  void ClosePath(bool) override {}
+  void AddQuadCurve(const TSVGPoint&, const TSVGPoint&, const TSVGPoint&) override {}
+  void AddArc(const TSVGPoint&, const TSVGPoint&, double, bool, bool, const TSVGPoint&) override {}
+};
+
+TEST(DecorationBand, GlyphsOnOneLineShareABandAndTurnedOrRaisedOnesGetTheirOwn) {
+  // Two glyphs 10 wide on a line 2 thick; the second placed by its matrix.
+  const struct {
+    const char* Name;
+    TSVGMatrix Second;
+    int Figures;
+  } cases[] = {
+      {"adjacent", TSVGMatrix::CreateTranslation(10, 0), 1},
+      {"spaced apart on the line", TSVGMatrix::CreateTranslation(25, 0), 1},
+      {"raised by dy", TSVGMatrix::CreateTranslation(10, -20), 2},
+      {"turned by rotate", TSVGMatrix::Multiply(TSVGMatrix::CreateRotation(0.5), TSVGMatrix::CreateTranslation(10, 0)), 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<TSVGPoint> corners;
+    AddDecorationCorners(corners, 10, 5, 2, TSVGMatrix::CreateIdentity());
+    AddDecorationCorners(corners, 10, 5, 2, c.Second);
+    auto sink = MakeRef<TFigureCount>();
+    AddDecorationBand(*sink, corners);
+    EXPECT_EQ(sink->Figures, c.Figures) << c.Name;
+  }
 }
 
 TEST_F(TextTest, PositionsOutOfRangeDrawNothing) {
