@@ -46,34 +46,42 @@ TEST(CssAnimations, ListsAlignByPositionAndRepeatTheirLastItem) {
   EXPECT_TRUE(ReadCSSAnimations(Properties({{"animation-duration", "1s"}})).empty());
 }
 
+// One expected segment of a keyframes rule: property, from and to offset,
+// value at each end, timing function.
+struct TSegment {
+  const char* Name;
+  double From, To;
+  const char* ValueFrom;
+  const char* ValueTo;
+  TCSSAnimationTimingFunctionKind Kind;
+};
+
+template <class TSegments, size_t N>
+void ExpectSegments(const TSegments& aSegments, const TSegment (&aExpected)[N]) {
+  ASSERT_EQ(aSegments.size(), N);
+  for (size_t i = 0; i < N; ++i) {
+    EXPECT_EQ(aSegments[i].Name, aExpected[i].Name) << i;
+    EXPECT_DOUBLE_EQ(aSegments[i].PointFrom, aExpected[i].From) << i;
+    EXPECT_DOUBLE_EQ(aSegments[i].PointTo, aExpected[i].To) << i;
+    EXPECT_EQ(aSegments[i].ValueFrom, aExpected[i].ValueFrom) << i;
+    EXPECT_EQ(aSegments[i].ValueTo, aExpected[i].ValueTo) << i;
+    EXPECT_EQ(aSegments[i].TimingFunction.Kind, aExpected[i].Kind) << i;
+  }
+}
+
 TEST(CssAnimations, SegmentsOfAKeyframesRule) {
   auto sheet = ParseSheet(
       "@keyframes k { from { opacity: 0; fill: red } "
       "50% { opacity: 1; animation-timing-function: linear; fill: blue; stroke: green } }");
   ICSSKeyFrames& rule = *sheet->GetKeyframeList().at("k");
   const auto segments = BuildKeyframeSegments(rule, TCSSAnimationTimingFunction{});
-  // name, from, to, value from, value to, timing kind
-  const struct {
-    const char* Name;
-    double From, To;
-    const char* ValueFrom;
-    const char* ValueTo;
-    TCSSAnimationTimingFunctionKind Kind;
-  } expected[] = {
+  const TSegment expected[] = {
       // A step's timing function eases the segments that start there.
       {"opacity", 0, 0.5, "0", "1", atfEase},  {"fill", 0, 0.5, "red", "blue", atfEase},
       {"stroke", 0, 0.5, "", "green", atfEase}, {"opacity", 0.5, 1, "1", "", atfLinear},
       {"fill", 0.5, 1, "blue", "", atfLinear},  {"stroke", 0.5, 1, "green", "", atfLinear},
   };
-  ASSERT_EQ(segments.size(), std::size(expected));
-  for (size_t i = 0; i < segments.size(); ++i) {
-    EXPECT_EQ(segments[i].Name, expected[i].Name) << i;
-    EXPECT_DOUBLE_EQ(segments[i].PointFrom, expected[i].From) << i;
-    EXPECT_DOUBLE_EQ(segments[i].PointTo, expected[i].To) << i;
-    EXPECT_EQ(segments[i].ValueFrom, expected[i].ValueFrom) << i;
-    EXPECT_EQ(segments[i].ValueTo, expected[i].ValueTo) << i;
-    EXPECT_EQ(segments[i].TimingFunction.Kind, expected[i].Kind) << i;
-  }
+  ExpectSegments(segments, expected);
 }
 
 TEST(CssAnimations, SegmentsFollowOffsetsNotSourceOrder) {
@@ -85,26 +93,12 @@ TEST(CssAnimations, SegmentsFollowOffsetsNotSourceOrder) {
       "50% { fill: lime } 50% { fill: yellow; animation-timing-function: linear } 150% { fill: black } }");
   ICSSKeyFrames& rule = *sheet->GetKeyframeList().at("k");
   const auto segments = BuildKeyframeSegments(rule, TCSSAnimationTimingFunction{});
-  const struct {
-    const char* Name;
-    double From, To;
-    const char* ValueFrom;
-    const char* ValueTo;
-    TCSSAnimationTimingFunctionKind Kind;
-  } expected[] = {
+  const TSegment expected[] = {
       {"fill", 0, 0.5, "red", "yellow", atfEase},
       {"fill", 0.5, 1, "yellow", "blue", atfLinear},
       {"opacity", 0, 1, "0.2", "", atfEase},
   };
-  ASSERT_EQ(segments.size(), std::size(expected));
-  for (size_t i = 0; i < segments.size(); ++i) {
-    EXPECT_EQ(segments[i].Name, expected[i].Name) << i;
-    EXPECT_DOUBLE_EQ(segments[i].PointFrom, expected[i].From) << i;
-    EXPECT_DOUBLE_EQ(segments[i].PointTo, expected[i].To) << i;
-    EXPECT_EQ(segments[i].ValueFrom, expected[i].ValueFrom) << i;
-    EXPECT_EQ(segments[i].ValueTo, expected[i].ValueTo) << i;
-    EXPECT_EQ(segments[i].TimingFunction.Kind, expected[i].Kind) << i;
-  }
+  ExpectSegments(segments, expected);
 }
 
 TEST(CssAnimations, EvaluatedSheetSetsUpNamedRulesOnly) {
