@@ -95,11 +95,11 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // Device pixels from the origin beyond which no tile is stamped.
   static constexpr double kMaxStampOrigin = 1 << 28;
 
-  // The tiles that can touch the painted bounds, in device pixels.
   // Tiles larger than the target are rendered copy by copy, cut to the
   // target, up to this many copies.
   static constexpr double kMaxCutCells = 256;
 
+  // The tiles that can touch the painted bounds, in device pixels.
   struct TLattice {
     double IMin = 0, IMax = -1, JMin = 0, JMax = -1;
     TSVGPoint Origin, U, V;  // first tile origin and the two steps
