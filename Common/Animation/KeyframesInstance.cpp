@@ -80,12 +80,7 @@ void TCSSAttributeKeyframe::CalcValue(double aX, ISVGStyleAttributes* aCurrentSt
     // currentColor blends as the element's colour, not as the black its
     // paint record carries.
     const auto blendable = [aCurrentStyle](ISVGValue* aValue) {
-      auto* paint = dynamic_cast<TSVGValuePaintColor*>(aValue);
-      if (!paint || !aCurrentStyle || paint->GetAsPaintColor().Kind != pkCurrentColor)
-        return RefPtr<ISVGValue>(aValue);
-      RefPtr<ISVGValue> solid = aValue->Clone();
-      solid->SetAsPaintColor(TSVGPaintColor{pkSolid, aCurrentStyle->GetColor()});
-      return solid;
+      return aCurrentStyle ? SVGResolveCurrentColor(aValue, aCurrentStyle->GetColor()) : RefPtr<ISVGValue>(aValue);
     };
     value->Interpolate(blendable(FValueFrom.get()).get(), blendable(FValueTo.get()).get(), position, aRef);
   } else {

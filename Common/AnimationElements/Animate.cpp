@@ -303,16 +303,10 @@ bool TSVGAnimate::ResetToComputedValue() {
 
 RefPtr<ISVGValue> TSVGAnimate::BlendableValue(ISVGValue* aValue, TSVGAnimate* aResult) {
   if (!aValue || !aResult) return RefPtr<ISVGValue>(aValue);
-  auto* paint = dynamic_cast<TSVGValuePaintColor*>(aValue);
-  const bool current = paint && paint->GetAsPaintColor().Kind == pkCurrentColor;
-  if (!aValue->GetInherit() && !current) return RefPtr<ISVGValue>(aValue);
+  if (!aValue->GetInherit() && !SVGIsCurrentColor(aValue)) return RefPtr<ISVGValue>(aValue);
   if (!aResult->FStyleValuesReady) aResult->CalcComputedValues();
   if (aValue->GetInherit()) return aResult->FInheritedValue ? aResult->FInheritedValue : RefPtr<ISVGValue>(aValue);
-  if (aResult->FCurrentColor) {
-    RefPtr<ISVGValue> solid = aValue->Clone();
-    solid->SetAsPaintColor(TSVGPaintColor{pkSolid, *aResult->FCurrentColor});
-    return solid;
-  }
+  if (aResult->FCurrentColor) return SVGResolveCurrentColor(aValue, *aResult->FCurrentColor);
   return RefPtr<ISVGValue>(aValue);
 }
 

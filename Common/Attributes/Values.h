@@ -271,6 +271,13 @@ class TSVGValuePaintColor : public TSVGValueColor {
   TSVGPaintKind FKind = pkSolid;
 };
 
+// Whether aValue is a paint colour of kind currentColor.
+bool SVGIsCurrentColor(ISVGValue* aValue);
+// aValue with currentColor made the solid colour aColor, which an
+// interpolation can blend (the paint record of currentColor holds black);
+// aValue itself when it is no currentColor.
+RefPtr<ISVGValue> SVGResolveCurrentColor(ISVGValue* aValue, TAlphaColor aColor);
+
 // A paint: a paint colour plus an optional paint-server reference. Most
 // paints are plain colours, so the reference is only allocated when there
 // is one, in the extras block (fill and stroke values exist on nearly every

@@ -60,6 +60,18 @@ void TSVGValueColor::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double 
 
 // ---- paint colours ----
 
+bool SVGIsCurrentColor(ISVGValue* aValue) {
+  auto* paint = dynamic_cast<TSVGValuePaintColor*>(aValue);
+  return paint && paint->GetAsPaintColor().Kind == pkCurrentColor;
+}
+
+RefPtr<ISVGValue> SVGResolveCurrentColor(ISVGValue* aValue, TAlphaColor aColor) {
+  if (!SVGIsCurrentColor(aValue)) return RefPtr<ISVGValue>(aValue);
+  RefPtr<ISVGValue> solid = aValue->Clone();
+  solid->SetAsPaintColor(TSVGPaintColor{pkSolid, aColor});
+  return solid;
+}
+
 TSVGPaintColor TSVGValuePaintColor::GetAsPaintColor() { return TSVGPaintColor{FKind, FColor}; }
 
 void TSVGValuePaintColor::SetAsPaintColor(const TSVGPaintColor& aValue) {
