@@ -310,6 +310,10 @@ struct ISVGClipPath : virtual ISVGGroup {
   virtual void SetClippathUnits(TSVGObjectUnits aValue) = 0;
   virtual TSVGRect GetClipRect() = 0;
   virtual bool IsClipRect(ISVGRoot* aRoot) = 0;
+  // False when painting the clip path cannot come down to plain fills (it
+  // or its content has a clip-path, mask or filter of its own), so that
+  // recording its outline would only paint it once more for nothing.
+  virtual bool MayClipToOutline(ISVGRoot*) { return true; }
 };
 
 struct ISVGMask : virtual ISVGObject {

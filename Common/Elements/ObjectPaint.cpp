@@ -470,7 +470,7 @@ bool TSVGObject::PaintClippedOutline(ISVGRoot* aRoot, ISVGClipPath* aClipPath) {
 RefPtr<IInterface> TSVGObject::RecordClipOutline(ISVGRoot* aRoot, ISVGClipPath* aClipPath,
                                                  ISVGClipRecording& aRecorder, int& aFills) {
   aFills = -1;
-  if (!aRecorder.BeginClipRecord()) return nullptr;
+  if (!aClipPath->MayClipToOutline(aRoot) || !aRecorder.BeginClipRecord()) return nullptr;
   TSVGRenderStateScope state(aRoot, {rspClippathRendering, rspRCMatrix, rspCTM, rspCBBox});
   aRoot->ClippathRenderingInc();
   EnterReferenceSpace(aRoot);

@@ -25,6 +25,14 @@ bool DrawsPlain(ISVGRoot* aRoot, ISVGElement* aElement) {
          !style->GetHasFilter() && style->GetDisplay() != dpNone && style->GetVisibility() == vbVisible;
 }
 
+// True when aElement, styled as in its own place in the tree, has a
+// clip-path, mask or filter: it is drawn through a buffer of its own.
+bool HasOwnBuffer(ISVGRoot* aRoot, ISVGElement* aElement) {
+  RefPtr<TSVGStyleAttributes> style = MakeRef<TSVGStyleAttributes>();
+  style->SetStyleAttrRec(aElement->GetSavedStyle(aRoot));
+  return style->GetHasClippath() || style->GetHasMask() || style->GetHasFilter();
+}
+
 // The number of figures (move-to points) of aList.
 int FigureCount(ISVGPathDataList* aList) {
   int figures = 0;
@@ -51,7 +59,8 @@ bool IsShapeOrText(TSVGElementType aType) {
 // Only shapes, text and use elements that name a shape or text directly
 // draw into a clip path; groups, switches, images and uses of anything
 // else are left out.
-bool IsClipChild(ISVGRoot* aRoot, ISVGObject* aChild) {
+// aTarget is set to the shape or text that a use child names.
+bool IsClipChild(ISVGRoot* aRoot, ISVGObject* aChild, RefPtr<ISVGElement>* aTarget = nullptr) {
   const TSVGElementType type = aChild->GetElementType();
   if (IsShapeOrText(type)) return true;
   if (type != elUse) return false;
@@ -65,7 +74,9 @@ bool IsClipChild(ISVGRoot* aRoot, ISVGObject* aChild) {
     // The use itself reports a document that cannot be loaded.
     return false;
   }
-  return target && IsShapeOrText(target->GetElementType());
+  if (!target || !IsShapeOrText(target->GetElementType())) return false;
+  if (aTarget) *aTarget = target;
+  return true;
 }
 
 }  // namespace
@@ -110,6 +121,16 @@ bool TSVGClipPath::TestClipRect(ISVGRoot* aRoot) {
     }
   }
   return !RectIsUndefined(FClipRect);
+}
+
+bool TSVGClipPath::MayClipToOutline(ISVGRoot* aRoot) {
+  if (HasOwnBuffer(aRoot, this)) return false;
+  for (const RefPtr<ISVGObject>& child : ChildObjects()) {
+    RefPtr<ISVGElement> target;
+    if (!IsClipChild(aRoot, child.get(), &target)) continue;
+    if (HasOwnBuffer(aRoot, child.get()) || (target && HasOwnBuffer(aRoot, target.get()))) return false;
+  }
+  return true;
 }
 
 void TSVGClipPath::ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec&) { ApplySavedStyle(aRoot); }

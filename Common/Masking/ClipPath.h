@@ -31,6 +31,10 @@ class TSVGClipPath : public TSVGGroup, public virtual ISVGClipPath {
   // paths. The answer is kept until the clip path, its children or their
   // attributes change.
   bool IsClipRect(ISVGRoot* aRoot) override;
+  // Such a clip path goes through buffers however it is drawn; a chain of
+  // clip paths each clipped by the next would otherwise be painted twice
+  // at every level, once for the outline that fails and once as a mask.
+  bool MayClipToOutline(ISVGRoot* aRoot) override;
 
   // The style of the clip path's own place in the tree, not that of the
   // object it clips.

@@ -61,6 +61,26 @@ std::string Fifo(const TTempTree& aTree) {
   return Svg("<image width=\"10\" height=\"10\" xlink:href=\"pipe.png\"/>");
 }
 
+// aCount clip paths (or masks), each clipped (masked) by the next, over
+// one green square; with aFanOut each level holds two rects that each
+// refer to the next level instead.
+std::string ClipChain(int aCount, bool aMask, bool aFanOut = false) {
+  const std::string element = aMask ? "mask" : "clipPath";
+  const std::string property = aMask ? "mask" : "clip-path";
+  const std::string fill = aMask ? " fill=\"white\"" : "";
+  std::string content;
+  for (int i = 0; i < aCount; ++i) {
+    const std::string next = i + 1 < aCount ? " " + property + "=\"url(#c" + std::to_string(i + 1) + ")\"" : "";
+    const std::string own = aFanOut ? "" : next;
+    const std::string child = aFanOut ? next : "";
+    content += "<" + element + " id=\"c" + std::to_string(i) + "\"" + own + "><rect width=\"9\" height=\"9\"" + fill +
+               child + "/>";
+    if (aFanOut) content += "<rect width=\"8\" height=\"8\"" + fill + child + "/>";
+    content += "</" + element + ">";
+  }
+  return Svg(content + "<rect width=\"10\" height=\"10\" fill=\"#00ff00\" " + property + "=\"url(#c0)\"/>");
+}
+
 const TCase kCases[] = {
     {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 20, 400},
     {"many_properties", [](auto&) { return ManyProperties(200000); }, 0, "", 10, 400},
@@ -119,6 +139,14 @@ const TCase kCases[] = {
                     "<use xlink:href=\"#g4\"/>", "fill=\"url(#p)\"");
      },
      1, "drawing refused: Render stopped: more than 1000000 pattern tiles placed", 5, 1024},
+    // Each level is painted once: not once more for an outline that a clip
+    // path drawn through buffers cannot give.
+    {"clip_path_chain", [](auto&) { return ClipChain(200, false); }, 0, "", 3, 400, {4, 4, 0, 255, 0, 255}},
+    {"clip_path_chain_over_limit", [](auto&) { return ClipChain(1000, false); }, 1,
+     "drawing refused: Elements nested more than 256 deep are not drawn", 3, 400},
+    {"mask_chain", [](auto&) { return ClipChain(200, true); }, 0, "", 3, 400, {4, 4, 0, 255, 0, 255}},
+    // Twice as many rects drawn at each level: the render's budget ends it.
+    {"clip_path_fan_out_chain", [](auto&) { return ClipChain(1000, false, true); }, 1, "drawing refused: ", 10, 400},
     {"huge_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e38\" height=\"1e38\"/>"); },
      1, "picture too large (1e+38 x 1e+38; at most 16384", 10, 200},
     {"out_of_range_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e999\" height=\"1e308\"/>"); },
