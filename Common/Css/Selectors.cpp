@@ -665,15 +665,6 @@ void EvaluateChain(IXMLNode* aNode, const TCSSElementKeys* aKeys,
 
 }  // namespace
 
-TValueOperator ParseNameValue(std::string_view aText, std::string& aName, std::string& aValue) {
-  std::string_view name;
-  std::string_view value;
-  const TValueOperator result = ParseNameValue(aText, name, value);
-  aName = std::string(name);
-  aValue = std::string(value);
-  return result;
-}
-
 TValueOperator ParseNameValue(std::string_view aText, std::string_view& aName, std::string_view& aValue) {
   const size_t equals = aText.find('=');
   if (equals == std::string_view::npos) {

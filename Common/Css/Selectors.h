@@ -29,9 +29,8 @@ enum TValueOperator : uint8_t {
 
 // Splits the text between "[" and "]" at its operator. The name and the
 // value are trimmed; quotes around the value are removed. Without an
-// operator the name is the whole text and the result voNameOnly.
-TValueOperator ParseNameValue(std::string_view aText, std::string& aName, std::string& aValue);
-// The same, with the name and value as views into aText.
+// operator the name is the whole text and the result voNameOnly. The name
+// and the value are views into aText.
 TValueOperator ParseNameValue(std::string_view aText, std::string_view& aName, std::string_view& aValue);
 
 // One condition of a compound past its type name: an id, a class, an

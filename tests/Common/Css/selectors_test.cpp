@@ -191,8 +191,8 @@ TEST(CssSelectors, ParseNameValue) {
                {"x^='a'", voBeginsWith, "x", "a"},   {"x$=\"a\"", voEndsWith, "x", "a"},
                {"x*=a", voContains, "x", "a"},       {" x = \"a~=b\" ", voEqual, "x", "a~=b"}};
   for (const auto& c : cases) {
-    std::string name;
-    std::string value;
+    std::string_view name;
+    std::string_view value;
     EXPECT_EQ(ParseNameValue(c.Text, name, value), c.Op) << c.Text;
     EXPECT_EQ(name, c.Name) << c.Text;
     EXPECT_EQ(value, c.Value) << c.Text;
