@@ -529,11 +529,15 @@ void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
       (FHorizontal ? info.FX : info.FY) += started;
     }
   }
-  // The text after the element goes on from its new end instead of running
-  // into it (or leaving a gap where it shrank); an absolute position further
-  // on places its chunk anew all the same.
+  // The text after the element moves with it instead of running into it (or
+  // leaving a gap where it shrank); an absolute position further on places
+  // its chunk anew all the same. Added spacing follows every character of
+  // the element, its last one included, so the text after a spaced element
+  // keeps one more gap from it; stretched glyphs end at the given length.
   if (FContent.Elements[0].Direction != drLtr) return;
-  const double growth = aEntry.LengthAdjust == laSpacingAndGlyphs || n > 1 ? aEntry.TextLength - width : 0;
+  const double growth = aEntry.LengthAdjust == laSpacingAndGlyphs ? aEntry.TextLength - width
+                        : n > 1                                  ? delta * n
+                                                                 : 0;
   for (int32_t c = end; c < FCount; ++c)
     if (Char(c).FAddressable) (FHorizontal ? Char(c).FX : Char(c).FY) += growth;
 }

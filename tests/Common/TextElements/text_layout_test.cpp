@@ -125,16 +125,19 @@ TEST_F(TextTest, TextLengthSpacesOrStretches) {
   EXPECT_EQ(Xs(glyphs), (std::vector<double>{0, 20}));
   EXPECT_EQ(glyphs.GetCharInfo(0)->FXAdjust, 2);
   EXPECT_EQ(glyphs.GetCharInfo(1)->FXAdjust, 2);
-  // A tspan fits only its own characters; the text after it goes on from
-  // its new end unless a position of its own places it.
+  // A tspan fits only its own characters.
   EXPECT_EQ(Xs(Layout("n")), (std::vector<double>{0, 10, 50}));
   const struct {
     const char* Body;
     std::vector<double> X;
   } cases[] = {
-      {"a<tspan textLength='60'>bb</tspan>c", {0, 10, 50, 70}},
+      // The text after it moves with it unless a position of its own places
+      // it: added spacing follows each spaced character, the last one too,
+      // while stretched glyphs end at the given length.
+      {"a<tspan textLength='60'>bb</tspan>c", {0, 10, 50, 90}},
+      {"a<tspan textLength='80'>bbb</tspan>c", {0, 10, 40, 70, 100}},
       {"a<tspan textLength='60' lengthAdjust='spacingAndGlyphs'>bb</tspan>c", {0, 10, 40, 70}},
-      {"a<tspan textLength='20'>bb</tspan>c", {0, 10, 10, 30}},
+      {"a<tspan textLength='20'>bb</tspan>c", {0, 10, 10, 10}},
       {"a<tspan textLength='60'>b</tspan>c", {0, 10, 30}},
       // A length of zero or less leaves the text as it is.
       {"a<tspan textLength='0'>bb</tspan>c", {0, 10, 30, 50}},
