@@ -202,13 +202,19 @@ bool TSVGGradient::SetUpBrush(ISVGRoot* aRoot, ISVGGradientBrush* aBrush, const 
   aBrush->SetBounds(aBounds);
   const TSVGObjectUnits units = GetRefGradientUnits(aRoot);
   const TSVGTransformList transform = GetRefGradientTransform(aRoot);
+  TSVGMatrix matrix;
   if (units == ouObjectBoundingBox) {
     // Relative lengths inside the transform resolve against the box.
     RefPtr<TSVGRefDimensions> ref = MakeRef<TSVGRefDimensions>(aBounds, aRoot->GetCSA()->GetFontSize());
-    aBrush->SetTransform(CalcMatrixFromTransformList(transform, ref.get()));
+    matrix = CalcMatrixFromTransformList(transform, ref.get());
   } else {
-    aBrush->SetTransform(CalcMatrixFromTransformList(transform, dynamic_cast<ISVGRefDimensions*>(aRoot)));
+    matrix = CalcMatrixFromTransformList(transform, dynamic_cast<ISVGRefDimensions*>(aRoot));
   }
+  // A transform that flattens the plane (scale(0), a zero matrix) maps no
+  // point back into the gradient: it counts as invalid and is dropped, as
+  // one that cannot be read is, rather than leaving the back end to paint
+  // whatever its failed inversion gives.
+  aBrush->SetTransform(matrix.Determinant() == 0 ? TSVGMatrix::CreateIdentity() : matrix);
   aBrush->SetUnits(units);
   aBrush->SetSpreadMethod(GetRefSpreadMethod(aRoot));
   {

@@ -243,6 +243,25 @@ TEST_F(GradientTest, ShapesArePaintedWithTheGradient) {
   EXPECT_EQ(PixelAt(rc.get(), 30, 50), 0xFF00FF00);
 }
 
+// A transform that flattens the plane is dropped like one that cannot be
+// read: the gradient paints as it would without it, not in one colour.
+TEST_F(GradientTest, SingularGradientTransformIsIgnored) {
+  for (const char* element : {"linearGradient", "radialGradient"}) {
+    const auto picture = [&](const std::string& aTransform) {
+      Load(std::string("<") + element + " id='g'" +
+           aTransform + ">" + kStops + "</" + element + "><rect width='64' height='64' fill='url(#g)'/>");
+      RefPtr<TSVGContextD2dWic> rc = Paint();
+      return std::vector<uint32_t>{PixelAt(rc.get(), 4, 32), PixelAt(rc.get(), 32, 32), PixelAt(rc.get(), 60, 32)};
+    };
+    const std::vector<uint32_t> plain = picture("");
+    for (const char* transform : {" gradientTransform='scale(0)'", " gradientTransform='matrix(0 0 0 0 0 0)'",
+                                  " gradientTransform='matrix(1 2 2 4 5 5)'", " gradientTransform='scale(1 0)'"}) {
+      SCOPED_TRACE(std::string(element) + transform);
+      EXPECT_EQ(picture(transform), plain);
+    }
+  }
+}
+
 // A gradient squeezed almost flat, by an object box of almost no height
 // or by a transform scaling by almost nothing, still paints as its
 // geometry says instead of failing the whole picture.
