@@ -183,6 +183,12 @@ TSVGColorSpace TSVGFilterPrimitive::InterpolationColorSpace(ISVGRoot* aRoot) {
 
 RefPtr<ISVGRenderContext> TSVGFilterPrimitive::RenderContext(ISVGRoot* aRoot) { return aRoot->GetCRC(); }
 
+TAlphaColor TSVGFilterPrimitive::PaintAsColor(const TSVGPaint& aPaint, TAlphaColor aCurrentColor,
+                                              TAlphaColor aInitial) {
+  if (!aPaint.HRef.IsEmpty() || aPaint.Paint.Kind == pkNone) return aInitial;
+  return aPaint.Paint.Kind == pkCurrentColor ? aCurrentColor : aPaint.Paint.Color;
+}
+
 TSVGPoint TSVGFilterPrimitive::PrimitiveScale(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   TSVGMatrix toDevice = aRoot->GetCTM();

@@ -105,6 +105,10 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   TSVGColorSpace InterpolationColorSpace(ISVGRoot* aRoot);
   // The context the filter operations run on.
   RefPtr<ISVGRenderContext> RenderContext(ISVGRoot* aRoot);
+  // The colour of a flood-color or lighting-color paint: currentColor is
+  // aCurrentColor; none and paint-server references are no colour at all,
+  // so they read as aInitial, the property's initial colour.
+  static TAlphaColor PaintAsColor(const TSVGPaint& aPaint, TAlphaColor aCurrentColor, TAlphaColor aInitial);
   // Factors from the primitive's user lengths to device pixels of the
   // current render buffer, including the object's box size in
   // objectBoundingBox primitive units.

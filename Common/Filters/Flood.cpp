@@ -18,8 +18,7 @@ bool TSVGFilterFlood::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot
     ApplySavedStyle(aRoot);
     RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
     const TSVGPaint flood = csa->GetFloodColor();
-    color = SVGMakeColor(flood.Paint.Kind == pkCurrentColor ? csa->GetColor() : flood.Paint.Color,
-                         csa->GetFloodOpacity());
+    color = SVGMakeColor(PaintAsColor(flood, csa->GetColor(), SVGColorOpaqueBlack), csa->GetFloodOpacity());
     colorSpace = csa->GetColorInterpolationFilters();
   }
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, false);

@@ -64,7 +64,7 @@ bool TSVGFilterLighting::Prepare(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVG
     ApplySavedStyle(aRoot);
     RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
     const TSVGPaint lighting = csa->GetLightingColor();
-    aSetup.Color = lighting.Paint.Kind == pkCurrentColor ? csa->GetColor() : lighting.Paint.Color;
+    aSetup.Color = PaintAsColor(lighting, csa->GetColor(), SVGColorOpaqueWhite);
     colorSpace = csa->GetColorInterpolationFilters();
   }
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, aSetup.In->GetPremultiplied());

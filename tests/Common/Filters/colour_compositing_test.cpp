@@ -207,6 +207,10 @@ TEST_F(PrimitiveTest, FloodColourComesFromTheFloodsOwnStyle) {
       // Converted to linear light and back, the colour is what was asked.
       {"<feFlood flood-color='#808080'/>", "", TPixel{255, 128, 128, 128}},
       {"<feFlood flood-color='#808080' flood-opacity='-1'/>", "", TPixel{0, 0, 0, 0}},
+      // A paint that is no colour reads as the initial black, not as its
+      // fallback or as nothing.
+      {"<feFlood flood-color='none'/>", "", TPixel{255, 0, 0, 0}},
+      {"<feFlood flood-color='url(#f) lime'/>", "", TPixel{255, 0, 0, 0}},
   };
   for (const TCase& test : cases) {
     Load(Square(test.Body, test.FilterAttrs));

@@ -122,6 +122,12 @@ TEST_F(LightingTest, LightChoiceConeColourAndExponentRange) {
   call = OnlyCall(Lit("<feDiffuseLighting lighting-color='currentColor' color='#ff8000'><feDistantLight/>"
                       "</feDiffuseLighting>"));
   EXPECT_EQ(static_cast<TAlphaColor>(call.Args.at(4)), TAlphaColor{0xFFFF8000});
+  // A paint that is no colour reads as the initial white.
+  for (const char* paint : {"none", "url(#f) red"}) {
+    call = OnlyCall(Lit(std::string("<feDiffuseLighting lighting-color='") + paint +
+                        "'><feDistantLight/></feDiffuseLighting>"));
+    EXPECT_EQ(static_cast<TAlphaColor>(call.Args.at(4)), SVGColorOpaqueWhite) << paint;
+  }
   Load("<filter id='f'><feDiffuseLighting lighting-color='#808080'><feDistantLight/></feDiffuseLighting></filter>"
        "<rect width='10' height='10' filter='url(#f)'/>");
   RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
