@@ -85,6 +85,24 @@ TEST_F(TextTest, PositionListsAnchorCharactersAndRepeatTheLastRotation) {
   EXPECT_EQ(placed[2].Y, 60);
 }
 
+TEST_F(TextTest, LetterSpacingInEmIsTheWidthWhereItIsGiven) {
+  // a is 10 wide at font-size 100 and 20 at 200; 0.1em of the text is 10.
+  const struct {
+    const char* Body;
+    std::vector<double> X;
+  } cases[] = {
+      {"<text id='t' x='0' y='50' letter-spacing='0.1em'>a<tspan font-size='200'>a</tspan>a</text>", {0, 20, 50}},
+      {"<text id='t' x='0' y='50' letter-spacing='0.1em'>a<tspan font-size='200' letter-spacing='0.1em'>a</tspan>a</text>",
+       {0, 20, 60}},
+      {"<text id='t' x='0' y='50' font-size='200'>a<tspan font-size='100' letter-spacing='0.1em'>a</tspan>a</text>",
+       {0, 20, 40}},
+  };
+  for (const auto& c : cases) {
+    Load(c.Body);
+    EXPECT_EQ(Xs(Layout("t")), c.X) << c.Body;
+  }
+}
+
 TEST_F(TextTest, ChunksAreAnchoredSeparately) {
   struct TCase {
     const char* Attributes;
