@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Common/Attributes/Attributes.h"
+#include "Common/Attributes/StyleRecord.h"
 #include "Common/Attributes/Values.h"
 #include "Common/Core/AttrTypes.h"
 
@@ -65,7 +66,7 @@ bool TCSSAttributeKeyframe::FillUndefined(ISVGValue* aValue, bool aDefined,
 }
 
 void TCSSAttributeKeyframe::CalcValue(double aX, ISVGStyleAttributes* aCurrentStyle,
-                                      ISVGRefDimensions* aRef) {
+                                      const TSVGStyleAttributeRec* aParentStyle, ISVGRefDimensions* aRef) {
   FComputed = false;
   if (!FAttribute) return;
   const bool fromReady = FillUndefined(FValueFrom.get(), FValueFromDefined, aCurrentStyle);
@@ -73,6 +74,17 @@ void TCSSAttributeKeyframe::CalcValue(double aX, ISVGStyleAttributes* aCurrentSt
   if (!fromReady || !toReady) return;
   RefPtr<ISVGValue> value = FAttribute->GetValue();
   if (!value) return;
+  // inherit stands for the parent's computed value, which the segment
+  // blends from or to like any other.
+  const auto resolved = [this, aParentStyle](ISVGValue* aValue) {
+    if (!aValue->GetInherit()) return RefPtr<ISVGValue>(aValue);
+    const TSVGStyleAttributeRec initial;
+    RefPtr<ISVGValue> parent = SVGComputedValue(aParentStyle ? *aParentStyle : initial, FAttribute->GetAttrType(),
+                                                FAttribute->GetDataType(), false);
+    return parent ? parent : RefPtr<ISVGValue>(aValue);
+  };
+  const RefPtr<ISVGValue> from = resolved(FValueFrom.get());
+  const RefPtr<ISVGValue> to = resolved(FValueTo.get());
   const double position = CalcPosition(aX);
   if (value->GetIsInterpolatable()) {
     if (auto* color = dynamic_cast<TSVGValueColor*>(value.get()); color && aCurrentStyle)
@@ -82,10 +94,10 @@ void TCSSAttributeKeyframe::CalcValue(double aX, ISVGStyleAttributes* aCurrentSt
     const auto blendable = [aCurrentStyle](ISVGValue* aValue) {
       return aCurrentStyle ? SVGResolveCurrentColor(aValue, aCurrentStyle->GetColor()) : RefPtr<ISVGValue>(aValue);
     };
-    value->Interpolate(blendable(FValueFrom.get()).get(), blendable(FValueTo.get()).get(), position, aRef);
+    value->Interpolate(blendable(from.get()).get(), blendable(to.get()).get(), position, aRef);
   } else {
     // Values without arithmetic (keywords, strings) switch half way.
-    value->Assign(position < 0.5 ? FValueFrom.get() : FValueTo.get());
+    value->Assign(position < 0.5 ? from.get() : to.get());
   }
   FComputed = true;
 }
@@ -172,20 +184,20 @@ void TCSSKeyframesInstance::UpdateProgressState(const TSMILTime& aTime) {
   if (FTimedElement) FTimedElement->UpdateProgressState(aTime);
 }
 
-void TCSSKeyframesInstance::AddValues(double aX, bool aInclusiveEnd,
-                                      ISVGStyleAttributes* aCurrentStyle, ISVGRefDimensions* aRef) {
+void TCSSKeyframesInstance::AddValues(double aX, bool aInclusiveEnd, ISVGStyleAttributes* aCurrentStyle,
+                                      const TSVGStyleAttributeRec* aParentStyle, ISVGRefDimensions* aRef) {
   for (const RefPtr<TCSSAttributeKeyframe>& keyframe : FKeyFrameList) {
     const double from = keyframe->GetPointFrom();
     const double to = keyframe->GetPointTo();
     const bool holds = from <= aX && (aX < to || ((aInclusiveEnd || aX >= 1) && aX <= to));
     if (!holds) continue;
-    keyframe->CalcValue(aX, aCurrentStyle, aRef);
+    keyframe->CalcValue(aX, aCurrentStyle, aParentStyle, aRef);
     if (keyframe->GetComputed()) FAttributeList.push_back(keyframe->GetAttribute());
   }
 }
 
 const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
-    ISVGRoot* aRoot, ISVGStyleAttributes* aCurrentStyle) {
+    ISVGRoot* aRoot, ISVGStyleAttributes* aCurrentStyle, const TSVGStyleAttributeRec* aParentStyle) {
   FAttributeList.clear();
   // No iterations (a count of 0 or below, other than the infinite -1) means
   // the animation never shows.
@@ -209,7 +221,7 @@ const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
     // A reversed iteration starts at offset 1: the segments ending there
     // hold it, so the start does not flash the values of offset 0.
     if (!(p >= 0) || p > 1) p = 0;
-    AddValues(p, false, aCurrentStyle, ref);
+    AddValues(p, false, aCurrentStyle, aParentStyle, ref);
     return FAttributeList;
   }
   if (state.State == esEnd || state.State == esPostActive) {
@@ -219,11 +231,11 @@ const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
     const bool lastReversed = FDirection == adReverse || (FDirection == adAlternate && lastOdd) ||
                               (FDirection == adAlternateReverse && !lastOdd);
     if (FFillMode == afmForwards || FFillMode == afmBoth)
-      AddValues(lastReversed ? 0 : 1, true, aCurrentStyle, ref);
+      AddValues(lastReversed ? 0 : 1, true, aCurrentStyle, aParentStyle, ref);
     return FAttributeList;
   }
   if (FFillMode == afmBackwards || FFillMode == afmBoth)
-    AddValues(reversed ? 1 : 0, true, aCurrentStyle, ref);
+    AddValues(reversed ? 1 : 0, true, aCurrentStyle, aParentStyle, ref);
   return FAttributeList;
 }
 

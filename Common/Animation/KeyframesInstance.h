@@ -33,8 +33,9 @@ class TCSSAttributeKeyframe : public TInterfacedObject, public virtual ICSSAttri
   void SetValueTo(const std::string& aValue) override;
   // Sets the attribute's value to the segment's value at offset aX; a start
   // or end without a value takes the element's computed value, else the
-  // property's initial value.
-  void CalcValue(double aX, ISVGStyleAttributes* aCurrentStyle, ISVGRefDimensions* aRef) override;
+  // property's initial value; inherit takes the parent's computed value.
+  void CalcValue(double aX, ISVGStyleAttributes* aCurrentStyle, const TSVGStyleAttributeRec* aParentStyle,
+                 ISVGRefDimensions* aRef) override;
 
   bool GetValid() const { return FValid; }
   // Whether the last CalcValue produced a value.
@@ -84,7 +85,7 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   void SetName(const std::string& aValue) override { FName = aValue; }
   void SetTimedElement(ISMILTimedElement* aValue) override;
   const std::vector<RefPtr<ISVGAttribute>>& CalcAttributes(
-      ISVGRoot* aRoot, ISVGStyleAttributes* aCurrentStyle) override;
+      ISVGRoot* aRoot, ISVGStyleAttributes* aCurrentStyle, const TSVGStyleAttributeRec* aParentStyle) override;
   void SortKeyFrames() override;
 
   void AddAttributeKeyFrame(const std::string& aName, const std::string& aValueFrom,
@@ -123,7 +124,7 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   // (offset 1 belongs to the segments ending there), inside [from, to] for
   // the values held before and after.
   void AddValues(double aX, bool aInclusiveEnd, ISVGStyleAttributes* aCurrentStyle,
-                 ISVGRefDimensions* aRef);
+                 const TSVGStyleAttributeRec* aParentStyle, ISVGRefDimensions* aRef);
 
   std::vector<RefPtr<TCSSAttributeKeyframe>> FKeyFrameList;
   std::string FName;

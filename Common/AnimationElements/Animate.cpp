@@ -1,7 +1,5 @@
 #include "Common/AnimationElements/Animate.h"
 
-#include <charconv>
-#include <cstring>
 #include <numbers>
 
 #include "Common/Attributes/StyleRecord.h"
@@ -10,6 +8,7 @@
 #include "Common/Core/IntfRoot.h"
 #include "Common/Core/StringParser.h"
 #include "Common/Elements/ElementCore.h"
+#include "Common/Elements/RenderState.h"
 
 namespace vekt {
 
@@ -20,9 +19,20 @@ ISVGRefDimensions* RefOf(ISVGRoot* aRoot) { return dynamic_cast<ISVGRefDimension
 // The color-interpolation that applies to aElement: its own (style attribute
 // before presentation attribute) or the nearest ancestor's, sRGB when none
 // says. Style sheet rules are not consulted: an animation step runs outside
-// the cascade.
-TSVGColorSpace ColorInterpolationOf(ISVGElement* aElement) {
+// the cascade. The ancestors' answers are kept for the step.
+TSVGColorSpace ColorInterpolationOf(ISVGRoot* aRoot, ISVGElement* aElement) {
+  TSVGStepStyles* kept = SVGStepStyles(aRoot);
+  std::vector<ISVGElement*> walked;
+  TSVGColorSpace result = csSRGB;
   for (ISVGElement* element = aElement; element;) {
+    if (kept && element != aElement) {
+      auto found = kept->ColorInterpolation.find(element);
+      if (found != kept->ColorInterpolation.end()) {
+        result = found->second;
+        break;
+      }
+      walked.push_back(element);
+    }
     RefPtr<ISVGAttribute> attribute;
     const TSVGAttributeDict& inlineStyle = element->GetInlineStyle();
     if (auto it = inlineStyle.find("color-interpolation"); it != inlineStyle.end() && it->second &&
@@ -30,11 +40,17 @@ TSVGColorSpace ColorInterpolationOf(ISVGElement* aElement) {
       attribute = it->second;
     else
       element->TryGetAttribute("color-interpolation", attribute);
-    if (attribute && !attribute->GetInherit()) return attribute->GetAsColorSpace();
+    if (attribute && !attribute->GetInherit()) {
+      result = attribute->GetAsColorSpace();
+      break;
+    }
     auto* node = dynamic_cast<platform::xml::TXMLNode*>(element);
     element = node ? dynamic_cast<ISVGElement*>(node->ParentNode()) : nullptr;
   }
-  return csSRGB;
+  if (!kept) return result;
+  if (kept->ColorInterpolation.size() + walked.size() > TSVGStepStyles::kMaxStyles) kept->ColorInterpolation.clear();
+  for (ISVGElement* element : walked) kept->ColorInterpolation.emplace(element, result);
+  return result;
 }
 
 // Assign copies a value's payload but not inherit, which belongs to its
@@ -257,24 +273,9 @@ RefPtr<ISVGValue> TSVGAnimate::CalcComputedValues() {
   TSVGStyleAttributeRec parentRec, rec;
   target->CalcComputedStyle(root, parentRec, rec);
 
-  const auto valueOf = [this](const TSVGStyleAttributeRec& aRec, TSVGAttrType aType) -> RefPtr<ISVGValue> {
-    ISVGAttribute* slot = aRec.AttrArray.Get(aType);
-    RefPtr<ISVGValue> value = slot ? slot->GetValue() : nullptr;
-    if (value && value->GetValid()) return value->Clone();
-    RefPtr<ISVGValue> size;
-    // The record keeps an inherited font size as a number only.
-    if (aType == atFontSize && TryCreateValue(size)) {
-      char text[32];
-      auto [end, ec] = std::to_chars(text, text + sizeof(text) - 2, aRec.CurFontSize);
-      if (ec == std::errc()) {
-        std::memcpy(end, "px", 2);
-        if (size->Parse(std::string(text, end + 2))) return size;
-      }
-    }
-    std::string initial;
-    RefPtr<ISVGValue> value0;
-    if (TryGetAttrDefault(aType, initial) && TryCreateValue(value0) && value0->Parse(initial)) return value0;
-    return nullptr;
+  if (FDataType == adtUnknown) FDataType = target->AttributeDataType(FAttrLocalName);
+  const auto valueOf = [this](const TSVGStyleAttributeRec& aRec, TSVGAttrType aType) {
+    return SVGComputedValue(aRec, aType, FDataType, FAttrSource == asXML);
   };
   FInheritedValue = valueOf(parentRec, type);
   if (ISVGAttribute* color = rec.AttrArray.Get(atColor); color && color->GetValue() && color->GetValue()->GetValid())
@@ -381,7 +382,7 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
         CopyValue(*r, *b);
       else {
         if (auto* color = dynamic_cast<TSVGValueColor*>(r.get()))
-          color->SetColorInterpolation(ColorInterpolationOf(TargetElement()));
+          color->SetColorInterpolation(ColorInterpolationOf(aRoot, TargetElement()));
         auto* resultAnimate = dynamic_cast<TSVGAnimate*>(aResultAnimation);
         r->Interpolate(BlendableValue(a.get(), resultAnimate).get(), BlendableValue(b.get(), resultAnimate).get(), f,
                        ref);

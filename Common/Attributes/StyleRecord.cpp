@@ -1,8 +1,12 @@
 #include "Common/Attributes/StyleRecord.h"
 
 #include <bit>
+#include <charconv>
+#include <cstring>
 #include <utility>
 
+#include "Common/Attributes/Values.h"
+#include "Common/Core/AttrTypes.h"
 #include "Common/Core/ValueWriters.h"
 
 namespace vekt {
@@ -172,6 +176,27 @@ void TSVGStyleAttributeRec::Init() noexcept {
   CurBaselineShift = 0;
   CurFontSize = 12;
   CurFontWeight = sfw400;
+}
+
+RefPtr<ISVGValue> SVGComputedValue(const TSVGStyleAttributeRec& aRec, TSVGAttrType aType,
+                                   TSVGAttrDataType aDataType, bool aCaseSensitive) {
+  ISVGAttribute* slot = aRec.AttrArray.Get(aType);
+  RefPtr<ISVGValue> value = slot ? slot->GetValue() : nullptr;
+  if (value && value->GetValid()) return value->Clone();
+  RefPtr<ISVGValue> result = TSVGValue::CreateValue(aDataType, aCaseSensitive);
+  if (!result) return nullptr;
+  // The record keeps an inherited font size as a number only.
+  if (aType == atFontSize) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof(text) - 2, aRec.CurFontSize);
+    if (ec == std::errc()) {
+      std::memcpy(end, "px", 2);
+      if (result->Parse(std::string(text, end + 2))) return result;
+    }
+  }
+  std::string initial;
+  if (TryGetAttrDefault(aType, initial) && result->Parse(initial)) return result;
+  return nullptr;
 }
 
 TSVGStyleAttributes::TSVGStyleAttributes()

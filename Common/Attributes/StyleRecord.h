@@ -82,6 +82,13 @@ struct TSVGStyleAttributeRec {
   }
 };
 
+// Property aType's computed value in aRec as a new value of aDataType: the
+// slot's value, else for font-size the resolved size the record keeps,
+// else the property's initial value; null when there is none. What inherit
+// stands for in an element is this value of its parent's record.
+RefPtr<ISVGValue> SVGComputedValue(const TSVGStyleAttributeRec& aRec, TSVGAttrType aType,
+                                   TSVGAttrDataType aDataType, bool aCaseSensitive);
+
 class TSVGStyleAttributes : public TInterfacedObject, public virtual ISVGStyleAttributes {
  public:
   TSVGStyleAttributes();

@@ -24,8 +24,10 @@ struct ICSSAttributeKeyframe : virtual IInterface {
   virtual bool GetValueToDefined() = 0;
   virtual void SetValueFrom(const std::string& aValue) = 0;
   virtual void SetValueTo(const std::string& aValue) = 0;
+  // aParentStyle is the parent's computed style, what inherit stands for
+  // (null: the initial values).
   virtual void CalcValue(double aX, ISVGStyleAttributes* aCurrentStyle,
-                         ISVGRefDimensions* aRef) = 0;
+                         const TSVGStyleAttributeRec* aParentStyle, ISVGRefDimensions* aRef) = 0;
 };
 
 struct ICSSKeyframesInstance : virtual IInterface {
@@ -43,7 +45,7 @@ struct ICSSKeyframesInstance : virtual IInterface {
   virtual void SetName(const std::string& aValue) = 0;
   virtual void SetTimedElement(ISMILTimedElement* aValue) = 0;
   virtual const std::vector<RefPtr<ISVGAttribute>>& CalcAttributes(
-      ISVGRoot* aRoot, ISVGStyleAttributes* aCurrentStyle) = 0;
+      ISVGRoot* aRoot, ISVGStyleAttributes* aCurrentStyle, const TSVGStyleAttributeRec* aParentStyle) = 0;
   virtual void SortKeyFrames() = 0;
 };
 

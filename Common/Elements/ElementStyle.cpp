@@ -225,7 +225,7 @@ void TSVGElement::CascadeStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aPa
     for (const RefPtr<ICSSKeyframesInstance>& instance : RunningInstances(*evaluated)) {
       // The instance rebuilds its list on the next call: keep the
       // attributes alive while they are applied.
-      const std::vector<RefPtr<ISVGAttribute>> values = instance->CalcAttributes(aRoot, csa.get());
+      const std::vector<RefPtr<ISVGAttribute>> values = instance->CalcAttributes(aRoot, csa.get(), parent);
       for (const RefPtr<ISVGAttribute>& attr : values) writer.Apply(attr.get());
     }
   }
@@ -312,15 +312,29 @@ void TSVGElement::CalcComputedStyle(ISVGRoot* aRoot, TSVGStyleAttributeRec& aPar
   aParentRec = TSVGStyleAttributeRec();
   aRec = TSVGStyleAttributeRec();
   if (!aRoot) return;
+  // In an animation step the ancestors' styles are kept: the cascade
+  // starts below the nearest ancestor already worked out. The element's
+  // own style is never kept, as its animations change it during the step.
+  TSVGStepStyles* kept = SVGStepStyles(aRoot);
   std::vector<TSVGElement*> chain;
-  for (TSVGElement* element = this; element; element = dynamic_cast<TSVGElement*>(element->ParentNode()))
+  for (TSVGElement* element = this; element; element = dynamic_cast<TSVGElement*>(element->ParentNode())) {
+    if (kept && element != this) {
+      auto found = kept->Styles.find(element);
+      if (found != kept->Styles.end()) {
+        aRec = found->second;
+        break;
+      }
+    }
     chain.push_back(element);
+  }
+  if (kept && kept->Styles.size() + chain.size() > TSVGStepStyles::kMaxStyles) kept->Styles.clear();
   TSVGRenderStateScope state(aRoot, {rspCSA});
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     aParentRec = std::move(aRec);
     aRoot->CSARestore(aParentRec);
     (*it)->CascadeStyle(aRoot, aParentRec);
     aRec = aRoot->CSASave();
+    if (kept && *it != this) kept->Styles.emplace(*it, aRec);
   }
 }
 

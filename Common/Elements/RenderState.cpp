@@ -54,6 +54,21 @@ TSVGRenderMemo* SVGRenderMemo(ISVGRoot* aRoot) {
   return state.Budget.Walks > 0 ? &state.Memo : nullptr;
 }
 
+TSVGAnimationStepScope::TSVGAnimationStepScope(ISVGRoot* aRoot)
+    : FStyles(aRoot ? &aRoot->GetRenderState().StepStyles : nullptr) {
+  if (FStyles && FStyles->Steps++ == 0) FStyles->Clear();
+}
+
+TSVGAnimationStepScope::~TSVGAnimationStepScope() {
+  if (FStyles && --FStyles->Steps == 0) FStyles->Clear();
+}
+
+TSVGStepStyles* SVGStepStyles(ISVGRoot* aRoot) {
+  if (!aRoot) return nullptr;
+  TSVGStepStyles& styles = aRoot->GetRenderState().StepStyles;
+  return styles.Steps > 0 ? &styles : nullptr;
+}
+
 TSVGInUseScope::TSVGInUseScope(ISVGRoot* aRoot, const ISVGElement* aElement) : FElement(aElement) {
   TSVGRenderState& state = aRoot->GetRenderState();
   if (std::find(state.InUse.begin(), state.InUse.end(), aElement) != state.InUse.end()) return;

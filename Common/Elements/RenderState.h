@@ -115,6 +115,32 @@ struct TSVGRenderMemo {
   }
 };
 
+// What an animation step works out about the ancestors of its targets: the
+// computed styles beneath to- and by-animations and inherit, and the
+// color-interpolation colour blends follow. Every target under the same
+// ancestors would otherwise work them all out again. Kept for one step; an
+// element whose animations are applied in the step changes, and what was
+// kept before is dropped then. A target's own answers are never kept, as
+// its later animations in the step may change them.
+struct TSVGStepStyles {
+  // The most answers kept of each kind: past it they are dropped and
+  // worked out again.
+  static constexpr size_t kMaxStyles = size_t{1} << 16;
+
+  std::unordered_map<const ISVGElement*, TSVGStyleAttributeRec> Styles;
+  std::unordered_map<const ISVGElement*, TSVGColorSpace> ColorInterpolation;
+  // Steps in progress.
+  int32_t Steps = 0;
+
+  bool Holds(const ISVGElement* aElement) const {
+    return Styles.contains(aElement) || ColorInterpolation.contains(aElement);
+  }
+  void Clear() {
+    Styles.clear();
+    ColorInterpolation.clear();
+  }
+};
+
 // The refusals an element logs once, however often its document is drawn.
 enum TSVGLogOnce : uint8_t {
   // Reached again while it is drawn (a pattern, clip path, mask, marker),
@@ -237,6 +263,7 @@ struct TSVGRenderState {
   std::unordered_set<TSVGLoggedOnce, TSVGLoggedOnceHash> LoggedOnce;
   TSVGWorkBudget Budget;
   TSVGRenderMemo Memo;
+  TSVGStepStyles StepStyles;
 };
 
 // Marks aElement as being drawn for as long as the scope lives, unless it
@@ -305,6 +332,23 @@ class TSVGWorkScope {
 // aRoot's render memo while a render is in progress; null between renders,
 // when the tree may change from one question to the next.
 TSVGRenderMemo* SVGRenderMemo(ISVGRoot* aRoot);
+
+// Marks an animation step in progress: the styles it keeps are dropped
+// when the outermost one ends.
+class TSVGAnimationStepScope {
+ public:
+  explicit TSVGAnimationStepScope(ISVGRoot* aRoot);
+  ~TSVGAnimationStepScope();
+  TSVGAnimationStepScope(const TSVGAnimationStepScope&) = delete;
+  TSVGAnimationStepScope& operator=(const TSVGAnimationStepScope&) = delete;
+
+ private:
+  TSVGStepStyles* FStyles;
+};
+
+// aRoot's kept styles while an animation step is in progress; null
+// outside one.
+TSVGStepStyles* SVGStepStyles(ISVGRoot* aRoot);
 
 // Counts aAmount of the work of budget aKind (dkDrawnElements ...
 // dkTextCharacters) against the render's budget. False when it does not

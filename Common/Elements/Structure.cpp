@@ -476,8 +476,14 @@ bool TSVG::CalcAnimations(ISVGRoot* aRoot, ISMILTimeContainer* aTimeContainer) {
   for (const RefPtr<ISVGElement>& element : elements) element->SMILAnimationPrepare();
   const TSMILTime time = aTimeContainer->GetCurrentTime();
   bool changed = false;
+  TSVGAnimationStepScope step(aRoot);
+  TSVGStepStyles* kept = SVGStepStyles(aRoot);
   for (const RefPtr<ISVGElement>& element : elements) {
     if (element->SMILAnimationsApply(aRoot, time)) changed = true;
+    // Ancestors come before their descendants, so nothing is kept yet for
+    // an element whose animations apply; what is (for an element the order
+    // could not place) is out of date now.
+    if (kept && kept->Holds(element.get())) kept->Clear();
   }
   return changed;
 }

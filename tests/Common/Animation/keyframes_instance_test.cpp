@@ -45,7 +45,7 @@ struct TRun {
                                           ISVGStyleAttributes* aStyle = nullptr) {
     Timeline.At(aMs);
     std::optional<RefPtr<ISVGAttribute>> result;
-    for (const auto& attr : Instance->CalcAttributes(nullptr, aStyle))
+    for (const auto& attr : Instance->CalcAttributes(nullptr, aStyle, nullptr))
       if (attr->GetLocalName() == aProperty) result = attr;
     return result;
   }
@@ -150,7 +150,7 @@ TEST(CSSKeyframes, NoValuesWithoutTimingDurationOrIterations) {
 
   auto bare = MakeRef<TCSSKeyframesInstance>();
   bare->SetDuration(1000);
-  EXPECT_TRUE(bare->CalcAttributes(nullptr, nullptr).empty());
+  EXPECT_TRUE(bare->CalcAttributes(nullptr, nullptr, nullptr).empty());
 }
 
 TEST(CSSKeyframes, InvalidValuesProduceNothing) {

@@ -84,6 +84,17 @@ const TFrameCase kFrameCases[] = {
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:currentColor}to{fill:blue}}</style>"
      "<g color='red'><rect " FULL "/></g>",
      1000, {127, 0, 127, 255}},
+    // inherit in a keyframe is the parent's computed value, also for a
+    // property that does not inherit by itself.
+    {"css_keyframes_from_inherit",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{fill:inherit}to{fill:blue}}</style>"
+     "<g fill='red'><rect " FULL "/></g>",
+     1000, {127, 0, 127, 255}},
+    {"css_keyframes_to_inherit_not_inherited",
+     "<style>stop{animation:k 2s linear}@keyframes k{from{stop-opacity:1}to{stop-opacity:inherit}}</style>"
+     "<linearGradient id='g' stop-opacity='0.2'><stop stop-color='blue'/></linearGradient>"
+     "<rect " FULL " fill='url(#g)'/>",
+     1000, {0, 0, 153, 153}},
     {"css_keyframes_linear",
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:blue}}</style>"
      "<rect " FULL " color-interpolation='linearRGB'/>",

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -39,6 +42,44 @@ TEST(RenderJobTime, FrameFollowsTheRequestedTime) {
   EXPECT_EQ(AlphaAt(file.string(), 3000, 10, 10), 0);
   EXPECT_EQ(AlphaAt(file.string(), 3000, 70, 10), 255);
   std::filesystem::remove(file);
+}
+
+
+// Processor seconds the render job takes to draw aFile at aTimeMs.
+double CpuSecondsAt(const std::string& aFile, uint32_t aTimeMs) {
+  TRenderJob job;
+  job.TimeMs = aTimeMs;
+  std::string message;
+  const std::clock_t start = std::clock();
+  RefPtr<ISVGRenderContext> rc = job.RenderFile(aFile, message);
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_TRUE(rc) << message;
+  return seconds;
+}
+
+// To-animations of an inherited property start from the value their
+// target inherits: the groups above them are worked out once per step, not
+// once per animation, so a step under deep nesting costs about what it
+// costs under none.
+TEST(RenderJobTime, StepUnderDeepNestingCostsAboutAsMuchAsFlat) {
+  const auto write = [](const std::filesystem::path& aFile, int aDepth) {
+    std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
+    for (int i = 0; i < aDepth; ++i) doc += "<g fill='red' stroke='none' stroke-width='2' font-size='12' color='red'>";
+    for (int i = 0; i < 3000; ++i)
+      doc += "<rect width='1' height='1'><animate attributeName='fill' to='blue' dur='2s'/></rect>";
+    for (int i = 0; i < aDepth; ++i) doc += "</g>";
+    std::ofstream(aFile) << doc << "</svg>";
+  };
+  const std::string pid = std::to_string(getpid());
+  const std::filesystem::path flat = std::filesystem::temp_directory_path() / ("vekt-step-flat-" + pid + ".svg");
+  const std::filesystem::path deep = std::filesystem::temp_directory_path() / ("vekt-step-deep-" + pid + ".svg");
+  write(flat, 1);
+  write(deep, 250);
+  const double flatSeconds = CpuSecondsAt(flat.string(), 1000);
+  const double deepSeconds = CpuSecondsAt(deep.string(), 1000);
+  EXPECT_LT(deepSeconds, 2 * flatSeconds + 0.1) << flatSeconds << " s flat";
+  std::filesystem::remove(flat);
+  std::filesystem::remove(deep);
 }
 
 }  // namespace
