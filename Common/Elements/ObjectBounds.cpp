@@ -191,7 +191,8 @@ TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCa
                                      F&& aMeasure) {
   TSVGWorkScope work(aRoot);
   if (!SVGChargeWork(aRoot, this, dkDrawnElements, 1)) return TSVGRect::CreateUndefined();
-  TSVGWalkScope walk(aRoot, this);
+  // Measured again where it is drawn again: in its own clip path or mask.
+  TSVGWalkScope walk(aRoot, this, SVGReentersThroughMasking(aRoot->GetRenderState(), this));
   if (!walk.Entered()) return TSVGRect::CreateUndefined();
   ObjectCacheFindOrCreate(aParentCache);
   TCacheRelease release(*this, aRoot, aParentCache);

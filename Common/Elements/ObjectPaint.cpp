@@ -220,7 +220,10 @@ void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache*
   // First, so that it ends last: after the walk scope, and after this
   // step's cache, which holds the element's style, is gone.
   TTreeWalkStep step(*this, aRoot, aParentCache, !GetIsReferenceOnly());
-  TSVGWalkScope walk(aRoot, this);
+  // An element reached again from the content of its own clip path or mask
+  // is drawn there without that clip path or mask, as the cycle is cut
+  // where it closes; any other way back to it draws nothing.
+  TSVGWalkScope walk(aRoot, this, SVGReentersThroughMasking(aRoot->GetRenderState(), this));
   if (!walk.Entered()) return;
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
   step.Enter(cache.get());

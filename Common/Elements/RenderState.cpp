@@ -84,9 +84,9 @@ TSVGInUseScope::~TSVGInUseScope() {
   if (it != FState->InUse.rend()) FState->InUse.erase(std::next(it).base());
 }
 
-TSVGWalkScope::TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject) {
+TSVGWalkScope::TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject, bool aReentry) {
   TSVGRenderState& state = aRoot->GetRenderState();
-  if (SVGIsInWalk(state, aObject)) return;
+  if (!aReentry && SVGIsInWalk(state, aObject)) return;
   state.Walking.push_back(aObject);
   FState = &state;
 }
@@ -103,6 +103,18 @@ uint64_t SVGWalkPath(TSVGRenderState& aState) {
 
 bool SVGIsInWalk(const TSVGRenderState& aState, const ISVGObject* aObject) {
   return std::find(aState.Walking.begin(), aState.Walking.end(), aObject) != aState.Walking.end();
+}
+
+bool SVGReentersThroughMasking(const TSVGRenderState& aState, const ISVGObject* aObject) {
+  // Once only: content that reaches the object again through the clip
+  // paths and masks of its own content would otherwise multiply with each.
+  if (std::count(aState.Walking.begin(), aState.Walking.end(), aObject) != 1) return false;
+  const auto last = std::find(aState.Walking.rbegin(), aState.Walking.rend(), aObject);
+  for (auto it = aState.Walking.rbegin(); it != last; ++it) {
+    const TSVGElementType type = const_cast<ISVGObject*>(*it)->GetElementType();
+    if (type == elMask || type == elClippath) return true;
+  }
+  return false;
 }
 
 bool SVGIsInUse(ISVGRoot* aRoot, const ISVGElement* aElement) {

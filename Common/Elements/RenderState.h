@@ -287,7 +287,9 @@ class TSVGInUseScope {
 // changes.
 class TSVGWalkScope {
  public:
-  TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject);
+  // Enters aObject unless it is walked already; with aReentry it is entered
+  // again too.
+  TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject, bool aReentry = false);
   ~TSVGWalkScope() {
     if (!FState) return;
     FState->Walking.pop_back();
@@ -308,6 +310,12 @@ uint64_t SVGWalkPath(TSVGRenderState& aState);
 // True while aObject is painted, measured or hit by a walk of aState's
 // root.
 bool SVGIsInWalk(const TSVGRenderState& aState, const ISVGObject* aObject);
+
+// True when aObject is walked once already and a clip path or mask has
+// been entered since: its content reaches aObject again (through a use).
+// The object may then be drawn once more; the reference back to that clip
+// path or mask is refused as a cycle.
+bool SVGReentersThroughMasking(const TSVGRenderState& aState, const ISVGObject* aObject);
 
 // True while aElement is being drawn in aRoot's render.
 bool SVGIsInUse(ISVGRoot* aRoot, const ISVGElement* aElement);

@@ -105,6 +105,19 @@ const TCase kCases[] = {
                     "<rect width=\"10\" height=\"10\" mask=\"url(#m)\"/>");
      },
      1, "drawing refused: Render stopped: more than 500000 elements drawn", 5, 1024},
+    // Each mask draws the group that holds every masked rect again: drawn
+    // once more at most, so the masks do not multiply into each other.
+    {"masks_drawing_their_own_group",
+     [](auto&) {
+       std::string masks, rects;
+       for (int i = 0; i < 12; ++i) {
+         const std::string id = std::to_string(i);
+         masks += "<mask id=\"m" + id + "\" maskUnits=\"userSpaceOnUse\"><use xlink:href=\"#t\"/></mask>";
+         rects += "<rect width=\"10\" height=\"10\" fill=\"white\" mask=\"url(#m" + id + ")\"/>";
+       }
+       return Svg(masks + "<g id=\"t\">" + rects + "</g>");
+     },
+     0, "", 5, 200},
     {"fan_in_marker",
      [](auto&) {
        return FanIn("<marker id=\"k\" markerWidth=\"10\" markerHeight=\"10\"><use xlink:href=\"#g4\"/></marker>",

@@ -578,6 +578,14 @@ TEST_F(MaskingTest, CyclesAreRefusedWithOneLogLine) {
        "<mask id='b' mask='url(#a)'><rect x='40' width='24' height='64' fill='white'/></mask>"
        "<rect width='64' height='64' fill='green' mask='url(#a)'/>",
        255},
+      // Content that reaches the clipped or masked element again through a
+      // use draws it there without the clip path or mask that leads back.
+      {"<clipPath id='c'><use href='#t' x='16'/></clipPath>"
+       "<rect id='t' width='64' height='64' fill='green' clip-path='url(#c)'/>",
+       255},
+      {"<mask id='m'><use href='#t' x='16'/></mask>"
+       "<g id='t'><rect width='64' height='64' fill='white' mask='url(#m)'/></g>",
+       255},
       {"<marker id='k' overflow='visible'><path d='M0 0L5 0' stroke='green' marker-end='url(#k)'/></marker>"
        "<path d='M10 10L20 10' stroke='green' marker-end='url(#k)'/>",
        0},
