@@ -160,7 +160,9 @@ void TSVGValueFontSize::SetAsFontSize(const TSVGFontSize& aValue) {
 
 bool TSVGValueFontSize::ReadPayload(TSVGCssParser& aParser) {
   TSVGFontSize size;
-  if (!aParser.ReadFontSize(size)) return false;
+  // A size followed by anything else ("30foo", a unit not known here) is
+  // no size: the value is invalid rather than read as its number alone.
+  if (!aParser.ReadFontSize(size) || !NothingButWhiteSpaceLeft(aParser)) return false;
   SetAsFontSize(size);
   return true;
 }

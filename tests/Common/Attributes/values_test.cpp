@@ -101,6 +101,9 @@ TEST(ValueParseTest, ReadsEachKind) {
          EXPECT_EQ(v.GetAsDimension().DimType, dimPt);
        }},
       {adtFontSize, "150%", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsFontSize().Size.DimType, dimPerc); }},
+      {adtFontSize, " 30 px ", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsFontSize().Size.DimValue, 30); }},
+      {adtFontSize, "30foo", false, nullptr},
+      {adtFontSize, "large x", false, nullptr},
       {adtColor, "#00ff00", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsColor(), 0xFF00FF00u); }},
       {adtColor, "nocolour", false, nullptr},
       {adtPaintColor, "none", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsPaintColor().Kind, pkNone); }},
