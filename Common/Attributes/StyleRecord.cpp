@@ -1,7 +1,9 @@
 #include "Common/Attributes/StyleRecord.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -292,11 +294,18 @@ TSVGIri TSVGStyleAttributes::GetMarkerMid() { return IriOf(atMarkerMid); }
 TSVGIri TSVGStyleAttributes::GetMarkerEnd() { return IriOf(atMarkerEnd); }
 TSVGIri TSVGStyleAttributes::GetMask() { return IriOf(atMask); }
 
-double TSVGStyleAttributes::GetOpacity() { return ValidNumberOr(atOpacity, FDefOpacity); }
-double TSVGStyleAttributes::GetFillOpacity() { return ValidNumberOr(atFillOpacity, FDefFillOpacity); }
-double TSVGStyleAttributes::GetStrokeOpacity() { return ValidNumberOr(atStrokeOpacity, FDefStrokeOpacity); }
-double TSVGStyleAttributes::GetFloodOpacity() { return ValidNumberOr(atFloodOpacity, 1); }
-double TSVGStyleAttributes::GetStopOpacity() { return ValidNumberOr(atStopOpacity, 1); }
+// An opacity outside 0..1 is clamped into it: opacity 2 must not double a
+// fill-opacity it is multiplied with, nor a negative one invert it.
+double TSVGStyleAttributes::ValidOpacityOr(TSVGAttrType aAttrType, double aDefault) const {
+  const double value = ValidNumberOr(aAttrType, aDefault);
+  return std::isnan(value) ? aDefault : std::clamp(value, 0.0, 1.0);
+}
+
+double TSVGStyleAttributes::GetOpacity() { return ValidOpacityOr(atOpacity, FDefOpacity); }
+double TSVGStyleAttributes::GetFillOpacity() { return ValidOpacityOr(atFillOpacity, FDefFillOpacity); }
+double TSVGStyleAttributes::GetStrokeOpacity() { return ValidOpacityOr(atStrokeOpacity, FDefStrokeOpacity); }
+double TSVGStyleAttributes::GetFloodOpacity() { return ValidOpacityOr(atFloodOpacity, 1); }
+double TSVGStyleAttributes::GetStopOpacity() { return ValidOpacityOr(atStopOpacity, 1); }
 TSVGDimension TSVGStyleAttributes::GetStrokeWidth() { return ValidDimensionOr(atStrokeWidth, FDefStrokeWidth); }
 TSVGDimension TSVGStyleAttributes::GetDashOffset() { return ValidDimensionOr(atStrokeDashOffset, TSVGDimension::Zero()); }
 double TSVGStyleAttributes::GetStrokeMiterLimit() { return ValidNumberOr(atStrokeMiterLimit, 4); }

@@ -211,6 +211,7 @@ class TSVGStyleAttributes : public TInterfacedObject, public virtual ISVGStyleAt
   TSVGIri IriOf(TSVGAttrType aAttrType) const;
   // The number (length) of a valid attribute, else aDefault.
   double ValidNumberOr(TSVGAttrType aAttrType, double aDefault) const;
+  double ValidOpacityOr(TSVGAttrType aAttrType, double aDefault) const;
   TSVGDimension ValidDimensionOr(TSVGAttrType aAttrType, const TSVGDimension& aDefault) const;
 
   double FDefOpacity;

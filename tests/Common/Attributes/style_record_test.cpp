@@ -154,6 +154,12 @@ TEST(StyleRecordTest, NumbersThatDidNotReadFallBackToTheirDefaults) {
     EXPECT_EQ(((*style).*c.Getter)(), 0.25) << c.Name;
     style->SetAttribute(c.Slot, Prop(c.Name, "half").get());
     EXPECT_EQ(((*style).*c.Getter)(), c.Default) << c.Name;
+    // Opacities are clamped into 0..1; the miter limit is not an opacity.
+    const bool opacity = c.Slot != atStrokeMiterLimit;
+    style->SetAttribute(c.Slot, Prop(c.Name, "2").get());
+    EXPECT_EQ(((*style).*c.Getter)(), opacity ? 1 : 2) << c.Name;
+    style->SetAttribute(c.Slot, Prop(c.Name, "-0.5").get());
+    EXPECT_EQ(((*style).*c.Getter)(), opacity ? 0 : -0.5) << c.Name;
   }
   RefPtr<TSVGStyleAttributes> style = MakeRef<TSVGStyleAttributes>();
   style->SetDefOpacity(0.5);
