@@ -266,7 +266,14 @@ void TSVGPathStringParser::ParsePolygon(ISVGPathDataSink& aSink, bool aClose) {
   SkipWhiteSpace();
   if (AtEnd()) return;
   SendMoveTo(ReadPoint());
-  while (NextCharIsNumber()) SendLineTo(ReadPoint());
+  try {
+    while (NextCharIsNumber()) SendLineTo(ReadPoint());
+  } catch (...) {
+    // A dangling coordinate ends the list but keeps the points before it,
+    // and a polygon of those points is still closed.
+    aSink.ClosePath(aClose);
+    throw;
+  }
   aSink.ClosePath(aClose);
 }
 

@@ -201,15 +201,29 @@ TEST(PointListReader, PolygonsAndPolylines) {
   list->ParseSVGPolygonString("", true);
   ASSERT_EQ(list->GetCount(), 1);
   EXPECT_EQ(first(), "");
-  // An odd number of coordinates raises on the missing one and keeps the rest.
-  try {
-    list->ParseSVGPolygonString("1,2 3,4 5", true);
-    ADD_FAILURE() << "no error";
-  } catch (const ESvgParserException& e) {
-    EXPECT_STREQ(e.what(), "Error parsing pathstring, Number expected. at 9 (1,2 3,4 5)");
+  // An odd number of coordinates raises on the missing one and keeps the
+  // rest: a polygon of the rest is still closed, a polyline stays open.
+  struct Odd {
+    const char* Text;
+    bool Close;
+    const char* Kept;
+  } odds[] = {
+      {"1,2 3,4 5", true, "M1,2 L3,4 Z"},
+      {"1,2 3,4 5", false, "M1,2 L3,4"},
+      {"1", true, ""},
+  };
+  for (const Odd& odd : odds) {
+    try {
+      list->ParseSVGPolygonString(odd.Text, odd.Close);
+      ADD_FAILURE() << "no error for " << odd.Text;
+    } catch (const ESvgParserException& e) {
+      EXPECT_STREQ(e.what(), (std::string("Error parsing pathstring, Number expected. at ") +
+                              std::to_string(std::string(odd.Text).size()) + " (" + odd.Text + ")")
+                                 .c_str());
+    }
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(first(), odd.Kept) << odd.Text << " " << odd.Close;
   }
-  ASSERT_EQ(list->GetCount(), 1);
-  EXPECT_EQ(first(), "M1,2 L3,4");
 }
 
 TEST(PathWriter, GetSVGPathStringRoundTrips) {
