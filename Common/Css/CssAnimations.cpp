@@ -205,7 +205,8 @@ std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
   for (const TKeyframe& keyframe : keyframes) {
     const TCSSAnimationTimingFunction timing = keyframe.Timing.value_or(aTimingFunction);
     for (const auto& [name, value] : keyframe.Values) {
-      auto previous = std::find_if(last.begin(), last.end(), [&](const auto& aEntry) { return aEntry.first == name; });
+      auto previous = std::find_if(last.begin(), last.end(),
+                                   [&name = name](const auto& aEntry) { return aEntry.first == name; });
       if (previous == last.end()) {
         if (keyframe.Offset != 0) segments.push_back({name, 0, keyframe.Offset, "", value, aTimingFunction});
         last.emplace_back(name, TLast{value, keyframe.Offset, timing});
