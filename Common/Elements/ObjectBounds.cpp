@@ -192,7 +192,7 @@ TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCa
   TSVGWorkScope work(aRoot);
   if (!SVGChargeWork(aRoot, this, dkDrawnElements, 1)) return TSVGRect::CreateUndefined();
   // Measured again where it is drawn again: in its own clip path or mask.
-  TSVGWalkScope walk(aRoot, this, SVGReentersThroughMasking(aRoot->GetRenderState(), this));
+  TSVGWalkScope walk(aRoot, this, TSVGWalkScope::kReenterThroughMasking);
   if (!walk.Entered()) return TSVGRect::CreateUndefined();
   ObjectCacheFindOrCreate(aParentCache);
   TCacheRelease release(*this, aRoot, aParentCache);

@@ -223,7 +223,7 @@ void TSVGObject::PaintIndirect(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache*
   // An element reached again from the content of its own clip path or mask
   // is drawn there without that clip path or mask, as the cycle is cut
   // where it closes; any other way back to it draws nothing.
-  TSVGWalkScope walk(aRoot, this, SVGReentersThroughMasking(aRoot->GetRenderState(), this));
+  TSVGWalkScope walk(aRoot, this, TSVGWalkScope::kReenterThroughMasking);
   if (!walk.Entered()) return;
   RefPtr<ISVGObjectCache> cache = ObjectCacheFindOrCreate(aParentCache);
   step.Enter(cache.get());

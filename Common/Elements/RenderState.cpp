@@ -84,9 +84,9 @@ TSVGInUseScope::~TSVGInUseScope() {
   if (it != FState->InUse.rend()) FState->InUse.erase(std::next(it).base());
 }
 
-TSVGWalkScope::TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject, bool aReentry) {
+TSVGWalkScope::TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject, bool aReenterThroughMasking) {
   TSVGRenderState& state = aRoot->GetRenderState();
-  if (!aReentry && SVGIsInWalk(state, aObject)) return;
+  if (SVGIsInWalk(state, aObject) && !(aReenterThroughMasking && SVGReentersThroughMasking(state, aObject))) return;
   state.Walking.push_back(aObject);
   FState = &state;
 }

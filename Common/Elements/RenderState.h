@@ -287,9 +287,12 @@ class TSVGInUseScope {
 // changes.
 class TSVGWalkScope {
  public:
-  // Enters aObject unless it is walked already; with aReentry it is entered
-  // again too.
-  TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject, bool aReentry = false);
+  static constexpr bool kReenterThroughMasking = true;
+  // Enters aObject unless it is walked already; with aReenterThroughMasking
+  // also when it is reached again from its own clip path or mask
+  // (SVGReentersThroughMasking). The walk is searched again only for an
+  // object already in it.
+  TSVGWalkScope(ISVGRoot* aRoot, const ISVGObject* aObject, bool aReenterThroughMasking = false);
   ~TSVGWalkScope() {
     if (!FState) return;
     FState->Walking.pop_back();
