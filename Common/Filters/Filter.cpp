@@ -168,6 +168,10 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
 }
 
 TSVGRect TSVGFilter::CalcEffectsRegion(ISVGRoot* aRoot) {
+  // Font-relative lengths of the region follow the filter element's own
+  // font size, not that of the object it is applied to.
+  TSVGRenderStateScope style(aRoot, {rspCSA});
+  ApplyStyle(aRoot, style.SavedCSA());
   const TSVGRect region = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot), GetRefHeight(aRoot),
                                      TSVGRect::CreateZero(), GetRefFilterUnits(aRoot), aRoot->GetCBBox());
   // A negative width or height shows nothing, as a zero one does.

@@ -49,6 +49,17 @@ TEST_F(FilterGraphTest, DefaultEffectsRegionGrowsTheBoxByTenPercentEachSide) {
   EXPECT_DOUBLE_EQ(userRegion.Bottom, 6);
 }
 
+TEST_F(FilterGraphTest, FontRelativeRegionLengthsFollowTheFiltersFontSize) {
+  // 1em is 10 on the filter, not the 4 of the filtered rect.
+  Load("<filter id='f' font-size='10' filterUnits='userSpaceOnUse' x='1em' y='0' width='4em' height='64'>"
+       "<feFlood flood-color='lime'/></filter>"
+       "<rect x='0' y='0' width='64' height='64' font-size='4' filter='url(#f)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 7, 30).A, 0);
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 12, 30), TPixel{255, 0, 255, 0}));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 48, 30), TPixel{255, 0, 255, 0}));
+}
+
 TEST_F(FilterGraphTest, FloodFillsTheEffectsRegionWithItsOwnColourAndOpacity) {
   Load(Square("<feFlood flood-color='red' flood-opacity='0.5'/>"));
   RefPtr<TSVGContextD2dWic> rc = Paint();
