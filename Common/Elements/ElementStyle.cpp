@@ -1,10 +1,14 @@
 // The style cascade of an element: presentation attributes, style-sheet
 // declarations, CSS keyframe runs, the style attribute and animated values
 // written over the parent's computed style, then the font size, baseline
-// shift and font weight resolved against the parent. Also the evaluated
-// style-sheet cache and the saved style.
+// shift and font weight resolved against the parent, and the element's own
+// em and ex lengths of inherited properties against its font size. Also the
+// evaluated style-sheet cache and the saved style.
 
 #include "Common/Elements/ElementCore.h"
+
+#include <algorithm>
+#include <utility>
 
 #include "Common/Attributes/Attributes.h"
 #include "Common/Attributes/StyleRecord.h"
@@ -111,10 +115,63 @@ class TCascadeWriter {
     if (FOwnFontSize) ResolveFontSize();
     if (FOwnBaselineShift) ResolveBaselineShift(aRoot);
     if (FOwnFontWeight) ResolveFontWeight();
+    ResolveFontRelativeLengths();
   }
 
  private:
   ISVGAttribute* Slot(TSVGAttrType aType) { return FCSA.GetAttribute(aType).get(); }
+
+  // A length in em or ex on an inherited property stands for a width at the
+  // font size of the element that gives it: descendants with another font
+  // size inherit that width, not the factor. So the element's own value is
+  // turned into user units here and the slot gets an attribute that holds
+  // them; a slot still shared with the parent (inherited or inherit) was
+  // resolved where it was given.
+  void ResolveFontRelativeLengths() {
+    static constexpr std::pair<TSVGAttrType, const char*> kLengths[] = {
+        {atStrokeWidth, "stroke-width"},
+        {atStrokeDashArray, "stroke-dasharray"},
+        {atStrokeDashOffset, "stroke-dashoffset"},
+        {atLetterSpacing, "letter-spacing"}};
+    for (const auto& [type, name] : kLengths) {
+      ISVGAttribute* attr = Slot(type);
+      if (!attr || attr == FParent.AttrArray.Get(type) || !attr->GetValid()) continue;
+      if (RefPtr<ISVGAttribute> resolved = ResolvedLength(*attr, type, name)) FCSA.SetAttribute(type, resolved.get());
+    }
+  }
+
+  static bool IsFontRelative(const TSVGDimension& aDim) { return aDim.DimType == dimEm || aDim.DimType == dimEx; }
+
+  // aAttr with its em and ex lengths in user units; null when it has none.
+  RefPtr<ISVGAttribute> ResolvedLength(ISVGAttribute& aAttr, TSVGAttrType aType, const char* aName) {
+    const double fontSize = FCSA.GetCurFontSize();
+    switch (aType) {
+      case atStrokeDashArray: {
+        TSVGDimArray dashes = aAttr.GetAsDimArray();
+        if (std::none_of(dashes.begin(), dashes.end(), IsFontRelative)) return nullptr;
+        for (TSVGDimension& dash : dashes)
+          if (IsFontRelative(dash)) dash = SVGDim(dash.Convert(fontSize));
+        auto resolved = MakeRef<TSVGAttribute>(aName);
+        resolved->SetAsDimArray(dashes);
+        return resolved;
+      }
+      case atLetterSpacing: {
+        TSVGSpacing spacing = aAttr.GetAsSpacing();
+        if (spacing.Normal || !IsFontRelative(spacing.Space)) return nullptr;
+        spacing.Space = SVGDim(spacing.Space.Convert(fontSize));
+        auto resolved = MakeRef<TSVGAttribute>(aName);
+        resolved->SetAsSpacing(spacing);
+        return resolved;
+      }
+      default: {
+        const TSVGDimension length = aAttr.GetAsDimension();
+        if (!IsFontRelative(length)) return nullptr;
+        auto resolved = MakeRef<TSVGAttribute>(aName);
+        resolved->SetAsDimension(SVGDim(length.Convert(fontSize)));
+        return resolved;
+      }
+    }
+  }
 
   void ResolveFontSize() {
     ISVGAttribute* attr = Slot(atFontSize);

@@ -84,7 +84,7 @@ void TSVGTextLayoutPass::Gather() {
   FCache.CharInfoClear();
   TSVGRenderStateScope style(FRoot, {rspCSA});
   FText.SaveStyle(FRoot);
-  const int32_t self = AddElement(&FText, -1, nullptr, nullptr, nullptr);
+  const int32_t self = AddElement(&FText, -1, nullptr, nullptr);
   const TTextContentElement& entry = FContent.Elements[self];
   FHasTextLength = entry.HasTextLength;
   FHasTextAnchor = FRoot->GetCSA()->GetAttribute(atTextAnchor) != nullptr || entry.Direction == drRtl;
@@ -96,7 +96,7 @@ void TSVGTextLayoutPass::Gather() {
 }
 
 int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration,
-                                       ISVGAttribute* aParentWhiteSpace, ISVGAttribute* aParentLetterSpacing) {
+                                       ISVGAttribute* aParentWhiteSpace) {
   TTextContentElement entry;
   entry.Element = aElement;
   if (aElement != &FText) entry.Held = aElement;
@@ -125,11 +125,6 @@ int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, I
     entry.WhiteSpace = space == 1 ? wsPre : wsNormal;
   else if (aParent >= 0 && FRoot->GetCSA()->GetAttribute(atWhiteSpace).get() == aParentWhiteSpace)
     entry.WhiteSpace = FContent.Elements[aParent].WhiteSpace;
-  // Letter-spacing passes on as the length it came to where it was given: a
-  // spacing in em or ex set on the text stays as wide in a tspan of another
-  // font size.
-  if (aParent >= 0 && FRoot->GetCSA()->GetAttribute(atLetterSpacing).get() == aParentLetterSpacing)
-    entry.LetterSpacing = FContent.Elements[aParent].LetterSpacing;
   FContent.Elements.push_back(std::move(entry));
   return static_cast<int32_t>(FContent.Elements.size()) - 1;
 }
@@ -202,7 +197,6 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
     if (!element || !TakesPart(*element)) continue;
     RefPtr<ISVGAttribute> parentDecoration = FRoot->GetCSA()->GetAttribute(atTextDecoration);
     RefPtr<ISVGAttribute> parentWhiteSpace = FRoot->GetCSA()->GetAttribute(atWhiteSpace);
-    RefPtr<ISVGAttribute> parentLetterSpacing = FRoot->GetCSA()->GetAttribute(atLetterSpacing);
     TSVGRenderStateScope style(FRoot, {rspCSA});
     element->ApplyStyle(FRoot, style.SavedCSA());
     element->SaveStyleLike(FRoot, previous);
@@ -233,7 +227,7 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
     } else if (auto* tref = dynamic_cast<TSVGTextRef*>(element)) {
       reference = tref->GetRef(FRoot);
     }
-    const int32_t index = AddElement(element, aHolder, parentDecoration.get(), parentWhiteSpace.get(), parentLetterSpacing.get());
+    const int32_t index = AddElement(element, aHolder, parentDecoration.get(), parentWhiteSpace.get());
     TTextContentElement& entry = FContent.Elements[index];
     if (entry.HasTextLength) FHasTextLength = true;
     if (auto* textPath = dynamic_cast<TSVGTextPath*>(element); textPath && !excluded && geometry) {

@@ -24,7 +24,7 @@ class TSVGTextLayoutPass {
   // Gathering (TextLayoutGather.cpp).
   void Gather();
   int32_t AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration,
-                     ISVGAttribute* aParentWhiteSpace, ISVGAttribute* aParentLetterSpacing);
+                     ISVGAttribute* aParentWhiteSpace);
   // The walk over a node's children in document order: refreshes each
   // element's style, reads its positions and lists its characters.
   void TextSubtree(platform::xml::IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded, int aDepth);

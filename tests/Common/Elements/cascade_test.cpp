@@ -223,6 +223,73 @@ INSTANTIATE_TEST_SUITE_P(Table, CascadeBaselineShift,
                                            TShiftCase{"5", -5}, TShiftCase{"-5", 5},
                                            TShiftCase{"baseline", 0}));
 
+struct TFontRelativeCase {
+  const char* Name;
+  const char* Sheet;
+  const char* Body;
+  const char* Animated;  // animated stroke-width of g, or null
+  double StrokeWidth;
+  std::vector<double> Dashes;
+  double DashOffset;
+  double LetterSpacing;
+};
+
+class CascadeFontRelative : public CascadeTest, public ::testing::WithParamInterface<TFontRelativeCase> {};
+
+// An em or ex length is as wide as the font of the element that gives it,
+// whatever the font size of the element that uses it. Each value is resolved
+// with t's font size and a 200 by 200 viewport, as the painter resolves it.
+TEST_P(CascadeFontRelative, KeepsTheWidthWhereItIsGiven) {
+  const TFontRelativeCase& c = GetParam();
+  Load(c.Sheet, c.Body);
+  if (c.Animated) Animate("g", "stroke-width", c.Animated);
+  TSVGStyleAttributes& style = Style("t");
+  RefPtr<TSVGRefDimensions> ref = MakeRef<TSVGRefDimensions>(TSVGRect::Create(0, 0, 200, 200), style.GetCurFontSize());
+  EXPECT_DOUBLE_EQ(style.GetStrokeWidth().CalcAsLength(ref.get()), c.StrokeWidth);
+  std::vector<double> dashes;
+  for (const TSVGDimension& dash : style.GetDashArray()) dashes.push_back(dash.CalcAsLength(ref.get()));
+  EXPECT_EQ(dashes, c.Dashes);
+  EXPECT_DOUBLE_EQ(style.GetDashOffset().CalcAsLength(ref.get()), c.DashOffset);
+  const TSVGSpacing spacing = style.GetLetterSpacing();
+  EXPECT_DOUBLE_EQ(spacing.Normal ? 0 : spacing.Space.CalcAsLength(ref.get()), c.LetterSpacing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, CascadeFontRelative,
+    ::testing::Values(
+        TFontRelativeCase{"SetOnTheGroup", "",
+                          "<g id='g' font-size='10' stroke-width='1em' stroke-dasharray='1em 2ex 5 10%' "
+                          "stroke-dashoffset='0.5em' letter-spacing='2ex'><text id='t' font-size='40'/></g>",
+                          nullptr, 10, {10, 10, 5, 20}, 5, 10},
+        // An own value uses the element's own font size, also one that is
+        // itself relative to the parent's.
+        TFontRelativeCase{"SetOnTheElement", "",
+                          "<g id='g' font-size='10'><text id='t' font-size='4em' stroke-width='1em' "
+                          "stroke-dasharray='1ex' letter-spacing='0.5em'/></g>",
+                          nullptr, 40, {20}, 0, 20},
+        TFontRelativeCase{"ThroughAGroupOfAnotherSize", "",
+                          "<g id='g' font-size='10' stroke-width='2em'><g font-size='30'>"
+                          "<text id='t' font-size='40'/></g></g>",
+                          nullptr, 20, {}, 0, 0},
+        TFontRelativeCase{"Inherit", "",
+                          "<g id='g' font-size='10' stroke-width='1em' letter-spacing='1em'>"
+                          "<g font-size='30' stroke-width='inherit'><text id='t' font-size='40' "
+                          "style='letter-spacing:inherit'/></g></g>",
+                          nullptr, 10, {}, 0, 10},
+        TFontRelativeCase{"SheetRule", "g{stroke-width:1em;stroke-dashoffset:1ex}",
+                          "<g id='g' font-size='10'><text id='t' font-size='40'/></g>", nullptr, 10, {}, 5, 0},
+        TFontRelativeCase{"StyleAttribute", "",
+                          "<g id='g' font-size='10' style='stroke-dasharray:1em,1em'><text id='t' font-size='40'/></g>",
+                          nullptr, 1, {10, 10}, 0, 0},
+        TFontRelativeCase{"AnimatedValue", "",
+                          "<g id='g' font-size='10' stroke-width='1'><text id='t' font-size='40'/></g>", "3em", 30,
+                          {}, 0, 0},
+        // Percentages stay relative to the viewport.
+        TFontRelativeCase{"PercentageUntouched", "",
+                          "<g id='g' font-size='10' stroke-width='10%'><text id='t' font-size='40'/></g>", nullptr,
+                          20, {}, 0, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(CascadeTest, RelativeValuesApplyOnlyWhereTheyAreSet) {
   Load("",
        "<g id='a' font-size='20' font-weight='bolder' baseline-shift='super'>"
