@@ -415,8 +415,10 @@ bool TSVGPattern::PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern,
   // An upright lattice moves by less than half a pixel so that the first
   // tile sits on whole pixels, as a tile image sampled at pixel centres
   // would; a turned one is not moved, since its edges cross pixels anyway
-  // and the move would show as the whole lattice out of place.
-  aLattice.Base = {std::round(aLattice.Origin.X), std::round(aLattice.Origin.Y)};
+  // and the move would show as the whole lattice out of place. An origin
+  // halfway between two pixels goes to the lower one: the centre of that
+  // pixel falls exactly on the tile's first column, as sampling does.
+  aLattice.Base = {std::ceil(aLattice.Origin.X - 0.5), std::ceil(aLattice.Origin.Y - 0.5)};
   return true;
 }
 

@@ -60,6 +60,24 @@ TEST_F(PatternTest, RotatedTransformTilesAlongTheRotatedEdges) {
   EXPECT_EQ(Row(rc.get(), 20, {4, 20, 36, 60}), "RRRR");
 }
 
+TEST_F(PatternTest, UprightTilesSnapToTheNearestPixelAndHalfwayToTheLowerOne) {
+  // Red 8 px wide in a 16 px tile whose origin lies inside pixel 0 or 1:
+  // the lattice moves to the nearest whole pixel, and from halfway to the
+  // lower one, as sampling the tile at pixel centres places it.
+  const struct {
+    const char* X;
+    const char* Row;  // pixels 0, 1, 7, 8, 9
+  } cases[] = {{"0.3", "RRR.."}, {"0.5", "RRR.."}, {"0.7", ".RRR."}, {"1.5", ".RRR."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.X);
+    Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' x='") + c.X +
+         "' width='16' height='16'><rect width='8' height='16' fill='#FF0000'/></pattern>"
+         "<rect width='64' height='64' fill='url(#p)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(Row(rc.get(), 4, {0, 1, 7, 8, 9}), c.Row);
+  }
+}
+
 TEST_F(PatternTest, CopiesSitOnTheExactLatticeWithoutBlur) {
   // Squares 3 px wide repeat every 7.5 px from a fractional origin. Along a
   // row through them each copy must lie 7.5 px from the last (within a
