@@ -216,15 +216,18 @@ bool TSVGFilterImage::DrawObject(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVG
   }
   TValueScope nested(nesting, nesting + 1);
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS, rspBufferStack});
-  if (ISVG* svg = dynamic_cast<ISVG*>(object.get())) {
-    // A picture is fitted into the subregion, as a raster image is, unless
-    // the primitive gives a width and height of its own.
+  // A picture of another document is fitted into the subregion, as a
+  // raster image is. The subregion is measured in user space whatever the
+  // primitive units, so a width of 0.5 in bounding-box units fits the
+  // picture into half the box, not into half a unit. An svg element of
+  // this document keeps its own position and size, as a use of it would.
+  if (ISVG* svg = dynamic_cast<ISVG*>(object.get()); svg && FRefDoc) {
     const TSVGPreserveAspectRatio own = GetPreserveAspectRatio();
-    const TSVGDimension width = GetWidth();
-    const TSVGDimension height = GetHeight();
-    aRoot->CVPSSet(svg->GetX(), svg->GetY(), width.IsUndefined() ? SVGDim(aSubRegion.GetWidth()) : width,
-                   height.IsUndefined() ? SVGDim(aSubRegion.GetHeight()) : height, svg->GetViewBox(),
-                   own.Defer ? svg->GetPreserveAspectRatio() : own);
+    aRoot->CVPSSet(svg->GetX(), svg->GetY(), SVGDim(aSubRegion.GetWidth()), SVGDim(aSubRegion.GetHeight()),
+                   svg->GetViewBox(), own.Defer ? svg->GetPreserveAspectRatio() : own);
+  } else if (svg) {
+    aRoot->CVPSSet(svg->GetX(), svg->GetY(), svg->GetWidth(), svg->GetHeight(), svg->GetViewBox(),
+                   svg->GetPreserveAspectRatio());
   }
   RefPtr<ISVGRenderBuffer> out =
       CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());

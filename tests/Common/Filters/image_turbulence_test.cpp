@@ -176,13 +176,14 @@ TEST_F(ImageTest, SvgDocumentIsFittedIntoTheSubregionOrItsOwnSize) {
   std::ofstream(dir / "pic.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' "
                                     "viewBox='0 0 2 1'><rect width='1' height='1' fill='red'/>"
                                     "<rect x='1' width='1' height='1' fill='blue'/></svg>";
-  auto load = [&](const std::string& aImage) {
+  auto loadBody = [&](const std::string& aBody) {
     Root->Clear();
     Log.clear();
     Doc = TestRootLoad(*Root, "file:" + (dir / "doc.svg").string(),
-                       "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + Whole(aImage) + "</svg>");
+                       "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + aBody + "</svg>");
     return Paint();
   };
+  auto load = [&](const std::string& aImage) { return loadBody(Whole(aImage)); };
   // Without a size of its own the picture meets the 64 by 64 subregion.
   RefPtr<TSVGContextD2dWic> rc = load("<feImage href='pic.svg'/>");
   EXPECT_EQ(PixelAt(rc.get(), 8, 8).A, 0);
@@ -193,8 +194,30 @@ TEST_F(ImageTest, SvgDocumentIsFittedIntoTheSubregionOrItsOwnSize) {
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 8, 8), kRed));
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 24, 8), kBlue));
   EXPECT_EQ(PixelAt(rc.get(), 40, 8).A, 0);
+  // The same subregion in bounding-box units, half the box wide and a
+  // quarter high.
+  rc = loadBody(
+      "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='64' height='64' primitiveUnits='objectBoundingBox' "
+      "color-interpolation-filters='sRGB'><feImage href='pic.svg' x='0' y='0' width='0.5' height='0.25'/></filter>"
+      "<rect id='r' width='64' height='64' filter='url(#f)'/>");
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 8, 8), kRed));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 24, 8), kBlue));
+  EXPECT_EQ(PixelAt(rc.get(), 40, 8).A, 0);
   EXPECT_TRUE(Log.empty()) << Log.front();
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(ImageTest, SvgElementOfTheDocumentKeepsItsOwnViewport) {
+  // Placed at (8, 8) and 16 by 8 by itself, not fitted into the subregion.
+  Load(Whole("<feImage href='#s'/>",
+             "<defs><svg id='s' x='8' y='8' width='16' height='8' viewBox='0 0 2 1'>"
+             "<rect width='1' height='1' fill='red'/><rect x='1' width='1' height='1' fill='blue'/></svg></defs>"));
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 12, 12), kRed));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 20, 12), kBlue));
+  EXPECT_EQ(PixelAt(rc.get(), 12, 20).A, 0);
+  EXPECT_EQ(PixelAt(rc.get(), 40, 40).A, 0);
+  EXPECT_TRUE(Log.empty()) << Log.front();
 }
 
 // Two groups whose feImages show each other (and one that shows its own
