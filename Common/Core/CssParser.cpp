@@ -1,5 +1,6 @@
 #include "Common/Core/CssParser.h"
 
+#include <array>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -536,10 +537,37 @@ void TSVGCssParser::ReadCSSShorthandAnimation(std::vector<TCSSProperty>& aOutput
   TSVGCssParser scratch;
   int times = 0;
   bool hasCount = false, hasTiming = false, hasDirection = false, hasFillMode = false, hasPlayState = false;
+  // Commas outside parentheses separate animations. The first animation's
+  // longhands go straight to the output; once a second one starts, every
+  // animation's parts are kept and written at the end as one list per
+  // longhand, each part missing from an animation filled with its initial
+  // value so that the lists stay aligned.
+  static constexpr std::array<std::pair<const char*, const char*>, 8> kParts = {{
+      {"animation-name", "none"},
+      {"animation-duration", "0s"},
+      {"animation-timing-function", "ease"},
+      {"animation-delay", "0s"},
+      {"animation-iteration-count", "1"},
+      {"animation-direction", "normal"},
+      {"animation-fill-mode", "none"},
+      {"animation-play-state", "running"},
+  }};
+  using TLayer = std::array<std::string, kParts.size()>;
+  std::vector<TLayer> layers(1);
+  const size_t firstOutput = aOutput.size();
   auto add = [&](const char* aName, std::string_view aValue) {
-    aOutput.push_back(TCSSProperty{aName, std::string(aValue)});
+    if (layers.size() == 1) aOutput.push_back(TCSSProperty{aName, std::string(aValue)});
+    for (size_t i = 0; i < kParts.size(); ++i) {
+      // The first name an animation gives is its name.
+      if (std::string_view(kParts[i].first) == aName && layers.back()[i].empty()) layers.back()[i] = aValue;
+    }
   };
-  ReadShorthandWords([&](std::string_view word) {
+  auto nextLayer = [&] {
+    layers.emplace_back();
+    times = 0;
+    hasCount = hasTiming = hasDirection = hasFillMode = hasPlayState = false;
+  };
+  auto wordRule = [&](std::string_view word) {
     if (IsImportant(word) || StartsWithNoCase(word, "normal")) return;
     TCSSAnimationTimingFunction timing;
     TCSSAnimationDirection direction;
@@ -582,7 +610,30 @@ void TSVGCssParser::ReadCSSShorthandAnimation(std::vector<TCSSProperty>& aOutput
     } else {
       add("animation-name", word);
     }
+  };
+  ReadShorthandWords([&](std::string_view aWord) {
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < aWord.size(); ++i) {
+      if (aWord[i] == '(') ++depth;
+      if (aWord[i] == ')' && depth > 0) --depth;
+      if (aWord[i] != ',' || depth > 0) continue;
+      if (i > start) wordRule(aWord.substr(start, i - start));
+      nextLayer();
+      start = i + 1;
+    }
+    if (start < aWord.size()) wordRule(aWord.substr(start));
   });
+  if (layers.size() == 1) return;
+  aOutput.erase(aOutput.begin() + static_cast<std::ptrdiff_t>(firstOutput), aOutput.end());
+  for (size_t i = 0; i < kParts.size(); ++i) {
+    std::string list;
+    for (const TLayer& layer : layers) {
+      if (!list.empty()) list += ", ";
+      list += layer[i].empty() ? kParts[i].second : layer[i];
+    }
+    aOutput.push_back(TCSSProperty{kParts[i].first, std::move(list)});
+  }
 }
 
 }  // namespace vekt

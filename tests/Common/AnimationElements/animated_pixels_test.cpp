@@ -95,6 +95,16 @@ const TFrameCase kFrameCases[] = {
      "<linearGradient id='g' stop-opacity='0.2'><stop stop-color='blue'/></linearGradient>"
      "<rect " FULL " fill='url(#g)'/>",
      1000, {0, 0, 153, 153}},
+    // The animation shorthand with two animations runs both; the later one
+    // wins while it applies.
+    {"css_shorthand_list_first",
+     "<style>rect{animation:a 2s linear, b 1s linear 1s forwards}"
+     "@keyframes a{from{fill:red}to{fill:blue}}@keyframes b{from{fill:yellow}to{fill:lime}}</style><rect " FULL "/>",
+     500, {191, 0, 64, 255}},
+    {"css_shorthand_list_second",
+     "<style>rect{animation:a 2s linear, b 1s linear 1s forwards}"
+     "@keyframes a{from{fill:red}to{fill:blue}}@keyframes b{from{fill:yellow}to{fill:lime}}</style><rect " FULL "/>",
+     1500, {127, 255, 0, 255}},
     {"css_keyframes_linear",
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:blue}}</style>"
      "<rect " FULL " color-interpolation='linearRGB'/>",

@@ -147,6 +147,27 @@ TEST(CssParser, AnimationShorthand) {
         {"animation-fill-mode", "backwards"}}},
       {"animation: steps(4,  end) s 1s",
        {{"animation-timing-function", "steps(4, end)"}, {"animation-name", "s"}, {"animation-duration", "1s"}}},
+      // Several animations: one aligned list per longhand, initial values
+      // where an animation leaves a part out.
+      {"animation: a 2s linear, b 1s cubic-bezier(0, 0, 1, 1) 0.5s forwards; fill: red",
+       {{"animation-name", "a, b"},
+        {"animation-duration", "2s, 1s"},
+        {"animation-timing-function", "linear, cubic-bezier(0, 0, 1, 1)"},
+        {"animation-delay", "0s, 0.5s"},
+        {"animation-iteration-count", "1, 1"},
+        {"animation-direction", "normal, normal"},
+        {"animation-fill-mode", "none, forwards"},
+        {"animation-play-state", "running, running"},
+        {"fill", "red"}}},
+      {"animation: a 1s 2s,b 3,3s 4s",
+       {{"animation-name", "a, b, none"},
+        {"animation-duration", "1s, 0s, 3s"},
+        {"animation-timing-function", "ease, ease, ease"},
+        {"animation-delay", "2s, 0s, 4s"},
+        {"animation-iteration-count", "1, 3, 1"},
+        {"animation-direction", "normal, normal, normal"},
+        {"animation-fill-mode", "none, none, none"},
+        {"animation-play-state", "running, running, running"}}},
   });
 }
 
