@@ -6,6 +6,9 @@ namespace vekt {
 
 namespace {
 
+// A bound on the walk from a timed element up through its containers.
+constexpr size_t kMaxContainerDepth = 4096;
+
 TSMILTime MakeTime(int64_t aMs) {
   TSMILTime result;
   result.Init(static_cast<int32_t>(std::clamp<int64_t>(aMs, TSMILTime::Earliest().Time,
@@ -165,6 +168,22 @@ void TSMILTimeContainer::Notify(ISMILTimedElement* aSender, const TSMILNotifyDep
   std::vector<RefPtr<ISMILTimedElement>> children;
   if (dynamic_cast<IInterface*>(aSender) == static_cast<IInterface*>(this)) {
     children = FChildren;
+  } else if (aSender->GetID().empty()) {
+    // No condition can name a sender without an id; only the offsets of
+    // the sender's own children count from it. They are reached through
+    // the child on the sender's way up to this container, or not at all.
+    // (Thousands of CSS animations, each in a container of its own, would
+    // otherwise ask every container on every begin and repeat.)
+    ISMILTimedElement* onPath = aSender;
+    for (size_t depth = 0; onPath && depth < kMaxContainerDepth; ++depth) {
+      ISMILTimeContainer* parent = onPath->GetParent();
+      if (parent && dynamic_cast<void*>(parent) == dynamic_cast<void*>(this)) break;
+      onPath = parent;
+    }
+    if (!onPath || !dynamic_cast<ISMILTimeContainer*>(onPath)) return;
+    for (const RefPtr<ISMILTimedElement>& child : FChildren) {
+      if (dynamic_cast<void*>(child.get()) == dynamic_cast<void*>(onPath)) children.push_back(child);
+    }
   } else {
     if (!FListenerIndexValid) ListenerIndexBuild();
     auto found = FListenerIndex.find(aSender->GetID());

@@ -82,5 +82,34 @@ TEST(RenderJobTime, StepUnderDeepNestingCostsAboutAsMuchAsFlat) {
   std::filesystem::remove(deep);
 }
 
+// Every element with a CSS animation has a timeline of its own; the begin
+// and each repeat of one animation reach only its own timeline, so a
+// frame late in thousands of repeating animations costs about what the
+// same document costs unanimated.
+TEST(RenderJobTime, ThousandsOfCssAnimationsCostAboutAsMuchAsNone) {
+  const auto write = [](const std::filesystem::path& aFile, bool aAnimated) {
+    std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><style>";
+    if (aAnimated) {
+      for (int i = 0; i < 5; ++i)
+        doc += ".c" + std::to_string(i) + "{animation:k 0." + std::to_string(i + 1) + "s infinite}";
+      doc += "@keyframes k{from{fill:red}to{fill:blue}}";
+    }
+    doc += "</style>";
+    for (int i = 0; i < 3000; ++i) doc += "<rect class='c" + std::to_string(i % 5) + "' width='1' height='1'/>";
+    std::ofstream(aFile) << doc << "</svg>";
+  };
+  const std::string pid = std::to_string(getpid());
+  const std::filesystem::path plain = std::filesystem::temp_directory_path() / ("vekt-css-plain-" + pid + ".svg");
+  const std::filesystem::path animated =
+      std::filesystem::temp_directory_path() / ("vekt-css-animated-" + pid + ".svg");
+  write(plain, false);
+  write(animated, true);
+  const double plainSeconds = CpuSecondsAt(plain.string(), 15000);
+  const double animatedSeconds = CpuSecondsAt(animated.string(), 15000);
+  EXPECT_LT(animatedSeconds, 3 * plainSeconds + 0.3) << plainSeconds << " s unanimated";
+  std::filesystem::remove(plain);
+  std::filesystem::remove(animated);
+}
+
 }  // namespace
 }  // namespace vekt::test
