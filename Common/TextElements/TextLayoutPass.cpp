@@ -554,8 +554,8 @@ void TSVGTextLayoutPass::AdjustPositionsXY() {
     }
     // An absolute position places the baseline; a shifted character stays
     // shifted from it.
-    if (IsSpecified(FResolveX[c])) delta.X = FResolveX[c] - (ChunkLeft(c) - FBaseline[c].X);
-    if (IsSpecified(FResolveY[c])) delta.Y = FResolveY[c] - (info.FY - FBaseline[c].Y);
+    if (IsSpecified(FResolveX[c])) delta.X = FResolveX[c] - (ChunkStart(c, true) - FBaseline[c].X);
+    if (IsSpecified(FResolveY[c])) delta.Y = FResolveY[c] - (ChunkStart(c, false) - FBaseline[c].Y);
     if (!FIgnoreX[c]) info.FX += delta.X;
     if (!FIgnoreY[c]) info.FY += delta.Y;
     if (info.FMiddle && info.FAnchored) {
@@ -565,16 +565,20 @@ void TSVGTextLayoutPass::AdjustPositionsXY() {
   }
 }
 
-// In a left-to-right paragraph an absolute x places the left edge of the
-// chunk it starts: a chunk that begins with a right-to-left run does not
-// begin at its first character.
-double TSVGTextLayoutPass::ChunkLeft(int32_t aFirst) {
+// In a left-to-right paragraph an absolute position along the line places
+// the start edge of the chunk it starts (its left edge, its top in vertical
+// text): a chunk that begins with a right-to-left run does not begin at its
+// first character. aAlongX tells which coordinate is asked for; across the
+// line the first character's own one counts.
+double TSVGTextLayoutPass::ChunkStart(int32_t aFirst, bool aAlongX) {
   const TCharInfo& first = Char(aFirst);
-  if (!FHorizontal || !first.FAnchored || FContent.Elements[0].Direction != drLtr) return first.FX;
-  double left = first.FX;
+  const double own = aAlongX ? first.FX : first.FY;
+  if (FHorizontal != aAlongX || !first.FAnchored || FContent.Elements[0].Direction != drLtr) return own;
+  const std::vector<char>& ignored = aAlongX ? FIgnoreX : FIgnoreY;
+  double start = own;
   for (int32_t c = aFirst + 1; c < FCount && !Char(c).FAnchored; ++c)
-    if (Char(c).FAddressable && !FIgnoreX[c]) left = std::min(left, Char(c).FX);
-  return left;
+    if (Char(c).FAddressable && !ignored[c]) start = std::min(start, aAlongX ? Char(c).FX : Char(c).FY);
+  return start;
 }
 
 void TSVGTextLayoutPass::ApplyAnchoring() {

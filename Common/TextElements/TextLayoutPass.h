@@ -52,7 +52,7 @@ class TSVGTextLayoutPass {
   void ApplyTextLength();
   void ApplyTextLength(const TTextContentElement& aEntry);
   void AdjustPositionsXY();
-  double ChunkLeft(int32_t aFirst);
+  double ChunkStart(int32_t aFirst, bool aAlongX);
   void ApplyAnchoring();
   void ApplyTextAnchor(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor, TSVGDirection aDirection);
   double AnchorPoint(int32_t aFirst, double aPosition);

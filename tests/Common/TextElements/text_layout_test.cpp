@@ -177,8 +177,13 @@ TEST_F(TextTest, BidiOrdersRightToLeftRunsVisually) {
   // Hebrew alef (10) then bet (20): bet is drawn first, left of alef.
   Load("<text id='h' x='0' y='50'>&#x5D0;&#x5D1;</text>"
        "<text id='m' x='0' y='50'>a&#x5D0;&#x5D1;b</text>"
-       "<text id='o' x='0' y='50' direction='rtl' unicode-bidi='bidi-override'>ab</text>");
+       "<text id='o' x='0' y='50' direction='rtl' unicode-bidi='bidi-override'>ab</text>"
+       "<text id='v' x='50' y='0' writing-mode='tb'>&#x5D0;&#x5D1;</text>");
   EXPECT_EQ(Xs(Layout("h")), (std::vector<double>{20, 0}));
+  // Down a column the same: the run starts at y, not above it.
+  std::vector<double> ys;
+  for (const TPlaced& placed : Placed(Layout("v"))) ys.push_back(placed.Y);
+  EXPECT_EQ(ys, (std::vector<double>{20, 0}));
   EXPECT_EQ(Xs(Layout("m")), (std::vector<double>{0, 30, 10, 40}));
   // An override reverses Latin letters; the right end is the start.
   EXPECT_EQ(Xs(Layout("o")), (std::vector<double>{-10, -30}));
