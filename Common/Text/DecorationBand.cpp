@@ -1,5 +1,6 @@
 #include "Common/Text/DecorationBand.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vekt {
@@ -32,16 +33,47 @@ bool Continues(const TSVGPoint* aPrevious, const TSVGPoint* aNext) {
   return std::fabs(offset) <= tolerance / 2;
 }
 
-void AddFigure(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aPoints, size_t aFirst, size_t aEnd) {
+void AddFigure(ISVGPathDataSink& aSink, const TSVGPoint* aCorners, size_t aCount) {
   aSink.BeginFigure();
-  aSink.MoveTo(aPoints[aFirst]);
-  for (size_t i = aFirst + 2; i < aEnd; i += 2) aSink.LineTo(aPoints[i]);
-  for (size_t i = aEnd - 1;; i -= 2) {
-    aSink.LineTo(aPoints[i]);
-    if (i == aFirst + 1) break;
-  }
+  aSink.MoveTo(aCorners[0]);
+  for (size_t i = 1; i < aCount; ++i) aSink.LineTo(aCorners[i]);
   aSink.ClosePath(true);
   aSink.EndFigure();
+}
+
+// One rectangle over a row of stretches, from the earliest point any of
+// them reaches along the line to the furthest. Right-to-left text lays its
+// glyphs out against the line's direction, and a mark or a dx may step
+// back: a band drawn through the stretches in the order they come would
+// double back over itself, and the parts it covers twice in opposite
+// directions would cancel under the nonzero rule.
+void AddRow(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aPoints, size_t aFirst, size_t aEnd) {
+  const TSVGPoint top = aPoints[aFirst], bottom = aPoints[aFirst + 1];
+  double dx = 0, dy = 0;
+  for (size_t q = aFirst; q < aEnd && dx == 0 && dy == 0; q += 4) {
+    dx = aPoints[q + 2].X - aPoints[q].X;
+    dy = aPoints[q + 2].Y - aPoints[q].Y;
+  }
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0) || !std::isfinite(length)) {
+    // Glyphs without advance: the band is their stretch as it is.
+    const TSVGPoint corners[] = {aPoints[aFirst], aPoints[aFirst + 2], aPoints[aFirst + 3], aPoints[aFirst + 1]};
+    AddFigure(aSink, corners, 4);
+    return;
+  }
+  dx /= length;
+  dy /= length;
+  double low = 0, high = 0;
+  for (size_t i = aFirst; i < aEnd; i += 2) {
+    const double along = (aPoints[i].X - top.X) * dx + (aPoints[i].Y - top.Y) * dy;
+    low = std::min(low, along);
+    high = std::max(high, along);
+  }
+  const TSVGPoint corners[] = {{top.X + dx * low, top.Y + dy * low},
+                               {top.X + dx * high, top.Y + dy * high},
+                               {bottom.X + dx * high, bottom.Y + dy * high},
+                               {bottom.X + dx * low, bottom.Y + dy * low}};
+  AddFigure(aSink, corners, 4);
 }
 
 }  // namespace
@@ -61,10 +93,10 @@ void AddDecorationBand(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aP
   size_t first = 0;
   for (size_t q = 4; q < count; q += 4) {
     if (Continues(&aPoints[q - 4], &aPoints[q])) continue;
-    AddFigure(aSink, aPoints, first, q);
+    AddRow(aSink, aPoints, first, q);
     first = q;
   }
-  AddFigure(aSink, aPoints, first, count);
+  AddRow(aSink, aPoints, first, count);
 }
 
 }  // namespace vekt

@@ -163,6 +163,8 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   };
   const TTextContentElement* holder = nullptr;
   const std::vector<TTextContentElement>& elements = CurCacheText().Content().Elements;
+  const bool vertical =
+      !elements.empty() && (elements[0].WritingMode == wmTb || elements[0].WritingMode == wmTbRl);
   // A decoration is painted with the style of the element that declared it.
   const auto paintBand = [&](int aKind) {
     const std::vector<TSVGPoint>& points = decorations[aKind];
@@ -244,10 +246,22 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
       AddDecorationCorners(aPoints, aGlyph.Info->FAdvance, aPosition * aGlyph.Scale.Y, aThickness * aGlyph.Scale.Y,
                            aGlyph.Matrix);
     };
-    if (flags & kDecorationUnderline) corners(decorations[0], metrics.UnderlinePosition, metrics.UnderlineThickness);
-    if (flags & kDecorationOverline) corners(decorations[1], metrics.OverlinePosition, metrics.OverlineThickness);
-    if (flags & kDecorationLineThrough)
-      corners(decorations[2], metrics.StrikeThroughPosition, metrics.StrikeThroughThickness);
+    if (vertical) {
+      // Vertical text stands on its central line; a decoration runs along
+      // the column beside it: the underline at the left edge of the em
+      // box, the overline at the right one, the line-through in the middle.
+      // Font units, y up.
+      const double ascent = metrics.Ascent, descent = std::fabs(metrics.Descent);
+      const double central = (ascent - descent) / 2, half = (ascent + descent) / 2;
+      if (flags & kDecorationUnderline) corners(decorations[0], central - half, metrics.UnderlineThickness);
+      if (flags & kDecorationOverline) corners(decorations[1], central + half, metrics.OverlineThickness);
+      if (flags & kDecorationLineThrough) corners(decorations[2], central, metrics.StrikeThroughThickness);
+    } else {
+      if (flags & kDecorationUnderline) corners(decorations[0], metrics.UnderlinePosition, metrics.UnderlineThickness);
+      if (flags & kDecorationOverline) corners(decorations[1], metrics.OverlinePosition, metrics.OverlineThickness);
+      if (flags & kDecorationLineThrough)
+        corners(decorations[2], metrics.StrikeThroughPosition, metrics.StrikeThroughThickness);
+    }
     for (const TSVGClusterGlyph& clusterGlyph : aGlyph.Glyphs) {
       const int32_t index = aGlyph.Run->GetGlyphIndices()[clusterGlyph.Index];
       bool curved = false, empty = false;

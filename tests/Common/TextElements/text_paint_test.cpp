@@ -81,6 +81,35 @@ TEST_F(TextTest, GlyphsAndDecorationsPaintWithTheirStyle) {
   EXPECT_EQ(PixelAt(rc.get(), 125, 75), kBlue);
 }
 
+// A decoration covers its whole run whatever the direction: right-to-left
+// glyphs come in against the line's direction, and a band drawn through them
+// in that order folded back over itself and lost the parts it crossed twice.
+// Vertical text stands on its central line (30 below the ascent of the test
+// font at size 100, whose em box is 100 high): the underline runs down the
+// column 50 left of that line, past the glyphs' own underline position.
+TEST_F(TextTest, DecorationsCoverRightToLeftAndVerticalRuns) {
+  const struct {
+    const char* Text;
+    std::vector<std::pair<int, int>> Covered, Clear;
+  } cases[] = {
+      {"<text x='10' y='100' fill='blue' text-decoration='underline'>&#x5D0;&#x5D1;&#x5D0;&#x5D1;</text>",
+       {{15, 110}, {25, 110}, {35, 110}, {45, 110}, {55, 110}, {65, 110}},
+       {{75, 110}, {15, 105}}},
+      {"<text x='10' y='100' fill='blue' text-decoration='underline'>a&#x5D0;&#x5D1;&#x5D0;b</text>",
+       {{15, 110}, {25, 110}, {35, 110}, {45, 110}, {55, 110}, {65, 110}},
+       {{85, 110}}},
+      {"<text x='100' y='20' fill='blue' writing-mode='tb' text-decoration='underline'>aab</text>",
+       {{50, 25}, {50, 45}, {50, 55}},
+       {{60, 25}, {50, 65}, {40, 25}}},
+  };
+  for (const auto& c : cases) {
+    Load(c.Text);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    for (const auto& [x, y] : c.Covered) EXPECT_EQ(PixelAt(rc.get(), x, y), kBlue) << c.Text << " at " << x << "," << y;
+    for (const auto& [x, y] : c.Clear) EXPECT_EQ(PixelAt(rc.get(), x, y), 0u) << c.Text << " at " << x << "," << y;
+  }
+}
+
 // Counts the figures a sink is given.
 class TFigureCount : public TInterfacedObject, public virtual ISVGPathDataSink {
  public:
