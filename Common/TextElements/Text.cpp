@@ -9,10 +9,35 @@
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/ValueScope.h"
+#include "Common/Text/VerticalOrientation.h"
 #include "Common/TextElements/TextChildren.h"
 #include "Common/TextElements/TextLayoutPass.h"
 
 namespace vekt {
+
+namespace {
+
+// The code point that starts at character aIndex of the text.
+char32_t CodePointAt(TSVGObjectCacheText& aCache, int32_t aIndex) {
+  const char16_t unit = aCache.GetCharInfo(aIndex)->FInputChar;
+  if (unit < 0xD800 || unit > 0xDBFF || aIndex + 1 >= aCache.GetCharInfoCount()) return unit;
+  const char16_t low = aCache.GetCharInfo(aIndex + 1)->FInputChar;
+  if (low < 0xDC00 || low > 0xDFFF) return unit;
+  return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// Turns an upright glyph back within the place a sideways glyph has on a
+// vertical line (glyph space, y down, the baseline moved aCentral above the
+// line's middle): the glyph is centred across the column, and its em box
+// (aHeight from ascent to descent) is centred on its advance aWidth down it.
+TSVGMatrix UprightPlacement(double aWidth, double aHeight, double aCentral) {
+  return TSVGMatrix::Multiply(
+      TSVGMatrix::Multiply(TSVGMatrix::CreateTranslation(-aWidth / 2, aHeight - aWidth),
+                           TSVGMatrix::CreateRotation(-std::numbers::pi / 2)),
+      TSVGMatrix::CreateTranslation(aWidth / 2, -aCentral));
+}
+
+}  // namespace
 
 void TSVGText::AfterConstruction() {
   TSVGShape::AfterConstruction();
@@ -141,6 +166,9 @@ void TSVGText::RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aIt
   TSVGGlyphVisit visit;
   TSVGBaseGlyphRun* baseRun = nullptr;
   visit.Holder = &element;
+  // The text's writing mode decides for all of it.
+  const TTextContentElement& text = cache.Content().Elements[0];
+  const bool vertical = text.WritingMode == wmTb || text.WritingMode == wmTbRl;
   TSVGFontMetrics metrics;
   visit.Metrics = &metrics;
   if (aChunkStart) aChunkStart();
@@ -168,6 +196,13 @@ void TSVGText::RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aIt
         TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(info->FXAdjust, info->FYAdjust),
                              TSVGMatrix::CreateRotation(info->FR * std::numbers::pi / 180)),
         TSVGMatrix::CreateTranslation(info->FX, info->FY));
+    visit.Line = visit.Matrix;
+    if (vertical && IsUprightInVerticalText(CodePointAt(cache, c)) && metrics.UnitsPerEm > 0) {
+      const double scale = run->GetFontEmSize() / metrics.UnitsPerEm;
+      const double ascent = metrics.Ascent * scale, descent = std::fabs(metrics.Descent) * scale;
+      visit.Matrix = TSVGMatrix::Multiply(UprightPlacement(info->FAdvance, ascent + descent, (ascent - descent) / 2),
+                                          visit.Matrix);
+    }
     // Positions out of range (hostile lengths) draw nothing.
     if (!std::isfinite(visit.Matrix.m31) || !std::isfinite(visit.Matrix.m32) || !std::isfinite(visit.Matrix.m11) ||
         !std::isfinite(visit.Matrix.m22))

@@ -34,6 +34,9 @@ struct TSVGGlyphVisit {
   const TTextContentElement* Holder = nullptr;
   ISVGGlyphRun* Run = nullptr;
   TSVGMatrix Matrix = TSVGMatrix::CreateIdentity();
+  // The glyph's place on the line: Matrix, but for a glyph that stands
+  // upright in vertical text, whose Matrix turns it back.
+  TSVGMatrix Line = TSVGMatrix::CreateIdentity();
   std::vector<TSVGClusterGlyph> Glyphs;
   TSVGPoint Scale{1, 1};
   const TSVGFontMetrics* Metrics = nullptr;

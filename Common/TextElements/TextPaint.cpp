@@ -244,7 +244,7 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     // Positions and thicknesses are in font units, scaled to the glyph.
     const auto corners = [&](std::vector<TSVGPoint>& aPoints, double aPosition, double aThickness) {
       AddDecorationCorners(aPoints, aGlyph.Info->FAdvance, aPosition * aGlyph.Scale.Y, aThickness * aGlyph.Scale.Y,
-                           aGlyph.Matrix);
+                           aGlyph.Line);
     };
     if (vertical) {
       // Vertical text stands on its central line; a decoration runs along

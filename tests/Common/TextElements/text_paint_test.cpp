@@ -110,6 +110,26 @@ TEST_F(TextTest, DecorationsCoverRightToLeftAndVerticalRuns) {
   }
 }
 
+// Ideographs stand upright in vertical text while letters turn with the
+// line: the glyph is centred across the column and its em box placed along
+// its advance. The ideograph of this font fills the left half of its em.
+TEST_F(TextTest, IdeographsStandUprightInVerticalText) {
+  const std::string font =
+      "<defs><font horiz-adv-x='100'><font-face font-family='I' units-per-em='100' ascent='80' descent='-20'/>"
+      "<glyph unicode='&#x65E5;' horiz-adv-x='100' d='M0 0H50V80H0Z'/>"
+      "<glyph unicode='a' horiz-adv-x='100' d='M0 0H50V80H0Z'/></font></defs>";
+  Load(font + "<text x='100' y='40' font-family='I' fill='blue' writing-mode='tb'>&#x65E5;</text>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 60, 30), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 95, 85), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 125, 60), 0u);
+  // A letter lies on its side: its baseline 30 left of the column's middle.
+  Load(font + "<text x='100' y='40' font-family='I' fill='blue' writing-mode='tb'>a</text>");
+  rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 125, 60), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 60, 30), 0u);
+}
+
 // Counts the figures a sink is given.
 class TFigureCount : public TInterfacedObject, public virtual ISVGPathDataSink {
  public:
