@@ -83,13 +83,9 @@ TSVGPoint3D TSVGFilterLighting::LightPosition(TFilterEvaluation& aEval, ISVGRoot
     const double height = box.GetHeight();
     position = TSVGPoint3D{box.Left + aX * width, box.Top + aY * height,
                            aZ * std::sqrt((width * width + height * height) / 2)};
-  } else {
-    const TSVGRect viewport = aRoot->GetCVP();
-    if (!RectIsUndefined(viewport)) {
-      position.X -= viewport.Left;
-      position.Y -= viewport.Top;
-    }
   }
+  // User-space positions go through the full matrix, which already holds
+  // the offset of a viewBox that does not start at the origin.
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   const TSVGMatrix matrix =
       rc ? TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()) : aRoot->GetCTM();
