@@ -54,18 +54,37 @@ TSVGBoundsKey BoundsKey(ISVGRoot* aRoot, uint64_t aKind) {
 // inside: a render keeps what a container measured, so that each level
 // asks the levels inside it once. Elements without child elements are
 // measured again: that is cheap, and keeps the memo small.
+//
+// Each level measures in its own user space, so the levels inside it are
+// reached under matrices that differ from one asking level to the next;
+// where the levels are only shifted against each other the matrices differ
+// in their translation alone. A container is therefore measured without
+// the translation and the box shifted by it afterwards: the answer is kept
+// for every asking level that shifts it.
 template <class F>
 TSVGRect MeasureKept(ISVGRoot* aRoot, TSVGObject& aObject, uint64_t aKind, F&& aMeasure) {
   TSVGRenderMemo* memo = SVGRenderMemo(aRoot);
   if (!memo || aRoot->GetOnRenderSVGObject() || (!aObject.HasChildElements() && aObject.GetElementType() != elUse))
     return aMeasure();
+  TSVGRenderState& state = aRoot->GetRenderState();
+  const double dx = state.CTM.m31;
+  const double dy = state.CTM.m32;
+  const auto shifted = [dx, dy](TSVGRect aRect) {
+    if (!RectIsUndefined(aRect)) aRect.Offset(dx, dy);
+    return aRect;
+  };
+  TSVGRenderStateScope unshifted(aRoot, {rspCTM});
+  TSVGMatrix linear = state.CTM;
+  linear.m31 = 0;
+  linear.m32 = 0;
+  aRoot->CTMRestore(linear);
   const TSVGBoundsKey key = BoundsKey(aRoot, aKind);
-  if (const auto it = memo->Bounds.find(key); it != memo->Bounds.end()) return it->second;
+  if (const auto it = memo->Bounds.find(key); it != memo->Bounds.end()) return shifted(it->second);
   const TSVGRect result = aMeasure();
   // A spent budget leaves measurements short.
-  if (memo->Bounds.size() < TSVGRenderMemo::kMaxBounds && !aRoot->GetRenderState().Budget.IsSpent())
+  if (memo->Bounds.size() < TSVGRenderMemo::kMaxBounds && !state.Budget.IsSpent())
     memo->Bounds.emplace(key, result);
-  return result;
+  return shifted(result);
 }
 
 constexpr uint64_t kMeasureSize = uint64_t{1} << 63;

@@ -107,6 +107,15 @@ std::string NestedTranslucentGroups(int aDepth, int aShapes, const std::string& 
   return Svg(open + aInner + close);
 }
 
+std::string NestedShiftedGroups(int aDepth, const std::string& aDefs, const std::string& aAttributes) {
+  std::string open, close;
+  for (int i = 0; i < aDepth; ++i) {
+    open += "<g transform=\"translate(0.01 0.02)\" " + aAttributes + ">";
+    close += "</g>";
+  }
+  return Svg(aDefs + open + "<rect width=\"5\" height=\"5\" fill=\"#00ff00\"/>" + close);
+}
+
 std::string LongPath(int aSegments) {
   std::string d = "M0 0";
   for (int i = 0; i < aSegments; ++i) d += " l1 1 l-1 -1";

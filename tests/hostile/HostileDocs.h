@@ -28,6 +28,9 @@ std::string DeepNesting(int aDepth, const std::string& aInner = "");
 // aDepth groups of opacity 0.99, each holding aShapes small rects before
 // the next group, around aInner.
 std::string NestedTranslucentGroups(int aDepth, int aShapes, const std::string& aInner = "");
+// aDefs, then aDepth groups, each shifted against its parent and carrying
+// aAttributes, around one rect.
+std::string NestedShiftedGroups(int aDepth, const std::string& aDefs, const std::string& aAttributes);
 std::string LongPath(int aSegments);
 // A path of aCount quarter-circle arcs in one direction: nearly all of it
 // lies outside the picture, so filling it costs cairo little.

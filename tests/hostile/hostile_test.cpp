@@ -198,6 +198,19 @@ const TCase kCases[] = {
                                       "<g filter=\"url(#f)\"/>");
      },
      0, "", 1, 200, {}, true},
+    // Each level is measured in its own user space for its mask, clip path
+    // and buffer: the levels inside, shifted against it, are measured once
+    // for all the levels that ask.
+    {"nested_shifted_groups",
+     [](auto&) {
+       return NestedShiftedGroups(250,
+                                  "<mask id=\"m\" maskContentUnits=\"objectBoundingBox\">"
+                                  "<rect width=\"1\" height=\"1\" fill=\"white\"/></mask>"
+                                  "<clipPath id=\"c\" clipPathUnits=\"objectBoundingBox\">"
+                                  "<rect width=\"1\" height=\"1\"/></clipPath>",
+                                  "opacity=\"0.99\" mask=\"url(#m)\" clip-path=\"url(#c)\"");
+     },
+     0, "", 1, 200, {}, true},
     {"reference_cycle",
      [](auto&) { return Svg("<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use xlink:href=\"#a\"/></g>"); },
      0, "", 10, 200},
