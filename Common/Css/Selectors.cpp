@@ -594,6 +594,84 @@ class TChainMatcher {
   std::unordered_map<TMatchKey, bool, TMatchKeyHash> FAncestorMemo;
 };
 
+enum class TDirectResult : uint8_t { No, Yes, GaveUp };
+
+// Matches a chain by trying each way back through the tree in turn, with the
+// keys read beforehand for the ancestors. Selectors of drawings are short
+// and seldom backtrack, so a few steps decide nearly all of them without the
+// tables TChainMatcher builds for each match; a chain that needs more steps
+// gives up and is left to TChainMatcher, which bounds the work.
+class TDirectMatcher {
+ public:
+  TDirectMatcher(const std::vector<TCSSCompoundSelector>& aCompounds, const TCSSAncestorList* aAncestors)
+      : FCompounds(aCompounds), FAncestors(aAncestors) {}
+
+  // Whether the compounds before aIndex match around aNode, which matches
+  // compound aIndex. aParent is the position of aNode's parent in the
+  // ancestor list (0 for the subject and its siblings).
+  TDirectResult MatchBefore(IXMLNode* aNode, size_t aParent, int32_t aIndex) {
+    if (aIndex == 0) return TDirectResult::Yes;
+    const int32_t next = aIndex - 1;
+    switch (FCompounds[static_cast<size_t>(aIndex)].Combinator) {
+      case cssoNone:
+        return TDirectResult::Yes;
+      case csscDescendant:
+        for (TPlace place = Parent(aNode, aParent); place.Node != nullptr;
+             place = Parent(place.Node, place.Parent)) {
+          if (const TDirectResult result = Try(place, next); result != TDirectResult::No) return result;
+        }
+        return TDirectResult::No;
+      case csscDirectDescendant: {
+        const TPlace place = Parent(aNode, aParent);
+        return place.Node != nullptr ? Try(place, next) : TDirectResult::No;
+      }
+      case csscAdjacent: {
+        const RefPtr<IXMLNode> sibling = PreviousElement(aNode);
+        return sibling ? Try({sibling.get(), nullptr, aParent}, next) : TDirectResult::No;
+      }
+      case csscPreceding:
+        for (RefPtr<IXMLNode> sibling = PreviousElement(aNode); sibling; sibling = PreviousElement(sibling.get())) {
+          if (const TDirectResult result = Try({sibling.get(), nullptr, aParent}, next);
+              result != TDirectResult::No)
+            return result;
+        }
+        return TDirectResult::No;
+    }
+    return TDirectResult::No;
+  }
+
+ private:
+  // The compounds a chain may try before it gives up.
+  static constexpr int kSteps = 512;
+
+  // A node, its keys when read beforehand, and its parent's position in
+  // the ancestor list. A sibling has the parent of the node it was reached
+  // from.
+  struct TPlace {
+    IXMLNode* Node;
+    const TCSSElementKeys* Keys;
+    size_t Parent;
+  };
+
+  TPlace Parent(IXMLNode* aNode, size_t aParent) const {
+    if (FAncestors == nullptr) return {ParentElement(aNode), nullptr, 0};
+    if (aParent >= FAncestors->size()) return {nullptr, nullptr, 0};
+    const TCSSElementKeys& keys = (*FAncestors)[aParent];
+    return {keys.Node, &keys, aParent + 1};
+  }
+
+  TDirectResult Try(const TPlace& aPlace, int32_t aIndex) {
+    if (--FSteps < 0) return TDirectResult::GaveUp;
+    if (!MatchCompound(aPlace.Node, FCompounds[static_cast<size_t>(aIndex)], aPlace.Keys))
+      return TDirectResult::No;
+    return MatchBefore(aPlace.Node, aPlace.Parent, aIndex);
+  }
+
+  const std::vector<TCSSCompoundSelector>& FCompounds;
+  const TCSSAncestorList* FAncestors;
+  int FSteps = kSteps;
+};
+
 // Whether every compound after the first is joined by a descendant
 // combinator. Such a chain needs no backtracking: taking the nearest
 // ancestor that matches each compound leaves the most ancestors for the
@@ -635,6 +713,8 @@ bool MatchChain(IXMLNode* aNode, const TCSSElementKeys* aKeys, const TCSSAncesto
   if (DescendantsOnly(aCompounds, aIndex)) {
     return MatchDescendantChain(aNode, aAncestors, aCompounds, aIndex);
   }
+  const TDirectResult direct = TDirectMatcher(aCompounds, aAncestors).MatchBefore(aNode, 0, aIndex);
+  if (direct != TDirectResult::GaveUp) return direct == TDirectResult::Yes;
   return TChainMatcher(aCompounds).Match(aNode, aIndex);
 }
 
