@@ -12,6 +12,7 @@
 
 #include "Common/Attributes/Attributes.h"
 #include "Common/Attributes/StyleRecord.h"
+#include "Common/Attributes/ValuesList.h"
 #include "Common/Core/Exceptions.h"
 #include "Common/Css/CssAnimations.h"
 #include "Common/Css/StyleSheet.h"
@@ -140,6 +141,15 @@ class TCascadeWriter {
     }
   }
 
+  // The resolved copy of a dash list lives in the computed style of each
+  // element being drawn, so a deep tree under one style rule holds a copy
+  // per level at once. A longer list is left as written: the element that
+  // sets it still draws it at its own font size, only a descendant of
+  // another font size measures its em and ex at its own. No drawing needs
+  // that many dashes in font units; a hostile one would hold depth times
+  // its length.
+  static constexpr size_t kMaxResolvedDashes = 1024;
+
   static bool IsFontRelative(const TSVGDimension& aDim) { return aDim.DimType == dimEm || aDim.DimType == dimEx; }
 
   // aAttr with its em and ex lengths in user units; null when it has none.
@@ -147,8 +157,16 @@ class TCascadeWriter {
     const double fontSize = FCSA.GetCurFontSize();
     switch (aType) {
       case atStrokeDashArray: {
+        // Looked at where the attribute keeps it when it can be: a long
+        // list of plain numbers is not copied at every element that sets it.
+        auto* own = dynamic_cast<TSVGAttribute*>(&aAttr);
+        auto* kept = own ? dynamic_cast<TSVGValueDimArray*>(&own->TextValue()) : nullptr;
+        if (kept && (kept->Items().size() > kMaxResolvedDashes ||
+                     std::none_of(kept->Items().begin(), kept->Items().end(), IsFontRelative)))
+          return nullptr;
         TSVGDimArray dashes = aAttr.GetAsDimArray();
-        if (std::none_of(dashes.begin(), dashes.end(), IsFontRelative)) return nullptr;
+        if (dashes.size() > kMaxResolvedDashes || std::none_of(dashes.begin(), dashes.end(), IsFontRelative))
+          return nullptr;
         for (TSVGDimension& dash : dashes)
           if (IsFontRelative(dash)) dash = SVGDim(dash.Convert(fontSize));
         auto resolved = MakeRef<TSVGAttribute>(aName);

@@ -139,6 +139,23 @@ std::string LongDashArray(int aCount) {
   return Svg("<path d=\"M0 5 H10\" stroke=\"black\" stroke-dasharray=\"" + dashes + "\"/>");
 }
 
+std::string NestedEmDashArray(int aDepth, int aCount) {
+  std::string dashes;
+  dashes.reserve(4 * static_cast<size_t>(aCount));
+  for (int i = 0; i < aCount; ++i) {
+    if (i > 0) dashes += ' ';
+    dashes += static_cast<char>('1' + i % 7);
+    dashes += "em";
+  }
+  std::string open, close;
+  for (int i = 0; i < aDepth; ++i) {
+    open += "<g>";
+    close += "</g>";
+  }
+  return Svg("<style>*{stroke-dasharray:" + dashes + "}</style>" + open +
+             "<path d=\"M0 5 H10\" stroke=\"black\"/>" + close);
+}
+
 std::string LongStyleAttribute(size_t aBytes) {
   std::string style;
   style.reserve(aBytes + 16);

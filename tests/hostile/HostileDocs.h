@@ -37,6 +37,9 @@ std::string LongPath(int aSegments);
 std::string ManyArcs(int aCount);
 // A stroked line with a dash list of aCount lengths.
 std::string LongDashArray(int aCount);
+// aDepth nested groups around a stroked line, under a style rule that
+// gives every element a dash list of aCount lengths in em.
+std::string NestedEmDashArray(int aDepth, int aCount);
 // A rect whose style attribute holds about aBytes of declarations, all but
 // the last of properties not known.
 std::string LongStyleAttribute(size_t aBytes);
