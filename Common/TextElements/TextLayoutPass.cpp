@@ -389,8 +389,10 @@ void TSVGTextLayoutPass::CalcCSSPositions() {
     // Shifts count from the text element's own baseline: a shift set on an
     // ancestor of the text does not move it.
     double shift = holder.BaselineShift - FContent.Elements[0].BaselineShift;
-    if (vertical) shift -= CentralBaseline(Char(c));
-    else if (FHasAlignment) shift += AlignmentShift(Char(c), FContent.Items[FContent.CharItem[c]].Element);
+    if (FHasAlignment && !vertical) shift += AlignmentShift(Char(c), FContent.Items[FContent.CharItem[c]].Element);
+    // Shifts run down the glyph; a vertical line turns the glyph's top to
+    // the right, so there they run to the left, from the central baseline.
+    if (vertical) shift = -shift - CentralBaseline(Char(c));
     FBaseline[c] = TSVGPoint{shift * inlineDir.Y, shift * inlineDir.X};
     FCache.SetCSSPosition(c, {pen.X + FBaseline[c].X, pen.Y + FBaseline[c].Y, orientation});
     const bool spaced = !Char(c).FMiddle && !IsJoiningScript(Char(c).FInputChar);

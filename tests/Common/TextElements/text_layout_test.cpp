@@ -189,6 +189,15 @@ TEST_F(TextTest, BidiOrdersRightToLeftRunsVisually) {
   EXPECT_EQ(Xs(Layout("o")), (std::vector<double>{-10, -30}));
 }
 
+// Vertical text stands on its central baseline (30 below the ascent at size
+// 100); a raised tspan moves toward the glyphs' tops, which the column turns
+// to the right.
+TEST_F(TextTest, BaselineShiftInVerticalTextMovesTowardTheGlyphTops) {
+  Load("<text id='v' x='100' y='0' writing-mode='tb'>a<tspan baseline-shift='10'>a</tspan>"
+       "<tspan baseline-shift='-20'>a</tspan></text>");
+  EXPECT_EQ(Xs(Layout("v")), (std::vector<double>{70, 80, 50}));
+}
+
 TEST_F(TextTest, LigaturesAndParagraphSeparators) {
   // fi is one glyph: i continues it and adds no advance.
   Load("<text id='l' x='0' y='50'>fia</text><text id='p' x='0' y='50'>a&#x2029;b</text>");
