@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <new>
 
 #include "platform/cairo/StrokeLimits.h"
@@ -79,6 +80,41 @@ cairo_pattern_t* GradientInDeviceRange(cairo_pattern_t* aPattern, cairo_t* aCair
   cairo_matrix_multiply(&pattern, &pattern, &scale);
   cairo_pattern_set_matrix(scaled, &pattern);
   return scaled;
+}
+
+// The source for drawing with aPattern over the user-space rectangle
+// aLeft..aRight, aTop..aBottom: a translucent ramp computed on the device
+// pixels it covers, else the pattern kept in the device range. Returns a new
+// reference.
+cairo_pattern_t* DrawingSource(cairo_pattern_t* aPattern, cairo_t* aCairo, double aLeft, double aTop, double aRight,
+                               double aBottom) {
+  if (!IsTranslucentStoredRamp(aPattern)) return GradientInDeviceRange(aPattern, aCairo);
+  double clipLeft, clipTop, clipRight, clipBottom;
+  cairo_clip_extents(aCairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
+  double left = std::numeric_limits<double>::max(), top = left, right = -left, bottom = -left;
+  for (double x : {aLeft, aRight}) {
+    for (double y : {aTop, aBottom}) {
+      double dx = x, dy = y;
+      cairo_user_to_device(aCairo, &dx, &dy);
+      left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
+    }
+  }
+  double clipDeviceLeft = std::numeric_limits<double>::max(), clipDeviceTop = clipDeviceLeft,
+         clipDeviceRight = -clipDeviceLeft, clipDeviceBottom = -clipDeviceLeft;
+  for (double x : {clipLeft, clipRight}) {
+    for (double y : {clipTop, clipBottom}) {
+      double dx = x, dy = y;
+      cairo_user_to_device(aCairo, &dx, &dy);
+      clipDeviceLeft = std::min(clipDeviceLeft, dx), clipDeviceRight = std::max(clipDeviceRight, dx);
+      clipDeviceTop = std::min(clipDeviceTop, dy), clipDeviceBottom = std::max(clipDeviceBottom, dy);
+    }
+  }
+  left = std::max(left, clipDeviceLeft), top = std::max(top, clipDeviceTop);
+  right = std::min(right, clipDeviceRight), bottom = std::min(bottom, clipDeviceBottom);
+  if (right > left && bottom > top && std::isfinite(left + top + right + bottom)) {
+    if (cairo_pattern_t* exact = ExactTranslucentRamp(aPattern, aCairo, left, top, right, bottom)) return exact;
+  }
+  return GradientInDeviceRange(aPattern, aCairo);
 }
 
 cairo_extend_t ToCairo(D2D1_EXTEND_MODE aMode) {
@@ -214,6 +250,7 @@ void AddStops(cairo_pattern_t* aPattern, ID2D1GradientStopCollection* aStops, fl
     for (const D2D1_GRADIENT_STOP& s : LinearLightStops(stops)) AddStop(aPattern, s.position, s.color, aOpacity);
   } else {
     for (const D2D1_GRADIENT_STOP& s : stops) AddStop(aPattern, s.position, s.color, aOpacity);
+    MarkStoredComponentRamp(aPattern);
   }
   cairo_pattern_set_extend(aPattern, ToCairo(aStops->GetExtendMode()));
 }
@@ -693,7 +730,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     const D2D1_RECT_F dst = aDestRect ? *aDestRect : src;
     if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left || dst.bottom <= dst.top) return;
     if (!Prepare()) return;
-    cairo_pattern_t* source = GradientInDeviceRange(aBrush->GetPattern(), FCairo);
+    cairo_pattern_t* source = DrawingSource(aBrush->GetPattern(), FCairo, dst.left, dst.top, dst.right, dst.bottom);
     cairo_pattern_t* mask = cairo_pattern_create_for_surface(aMask->GetSurface());
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, src.left, src.top);
@@ -893,7 +930,22 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
   // is drawn in a space scaled down by that factor; the source is set
   // before, so the brush stays in the user space.
   void Paint(ID2D1Brush* aBrush, bool aStroke, cairo_fill_rule_t aRule, double aStrokeScale = 1) {
-    cairo_pattern_t* p = GradientInDeviceRange(aBrush->GetPattern(), FCairo);
+    cairo_pattern_t* source = aBrush->GetPattern();
+    // The area is only needed by a ramp computed on the device; the path's
+    // own extents are cheap, where filled or stroked extents would build
+    // the whole outline.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (IsTranslucentStoredRamp(source)) {
+      cairo_path_extents(FCairo, &left, &top, &right, &bottom);
+      if (aStroke) {
+        // The line width is set for a space aStrokeScale times smaller; a
+        // mitred corner reaches out by at most the limit times the width.
+        const double reach =
+            cairo_get_line_width(FCairo) / aStrokeScale * std::max(1.0, cairo_get_miter_limit(FCairo));
+        left -= reach, top -= reach, right += reach, bottom += reach;
+      }
+    }
+    cairo_pattern_t* p = DrawingSource(source, FCairo, left, top, right, bottom);
     const float opacity = aBrush->GetPaintOpacity();
     cairo_set_fill_rule(FCairo, aRule);
     auto draw = [&] {

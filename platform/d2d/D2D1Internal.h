@@ -119,6 +119,24 @@ void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure);
 // cairo's interpolation of stored components follows linear light.
 std::vector<D2D1_GRADIENT_STOP> LinearLightStops(std::vector<D2D1_GRADIENT_STOP> aStops);
 
+// Marks a gradient pattern whose stops interpolate in their stored
+// components, which ExactTranslucentRamp may then draw itself.
+void MarkStoredComponentRamp(cairo_pattern_t* aPattern);
+
+// Whether aPattern is a marked gradient with a translucent stop.
+bool IsTranslucentStoredRamp(cairo_pattern_t* aPattern);
+
+// A translucent linear or concentric radial gradient of aPattern (marked by
+// MarkStoredComponentRamp), evaluated per device pixel over the device
+// rectangle aLeft..aRight, aTop..aBottom under aCairo's matrix: each pixel's
+// colour is rounded to 8 bits before it is premultiplied, so a ramp through
+// translucent stops gets the same levels as an 8-bit pipeline that does so,
+// where the image backend premultiplies first. A new reference, or null
+// when the gradient is opaque, of another kind or the area is too large:
+// cairo draws it then.
+cairo_pattern_t* ExactTranslucentRamp(cairo_pattern_t* aPattern, cairo_t* aCairo, double aLeft, double aTop,
+                                      double aRight, double aBottom);
+
 // What a render target draws into between BeginDraw and EndDraw.
 class ID2D1TargetSurface : public virtual IInterface {
  public:

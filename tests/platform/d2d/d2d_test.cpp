@@ -183,6 +183,27 @@ TEST(D2dBrushes, GammaOneInterpolatesInLinearLight) {
   }
 }
 
+// A ramp through translucent stops takes each pixel's colour to 8 bits
+// before premultiplying it, as an 8-bit pipeline does: white to half-opaque
+// black over 48 pixels gives these levels (premultiplying first gives
+// alpha 232 at x = 8 and colour 109 at x = 21). Near a transparent end the
+// straight colour read back from such a pixel depends on every level.
+TEST(D2dBrushes, TranslucentRampRoundsColourBeforePremultiplying) {
+  for (const auto& [x, expected] : {std::pair{8u, 0xE9C0C0C0u}, std::pair{21u, 0xC66E6E6Eu}, std::pair{23u, 0xC1636363u}}) {
+    TCanvas canvas(48, 2);
+    const D2D1_GRADIENT_STOP stops[] = {{0, {1, 1, 1, 1}}, {1, {0, 0, 0, 0.5f}}};
+    RefPtr<ID2D1GradientStopCollection> collection;
+    ASSERT_EQ(canvas.Target->CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, collection),
+              S_OK);
+    RefPtr<ID2D1LinearGradientBrush> brush;
+    ASSERT_EQ(canvas.Target->CreateLinearGradientBrush({{0, 0}, {48, 0}}, nullptr, collection.get(), brush), S_OK);
+    canvas.Target->BeginDraw();
+    canvas.Target->FillRectangle({0, 0, 48, 2}, brush.get());
+    ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+    EXPECT_EQ(canvas.At(x, 1), expected) << x;
+  }
+}
+
 // Patterns are kept between draws: a changed colour, opacity or transform
 // must reach the next one.
 TEST(D2dBrushes, ChangedPropertiesReachTheNextDraw) {
