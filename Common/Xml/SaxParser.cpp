@@ -1,5 +1,6 @@
 #include "Common/Xml/SaxParser.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "Common/Core/CssParser.h"
@@ -402,7 +403,32 @@ void TSVGSaxParser::SetOwnParent(TZovDomNode* aParent) {
   FOwnParent = aParent;
 }
 
-void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
+// Two prefixes bound to the same namespace URI make two attributes with the
+// same local name one attribute written twice, which XML does not allow (the
+// reader has already refused the same qualified name twice). Unprefixed
+// attributes are in no namespace and cannot meet a prefixed one.
+void TSVGSaxParser::CheckExpandedNames(TSVGXMLReader& aReader,
+                                       const platform::rtl::TStringList& aAttributes) {
+  FExpandedNames.clear();
+  std::string_view name, value, prefix, local;
+  for (const std::string& line : aAttributes) {
+    SplitLine(line, name, value);
+    SplitName(name, prefix, local);
+    if (prefix.empty() || prefix == "xmlns") continue;
+    const std::string* ns = LookupNamespace(prefix);
+    if (!ns || ns->empty()) continue;
+    FExpandedNames.emplace_back(*ns, local);
+  }
+  if (FExpandedNames.size() < 2) return;
+  std::sort(FExpandedNames.begin(), FExpandedNames.end());
+  const auto repeated = std::adjacent_find(FExpandedNames.begin(), FExpandedNames.end());
+  if (repeated == FExpandedNames.end()) return;
+  aReader.RaiseError(platform::rtl::Format("attribute %s of namespace %s is repeated",
+                                           {std::string(repeated->second),
+                                            std::string(repeated->first)}));
+}
+
+void TSVGSaxParser::DoElementStart(TSVGXMLReader& aSender, const std::string& aName,
                                    TStringList& aAttributes, bool& aIsEmptyTag) {
   aIsEmptyTag = false;
   TNameSpaceList& scope = PushScope();
@@ -415,6 +441,8 @@ void TSVGSaxParser::DoElementStart(TSVGXMLReader&, const std::string& aName,
     else if (prefix == "xmlns")
       scope.AddOrSetValue(local, value);
   }
+
+  CheckExpandedNames(aSender, aAttributes);
 
   SplitName(aName, prefix, local);
   // Points into a scope (no copy per element); null for no namespace.

@@ -191,6 +191,7 @@ class TSVGSaxParser {
   // The URI bound to aPrefix in the open scopes, innermost first; null when
   // unbound.
   const std::string* LookupNamespace(std::string_view aPrefix) const;
+  void CheckExpandedNames(TSVGXMLReader& aReader, const platform::rtl::TStringList& aAttributes);
   void AppendNode(const RefPtr<IDOMNode>& aNode);
   // AppendNode for a node of the light DOM (aOwn is aNode's own class).
   void AppendOwnNode(const RefPtr<IDOMNode>& aNode, TZovDomNode* aOwn);
@@ -217,6 +218,8 @@ class TSVGSaxParser {
   // The attributes of the start tag being read, handed to a light DOM
   // element at once; kept so its storage is reused.
   std::vector<TZovDomAttrText> FParsedAttributes;
+  // Namespace URI and local name of a start tag's prefixed attributes.
+  std::vector<std::pair<std::string_view, std::string_view>> FExpandedNames;
   bool FHasDocumentElement = false;
   TProcEntityRefEvent FOnEntityRef;
   TSVGInternetLoader FInternetLoader;

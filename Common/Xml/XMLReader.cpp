@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 #include "Common/Core/StringUtils.h"
@@ -898,7 +899,7 @@ void TSVGXMLReader::ParseStartTag(char32_t c) {
   }
   FAttributes.Clear();
   if (IsBlank(c)) {
-    c = ParseAttributes("/>");
+    c = ParseAttributes("/>", true);
     if (c == kEof) return;
   }
   bool isEmptyTag = false;
@@ -942,8 +943,11 @@ void TSVGXMLReader::ParseEndTag() {
 }
 
 // Reads name=value pairs into FAttributes up to one of the two terminator
-// characters, which is returned (kEof at the end of input).
-char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators) {
+// characters, which is returned (kEof at the end of input). A start tag
+// (uniqueNames) may not name an attribute twice: such a document is not
+// well-formed XML. Pseudo-attributes of processing instructions are free text
+// to XML and may repeat.
+char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators, bool uniqueNames) {
   char32_t c = ReadWhiteSpace();
   FAttrName.clear();
   bool afterValue = false;
@@ -954,13 +958,19 @@ char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators) {
     }
     if (c == static_cast<unsigned char>(terminators[0]) ||
         c == static_cast<unsigned char>(terminators[1])) {
+      if (uniqueNames) CheckRepeatedNames();
       return c;
     }
     if (IsBlank(c)) {
       afterValue = false;
     } else if (c == '=') {
       ParseAttrValue(FAttrValue);
-      FAttributes.AddPair(FAttrName, FAttrValue);
+      if (uniqueNames && IsRepeatedName(FAttrName)) {
+        // When a handler lets the reading go on, the first value is kept.
+        RaiseException(Format("attribute %s is repeated", {FAttrName}));
+      } else {
+        FAttributes.AddPair(FAttrName, FAttrValue);
+      }
       FAttrName.clear();
       // The scratch value is kept for the next attribute, unless it grew
       // for a long one (an embedded image) that now lives in the list.
@@ -975,6 +985,43 @@ char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators) {
       ScanPlain<true>(FAttrName, kStopName);
     }
     c = ReadChar();
+  }
+}
+
+namespace {
+constexpr int kScannedAttributes = 16;
+
+std::string_view NameOfLine(const std::string& line) {
+  return std::string_view(line).substr(0, line.find('='));
+}
+}  // namespace
+
+// Whether a short attribute list being read already holds the name; a long
+// list is checked once it is complete (CheckRepeatedNames), so that finding a
+// repeat costs no index as large as the list.
+bool TSVGXMLReader::IsRepeatedName(std::string_view name) {
+  const int count = FAttributes.Count();
+  if (count >= kScannedAttributes) return false;
+  for (int i = 0; i < count; ++i) {
+    if (NameOfLine(FAttributes[i]) == name) return true;
+  }
+  return false;
+}
+
+void TSVGXMLReader::CheckRepeatedNames() {
+  const int count = FAttributes.Count();
+  if (count <= kScannedAttributes) return;
+  std::vector<uint32_t> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), 0u);
+  const auto nameAt = [this](uint32_t i) { return NameOfLine(FAttributes[static_cast<int>(i)]); };
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const std::string_view na = nameAt(a), nb = nameAt(b);
+    return na != nb ? na < nb : a < b;
+  });
+  for (size_t i = 1; i < order.size(); ++i) {
+    if (nameAt(order[i]) == nameAt(order[i - 1])) {
+      RaiseException(Format("attribute %s is repeated", {std::string(nameAt(order[i]))}), false);
+    }
   }
 }
 
@@ -1195,7 +1242,7 @@ void TSVGXMLReader::ParseProcessingInstr() {
   }
   FAttributes.Clear();
   if (IsBlank(c)) {
-    c = ParseAttributes("?>");
+    c = ParseAttributes("?>", false);
     if (c == kEof) return;
   }
   if (c == '?') {
@@ -1211,7 +1258,7 @@ void TSVGXMLReader::ParseProcessingInstr() {
 void TSVGXMLReader::ParseXMLDeclaration() {
   Skip(3);  // "xml"
   FAttributes.Clear();
-  char32_t c = ParseAttributes("?>");
+  char32_t c = ParseAttributes("?>", false);
   if (c == kEof) return;
   const int index = FAttributes.IndexOfName("encoding");
   if (index >= 0 && FForceEncoding == nullptr) {

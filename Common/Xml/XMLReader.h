@@ -165,6 +165,10 @@ class TSVGXMLReader {
   bool ReplaceEntities() const { return FReplaceEntities; }
   void SetReplaceEntities(bool value) { FReplaceEntities = value; }
   bool StopReading() const { return FStopReading; }
+  // Reports a fault a client found in what was just read (such as a start
+  // tag that is not well-formed once its namespaces are known), with the
+  // position and through OnError like the reader's own errors.
+  void RaiseError(const std::string& message) { RaiseException(message); }
   void SetStopReading(bool value) { FStopReading = value; }
 
   TSVGXMLDeclarationEvent OnXMLDeclaration;
@@ -219,7 +223,9 @@ class TSVGXMLReader {
   void ParseNode(int docTypeDepth);
   void ParseStartTag(char32_t c);
   void ParseEndTag();
-  char32_t ParseAttributes(std::string_view terminators);
+  char32_t ParseAttributes(std::string_view terminators, bool uniqueNames);
+  bool IsRepeatedName(std::string_view name);
+  void CheckRepeatedNames();
   void ParseAttrValue(std::string& value);
   char32_t ReadCharData();
   void ParseDeclaration(int docTypeDepth);

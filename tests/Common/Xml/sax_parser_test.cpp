@@ -160,6 +160,34 @@ TEST(SaxParser, NamespaceResolution) {
   EXPECT_EQ(ParseText("<drawing/>")->documentElement()->namespaceURI(), "");
 }
 
+// XML allows an attribute once per start tag, also when two prefixes bound to
+// one namespace name it; processing-instruction content is not attributes.
+TEST(SaxParser, RepeatedAttributesAreNotWellFormed) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"<svg><rect x='1' x='2'/></svg>", "attribute x is repeated"},
+      {"<svg xmlns:xlink='http://www.w3.org/1999/xlink'><use xlink:href='#a' xlink:href='#b'/></svg>",
+       "attribute xlink:href is repeated"},
+      {"<svg xmlns:a='urn:n' xmlns:b='urn:n'><g a:k='1' b:k='2'/></svg>",
+       "attribute k of namespace urn:n is repeated"},
+      {"<svg xmlns:a='urn:n'><g xmlns:b='urn:n' b:k='1' a:k='2'/></svg>",
+       "attribute k of namespace urn:n is repeated"},
+  };
+  for (const auto& [text, reason] : refused) {
+    TSVGSaxParser parser;
+    EXPECT_THROW(ParseText(text, &parser), EXmlReaderException) << text;
+    EXPECT_EQ(parser.ErrorReason(), reason) << text;
+    EXPECT_EQ(parser.ErrorLine(), 0) << text;
+    EXPECT_GT(parser.ErrorLinePos(), 0) << text;
+  }
+  const char* accepted[] = {
+      "<svg xmlns:a='urn:1' xmlns:b='urn:2'><g a:k='1' b:k='2' k='3'/></svg>",
+      "<svg xmlns:a='urn:n'><g a:k='1' k='2'/></svg>",
+      "<svg><g p:k='1' q:k='2'/></svg>",
+      "<?pi a='1' a='2'?><svg/>",
+  };
+  for (const char* text : accepted) EXPECT_NO_THROW(ParseText(text)) << text;
+}
+
 // A start tag with more attributes than the parser hands an element at
 // once: the element gets all of them, in order, with their namespaces.
 TEST(SaxParser, StartTagWithVeryManyAttributes) {

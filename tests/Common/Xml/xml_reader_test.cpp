@@ -195,6 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error reading : \"\"\" expected \"c\" found at line 0, col 6, pos 6"},
         ErrorCase{"ValueFollowedByName", "<a b=\"1\"c=\"2\"/>",
                   "Error reading : Unexpected character at line 0, col 9, pos 9"},
+        ErrorCase{"RepeatedAttribute", "<a b=\"1\"\n   c=\"2\" b=\"3\"/>",
+                  "Error reading : attribute b is repeated at line 1, col 14, pos 23"},
+        // A long list is checked once it is complete, at its end.
+        ErrorCase{"RepeatedAttributeInLongTag",
+                  "<a a0='' a1='' a2='' a3='' a4='' a5='' a6='' a7='' a8='' a9='' a10='' a11='' "
+                  "a12='' a13='' a14='' a15='' a16='' a17='' a18='' a3='x'/>",
+                  "Error reading : attribute a3 is repeated at line 0, col 133, pos 133"},
         ErrorCase{"EofInAttributes", "<svg width=\"1\"",
                   "Error reading : \">\" expected \"EOF\" found at line 0, col 14, pos 14"},
         ErrorCase{"EofInValue", "<svg width=\"1",
