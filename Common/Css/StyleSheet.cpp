@@ -187,6 +187,9 @@ bool TCSSDeclaration::ParseDeclarationItem(TSVGCssParser& aParser) {
     return true;
   }
   std::string value = aParser.ReadCSSPropertyValue();
+  // A declaration without a value is read and dropped: it must not replace
+  // an earlier declaration of the property in the block.
+  if (value.empty()) return true;
   AddProperty(name, std::move(value), CSSDeclarationIsImportant(rawValue()));
   return true;
 }

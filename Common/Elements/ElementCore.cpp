@@ -542,6 +542,9 @@ void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
 }
 
 void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& aProperty, bool aImportant) {
+  // A declaration with nothing after its colon declares nothing: it neither
+  // sets the property nor undoes an earlier declaration of it.
+  if (aProperty.Value.empty()) return;
   auto it = aStyle.find(aProperty.Name);
   if (it != aStyle.end()) {
     it->second->SetNodeValue(aProperty.Value);

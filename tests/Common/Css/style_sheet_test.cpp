@@ -27,6 +27,10 @@ TEST(CssStyleSheet, CascadeOrder) {
       {"#r1{fill:red} rect{fill:blue}", "red"},
       {"rect{fill:blue} rect{fill:green}", "green"},
       {"rect{fill:blue; fill:green}", "green"},
+      // A declaration without a value is dropped, not a reset.
+      {"rect{fill:blue; fill:}", "blue"},
+      {"rect{fill:blue; fill: /* */ !important}", "blue"},
+      {"#r1{fill:} rect{fill:blue}", "blue"},
       {".a{fill:red} rect{fill:blue}", "red"},
       // No number of classes outweighs an id.
       {"#r1{fill:red} .a.b.a.b.a.b.a.b.a.b.a{fill:blue}", "red"},

@@ -100,6 +100,10 @@ TEST_F(ElementsTest, InlineStyleKeepsTheLastValidDeclaration) {
       {"fill:red;fill:nonsense", "<none>", 1},
       {"fill:red;unknown-prop:1;opacity:0.5", "red", 0},
       {"fill:red;{{{;opacity:1", "red", 0},  // the reader recovers after bad text
+      // A declaration with no value declares nothing, also after an earlier one.
+      {"fill:red;fill:", "red", 0},
+      {"fill:red;fill: /* */ ;opacity:1", "red", 0},
+      {"fill:", "<none>", 0},
   };
   for (const Case& c : cases) {
     Root->Log.clear();
