@@ -82,6 +82,26 @@ cairo_pattern_t* GradientInDeviceRange(cairo_pattern_t* aPattern, cairo_t* aCair
   return scaled;
 }
 
+struct TDeviceRect {
+  double Left, Top, Right, Bottom;
+};
+
+// The device box around the user-space box aLeft..aRight, aTop..aBottom
+// under aCairo's matrix.
+TDeviceRect DeviceRect(cairo_t* aCairo, double aLeft, double aTop, double aRight, double aBottom) {
+  TDeviceRect box{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                  -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+  for (double x : {aLeft, aRight}) {
+    for (double y : {aTop, aBottom}) {
+      double dx = x, dy = y;
+      cairo_user_to_device(aCairo, &dx, &dy);
+      box.Left = std::min(box.Left, dx), box.Right = std::max(box.Right, dx);
+      box.Top = std::min(box.Top, dy), box.Bottom = std::max(box.Bottom, dy);
+    }
+  }
+  return box;
+}
+
 // The source for drawing with aPattern over the user-space rectangle
 // aLeft..aRight, aTop..aBottom: a translucent ramp computed on the device
 // pixels it covers, else the pattern kept in the device range. Returns a new
@@ -91,26 +111,10 @@ cairo_pattern_t* DrawingSource(cairo_pattern_t* aPattern, cairo_t* aCairo, doubl
   if (!IsTranslucentStoredRamp(aPattern)) return GradientInDeviceRange(aPattern, aCairo);
   double clipLeft, clipTop, clipRight, clipBottom;
   cairo_clip_extents(aCairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
-  double left = std::numeric_limits<double>::max(), top = left, right = -left, bottom = -left;
-  for (double x : {aLeft, aRight}) {
-    for (double y : {aTop, aBottom}) {
-      double dx = x, dy = y;
-      cairo_user_to_device(aCairo, &dx, &dy);
-      left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
-    }
-  }
-  double clipDeviceLeft = std::numeric_limits<double>::max(), clipDeviceTop = clipDeviceLeft,
-         clipDeviceRight = -clipDeviceLeft, clipDeviceBottom = -clipDeviceLeft;
-  for (double x : {clipLeft, clipRight}) {
-    for (double y : {clipTop, clipBottom}) {
-      double dx = x, dy = y;
-      cairo_user_to_device(aCairo, &dx, &dy);
-      clipDeviceLeft = std::min(clipDeviceLeft, dx), clipDeviceRight = std::max(clipDeviceRight, dx);
-      clipDeviceTop = std::min(clipDeviceTop, dy), clipDeviceBottom = std::max(clipDeviceBottom, dy);
-    }
-  }
-  left = std::max(left, clipDeviceLeft), top = std::max(top, clipDeviceTop);
-  right = std::min(right, clipDeviceRight), bottom = std::min(bottom, clipDeviceBottom);
+  const TDeviceRect area = DeviceRect(aCairo, aLeft, aTop, aRight, aBottom);
+  const TDeviceRect clip = DeviceRect(aCairo, clipLeft, clipTop, clipRight, clipBottom);
+  const double left = std::max(area.Left, clip.Left), top = std::max(area.Top, clip.Top);
+  const double right = std::min(area.Right, clip.Right), bottom = std::min(area.Bottom, clip.Bottom);
   if (right > left && bottom > top && std::isfinite(left + top + right + bottom)) {
     if (cairo_pattern_t* exact = ExactTranslucentRamp(aPattern, aCairo, left, top, right, bottom)) return exact;
   }
