@@ -151,6 +151,20 @@ cairo_pattern_t* ExactTranslucentRamp(cairo_pattern_t* aPattern, cairo_t* aCairo
   const double width = std::ceil(aRight) - left, height = std::ceil(aBottom) - top;
   constexpr double kLargestArea = 4096.0 * 4096.0;
   if (!(width > 0) || !(height > 0) || !(width * height <= kLargestArea)) return nullptr;
+  // The pixels are worked out in single precision. A ramp so fine that the
+  // positions reached over the area overflow it (or, repeated, keep no
+  // fraction) is left to cairo, which works in double precision.
+  const cairo_extend_t extend = cairo_pattern_get_extend(aPattern);
+  const bool spread = extend == CAIRO_EXTEND_REPEAT || extend == CAIRO_EXTEND_REFLECT;
+  const double largestPosition = spread ? 16777216.0 : 1e18;
+  for (double x : {left, left + width}) {
+    for (double y : {top, top + height}) {
+      const double u = x * deviceToUnit.xx + y * deviceToUnit.xy + deviceToUnit.x0;
+      const double v = x * deviceToUnit.yx + y * deviceToUnit.yy + deviceToUnit.y0;
+      if (!(std::fabs(u) <= largestPosition)) return nullptr;
+      if (type == CAIRO_PATTERN_TYPE_RADIAL && !(std::fabs(v) <= largestPosition)) return nullptr;
+    }
+  }
   cairo_surface_t* image =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
@@ -160,7 +174,6 @@ cairo_pattern_t* ExactTranslucentRamp(cairo_pattern_t* aPattern, cairo_t* aCairo
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
-  const cairo_extend_t extend = cairo_pattern_get_extend(aPattern);
   const bool radial = type == CAIRO_PATTERN_TYPE_RADIAL;
   for (int row = 0; row < static_cast<int>(height); ++row) {
     auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * stride);

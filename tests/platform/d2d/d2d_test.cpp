@@ -204,6 +204,24 @@ TEST(D2dBrushes, TranslucentRampRoundsColourBeforePremultiplying) {
   }
 }
 
+// A translucent ramp repeated so finely that the positions across the
+// picture pass single precision still paints its half-opaque stops
+// everywhere, not transparent pixels where the position overflowed.
+TEST(D2dBrushes, TranslucentRampTooFineForSinglePrecisionKeepsItsStops) {
+  for (const D2D1_EXTEND_MODE extend : {D2D1_EXTEND_MODE_WRAP, D2D1_EXTEND_MODE_MIRROR, D2D1_EXTEND_MODE_CLAMP}) {
+    TCanvas canvas(64, 1);
+    const D2D1_GRADIENT_STOP stops[] = {{0, {1, 0, 0, 0.5f}}, {1, {0, 0, 1, 0.5f}}};
+    RefPtr<ID2D1GradientStopCollection> collection;
+    ASSERT_EQ(canvas.Target->CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, extend, collection), S_OK);
+    RefPtr<ID2D1LinearGradientBrush> brush;
+    ASSERT_EQ(canvas.Target->CreateLinearGradientBrush({{0, 0}, {1e-37f, 0}}, nullptr, collection.get(), brush), S_OK);
+    canvas.Target->BeginDraw();
+    canvas.Target->FillRectangle({0, 0, 64, 1}, brush.get());
+    ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+    for (uint32_t x : {0u, 31u, 63u}) EXPECT_NEAR(static_cast<int>(canvas.At(x, 0) >> 24), 128, 1) << extend << " " << x;
+  }
+}
+
 // Patterns are kept between draws: a changed colour, opacity or transform
 // must reach the next one.
 TEST(D2dBrushes, ChangedPropertiesReachTheNextDraw) {
