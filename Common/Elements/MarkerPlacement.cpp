@@ -57,6 +57,7 @@ struct TWalk {
   TSVGPoint Direction{};
   TSVGPoint SubpathStart{};
   bool FirstSegment = true;
+  bool AfterMove = false;
   bool HasPending = false;
   TSVGPoint PendingPoint{};
   double PendingAngle = 0;
@@ -65,14 +66,19 @@ struct TWalk {
     Vertices.push_back({aPosition, aPoint, aAngle});
   }
   // A segment leaves the current point along aD: the vertex there bisects
-  // the incoming and outgoing directions.
+  // the incoming and outgoing directions. The first vertex of a later
+  // subpath has no incoming segment of its own (the previous subpath is not
+  // connected to it), so it points along its outgoing one.
   void SegmentStart(const TSVGPoint& aD) {
     if (FirstSegment) {
       Add(mpStart, Current, AngleOf(aD));
       FirstSegment = false;
+    } else if (AfterMove) {
+      Add(mpMid, Current, AngleOf(aD));
     } else {
       Add(mpMid, Current, Bisector(aD, Direction));
     }
+    AfterMove = false;
     HasPending = false;
   }
   // A segment arrives at aP along aD.
@@ -107,6 +113,7 @@ void TWalk::Path(ISVGPathData& aPath) {
         FlushPending();
         SubpathStart = point.Point;
         Current = point.Point;
+        AfterMove = true;
         break;
       case ppLineTo: {
         const TSVGPoint d = Unit(point.Point - Current);

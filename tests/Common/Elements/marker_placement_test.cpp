@@ -74,8 +74,14 @@ TEST(MarkerPlacement, PathVerticesAndAngles) {
         {mpMid, 10, 0, kPi / 4},
         {mpMid, 10, 10, std::atan2((1 - std::sqrt(0.5)) / 2, -std::sqrt(0.5) / 2)},
         {mpMid, 0, 0, -3 * kPi / 4},
-        {mpMid, 20, 0, std::atan2((1 - std::sqrt(0.5)) / 2, -std::sqrt(0.5) / 2)},
+        {mpMid, 20, 0, kPi / 2},
         {mpEnd, 20, 10, kPi / 2}}},
+      // A later subpath's first vertex points along its own first segment,
+      // whatever direction the previous subpath ended in.
+      {"subpath after a turn", "M0,0 L10,0 M20,0 L20,10 L30,10",
+       {{mpStart, 0, 0, 0}, {mpMid, 10, 0, 0}, {mpMid, 20, 0, kPi / 2}, {mpMid, 20, 10, kPi / 4}, {mpEnd, 30, 10, 0}}},
+      {"subpath starting with a curve", "M20,100 L80,100 M120,100 C140,80 160,120 180,100",
+       {{mpStart, 20, 100, 0}, {mpMid, 80, 100, 0}, {mpMid, 120, 100, -kPi / 4}, {mpEnd, 180, 100, -kPi / 4}}},
       // Curves: the tangents at the ends, not the chord.
       {"curve", "M0,0 C0,10 10,10 10,0",
        {{mpStart, 0, 0, kPi / 2}, {mpEnd, 10, 0, -kPi / 2}}},
@@ -125,7 +131,7 @@ TEST(MarkerPlacement, PointListsAndSeveralItems) {
   list->Add(second->GetItem(0).get());
   ExpectVertices(SVGMarkerVerticesPath(list.get()), {{mpStart, 0, 0, 0},
                                                       {mpMid, 10, 0, 0},
-                                                      {mpMid, 10, 0, kPi / 4},
+                                                      {mpMid, 10, 0, kPi / 2},
                                                       {mpEnd, 10, 10, kPi / 2}});
   EXPECT_TRUE(SVGMarkerVerticesPath(nullptr).empty());
 }
