@@ -208,11 +208,10 @@ void TSVGFilterColorMatrix::Execute() {
   for (size_t i = 0; i < 20; ++i) *coefficients[i] = FMatrix[i];
   Walk(
       [this](const TSVGPixelRec* in, TSVGPixelRec* out, int, int) {
-        const TSVGPixelRec p = *in;
-        if (p.A == 0) {
-          *out = TSVGPixelRec{};
-          return;
-        }
+        // A transparent pixel has no colour, but the offset column still
+        // applies to it: a matrix that raises alpha or inverts it paints
+        // the area around the shape.
+        const TSVGPixelRec p = in->A == 0 ? TSVGPixelRec{} : *in;
         const double r = p.R, g = p.G, b = p.B, a = p.A;
         out->R = ClampToByte(a00 * r + a01 * g + a02 * b + a03 * a + a04 * 255);
         out->G = ClampToByte(a10 * r + a11 * g + a12 * b + a13 * a + a14 * 255);

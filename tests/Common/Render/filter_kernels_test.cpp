@@ -114,9 +114,11 @@ TEST(PerPixelKernels, Table) {
       {"identity matrix",
        [&](auto& in, auto& out) { return std::make_unique<TSVGFilterColorMatrix>(in, identity, o, out); },
        {Px(0, 0, 0, 0), input[1], input[2]}},
+      // A transparent pixel counts as transparent black: only the offsets
+      // reach it.
       {"matrix with offsets",
        [&](auto& in, auto& out) { return std::make_unique<TSVGFilterColorMatrix>(in, swap, o, out); },
-       {Px(0, 0, 0, 0), Px(120, 80, 40, 151), Px(255, 255, 255, 179)}},
+       {Px(0, 0, 0, 51), Px(120, 80, 40, 151), Px(255, 255, 255, 179)}},
       {"matrix of 19 values",
        [&](auto& in, auto& out) {
          return std::make_unique<TSVGFilterColorMatrix>(in, TSVGNumberArray(19, 1.0), o, out);
