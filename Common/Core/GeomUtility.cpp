@@ -367,6 +367,14 @@ TSVGRect TransformRect(const TSVGRect& R, const TSVGMatrix& M) noexcept {
   return r;
 }
 
+TSVGRect CoveringArea(const TSVGRect& Area, const TSVGMatrix& Device) noexcept {
+  const TSVGRect device = TransformRect(Area, Device);
+  if (!std::isfinite(device.Left + device.Top + device.Right + device.Bottom)) return Area;
+  const TSVGRect covering = TSVGRect::Create(std::floor(device.Left), std::floor(device.Top), std::ceil(device.Right),
+                                             std::ceil(device.Bottom));
+  return TransformRect(covering, Device.Inverse());
+}
+
 TSVGRect GetAxisAlignBoundingBoxEllipse(double Cx, double Cy, double Rx, double Ry, const TSVGMatrix& M) noexcept {
   const TSVGPoint c = TSVGMatrix::Multiply(TSVGPoint{Cx, Cy}, M);
   const double ex = Hypot(M.m11 * Rx, M.m21 * Ry);

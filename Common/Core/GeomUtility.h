@@ -111,6 +111,11 @@ double TransformLength(const TSVGMatrix& M, double L) noexcept;
 // Axis-aligned bounds of the transformed corners; an undefined R is
 // returned unchanged.
 TSVGRect TransformRect(const TSVGRect& R, const TSVGMatrix& M) noexcept;
+// Area grown so that a buffer made over it under Device takes in every
+// pixel it touches: a buffer keeps the width of its area from the floored
+// left edge, which drops the last column of an area that starts and ends
+// inside pixels. Area is returned unchanged when Device makes it infinite.
+TSVGRect CoveringArea(const TSVGRect& Area, const TSVGMatrix& Device) noexcept;
 // Bounds of the transformed ellipse (Cx, Cy, Rx, Ry).
 TSVGRect GetAxisAlignBoundingBoxEllipse(double Cx, double Cy, double Rx, double Ry, const TSVGMatrix& M) noexcept;
 inline constexpr double Det(const TSVGMatrix& M) noexcept { return M.Determinant(); }

@@ -323,7 +323,12 @@ void TSVGObject::EnterReferenceSpace(ISVGRoot* aRoot) {
 void TSVGObject::PaintClippedMask(ISVGRoot* aRoot, const std::function<void()>& aPaint) {
   const TSVGMatrix ctm = aRoot->GetCTM();
   const TSVGRect clip = CalcCliprect(aRoot, CalcViewPort(aRoot));
-  const TSVGRect area = TransformRect(clip, ctm);
+  // The content buffer takes in the pixels the clip's edges only partly
+  // cover: the mask weakens them, and cut from the buffer they would lose
+  // what lies inside the clip there.
+  RefPtr<ISVGRenderContext> parentRC = aRoot->GetCRC();
+  const TSVGRect area =
+      parentRC ? CoveringArea(TransformRect(clip, ctm), parentRC->GetMatrix()) : TransformRect(clip, ctm);
 
   TSVGRenderStateScope state(aRoot, {rspBufferStack});
   RefPtr<TSVGRenderBuffer> content = CreateChildBuffer(aRoot, area, true);

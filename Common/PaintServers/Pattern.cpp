@@ -180,18 +180,6 @@ TSVGRect TSVGPattern::CalcCliprect(ISVGRoot* aRoot, const TSVGRect& aRect) {
 
 namespace {
 
-// aArea grown so that the buffer made over it under aDevice takes in every
-// pixel it touches: a buffer keeps the width of the area from its floored
-// left edge, which drops the last column of a tile that starts and ends
-// inside pixels.
-TSVGRect CoveringArea(const TSVGRect& aArea, const TSVGMatrix& aDevice) {
-  const TSVGRect device = TransformRect(aArea, aDevice);
-  if (!std::isfinite(device.Left + device.Top + device.Right + device.Bottom)) return aArea;
-  const TSVGRect covering = TSVGRect::Create(std::floor(device.Left), std::floor(device.Top), std::ceil(device.Right),
-                                             std::ceil(device.Bottom));
-  return TransformRect(covering, aDevice.Inverse());
-}
-
 // Makes aTile the tile rectangle of aPattern while its tiles are rendered.
 class TTileScope {
  public:
@@ -300,7 +288,7 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   // comes out upright, but its tile is still resampled through the turns:
   // it is placed exactly like a turned one.
   lattice.Snapped = upright && IsAxisAligned(pattern) && IsAxisAligned(device);
-  MarkPhases(lattice);
+  const std::vector<std::vector<TSVGPoint>> stamps = StampsByPhase(lattice);
   TValueScope nested(nesting, nesting + 1);
   TTileScope tileScope(aRoot, this, tileRect);
   if (!upright) aRoot->GetRenderState().PatternTiles.back().TurnedCut = TurnedCut(aRoot, tileRect);
@@ -325,7 +313,7 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   const int phases = lattice.Phases;
   for (int phase = 0; phase < phases * phases && !budget.IsSpent(); ++phase) {
-    if (!(lattice.UsedPhases & (uint64_t{1} << phase))) continue;
+    if (stamps[phase].empty()) continue;
     const TSVGPoint shift{lattice.Base.X + (phase % phases) / double(phases) - lattice.Origin.X,
                           lattice.Base.Y + (phase / phases) / double(phases) - lattice.Origin.Y};
     aRoot->CTMRestore(TSVGMatrix::Multiply(
@@ -333,8 +321,8 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
                                       rcMatrix.Inverse())));
     RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
     // Renders the tile into a new buffer over aArea (in the context's
-    // space) and adds its copies at the stamps of aCells.
-    auto stamp = [&](const TSVGRect& aArea, const TLattice& aCells) {
+    // space) and adds its copies at aStamps.
+    auto stamp = [&](const TSVGRect& aArea, const std::vector<TSVGPoint>& aStamps) {
       RefPtr<TSVGRenderBuffer> tile =
           MakeRef<TSVGRenderBuffer>(parent.get(), aArea, parent->GetColorSpace(), parent->GetPremultiplied(), false);
       {
@@ -348,14 +336,14 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
           scene.End();
         }
       }
-      AddStamps(*sumMap, sum->GetDestRect().TopLeft(), tile.get(), aCells, phase);
+      AddStamps(*sumMap, sum->GetDestRect().TopLeft(), tile.get(), lattice.Base, aStamps);
     };
     const TSVGRect area = CoveringArea(TransformRect(tileRect, aRoot->GetCTM()), rcMatrix);
     const TSVGRect device = TransformRect(area, rcMatrix);
     const TSVGRect seen = sum->GetDestRect();
     if (!(device.GetWidth() > seen.GetWidth() || device.GetHeight() > seen.GetHeight()) ||
         lattice.Cells() > kMaxCutCells) {
-      stamp(area, lattice);
+      stamp(area, stamps[phase]);
       continue;
     }
     // A tile larger than the target (a large tile, or one scaled up to
@@ -370,14 +358,16 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
         cell.IMin = cell.IMax = i;
         cell.JMin = cell.JMax = j;
         TSVGRect part = TSVGRect::CreateUndefined();
+        std::vector<TSVGPoint> cellStamps;
         ForEachStamp(cell, [&](TSVGPoint aPixel, int aStampPhase) {
           if (aStampPhase != phase) return;
+          cellStamps.push_back(aPixel);
           const TSVGPoint offset = aPixel - lattice.Base;
           part = SVGRectIntersect(device, TSVGRect::Create(seen.Left - offset.X, seen.Top - offset.Y,
                                                            seen.Right - offset.X, seen.Bottom - offset.Y));
         });
         if (RectIsUndefined(part) || !(part.GetWidth() > 0) || !(part.GetHeight() > 0)) continue;
-        stamp(TransformRect(part, rcMatrix.Inverse()), cell);
+        stamp(TransformRect(part, rcMatrix.Inverse()), cellStamps);
       }
     }
   }
@@ -422,9 +412,10 @@ bool TSVGPattern::PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern,
   return true;
 }
 
-void TSVGPattern::MarkPhases(TLattice& aLattice) {
-  aLattice.UsedPhases = 0;
-  ForEachStamp(aLattice, [&](TSVGPoint, int aPhase) { aLattice.UsedPhases |= uint64_t{1} << aPhase; });
+std::vector<std::vector<TSVGPoint>> TSVGPattern::StampsByPhase(const TLattice& aLattice) {
+  std::vector<std::vector<TSVGPoint>> stamps(static_cast<size_t>(aLattice.Phases) * aLattice.Phases);
+  ForEachStamp(aLattice, [&](TSVGPoint aPixel, int aPhase) { stamps[aPhase].push_back(aPixel); });
+  return stamps;
 }
 
 void TSVGPattern::ForEachStamp(const TLattice& aLattice, const std::function<void(TSVGPoint, int)>& aProc) {
@@ -461,28 +452,27 @@ void AddPixels(TSVGPixelRec* aTo, const TSVGPixelRec* aFrom, int aCount) noexcep
 
 }  // namespace
 
-void TSVGPattern::AddStamps(TSVGMapData& aTarget, TSVGPoint aTargetOrigin, ISVGBuffer* aTile,
-                            const TLattice& aLattice, int aPhase) {
+void TSVGPattern::AddStamps(TSVGMapData& aTarget, TSVGPoint aTargetOrigin, ISVGBuffer* aTile, TSVGPoint aBase,
+                            const std::vector<TSVGPoint>& aStamps) {
   TSVGMapGuard tile(aTile);
   if (!tile.MapConvert(aTarget.GetColorSpace(), true, maRead)) return;
   const TSVGRect initial = aTile->GetDestRect();
   const double width = tile->GetWidth(), height = tile->GetHeight();
-  ForEachStamp(aLattice, [&](TSVGPoint aPixel, int aStampPhase) {
-    if (aStampPhase != aPhase) return;
+  for (const TSVGPoint& pixel : aStamps) {
     // The tile's top-left pixel in aTarget, and the part of the tile that
     // lands inside it.
-    const double left = initial.Left + aPixel.X - aLattice.Base.X - aTargetOrigin.X;
-    const double top = initial.Top + aPixel.Y - aLattice.Base.Y - aTargetOrigin.Y;
+    const double left = initial.Left + pixel.X - aBase.X - aTargetOrigin.X;
+    const double top = initial.Top + pixel.Y - aBase.Y - aTargetOrigin.Y;
     const double x0 = std::max(left, 0.0), x1 = std::min(left + width, double(aTarget.GetWidth()));
     const double y0 = std::max(top, 0.0), y1 = std::min(top + height, double(aTarget.GetHeight()));
-    if (!(x0 < x1) || !(y0 < y1)) return;
+    if (!(x0 < x1) || !(y0 < y1)) continue;
     const int count = static_cast<int>(x1 - x0);
     for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y) {
       const TSVGPixelRec* in = tile->Row(static_cast<int>(y - top)) + static_cast<int>(x0 - left);
       TSVGPixelRec* out = aTarget.Row(y) + static_cast<int>(x0);
       AddPixels(out, in, count);
     }
-  });
+  }
 }
 
 }  // namespace vekt

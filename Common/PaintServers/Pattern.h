@@ -82,11 +82,12 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
  private:
   // Tile origins are placed on a grid of N x N positions per device pixel;
   // the tile is rendered once for each position in use. The picture's own
-  // patterns take the fine grid: a copy lies within 1/16 pixel of its
-  // place, close enough that edges of rotated tiles come out as drawn.
-  // Patterns inside tiles take the coarse one, since every position of
-  // theirs is rendered for every position of the tile they lie in.
-  static constexpr int kPhases = 8;
+  // patterns take the fine grid: a copy lies within 1/64 pixel of its
+  // place, so that two neighbours, each rounded its own way, leave no gap
+  // or overlap between them that shows as a seam. Patterns inside tiles
+  // take the coarse one, since every position of theirs is rendered for
+  // every position of the tile they lie in.
+  static constexpr int kPhases = 32;
   static constexpr int kNestedPhases = 4;
   // A pattern drawn inside the tile of another renders its own tile once
   // for each rendering of the outer one, so the work multiplies by up to
@@ -108,7 +109,6 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
     // copies sit on whole pixels; a turned one keeps its exact place.
     bool Snapped = true;
     int Phases = kPhases;     // sub-pixel positions per pixel and axis
-    uint64_t UsedPhases = 0;  // bit per sub-pixel position that occurs
     // The number of stamps.
     double Cells() const noexcept { return (IMax - IMin + 1) * (JMax - JMin + 1); }
   };
@@ -117,17 +117,17 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // phases in use; False when its bounds are no finite numbers.
   static bool PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,
                           const TSVGRect& aObjectBounds, TLattice& aLattice);
-  // Sets the phases in use: a walk over every stamp.
-  static void MarkPhases(TLattice& aLattice);
+  // The whole-pixel origins of the stamps, one list per sub-pixel
+  // position: a single walk over the lattice, however many positions occur.
+  static std::vector<std::vector<TSVGPoint>> StampsByPhase(const TLattice& aLattice);
   // Calls aProc with the whole-pixel origin and the sub-pixel position of
   // every stamp.
   static void ForEachStamp(const TLattice& aLattice, const std::function<void(TSVGPoint, int)>& aProc);
-  // Adds aTile, rendered for sub-pixel position aPhase, into aTarget
-  // (premultiplied pixels whose top-left lies at aTargetOrigin in the
-  // buffer the tile was made on) at every lattice position with that
-  // position.
-  static void AddStamps(TSVGMapData& aTarget, TSVGPoint aTargetOrigin, ISVGBuffer* aTile, const TLattice& aLattice,
-                        int aPhase);
+  // Adds aTile into aTarget (premultiplied pixels whose top-left lies at
+  // aTargetOrigin in the buffer the tile was made on) at each of aStamps,
+  // whole-pixel tile origins of the lattice whose first one is aBase.
+  static void AddStamps(TSVGMapData& aTarget, TSVGPoint aTargetOrigin, ISVGBuffer* aTile, TSVGPoint aBase,
+                        const std::vector<TSVGPoint>& aStamps);
 
   TSVGHRefLink FPattern{*this};
 };

@@ -249,6 +249,28 @@ TEST_F(PatternTest, TurnedTilesFilledToTheirEdgesJoinWithoutSeams) {
   }
 }
 
+TEST_F(PatternTest, SmallTurnedTilesJoinWithoutSeams) {
+  // Tiles two to three pixels wide, turned: a copy rounded to the sub-pixel
+  // grid one way and its neighbour the other left gaps of up to an eighth
+  // of a pixel between them (lines down to about 210 levels every few
+  // pixels). Content reaching past the tile is cut by a mask over a buffer
+  // that lost the last, partly covered pixel column of the cut: lines down
+  // to 47.
+  for (const char* content : {"width='3.3' height='3.3'", "width='10' height='10'"}) {
+    for (const char* transform : {"skewY(10) scale(0.8)", "rotate(20)", "rotate(-35) scale(0.9)"}) {
+      SCOPED_TRACE(std::string(content) + " " + transform);
+      Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' width='3.3' height='3.3' patternTransform='") +
+           transform + "'><rect " + content + " fill='#FF0000'/></pattern>"
+           "<rect x='-10' y='-10' width='84' height='84' fill='url(#p)'/>");
+      RefPtr<TSVGContextD2dWic> rc = Paint();
+      int weakest = 255;
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) weakest = std::min(weakest, AlphaAt(rc.get(), x, y));
+      EXPECT_GT(weakest, 225);
+    }
+  }
+}
+
 TEST_F(PatternTest, StrokesAreTiledAllOverEvenBeyondTheirBoxOrWithoutArea) {
   // A stroke reaching many tiles beyond the shape's box, and a horizontal
   // line, whose box has no height: both are covered by a user-space tile.
