@@ -84,8 +84,32 @@ TSVGIntArray TSVGBaseTextLayout::ResolveBidiLevels() {
   TBidiReference bidi;
   bidi.BuildReference(types, TByteArray{0}, FDirection == drRtl ? 1 : 0, TSVGIntArray{0});
   const TSVGIntArray lineBreaks{GetTextLength()};
-  FBidiReorder = bidi.GetReordering(lineBreaks);
-  return bidi.GetLevels(lineBreaks);
+  TSVGIntArray levels = bidi.GetLevels(lineBreaks);
+  FBidiReorder = ChunkReordering(levels);
+  return levels;
+}
+
+// A character placed by an absolute position starts a text chunk of its
+// own, and the chunks are placed one after another along the line: a
+// right-to-left run split by such positions must not trade characters across
+// them, or its first character would land where its last one belongs.
+TSVGIntArray TSVGBaseTextLayout::ChunkReordering(const TSVGIntArray& aLevels) const {
+  const int32_t length = std::min(GetTextLengthConst(), static_cast<int32_t>(aLevels.size()));
+  std::vector<std::pair<int32_t, int32_t>> chunks;
+  for (int32_t pos = 0; pos < length;) {
+    TSVGLayoutInfo info;
+    const int32_t end = std::clamp(TryFindLayoutInfo(pos, info), pos + 1, length);
+    chunks.emplace_back(pos, end);
+    pos = end;
+  }
+  if (FDirection == drRtl) std::reverse(chunks.begin(), chunks.end());
+  TSVGIntArray result;
+  result.reserve(static_cast<size_t>(length));
+  for (const auto& [start, end] : chunks) {
+    const TSVGIntArray line(aLevels.begin() + start, aLevels.begin() + end);
+    for (int32_t index : CalcBidiReordering(line)) result.push_back(index + start);
+  }
+  return result;
 }
 
 void TSVGBaseTextLayout::CreateRuns(TSVGGlyphRunList& aGlyphRunList) {

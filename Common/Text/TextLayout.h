@@ -88,6 +88,10 @@ class TSVGBaseTextLayout : public virtual ISVGTextLayout, public TInterfacedObje
   void SelectGlyphsInRun(ISVGFontSource* aFontSource, TSVGBaseGlyphRun& aGlyphRun);
   // Fills the run's glyphs, advances, boxes and cluster map from its face.
   void SelectGlyphsInRun(TSVGBaseGlyphRun& aGlyphRun);
+  // The visual order of the text for the given levels, one text chunk (one
+  // stretch of layout info) at a time; the chunks follow one another in the
+  // direction of the paragraph.
+  TSVGIntArray ChunkReordering(const TSVGIntArray& aLevels) const;
 
  protected:
   virtual void DoGlyphRun(ISVGFontSource* aFontSource, TSVGGlyphRunList& aGlyphRunList);

@@ -180,9 +180,16 @@ void TShaper::ShapeItem(uint32_t aStart, uint32_t aEnd) {
 void TShaper::ShapeRun(uint32_t aStart, uint32_t aEnd, TFontFace* aFace) {
   const TCharProps& props = FText.Props[aStart];
   const bool rightToLeft = (FText.Levels[aStart] & 1) != 0;
+  // Joining reaches over the neighbouring text of the same drawing effect
+  // only: text of another effect was placed apart from this run (a new text
+  // chunk) or drawn by another family.
+  uint32_t contextStart = aStart, contextEnd = aEnd;
+  while (contextStart > 0 && FText.Props[contextStart - 1].Effect == props.Effect) --contextStart;
+  while (contextEnd < FText.Props.size() && FText.Props[contextEnd].Effect == props.Effect) ++contextEnd;
   fontcore::TShapedGlyphs shaped;
   fontcore::ShapeLogical(aFace->HbFont(), FBuffer, FText.Text, aStart, aEnd, FScripts[aStart], rightToLeft,
-                         FLanguage != HB_LANGUAGE_INVALID ? FLanguage : nullptr, shaped);
+                         FLanguage != HB_LANGUAGE_INVALID ? FLanguage : nullptr, shaped, nullptr, 0,
+                         contextStart, contextEnd);
   const size_t count = shaped.Glyphs.size();
   DWRITE_FONT_METRICS metrics;
   aFace->GetMetrics(&metrics);

@@ -41,10 +41,28 @@ std::vector<TScript> ResolveScripts(const std::u16string& aText, hb_unicode_func
 
 void ShapeLogical(hb_font_t* aFont, hb_buffer_t* aBuffer, const std::u16string& aText, uint32_t aStart,
                   uint32_t aEnd, TScript aScript, bool aRightToLeft, hb_language_t aLanguage,
-                  TShapedGlyphs& aResult, const hb_feature_t* aFeatures, unsigned aFeatureCount) {
+                  TShapedGlyphs& aResult, const hb_feature_t* aFeatures, unsigned aFeatureCount,
+                  uint32_t aContextStart, uint32_t aContextEnd) {
+  const auto size = static_cast<uint32_t>(aText.size());
+  aEnd = std::min(aEnd, size);
+  aStart = std::min(aStart, aEnd);
+  const uint32_t contextStart = std::min(aContextStart, aStart);
+  const uint32_t contextEnd = std::clamp(aContextEnd, aEnd, size);
   hb_buffer_clear_contents(aBuffer);
-  hb_buffer_add_utf16(aBuffer, reinterpret_cast<const uint16_t*>(aText.data()), static_cast<int>(aText.size()),
-                      aStart, static_cast<int>(aEnd - aStart));
+  // The buffer holds the context only; clusters count from its start.
+  hb_buffer_add_utf16(aBuffer, reinterpret_cast<const uint16_t*>(aText.data()) + contextStart,
+                      static_cast<int>(contextEnd - contextStart), aStart - contextStart,
+                      static_cast<int>(aEnd - aStart));
+  std::vector<hb_feature_t> features;
+  if (contextStart > 0 && aFeatureCount > 0) {
+    features.assign(aFeatures, aFeatures + aFeatureCount);
+    for (hb_feature_t& feature : features) {
+      feature.start = feature.start > contextStart ? feature.start - contextStart : 0;
+      if (feature.end != HB_FEATURE_GLOBAL_END)
+        feature.end = feature.end > contextStart ? feature.end - contextStart : 0;
+    }
+    aFeatures = features.data();
+  }
   hb_buffer_set_direction(aBuffer, aRightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   if (aScript != 0) hb_buffer_set_script(aBuffer, static_cast<hb_script_t>(aScript));
   if (aLanguage) hb_buffer_set_language(aBuffer, aLanguage);
@@ -69,7 +87,7 @@ void ShapeLogical(hb_font_t* aFont, hb_buffer_t* aBuffer, const std::u16string& 
     aResult.Advances.push_back(positions[i].x_advance);
     aResult.OffsetsX.push_back(aRightToLeft ? -positions[i].x_offset : positions[i].x_offset);
     aResult.OffsetsY.push_back(positions[i].y_offset);
-    clusters.push_back(infos[i].cluster);
+    clusters.push_back(infos[i].cluster + contextStart);
   }
   // Each unit maps to the first glyph of the cluster that holds it.
   aResult.ClusterMap.assign(aEnd - aStart, 0);

@@ -34,9 +34,12 @@ struct TShapedGlyphs {
 
 // Shapes aText[aStart, aEnd) with the buffer given (cleared first); a
 // script of 0 lets HarfBuzz guess it, a null language keeps the default;
-// features (ranges in units of aText) add to the script's defaults.
+// features (ranges in units of aText) add to the script's defaults. The
+// text around the stretch, up to aContextStart and from aContextEnd on
+// excluded, decides its joining forms.
 void ShapeLogical(hb_font_t* aFont, hb_buffer_t* aBuffer, const std::u16string& aText, uint32_t aStart,
                   uint32_t aEnd, TScript aScript, bool aRightToLeft, hb_language_t aLanguage,
-                  TShapedGlyphs& aResult, const hb_feature_t* aFeatures = nullptr, unsigned aFeatureCount = 0);
+                  TShapedGlyphs& aResult, const hb_feature_t* aFeatures = nullptr, unsigned aFeatureCount = 0,
+                  uint32_t aContextStart = 0, uint32_t aContextEnd = UINT32_MAX);
 
 }  // namespace vekt::platform::fontcore

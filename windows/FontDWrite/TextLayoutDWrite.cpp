@@ -204,7 +204,7 @@ void TSVGTexLayoutDWrite::DoGlyphRun(ISVGFontSource* aFontSource, TSVGGlyphRunLi
       if (pos >= 0 && pos < GetTextLength()) levels[static_cast<size_t>(pos)] = run.GetBidiLevel();
     }
   }
-  SetBidiReorder(CalcBidiReordering(levels));
+  SetBidiReorder(ChunkReordering(levels));
 }
 
 void TSVGTexLayoutDWrite::DoGlyphRunD2D(const dwrite::DWRITE_GLYPH_RUN& aGlyphRun,

@@ -123,7 +123,7 @@ void TSVGTexLayoutGDI::DoGlyphRun(ISVGFontSource* aFontSource, TSVGGlyphRunList&
       if (at >= 0 && at < length) levels[static_cast<size_t>(at)] = run.GetBidiLevel();
     }
   }
-  SetBidiReorder(CalcBidiReordering(levels));
+  SetBidiReorder(ChunkReordering(levels));
 }
 
 void TSVGTexLayoutGDI::CreateGlyphRuns(ISVGFontFace* aFontFace, const TSVGLayoutInfo& aLayoutInfo,

@@ -187,6 +187,13 @@ TEST_F(TextTest, BidiOrdersRightToLeftRunsVisually) {
   EXPECT_EQ(Xs(Layout("m")), (std::vector<double>{0, 30, 10, 40}));
   // An override reverses Latin letters; the right end is the start.
   EXPECT_EQ(Xs(Layout("o")), (std::vector<double>{-10, -30}));
+  // A run split into chunks by a position list is ordered chunk by chunk:
+  // each letter stays in its own chunk, and the chunks follow one another
+  // in the paragraph's direction.
+  Load("<text id='l' x='0' y='50 60'>&#x5D0;&#x5D1;</text>"
+       "<text id='r' x='100' y='50 60' direction='rtl'>&#x5D0;&#x5D1;</text>");
+  EXPECT_EQ(Xs(Layout("l")), (std::vector<double>{0, 10}));
+  EXPECT_EQ(Xs(Layout("r")), (std::vector<double>{90, 60}));
 }
 
 // Vertical text stands on its central baseline (30 below the ascent at size
