@@ -228,6 +228,10 @@ bool TSVGGradient::SetUpBrush(ISVGRoot* aRoot, ISVGGradientBrush* aBrush, const 
   auto* points = dynamic_cast<TSVGGradientBrush*>(aBrush);
   const std::vector<TSVGGradientPoint>& stops = StopPoints(aRoot);
   if (!points || stops.empty()) return false;
+  // The stops are read again for every shape the gradient paints: they
+  // count as elements drawn, so that many shapes under a gradient of many
+  // stops cannot take unbounded time.
+  if (!SVGChargeWork(aRoot, this, dkDrawnElements, static_cast<double>(stops.size()))) return false;
   points->Points() = stops;
   return true;
 }

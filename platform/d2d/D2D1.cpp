@@ -251,7 +251,11 @@ void AddStop(cairo_pattern_t* aPattern, float aPosition, const D2D1_COLOR_F& c, 
 void AddStops(cairo_pattern_t* aPattern, ID2D1GradientStopCollection* aStops, float aOpacity) {
   const std::vector<D2D1_GRADIENT_STOP>& stops = aStops->GetStops();
   if (aStops->GetColorInterpolationGamma() == D2D1_GAMMA_1_0) {
-    for (const D2D1_GRADIENT_STOP& s : LinearLightStops(stops)) AddStop(aPattern, s.position, s.color, aOpacity);
+    for (const D2D1_GRADIENT_STOP& s : BoundedStops(LinearLightStops(stops)))
+      AddStop(aPattern, s.position, s.color, aOpacity);
+  } else if (stops.size() > kMostPatternStops) {
+    for (const D2D1_GRADIENT_STOP& s : BoundedStops(stops)) AddStop(aPattern, s.position, s.color, aOpacity);
+    MarkStoredComponentRamp(aPattern);
   } else {
     for (const D2D1_GRADIENT_STOP& s : stops) AddStop(aPattern, s.position, s.color, aOpacity);
     MarkStoredComponentRamp(aPattern);

@@ -37,8 +37,12 @@ void RampColor(const std::vector<TRampStop>& aStops, float aT, float aOut[4]) {
     for (int c = 0; c < 4; ++c) aOut[c] = aT * (aStops[1].Color[c] - aStops[0].Color[c]) + aStops[0].Color[c];
     return;
   }
-  size_t span = 0;
-  while (span < aStops.size() && aT >= aStops[span].Position) ++span;
+  // The first stop past aT, found by halving so that a long stop list
+  // costs each pixel a few steps.
+  const size_t span = static_cast<size_t>(
+      std::upper_bound(aStops.begin(), aStops.end(), aT,
+                       [](float aValue, const TRampStop& aStop) { return aValue < aStop.Position; }) -
+      aStops.begin());
   if (span == 0 || span == aStops.size()) {
     const TRampStop& s = span == 0 ? aStops.front() : aStops.back();
     for (int c = 0; c < 4; ++c) aOut[c] = s.Color[c];
@@ -225,6 +229,31 @@ std::vector<D2D1_GRADIENT_STOP> LinearLightStops(std::vector<D2D1_GRADIENT_STOP>
       const float t = static_cast<float>(k) / static_cast<float>(pieces);
       result.push_back({a.position + (b.position - a.position) * t, Mix(a.color, b.color, t)});
     }
+  }
+  return result;
+}
+
+std::vector<D2D1_GRADIENT_STOP> BoundedStops(std::vector<D2D1_GRADIENT_STOP> aStops) {
+  if (aStops.size() <= kMostPatternStops) return aStops;
+  for (D2D1_GRADIENT_STOP& s : aStops) s.position = s.position > 0 ? std::min(s.position, 1.0f) : 0.0f;
+  std::stable_sort(aStops.begin(), aStops.end(),
+                   [](const D2D1_GRADIENT_STOP& a, const D2D1_GRADIENT_STOP& b) { return a.position < b.position; });
+  std::vector<D2D1_GRADIENT_STOP> result;
+  result.reserve(kMostPatternStops);
+  size_t span = 0;  // the first stop past the position
+  for (size_t k = 0; k < kMostPatternStops; ++k) {
+    const float t = static_cast<float>(k) / static_cast<float>(kMostPatternStops - 1);
+    while (span < aStops.size() && aStops[span].position <= t) ++span;
+    if (span == 0 || span == aStops.size()) {
+      result.push_back({t, span == 0 ? aStops.front().color : aStops.back().color});
+      continue;
+    }
+    const D2D1_GRADIENT_STOP& l = aStops[span - 1];
+    const D2D1_GRADIENT_STOP& r = aStops[span];
+    const float f = (t - l.position) / (r.position - l.position);
+    auto mix = [f](float a, float b) { return a + (b - a) * f; };
+    result.push_back({t, {mix(l.color.r, r.color.r), mix(l.color.g, r.color.g), mix(l.color.b, r.color.b),
+                          mix(l.color.a, r.color.a)}});
   }
   return result;
 }

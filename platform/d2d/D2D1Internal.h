@@ -119,6 +119,16 @@ void AppendFigure(cairo_t* aCairo, const TD2DFigure& aFigure);
 // cairo's interpolation of stored components follows linear light.
 std::vector<D2D1_GRADIENT_STOP> LinearLightStops(std::vector<D2D1_GRADIENT_STOP> aStops);
 
+// cairo inserts each stop with a walk over the stops it holds, so a
+// pattern's stops cost the square of their number. Lists longer than this
+// are given to it as their ramp's colours at this many even positions.
+constexpr size_t kMostPatternStops = 4096;
+
+// aStops when there are at most kMostPatternStops of them; else the ramp
+// through them (positions cut to 0..1, later stops winning at a hard stop)
+// sampled at kMostPatternStops even positions from 0 to 1.
+std::vector<D2D1_GRADIENT_STOP> BoundedStops(std::vector<D2D1_GRADIENT_STOP> aStops);
+
 // Marks a gradient pattern whose stops interpolate in their stored
 // components, which ExactTranslucentRamp may then draw itself.
 void MarkStoredComponentRamp(cairo_pattern_t* aPattern);

@@ -139,6 +139,20 @@ std::string LongDashArray(int aCount) {
   return Svg("<path d=\"M0 5 H10\" stroke=\"black\" stroke-dasharray=\"" + dashes + "\"/>");
 }
 
+std::string ManyGradientStops(int aStops, int aShapes, bool aTranslucent, int aSide) {
+  const std::string opacity = aTranslucent ? "\" stop-opacity=\"0.5\"/>" : "\"/>";
+  std::string content = "<linearGradient id=\"g\">";
+  for (int i = 0; i < aStops; ++i) {
+    content += "<stop offset=\"" + std::to_string(static_cast<double>(i) / aStops) + "\" stop-color=\"" +
+               (2 * i < aStops ? "#ff0000" : "#0000ff") + opacity;
+  }
+  content += "</linearGradient>";
+  for (int i = 0; i < aShapes; ++i) content += "<rect width=\"10\" height=\"10\" fill=\"url(#g)\"/>";
+  const std::string side = std::to_string(aSide);
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" + side +
+         "\" viewBox=\"0 0 10 10\">" + content + "</svg>";
+}
+
 std::string NestedEmDashArray(int aDepth, int aCount) {
   std::string dashes;
   dashes.reserve(4 * static_cast<size_t>(aCount));

@@ -40,6 +40,10 @@ std::string LongDashArray(int aCount);
 // aDepth nested groups around a stroked line, under a style rule that
 // gives every element a dash list of aCount lengths in em.
 std::string NestedEmDashArray(int aDepth, int aCount);
+// A linear gradient of aStops stops, red to the middle and blue after it
+// (half opaque when aTranslucent), filling aShapes rects that cover a
+// picture of aSide pixels square.
+std::string ManyGradientStops(int aStops, int aShapes, bool aTranslucent, int aSide = 10);
 // A rect whose style attribute holds about aBytes of declarations, all but
 // the last of properties not known.
 std::string LongStyleAttribute(size_t aBytes);

@@ -160,6 +160,16 @@ const TCase kCases[] = {
     {"mask_chain", [](auto&) { return ClipChain(200, true); }, 0, "", 3, 400, {4, 4, 0, 255, 0, 255}},
     // Twice as many rects drawn at each level: the render's budget ends it.
     {"clip_path_fan_out_chain", [](auto&) { return ClipChain(1000, false, true); }, 1, "drawing refused: ", 10, 400},
+    // A translucent gradient of many stops on a few shapes of a large
+    // picture: neither making each brush (cairo inserts each stop by a walk
+    // over the others) nor finding each pixel's colour costs time that
+    // grows with the number of stops.
+    {"many_gradient_stops", [](auto&) { return ManyGradientStops(20000, 20, true, 1000); }, 0, "", 3, 400,
+     {100, 500, 0, 0, 255, 255}},
+    // Each shape the gradient paints reads its stops again: they count
+    // against the render's budget.
+    {"gradient_stops_fan_in", [](auto&) { return ManyGradientStops(5000, 3000, false); }, 1,
+     "drawing refused: Render stopped: more than 500000 elements drawn", 3, 400},
     {"huge_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e38\" height=\"1e38\"/>"); },
      1, "picture too large (1e+38 x 1e+38; at most 16384", 10, 200},
     {"out_of_range_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e999\" height=\"1e308\"/>"); },
