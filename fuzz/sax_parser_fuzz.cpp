@@ -16,6 +16,7 @@
 #include "Common/Xml/DomWriter.h"
 #include "Common/Xml/Formatter.h"
 #include "Common/Xml/SaxParser.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vekt::Exception&) {
     }
     // The rewritten text must read back: escaped values, a declaration
-    // subset that parses. References stay unexpanded, as when it was read.
+    // subset that parses. References stay unexpanded, as when it was read,
+    // and the text is read as the UTF-8 it is written in (a first name
+    // starting with a zero byte would look like UTF-16 to detection).
     if (formatted && out.GetSize() > 0) {
       vekt::TSVGXMLReader reader;
       reader.SetReplaceEntities(false);
@@ -65,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (padded.size() < 8) padded.resize(8, ' ');
       vekt::platform::rtl::TStringStream again(padded);
       try {
-        reader.Parse(again, nullptr, 0);
+        reader.Parse(again, vekt::platform::rtl::TEncoding::UTF8(), 0);
       } catch (const vekt::Exception& e) {
         fprintf(stderr, "formatter output does not read back: %s\n%s\n", e.what(), padded.c_str());
         abort();
