@@ -285,8 +285,11 @@ RefPtr<ISVGObject> TSVGShapeWithMarker::ObjectAtChildrenContent(ISVGRoot* aRoot,
   return result;
 }
 
+// Clip-path content is the coverage of its shapes' geometry alone: markers,
+// like strokes, add nothing to it.
 void TSVGShapeWithMarker::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
   TSVGShape::PaintChildrenContent(aRoot, aBuffered);
+  if (aRoot->GetClippathRendering() != 0) return;
   TMarkerRequest request;
   RunMarkers(aRoot, aBuffered, &TSVGShapeWithMarker::MarkerPaint, request);
 }

@@ -518,6 +518,22 @@ TEST_F(MaskingTest, MarkersArePlacedOrientedAndScaled) {
   }
 }
 
+TEST_F(MaskingTest, MarkersAddNothingToAClip) {
+  // The triangle covers the upper left half; the marker at (64, 0) would
+  // cover the whole square.
+  UseDrawnPaths();
+  for (const char* extra : {"", "<rect x='-9' y='-9' width='1' height='1'/>"}) {
+    SCOPED_TRACE(extra);
+    Load(std::string("<marker id='m' markerUnits='userSpaceOnUse' markerWidth='64' markerHeight='64' refX='64'>"
+                     "<rect width='64' height='64'/></marker><clipPath id='c'>"
+                     "<path d='M0 0H64L0 64Z' marker-mid='url(#m)'/>") +
+         extra + "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(AlphaAt(rc.get(), 20, 20), 255);
+    EXPECT_EQ(AlphaAt(rc.get(), 50, 50), 0);
+  }
+}
+
 TEST_F(MaskingTest, MarkerClipsToItsViewportAndZeroSizesDrawNothing) {
   struct TCase {
     const char* Marker;
