@@ -100,7 +100,18 @@ bool TSVGPattern::IsEmpty(ISVGRoot* aRoot) {
   return GetRefList(aRoot).empty();
 }
 
-void TSVGPattern::ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec&) { ApplySavedStyle(aRoot); }
+void TSVGPattern::ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec&) {
+  // The content inherits from the pattern that holds it: content borrowed
+  // through href takes the fill, colour or font of its own pattern and
+  // that pattern's ancestors, not those of the pattern that refers to it.
+  for (TSVGElement* pattern : FPattern.Chain(aRoot)) {
+    if (pattern->HasChildElements()) {
+      pattern->ApplySavedStyle(aRoot);
+      return;
+    }
+  }
+  ApplySavedStyle(aRoot);
+}
 
 TSVGAttrDataType TSVGPattern::AttributeDataType(const std::string& aAttributeName) {
   if (IsOneOf(aAttributeName, {"x", "y", "width", "height"})) return adtDimension;
@@ -124,7 +135,14 @@ bool DeviceUpright(ISVGRoot* aRoot) {
 }  // namespace
 
 bool TSVGPattern::GetClipping(ISVGRoot* aRoot) {
-  const TSVGOverflow overflow = aRoot->GetCSA()->GetOverflow();
+  // The overflow is this pattern's own, even where the current style is
+  // that of the pattern whose content it borrows.
+  TSVGOverflow overflow;
+  {
+    TSVGRenderStateScope own(aRoot, {rspCSA});
+    ApplySavedStyle(aRoot);
+    overflow = aRoot->GetCSA()->GetOverflow();
+  }
   if ((overflow == ofHidden || overflow == ofScroll) && !RectIsUndefined(GetRefViewBox(aRoot))) return true;
   // An upright tile is cut to its rectangle whatever the overflow: its
   // copies are added up where they meet (see AddStamps), so content reaching

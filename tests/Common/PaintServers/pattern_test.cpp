@@ -48,6 +48,17 @@ TEST_F(PatternTest, HrefLendsContentAndAttributes) {
   EXPECT_EQ(Row(rc.get(), 4, {4, 12, 20, 28}), ".R.R");
 }
 
+TEST_F(PatternTest, BorrowedContentInheritsFromThePatternThatHoldsIt) {
+  // The square of p inherits red from p's group; q borrows it and sets
+  // blue on itself: the square stays red there too, as it does in p.
+  Load("<g fill='#FF0000'><pattern id='p' patternUnits='userSpaceOnUse' width='16' height='16'>"
+       "<rect width='8' height='8'/></pattern></g>"
+       "<pattern id='q' href='#p' fill='#0000FF'/>"
+       "<rect width='32' height='64' fill='url(#p)'/><rect x='32' width='32' height='64' fill='url(#q)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(Row(rc.get(), 4, {4, 12, 36, 44}), "R.R.");
+}
+
 TEST_F(PatternTest, RotatedTransformTilesAlongTheRotatedEdges) {
   // Stripes 8 wide, repeating every 16 px, turned by 90 degrees: they run
   // horizontally.
