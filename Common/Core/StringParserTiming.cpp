@@ -15,6 +15,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Time.h"
+#include "platform/rtl/Unicode.h"
 
 namespace vekt {
 
@@ -264,6 +265,33 @@ bool ReadWallclockValue(TSVGStringParser& aParser, TSMILTiming& aOutput) {
 
 }  // namespace
 
+namespace {
+
+// The "(" character ")" after "accessKey": one code point, white space
+// around it allowed.
+bool ReadAccessKey(TSVGStringParser& aParser, char32_t& aKey) {
+  if (!Accept(aParser, '(')) return false;
+  aParser.SkipWhiteSpace();
+  const std::string_view text = aParser.View();
+  auto pos = static_cast<size_t>(aParser.GetPos());
+  if (pos >= text.size() || text[pos] == ')') return false;
+  aKey = platform::rtl::Utf8Decode(text, pos);
+  aParser.SetPos(static_cast<int32_t>(pos));
+  aParser.SkipWhiteSpace();
+  return Accept(aParser, ')');
+}
+
+// A DOM event name: an ASCII letter or "_" followed by letters, digits and
+// "_" (the reference scan has already stopped at "-", "+", "(" and ";").
+bool IsEventName(std::string_view aText) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (aText.empty() || !letter(aText.front())) return false;
+  return std::all_of(aText.begin(), aText.end(),
+                     [&](char c) { return letter(c) || TSVGStringParser::IsDigit(c); });
+}
+
+}  // namespace
+
 bool TSVGStringParser::ReadTiming(TSMILTiming& aOutput) {
   ResetError();
   aOutput.Init();
@@ -282,13 +310,14 @@ bool TSVGStringParser::ReadTiming(TSMILTiming& aOutput) {
 
   // The reference: an element id and a symbol or event name separated by an
   // unescaped ".", or a lone event name. A backslash makes the next
-  // character part of the name, so ids can hold ".", "-" and "+".
+  // character part of the name, so ids can hold ".", "-" and "+". A ";"
+  // ends it as it ends every item of a begin or end list.
   std::string id;
   std::string part;
   bool dotSeen = false;
   while (!AtEnd()) {
     const char c = Peek();
-    if (IsWhiteSpace(c) || c == '(' || c == '+' || c == '-') break;
+    if (IsWhiteSpace(c) || c == '(' || c == '+' || c == '-' || c == ';') break;
     ++FPos;
     if (c == '\\') {
       if (!AtEnd()) part += Text()[FPos++];
@@ -303,9 +332,16 @@ bool TSVGStringParser::ReadTiming(TSMILTiming& aOutput) {
 
   // The last part is matched case-insensitively.
   TSVGStringParser word(part, false, false);
-  if (!dotSeen) {
+  if (!dotSeen && word.ReadValue("accessKey") && word.AtEnd()) {
+    if (!ReadAccessKey(*this, aOutput.AccessKey)) return false;
+    aOutput.Kind = tkAccessKey;
+  } else if (!dotSeen) {
+    // Any DOM event may be named. One the engine never raises is kept as
+    // an event that does not come, so the animation waits for it instead
+    // of losing its begin list and starting at once.
     aOutput.Kind = tkEvent;
-    if (!word.ReadEvent(aOutput.EventType)) return false;
+    TSVGStringParser name(part, false, false);
+    if (!name.ReadEvent(aOutput.EventType) && !IsEventName(part)) return false;
   } else if (word.ReadValue("begin")) {
     aOutput.Kind = tkSyncbase;
     aOutput.Symbol = tsBegin;

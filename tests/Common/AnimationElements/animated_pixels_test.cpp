@@ -238,6 +238,21 @@ const TFrameCase kFrameCases[] = {
      "<rect " FULL " fill='red'><animate attributeName='fill' values='lime;blue;yellow' calcMode='discrete' "
      "begin='0s;2s' dur='3s' fill='freeze'/></rect>",
      3500, {0, 0, 255, 255}},
+    // A begin list keeps its items after an event, and waits for events
+    // and access keys that have not come.
+    {"begin_after_event_item",
+     "<rect " FULL " fill='red'><set attributeName='fill' to='blue' begin='click; 1s'/></rect>", 2000,
+     {0, 0, 255, 255}},
+    {"begin_after_syncbase_item",
+     "<rect " FULL " fill='red'><set id='a' attributeName='x' to='0' begin='indefinite'/>"
+     "<set attributeName='fill' to='blue' begin='a.begin;1s'/></rect>",
+     2000, {0, 0, 255, 255}},
+    {"begin_other_dom_event",
+     "<rect " FULL " fill='red'><set attributeName='fill' to='blue' begin='mouseenter'/></rect>", 1000,
+     {255, 0, 0, 255}},
+    {"begin_access_key",
+     "<rect " FULL " fill='red'><set attributeName='fill' to='blue' begin='accessKey(a)'/></rect>", 1000,
+     {255, 0, 0, 255}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnimatedFrameTest, ::testing::ValuesIn(kFrameCases),

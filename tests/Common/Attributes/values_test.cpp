@@ -134,6 +134,9 @@ TEST(ValueParseTest, ReadsEachKind) {
       {adtTimingList, "1s; 2s;3s", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsTimingList().size(), 3u); }},
       {adtTimingList, "1s;", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsTimingList().size(), 1u); }},
       {adtTimingList, "1s trailing", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsTimingList().size(), 1u); }},
+      {adtTimingList, "btn.click; 1s", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsTimingList().size(), 2u); }},
+      {adtTimingList, "click;a.end;mouseenter ;2s", true,
+       [](ISVGValue& v) { EXPECT_EQ(v.GetAsTimingList().size(), 4u); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
