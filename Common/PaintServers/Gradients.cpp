@@ -27,6 +27,8 @@ TSVGDimension BoxUnitsDimension(const TSVGDimension& aDim) {
   return aDim;
 }
 
+bool IsStop(TXMLNode* aNode) { return ElementAs<ISVGGradientStop>(aNode) != nullptr; }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -113,7 +115,7 @@ const std::vector<TSVGGradientPoint>& TSVGGradient::StopPoints(ISVGRoot* aRoot) 
   cache.ChainStamp = FGradient.GetChainStamp();
   cache.Stops.clear();
   cache.Points.clear();
-  TXMLNodeList* children = ChainContent(chain);
+  TXMLNodeList* children = ChainContent(chain, IsStop);
   for (int i = 0; i < children->GetCount(); ++i) {
     ISVGGradientStop* stop = ElementAs<ISVGGradientStop>(children->NodeAt(i));
     if (!stop) continue;
@@ -131,7 +133,7 @@ const std::vector<TSVGGradientPoint>& TSVGGradient::StopPoints(ISVGRoot* aRoot) 
 
 std::vector<RefPtr<ISVGGradientStop>> TSVGGradient::GetRefList(ISVGRoot* aRoot) {
   std::vector<RefPtr<ISVGGradientStop>> stops;
-  TXMLNodeList* children = ChainContent(FGradient.Chain(aRoot));
+  TXMLNodeList* children = ChainContent(FGradient.Chain(aRoot), IsStop);
   for (int i = 0; i < children->GetCount(); ++i) {
     if (ISVGGradientStop* stop = ElementAs<ISVGGradientStop>(children->NodeAt(i))) stops.emplace_back(stop);
   }

@@ -130,9 +130,16 @@ RefPtr<ISVGAttribute> ChainAttribute(const std::vector<TSVGElement*>& aChain, co
   return nullptr;
 }
 
-TXMLNodeList* ChainContent(const std::vector<TSVGElement*>& aChain) {
+TXMLNodeList* ChainContent(const std::vector<TSVGElement*>& aChain, bool (*aIsContent)(TXMLNode*)) {
   for (TSVGElement* element : aChain) {
-    if (element->HasChildElements()) return element->ChildList();
+    if (!aIsContent) {
+      if (element->HasChildElements()) return element->ChildList();
+      continue;
+    }
+    TXMLNodeList* children = element->ChildList();
+    for (int i = 0; i < children->GetCount(); ++i) {
+      if (aIsContent(children->NodeAt(i))) return children;
+    }
   }
   return aChain.front()->ChildList();
 }

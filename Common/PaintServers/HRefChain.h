@@ -101,7 +101,10 @@ RefPtr<ISVGAttribute> ChainAttribute(const std::vector<TSVGElement*>& aChain, co
                                      TSVGAttrDataType aType);
 
 // The child nodes of the first element of aChain that has child elements,
-// else those of the first element.
-TXMLNodeList* ChainContent(const std::vector<TSVGElement*>& aChain);
+// else those of the first element. With aIsContent, only child nodes it
+// accepts count: a gradient whose children are only animation elements or
+// descriptions still takes the stops of the gradient it refers to.
+TXMLNodeList* ChainContent(const std::vector<TSVGElement*>& aChain,
+                           bool (*aIsContent)(TXMLNode*) = nullptr);
 
 }  // namespace vekt

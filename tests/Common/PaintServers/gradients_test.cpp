@@ -62,10 +62,12 @@ TEST_F(GradientTest, LinearBrushTakesCoordinatesUnitsSpreadAndTransformThroughTh
   }
 }
 
-TEST_F(GradientTest, StopsComeFromTheFirstGradientWithChildElements) {
+TEST_F(GradientTest, StopsComeFromTheFirstGradientWithStops) {
   Load("<linearGradient id='a'>" + kStops + "</linearGradient>"
        "<linearGradient id='own' href='#a'><stop offset='0.3' stop-color='#00FF00'/></linearGradient>"
        "<linearGradient id='borrowed' href='#a'> text only </linearGradient>"
+       "<linearGradient id='animated' href='#a'><desc>d</desc>"
+       "<animate attributeName='x2' to='0.5' dur='1s'/></linearGradient>"
        "<g color='#102030'><linearGradient id='s'>"
        "<stop offset='50%' stop-color='#FF0000' stop-opacity='0.5'/><stop offset='0.5' stop-color='currentColor'/>"
        "<stop offset='150%'/><stop offset='-0.2'/><stop offset='bad'/></linearGradient></g>");
@@ -76,6 +78,7 @@ TEST_F(GradientTest, StopsComeFromTheFirstGradientWithChildElements) {
   ASSERT_EQ(points("own").size(), 1u);
   EXPECT_EQ(points("own")[0].Color, 0xFF00FF00);
   EXPECT_EQ(points("borrowed").size(), 2u);
+  EXPECT_EQ(points("animated").size(), 2u);
 
   const std::vector<TSVGGradientPoint> s = points("s");
   ASSERT_EQ(s.size(), 5u);
