@@ -624,7 +624,12 @@ void TSVGCssParser::ReadCSSShorthandAnimation(std::vector<TCSSProperty>& aOutput
     }
     if (start < aWord.size()) wordRule(aWord.substr(start));
   });
-  if (layers.size() == 1) return;
+  if (layers.size() == 1) {
+    // A shorthand that names no animation, "animation: none" among them,
+    // turns off the animations a less specific rule gave.
+    if (layers[0][0].empty()) aOutput.push_back(TCSSProperty{kParts[0].first, kParts[0].second});
+    return;
+  }
   aOutput.erase(aOutput.begin() + static_cast<std::ptrdiff_t>(firstOutput), aOutput.end());
   for (size_t i = 0; i < kParts.size(); ++i) {
     std::string list;

@@ -250,6 +250,11 @@ const TFrameCase kFrameCases[] = {
     {"begin_other_dom_event",
      "<rect " FULL " fill='red'><set attributeName='fill' to='blue' begin='mouseenter'/></rect>", 1000,
      {255, 0, 0, 255}},
+    // "animation: none" in a more specific rule turns the animation off.
+    {"css_shorthand_none",
+     "<style>rect{animation:k 2s linear} rect.off{animation:none}"
+     "@keyframes k{from{fill:red}to{fill:blue}}</style><rect class='off' " FULL " fill='lime'/>",
+     1000, {0, 255, 0, 255}},
     {"begin_access_key",
      "<rect " FULL " fill='red'><set attributeName='fill' to='blue' begin='accessKey(a)'/></rect>", 1000,
      {255, 0, 0, 255}},

@@ -140,6 +140,10 @@ TEST(CssParser, AnimationShorthand) {
         {"animation-name", "linear-fade"},
         {"animation-duration", "-0.5S"}}},
       {"animation: -slide normal 1s", {{"animation-name", "-slide"}, {"animation-duration", "1s"}}},
+      // Without a name the shorthand still sets one: no animation runs.
+      {"animation: none", {{"animation-fill-mode", "none"}, {"animation-name", "none"}}},
+      {"animation: 2s linear; fill: red",
+       {{"animation-duration", "2s"}, {"animation-timing-function", "linear"}, {"animation-name", "none"}, {"fill", "red"}}},
       {"animation: s 4s cubic-bezier(0.9, 0, 1, 0.1) backwards",
        {{"animation-name", "s"},
         {"animation-duration", "4s"},
