@@ -493,8 +493,9 @@ void TSVGXMLDocument::TimeContainerInit(ISVGRoot* aRoot) {
   if (!FTimeContainer) return;
   if (auto* target = dynamic_cast<ISMILAnimationTarget*>(svg))
     target->TimeContainerCreate(aRoot, FTimeContainer.get());
-  std::vector<IXMLNode*> pending;
-  PushChildren(svg, pending);
+  // The keyframe animations of every element, the svg element's own
+  // included.
+  std::vector<IXMLNode*> pending{documentElement.get()};
   while (!pending.empty()) {
     IXMLNode* node = pending.back();
     pending.pop_back();

@@ -255,6 +255,9 @@ const TFrameCase kFrameCases[] = {
      "<style>rect{animation:k 2s linear} rect.off{animation:none}"
      "@keyframes k{from{fill:red}to{fill:blue}}</style><rect class='off' " FULL " fill='lime'/>",
      1000, {0, 255, 0, 255}},
+    {"css_keyframes_on_root_svg",
+     "<style>svg{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:blue}}</style><rect " FULL "/>", 1000,
+     {127, 0, 127, 255}},
     {"begin_access_key",
      "<rect " FULL " fill='red'><set attributeName='fill' to='blue' begin='accessKey(a)'/></rect>", 1000,
      {255, 0, 0, 255}},
