@@ -157,16 +157,17 @@ class TCascadeWriter {
     const double fontSize = FCSA.GetCurFontSize();
     switch (aType) {
       case atStrokeDashArray: {
-        // Looked at where the attribute keeps it when it can be: a long
-        // list of plain numbers is not copied at every element that sets it.
+        // Read once, where the attribute keeps it when it can be: a long
+        // list of plain numbers is not copied at every element that sets
+        // it, and what is checked is what gets resolved.
         auto* own = dynamic_cast<TSVGAttribute*>(&aAttr);
         auto* kept = own ? dynamic_cast<TSVGValueDimArray*>(&own->TextValue()) : nullptr;
-        if (kept && (kept->Items().size() > kMaxResolvedDashes ||
-                     std::none_of(kept->Items().begin(), kept->Items().end(), IsFontRelative)))
+        TSVGDimArray copy;
+        if (!kept) copy = aAttr.GetAsDimArray();
+        const TSVGDimArray& items = kept ? kept->Items() : copy;
+        if (items.size() > kMaxResolvedDashes || std::none_of(items.begin(), items.end(), IsFontRelative))
           return nullptr;
-        TSVGDimArray dashes = aAttr.GetAsDimArray();
-        if (dashes.size() > kMaxResolvedDashes || std::none_of(dashes.begin(), dashes.end(), IsFontRelative))
-          return nullptr;
+        TSVGDimArray dashes = kept ? items : std::move(copy);
         for (TSVGDimension& dash : dashes)
           if (IsFontRelative(dash)) dash = SVGDim(dash.Convert(fontSize));
         auto resolved = MakeRef<TSVGAttribute>(aName);
