@@ -562,7 +562,14 @@ void TSVGCssParser::ReadCSSShorthandAnimation(std::vector<TCSSProperty>& aOutput
       if (std::string_view(kParts[i].first) == aName && layers.back()[i].empty()) layers.back()[i] = aValue;
     }
   };
+  // Set once the animations reach kMaxCSSAnimations: the words after are
+  // passed over.
+  bool full = false;
   auto nextLayer = [&] {
+    if (layers.size() >= kMaxCSSAnimations) {
+      full = true;
+      return;
+    }
     layers.emplace_back();
     times = 0;
     hasCount = hasTiming = hasDirection = hasFillMode = hasPlayState = false;
@@ -612,6 +619,7 @@ void TSVGCssParser::ReadCSSShorthandAnimation(std::vector<TCSSProperty>& aOutput
     }
   };
   ReadShorthandWords([&](std::string_view aWord) {
+    if (full) return;
     int depth = 0;
     size_t start = 0;
     for (size_t i = 0; i < aWord.size(); ++i) {
@@ -620,6 +628,7 @@ void TSVGCssParser::ReadCSSShorthandAnimation(std::vector<TCSSProperty>& aOutput
       if (aWord[i] != ',' || depth > 0) continue;
       if (i > start) wordRule(aWord.substr(start, i - start));
       nextLayer();
+      if (full) return;
       start = i + 1;
     }
     if (start < aWord.size()) wordRule(aWord.substr(start));

@@ -5,6 +5,7 @@
 // one, so its error rule (always raise) applies to all value readers called
 // through it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@
 #include "Common/Core/StringParser.h"
 
 namespace vekt {
+
+// The most animations one element carries: a declaration of the animation
+// shorthand keeps its first ones and reads the rest of its value over, and
+// an element's animation-name list is read no further. No real drawing
+// comes near it; a value of bare commas would otherwise make eight lists of
+// as many items, and the element a set-up for each.
+inline constexpr size_t kMaxCSSAnimations = 1024;
 
 class TSVGCssParser : public TSVGStringParser {
  public:

@@ -103,11 +103,12 @@ bool ReadIterationCount(TSVGCssParser& aParser, int32_t& aOutput) {
   return true;
 }
 
-// The animation names: words between white space and commas.
+// The animation names: words between white space and commas, the first
+// kMaxCSSAnimations of them.
 std::vector<std::string> SplitNames(std::string_view aText) {
   std::vector<std::string> names;
   size_t i = 0;
-  while (i < aText.size()) {
+  while (i < aText.size() && names.size() < kMaxCSSAnimations) {
     while (i < aText.size() && TSVGStringParser::IsWhiteSpaceOrComma(aText[i])) ++i;
     const size_t start = i;
     while (i < aText.size() && !TSVGStringParser::IsWhiteSpaceOrComma(aText[i])) ++i;

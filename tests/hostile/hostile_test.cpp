@@ -170,6 +170,23 @@ const TCase kCases[] = {
     // against the render's budget.
     {"gradient_stops_fan_in", [](auto&) { return ManyGradientStops(5000, 3000, false); }, 1,
      "drawing refused: Render stopped: more than 500000 elements drawn", 3, 400},
+    // A value of a million bare commas, and a list of 330,000 names: an
+    // element carries its first animations, and the rest is read over
+    // without being kept.
+    {"animation_shorthand_of_commas",
+     [](auto&) {
+       return Svg("<style>rect{animation:" + std::string(1 << 20, ',') +
+                  "}</style><rect width=\"10\" height=\"10\" fill=\"#00ff00\"/>");
+     },
+     0, "", 2, 64, {4, 4, 0, 255, 0, 255}},
+    {"animation_name_list",
+     [](auto&) {
+       std::string names;
+       for (int i = 0; i < 330000; ++i) names += (i ? ",n" : "n") + std::to_string(i);
+       return Svg("<style>@keyframes n5{to{fill:red}}rect{animation-name:" + names +
+                  "}</style><rect width=\"10\" height=\"10\" fill=\"#00ff00\"/>");
+     },
+     0, "", 2, 80, {4, 4, 0, 255, 0, 255}},
     {"huge_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e38\" height=\"1e38\"/>"); },
      1, "picture too large (1e+38 x 1e+38; at most 16384", 10, 200},
     {"out_of_range_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e999\" height=\"1e308\"/>"); },

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,6 +174,23 @@ TEST(CssParser, AnimationShorthand) {
         {"animation-fill-mode", "none, none, none"},
         {"animation-play-state", "running, running, running"}}},
   });
+}
+
+// A value with more animations than an element carries keeps the first
+// ones, aligned in every list; the rest of it is read over, errors and all,
+// and the declarations after it are read.
+TEST(CssParser, AnimationShorthandKeepsTheFirstAnimations) {
+  std::string value;
+  for (size_t i = 0; i < kMaxCSSAnimations; ++i) value += "a" + std::to_string(i) + " 1s,";
+  const Props props = ReadList("animation: " + value + "b 1s 2s 3s, c 4 5" + std::string(100000, ',') + "; fill: red");
+  ASSERT_EQ(props.size(), 9u);
+  for (size_t i = 0; i < 8; ++i) {
+    const std::string& list = props[i].second;
+    EXPECT_EQ(std::count(list.begin(), list.end(), ','), static_cast<long>(kMaxCSSAnimations) - 1) << props[i].first;
+  }
+  EXPECT_EQ(props[0].second.substr(0, 8), "a0, a1, ");
+  EXPECT_EQ(props[0].second.substr(props[0].second.size() - 5), "a1023");
+  EXPECT_EQ(props[8], (std::pair<std::string, std::string>{"fill", "red"}));
 }
 
 TEST(CssParser, AnimationShorthandErrors) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "css_fixture.h"
 
 namespace vekt::csstest {
@@ -44,6 +46,16 @@ TEST(CssAnimations, ListsAlignByPositionAndRepeatTheirLastItem) {
   EXPECT_EQ(defaults[0].IterationCount, 1);
   EXPECT_EQ(defaults[0].TimingFunction.Kind, atfEase);
   EXPECT_TRUE(ReadCSSAnimations(Properties({{"animation-duration", "1s"}})).empty());
+}
+
+TEST(CssAnimations, AnElementCarriesTheFirstNamesOfALongList) {
+  std::string names;
+  for (size_t i = 0; i < kMaxCSSAnimations + 500; ++i) names += "n" + std::to_string(i) + ", ";
+  const auto specs = ReadCSSAnimations(Properties({{"animation-name", names.c_str()}, {"animation-duration", "1s, 2s"}}));
+  ASSERT_EQ(specs.size(), kMaxCSSAnimations);
+  EXPECT_EQ(specs.front().Name, "n0");
+  EXPECT_EQ(specs.back().Name, "n1023");
+  EXPECT_EQ(specs.back().Duration, 2000);
 }
 
 // One expected segment of a keyframes rule: property, from and to offset,
