@@ -71,7 +71,10 @@ TSVGStepStyles* SVGStepStyles(ISVGRoot* aRoot) {
 
 TSVGInUseScope::TSVGInUseScope(ISVGRoot* aRoot, const ISVGElement* aElement) : FElement(aElement) {
   TSVGRenderState& state = aRoot->GetRenderState();
-  if (std::find(state.InUse.begin(), state.InUse.end(), aElement) != state.InUse.end()) return;
+  if (std::find(state.InUse.begin(), state.InUse.end(), aElement) != state.InUse.end()) {
+    ++state.InUseMet;
+    return;
+  }
   state.InUse.push_back(aElement);
   FState = &state;
 }
@@ -102,7 +105,9 @@ uint64_t SVGWalkPath(TSVGRenderState& aState) {
 }
 
 bool SVGIsInWalk(const TSVGRenderState& aState, const ISVGObject* aObject) {
-  return std::find(aState.Walking.begin(), aState.Walking.end(), aObject) != aState.Walking.end();
+  if (std::find(aState.Walking.begin(), aState.Walking.end(), aObject) == aState.Walking.end()) return false;
+  ++aState.InUseMet;
+  return true;
 }
 
 bool SVGReentersThroughMasking(const TSVGRenderState& aState, const ISVGObject* aObject) {
@@ -118,8 +123,10 @@ bool SVGReentersThroughMasking(const TSVGRenderState& aState, const ISVGObject* 
 }
 
 bool SVGIsInUse(ISVGRoot* aRoot, const ISVGElement* aElement) {
-  const std::vector<const ISVGElement*>& inUse = aRoot->GetRenderState().InUse;
-  return std::find(inUse.begin(), inUse.end(), aElement) != inUse.end();
+  const TSVGRenderState& state = aRoot->GetRenderState();
+  if (std::find(state.InUse.begin(), state.InUse.end(), aElement) == state.InUse.end()) return false;
+  ++state.InUseMet;
+  return true;
 }
 
 bool SVGFirstInRender(ISVGRoot* aRoot, const ISVGElement* aElement, TSVGLogOnce aReason) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,6 +23,7 @@
 #include "Common/Core/Diagnostics.h"
 #include "Common/Core/EnumSet.h"
 #include "Common/Core/IntfRoot.h"
+#include "Common/Render/MapData.h"
 
 namespace vekt {
 
@@ -80,6 +82,22 @@ struct TSVGBoundsKeyHash {
   }
 };
 
+// What the drawing of a clip path into a buffer of its own reads besides
+// the clip path and what it holds: the matrices, boxes and viewport, the
+// buffer's place and size, how deep it is drawn. Only compared.
+struct TSVGClipMaskKey {
+  std::array<uint64_t, 56> Words{};
+  bool operator==(const TSVGClipMaskKey&) const = default;
+};
+
+struct TSVGClipMaskKeyHash {
+  size_t operator()(const TSVGClipMaskKey& aKey) const noexcept {
+    uint64_t hash = 1469598103934665603ull;
+    for (uint64_t word : aKey.Words) hash = (hash ^ word) * 1099511628211ull + (hash >> 29);
+    return static_cast<size_t>(hash);
+  }
+};
+
 // What a render finds out about the tree once and is asked again at every
 // level of a nested walk (each translucent group measures all it holds):
 // kept for one render, since the tree does not change while it is drawn.
@@ -105,6 +123,14 @@ struct TSVGRenderMemo {
   std::vector<uint64_t> WalkingPaths;
   // Sizes and boxes of containers measured.
   std::unordered_map<TSVGBoundsKey, TSVGRect, TSVGBoundsKeyHash> Bounds;
+  // The most pixels of clip-path coverage kept.
+  static constexpr uint64_t kMaxClipMaskPixels = uint64_t{1} << 22;
+  // The coverage of clip paths drawn inside the content of other clip
+  // paths, where one clip path is often applied to several shapes under
+  // the same matrix, at every level of a chain: kept so that each level
+  // is drawn once, not once per shape that refers to it.
+  std::unordered_map<TSVGClipMaskKey, std::unique_ptr<TSVGMapData>, TSVGClipMaskKeyHash> ClipMasks;
+  uint64_t ClipMaskPixels = 0;
 
   void Clear() {
     Empty.clear();
@@ -112,6 +138,8 @@ struct TSVGRenderMemo {
     WalkPaths.clear();
     WalkingPaths.clear();
     Bounds.clear();
+    ClipMasks.clear();
+    ClipMaskPixels = 0;
   }
 };
 
@@ -257,6 +285,10 @@ struct TSVGRenderState {
   // path or mask reached again is a reference cycle. Only compared; as
   // long as the walks are deep, which the nesting limits bound.
   std::vector<const ISVGObject*> Walking;
+  // How often a walk has found an element already drawn or walked
+  // (InUse, Walking) and cut or changed its drawing for it: what was drawn
+  // in between depends on the walks around it, and is not kept for reuse.
+  mutable uint64_t InUseMet = 0;
   // The refusals logged by this root's renders: a refusal met on every
   // render of a document is logged the first time only. Emptied when the
   // root is cleared. Only compared.

@@ -354,6 +354,15 @@ class TSVGRoot : public TInterfacedObject,
   class TResourceScope;
 
   void DoClear();
+  // The coverage of clip paths drawn inside clip-path content, kept for
+  // the render (TSVGRenderMemo::ClipMasks).
+  bool ClipMaskKeepable();
+  TSVGClipMaskKey ClipMaskKey(ISVGObject* aObject, ISVGClipPath* aClipPath, ISVGRenderContext& aRC);
+  const TSVGMapData* FindClipMask(const TSVGClipMaskKey& aKey);
+  // Keeps the top buffer's pixels under aKey, within the render's limit.
+  void KeepClipMask(const TSVGClipMaskKey& aKey);
+  // Writes aKept into the top buffer; false when their layouts differ.
+  bool RestoreClipMask(const TSVGMapData& aKept);
   void DocListAdd(ISVGXMLDocument* aDoc);
   void DocListRemoveAt(size_t aIndex);
   void DocListClear();

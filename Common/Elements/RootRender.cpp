@@ -2,8 +2,11 @@
 // entry, the size calculations and the tree walks.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "Common/Attributes/Attributes.h"
 #include "Common/Attributes/ValuesList.h"
@@ -211,18 +214,35 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
   if (aClipPath) {
     TSVGRenderStateScope state(this, {rspBufferStack});
     PushBuffer(Supports<ISVGRenderBuffer>(GetCRB()->CreateCopy(false)).get());
-    {
+    const bool keep = ClipMaskKeepable();
+    std::optional<TSVGClipMaskKey> key;
+    const TSVGMapData* kept = nullptr;
+    const uint64_t met = FState.InUseMet;
+    // Drawn unless a kept coverage is found (with aLookUp), which is
+    // copied in once the scene ends.
+    auto paintClip = [&](bool aLookUp) {
       RefPtr<ISVGRenderContext> rc = GetCRC();
       TSVGSceneScope scene(rc.get());
-      if (scene.Begun()) {
-        TSVGRenderStateScope clipping(this, {rspClippathRendering, rspCTM, rspCBBox});
-        ClippathRenderingInc();
-        enterReferenceSpace();
-        rc->Clear(0);
+      if (!scene.Begun()) return;
+      TSVGRenderStateScope clipping(this, {rspClippathRendering, rspCTM, rspCBBox});
+      ClippathRenderingInc();
+      enterReferenceSpace();
+      rc->Clear(0);
+      if (aLookUp) {
+        key = ClipMaskKey(aObject, aClipPath, *rc);
+        kept = FindClipMask(*key);
+      }
+      if (!aLookUp || !kept) {
         RefPtr<ISVGObjectCache> cache = aObject->GetCurCache();
         aClipPath->PaintIndirect(this, true, cache.get());
-        scene.End();
       }
+      scene.End();
+    };
+    paintClip(keep);
+    if (kept) {
+      if (!RestoreClipMask(*kept)) paintClip(false);
+    } else if (key && FState.InUseMet == met && !FState.Budget.IsSpent()) {
+      KeepClipMask(*key);
     }
     PopBufferAsAlphaMask();
   }
@@ -246,6 +266,84 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
     CSARestore(aMask->GetSavedStyle(this));
     PopBufferAsLuminanceToAlphaMask();
   }
+}
+
+// A clip path drawn inside the content of another clip path is kept for the
+// render, as a chain of clip paths whose content refers to the next one
+// several times over would draw each level once per path to it: twice as
+// often at every level. Not where the drawing is watched element by element
+// (a callback, a schema), for part of the picture only, or inside pattern
+// tiles and markers, which draw under state of their own.
+bool TSVGRoot::ClipMaskKeepable() {
+  return FState.ClippathRendering > 0 && SVGRenderMemo(this) && !GetOnRenderSVGObject() &&
+         !GetRenderOptions().Contains(sroSchema) && !FState.RenderMode.Contains(rsCalcCache) &&
+         !FState.RenderMode.Contains(rsDebugging) && FState.UpdateRectIndex < 0 && FState.PatternTiles.empty() &&
+         FState.MarkerPlacements.empty();
+}
+
+TSVGClipMaskKey TSVGRoot::ClipMaskKey(ISVGObject* aObject, ISVGClipPath* aClipPath, ISVGRenderContext& aRC) {
+  TSVGClipMaskKey key;
+  auto& words = key.Words;
+  size_t i = 0;
+  auto add = [&](double aValue) { words[i++] = std::bit_cast<uint64_t>(aValue); };
+  auto addMatrix = [&](const TSVGMatrix& m) {
+    for (double value : {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33}) add(value);
+  };
+  auto addRect = [&](const TSVGRect& r) {
+    for (double value : {r.Left, r.Top, r.Right, r.Bottom}) add(value);
+  };
+  words[i++] = reinterpret_cast<uintptr_t>(static_cast<const ISVGElement*>(aClipPath));
+  // The clip path's content is drawn one level below the object: the
+  // nesting limit cuts it at the same place only at the same depth.
+  auto* cache = dynamic_cast<TSVGObjectCache*>(aObject->GetCurCache().get());
+  words[i++] = cache ? static_cast<uint64_t>(cache->GetDepth()) + 1 : 0;
+  words[i++] = FState.RenderMode.Bits();
+  words[i++] = static_cast<uint32_t>(FState.ClippathRendering);
+  words[i++] = static_cast<uint64_t>(static_cast<uint32_t>(FState.PictureNesting)) << 32 |
+               static_cast<uint32_t>(FState.PatternNesting);
+  addMatrix(FState.CTM);
+  addMatrix(aRC.GetMatrix());
+  addRect(FState.CBBox);
+  addRect(FState.CVP);
+  RefPtr<ISVGRenderBuffer> buffer = GetCRB();
+  addRect(buffer->GetDestRect());
+  addRect(buffer->GetSrceRect());
+  addRect(buffer->GetAbsRect());
+  addMatrix(buffer->GetAbsMatrix());
+  words[i++] = static_cast<uint64_t>(static_cast<uint32_t>(buffer->GetWidth())) << 32 |
+               static_cast<uint32_t>(buffer->GetHeight());
+  add(buffer->GetBufferScaleX());
+  add(buffer->GetBufferScaleY());
+  words[i++] = static_cast<uint64_t>(buffer->GetColorSpace()) << 1 | (buffer->GetPremultiplied() ? 1 : 0);
+  return key;
+}
+
+const TSVGMapData* TSVGRoot::FindClipMask(const TSVGClipMaskKey& aKey) {
+  TSVGRenderMemo* memo = SVGRenderMemo(this);
+  if (!memo) return nullptr;
+  const auto it = memo->ClipMasks.find(aKey);
+  return it == memo->ClipMasks.end() ? nullptr : it->second.get();
+}
+
+void TSVGRoot::KeepClipMask(const TSVGClipMaskKey& aKey) {
+  TSVGRenderMemo* memo = SVGRenderMemo(this);
+  if (!memo) return;
+  TSVGMapGuard map(GetCRB().get());
+  if (!map.Map(maRead)) return;
+  const uint64_t pixels = static_cast<uint64_t>(map->GetSize()) / 4;
+  if (memo->ClipMaskPixels + pixels > TSVGRenderMemo::kMaxClipMaskPixels) return;
+  memo->ClipMasks.emplace(aKey, map->CreateCopy());
+  memo->ClipMaskPixels += pixels;
+}
+
+bool TSVGRoot::RestoreClipMask(const TSVGMapData& aKept) {
+  TSVGMapGuard map(GetCRB().get());
+  if (!map.Map(maWrite)) return false;
+  if (map->GetSize() != aKept.GetSize() || map->GetStride() != aKept.GetStride() ||
+      map->GetWidth() != aKept.GetWidth() || map->GetHeight() != aKept.GetHeight())
+    return false;
+  map->Copy(aKept.GetData(), aKept.GetSize(), aKept.GetStride());
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -158,8 +158,12 @@ const TCase kCases[] = {
     {"clip_path_chain_over_limit", [](auto&) { return ClipChain(1000, false); }, 1,
      "drawing refused: Elements nested more than 256 deep are not drawn", 3, 400},
     {"mask_chain", [](auto&) { return ClipChain(200, true); }, 0, "", 3, 400, {4, 4, 0, 255, 0, 255}},
-    // Twice as many rects drawn at each level: the render's budget ends it.
-    {"clip_path_fan_out_chain", [](auto&) { return ClipChain(1000, false, true); }, 1, "drawing refused: ", 10, 400},
+    // Each level holds two rects clipped by the next level under the same
+    // matrix: the next level's coverage is drawn once for both, not twice
+    // as often at every level.
+    {"clip_path_fan_out_chain", [](auto&) { return ClipChain(100, false, true); }, 0, "", 1, 200, {4, 4, 0, 255, 0, 255}},
+    {"clip_path_fan_out_chain_over_limit", [](auto&) { return ClipChain(1000, false, true); }, 1,
+     "drawing refused: Elements nested more than 256 deep are not drawn", 3, 400},
     // A translucent gradient of many stops on a few shapes of a large
     // picture: neither making each brush (cairo inserts each stop by a walk
     // over the others) nor finding each pixel's colour costs time that
