@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<vekt::TCSSProperty> list;
       p.ReadCSSPropertyList(list);
       for (const vekt::TCSSProperty& property : list) {
-        TSVGCssParser value(property.Value);
+        TSVGCssParser value(property.Value.Text());
         vekt::TSVGFontSize size;
         value.ReadFontSize(size);
         value.SetPos(0);

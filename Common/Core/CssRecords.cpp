@@ -1,5 +1,7 @@
 #include "Common/Core/CssRecords.h"
 
+#include <utility>
+
 namespace vekt {
 
 namespace {
@@ -8,6 +10,13 @@ void Requalify(TCSSSpecificity& aSpecificity) {
   if (!aSpecificity.Qualifies()) aSpecificity = TCSSSpecificity::Init();
 }
 }  // namespace
+
+TCSSValueText::TCSSValueText(std::string aText) {
+  if (aText.size() >= kSharedLength)
+    FShared = std::make_shared<const std::string>(std::move(aText));
+  else
+    FText = std::move(aText);
+}
 
 void TCSSSpecificity::IncID() {
   Requalify(*this);

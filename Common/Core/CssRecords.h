@@ -2,8 +2,11 @@
 // Records of the style-sheet code: selector specificity, pseudo-classes,
 // simple selectors, declarations and font-face sources.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "Common/Core/Enumerations.h"
 
@@ -48,9 +51,37 @@ struct TCSSSimpleSelector {
   std::string Attribute;
 };
 
+// The text of a declaration's value. A long text is shared by the
+// declaration and every element's evaluated style that takes it, instead
+// of being copied into each: a deep tree under one rule with a long value
+// would otherwise hold it once per element being drawn.
+class TCSSValueText {
+ public:
+  TCSSValueText() = default;
+  // Implicit, as are the conversions back: a value reads and is written
+  // like the string it holds.
+  TCSSValueText(std::string aText);
+  TCSSValueText(const char* aText) : TCSSValueText(std::string(aText)) {}
+
+  const std::string& Text() const noexcept { return FShared ? *FShared : FText; }
+  operator const std::string&() const noexcept { return Text(); }
+  bool IsShared() const noexcept { return FShared != nullptr; }
+
+  friend bool operator==(const TCSSValueText& a, const TCSSValueText& b) { return a.Text() == b.Text(); }
+  friend bool operator==(const TCSSValueText& a, std::string_view b) { return a.Text() == b; }
+  friend bool operator==(const TCSSValueText& a, const char* b) { return a.Text() == b; }
+
+ private:
+  // Texts from this length on are shared; shorter ones are cheaper copied.
+  static constexpr size_t kSharedLength = 256;
+
+  std::string FText;
+  std::shared_ptr<const std::string> FShared;
+};
+
 struct TCSSProperty {
   std::string Name;
-  std::string Value;
+  TCSSValueText Value;
 };
 
 struct TCSSVariable {
@@ -60,7 +91,7 @@ struct TCSSVariable {
 
 struct TCSSEvaluatedProperty {
   std::string Name;
-  std::string Value;
+  TCSSValueText Value;
   TCSSSpecificity Specificity;
   int StyleSheetIndex = 0;
   int DeclarationIndex = 0;

@@ -61,7 +61,7 @@ class TListReader {
   static std::string ValueOf(const TCSSEvaluatedPropertyDict& aProperties, const char* aName,
                              const char* aDefault) {
     auto found = aProperties.find(aName);
-    return found == aProperties.end() ? aDefault : found->second.Value;
+    return found == aProperties.end() ? std::string(aDefault) : found->second.Value.Text();
   }
 
   void SkipItem() {
@@ -136,7 +136,7 @@ std::vector<TCSSAnimationDecl> ReadCSSAnimations(const TCSSEvaluatedPropertyDict
   TListReader<TCSSAnimationPlayState> playStates(aProperties, "animation-play-state", "running",
                                                  apsRunning);
 
-  for (std::string& name : SplitNames(names->second.Value)) {
+  for (std::string& name : SplitNames(names->second.Value.Text())) {
     TCSSAnimationDecl decl;
     decl.Name = std::move(name);
     decl.Duration = durations.Next(ReadTime);
@@ -175,7 +175,7 @@ std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
       if (at == keyframes.end() || at->Offset != offset) at = keyframes.insert(at, TKeyframe{offset, {}, {}});
       for (const TCSSProperty& property : step->GetPropertyList()) {
         if (AsciiLower(property.Name) == "animation-timing-function") {
-          TSVGCssParser parser(property.Value);
+          TSVGCssParser parser(property.Value.Text());
           TCSSAnimationTimingFunction timing;
           try {
             if (parser.ReadAnimationTimingFunction(timing)) at->Timing = timing;

@@ -194,7 +194,7 @@ bool TCSSDeclaration::ParseDeclarationItem(TSVGCssParser& aParser) {
   return true;
 }
 
-void TCSSDeclaration::AddProperty(std::string aName, std::string aValue, bool aImportant) {
+void TCSSDeclaration::AddProperty(std::string aName, TCSSValueText aValue, bool aImportant) {
   if (aImportant) {
     if (!FImportance) FImportance = std::make_unique<TImportance>();
     FImportance->Names.insert(aName);

@@ -69,7 +69,7 @@ class TCSSDeclaration : public virtual ICSSDeclaration {
   // Reads one "name: value" item; false when it is malformed.
   bool ParseDeclarationItem(TSVGCssParser& aParser);
   void ClearAttributes();
-  void AddProperty(std::string aName, std::string aValue, bool aImportant);
+  void AddProperty(std::string aName, TCSSValueText aValue, bool aImportant);
 
   ICSSStyleSheet* FWStyleSheet;
   std::vector<RefPtr<ICSSSelectorList>> FSelectorListList;

@@ -544,7 +544,7 @@ void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
 void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& aProperty, bool aImportant) {
   // A declaration with nothing after its colon declares nothing: it neither
   // sets the property nor undoes an earlier declaration of it.
-  if (aProperty.Value.empty()) return;
+  if (aProperty.Value.Text().empty()) return;
   auto it = aStyle.find(aProperty.Name);
   if (it != aStyle.end()) {
     it->second->SetNodeValue(aProperty.Value);

@@ -366,9 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Classes, HostileDocument, ::testing::ValuesIn(kCases),
 //   by the document and by the attribute's value (4): 22 times the file.
 // - the same list in em (4 bytes a dash) set by a style rule on each of
 //   50 nested groups: the style of every group being drawn refers to the
-//   rule's list, and only the line copies it to resolve its units; what
-//   remains is the sheet's evaluated copy of the declaration's text that
-//   each group being drawn keeps (about the file each, 67 times in all).
+//   rule's list and the evaluated style of each shares the rule's text;
+//   only the line copies the list to resolve its units.
 // - a sheet of ".cN{fill:red}" rules (18 bytes a rule): about 550 bytes a
 //   rule, its rule object with its property list, its selector object and
 //   its compound with one part, each an allocation of its own; a rule's
@@ -389,7 +388,7 @@ const TMemoryCase kMemoryCases[] = {
     {"long_style_attribute", [] { return LongStyleAttribute(8 << 20); }, 4},
     {"many_arcs", [] { return ManyArcs(500000); }, 7},
     {"long_dash_array", [] { return LongDashArray(1000000); }, 25},
-    {"nested_em_dash_array", [] { return NestedEmDashArray(50, 250000); }, 100},
+    {"nested_em_dash_array", [] { return NestedEmDashArray(50, 250000); }, 25},
     {"cdata_style_sheet", [] { return CDataStyleSheet(2 << 20); }, 35},
     {"many_tspans", [] { return ManyTspans(60000); }, 110},
     {"many_attributes_memory", [] { return ManyAttributes(500000); }, 14},

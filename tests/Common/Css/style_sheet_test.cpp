@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "css_fixture.h"
 #include "tests/support/CpuTime.h"
 
@@ -66,6 +68,24 @@ TEST(CssStyleSheet, EvaluatedPropertyRecordsItsRule) {
   EXPECT_EQ(fill.DeclarationIndex, 1);
   EXPECT_EQ(fill.StyleSheetIndex, 0);
   EXPECT_EQ(properties.count("stroke"), 0u);
+}
+
+// Every element a rule applies to takes a long value from the rule itself
+// instead of a copy of its own; a short one is copied.
+TEST(CssStyleSheet, ElementsShareALongValue) {
+  const TCssFixture fixture;
+  std::string dashes = "1";
+  for (int i = 0; i < 1000; ++i) dashes += " 2";
+  auto sheet = ParseSheet("rect{fill:red;stroke-dasharray:" + dashes + "}");
+  TCSSEvaluatedPropertyDict first, second;
+  sheet->Evaluate(fixture.ById("r1"), first);
+  sheet->Evaluate(fixture.ById("r2"), second);
+  const TCSSValueText& value = first["stroke-dasharray"].Value;
+  EXPECT_EQ(value.Text(), dashes);
+  EXPECT_TRUE(value.IsShared());
+  EXPECT_EQ(&value.Text(), &second["stroke-dasharray"].Value.Text());
+  EXPECT_EQ(first["fill"].Value, "red");
+  EXPECT_FALSE(first["fill"].Value.IsShared());
 }
 
 // Rules read later, a cleared sheet and a changed class of an ancestor are
