@@ -66,37 +66,32 @@ struct TSVGWalkStepHash {
   }
 };
 
-// A measurement of one element: the walk path to it, what is measured,
-// and the parts of the render state a measurement reads (matrix,
-// viewport, clip-path drawing, render mode), bit for bit.
-struct TSVGBoundsKey {
-  std::array<uint64_t, 18> Words{};
-  bool operator==(const TSVGBoundsKey&) const = default;
+// A key made of words that are only compared: the parts of the render
+// state a kept answer was worked out from, bit for bit.
+template <size_t N>
+struct TSVGWordsKey {
+  std::array<uint64_t, N> Words{};
+  bool operator==(const TSVGWordsKey&) const = default;
 };
 
-struct TSVGBoundsKeyHash {
-  size_t operator()(const TSVGBoundsKey& aKey) const noexcept {
+struct TSVGWordsKeyHash {
+  template <size_t N>
+  size_t operator()(const TSVGWordsKey<N>& aKey) const noexcept {
     uint64_t hash = 1469598103934665603ull;
     for (uint64_t word : aKey.Words) hash = (hash ^ word) * 1099511628211ull + (hash >> 29);
     return static_cast<size_t>(hash);
   }
 };
+
+// A measurement of one element: the walk path to it, what is measured,
+// and the parts of the render state a measurement reads (matrix,
+// viewport, clip-path drawing, render mode).
+using TSVGBoundsKey = TSVGWordsKey<18>;
 
 // What the drawing of a clip path into a buffer of its own reads besides
 // the clip path and what it holds: the matrices, boxes and viewport, the
-// buffer's place and size, how deep it is drawn. Only compared.
-struct TSVGClipMaskKey {
-  std::array<uint64_t, 56> Words{};
-  bool operator==(const TSVGClipMaskKey&) const = default;
-};
-
-struct TSVGClipMaskKeyHash {
-  size_t operator()(const TSVGClipMaskKey& aKey) const noexcept {
-    uint64_t hash = 1469598103934665603ull;
-    for (uint64_t word : aKey.Words) hash = (hash ^ word) * 1099511628211ull + (hash >> 29);
-    return static_cast<size_t>(hash);
-  }
-};
+// buffer's place and size, how deep it is drawn.
+using TSVGClipMaskKey = TSVGWordsKey<56>;
 
 // What a render finds out about the tree once and is asked again at every
 // level of a nested walk (each translucent group measures all it holds):
@@ -122,14 +117,14 @@ struct TSVGRenderMemo {
   // for as many of them, from the outermost, as were asked.
   std::vector<uint64_t> WalkingPaths;
   // Sizes and boxes of containers measured.
-  std::unordered_map<TSVGBoundsKey, TSVGRect, TSVGBoundsKeyHash> Bounds;
+  std::unordered_map<TSVGBoundsKey, TSVGRect, TSVGWordsKeyHash> Bounds;
   // The most pixels of clip-path coverage kept.
   static constexpr uint64_t kMaxClipMaskPixels = uint64_t{1} << 22;
   // The coverage of clip paths drawn inside the content of other clip
   // paths, where one clip path is often applied to several shapes under
   // the same matrix, at every level of a chain: kept so that each level
   // is drawn once, not once per shape that refers to it.
-  std::unordered_map<TSVGClipMaskKey, std::unique_ptr<TSVGMapData>, TSVGClipMaskKeyHash> ClipMasks;
+  std::unordered_map<TSVGClipMaskKey, std::unique_ptr<TSVGMapData>, TSVGWordsKeyHash> ClipMasks;
   uint64_t ClipMaskPixels = 0;
 
   void Clear() {
