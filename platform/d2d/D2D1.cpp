@@ -103,12 +103,13 @@ TDeviceRect DeviceRect(cairo_t* aCairo, double aLeft, double aTop, double aRight
 }
 
 // The source for drawing with aPattern over the user-space rectangle
-// aLeft..aRight, aTop..aBottom: a translucent ramp computed on the device
-// pixels it covers, else the pattern kept in the device range. Returns a new
+// aLeft..aRight, aTop..aBottom: a translucent ramp (aTranslucentRamp, what
+// IsTranslucentStoredRamp says of aPattern) computed on the device pixels it
+// covers, else the pattern kept in the device range. Returns a new
 // reference.
-cairo_pattern_t* DrawingSource(cairo_pattern_t* aPattern, cairo_t* aCairo, double aLeft, double aTop, double aRight,
-                               double aBottom) {
-  if (!IsTranslucentStoredRamp(aPattern)) return GradientInDeviceRange(aPattern, aCairo);
+cairo_pattern_t* DrawingSource(cairo_pattern_t* aPattern, bool aTranslucentRamp, cairo_t* aCairo, double aLeft,
+                               double aTop, double aRight, double aBottom) {
+  if (!aTranslucentRamp) return GradientInDeviceRange(aPattern, aCairo);
   double clipLeft, clipTop, clipRight, clipBottom;
   cairo_clip_extents(aCairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
   const TDeviceRect area = DeviceRect(aCairo, aLeft, aTop, aRight, aBottom);
@@ -738,7 +739,9 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     const D2D1_RECT_F dst = aDestRect ? *aDestRect : src;
     if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left || dst.bottom <= dst.top) return;
     if (!Prepare()) return;
-    cairo_pattern_t* source = DrawingSource(aBrush->GetPattern(), FCairo, dst.left, dst.top, dst.right, dst.bottom);
+    cairo_pattern_t* brush = aBrush->GetPattern();
+    cairo_pattern_t* source =
+        DrawingSource(brush, IsTranslucentStoredRamp(brush), FCairo, dst.left, dst.top, dst.right, dst.bottom);
     cairo_pattern_t* mask = cairo_pattern_create_for_surface(aMask->GetSurface());
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, src.left, src.top);
@@ -943,7 +946,8 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     // own extents are cheap, where filled or stroked extents would build
     // the whole outline.
     double left = 0, top = 0, right = 0, bottom = 0;
-    if (IsTranslucentStoredRamp(source)) {
+    const bool translucentRamp = IsTranslucentStoredRamp(source);
+    if (translucentRamp) {
       cairo_path_extents(FCairo, &left, &top, &right, &bottom);
       if (aStroke) {
         // The line width is set for a space aStrokeScale times smaller; a
@@ -953,7 +957,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
         left -= reach, top -= reach, right += reach, bottom += reach;
       }
     }
-    cairo_pattern_t* p = DrawingSource(source, FCairo, left, top, right, bottom);
+    cairo_pattern_t* p = DrawingSource(source, translucentRamp, FCairo, left, top, right, bottom);
     const float opacity = aBrush->GetPaintOpacity();
     cairo_set_fill_rule(FCairo, aRule);
     auto draw = [&] {

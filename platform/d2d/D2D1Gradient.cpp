@@ -64,6 +64,12 @@ float Spread(float aT, cairo_extend_t aExtend) {
   }
 }
 
+// Stops in order of position, stops at one position keeping their order.
+void SortByPosition(std::vector<D2D1_GRADIENT_STOP>& aStops) {
+  std::stable_sort(aStops.begin(), aStops.end(),
+                   [](const D2D1_GRADIENT_STOP& a, const D2D1_GRADIENT_STOP& b) { return a.position < b.position; });
+}
+
 uint32_t Level(float aValue) { return static_cast<uint32_t>(std::clamp(aValue, 0.0f, 1.0f) * 255 + 0.5f); }
 
 }  // namespace
@@ -212,8 +218,7 @@ cairo_pattern_t* ExactTranslucentRamp(cairo_pattern_t* aPattern, cairo_t* aCairo
 }
 
 std::vector<D2D1_GRADIENT_STOP> LinearLightStops(std::vector<D2D1_GRADIENT_STOP> aStops) {
-  std::stable_sort(aStops.begin(), aStops.end(),
-                   [](const D2D1_GRADIENT_STOP& a, const D2D1_GRADIENT_STOP& b) { return a.position < b.position; });
+  SortByPosition(aStops);
   // Sixteen pieces keep the error of the encoded ramp below one level in
   // 255; a long stop list gets fewer so the list stays bounded.
   const size_t pieces = std::clamp<size_t>(4096 / std::max<size_t>(aStops.size(), 1), 1, 16);
@@ -236,8 +241,7 @@ std::vector<D2D1_GRADIENT_STOP> LinearLightStops(std::vector<D2D1_GRADIENT_STOP>
 std::vector<D2D1_GRADIENT_STOP> BoundedStops(std::vector<D2D1_GRADIENT_STOP> aStops) {
   if (aStops.size() <= kMostPatternStops) return aStops;
   for (D2D1_GRADIENT_STOP& s : aStops) s.position = s.position > 0 ? std::min(s.position, 1.0f) : 0.0f;
-  std::stable_sort(aStops.begin(), aStops.end(),
-                   [](const D2D1_GRADIENT_STOP& a, const D2D1_GRADIENT_STOP& b) { return a.position < b.position; });
+  SortByPosition(aStops);
   std::vector<D2D1_GRADIENT_STOP> result;
   result.reserve(kMostPatternStops);
   size_t span = 0;  // the first stop past the position
