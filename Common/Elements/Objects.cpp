@@ -242,17 +242,23 @@ TSVGMatrix TSVGObject::CalcUserMatrix(ISVGRoot* aRoot) {
         case tbContentBox:
         case tbBorderBox:
         case tbFillBox: box = CalcBBox(aRoot, {biFill}); break;
-        case tbStrokeBox: box = CalcBBox(aRoot, {biStroke}); break;
+        // The stroke box holds the fill as well: a shape's box asked for
+        // the stroke alone is no box at all.
+        case tbStrokeBox: box = CalcBBox(aRoot, {biFill, biStroke}); break;
         case tbViewBox: break;
       }
       // An element without a box of its own keeps the current viewport as
       // its reference box.
-      if (!RectIsUndefined(box)) aRoot->CVPSet(box);
+      const bool ownBox = !RectIsUndefined(box);
+      if (ownBox) aRoot->CVPSet(box);
       const TSVGRect reference = aRoot->GetCVP();
       x = aRoot->CalcDimAsX(origin.FXValue);
       y = aRoot->CalcDimAsY(origin.FYValue);
-      if (origin.FXValue.DimType == dimPerc) x += reference.Left;
-      if (origin.FYValue.DimType == dimPerc) y += reference.Top;
+      // An origin inside the element's own box is measured from the box's
+      // corner, lengths as well as percentages; in the view box lengths are
+      // user-space coordinates.
+      if (ownBox || origin.FXValue.DimType == dimPerc) x += reference.Left;
+      if (ownBox || origin.FYValue.DimType == dimPerc) y += reference.Top;
       // Percentages in translations refer to the box too.
       t = CalcMatrixFromTransformList(attr->GetAsTransform(), ref);
     }

@@ -258,6 +258,17 @@ const TFrameCase kFrameCases[] = {
     {"css_keyframes_on_root_svg",
      "<style>svg{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:blue}}</style><rect " FULL "/>", 1000,
      {127, 0, 127, 255}},
+    // A keyframed transform inside the element's own box: the stroke box
+    // holds fill and stroke (2..10 here, so 100% is 8), and a length origin
+    // is measured from the box's corner.
+    {"css_transform_stroke_box",
+     "<style>rect{animation:k 2s;transform-box:stroke-box}@keyframes k{from,to{transform:translate(100%,100%)}}"
+     "</style><rect x='4' y='4' width='4' height='4' fill='red' stroke='red' stroke-width='4'/>",
+     1000, {255, 0, 0, 255}},
+    {"css_transform_origin_length_in_fill_box",
+     "<style>rect{animation:k 2s;transform-box:fill-box;transform-origin:0 0}@keyframes k{from,to{transform:scale(2)}}"
+     "</style><rect x='6' y='6' width='4' height='4' fill='red'/>",
+     1000, {255, 0, 0, 255}},
     {"begin_access_key",
      "<rect " FULL " fill='red'><set attributeName='fill' to='blue' begin='accessKey(a)'/></rect>", 1000,
      {255, 0, 0, 255}},
