@@ -216,6 +216,26 @@ bool TSVGAnimate::CalcFromAndToValues(ISVGRoot* aRoot, const std::string& aFrom,
   return ValueParse(aRoot, FToValue.get(), aTo);
 }
 
+// aBelow followed by this by-animation's transform taken aCount times. When
+// the last item below is of the same kind, the two are added item by item
+// (a translation below a translation moves on); otherwise the by item is
+// appended, starting from its zero for a count of 0.
+TSVGTransformList TSVGAnimate::ByTransformAfter(const TSVGTransformList& aBelow, int32_t aCount,
+                                                ISVGRefDimensions* aRef) {
+  TSVGTransformList list = aBelow;
+  const TSVGTransformList by = FByValue->GetAsTransformList();
+  if (by.size() != 1 || by.front().FTransformType == ttUnknown) return list;
+  const TSVGTransform& item = by.front();
+  if (!list.empty() && list.back().FTransformType == item.FTransformType) {
+    list.back() = TSVGTransform::Add(list.back(), item, aRef, aCount);
+  } else {
+    TSVGTransform zero = item;
+    zero.SetZero();
+    list.push_back(TSVGTransform::Add(zero, item, aRef, aCount));
+  }
+  return list;
+}
+
 bool TSVGAnimate::CalcFromAndByValues(ISVGRoot* aRoot, const std::string& aFrom, const std::string& aBy) {
   EnsureAttribute();
   if (aFrom.empty() && !ValueSupportsAddition()) return false;
@@ -361,13 +381,28 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
   // prepared pair starts at the base value, which would count that value
   // twice under an addition and drop what lower animations wrote.
   const bool byAnimation = mode == amByAnimation && FByValue && ValueSupportsAddition();
+  bool accumulated = false;
   if (byAnimation) {
     RefPtr<ISVGValue> below = result->GetAnimatedValue();
     if (below && below->GetValid()) {
       RefPtr<ISVGValue> to;
       if (!TryCreateValue(to)) return;
-      to->Add(below.get(), FByValue.get(), 1, ref);
-      a = below;
+      if (FDataType == adtTransform) {
+        // A transform by-animation acts after the transform beneath it, as
+        // a later item of the list does, so that a translation below a
+        // rotation moves along the turned axes. Its repeats are counted in
+        // before the pair is made.
+        const int32_t done = aIteration > 0 && GetIsAccumulated() ? aIteration : 0;
+        RefPtr<ISVGValue> from;
+        if (!TryCreateValue(from)) return;
+        from->SetAsTransformList(ByTransformAfter(below->GetAsTransformList(), done, ref));
+        to->SetAsTransformList(ByTransformAfter(below->GetAsTransformList(), done + 1, ref));
+        a = from;
+        accumulated = true;
+      } else {
+        to->Add(below.get(), FByValue.get(), 1, ref);
+        a = below;
+      }
       b = to;
     }
     end = FByValue;
@@ -391,7 +426,7 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
       CopyValue(*r, f < 0.5 && a ? *a : *b);
     }
     if (mode != amToAnimation) {
-      if (aIteration > 0 && GetIsAccumulated() && end) {
+      if (aIteration > 0 && GetIsAccumulated() && end && !accumulated) {
         RefPtr<ISVGValue> sum = r->Clone();
         r->Add(sum.get(), end.get(), aIteration, ref);
       }

@@ -72,6 +72,7 @@ class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
 
  private:
   void AttributeNameChanged(const std::string& aName);
+  TSVGTransformList ByTransformAfter(const TSVGTransformList& aBelow, int32_t aCount, ISVGRefDimensions* aRef);
 
   RefPtr<ISVGAttribute> FAttribute;
   std::string FAttrPrefix;

@@ -179,6 +179,17 @@ const TFrameCase kFrameCases[] = {
      "<animateTransform attributeName='transform' type='translate' by='10 10' additive='sum' dur='2s' "
      "fill='freeze'/></rect>",
      3000, {255, 0, 0, 255}},
+    // A by-animation of a transform acts after the element's own one: the
+    // translation runs along the turned axes, also while it accumulates.
+    {"transform_by_after_rotation",
+     "<rect x='-1' y='7' width='6' height='6' fill='red' transform='rotate(90 10 10)'>"
+     "<animateTransform attributeName='transform' type='translate' by='8 0' dur='1s' fill='freeze'/></rect>",
+     2000, {255, 0, 0, 255}},
+    {"transform_by_after_rotation_accumulating",
+     "<rect x='-1' y='7' width='6' height='6' fill='red' transform='rotate(90 10 10)'>"
+     "<animateTransform attributeName='transform' type='translate' by='4 0' dur='1s' repeatCount='2' "
+     "accumulate='sum' fill='freeze'/></rect>",
+     1500, {255, 0, 0, 255}},
     // An additive motion that is alone on its target moves it once.
     {"motion_additive_alone",
      "<rect x='-5' y='-5' width='10' height='10' fill='red'>"
