@@ -67,7 +67,9 @@ double BezierSlope(const TBezierCoefficients& k, double t) {
 }
 
 // The CSS cubic-bezier() evaluation: up to four Newton steps from t = x,
-// then y at that t.
+// then y at that t. Where the curve's x barely moves (x1 or x2 at 0 or 1)
+// Newton can leave the curve altogether; then t is found by halving [0, 1],
+// on which x rises from 0 to 1.
 double CubicBezierCalc(double aX, double x1, double y1, double x2, double y2) {
   if (x1 == y1 && x2 == y2) return aX;
   const TBezierCoefficients kx = BezierCoefficients(x1, x2);
@@ -77,6 +79,20 @@ double CubicBezierCalc(double aX, double x1, double y1, double x2, double y2) {
     const double slope = BezierSlope(kx, t);
     if (slope == 0) break;
     t -= (BezierSample(kx, t) - aX) / slope;
+  }
+  const bool inside = aX >= 0 && aX <= 1;
+  if (inside && !(t >= 0 && t <= 1 && std::fabs(BezierSample(kx, t) - aX) < 1e-6)) {
+    double lo = 0;
+    double hi = 1;
+    for (int i = 0; i < 60; ++i) {
+      t = (lo + hi) / 2;
+      const double x = BezierSample(kx, t);
+      if (std::fabs(x - aX) < 1e-9) break;
+      if (x < aX)
+        lo = t;
+      else
+        hi = t;
+    }
   }
   return BezierSample(ky, t);
 }

@@ -275,6 +275,9 @@ TEST(CSSTimingFunction, CalcAtKnownPoints) {
       {"ease at 1", named(atfEase), 1, 1},
       {"cubic-bezier identity", bezier(0.3, 0.3, 0.7, 0.7), 0.42, 0.42},
       {"cubic-bezier ease", bezier(0.25, 0.1, 0.25, 1), 0.5, 0.8024033877399112},
+      // x(t) = t^3: flat at the start, where Newton alone runs off the curve.
+      {"cubic-bezier flat x start", bezier(0, 1, 0, 1), 0.0357, 0.6983},
+      {"cubic-bezier flat x end", bezier(1, 0, 1, 0), 0.97, 0.3275},
       {"steps(4,end) 0.3", steps(4, atfsEnd), 0.3, 0.25},
       {"steps(4,start) 0.3", steps(4, atfsStart), 0.3, 0.5},
       {"steps(4,end) 0", steps(4, atfsEnd), 0, 0},
