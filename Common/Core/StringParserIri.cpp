@@ -115,6 +115,12 @@ TSVGMimeType MediaType(std::string_view name) {
   return mtUnsupported;
 }
 
+std::string_view TrimSpaces(std::string_view aText) {
+  while (!aText.empty() && TSVGStringParser::IsWhiteSpace(aText.front())) aText.remove_prefix(1);
+  while (!aText.empty() && TSVGStringParser::IsWhiteSpace(aText.back())) aText.remove_suffix(1);
+  return aText;
+}
+
 // The type of a decoded payload whose media type was not recognised.
 TSVGMimeType SniffPayload(std::string_view bytes) {
   static constexpr unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF};
@@ -125,6 +131,7 @@ TSVGMimeType SniffPayload(std::string_view bytes) {
   if (startsWith(kJpeg, sizeof kJpeg)) return mtImgJpeg;
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return mtImgBmp;
   if (startsWith(kPng, sizeof kPng)) return mtImgPng;
+  if (bytes.size() >= 4 && bytes.substr(0, 4) == "GIF8") return mtImgGif;
   return mtUnsupported;
 }
 
@@ -369,13 +376,15 @@ TSVGMimeType ReadDataUri(std::string_view aText, platform::rtl::TStream& aStream
   // Header: media type, then ";"-separated parameters up to the comma.
   const std::string_view header = aText.substr(0, comma);
   const size_t semicolon = header.find(';');
-  TSVGMimeType result = MediaType(header.substr(0, semicolon));
+  // Spaces around the type and its parameters ("image/png; base64") are
+  // written by hand-made documents and read by browsers: they are dropped.
+  TSVGMimeType result = MediaType(TrimSpaces(header.substr(0, semicolon)));
   bool base64 = false;
   if (semicolon != std::string_view::npos) {
     std::string_view parameters = header.substr(semicolon + 1);
     while (!parameters.empty()) {
       const size_t next = parameters.find(';');
-      if (AsciiLower(parameters.substr(0, next)) == "base64") base64 = true;
+      if (AsciiLower(TrimSpaces(parameters.substr(0, next))) == "base64") base64 = true;
       if (next == std::string_view::npos) break;
       parameters.remove_prefix(next + 1);
     }

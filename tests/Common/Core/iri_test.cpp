@@ -265,6 +265,9 @@ TEST(DataUri, DecodesPayloads) {
       {"image/svg+xml;utf8,<svg/>", mtImgSvg, "<svg/>"},
       {"application/x-foo;base64,/9j/", mtImgJpeg, "\xFF\xD8\xFF"},
       {";base64,Qk0=", mtImgBmp, "BM"},
+      {";base64,R0lGODlh", mtImgGif, "GIF89a"},
+      {"image/png; base64, iVBORw0KGgo=", mtImgPng, "\x89PNG\r\n\x1A\n"},  // spaces around the parts
+      {" image/png ;Base64 ,iVBORw0KGgo=", mtImgPng, "\x89PNG\r\n\x1A\n"},
       {"text/plain;base64,iVBORw0KGgo", mtImgPng, "\x89PNG\r\n\x1A\n"},  // padding left out
       {"text/plain;base64,aVZC\r\nT1J3", mtUnsupported, "iVBORw"},   // line breaks are skipped
       {"text/plain;base64,", mtUnsupported, ""},
