@@ -333,12 +333,31 @@ class TRadialGradientBrush : public TBrushBase, public ID2D1RadialGradientBrush 
       const D2D1_COLOR_F& c = stops.back().color;
       return cairo_pattern_create_rgba(c.r, c.g, c.b, c.a * FProperties.opacity);
     }
-    const double cx = g.center.x, cy = g.center.y;
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx + g.gradientOriginOffset.x, cy + g.gradientOriginOffset.y * g.radiusX / g.radiusY, 0,
-                                                     cx, cy, g.radiusX);
-    AddStops(p, FStops.get(), FProperties.opacity);
+    const double cx = g.center.x, cy = g.center.y, r = g.radiusX;
+    const double ox = g.gradientOriginOffset.x, oy = static_cast<double>(g.gradientOriginOffset.y) * g.radiusX / g.radiusY;
+    const double d = std::sqrt(ox * ox + oy * oy);
     cairo_matrix_t stretch;
     cairo_matrix_init(&stretch, 1, 0, 0, g.radiusY / g.radiusX, 0, cy - cy * g.radiusY / g.radiusX);
+    cairo_pattern_t* p = nullptr;
+    if (d > 0 && std::isfinite(d)) {
+      // A moved focus is drawn in a frame turned so that it lies on the
+      // x axis from the centre. There a focus on the circle is exactly on
+      // it for the fixed-point arithmetic of the image backend, which
+      // otherwise sees it a rounding error inside or outside: outside, the
+      // cone of circles degenerates and paints nothing but the last stop.
+      // A focus within 1/4096 of the radius from the circle counts as on
+      // it, as browsers take it.
+      const double focus = std::fabs(d - r) <= r / 4096 ? r : d;
+      p = cairo_pattern_create_radial(focus, 0, 0, 0, 0, r);
+      cairo_matrix_t frame;
+      cairo_matrix_init(&frame, ox / d, oy / d, -oy / d, ox / d, cx, cy);
+      cairo_matrix_multiply(&frame, &frame, &stretch);
+      AddStops(p, FStops.get(), FProperties.opacity);
+      SetPatternTransform(p, FProperties.transform, &frame);
+      return p;
+    }
+    p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    AddStops(p, FStops.get(), FProperties.opacity);
     SetPatternTransform(p, FProperties.transform, &stretch);
     return p;
   }

@@ -131,6 +131,22 @@ TEST_F(GradientTest, FocusOutsideTheCircleDrawsTheConeBetweenThem) {
   EXPECT_EQ(AlphaAt(rc.get(), 30, 14), 0);
 }
 
+TEST_F(GradientTest, FocusOnTheCircleDrawsTheRampOnItsSide) {
+  // In box units the focus (0.2, 0.2) lies on the circle around (0.6, 0.5)
+  // of radius 0.5, at a slant, so that single-precision coordinates put it
+  // a rounding error outside. The ramp still starts red at the focus and
+  // turns blue towards the far side; behind the focus nothing is painted.
+  Load("<radialGradient id='g' cx='0.6' fx='0.2' fy='0.2'>" + kStops +
+       "</radialGradient><rect width='64' height='64' fill='url(#g)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  const uint32_t nearFocus = PixelAt(rc.get(), 15, 15);
+  EXPECT_GT(Channel(nearFocus, 16), 200);
+  EXPECT_LT(Channel(nearFocus, 0), 60);
+  const uint32_t farSide = PixelAt(rc.get(), 60, 60);
+  EXPECT_GT(Channel(farSide, 0), Channel(farSide, 16));
+  EXPECT_EQ(AlphaAt(rc.get(), 2, 2), 0);
+}
+
 TEST_F(GradientTest, NegativeRadiusPaintsLikeAZeroRadius) {
   // The last stop's colour with its stop-opacity, as for a zero radius.
   Load("<radialGradient id='g' r='-0.5'><stop offset='0' stop-color='#FF0000'/>"
