@@ -218,15 +218,16 @@ bool TSVGAnimate::CalcFromAndToValues(ISVGRoot* aRoot, const std::string& aFrom,
 
 // aBelow followed by this by-animation's transform taken aCount times. When
 // the last item below is of the same kind, the two are added item by item
-// (a translation below a translation moves on); otherwise the by item is
-// appended, starting from its zero for a count of 0.
+// (a translation below a translation moves on); otherwise, and for turns
+// about a centre, whose centres would add up, the by item is appended,
+// starting from its zero for a count of 0.
 TSVGTransformList TSVGAnimate::ByTransformAfter(const TSVGTransformList& aBelow, int32_t aCount,
                                                 ISVGRefDimensions* aRef) {
   TSVGTransformList list = aBelow;
   const TSVGTransformList by = FByValue->GetAsTransformList();
   if (by.size() != 1 || by.front().FTransformType == ttUnknown) return list;
   const TSVGTransform& item = by.front();
-  if (!list.empty() && list.back().FTransformType == item.FTransformType) {
+  if (!list.empty() && list.back().FTransformType == item.FTransformType && item.FTransformType != ttRotatePoint) {
     list.back() = TSVGTransform::Add(list.back(), item, aRef, aCount);
   } else {
     TSVGTransform zero = item;

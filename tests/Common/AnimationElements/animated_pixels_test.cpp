@@ -190,6 +190,10 @@ const TFrameCase kFrameCases[] = {
      "<animateTransform attributeName='transform' type='translate' by='4 0' dur='1s' repeatCount='2' "
      "accumulate='sum' fill='freeze'/></rect>",
      1500, {255, 0, 0, 255}},
+    {"transform_by_turn_about_centre_after_turn",
+     "<rect x='7' y='7' width='6' height='6' fill='red' transform='rotate(90 10 10)'>"
+     "<animateTransform attributeName='transform' type='rotate' by='90 10 10' dur='1s' fill='freeze'/></rect>",
+     2000, {255, 0, 0, 255}},
     // An additive motion that is alone on its target moves it once.
     {"motion_additive_alone",
      "<rect x='-5' y='-5' width='10' height='10' fill='red'>"
