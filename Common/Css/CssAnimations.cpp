@@ -4,12 +4,16 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "Common/Animation/KeyframesInstance.h"
 #include "Common/Animation/TimeContainer.h"
 #include "Common/Core/CssParser.h"
 #include "Common/Core/IntfSmil.h"
 #include "Common/Css/CssText.h"
+#include "Common/Css/KeyframesRules.h"
+#include "Common/Css/StyleSheet.h"
 
 namespace vekt {
 
@@ -117,6 +121,17 @@ std::vector<std::string> SplitNames(std::string_view aText) {
   return names;
 }
 
+// The most segments one animation of aKeyframes can make (see
+// TCSSKeyFrames::GetSegmentBound), counted once when the rule was read.
+size_t SegmentBound(ICSSKeyFrames& aKeyframes) {
+  if (auto* own = dynamic_cast<TCSSKeyFrames*>(&aKeyframes)) return own->GetSegmentBound();
+  size_t bound = 0;
+  for (const auto& step : aKeyframes.GetRuleList()) {
+    bound += (step->GetTimeSelectorList().size() + 1) * step->GetPropertyList().size();
+  }
+  return bound;
+}
+
 }  // namespace
 
 std::vector<TCSSAnimationDecl> ReadCSSAnimations(const TCSSEvaluatedPropertyDict& aProperties) {
@@ -165,32 +180,46 @@ std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
     double Offset = 0;
     std::optional<TCSSAnimationTimingFunction> Timing;
     std::vector<std::pair<std::string, std::string>> Values;
+    // Where each property name sits in Values: a step of many properties
+    // is merged in linear time.
+    std::unordered_map<std::string, size_t> Index;
   };
-  std::vector<TKeyframe> keyframes;
+  // Steps are ordered by offset first (stable, so that steps at one offset
+  // keep their written order): inserting each into a sorted list would
+  // cost time that grows with the square of a long rule written backwards.
+  struct TPlacedStep {
+    double Offset;
+    ICSSKeyframesRule* Step;
+  };
+  std::vector<TPlacedStep> placed;
   for (const auto& step : aKeyframes.GetRuleList()) {
     for (double offset : step->GetTimeSelectorList()) {
-      if (!(offset >= 0 && offset <= 1)) continue;
-      auto at = std::lower_bound(keyframes.begin(), keyframes.end(), offset,
-                                 [](const TKeyframe& aKeyframe, double aOffset) { return aKeyframe.Offset < aOffset; });
-      if (at == keyframes.end() || at->Offset != offset) at = keyframes.insert(at, TKeyframe{offset, {}, {}});
-      for (const TCSSProperty& property : step->GetPropertyList()) {
-        if (AsciiLower(property.Name) == "animation-timing-function") {
-          TSVGCssParser parser(property.Value.Text());
-          TCSSAnimationTimingFunction timing;
-          try {
-            if (parser.ReadAnimationTimingFunction(timing)) at->Timing = timing;
-          } catch (const Exception&) {
-            // A timing function that does not read leaves the keyframe's.
-          }
-          continue;
+      if (offset >= 0 && offset <= 1) placed.push_back({offset, step.get()});
+    }
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const TPlacedStep& aLeft, const TPlacedStep& aRight) { return aLeft.Offset < aRight.Offset; });
+  std::vector<TKeyframe> keyframes;
+  for (const TPlacedStep& placedStep : placed) {
+    if (keyframes.empty() || keyframes.back().Offset != placedStep.Offset)
+      keyframes.push_back(TKeyframe{placedStep.Offset, {}, {}, {}});
+    TKeyframe* at = &keyframes.back();
+    for (const TCSSProperty& property : placedStep.Step->GetPropertyList()) {
+      if (AsciiLower(property.Name) == "animation-timing-function") {
+        TSVGCssParser parser(property.Value.Text());
+        TCSSAnimationTimingFunction timing;
+        try {
+          if (parser.ReadAnimationTimingFunction(timing)) at->Timing = timing;
+        } catch (const Exception&) {
+          // A timing function that does not read leaves the keyframe's.
         }
-        auto given = std::find_if(at->Values.begin(), at->Values.end(),
-                                  [&](const auto& aEntry) { return aEntry.first == property.Name; });
-        if (given != at->Values.end())
-          given->second = property.Value;
-        else
-          at->Values.emplace_back(property.Name, property.Value);
+        continue;
       }
+      const auto [given, added] = at->Index.try_emplace(property.Name, at->Values.size());
+      if (added)
+        at->Values.emplace_back(property.Name, property.Value);
+      else
+        at->Values[given->second].second = property.Value;
     }
   }
 
@@ -203,17 +232,17 @@ std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
   };
   std::vector<TCSSKeyframeSegment> segments;
   std::vector<std::pair<std::string, TLast>> last;
+  std::unordered_map<std::string, size_t> lastIndex;
   for (const TKeyframe& keyframe : keyframes) {
     const TCSSAnimationTimingFunction timing = keyframe.Timing.value_or(aTimingFunction);
     for (const auto& [name, value] : keyframe.Values) {
-      auto previous = std::find_if(last.begin(), last.end(),
-                                   [&name = name](const auto& aEntry) { return aEntry.first == name; });
-      if (previous == last.end()) {
+      const auto [previous, added] = lastIndex.try_emplace(name, last.size());
+      if (added) {
         if (keyframe.Offset != 0) segments.push_back({name, 0, keyframe.Offset, "", value, aTimingFunction});
         last.emplace_back(name, TLast{value, keyframe.Offset, timing});
         continue;
       }
-      TLast& from = previous->second;
+      TLast& from = last[previous->second].second;
       segments.push_back({name, from.Offset, keyframe.Offset, from.Value, value, from.Timing});
       from = TLast{value, keyframe.Offset, timing};
     }
@@ -224,6 +253,23 @@ std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
   return segments;
 }
 
+bool TCSSKeyframeBudget::Take(size_t aCount) {
+  const std::lock_guard lock(FLock);
+  if (aCount > kMaxCSSKeyframeSegments - FUsed) return false;
+  FUsed += aCount;
+  return true;
+}
+
+void TCSSKeyframeBudget::Give(size_t aCount) {
+  const std::lock_guard lock(FLock);
+  FUsed -= std::min(aCount, FUsed);
+}
+
+bool TCSSKeyframeBudget::FirstRefusal() {
+  const std::lock_guard lock(FLock);
+  return !std::exchange(FRefused, true);
+}
+
 RefPtr<TCSSEvaluatedStyleSheet> TCSSEvaluatedStyleSheet::Create(
     platform::xml::IXMLDocument* aOwnerDocument) {
   return MakeRef<TCSSEvaluatedStyleSheet>(aOwnerDocument);
@@ -231,8 +277,15 @@ RefPtr<TCSSEvaluatedStyleSheet> TCSSEvaluatedStyleSheet::Create(
 
 TCSSEvaluatedStyleSheet::~TCSSEvaluatedStyleSheet() { InstancesRelease(); }
 
+void TCSSEvaluatedStyleSheet::BudgetRelease() {
+  if (FBudget) FBudget->Give(FBudgetTaken);
+  FBudget = nullptr;
+  FBudgetTaken = 0;
+}
+
 void TCSSEvaluatedStyleSheet::InstancesRelease() {
   TimeContainerDetach();
+  BudgetRelease();
   for (const auto& [name, instance] : FKeyframesInstanceList) {
     if (instance) instance->SetTimedElement(nullptr);
   }
@@ -244,15 +297,31 @@ void TCSSEvaluatedStyleSheet::CreateKeyframesInstances(ICSSStyleSheet* aStyleShe
   FAnimations.clear();
   if (aStyleSheet == nullptr) return;
   const auto& rules = aStyleSheet->GetKeyframeList();
+  // The animations that run, in order: a name listed again moves to its
+  // later place with its later set-up.
+  std::vector<std::pair<TCSSAnimationDecl, ICSSKeyFrames*>> chosen;
   for (TCSSAnimationDecl& decl : ReadCSSAnimations(FProperties)) {
     if (AsciiLower(decl.Name) == "none") continue;
     auto rule = rules.find(decl.Name);
-    if (rule == rules.end()) continue;
-    std::erase_if(FAnimations, [&](const TCSSAnimationSetup& aSetup) {
-      return aSetup.Decl.Name == decl.Name;
-    });
-    std::vector<TCSSKeyframeSegment> segments =
-        BuildKeyframeSegments(*rule->second, decl.TimingFunction);
+    if (rule == rules.end() || !rule->second) continue;
+    std::erase_if(chosen, [&](const auto& aChosen) { return aChosen.first.Name == decl.Name; });
+    chosen.emplace_back(std::move(decl), rule->second.get());
+  }
+  if (auto* sheet = dynamic_cast<TCSSStyleSheet*>(aStyleSheet)) FBudget = sheet->GetKeyframeBudget();
+  for (auto& [decl, keyframes] : chosen) {
+    const size_t bound = FBudget ? SegmentBound(*keyframes) : 0;
+    if (FBudget && !FBudget->Take(bound)) {
+      auto* doc = dynamic_cast<ISVGXMLDocument*>(FWXMLDocument);
+      if (doc && FBudget->FirstRefusal())
+        doc->LogMsg("CSS animations hold more than " + std::to_string(kMaxCSSKeyframeSegments) +
+                    " keyframe segments: animations that do not fit are not run, the first is " + decl.Name);
+      continue;
+    }
+    std::vector<TCSSKeyframeSegment> segments = BuildKeyframeSegments(*keyframes, decl.TimingFunction);
+    if (FBudget) {
+      FBudget->Give(bound - std::min(bound, segments.size()));
+      FBudgetTaken += std::min(bound, segments.size());
+    }
     FAnimations.push_back({std::move(decl), std::move(segments)});
   }
   for (const TCSSAnimationSetup& setup : FAnimations) {

@@ -4,7 +4,10 @@
 // property segments, and the evaluated style sheet that holds both and runs
 // them as keyframes instances under a time container of its own.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +60,29 @@ std::vector<TCSSAnimationDecl> ReadCSSAnimations(const TCSSEvaluatedPropertyDict
 std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
     ICSSKeyFrames& aKeyframes, const TCSSAnimationTimingFunction& aTimingFunction);
 
+// The keyframe segments that the CSS animations of all elements evaluated
+// against one style sheet hold at a time. Each element keeps its own copy of
+// every segment of its animations (some hundred bytes each), so a long
+// keyframes rule run by many elements would otherwise cost the product of
+// the two: a 100 KB document could ask for gigabytes.
+inline constexpr size_t kMaxCSSKeyframeSegments = size_t{1} << 17;
+
+// The segment count shared by a style sheet and the evaluations that hold
+// segments under it; an evaluation gives its segments back when it stops.
+class TCSSKeyframeBudget {
+ public:
+  // Takes aCount segments when that many are left.
+  bool Take(size_t aCount);
+  void Give(size_t aCount);
+  // True the first time only, so that a refusal is reported once per sheet.
+  bool FirstRefusal();
+
+ private:
+  std::mutex FLock;
+  size_t FUsed = 0;
+  bool FRefused = false;
+};
+
 // An animation of an element with the segments of its keyframes rule.
 struct TCSSAnimationSetup {
   TCSSAnimationDecl Decl;
@@ -86,6 +112,8 @@ class TCSSEvaluatedStyleSheet : public virtual ICSSEvaluatedStyleSheet,
   // running keyframes instance per set-up: one per name that is not "none"
   // (any letter case) and names a keyframes rule of aStyleSheet. A name
   // listed twice keeps its last set-up, as the later animation wins in CSS.
+  // An animation whose segments no longer fit in the sheet's budget
+  // (kMaxCSSKeyframeSegments) is not run, and the document logs it once.
   // The time container of earlier instances is dropped.
   void CreateKeyframesInstances(ICSSStyleSheet* aStyleSheet) override;
 
@@ -107,6 +135,10 @@ class TCSSEvaluatedStyleSheet : public virtual ICSSEvaluatedStyleSheet,
   void ContinueAnimations(TCSSEvaluatedStyleSheet& aPrevious);
   // Stops the time container and takes it out of its parent.
   void TimeContainerDetach();
+  // Gives the keyframe segments of this evaluation back to the sheet's
+  // budget; done for an evaluation being replaced, before its successor
+  // takes its own.
+  void BudgetRelease();
 
   // The set-ups in the order of animation-name; later ones override earlier
   // ones in the cascade.
@@ -121,6 +153,9 @@ class TCSSEvaluatedStyleSheet : public virtual ICSSEvaluatedStyleSheet,
   std::unordered_map<std::string, RefPtr<ICSSKeyframesInstance>> FKeyframesInstanceList;
   std::vector<TCSSAnimationSetup> FAnimations;
   RefPtr<ISMILTimeContainer> FTimeContainer;
+  // The budget the segments of FAnimations were taken from.
+  std::shared_ptr<TCSSKeyframeBudget> FBudget;
+  size_t FBudgetTaken = 0;
 };
 
 }  // namespace vekt

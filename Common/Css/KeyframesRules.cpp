@@ -1,6 +1,8 @@
 #include "Common/Css/KeyframesRules.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "Common/Core/StringParser.h"
 #include "Common/Css/CssText.h"
@@ -33,6 +35,7 @@ RefPtr<TCSSKeyFrames> TCSSKeyFrames::Create() { return MakeRef<TCSSKeyFrames>();
 
 void TCSSKeyFrames::ParseCSS(TSVGCssParser& aParser) {
   std::vector<double> pending;
+  std::unordered_set<std::string> names;
   while (!AtEnd(aParser)) {
     const char c = Current(aParser);
     if (TSVGStringParser::IsWhiteSpaceOrComma(c)) {
@@ -50,6 +53,10 @@ void TCSSKeyFrames::ParseCSS(TSVGCssParser& aParser) {
     pending.clear();
     step->ParseCSS(aParser);
     if (!step->GetTimeSelectorList().empty() && aParser.GetErrorState() == 0) {
+      FSegmentBound += step->GetTimeSelectorList().size() * step->GetPropertyList().size();
+      for (const TCSSProperty& property : step->GetPropertyList()) {
+        if (names.insert(property.Name).second) ++FSegmentBound;
+      }
       FRuleList.push_back(step);
     }
     aParser.SetErrorState(0);

@@ -2,6 +2,7 @@
 // @keyframes rules: a named list of steps, each step a list of offsets
 // (0 to 1) with the properties that hold there.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,17 @@ class TCSSKeyFrames : public virtual ICSSKeyFrames {
   // offset word other than from and to must end with "%" (the parser's
   // "expected" error) and be a number ("Percentage expected.").
   void ParseCSS(TSVGCssParser& aParser) override;
+  // The most keyframe segments one animation of this rule can make: one
+  // for each property at each offset it is given at, and one more for each
+  // property (held from the start or to the end).
+  size_t GetSegmentBound() const { return FSegmentBound; }
 
  private:
   void ReadOffset(TSVGCssParser& aParser, std::vector<double>& aPending);
 
   std::string FName;
   std::vector<RefPtr<ICSSKeyframesRule>> FRuleList;
+  size_t FSegmentBound = 0;
 };
 
 }  // namespace vekt

@@ -15,6 +15,7 @@
 #include "Common/Core/CssParser.h"
 #include "Common/Core/CssRecords.h"
 #include "Common/Core/IntfAttributes.h"
+#include "Common/Css/CssAnimations.h"
 #include "Common/Css/FontFaceRules.h"
 #include "Common/Css/KeyframesRules.h"
 #include "Common/Css/Selectors.h"
@@ -119,6 +120,9 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
 
   // Removes every rule.
   void Clear();
+  // What the CSS animations of the elements evaluated against this sheet
+  // hold of keyframe segments.
+  const std::shared_ptr<TCSSKeyframeBudget>& GetKeyframeBudget() const { return FKeyframeBudget; }
 
  private:
   // Whether an evaluated entry came from an "!important" declaration of
@@ -151,6 +155,7 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   int FImportCount = 0;
   std::mutex FRuleIndexLock;
   std::shared_ptr<const TCSSRuleIndex> FRuleIndex;
+  std::shared_ptr<TCSSKeyframeBudget> FKeyframeBudget = std::make_shared<TCSSKeyframeBudget>();
 };
 
 }  // namespace vekt

@@ -451,7 +451,10 @@ void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) {
   evaluation.Style = evaluated;
   evaluation.Source = RefPtr<ICSSStyleSheet>(aStyleSheet);
   evaluation.Class = GetAttribute("class");
-  if (previous) previous->TimeContainerDetach();
+  if (previous) {
+    previous->TimeContainerDetach();
+    previous->BudgetRelease();
+  }
   if (!aStyleSheet) return;
   aStyleSheet->Evaluate(this, evaluated->GetProperties());
   evaluated->CreateKeyframesInstances(aStyleSheet);

@@ -191,6 +191,28 @@ const TCase kCases[] = {
                   "}</style><rect width=\"10\" height=\"10\" fill=\"#00ff00\"/>");
      },
      0, "", 2, 80, {4, 4, 0, 255, 0, 255}},
+    // A keyframes rule of a thousand steps run by 3,000 rects: each rect
+    // would hold its own two thousand segments. The document's elements
+    // share one budget of segments; those past it are not animated.
+    {"keyframes_on_many_elements",
+     [](auto&) {
+       std::string steps, rects;
+       for (int i = 0; i < 1000; ++i) steps += std::to_string(i / 10.0) + "%{fill:#00ff00;opacity:0.9}";
+       for (int i = 0; i < 3000; ++i) rects += "<rect width=\"10\" height=\"10\" fill=\"#00ff00\"/>";
+       return Svg("<style>@keyframes k{" + steps + "}rect{animation:k 10s infinite}</style>" + rects);
+     },
+     0, "animations that do not fit are not run", 3, 200, {4, 4, 0, 255, 0, 255}},
+    // The steps of a long rule written from the last offset to the first
+    // are put in order in a time that grows with their number, not with
+    // its square.
+    {"keyframes_backwards",
+     [](auto&) {
+       std::string steps;
+       for (int i = 100000; i > 0; --i) steps += std::to_string(i / 1000.0) + "%{opacity:0.5}";
+       return Svg("<style>@keyframes k{" + steps + "}rect{animation:k 10s}</style>"
+                  "<rect width=\"10\" height=\"10\" fill=\"#00ff00\"/>");
+     },
+     0, "", 3, 200, {4, 4, 0, 255, 0, 255}},
     {"huge_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e38\" height=\"1e38\"/>"); },
      1, "picture too large (1e+38 x 1e+38; at most 16384", 10, 200},
     {"out_of_range_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e999\" height=\"1e308\"/>"); },

@@ -133,5 +133,42 @@ TEST(CssAnimations, EvaluatedSheetSetsUpNamedRulesOnly) {
   EXPECT_TRUE(evaluated->GetAnimations().empty());
 }
 
+// Every element holds its own copy of its animations' segments: the
+// elements evaluated against one sheet share one budget of them, and an
+// evaluation that ends gives its share back.
+TEST(CssAnimations, ElementsShareOneBudgetOfKeyframeSegments) {
+  // One step at 49,999 offsets: 50,000 segments of opacity, two animations'
+  // worth fit in the budget and three do not.
+  std::string offsets;
+  for (int i = 1; i < 50000; ++i) offsets += (i > 1 ? "," : "") + std::to_string(i * 0.002) + "%";
+  auto sheet = ParseSheet("@keyframes k { " + offsets + " { opacity: 0.5 } } @keyframes small { to { x: 1 } }");
+  const auto evaluate = [&sheet] {
+    auto evaluated = TCSSEvaluatedStyleSheet::Create(nullptr);
+    evaluated->GetProperties() = Properties({{"animation-name", "k, small"}, {"animation-duration", "1s"}});
+    evaluated->CreateKeyframesInstances(sheet.get());
+    return evaluated;
+  };
+  const auto names = [](const RefPtr<TCSSEvaluatedStyleSheet>& aEvaluated) {
+    std::string result;
+    for (const auto& animation : aEvaluated->GetAnimations()) result += animation.Decl.Name + ";";
+    return result;
+  };
+  auto first = evaluate();
+  auto second = evaluate();
+  ASSERT_EQ(first->GetAnimations().size(), 2u);
+  EXPECT_EQ(first->GetAnimations()[0].Segments.size(), 50000u);
+  EXPECT_EQ(names(second), "k;small;");
+  // The long animation no longer fits; the short one after it still does.
+  auto third = evaluate();
+  EXPECT_EQ(names(third), "small;");
+  first = nullptr;
+  auto fourth = evaluate();
+  EXPECT_EQ(names(fourth), "k;small;");
+  // Set up again in place with the budget full, an evaluation gives back
+  // what it held before it takes its share again.
+  second->CreateKeyframesInstances(sheet.get());
+  EXPECT_EQ(names(second), "k;small;");
+}
+
 }  // namespace
 }  // namespace vekt::csstest
