@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Filters/FilterParams.h"
@@ -10,11 +11,15 @@ namespace vekt {
 
 namespace {
 
-// The seed as the noise takes it: truncated toward zero, within int.
+// The seed as the noise takes it: rounded to single precision as other
+// renderers read it (so 16777219 seeds as 16777220, as they do), then
+// truncated toward zero, within int.
 int SeedValue(double aSeed) {
   if (std::isnan(aSeed)) return 0;
   constexpr double kLimit = 2147483647.0;
-  return static_cast<int>(std::trunc(std::clamp(aSeed, -kLimit, kLimit)));
+  constexpr double kFloatMax = std::numeric_limits<float>::max();
+  const double single = static_cast<float>(std::clamp(aSeed, -kFloatMax, kFloatMax));
+  return static_cast<int>(std::trunc(std::clamp(single, -kLimit, kLimit)));
 }
 
 }  // namespace

@@ -261,6 +261,11 @@ TEST_F(TurbulenceTest, ParametersReachTheOperation) {
       {"seed='2.7'", {0, 0, 1, 2, 0, 0}},
       {"seed='-2.7'", {0, 0, 1, -2, 0, 0}},
       {"seed='1e20' type='bogus'", {0, 0, 1, 2147483647, 0, 0}},
+      // Past 2^24 the seed is first rounded to single precision.
+      {"seed='16777219'", {0, 0, 1, 16777220, 0, 0}},
+      {"seed='16777217.5'", {0, 0, 1, 16777218, 0, 0}},
+      {"seed='-33554435'", {0, 0, 1, -33554436, 0, 0}},
+      {"seed='2147483600'", {0, 0, 1, 2147483647, 0, 0}},
   };
   for (const TCase& test : cases) {
     const TFilterCall call = OnlyCall(Whole("<feTurbulence " + test.Attrs + "/>"));
