@@ -146,8 +146,10 @@ bool TSVGPattern::GetClipping(ISVGRoot* aRoot) {
   if ((overflow == ofHidden || overflow == ofScroll) && !RectIsUndefined(GetRefViewBox(aRoot))) return true;
   // An upright tile is cut to its rectangle whatever the overflow: its
   // copies are added up where they meet (see AddStamps), so content reaching
-  // into a neighbour's tile would count twice there. A turned tile is cut
-  // when its content reaches beyond it (see PaintBounds).
+  // into a neighbour's tile would count twice there. A turned tile is
+  // rendered upright (see RepeatTile), and cut like one; only when it is too
+  // large for that are its copies stamped, and then cut when the content
+  // reaches beyond it.
   const std::vector<TSVGPatternTile>& tiles = aRoot->GetRenderState().PatternTiles;
   const bool upright = DeviceUpright(aRoot);
   return std::any_of(tiles.begin(), tiles.end(), [&](const TSVGPatternTile& aTile) {
@@ -306,10 +308,8 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   // comes out upright, but its tile is still resampled through the turns:
   // it is placed exactly like a turned one.
   lattice.Snapped = upright && IsAxisAligned(pattern) && IsAxisAligned(device);
-  const std::vector<std::vector<TSVGPoint>> stamps = StampsByPhase(lattice);
   TValueScope nested(nesting, nesting + 1);
   TTileScope tileScope(aRoot, this, tileRect);
-  if (!upright) aRoot->GetRenderState().PatternTiles.back().TurnedCut = TurnedCut(aRoot, tileRect);
   const TSVGMatrix rcMatrix = rc->GetMatrix();
   // One rendering of the tile per sub-pixel phase that occurs, each stamped
   // at whole-pixel offsets: copies are never resampled, and one buffer
@@ -328,6 +328,18 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
       MakeRef<TSVGBitmapBuffer>(target.get(), whole, target->GetColorSpace(), true, true);
   TSVGMapGuard sumMap(sum.get());
   if (!sumMap.Map(maWrite)) return;
+  // A turned lattice is filled from one upright rendering of the tile,
+  // resampled at every pixel: copies stamped one by one each antialias
+  // their own edges, and where four turned copies meet those partial
+  // pixels add up to dots and hairlines.
+  if (!upright &&
+      RepeatTile(aRoot, tileRect, TSVGMatrix::Multiply(tileCTM, rcMatrix), *sumMap, sum->GetDestRect().TopLeft())) {
+    sumMap.Release();
+    sum->Apply(1);
+    return;
+  }
+  if (!upright) aRoot->GetRenderState().PatternTiles.back().TurnedCut = TurnedCut(aRoot, tileRect);
+  const std::vector<std::vector<TSVGPoint>> stamps = StampsByPhase(lattice);
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   const int phases = lattice.Phases;
   for (int phase = 0; phase < phases * phases && !budget.IsSpent(); ++phase) {
@@ -391,6 +403,127 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   }
   sumMap.Release();
   sum->Apply(1);
+}
+
+namespace {
+
+// Weights of the four pixels around a position aT (0..1) past the second:
+// the Mitchell-Netravali cubic with B = C = 1/3.
+void CubicWeights(double aT, float aWeights[4]) noexcept {
+  auto near = [](double t) { return ((-21.0 / 18 * t + 27.0 / 18) * t + 9.0 / 18) * t + 1.0 / 18; };
+  auto far = [](double t) { return (7.0 / 18 * t - 6.0 / 18) * t * t; };
+  aWeights[0] = static_cast<float>(far(1 - aT));
+  aWeights[1] = static_cast<float>(near(1 - aT));
+  aWeights[2] = static_cast<float>(near(aT));
+  aWeights[3] = static_cast<float>(far(aT));
+}
+
+int Wrap(double aValue, int aSize) noexcept {
+  return static_cast<int>(aValue - aSize * std::floor(aValue / aSize)) % aSize;
+}
+
+// The premultiplied pixel at (aX, aY) of the first aWidth x aHeight pixels
+// of aTile repeated in both directions, from the sixteen pixels around it
+// weighted by the cubic: sharper than a bilinear mix, and an edge still
+// reaches the pixels it touches only at a corner.
+TSVGPixelRec WrappedBicubic(const TSVGMapData& aTile, int aWidth, int aHeight, double aX, double aY) noexcept {
+  const double left = std::floor(aX), top = std::floor(aY);
+  float wx[4], wy[4];
+  CubicWeights(aX - left, wx);
+  CubicWeights(aY - top, wy);
+  int xs[4];
+  xs[0] = Wrap(left - 1, aWidth);
+  for (int i = 1; i < 4; ++i) xs[i] = xs[i - 1] + 1 == aWidth ? 0 : xs[i - 1] + 1;
+  int y = Wrap(top - 1, aHeight);
+  float sum[4] = {0, 0, 0, 0};
+  for (int j = 0; j < 4; ++j) {
+    const auto* row = reinterpret_cast<const uint8_t*>(aTile.Row(y));
+    float line[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      const uint8_t* p = row + xs[i] * 4;
+      for (int c = 0; c < 4; ++c) line[c] += wx[i] * p[c];
+    }
+    for (int c = 0; c < 4; ++c) sum[c] += wy[j] * line[c];
+    y = y + 1 == aHeight ? 0 : y + 1;
+  }
+  // The cubic overshoots beside edges: alpha is held to 0..255 and each
+  // colour to alpha, so that the pixel stays premultiplied.
+  const float alpha = std::clamp(sum[3], 0.0f, 255.0f);
+  auto channel = [alpha](float aValue) { return static_cast<uint8_t>(std::clamp(aValue, 0.0f, alpha) + 0.5f); };
+  TSVGPixelRec pixel;
+  pixel.B = channel(sum[0]);
+  pixel.G = channel(sum[1]);
+  pixel.R = channel(sum[2]);
+  pixel.A = static_cast<uint8_t>(alpha + 0.5f);
+  return pixel;
+}
+
+bool Finite(const TSVGMatrix& aMatrix) noexcept {
+  return std::isfinite(aMatrix.m11 + aMatrix.m12 + aMatrix.m21 + aMatrix.m22 + aMatrix.m31 + aMatrix.m32);
+}
+
+}  // namespace
+
+bool TSVGPattern::RepeatTile(ISVGRoot* aRoot, const TSVGRect& aTile, const TSVGMatrix& aToDevice, TSVGMapData& aSum,
+                             TSVGPoint aSumOrigin) {
+  // The tile in whole pixels at about the device's scale along its own
+  // axes, the scale adjusted so that it fills them exactly: the copies
+  // then repeat on the lattice itself, not on a rounded one.
+  const double scaleX = std::hypot(aToDevice.m11, aToDevice.m12);
+  const double scaleY = std::hypot(aToDevice.m21, aToDevice.m22);
+  const double width = std::max(1.0, std::ceil(aTile.GetWidth() * scaleX - 1e-6));
+  const double height = std::max(1.0, std::ceil(aTile.GetHeight() * scaleY - 1e-6));
+  // A tile far larger than the target is left to the copy-by-copy path,
+  // which renders only what lands on the target.
+  const double target = double(aSum.GetWidth()) * aSum.GetHeight();
+  if (!(width * height <= std::min(kMaxRepeatPixels, std::max(kMinRepeatPixels, 4 * target)))) return false;
+  const TSVGMatrix toTile =
+      TSVGMatrix::Multiply(TSVGMatrix::CreateTranslation(-aTile.Left, -aTile.Top),
+                           TSVGMatrix::CreateScaling(width / aTile.GetWidth(), height / aTile.GetHeight()));
+  const TSVGMatrix deviceToTile = TSVGMatrix::Multiply(aToDevice.Inverse(), toTile);
+  if (!Finite(toTile) || !Finite(deviceToTile)) return false;
+
+  RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
+  RefPtr<TSVGRenderBuffer> tile;
+  {
+    // The tile's context starts from the identity: the current matrix alone
+    // places the content in the tile's pixels.
+    TSVGRenderStateScope matrix(aRoot, {rspRCMatrix});
+    aRoot->GetCRC()->SetMatrix(TSVGMatrix::CreateIdentity());
+    tile = MakeRef<TSVGRenderBuffer>(parent.get(), TSVGRect::Create(0, 0, width, height), parent->GetColorSpace(),
+                                     parent->GetPremultiplied(), false);
+    tile->GetRC();
+  }
+  {
+    TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
+    aRoot->PushBuffer(tile.get());
+    aRoot->CTMRestore(toTile);
+    RefPtr<ISVGRenderContext> tileRC = aRoot->GetCRC();
+    TSVGSceneScope scene(tileRC.get());
+    if (scene.Begun()) {
+      tileRC->Clear(0);
+      PaintIndirect(aRoot, true, nullptr);
+      scene.End();
+    }
+  }
+  TSVGMapGuard tileMap(tile.get());
+  if (!tileMap.MapConvert(aSum.GetColorSpace(), true, maRead)) return true;
+  // The bitmap may be wider than asked (contexts round widths up to even).
+  const int tileWidth = static_cast<int>(width), tileHeight = static_cast<int>(height);
+  if (tileMap->GetWidth() < tileWidth || tileMap->GetHeight() < tileHeight) return true;
+  // Pixel centres map to the tile, whose pixel centres lie half a pixel in.
+  const TSVGPoint step{deviceToTile.m11, deviceToTile.m12};
+  const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
+  for (int y = 0; y < aSum.GetHeight() && !budget.IsSpent(); ++y) {
+    const TSVGPoint start = TransformPoint(aSumOrigin.X + 0.5, aSumOrigin.Y + y + 0.5, deviceToTile);
+    TSVGPixelRec* out = aSum.Row(y);
+    for (int x = 0; x < aSum.GetWidth(); ++x) {
+      const double u = start.X + x * step.X - 0.5, v = start.Y + x * step.Y - 0.5;
+      if (std::abs(u) < kMaxStampOrigin && std::abs(v) < kMaxStampOrigin)
+        out[x] = WrappedBicubic(*tileMap, tileWidth, tileHeight, u, v);
+    }
+  }
+  return true;
 }
 
 bool TSVGPattern::PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,

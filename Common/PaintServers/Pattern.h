@@ -1,11 +1,13 @@
 #pragma once
 // The pattern paint server: fills an area with copies of a tile.
 //
-// The tile content is rendered into an offscreen buffer at device
-// resolution and stamped at every lattice position that can touch the
-// painted bounds: once for a lattice whose steps are whole pixels, else
-// once for each quarter-pixel position the copies fall on (at most 16). Attributes and content the pattern lacks come from
-// the patterns its href chain names (see HRefChain.h).
+// An upright lattice: the tile content is rendered into an offscreen
+// buffer at device resolution and stamped at every lattice position that
+// can touch the painted bounds, once for each sub-pixel position the copies
+// fall on. A turned one: the tile is rendered once, upright, and every
+// pixel of the painted area samples its repeated copy. Attributes and
+// content the pattern lacks come from the patterns its href chain names
+// (see HRefChain.h).
 //
 // The tile rectangle of one paint lives in the render state while its
 // tiles are rendered (TSVGRenderState::PatternTiles), and the pattern is
@@ -113,6 +115,17 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
     double Cells() const noexcept { return (IMax - IMin + 1) * (JMax - JMin + 1); }
   };
 
+  // Bounds on the pixels of a tile rendered once and repeated: at least
+  // the smaller, else four times the target's, and never the larger.
+  static constexpr double kMinRepeatPixels = 1 << 20;
+  static constexpr double kMaxRepeatPixels = 1 << 24;
+  // Renders aTile once, upright at about the scale of aToDevice (the
+  // pattern's space to the target's pixels), and fills aSum, whose top-left
+  // pixel lies at aSumOrigin on the target, with its copies on the lattice:
+  // each pixel samples the repeated tile. False, having drawn nothing, for
+  // a tile too large to render whole.
+  bool RepeatTile(ISVGRoot* aRoot, const TSVGRect& aTile, const TSVGMatrix& aToDevice, TSVGMapData& aSum,
+                  TSVGPoint aSumOrigin);
   // Fills aLattice for aTile under aPattern and aDevice, all but the
   // phases in use; False when its bounds are no finite numbers.
   static bool PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,

@@ -230,54 +230,42 @@ TEST_F(PatternTest, TurnedTileCutsContentReachingBeyondIt) {
   EXPECT_LT(AlphaAt(rc.get(), 33, 32), 16);
 }
 
-TEST_F(PatternTest, TurnedTilesFilledToTheirEdgesJoinWithoutSeams) {
-  // The tile filled exactly, and by a square from its corner past its far
-  // edges: that content is cut on those two edges only, since a cut along
-  // the near ones, where the square's own edges lie, weakened those pixels
-  // twice (lines down to 180 levels).
-  for (const char* content : {"width='10' height='10'", "width='15' height='15'"}) {
-    for (const char* transform : {"rotate(30)", "rotate(-20) scale(1.3)", "skewX(25)"}) {
-      SCOPED_TRACE(std::string(content) + " " + transform);
-      Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' width='10' height='10' patternTransform='") +
-           transform + "'><rect " + content + " fill='#FF0000'/></pattern>"
-           "<rect width='64' height='64' fill='url(#p)'/>");
-      RefPtr<TSVGContextD2dWic> rc = Paint();
-      int weakest = 255, weak = 0;
-      for (int y = 1; y < kSize - 1; ++y) {
-        for (int x = 1; x < kSize - 1; ++x) {
-          weakest = std::min(weakest, AlphaAt(rc.get(), x, y));
-          weak += AlphaAt(rc.get(), x, y) <= 205;
-        }
-      }
-      // Copies sit on a grid of sub-pixel steps, so a meeting edge can still
-      // miss its neighbour by a fraction of a pixel, and a corner where four
-      // copies of the cut square meet by a little more; drawn over each
-      // other they left lines below 195, and cut on all sides lines of
-      // about 200 pixels below 205.
-      EXPECT_GT(weakest, 190);
-      EXPECT_LE(weak, 2);
-    }
-  }
-}
-
-TEST_F(PatternTest, SmallTurnedTilesJoinWithoutSeams) {
-  // Tiles two to three pixels wide, turned: a copy rounded to the sub-pixel
-  // grid one way and its neighbour the other left gaps of up to an eighth
-  // of a pixel between them (lines down to about 210 levels every few
-  // pixels). Content reaching past the tile is cut by a mask over a buffer
-  // that lost the last, partly covered pixel column of the cut: lines down
-  // to 47.
-  for (const char* content : {"width='3.3' height='3.3'", "width='10' height='10'"}) {
-    for (const char* transform : {"skewY(10) scale(0.8)", "rotate(20)", "rotate(-35) scale(0.9)"}) {
-      SCOPED_TRACE(std::string(content) + " " + transform);
-      Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' width='3.3' height='3.3' patternTransform='") +
-           transform + "'><rect " + content + " fill='#FF0000'/></pattern>"
-           "<rect x='-10' y='-10' width='84' height='84' fill='url(#p)'/>");
+TEST_F(PatternTest, TurnedOpaqueTilesJoinWithoutSeamsOrDots) {
+  // An opaque tile, turned: every pixel of the fill is opaque. Copies
+  // stamped one by one each antialiased their own edges, and where they met
+  // the partial pixels added up to less than a whole: dots at the corners
+  // (down to about 235 levels), and with a viewBox, whose content is cut to
+  // the tile on every side, hairlines along the edges (down to about 60).
+  // The square from the tile's corner past its far edges, the circle
+  // reaching out of the tile and the tiles two to three pixels wide must
+  // join just as well.
+  const std::string opaque =
+      "<rect width='10' height='10' fill='#FF0000'/><circle cx='5' cy='5' r='3' fill='#0000FF'/>";
+  struct Case {
+    std::string Tile, Content;
+  };
+  const Case cases[] = {
+      {"patternUnits='userSpaceOnUse' width='10' height='10'", opaque},
+      {"patternUnits='userSpaceOnUse' width='10' height='10'", "<rect width='15' height='15' fill='#FF0000'/>"},
+      {"patternUnits='userSpaceOnUse' width='10' height='10'",
+       "<rect width='10' height='10' fill='#FF0000'/><circle cx='10' cy='5' r='4' fill='#0000FF'/>"},
+      {"width='0.125' height='0.125' viewBox='0 0 10 10'", opaque},
+      {"width='0.125' height='0.125' viewBox='0 0 20 20' overflow='visible'",
+       "<rect width='20' height='20' fill='#FF0000'/><circle cx='10' cy='10' r='6' fill='#0000FF'/>"},
+      {"patternUnits='userSpaceOnUse' width='2.3' height='2.3'", "<rect width='2.3' height='2.3' fill='#FF0000'/>"},
+      {"patternUnits='userSpaceOnUse' width='3.3' height='3.3'", "<rect width='10' height='10' fill='#FF0000'/>"},
+  };
+  for (const Case& c : cases) {
+    for (const char* transform : {"rotate(30)", "rotate(-20) scale(1.3)", "skewX(25)", "skewY(10) scale(0.8)",
+                                  "rotate(-35) scale(0.9)", "rotate(45) scale(0.3)"}) {
+      SCOPED_TRACE(c.Tile + " " + c.Content + " " + transform);
+      Load("<pattern id='p' " + c.Tile + " patternTransform='" + transform + "'>" + c.Content +
+           "</pattern><rect x='-10' y='-10' width='84' height='84' fill='url(#p)'/>");
       RefPtr<TSVGContextD2dWic> rc = Paint();
       int weakest = 255;
       for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) weakest = std::min(weakest, AlphaAt(rc.get(), x, y));
-      EXPECT_GT(weakest, 225);
+      EXPECT_EQ(weakest, 255);
     }
   }
 }
