@@ -54,8 +54,24 @@ cairo_pattern_t* GradientInDeviceRange(cairo_pattern_t* aPattern, cairo_t* aCair
   cairo_matrix_multiply(&map, &device, &pattern);
   const double largest = std::max({std::fabs(map.xx), std::fabs(map.xy), std::fabs(map.yx), std::fabs(map.yy)});
   constexpr double kLimit = 4096;
-  if (!(largest > kLimit) || !std::isfinite(largest)) return cairo_pattern_reference(aPattern);
-  const double k = kLimit / largest;
+  // The gradient positions of the pixels drawn must fit the fixed-point
+  // range too: a large user space (a map drawn in metres) reaches far past
+  // it even where the map is moderate, and a moved focus then paints
+  // nothing.
+  double reach = 0;
+  double clipLeft, clipTop, clipRight, clipBottom;
+  cairo_clip_extents(aCairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
+  for (double x : {clipLeft, clipRight}) {
+    for (double y : {clipTop, clipBottom}) {
+      double px = x, py = y;
+      cairo_matrix_transform_point(&pattern, &px, &py);
+      reach = std::max({reach, std::fabs(px), std::fabs(py)});
+    }
+  }
+  constexpr double kReach = 8192;
+  if (!std::isfinite(largest) || !std::isfinite(reach)) return cairo_pattern_reference(aPattern);
+  if (!(largest > kLimit) && !(reach > kReach)) return cairo_pattern_reference(aPattern);
+  const double k = std::min(largest > kLimit ? kLimit / largest : 1.0, reach > kReach ? kReach / reach : 1.0);
   cairo_pattern_t* scaled = nullptr;
   if (type == CAIRO_PATTERN_TYPE_LINEAR) {
     double x0, y0, x1, y1;

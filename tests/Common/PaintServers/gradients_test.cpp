@@ -147,6 +147,21 @@ TEST_F(GradientTest, FocusOnTheCircleDrawsTheRampOnItsSide) {
   EXPECT_EQ(AlphaAt(rc.get(), 2, 2), 0);
 }
 
+TEST_F(GradientTest, MovedFocusPaintsInALargeUserSpace) {
+  // A thousand user units to the pixel: the gradient positions of the
+  // pixels lie far past what the back end's fixed point holds directly.
+  Load("<g transform='scale(0.001)'><radialGradient id='g' gradientUnits='userSpaceOnUse' cx='32000' cy='32000' "
+       "r='20000' fx='26000' fy='30000'>" + kStops + "</radialGradient>"
+       "<rect width='64000' height='64000' fill='url(#g)'/></g>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  const uint32_t atFocus = PixelAt(rc.get(), 26, 30);
+  EXPECT_EQ(Channel(atFocus, 24), 255);
+  EXPECT_GT(Channel(atFocus, 16), 200);
+  const uint32_t outside = PixelAt(rc.get(), 60, 60);
+  EXPECT_EQ(Channel(outside, 24), 255);
+  EXPECT_GT(Channel(outside, 0), 200);
+}
+
 TEST_F(GradientTest, NegativeRadiusPaintsLikeAZeroRadius) {
   // The last stop's colour with its stop-opacity, as for a zero radius.
   Load("<radialGradient id='g' r='-0.5'><stop offset='0' stop-color='#FF0000'/>"
