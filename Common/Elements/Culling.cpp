@@ -615,8 +615,8 @@ class TMiterReach {
   int FCurve = 0;
 };
 
-// How far the mitered joins of aPath reach with aLimit (see TMiterReach),
-// or aLimit for a path too large to be read here.
+}  // namespace
+
 double PathMiterReach(ISVGPathDataList& aPath, double aLimit) {
   double factor = 1;
   for (int i = 0; i < aPath.GetCount(); ++i) {
@@ -635,6 +635,8 @@ double PathMiterReach(ISVGPathDataList& aPath, double aLimit) {
   }
   return factor;
 }
+
+namespace {
 
 // Whether the stroke of the current style is painted with dashes, whose
 // pattern starts where the geometry does (so a cut would move it).

@@ -104,6 +104,10 @@ double StrokeReach(ISVGRoot* aRoot);
 // is bevelled), so that a large limit does not count for a shape without
 // sharp corners.
 double StrokeReach(ISVGRoot* aRoot, const std::function<double(double)>& aMiterReach);
+// How many half widths the mitered joins of aPath reach with the miter
+// limit aLimit (a join whose miter is too long is bevelled), or aLimit for
+// a path too large to be read.
+double PathMiterReach(ISVGPathDataList& aPath, double aLimit);
 
 // Whether a shape whose geometry lies within aBounds (user space), painted
 // with the current style's fill and stroke, is left out: silently when it

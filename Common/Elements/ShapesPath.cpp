@@ -457,8 +457,39 @@ TSVGRect TSVGPathShape::CalcBBoxCTM(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBou
   return result;
 }
 
-TSVGRect TSVGPathShape::CalcSize(ISVGRoot* aRoot) { return CalcBBox(aRoot, AllBounds()); }
-TSVGRect TSVGPathShape::CalcSizeCTM(ISVGRoot* aRoot) { return CalcBBoxCTM(aRoot, AllBounds()); }
+// The painted size also holds what the stroke paints past half its width
+// from the outline: a mitered join reaches out as far as its miter and a
+// square cap by its corners. Buffers for opacity, clip paths and masks are
+// sized by it, and would cut a sharp join's tip off.
+TSVGRect TSVGPathShape::CalcSize(ISVGRoot* aRoot) {
+  return SVGRectUnion(CalcBBox(aRoot, AllBounds()), StrokeReachBounds(aRoot, nullptr));
+}
+
+TSVGRect TSVGPathShape::CalcSizeCTM(ISVGRoot* aRoot) {
+  const TSVGMatrix ctm = aRoot->GetCTM();
+  return SVGRectUnion(CalcBBoxCTM(aRoot, AllBounds()), StrokeReachBounds(aRoot, &ctm));
+}
+
+TSVGRect TSVGPathShape::StrokeReachBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM) {
+  TSVGRect result = TSVGRect::CreateUndefined();
+  RefPtr<ISVGPathDataList> list = GetPathDataList(aRoot);
+  if (!list || !IsStrokePainted(aRoot)) return result;
+  const double reach = StrokeReach(aRoot, [&](double aLimit) { return PathMiterReach(*list, aLimit); });
+  if (!(reach > 0)) return result;
+  double ex = reach, ey = reach;
+  if (aCTM) {
+    ex = std::hypot(reach * aCTM->m11, reach * aCTM->m21);
+    ey = std::hypot(reach * aCTM->m12, reach * aCTM->m22);
+  }
+  for (int i = 0; i < list->GetCount(); ++i) {
+    RefPtr<ISVGPathData> path = list->GetItem(i);
+    if (!path || path->IsEmpty()) continue;
+    TSVGRect bounds = aCTM ? path->GetBounds(*aCTM) : path->GetBounds();
+    bounds.Inflate(ex, ey);
+    result = SVGRectUnion(result, bounds);
+  }
+  return result;
+}
 
 bool TSVGPathShape::PointInFill(ISVGRoot* aRoot, const TSVGPoint& aPt) {
   RefPtr<ISVGPathDataList> list = GetPathDataList(aRoot);

@@ -211,6 +211,14 @@ class TSVGPathShape : public TSVGShapeWithMarker, public virtual ISVGPathShape {
   void PaintFill(ISVGRenderContext* aRenderContext);
   void PaintStroke(ISVGRenderContext* aRenderContext);
 
+ private:
+  // The paths' bounds (under aCTM when given) grown by all the current
+  // stroke can paint past the outline, joins and caps included; undefined
+  // without a painted stroke.
+  TSVGRect StrokeReachBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM);
+
+ public:
+
   // With the attributes the geometry goes too, unless somebody else holds
   // it.
   bool DerivedDataRelease() override;

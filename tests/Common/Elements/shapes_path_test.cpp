@@ -236,8 +236,11 @@ TEST_F(ShapesPathTest, PathShapeBoundsFollowTheMatrixScaleWhateverItsTurn) {
   ExpectNear(BBox("pg", {biFill, biStroke}), TSVGRect::Create(4, 4, 16, 26));
   // A percentage width resolves along each axis (the viewport is square).
   ExpectNear(BBox("pct", {biFill, biStroke}), TSVGRect::Create(-3.2, -3.2, 13.2, 3.2));
+  // The painted size holds the mitered corner, whose tip lies half the
+  // width times the square root of 2 from the vertex.
   StartMeasure("p");
-  ExpectNear(Get("p").CalcSize(Root.get()), TSVGRect::Create(-1, -1, 11, 11));
+  const double tip = std::numbers::sqrt2;
+  ExpectNear(Get("p").CalcSize(Root.get()), TSVGRect::Create(-tip, -tip, 10 + tip, 10 + tip));
 
   // The stroke growth keeps its size under rotations and flips.
   struct TCase {
@@ -550,6 +553,32 @@ TEST_F(ShapesPathTest, DocumentPaintsPathsLinesAndMarkers) {
     SCOPED_TRACE(probe.What);
     EXPECT_EQ(PixelAt(rc.get(), probe.X, probe.Y), probe.Expected);
   }
+}
+
+// A translucent group is painted through a buffer sized by its content: a
+// sharp join's miter reaches well past half the stroke width and must not
+// be cut off at the buffer's edge.
+TEST_F(ShapesPathTest, SharpMiterTipsShowInTranslucentGroups) {
+  Doc = TestRootLoad(*Root, "file:///miter.svg",
+                     "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+                     "<g opacity='0.5'><path d='M4,20 L34,28 L4,36' fill='none' stroke='#ff0000' "
+                     "stroke-width='8' stroke-miterlimit='10'/></g>"
+                     "<g opacity='0.5'><polyline points='4,44 34,52 4,60' fill='none' stroke='#ff0000' "
+                     "stroke-width='8' stroke-miterlimit='2'/></g>"
+                     "</svg>");
+  RefPtr<TSVGContextD2dWic> rc = NewContext();
+  ASSERT_TRUE(rc->BeginScene());
+  rc->Clear(0);
+  SVGRenderToRenderContext(Root.get(), rc.get(), kSize, kSize, TSVGRenderOptions{}, false, arXMidYMid, arMeet);
+  rc->EndScene();
+  const uint32_t stroke = PixelAt(rc.get(), 30, 28);
+  ASSERT_NE(stroke, 0u);
+  // The miter's tip is 15.5 units past the vertex.
+  EXPECT_EQ(PixelAt(rc.get(), 42, 28), stroke);
+  EXPECT_EQ(PixelAt(rc.get(), 52, 28), 0u);
+  // Past the limit the join is bevelled.
+  EXPECT_EQ(PixelAt(rc.get(), 30, 52), stroke);
+  EXPECT_EQ(PixelAt(rc.get(), 40, 52), 0u);
 }
 
 }  // namespace
