@@ -73,8 +73,8 @@ struct TSpot {
 };
 
 struct TLightColor {
-  explicit TLightColor(TAlphaColor aColor) noexcept
-      : R((aColor >> 16) & 0xFF), G((aColor >> 8) & 0xFF), B(aColor & 0xFF) {}
+  explicit TLightColor(TAlphaColor aColor, bool aPremultiplied = true) noexcept
+      : R((aColor >> 16) & 0xFF), G((aColor >> 8) & 0xFF), B(aColor & 0xFF), Premultiplied(aPremultiplied) {}
 
   void Diffuse(double aValue, TSVGPixelRec* POut) const noexcept {
     POut->R = ClampToByte(aValue * R);
@@ -87,11 +87,19 @@ struct TLightColor {
     POut->G = ClampToByte(aValue * G);
     POut->B = ClampToByte(aValue * B);
     POut->A = std::max({POut->R, POut->G, POut->B});
+    // The highlight's colour never exceeds its alpha, so the values above
+    // are premultiplied; an output that holds straight colour gets them
+    // divided out, or the highlight would be darkened a second time.
+    if (Premultiplied || POut->A == 0) return;
+    POut->R = ClampToByte(POut->R * 255.0 / POut->A);
+    POut->G = ClampToByte(POut->G * 255.0 / POut->A);
+    POut->B = ClampToByte(POut->B * 255.0 / POut->A);
   }
 
   double R;
   double G;
   double B;
+  bool Premultiplied;
 };
 
 }  // namespace
@@ -209,7 +217,7 @@ void TSVGFilterSpecularDistant::Execute() {
   const TVec h = Halfway(DistantLight(FAzimuth, FElevation));
   // A light from straight below has no halfway vector and lights nothing.
   if (h.X == 0 && h.Y == 0 && h.Z == 0) return;
-  const TLightColor color(FColor);
+  const TLightColor color(FColor, FMapOut->GetPremultiplied());
   SurfaceNormal([&](const TVec& n, int, int, double, TSVGPixelRec* out) {
     color.Specular(Specular(FSpecularConstant, FSpecularExponent, n, h), out);
   });
@@ -225,7 +233,7 @@ TSVGFilterSpecularPoint::TSVGFilterSpecularPoint(const TSVGMapData& aMapIn, doub
       FColor(aColor) {}
 
 void TSVGFilterSpecularPoint::Execute() {
-  const TLightColor color(FColor);
+  const TLightColor color(FColor, FMapOut->GetPremultiplied());
   SurfaceNormal([&](const TVec& n, int x, int y, double z, TSVGPixelRec* out) {
     const TVec h = Halfway(PointLight(FPosition, x, y, z));
     color.Specular(Specular(FSpecularConstant, FSpecularExponent, n, h), out);
@@ -243,7 +251,7 @@ TSVGFilterSpecularSpot::TSVGFilterSpecularSpot(const TSVGMapData& aMapIn, double
 
 void TSVGFilterSpecularSpot::Execute() {
   const TSpot spot(FSpot);
-  const TLightColor color(FColor);
+  const TLightColor color(FColor, FMapOut->GetPremultiplied());
   SurfaceNormal([&](const TVec& n, int x, int y, double z, TSVGPixelRec* out) {
     const TVec l = PointLight(spot.Position, x, y, z);
     const double factor = spot.Factor(l);

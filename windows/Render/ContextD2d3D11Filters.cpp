@@ -304,13 +304,15 @@ bool TSVGContextD2d3D11::FilterDistantDiffuseLighting(ISVGBuffer* aIn, ISVGBuffe
 bool TSVGContextD2d3D11::FilterDistantSpecularLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
                                                        double aSpecularConstant, double aSpecularExponent,
                                                        double aAzimuth, double aElevation, TAlphaColor aColor) {
+  // The highlight's colour never exceeds its alpha: the effect's image is
+  // premultiplied whatever the output holds, and is converted to it.
   TChain chain(*this, aOut);
   if (!chain.Valid()) return false;
-  RefPtr<ID2D1Image> in = chain.PrepareWhole(aIn, chain.Premultiplied());
+  RefPtr<ID2D1Image> in = chain.PrepareWhole(aIn, true);
   if (!in) return false;
   return chain.Finish(EffectDistantSpecularLighting(in.get(), aSurfaceScale, aSpecularConstant, aSpecularExponent,
                                                     aAzimuth, aElevation, aColor),
-                      chain.Premultiplied());
+                      true);
 }
 
 bool TSVGContextD2d3D11::FilterPointDiffuseLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
@@ -329,11 +331,11 @@ bool TSVGContextD2d3D11::FilterPointSpecularLighting(ISVGBuffer* aIn, ISVGBuffer
                                                      const TSVGPoint3D& aLightPosition, TAlphaColor aColor) {
   TChain chain(*this, aOut);
   if (!chain.Valid()) return false;
-  RefPtr<ID2D1Image> in = chain.PrepareWhole(aIn, chain.Premultiplied());
+  RefPtr<ID2D1Image> in = chain.PrepareWhole(aIn, true);
   if (!in) return false;
   return chain.Finish(EffectPointSpecularLighting(in.get(), aSurfaceScale, aSpecularConstant, aSpecularExponent,
                                                   aLightPosition, aColor),
-                      chain.Premultiplied());
+                      true);
 }
 
 bool TSVGContextD2d3D11::FilterSpotDiffuseLighting(ISVGBuffer* aIn, ISVGBuffer* aOut, double aSurfaceScale,
@@ -355,11 +357,11 @@ bool TSVGContextD2d3D11::FilterSpotSpecularLighting(ISVGBuffer* aIn, ISVGBuffer*
                                                     double aFocus, double aLimitingConeAngle, TAlphaColor aColor) {
   TChain chain(*this, aOut);
   if (!chain.Valid()) return false;
-  RefPtr<ID2D1Image> in = chain.PrepareWhole(aIn, chain.Premultiplied());
+  RefPtr<ID2D1Image> in = chain.PrepareWhole(aIn, true);
   if (!in) return false;
   return chain.Finish(EffectSpotSpecularLighting(in.get(), aSurfaceScale, aSpecularConstant, aSpecularExponent,
                                                  aLightPosition, aPointsAt, aFocus, aLimitingConeAngle, aColor),
-                      chain.Premultiplied());
+                      true);
 }
 
 bool TSVGContextD2d3D11::FilterFlood(ISVGBuffer* aOut, TAlphaColor aColor) {

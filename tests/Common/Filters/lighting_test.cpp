@@ -70,6 +70,21 @@ TEST_F(LightingTest, EachLightShadesAFlatSurface) {
        "<rect width='40' height='40' filter='url(#f)'/>");
   rc = Paint();
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 20, 20), TPixel{128, 255, 255, 255}));
+  // The same highlight over a surface from inputs that hold straight colour
+  // (a flood, a colour matrix, a blur of one), at every kind of light.
+  for (const std::string& input :
+       {std::string("<feFlood flood-opacity='0'/>"), std::string("<feColorMatrix in='SourceAlpha' values='0'/>"),
+        std::string("<feFlood flood-opacity='0'/><feGaussianBlur stdDeviation='1'/>")}) {
+    for (const std::string& light :
+         {std::string("<feDistantLight elevation='90'/>"), std::string("<fePointLight x='20' y='20' z='1000'/>"),
+          std::string("<feSpotLight x='20' y='20' z='1000' pointsAtX='20' pointsAtY='20'/>")}) {
+      Load("<filter id='f' color-interpolation-filters='sRGB'>" + input +
+           "<feSpecularLighting lighting-color='#808080'>" + light +
+           "</feSpecularLighting></filter><rect width='40' height='40' filter='url(#f)'/>");
+      rc = Paint();
+      EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 20, 20), TPixel{128, 255, 255, 255})) << input << light;
+    }
+  }
 }
 
 TEST_F(LightingTest, LightPositionsMapToTheInputsPixels) {
