@@ -217,14 +217,16 @@ bool TSVGFilterImage::DrawObject(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVG
   TValueScope nested(nesting, nesting + 1);
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS, rspBufferStack});
   // A picture of another document is fitted into the subregion, as a
-  // raster image is. The subregion is measured in user space whatever the
-  // primitive units, so a width of 0.5 in bounding-box units fits the
-  // picture into half the box, not into half a unit. An svg element of
-  // this document keeps its own position and size, as a use of it would.
+  // raster image is, and as an image element fits it (one with a size but
+  // no viewBox is scaled as if its size were its viewBox). The subregion
+  // is measured in user space whatever the primitive units, so a width of
+  // 0.5 in bounding-box units fits the picture into half the box, not into
+  // half a unit. An svg element of this document keeps its own position
+  // and size, as a use of it would.
   if (ISVG* svg = dynamic_cast<ISVG*>(object.get()); svg && FRefDoc) {
     const TSVGPreserveAspectRatio own = GetPreserveAspectRatio();
     aRoot->CVPSSet(svg->GetX(), svg->GetY(), SVGDim(aSubRegion.GetWidth()), SVGDim(aSubRegion.GetHeight()),
-                   svg->GetViewBox(), own.Defer ? svg->GetPreserveAspectRatio() : own);
+                   SVGImageDocumentViewBox(svg), own.Defer ? svg->GetPreserveAspectRatio() : own);
   } else if (svg) {
     aRoot->CVPSSet(svg->GetX(), svg->GetY(), svg->GetWidth(), svg->GetHeight(), svg->GetViewBox(),
                    svg->GetPreserveAspectRatio());

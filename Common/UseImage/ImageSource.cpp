@@ -97,6 +97,24 @@ void TSVGDecodedImage::Reset() {
   FFailed = false;
 }
 
+bool SVGAbsoluteLength(const TSVGDimension& aDim, double& aValue) {
+  if (aDim.IsUndefined() || aDim.DimType == dimPerc || aDim.DimType == dimVw || aDim.DimType == dimVh ||
+      aDim.DimType == dimEm || aDim.DimType == dimEx)
+    return false;
+  aValue = aDim.Convert();
+  return aValue > 0;
+}
+
+TSVGRect SVGImageDocumentViewBox(ISVG* aSvg) {
+  const TSVGRect viewBox = aSvg->GetViewBox();
+  if (!viewBox.IsUndefined() && viewBox.GetWidth() > 0 && viewBox.GetHeight() > 0) return viewBox;
+  double width = 0;
+  double height = 0;
+  if (SVGAbsoluteLength(aSvg->GetWidth(), width) && SVGAbsoluteLength(aSvg->GetHeight(), height))
+    return TSVGRect::Create(0, 0, width, height);
+  return viewBox;
+}
+
 TSVGRect SVGRasterImageBox(ISVGRenderContext* aImage, platform::rtl::TMemoryStream& aData) {
   double width = aImage->GetWidth();
   double height = aImage->GetHeight();

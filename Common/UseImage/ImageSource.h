@@ -81,6 +81,17 @@ class TSVGDecodedImage {
 // caps it.
 TSVGRect SVGRasterImageBox(ISVGRenderContext* aImage, platform::rtl::TMemoryStream& aData);
 
+// A length of a document's own size in absolute units: percentages and
+// font-relative units mean nothing outside a viewport.
+bool SVGAbsoluteLength(const TSVGDimension& aDim, double& aValue);
+
+// The viewBox a picture of the document element aSvg is fitted with: its
+// own, or, when it has none (or an empty one) but a width and height in
+// absolute units, (0, 0, width, height), so that it is scaled to the
+// picture as a raster image is instead of being drawn at its own size
+// into a corner. Otherwise undefined.
+TSVGRect SVGImageDocumentViewBox(ISVG* aSvg);
+
 // The reference as messages quote it: a data IRI can be megabytes long,
 // and only its start says which one it is.
 std::string SVGQuotedIri(const TSVGIri& aIri);

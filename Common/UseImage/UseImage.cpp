@@ -38,21 +38,6 @@ bool IsAncestorOrSelf(IXMLNode* aCandidate, IXMLNode* aNode) {
   return false;
 }
 
-// A length of a document's own size in absolute units: percentages and
-// font-relative units mean nothing outside a viewport.
-bool AbsoluteLength(const TSVGDimension& aDim, double& aValue) {
-  if (aDim.IsUndefined() || aDim.DimType == dimPerc || aDim.DimType == dimVw || aDim.DimType == dimVh ||
-      aDim.DimType == dimEm || aDim.DimType == dimEx)
-    return false;
-  aValue = aDim.Convert();
-  return aValue > 0;
-}
-
-// The width and height of aSvg when both are given in absolute units.
-bool HasAbsoluteSize(ISVG* aSvg, double& aWidth, double& aHeight) {
-  return AbsoluteLength(aSvg->GetWidth(), aWidth) && AbsoluteLength(aSvg->GetHeight(), aHeight);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -526,8 +511,8 @@ bool TSVGImage::IntrinsicSize(ISVGRoot* aRoot, double& aWidth, double& aHeight) 
   // viewBox; one missing side follows the viewBox's aspect ratio.
   const TSVGRect viewBox = svg->GetViewBox();
   const bool hasViewBox = !viewBox.IsUndefined() && viewBox.GetWidth() > 0 && viewBox.GetHeight() > 0;
-  const bool hasWidth = AbsoluteLength(svg->GetWidth(), aWidth);
-  const bool hasHeight = AbsoluteLength(svg->GetHeight(), aHeight);
+  const bool hasWidth = SVGAbsoluteLength(svg->GetWidth(), aWidth);
+  const bool hasHeight = SVGAbsoluteLength(svg->GetHeight(), aHeight);
   if (hasWidth && hasHeight) return true;
   if (!hasViewBox) {
     // Without a viewBox there is no ratio: a missing side is 100.
@@ -611,12 +596,7 @@ void TSVGImage::NestedSVG(ISVGRoot* aRoot, F&& aVisit) {
   // A document with a size but no viewBox is scaled to the image as if its
   // viewBox were its own size, as a raster picture is: otherwise it would be
   // drawn at its own size into a corner of a larger image.
-  TSVGRect viewBox = svg->GetViewBox();
-  double ownWidth = 0;
-  double ownHeight = 0;
-  if ((viewBox.IsUndefined() || viewBox.GetWidth() <= 0 || viewBox.GetHeight() <= 0) &&
-      HasAbsoluteSize(svg.get(), ownWidth, ownHeight))
-    viewBox = TSVGRect::Create(0, 0, ownWidth, ownHeight);
+  const TSVGRect viewBox = SVGImageDocumentViewBox(svg.get());
   aRoot->CVPSSet(svg->GetX(), svg->GetY(), TSVGDimension::Init(viewport.GetWidth()),
                  TSVGDimension::Init(viewport.GetHeight()), viewBox, own.Defer ? svg->GetPreserveAspectRatio() : own);
   aVisit(svg.get(), cache.get());

@@ -176,6 +176,10 @@ TEST_F(ImageTest, SvgDocumentIsFittedIntoTheSubregionOrItsOwnSize) {
   std::ofstream(dir / "pic.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' "
                                     "viewBox='0 0 2 1'><rect width='1' height='1' fill='red'/>"
                                     "<rect x='1' width='1' height='1' fill='blue'/></svg>";
+  // The same picture with a size and no viewBox.
+  std::ofstream(dir / "sized.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='2' height='1'>"
+                                      "<rect width='1' height='1' fill='red'/>"
+                                      "<rect x='1' width='1' height='1' fill='blue'/></svg>";
   auto loadBody = [&](const std::string& aBody) {
     Root->Clear();
     Log.clear();
@@ -191,6 +195,11 @@ TEST_F(ImageTest, SvgDocumentIsFittedIntoTheSubregionOrItsOwnSize) {
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 56, 32), kBlue));
   // With a width and height it is scaled into them from the corner.
   rc = load("<feImage href='pic.svg' x='0' y='0' width='32' height='16'/>");
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 8, 8), kRed));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 24, 8), kBlue));
+  EXPECT_EQ(PixelAt(rc.get(), 40, 8).A, 0);
+  // Without a viewBox its own size stands for one, as for an image element.
+  rc = load("<feImage href='sized.svg' x='0' y='0' width='32' height='16'/>");
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 8, 8), kRed));
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 24, 8), kBlue));
   EXPECT_EQ(PixelAt(rc.get(), 40, 8).A, 0);
