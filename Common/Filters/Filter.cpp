@@ -159,8 +159,29 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (IsRegionEmpty(aRegion) || !rc || !target) return aRegion;
   const TSVGMatrix toDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
-  if (FitsBufferLimits(TransformRect(aRegion, toDevice))) return aRegion;
-  const TSVGRect visible = TransformRect(target->GetSrceRect(), Inv(toDevice));
+  const TSVGRect view = target->GetSrceRect();
+  if (FitsBufferLimits(TransformRect(aRegion, toDevice))) {
+    // Every primitive's result and the standard inputs take a buffer of up
+    // to the region's size from the render's filter budget. A region whose
+    // buffers would not fit in what is left of it (a user-space region
+    // under a large scale) is cut to the visible area and a margin of that
+    // area's size around it, which holds what a blur or an offset brings
+    // into view, rather than stopping the whole render.
+    const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
+    const double buffers = static_cast<double>(GetRefList(aRoot).size() + 2);
+    const double available = static_cast<double>(budget.Limits.FilterBufferPixels) - budget.FilterBufferPixels;
+    const auto fitsBudget = [&](const TSVGRect& aRect) {
+      const TSVGRect device = TransformRect(aRect, toDevice);
+      return std::ceil(device.GetWidth()) * std::ceil(device.GetHeight()) * buffers <= available;
+    };
+    if (fitsBudget(aRegion)) return aRegion;
+    const TSVGRect around = TSVGRect::Create(view.Left - view.GetWidth(), view.Top - view.GetHeight(),
+                                             view.Right + view.GetWidth(), view.Bottom + view.GetHeight());
+    const TSVGRect near = SVGRectIntersect(aRegion, TransformRect(around, Inv(toDevice)));
+    if (IsRegionEmpty(near) || !fitsBudget(near)) return aRegion;
+    return near;
+  }
+  const TSVGRect visible = TransformRect(view, Inv(toDevice));
   const TSVGRect clipped = SVGRectIntersect(aRegion, visible);
   if (!IsRegionEmpty(clipped) && FitsBufferLimits(TransformRect(clipped, toDevice))) return clipped;
   LogOnce(aRoot, loFilterSize, "filter \"" + GetID() + "\": effects region too large for a buffer: filter skipped");

@@ -351,6 +351,26 @@ TEST_F(FilterGraphTest, HugeRegionIsClippedToTheVisibleArea) {
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 62, 62), TPixel{255, 255, 0, 0}));
 }
 
+// A region a buffer could hold, but whose buffers would overrun what is left
+// of the render's filter budget, is cut to the visible area with a margin
+// of its size, instead of stopping the render.
+TEST_F(FilterGraphTest, RegionBeyondTheBudgetIsCutToTheVisibleAreaAndAMargin) {
+  TSVGRenderLimits limits;
+  limits.FilterBufferPixels = 1000000;
+  Root->SetRenderLimits(limits);
+  Load(Square("<feFlood flood-color='red'/>",
+              "filterUnits='userSpaceOnUse' x='-1000' y='-1000' width='2064' height='2064'"));
+  RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
+  Paint(rc.get());
+  EXPECT_TRUE(Log.empty()) << Log.front();
+  const std::vector<TFilterCall> calls = rc->Calls("FilterFlood");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Buffers[0].GetWidth(), 3 * kSize);
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 1, 1), TPixel{255, 255, 0, 0}));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 62, 62), TPixel{255, 255, 0, 0}));
+  Root->SetRenderLimits(TSVGRenderLimits{});
+}
+
 // Each primitive names a result three back; lookups must not walk the list
 // (tens of thousands of primitives would take minutes).
 TEST_F(FilterGraphTest, LongChainsOfNamedResultsEvaluateQuickly) {
