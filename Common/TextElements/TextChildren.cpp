@@ -193,13 +193,16 @@ TSVGMatrix TSVGTextPath::GetPathMatrix(ISVGRoot* aRoot) {
 
 void TSVGTextPath::CalcLengthAndOffset(ISVGRoot* aRoot) { CalcGeometry(aRoot); }
 
-std::shared_ptr<const TSVGTextPathGeometry> TSVGTextPath::CalcGeometry(ISVGRoot* aRoot) {
+std::shared_ptr<const TSVGTextPathGeometry> TSVGTextPath::CalcGeometry(ISVGRoot* aRoot,
+                                                                       TSVGTextPathGeometryCache* aCache) {
   FCalculatedLength = 0;
   FCalculatedOffset = 0;
   FClosed = false;
   RefPtr<ISVGPathDataList> list = GetPath(aRoot);
   if (!list) return nullptr;
-  auto geometry = std::make_shared<const TSVGTextPathGeometry>(list.get(), GetPathMatrix(aRoot));
+  const TSVGMatrix matrix = GetPathMatrix(aRoot);
+  auto geometry = aCache ? aCache->Get(list.get(), matrix)
+                         : std::make_shared<const TSVGTextPathGeometry>(list.get(), matrix);
   FCalculatedLength = geometry->GetLength();
   const TSVGDimension offset = GetStartOffset();
   FCalculatedOffset = offset.DimType == dimPerc ? FCalculatedLength * offset.DimValue / 100

@@ -102,8 +102,10 @@ class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
   // whether the path is one closed figure; all zero without a path.
   void CalcLengthAndOffset(ISVGRoot* aRoot) override;
   // CalcLengthAndOffset, the length measured on the flattening the text is
-  // laid along, which it returns (null without a path).
-  std::shared_ptr<const TSVGTextPathGeometry> CalcGeometry(ISVGRoot* aRoot);
+  // laid along, which it returns (null without a path). With aCache, a
+  // flattening the layout already made of the same path is reused.
+  std::shared_ptr<const TSVGTextPathGeometry> CalcGeometry(ISVGRoot* aRoot,
+                                                           TSVGTextPathGeometryCache* aCache = nullptr);
 
   // The resolved path element.
   RefPtr<ISVGPath> GetPathElement(ISVGRoot* aRoot);

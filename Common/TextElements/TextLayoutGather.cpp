@@ -217,7 +217,7 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
       if (aPath >= 0) continue;
       RefPtr<ISVGPathDataList> list = textPath->GetPath(FRoot);
       if (list && list->GetCount() > 0) {
-        geometry = textPath->CalcGeometry(FRoot);
+        geometry = textPath->CalcGeometry(FRoot, &FPathGeometries);
         FHasTextPath = true;
       } else {
         // Without a usable path the characters are not drawn, but they

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Common/TextElements/ObjectCacheText.h"
+#include "Common/TextElements/TextPathGeometry.h"
 
 namespace vekt {
 
@@ -81,6 +82,8 @@ class TSVGTextLayoutPass {
   // Per layout position: the character index, -1 for an inserted control.
   std::vector<int32_t> FCharMap;
   RefPtr<ISVGTextLayout> FLayout;
+  // The flattened paths the textPaths follow, shared between textPaths.
+  TSVGTextPathGeometryCache FPathGeometries;
 };
 
 }  // namespace vekt

@@ -136,4 +136,14 @@ bool TSVGTextPathGeometry::PointAt(double aDistance, TSVGPoint& aPoint, TSVGPoin
   return true;
 }
 
+std::shared_ptr<const TSVGTextPathGeometry> TSVGTextPathGeometryCache::Get(ISVGPathDataList* aList,
+                                                                          const TSVGMatrix& aMatrix) {
+  std::vector<TEntry>& entries = FEntries[aList];
+  for (const TEntry& entry : entries)
+    if (entry.Matrix.IsEqual(aMatrix)) return entry.Geometry;
+  auto geometry = std::make_shared<const TSVGTextPathGeometry>(aList, aMatrix);
+  entries.push_back({aMatrix, geometry});
+  return geometry;
+}
+
 }  // namespace vekt

@@ -4,6 +4,8 @@
 // each, so that the point and direction at a distance are found by
 // bisection instead of walking the path again for every glyph.
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Common/Core/IntfPathData.h"
@@ -45,6 +47,22 @@ class TSVGTextPathGeometry {
   // The direction at the start and at the end of segment i: the chord's for
   // a line, the curve's own for a chord of a curve.
   std::vector<TSVGTangentPair> FTangents;
+};
+
+// The geometries one text layout has built, by path data and transform:
+// text whose textPaths all follow one path flattens it once, not once per
+// textPath (40,000 textPaths on one curve held 370 MB of copies).
+class TSVGTextPathGeometryCache {
+ public:
+  std::shared_ptr<const TSVGTextPathGeometry> Get(ISVGPathDataList* aList, const TSVGMatrix& aMatrix);
+
+ private:
+  struct TEntry {
+    TSVGMatrix Matrix;
+    std::shared_ptr<const TSVGTextPathGeometry> Geometry;
+  };
+  // The path data is owned by its path element, which outlives the layout.
+  std::unordered_map<const ISVGPathDataList*, std::vector<TEntry>> FEntries;
 };
 
 }  // namespace vekt

@@ -191,6 +191,14 @@ std::string ManyTspans(int aCount) {
   return Svg("<text y=\"5\" font-size=\"2\">" + spans + "</text>");
 }
 
+std::string ManyTextPaths(int aCurves, int aTextPaths) {
+  std::string path = "<path id=\"p\" d=\"M0 5";
+  for (int i = 0; i < aCurves; ++i) path += " c5 -20 15 20 20 0";
+  std::string text = "<text font-size=\"2\">";
+  for (int i = 0; i < aTextPaths; ++i) text += "<textPath xlink:href=\"#p\">a</textPath>";
+  return Svg(path + "\"/>" + text + "</text>");
+}
+
 std::string LongText(size_t aChars) {
   std::string text;
   text.reserve(aChars);

@@ -51,6 +51,9 @@ std::string LongStyleAttribute(size_t aBytes);
 std::string CDataStyleSheet(size_t aBytes);
 // A text element of aCount tspans of one character each.
 std::string ManyTspans(int aCount);
+// A text element of aTextPaths textPaths of one character each, all along
+// one wavy path of aCurves curves.
+std::string ManyTextPaths(int aCurves, int aTextPaths);
 // One text element of aChars characters (words of ten letters and a space)
 // on one line, starting inside the picture.
 std::string LongText(size_t aChars);

@@ -322,6 +322,9 @@ const TCase kCases[] = {
     // it is made.
     {"longer_text", [](auto&) { return LongText(10000000); }, 1,
      "drawing refused: Render stopped: more than 2097152 characters of text laid out", 5, 1024},
+    // A thousand textPaths along one long path: the path is flattened once
+    // for all of them (a copy each took over a minute and 5 GB).
+    {"many_text_paths", [](auto&) { return ManyTextPaths(2000, 1000); }, 0, "", 10, 256, {}, true},
 };
 
 // Names the case in test listings instead of dumping its bytes.
