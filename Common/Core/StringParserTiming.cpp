@@ -169,11 +169,15 @@ bool TSVGStringParser::ReadClockValue(int32_t& aClockValue) {
 
   bool negative = false;
   if (NextIs(*this, '+') || NextIs(*this, '-')) negative = Text()[FPos++] == '-';
+  // A count of seconds without a digit before its point (".5s", as size
+  // optimisers write it) is read as browsers read it; a clock value always
+  // starts with digits.
+  const bool bareFraction = NextIs(*this, '.');
   uint32_t first = 0;
-  if (!ScanUnsigned(*this, negative ? 2147483648u : 2147483647u, first)) return false;
+  if (!bareFraction && !ScanUnsigned(*this, negative ? 2147483648u : 2147483647u, first)) return false;
 
   TFraction fraction;
-  if (Accept(*this, ':')) {
+  if (!bareFraction && Accept(*this, ':')) {
     // hours:minutes:seconds or minutes:seconds, with an optional fraction.
     uint32_t second = 0;
     uint32_t third = 0;
