@@ -330,16 +330,23 @@ TSVGRect TSVGLine::CalcLineBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsIn
   TSVGRect box = PointsBox(p0, p1);
   if (!aBoundsInclusion.Contains(biStroke) || !IsStrokePainted(aRoot)) return box;
   const double half = HalfStroke(aRoot->CalcDimAsLength(aRoot->GetCSA()->GetStrokeWidth()));
-  // Round and square caps reach half the width past the ends, also as the
-  // dot of a line without length.
-  if (aRoot->GetCSA()->GetStrokeCap() != scButt) {
-    box.Inflate(half, half);
-    return box;
-  }
+  const TSVGStrokeCap cap = aRoot->GetCSA()->GetStrokeCap();
   const double dx = p1.X - p0.X;
   const double dy = p1.Y - p0.Y;
   const double length = std::hypot(dx, dy);
+  // Round caps reach half the width past the ends, also as the dot of a
+  // line without length; a square cap's corners stick out along and
+  // across the line, further than that on a slant.
+  if (cap == scRound || (cap == scSquare && !(length > 0))) {
+    box.Inflate(half, half);
+    return box;
+  }
   if (!(length > 0)) return box;
+  if (cap == scSquare) {
+    const double reach = half * (std::fabs(dx) + std::fabs(dy)) / length;
+    box.Inflate(reach, reach);
+    return box;
+  }
   // A butt cap ends square to the line: the stroke's corners stick out by
   // the half width turned across the line's direction.
   box.Inflate(half * std::fabs(dy) / length, half * std::fabs(dx) / length);

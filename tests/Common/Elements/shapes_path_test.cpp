@@ -188,7 +188,10 @@ TEST_F(ShapesPathTest, LineBoundsCoverTheButtCappedStroke) {
        "<line id='d' x1='0' y1='0' x2='30' y2='40' stroke='red' stroke-width='10'/>"
        "<line id='dot' x1='5' y1='5' x2='5' y2='5' stroke='red' stroke-width='4'/>"
        "<line id='unstroked' x2='10' stroke-width='4'/>"
-       "<line id='percent' x1='25%' y1='50%' x2='100%' y2='50%'/>");
+       "<line id='percent' x1='25%' y1='50%' x2='100%' y2='50%'/>"
+       "<line id='round' x2='10' stroke='red' stroke-width='4' stroke-linecap='round'/>"
+       "<line id='square' x2='10' stroke='red' stroke-width='4' stroke-linecap='square'/>"
+       "<line id='slant' x1='0' y1='0' x2='30' y2='40' stroke='red' stroke-width='10' stroke-linecap='square'/>");
   struct TCase {
     const char* ID;
     TSVGBoundsInclusionSet Bounds;
@@ -205,6 +208,10 @@ TEST_F(ShapesPathTest, LineBoundsCoverTheButtCappedStroke) {
       {"dot", {biFill, biStroke}, TSVGRect::Create(5, 5, 5, 5)},
       {"unstroked", {biFill, biStroke}, TSVGRect::Create(0, 0, 10, 0)},
       {"percent", {biFill}, TSVGRect::Create(16, 32, 64, 32)},
+      {"round", {biFill, biStroke}, TSVGRect::Create(-2, -2, 12, 2)},
+      {"square", {biFill, biStroke}, TSVGRect::Create(-2, -2, 12, 2)},
+      // A square cap's corners on a 3-4-5 slant: 5 along plus 5 across.
+      {"slant", {biFill, biStroke}, TSVGRect::Create(-7, -7, 37, 47)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.ID);
