@@ -438,7 +438,9 @@ bool TSVGObject::GetIsRendered(ISVGRoot* aRoot) {
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   const TSVGElementType type = GetElementType();
   if (type != elSymbol && type != elMarker && type != elPattern) {
-    if (csa->GetDisplay() == dpNone) return false;
+    // A mask is never drawn where it stands, so its display does not keep
+    // it from masking what refers to it (browsers mask with it as well).
+    if (csa->GetDisplay() == dpNone && type != elMask) return false;
     if (type != elSwitch &&
         !(EvaluateRequiredFeatures() && EvaluateRequiredExtensions() && EvaluateSystemLanguage()))
       return false;

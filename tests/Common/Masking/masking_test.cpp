@@ -406,6 +406,8 @@ TEST_F(MaskingTest, MaskContentIsPlacedAndClippedToTheRegion) {
       {"<mask id='m' width='0.5' x='0'><rect width='64' height='64' fill='white'/></mask>", 25, 45},
       // The mask's own transform has no effect.
       {"<mask id='m' transform='translate(30)'><rect width='40' height='64' fill='white'/></mask>", 25, 45},
+      // A mask is used by reference whatever its own display.
+      {"<mask id='m' display='none'><rect width='40' height='64' fill='white'/></mask>", 25, 45},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Mask);
