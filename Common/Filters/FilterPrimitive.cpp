@@ -123,6 +123,10 @@ bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRo
   TSVGRect fallback = TSVGRect::CreateUndefined();
   if (kind == fiFilterPrimitiveReference) {
     input = dynamic_cast<TSVGFilterPrimitive*>(aInName.empty() ? aEval.Previous(this) : aEval.Find(this, aInName));
+    // A name no earlier primitive gives is read as no name: the previous
+    // result, as SVG 1.1 says and browsers do (editors' filter presets
+    // name results that are never made), SourceGraphic for the first.
+    if (!input && !aInName.empty()) input = dynamic_cast<TSVGFilterPrimitive*>(aEval.Previous(this));
     if (input)
       fallback = input->SubRegion(aEval, aRoot);
     else

@@ -248,11 +248,13 @@ TEST_F(PrimitiveTest, MergeDrawsNodesInOrderAndSkipsLaterResults) {
        "<feMerge><feMergeNode in='r'/><feMergeNode in='g'/></feMerge>",
        TPixel{255, 128, 128, 0}},
       {"<feFlood flood-color='red'/><feMerge/>", TPixel{0, 0, 0, 0}},
-      // An empty node reads the primitive before the merge; a later result
-      // is not found, so the node reads the source graphic.
+      // An empty node, or one naming a result no earlier primitive gives,
+      // reads the primitive before the merge; in the first primitive a later
+      // result is not found, so the node reads the source graphic.
       {"<feFlood flood-color='red'/><feMerge><feMergeNode/></feMerge>", TPixel{255, 255, 0, 0}},
-      {"<feMerge><feMergeNode in='later'/></feMerge><feFlood flood-color='red' result='later'/>"
-       "<feMerge><feMergeNode in='x'/></feMerge>",
+      {"<feFlood flood-color='red'/><feMerge><feMergeNode in='x'/></feMerge>", TPixel{255, 255, 0, 0}},
+      {"<feMerge result='m'><feMergeNode in='later'/></feMerge><feFlood flood-color='red' result='later'/>"
+       "<feMerge><feMergeNode in='m'/></feMerge>",
        TPixel{255, 0, 0, 255}},
   };
   for (const TCase& test : cases) {

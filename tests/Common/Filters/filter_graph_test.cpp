@@ -123,8 +123,10 @@ TEST_F(FilterGraphTest, InputNamesResolveToTheNearestEarlierResultOrTheSourceGra
       {floods + "<feColorMatrix in='a'/>", TSVGRect::Create(20, 6, 40, 54)},
       {floods + "<feColorMatrix in=''/>", TSVGRect::Create(20, 6, 40, 54)},
       {"<feColorMatrix/>" + floods, kRegion},
-      {floods + "<feColorMatrix in='sourceGraphic'/>", kRegion},
-      {floods + "<feColorMatrix in='b'/>", kRegion},
+      // A name no earlier primitive gives (keywords are case-sensitive)
+      // reads the previous result, or the source graphic for the first.
+      {floods + "<feColorMatrix in='sourceGraphic'/>", TSVGRect::Create(20, 6, 40, 54)},
+      {floods + "<feColorMatrix in='b'/>", TSVGRect::Create(20, 6, 40, 54)},
       {"<feColorMatrix in='a'/>" + floods, kRegion},
   };
   for (const TCase& test : cases) {
