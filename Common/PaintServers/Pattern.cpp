@@ -355,17 +355,7 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
     auto stamp = [&](const TSVGRect& aArea, const std::vector<TSVGPoint>& aStamps) {
       RefPtr<TSVGRenderBuffer> tile =
           MakeRef<TSVGRenderBuffer>(parent.get(), aArea, parent->GetColorSpace(), parent->GetPremultiplied(), false);
-      {
-        TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
-        aRoot->PushBuffer(tile.get());
-        RefPtr<ISVGRenderContext> tileRC = aRoot->GetCRC();
-        TSVGSceneScope scene(tileRC.get());
-        if (scene.Begun()) {
-          tileRC->Clear(0);
-          PaintIndirect(aRoot, true, nullptr);
-          scene.End();
-        }
-      }
+      PaintContentInto(aRoot, tile.get());
       AddStamps(*sumMap, sum->GetDestRect().TopLeft(), tile.get(), lattice.Base, aStamps);
     };
     const TSVGRect area = CoveringArea(TransformRect(tileRect, aRoot->GetCTM()), rcMatrix);
@@ -494,18 +484,7 @@ bool TSVGPattern::RepeatTile(ISVGRoot* aRoot, const TSVGRect& aTile, const TSVGM
                                      parent->GetPremultiplied(), false);
     tile->GetRC();
   }
-  {
-    TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
-    aRoot->PushBuffer(tile.get());
-    aRoot->CTMRestore(toTile);
-    RefPtr<ISVGRenderContext> tileRC = aRoot->GetCRC();
-    TSVGSceneScope scene(tileRC.get());
-    if (scene.Begun()) {
-      tileRC->Clear(0);
-      PaintIndirect(aRoot, true, nullptr);
-      scene.End();
-    }
-  }
+  PaintContentInto(aRoot, tile.get(), &toTile);
   TSVGMapGuard tileMap(tile.get());
   if (!tileMap.MapConvert(aSum.GetColorSpace(), true, maRead)) return true;
   // The bitmap may be wider than asked (contexts round widths up to even).
@@ -524,6 +503,18 @@ bool TSVGPattern::RepeatTile(ISVGRoot* aRoot, const TSVGRect& aTile, const TSVGM
     }
   }
   return true;
+}
+
+void TSVGPattern::PaintContentInto(ISVGRoot* aRoot, TSVGRenderBuffer* aTile, const TSVGMatrix* aCTM) {
+  TSVGRenderStateScope tileState(aRoot, {rspBufferStack, rspCTM});
+  aRoot->PushBuffer(aTile);
+  if (aCTM) aRoot->CTMRestore(*aCTM);
+  RefPtr<ISVGRenderContext> tileRC = aRoot->GetCRC();
+  TSVGSceneScope scene(tileRC.get());
+  if (!scene.Begun()) return;
+  tileRC->Clear(0);
+  PaintIndirect(aRoot, true, nullptr);
+  scene.End();
 }
 
 bool TSVGPattern::PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,

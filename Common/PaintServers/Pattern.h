@@ -25,6 +25,8 @@
 
 namespace vekt {
 
+class TSVGRenderBuffer;
+
 class TSVGMapData;
 
 class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGChainedServer {
@@ -126,6 +128,9 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // a tile too large to render whole.
   bool RepeatTile(ISVGRoot* aRoot, const TSVGRect& aTile, const TSVGMatrix& aToDevice, TSVGMapData& aSum,
                   TSVGPoint aSumOrigin);
+  // Draws the pattern's content into aTile, cleared first, under the
+  // current matrix or, given, under aCTM.
+  void PaintContentInto(ISVGRoot* aRoot, TSVGRenderBuffer* aTile, const TSVGMatrix* aCTM = nullptr);
   // Fills aLattice for aTile under aPattern and aDevice, all but the
   // phases in use; False when its bounds are no finite numbers.
   static bool PlanLattice(const TSVGRect& aTile, const TSVGMatrix& aPattern, const TSVGMatrix& aDevice,
