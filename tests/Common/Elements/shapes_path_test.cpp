@@ -168,6 +168,16 @@ class ShapesPathTest : public ObjectsTest {
     Root->CVPSet(TSVGRect::Create(0, 0, kSize, kSize));
     Get(aID).ApplyStyle(Root.get(), Root->CSASave());
   }
+  // The loaded document rendered whole into a new context; null when the
+  // scene cannot begin.
+  RefPtr<TSVGContextD2dWic> RenderDocument() {
+    RefPtr<TSVGContextD2dWic> rc = NewContext();
+    if (!rc->BeginScene()) return nullptr;
+    rc->Clear(0);
+    SVGRenderToRenderContext(Root.get(), rc.get(), kSize, kSize, TSVGRenderOptions{}, false, arXMidYMid, arMeet);
+    rc->EndScene();
+    return rc;
+  }
   TSVGRect BBox(const std::string& aID, TSVGBoundsInclusionSet aBounds) {
     StartMeasure(aID);
     return Get(aID).CalcBBox(Root.get(), aBounds);
@@ -533,11 +543,8 @@ TEST_F(ShapesPathTest, DocumentPaintsPathsLinesAndMarkers) {
                      "visibility='hidden'/>"
                      "<path d='M36,50 L60,50 L60,60 Q' stroke='#ff00ff' stroke-width='2'/>"
                      "</svg>");
-  RefPtr<TSVGContextD2dWic> rc = NewContext();
-  ASSERT_TRUE(rc->BeginScene());
-  rc->Clear(0);
-  SVGRenderToRenderContext(Root.get(), rc.get(), kSize, kSize, TSVGRenderOptions{}, false, arXMidYMid, arMeet);
-  rc->EndScene();
+  RefPtr<TSVGContextD2dWic> rc = RenderDocument();
+  ASSERT_TRUE(rc);
 
   struct TProbe {
     const char* What;
@@ -573,11 +580,8 @@ TEST_F(ShapesPathTest, SharpMiterTipsShowInTranslucentGroups) {
                      "<g opacity='0.5'><polyline points='4,44 34,52 4,60' fill='none' stroke='#ff0000' "
                      "stroke-width='8' stroke-miterlimit='2'/></g>"
                      "</svg>");
-  RefPtr<TSVGContextD2dWic> rc = NewContext();
-  ASSERT_TRUE(rc->BeginScene());
-  rc->Clear(0);
-  SVGRenderToRenderContext(Root.get(), rc.get(), kSize, kSize, TSVGRenderOptions{}, false, arXMidYMid, arMeet);
-  rc->EndScene();
+  RefPtr<TSVGContextD2dWic> rc = RenderDocument();
+  ASSERT_TRUE(rc);
   const uint32_t stroke = PixelAt(rc.get(), 30, 28);
   ASSERT_NE(stroke, 0u);
   // The miter's tip is 15.5 units past the vertex.
