@@ -206,6 +206,20 @@ void TSVGAnimation::SetKeySplines(const std::vector<TSVGSpline>& aValue) {
   SetAttribute("keySplines", text);
 }
 
+// keySplines: groups of four numbers separated by ";". A ";" after the last
+// group is tolerated, as it is in values and keyTimes, so a list written with a
+// trailing separator keeps its splines instead of disabling the animation.
+bool TSVGAnimation::ReadKeySplines(const std::string& aText, std::vector<TSVGSpline>& aList) {
+  aList.clear();
+  std::string_view text(aText);
+  while (!text.empty() && TSVGStringParser::IsWhiteSpace(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.back() == ';') text.remove_suffix(1);
+  TSVGStringParser parser(std::string(text), false, false);
+  if (parser.ReadSplineList(aList)) return true;
+  aList.clear();
+  return false;
+}
+
 bool TSVGAnimation::ReadKeyList(const std::string& aText, std::vector<double>& aList) {
   aList.clear();
   TSVGStringParser parser(aText, false, false);
@@ -236,12 +250,7 @@ void TSVGAnimation::ReadAnimationAttribute(const std::string& aName, const std::
   } else if (aName == "keyTimes") {
     if (!ReadKeyList(aText, FKeyTimeList)) FKeyListBad = true;
   } else if (aName == "keySplines") {
-    TSVGStringParser parser(aText, false, false);
-    FKeySplineList.clear();
-    if (!parser.ReadSplineList(FKeySplineList)) {
-      FKeySplineList.clear();
-      FKeyListBad = true;
-    }
+    if (!ReadKeySplines(aText, FKeySplineList)) FKeyListBad = true;
   } else if (aName == "accumulate") {
     FAccumulate = GetAccumulate();
   } else if (aName == "additive") {
@@ -300,8 +309,7 @@ void TSVGAnimation::AttributeChanged(ISVGAttribute* aAttr) {
         FKeyListBad = true;
     }
     if (name != "keySplines" && TXMLNode::HasAttribute("keySplines")) {
-      TSVGStringParser parser(TXMLNode::GetAttribute("keySplines"), false, false);
-      if (!parser.ReadSplineList(splines)) FKeyListBad = true;
+      if (!ReadKeySplines(TXMLNode::GetAttribute("keySplines"), splines)) FKeyListBad = true;
     }
   }
   InvalidateAnimation();

@@ -144,6 +144,8 @@ class TSVGAnimation : public TSVGElement, public virtual ISVGAnimation, public v
   double SplineAt(size_t aIndex, double aX) const;
   // Reads a ";"-separated number list; false when it does not read.
   static bool ReadKeyList(const std::string& aText, std::vector<double>& aList);
+  // Reads keySplines; false (and an empty list) when it does not read.
+  static bool ReadKeySplines(const std::string& aText, std::vector<TSVGSpline>& aList);
   void ReadAnimationAttribute(const std::string& aName, const std::string& aText);
   void ResetAnimationAttribute(const std::string& aName);
   std::vector<TSMILTiming> TimingList(const std::string& aName);

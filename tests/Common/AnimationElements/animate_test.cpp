@@ -53,6 +53,9 @@ const TSampleCase kSampleCases[] = {
                      "keySplines='0.5 0 0.5 1' dur='10s'/>", 2500, 10.589254},
     {"spline_values", "<animate attributeName='x' values='0;100;200' calcMode='spline' keyTimes='0;0.5;1' "
                       "keySplines='0 0 1 1;0.5 0 0.5 1' dur='10s'/>", 6250, 110.589254},
+    {"spline_trailing_separator", "<animate attributeName='x' values='0;100;200' calcMode='spline' "
+                                  "keyTimes='0;0.5;1' keySplines='0 0 1 1;0.5 0 0.5 1; ' dur='10s'/>", 6250,
+     110.589254},
     {"from_by", "<animate attributeName='x' from='10' by='20' dur='10s'/>", 5000, 20},
     {"to_from_base", "<animate attributeName='x' to='80' dur='10s'/>", 5000, 60},
     {"by_from_base", "<animate attributeName='x' by='20' dur='10s'/>", 5000, 50},
@@ -79,6 +82,8 @@ const TSampleCase kSampleCases[] = {
     {"key_times_count_mismatch", "<animate attributeName='x' values='0;50;100' keyTimes='0;1' dur='10s'/>", 5000,
      40},
     {"spline_without_splines", "<animate attributeName='x' values='0;100' calcMode='spline' dur='10s'/>", 5000, 40},
+    {"unreadable_key_splines", "<animate attributeName='x' values='0;100' calcMode='spline' "
+                               "keySplines='0.5 0 0.5 1;;' dur='10s'/>", 5000, 40},
     {"unreadable_key_times", "<animate attributeName='x' values='0;100' keyTimes='0;x' dur='10s'/>", 5000, 40},
     {"unreadable_to", "<animate attributeName='x' from='0' to='wide' dur='10s'/>", 5000, 40},
     {"no_values", "<animate attributeName='x' dur='10s'/>", 5000, 40},
