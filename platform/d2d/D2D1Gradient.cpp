@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/d2d/D2D1Internal.h"
 #include "platform/rtl/ColorTransfer.h"
@@ -197,7 +198,12 @@ cairo_pattern_t* ExactTranslucentRamp(cairo_pattern_t* aPattern, cairo_t* aCairo
         t = std::sqrt(u * u + v * v);
       }
       float c[4];
-      RampColor(stops, Spread(t, extend), c);
+      // Padded, a position before the start takes the first stop's colour,
+      // even when a later stop shares its offset (a hard step at 0).
+      if (!spread && t < 0)
+        std::copy(std::begin(stops.front().Color), std::end(stops.front().Color), c);
+      else
+        RampColor(stops, Spread(t, extend), c);
       const uint32_t a = Level(c[3]);
       auto premultiplied = [a](float aChannel) { return (Level(aChannel) * a + 255) >> 8; };
       out[col] = a << 24 | premultiplied(c[0]) << 16 | premultiplied(c[1]) << 8 | premultiplied(c[2]);

@@ -204,6 +204,29 @@ TEST(D2dBrushes, TranslucentRampRoundsColourBeforePremultiplying) {
   }
 }
 
+// Two translucent stops at offset 0 make a hard step there: padded, the
+// pixels before the start take the first one, those just after it the
+// second, as with opaque stops.
+TEST(D2dBrushes, TranslucentRampPadsWithTheFirstOfTwoStopsAtItsStart) {
+  for (const float alpha : {1.0f, 0.5f}) {
+    TCanvas canvas(64, 1);
+    const D2D1_GRADIENT_STOP stops[] = {{0, {1, 0, 0, alpha}}, {0, {0, 0, 1, alpha}}, {1, {0, 0, 1, alpha}}};
+    RefPtr<ID2D1GradientStopCollection> collection;
+    ASSERT_EQ(canvas.Target->CreateGradientStopCollection(stops, 3, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, collection),
+              S_OK);
+    RefPtr<ID2D1LinearGradientBrush> brush;
+    ASSERT_EQ(canvas.Target->CreateLinearGradientBrush({{32, 0}, {64, 0}}, nullptr, collection.get(), brush), S_OK);
+    canvas.Target->BeginDraw();
+    canvas.Target->FillRectangle({0, 0, 64, 1}, brush.get());
+    ASSERT_EQ(canvas.Target->EndDraw(), S_OK);
+    const uint32_t level = alpha == 1 ? 0xFF : 0x80;
+    EXPECT_NEAR(static_cast<int>((canvas.At(8, 0) >> 16) & 0xFF), level, 1) << alpha;
+    EXPECT_EQ(canvas.At(8, 0) & 0xFF, 0u) << alpha;
+    EXPECT_NEAR(static_cast<int>(canvas.At(48, 0) & 0xFF), level, 1) << alpha;
+    EXPECT_EQ((canvas.At(48, 0) >> 16) & 0xFF, 0u) << alpha;
+  }
+}
+
 // A translucent ramp repeated so finely that the positions across the
 // picture pass single precision still paints its half-opaque stops
 // everywhere, not transparent pixels where the position overflowed.
