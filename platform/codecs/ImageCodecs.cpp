@@ -113,6 +113,75 @@ bool DecodeImage(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::str
   }
 }
 
+namespace {
+
+struct TPngReader {
+  const uint8_t* Data;
+  size_t Size;
+  size_t Pos = 0;
+  char Message[200] = "";
+};
+
+[[noreturn]] void PngReadFail(png_structp aPng, png_const_charp aMessage) {
+  auto* reader = static_cast<TPngReader*>(png_get_error_ptr(aPng));
+  std::snprintf(reader->Message, sizeof reader->Message, "%s", aMessage);
+  std::longjmp(png_jmpbuf(aPng), 1);
+}
+
+void PngReadWarn(png_structp, png_const_charp) {}
+
+void PngRead(png_structp aPng, png_bytep aData, png_size_t aSize) {
+  auto* reader = static_cast<TPngReader*>(png_get_io_ptr(aPng));
+  if (aSize > reader->Size - reader->Pos) png_error(aPng, "Read past the end of the PNG data");
+  std::memcpy(aData, reader->Data + reader->Pos, aSize);
+  reader->Pos += aSize;
+}
+
+// libpng's simplified reader scrambles the rows of interlaced files with
+// 16-bit samples, so those are read row by row here: every colour type is
+// expanded to 8-bit B, G, R, A the way the simplified reader gives the
+// other files (16-bit samples taken as sRGB values, tRNS as alpha).
+bool DecodeInterlacedPng16(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError) {
+  TPngReader reader{aData, aSize};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, PngReadFail, PngReadWarn);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    aError = "out of memory";
+    return false;
+  }
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    aError = reader.Message;
+    return false;
+  }
+  png_set_read_fn(png, &reader, PngRead);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (SizeError(width, height, aError)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_scale_16(png);
+  png_set_expand(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_bgr(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  Allocate(aImage, width, height);
+  rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = aImage.Pixels.data() + static_cast<size_t>(y) * width * 4;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool DecodePng(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError) {
   png_image image;
   std::memset(&image, 0, sizeof(image));
@@ -124,6 +193,11 @@ bool DecodePng(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
   if (SizeError(image.width, image.height, aError)) {
     png_image_free(&image);
     return false;
+  }
+  // The header is the first chunk: bit depth at byte 24, interlace at 28.
+  if (aSize > 28 && aData[24] == 16 && aData[28] != 0) {
+    png_image_free(&image);
+    return DecodeInterlacedPng16(aData, aSize, aImage, aError);
   }
   // libpng takes 16-bit samples without a gAMA or sRGB chunk for linear
   // light, which pales every such picture; files, browsers and other

@@ -327,6 +327,125 @@ TEST(ImageCodecs, PngColourTypesAndDepths) {
   }
 }
 
+// A PNG of aWidth x aHeight whose pixel (x, y) is aPixel(x, y) as the file
+// stores it (aBytes bytes a pixel), written plainly or in the seven
+// interlace passes.
+std::vector<uint8_t> MakeImagePng(uint32_t aWidth, uint32_t aHeight, uint8_t aDepth, uint8_t aColorType,
+                                  bool aInterlaced, size_t aBytes,
+                                  const std::function<std::vector<uint8_t>(uint32_t, uint32_t)>& aPixel,
+                                  const std::vector<uint8_t>& aTransparency = {}) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&png](const char* aType, const std::vector<uint8_t>& aData) {
+    for (int i = 0; i < 4; ++i) png.push_back(static_cast<uint8_t>(aData.size() >> (24 - 8 * i)));
+    const size_t start = png.size();
+    png.insert(png.end(), aType, aType + 4);
+    png.insert(png.end(), aData.begin(), aData.end());
+    const uLong crc = crc32(0, &png[start], static_cast<uInt>(png.size() - start));
+    for (int i = 0; i < 4; ++i) png.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+  };
+  std::vector<uint8_t> header(13, 0);
+  for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(aWidth >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<uint8_t>(aHeight >> (24 - 8 * i));
+  header[8] = aDepth;
+  header[9] = aColorType;
+  header[12] = aInterlaced ? 1 : 0;
+  chunk("IHDR", header);
+  if (!aTransparency.empty()) chunk("tRNS", aTransparency);
+  struct TPass {
+    uint32_t X, Y, Dx, Dy;
+  };
+  const std::vector<TPass> passes = aInterlaced ? std::vector<TPass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                                : std::vector<TPass>{{0, 0, 1, 1}};
+  std::vector<uint8_t> raw;
+  for (const TPass& pass : passes) {
+    if (pass.X >= aWidth) continue;
+    for (uint32_t y = pass.Y; y < aHeight; y += pass.Dy) {
+      raw.push_back(0);
+      for (uint32_t x = pass.X; x < aWidth; x += pass.Dx) {
+        const std::vector<uint8_t> pixel = aPixel(x, y);
+        EXPECT_EQ(pixel.size(), aBytes);
+        raw.insert(raw.end(), pixel.begin(), pixel.end());
+      }
+    }
+  }
+  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+  packed.resize(packedSize);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return png;
+}
+
+// An interlaced file decodes to the same pixels as the same picture stored
+// plainly, for 16-bit samples of every colour type as for 8-bit ones (the
+// 16-bit interlaced files used to come out with their rows scrambled).
+TEST(ImageCodecs, InterlacedPngMatchesPlainPng) {
+  auto value = [](uint32_t x, uint32_t y, int k) { return static_cast<uint8_t>((x * 23 + y * 41 + k * 77) & 0xFF); };
+  auto alpha = [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x + y) % 3 == 0 ? 0x40 : 0xFF); };
+  struct TCase {
+    const char* Name;
+    uint8_t Depth;
+    uint8_t ColorType;
+    size_t Bytes;
+    std::vector<uint8_t> Transparency;
+  };
+  const TCase cases[] = {
+      {"rgba 8", 8, 6, 4, {}},          {"rgba 16", 16, 6, 8, {}},
+      {"rgb 16", 16, 2, 6, {}},         {"rgb 16 with tRNS", 16, 2, 6, {0, 23, 0, 23, 0, 154}},
+      {"grey 16", 16, 0, 2, {}},        {"grey and alpha 16", 16, 4, 4, {}},
+  };
+  for (const TCase& c : cases) {
+    auto pixel = [&](uint32_t x, uint32_t y) {
+      std::vector<uint8_t> out;
+      const int channels = c.ColorType == 6 ? 4 : c.ColorType == 2 ? 3 : c.ColorType == 4 ? 2 : 1;
+      for (int k = 0; k < channels; ++k) {
+        const bool isAlpha = (c.ColorType == 6 && k == 3) || (c.ColorType == 4 && k == 1);
+        const uint8_t v = isAlpha ? alpha(x, y) : value(x, y, k);
+        out.push_back(v);
+        if (c.Depth == 16) out.push_back(v);
+      }
+      return out;
+    };
+    for (uint32_t size : {1u, 5u, 11u}) {
+      const std::vector<uint8_t> plain = MakeImagePng(size, size + 2, c.Depth, c.ColorType, false, c.Bytes, pixel, c.Transparency);
+      const std::vector<uint8_t> interlaced = MakeImagePng(size, size + 2, c.Depth, c.ColorType, true, c.Bytes, pixel, c.Transparency);
+      TRawImage expected, image;
+      std::string error;
+      ASSERT_TRUE(DecodeImage(plain.data(), plain.size(), expected, error)) << c.Name << ": " << error;
+      ASSERT_TRUE(DecodeImage(interlaced.data(), interlaced.size(), image, error)) << c.Name << ": " << error;
+      EXPECT_EQ(image.Width, size) << c.Name;
+      EXPECT_EQ(image.Height, size + 2) << c.Name;
+      EXPECT_EQ(image.Pixels, expected.Pixels) << c.Name << " " << size;
+      // The plain decode is the reference; check it against the samples too.
+      const uint32_t x = size - 1, y = size + 1;
+      const uint8_t* p = &expected.Pixels[(static_cast<size_t>(y) * size + x) * 4];
+      const uint8_t grey = value(x, y, 0);
+      const uint8_t r = c.ColorType & 2 ? value(x, y, 0) : grey;
+      const uint8_t g = c.ColorType & 2 ? value(x, y, 1) : grey;
+      const uint8_t b = c.ColorType & 2 ? value(x, y, 2) : grey;
+      EXPECT_EQ(p[2], r) << c.Name;
+      EXPECT_EQ(p[1], g) << c.Name;
+      EXPECT_EQ(p[0], b) << c.Name;
+      EXPECT_EQ(p[3], c.ColorType & 4 ? alpha(x, y) : 0xFF) << c.Name;
+    }
+  }
+  // The tRNS colour of an interlaced 16-bit file becomes transparent.
+  auto key = [](uint32_t x, uint32_t) {
+    const uint8_t v = x == 2 ? 0x10 : 0x90;
+    return std::vector<uint8_t>{v, v, v, v, v, v};
+  };
+  const std::vector<uint8_t> keyed = MakeImagePng(9, 9, 16, 2, true, 6, key, {0x10, 0x10, 0x10, 0x10, 0x10, 0x10});
+  TRawImage image;
+  std::string error;
+  ASSERT_TRUE(DecodeImage(keyed.data(), keyed.size(), image, error)) << error;
+  for (uint32_t y = 0; y < 9; ++y) {
+    EXPECT_EQ(image.Pixels[(y * 9 + 2) * 4 + 3], 0) << y;
+    EXPECT_EQ(image.Pixels[(y * 9 + 3) * 4 + 3], 0xFF) << y;
+  }
+}
+
 TEST(ImageCodecs, TruncatedAndForeignDataFailCleanly) {
   const std::vector<uint8_t> png = Encode(TImageFormat::ifPng, Solid(16, 16, 9, 9, 9, 255));
   const std::vector<uint8_t> jpeg = Encode(TImageFormat::ifJpeg, Solid(16, 16, 9, 9, 9, 255));
