@@ -1,6 +1,7 @@
 #include "Common/Text/DecorationBand.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vekt {
@@ -9,29 +10,37 @@ namespace {
 
 double Distance(const TSVGPoint& aA, const TSVGPoint& aB) { return std::hypot(aA.X - aB.X, aA.Y - aB.Y); }
 
+// Whether the stretch whose corners start at aNext starts where the one at
+// aPrevious ends.
+bool Meets(const TSVGPoint* aPrevious, const TSVGPoint* aNext) {
+  const double tolerance = Distance(aPrevious[0], aPrevious[1]) / 2;
+  return Distance(aNext[0], aPrevious[2]) <= tolerance && Distance(aNext[1], aPrevious[3]) <= tolerance;
+}
+
 // Whether the stretch of the line whose corners start at aNext goes on from
-// the one at aPrevious: it starts where that one ends, or it lies on the
-// same line (text moved along its baseline by letter-spacing, dx or
-// textLength, whose gap the band bridges). A glyph turned by rotate or
-// moved off the line by dy starts a stretch of its own instead of being
-// joined to the last one by a slanted piece of band.
+// the one at aPrevious along the same straight line: it runs the same way
+// and starts where that one ends or lies on its line (text moved along its
+// baseline by letter-spacing, dx or textLength, whose gap the band
+// bridges). A glyph turned by rotate or by a bend of its text path, or
+// moved off the line by dy, starts a stretch of its own instead.
 bool Continues(const TSVGPoint* aPrevious, const TSVGPoint* aNext) {
-  const double thickness = Distance(aPrevious[0], aPrevious[1]);
-  const double tolerance = thickness / 2;
-  if (Distance(aNext[0], aPrevious[2]) <= tolerance && Distance(aNext[1], aPrevious[3]) <= tolerance) return true;
   const double dx = aPrevious[2].X - aPrevious[0].X, dy = aPrevious[2].Y - aPrevious[0].Y;
   const double length = std::hypot(dx, dy);
   const double nextDx = aNext[2].X - aNext[0].X, nextDy = aNext[2].Y - aNext[0].Y;
   const double nextLength = std::hypot(nextDx, nextDy);
-  if (!(length > 0) || !(nextLength > 0)) return false;
+  if (!(length > 0) || !(nextLength > 0)) return Meets(aPrevious, aNext);
   // Parallel and running the same way...
   const double cross = (dx * nextDy - dy * nextDx) / (length * nextLength);
   const double dot = (dx * nextDx + dy * nextDy) / (length * nextLength);
   if (std::fabs(cross) > 1e-3 || dot <= 0) return false;
+  if (Meets(aPrevious, aNext)) return true;
   // ... with its upper edge on the same line.
+  const double tolerance = Distance(aPrevious[0], aPrevious[1]) / 2;
   const double offset = ((aNext[0].X - aPrevious[0].X) * dy - (aNext[0].Y - aPrevious[0].Y) * dx) / length;
   return std::fabs(offset) <= tolerance / 2;
 }
+
+using TRowCorners = std::array<TSVGPoint, 4>;
 
 void AddFigure(ISVGPathDataSink& aSink, const TSVGPoint* aCorners, size_t aCount) {
   aSink.BeginFigure();
@@ -47,7 +56,8 @@ void AddFigure(ISVGPathDataSink& aSink, const TSVGPoint* aCorners, size_t aCount
 // back: a band drawn through the stretches in the order they come would
 // double back over itself, and the parts it covers twice in opposite
 // directions would cancel under the nonzero rule.
-void AddRow(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aPoints, size_t aFirst, size_t aEnd) {
+// The corners come top start, top end, bottom end, bottom start.
+TRowCorners RowCorners(const std::vector<TSVGPoint>& aPoints, size_t aFirst, size_t aEnd) {
   const TSVGPoint top = aPoints[aFirst], bottom = aPoints[aFirst + 1];
   double dx = 0, dy = 0;
   for (size_t q = aFirst; q < aEnd && dx == 0 && dy == 0; q += 4) {
@@ -57,9 +67,7 @@ void AddRow(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aPoints, size
   const double length = std::hypot(dx, dy);
   if (!(length > 0) || !std::isfinite(length)) {
     // Glyphs without advance: the band is their stretch as it is.
-    const TSVGPoint corners[] = {aPoints[aFirst], aPoints[aFirst + 2], aPoints[aFirst + 3], aPoints[aFirst + 1]};
-    AddFigure(aSink, corners, 4);
-    return;
+    return {aPoints[aFirst], aPoints[aFirst + 2], aPoints[aFirst + 3], aPoints[aFirst + 1]};
   }
   dx /= length;
   dy /= length;
@@ -69,11 +77,26 @@ void AddRow(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aPoints, size
     low = std::min(low, along);
     high = std::max(high, along);
   }
-  const TSVGPoint corners[] = {{top.X + dx * low, top.Y + dy * low},
-                               {top.X + dx * high, top.Y + dy * high},
-                               {bottom.X + dx * high, bottom.Y + dy * high},
-                               {bottom.X + dx * low, bottom.Y + dy * low}};
-  AddFigure(aSink, corners, 4);
+  return {TSVGPoint{top.X + dx * low, top.Y + dy * low}, TSVGPoint{top.X + dx * high, top.Y + dy * high},
+          TSVGPoint{bottom.X + dx * high, bottom.Y + dy * high}, TSVGPoint{bottom.X + dx * low, bottom.Y + dy * low}};
+}
+
+// One closed figure over rows that follow on from one another at an angle,
+// as glyphs do along a bent text path: forward along their upper edges and
+// back along their lower ones, so the band bends with the glyphs.
+void AddChain(ISVGPathDataSink& aSink, const std::vector<TRowCorners>& aRows) {
+  if (aRows.empty()) return;
+  std::vector<TSVGPoint> outline;
+  outline.reserve(aRows.size() * 4);
+  for (const TRowCorners& row : aRows) {
+    outline.push_back(row[0]);
+    outline.push_back(row[1]);
+  }
+  for (auto row = aRows.rbegin(); row != aRows.rend(); ++row) {
+    outline.push_back((*row)[2]);
+    outline.push_back((*row)[3]);
+  }
+  AddFigure(aSink, outline.data(), outline.size());
 }
 
 }  // namespace
@@ -90,13 +113,19 @@ void AddDecorationCorners(std::vector<TSVGPoint>& aPoints, double aAdvance, doub
 void AddDecorationBand(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aPoints) {
   const size_t count = aPoints.size() / 4 * 4;
   if (count < 4) return;
+  std::vector<TRowCorners> chain;
   size_t first = 0;
   for (size_t q = 4; q < count; q += 4) {
     if (Continues(&aPoints[q - 4], &aPoints[q])) continue;
-    AddRow(aSink, aPoints, first, q);
+    chain.push_back(RowCorners(aPoints, first, q));
+    if (!Meets(&aPoints[q - 4], &aPoints[q])) {
+      AddChain(aSink, chain);
+      chain.clear();
+    }
     first = q;
   }
-  AddRow(aSink, aPoints, first, count);
+  chain.push_back(RowCorners(aPoints, first, count));
+  AddChain(aSink, chain);
 }
 
 }  // namespace vekt

@@ -16,11 +16,13 @@ namespace vekt {
 void AddDecorationCorners(std::vector<TSVGPoint>& aPoints, double aAdvance, double aPosition, double aThickness,
                           const TSVGMatrix& aMatrix);
 // Adds the band through corners made by AddDecorationCorners to aSink as
-// closed rectangles, all wound the same way: one for each row of stretches
-// that go on from one another on one line, reaching from the first point
-// of the row along the line to the last whatever order the glyphs came in,
-// and a new one where a glyph is turned or moved off the line. Fewer than
-// four corners add nothing.
+// closed figures, all wound the same way: a rectangle for each row of
+// stretches that go on from one another on one straight line, reaching from
+// the first point of the row along the line to the last whatever order the
+// glyphs came in, and a new one where a glyph is turned or moved off the
+// line. Rows that start where the one before ends, at an angle to it (glyphs
+// along a bent path), are joined into one figure that bends with them.
+// Fewer than four corners add nothing.
 void AddDecorationBand(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aPoints);
 
 }  // namespace vekt

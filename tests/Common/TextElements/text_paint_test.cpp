@@ -110,6 +110,23 @@ TEST_F(TextTest, DecorationsCoverRightToLeftAndVerticalRuns) {
   }
 }
 
+// Along a bent path each glyph turns a little from the one before; the
+// underline bends with them rather than going on straight from the first
+// glyph. The path is the upper half of a circle of radius 60 round
+// (100, 100); the underline lies 10 inside it, the glyphs outside.
+TEST_F(TextTest, DecorationsFollowABentTextPath) {
+  Load("<defs><path id='p' d='M40 100A60 60 0 0 1 160 100'/></defs><text fill='blue' text-decoration='underline'>"
+       "<textPath xlink:href='#p'><tspan fill='red'>aaaaaaaaa</tspan></textPath></text>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  // 85 along the path, 1.42 radians round from its start, radius 50.
+  EXPECT_EQ(PixelAt(rc.get(), 93, 51), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 52, 86), kBlue);
+  // Straight on from the first glyph, where the band went before: between
+  // the underline and the glyphs, and among the glyphs.
+  EXPECT_EQ(PixelAt(rc.get(), 50, 77), 0u);
+  EXPECT_NE(PixelAt(rc.get(), 50, 30), kBlue);
+}
+
 // Ideographs stand upright in vertical text while letters turn with the
 // line: the glyph is centred across the column and its em box placed along
 // its advance. The ideograph of this font fills the left half of its em.
