@@ -311,9 +311,11 @@ bool TSVGObject::GetHasMask(ISVGRoot* aRoot) {
          aRoot->GetClippathRendering() == 0;
 }
 
+// A filter named on a mask element itself is not applied to the mask's
+// content, as browsers do: the mask is never drawn as an object of its own.
 bool TSVGObject::GetHasFilter(ISVGRoot* aRoot) {
   return aRoot->GetCSA()->GetHasFilter() && aRoot->GetRenderOptions().Contains(sroFilters) &&
-         aRoot->GetClippathRendering() == 0;
+         aRoot->GetClippathRendering() == 0 && GetElementType() != elMask;
 }
 
 namespace {

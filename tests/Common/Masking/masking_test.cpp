@@ -408,6 +408,10 @@ TEST_F(MaskingTest, MaskContentIsPlacedAndClippedToTheRegion) {
       {"<mask id='m' transform='translate(30)'><rect width='40' height='64' fill='white'/></mask>", 25, 45},
       // A mask is used by reference whatever its own display.
       {"<mask id='m' display='none'><rect width='40' height='64' fill='white'/></mask>", 25, 45},
+      // A filter on the mask element does not move its content.
+      {"<filter id='f' x='-1' width='3'><feOffset dx='30'/></filter>"
+       "<mask id='m' filter='url(#f)'><rect width='40' height='64' fill='white'/></mask>",
+       25, 45},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Mask);
