@@ -271,9 +271,20 @@ TSVGFilterLuminanceToAlphaMask::TSVGFilterLuminanceToAlphaMask(const TSVGMapData
     : TSVGFilterCoverArea(aMapIn, aP, aMapOut) {}
 
 void TSVGFilterLuminanceToAlphaMask::Execute() {
+  // Mask content is mostly runs of one colour: the luminance of the last
+  // colour read is kept for the pixels that repeat it, and a fully bright
+  // pixel leaves the output as it is.
+  uint32_t lastColor = 0;
+  unsigned lastLuminance = 0;
   Walk(
-      [](const TSVGPixelRec* in, TSVGPixelRec* out, int, int) {
-        const unsigned l = RoundToByte(SVGLuminance(*in));
+      [&](const TSVGPixelRec* in, TSVGPixelRec* out, int, int) {
+        const uint32_t color = in->Color();
+        if (color != lastColor) {
+          lastColor = color;
+          lastLuminance = RoundToByte(SVGLuminance(*in));
+        }
+        const unsigned l = lastLuminance;
+        if (l == 255) return;
         out->B = static_cast<uint8_t>(RoundDivideBy255(out->B * l));
         out->G = static_cast<uint8_t>(RoundDivideBy255(out->G * l));
         out->R = static_cast<uint8_t>(RoundDivideBy255(out->R * l));
