@@ -25,6 +25,7 @@ enum TSVGDiagnosticKind : uint8_t {
   dkFilterBufferPixels,
   dkFilterDrawPixels,
   dkTextCharacters,
+  dkMaskBufferPixels,
   // Nesting bounds: the content past them is left out.
   dkReferenceDepth,
   dkElementDepth,
@@ -63,6 +64,10 @@ struct TSVGRenderLimits {
   // made): a character costs about two microseconds and 300 bytes
   // (its layout record, glyph and positions).
   uint64_t TextCharacters = uint64_t{1} << 21;
+  // Pixels of the buffers masks are drawn into (4 bytes each, freed when
+  // the mask is applied): a pixel costs about ten nanoseconds, its content
+  // drawn and its luminance taken and applied.
+  uint64_t MaskBufferPixels = uint64_t{1} << 27;
 };
 
 }  // namespace vekt

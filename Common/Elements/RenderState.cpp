@@ -21,7 +21,7 @@ struct TBudgetLine {
   const char* After;
 };
 
-// In the order of the kinds dkDrawnElements ... dkTextCharacters.
+// In the order of the kinds dkDrawnElements ... dkMaskBufferPixels.
 constexpr TBudgetLine kBudgetLines[] = {
     {&TSVGWorkBudget::DrawnElements, &TSVGRenderLimits::DrawnElements, "more than ", " elements drawn"},
     {&TSVGWorkBudget::PatternStamps, &TSVGRenderLimits::PatternStamps, "more than ", " pattern tiles placed"},
@@ -29,8 +29,9 @@ constexpr TBudgetLine kBudgetLines[] = {
      " pixels"},
     {&TSVGWorkBudget::FilterDrawPixels, &TSVGRenderLimits::FilterDrawPixels, "filters drawing more than ", " pixels"},
     {&TSVGWorkBudget::TextCharacters, &TSVGRenderLimits::TextCharacters, "more than ", " characters of text laid out"},
+    {&TSVGWorkBudget::MaskBufferPixels, &TSVGRenderLimits::MaskBufferPixels, "masks of more than ", " pixels"},
 };
-static_assert(std::size(kBudgetLines) == dkTextCharacters - dkDrawnElements + 1);
+static_assert(std::size(kBudgetLines) == dkMaskBufferPixels - dkDrawnElements + 1);
 
 }  // namespace
 
@@ -136,7 +137,7 @@ bool SVGFirstInRender(ISVGRoot* aRoot, const ISVGElement* aElement, TSVGLogOnce 
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount) {
   TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   if (budget.IsSpent()) return false;
-  if (aKind < dkDrawnElements || aKind > dkTextCharacters) return true;
+  if (aKind < dkDrawnElements || aKind > dkMaskBufferPixels) return true;
   const TBudgetLine& line = kBudgetLines[aKind - dkDrawnElements];
   double& used = budget.*line.Used;
   const uint64_t limit = budget.Limits.*line.Limit;

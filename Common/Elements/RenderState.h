@@ -41,6 +41,7 @@ struct TSVGWorkBudget {
   double FilterBufferPixels = 0;
   double FilterDrawPixels = 0;
   double TextCharacters = 0;
+  double MaskBufferPixels = 0;
   // The budget that ran out, which stops the render: every walk step
   // after it returns at once. dkMessage while none has.
   TSVGDiagnosticKind Spent = dkMessage;
@@ -389,7 +390,7 @@ class TSVGAnimationStepScope {
 TSVGStepStyles* SVGStepStyles(ISVGRoot* aRoot);
 
 // Counts aAmount of the work of budget aKind (dkDrawnElements ...
-// dkTextCharacters) against the render's budget. False when it does not
+// dkMaskBufferPixels) against the render's budget. False when it does not
 // fit or a budget is already spent: the caller then does that work no
 // more. The budget that runs out is reported, about aElement.
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount);

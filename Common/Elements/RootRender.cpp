@@ -248,7 +248,16 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
   }
   if (aMask) {
     TSVGRenderStateScope state(this, {rspBufferStack});
-    PushBuffer(Supports<ISVGRenderBuffer>(GetCRB()->CreateCopy(false)).get());
+    // Each mask buffer counts against the render's budget: masks whose
+    // content is masked again, each by several shapes, would otherwise
+    // multiply at every level. A small one counts as a 64 x 64 buffer, as
+    // making, drawing and applying any mask buffer takes some microseconds.
+    // Past the budget the mask is left empty, so the content does not show
+    // unmasked while the render stops.
+    RefPtr<ISVGRenderBuffer> content = GetCRB();
+    const double pixels = static_cast<double>(content->GetWidth()) * content->GetHeight();
+    const bool charged = SVGChargeWork(this, aMask, dkMaskBufferPixels, std::max(pixels, 4096.0));
+    PushBuffer(Supports<ISVGRenderBuffer>(content->CreateCopy(false)).get());
     {
       RefPtr<ISVGRenderContext> rc = GetCRC();
       TSVGSceneScope scene(rc.get());
@@ -257,7 +266,7 @@ void TSVGRoot::PaintBuffer(ISVGObject* aObject, ISVGFilter* aFilter, ISVGClipPat
         enterReferenceSpace();
         rc->Clear(0);
         RefPtr<ISVGObjectCache> cache = aObject->GetCurCache();
-        aMask->PaintIndirect(this, true, cache.get());
+        if (charged) aMask->PaintIndirect(this, true, cache.get());
         scene.End();
       }
     }

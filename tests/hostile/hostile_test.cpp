@@ -158,6 +158,11 @@ const TCase kCases[] = {
     {"clip_path_chain_over_limit", [](auto&) { return ClipChain(1000, false); }, 1,
      "drawing refused: Elements nested more than 256 deep are not drawn", 3, 400},
     {"mask_chain", [](auto&) { return ClipChain(200, true); }, 0, "", 3, 400, {4, 4, 0, 255, 0, 255}},
+    // Each level's two rects are masked by the next level: the mask
+    // buffers count against the render's budget, which stops the render
+    // long before the 2^60 masks are drawn.
+    {"mask_fan_out_chain", [](auto&) { return ClipChain(60, true, true); }, 1,
+     "drawing refused: Render stopped: masks of more than 134217728 pixels", 3, 400},
     // Each level holds two rects clipped by the next level under the same
     // matrix: the next level's coverage is drawn once for both, not twice
     // as often at every level.

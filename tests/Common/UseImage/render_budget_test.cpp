@@ -111,6 +111,9 @@ TEST_F(RenderBudgetTest, EachLimitIsSetThroughTheRootAndReportedByKind) {
   const std::string filter =
       "<filter id='f'><feFlood flood-color='red' result='a'/><feMerge><feMergeNode in='a'/></feMerge></filter>"
       "<rect x='8' y='8' width='40' height='40' filter='url(#f)'/>";
+  const std::string mask =
+      "<mask id='k'><rect width='20' height='20' fill='white'/></mask>"
+      "<rect width='30' height='30' fill='blue' mask='url(#k)'/>";
   struct TCase {
     const char* Name;
     const std::string& Body;
@@ -126,6 +129,8 @@ TEST_F(RenderBudgetTest, EachLimitIsSetThroughTheRootAndReportedByKind) {
        "Render stopped: filter buffers of more than 2 pixels"},
       {"draws", filter, dkFilterDrawPixels, &TSVGRenderLimits::FilterDrawPixels,
        "Render stopped: filters drawing more than 2 pixels"},
+      {"masks", mask, dkMaskBufferPixels, &TSVGRenderLimits::MaskBufferPixels,
+       "Render stopped: masks of more than 2 pixels"},
   };
   for (const TCase& c : cases) {
     Load(c.Body);
