@@ -231,16 +231,33 @@ bool DecodeJpeg(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::stri
     jpeg_destroy_decompress(&info);
     return false;
   }
-  info.out_color_space = JCS_EXT_BGRA;
+  // libjpeg turns CMYK (and YCCK) files, as print-oriented editors embed
+  // them, only into CMYK; those are read so and converted to BGRA here.
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&info);
   Allocate(aImage, info.output_width, info.output_height);
   if (info.density_unit == 1 && info.X_density && info.Y_density) {
     aImage.DpiX = info.X_density;
     aImage.DpiY = info.Y_density;
   }
+  // Files with an Adobe marker store the CMYK inks inverted (0 is full ink),
+  // as Photoshop writes them; others store them plainly.
+  const bool inverted = info.saw_Adobe_marker;
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = aImage.Pixels.data() + static_cast<size_t>(info.output_scanline) * aImage.Width * 4;
     jpeg_read_scanlines(&info, &row, 1);
+    if (!cmyk) continue;
+    // CMYK and BGRA both take four bytes a pixel, so the row converts in place.
+    for (uint32_t x = 0; x < aImage.Width; ++x) {
+      uint8_t* p = row + static_cast<size_t>(x) * 4;
+      const unsigned c = inverted ? p[0] : 255u - p[0], m = inverted ? p[1] : 255u - p[1];
+      const unsigned y = inverted ? p[2] : 255u - p[2], k = inverted ? p[3] : 255u - p[3];
+      p[0] = static_cast<uint8_t>((y * k + 127) / 255);
+      p[1] = static_cast<uint8_t>((m * k + 127) / 255);
+      p[2] = static_cast<uint8_t>((c * k + 127) / 255);
+      p[3] = 255;
+    }
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);

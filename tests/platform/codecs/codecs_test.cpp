@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -443,6 +444,65 @@ TEST(ImageCodecs, InterlacedPngMatchesPlainPng) {
   for (uint32_t y = 0; y < 9; ++y) {
     EXPECT_EQ(image.Pixels[(y * 9 + 2) * 4 + 3], 0) << y;
     EXPECT_EQ(image.Pixels[(y * 9 + 3) * 4 + 3], 0xFF) << y;
+  }
+}
+
+// A 16 x 16 JPEG of one CMYK colour, with or without the Adobe marker; the
+// four bytes are stored as given.
+std::vector<uint8_t> MakeCmykJpeg(bool aAdobe, const uint8_t (&aCmyk)[4]) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 16;
+  info.image_height = 16;
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, JCS_CMYK);
+  jpeg_set_quality(&info, 100, TRUE);
+  info.write_Adobe_marker = aAdobe ? TRUE : FALSE;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row;
+  for (int x = 0; x < 16; ++x) row.insert(row.end(), aCmyk, aCmyk + 4);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> bytes(out, out + size);
+  free(out);
+  return bytes;
+}
+
+// CMYK JPEGs decode to their colours instead of failing; the Adobe marker
+// means the inks are stored inverted.
+TEST(ImageCodecs, CmykJpegsDecodeToTheirColours) {
+  struct TCase {
+    const char* Name;
+    bool Adobe;
+    uint8_t Cmyk[4];
+    uint8_t Bgr[3];
+  };
+  const TCase cases[] = {
+      {"plain cyan", false, {255, 0, 0, 0}, {255, 255, 0}},
+      {"plain half black", false, {0, 0, 0, 128}, {127, 127, 127}},
+      {"adobe magenta", true, {255, 0, 255, 255}, {255, 0, 255}},
+      {"adobe yellow and half black", true, {255, 255, 0, 127}, {0, 127, 127}},
+  };
+  for (const TCase& c : cases) {
+    const std::vector<uint8_t> jpeg = MakeCmykJpeg(c.Adobe, c.Cmyk);
+    TRawImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(jpeg.data(), jpeg.size(), image, error)) << c.Name << ": " << error;
+    ASSERT_EQ(image.Width, 16u) << c.Name;
+    const uint8_t* p = &image.Pixels[(8 * 16 + 8) * 4];
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], c.Bgr[i], 3) << c.Name << " channel " << i;
+    EXPECT_EQ(p[3], 255) << c.Name;
   }
 }
 
