@@ -177,9 +177,14 @@ TEST_F(ControlsTest, ADocumentThatFailsToParseShowsItsMessage) {
   EXPECT_EQ(control->GetErrorState(), TVektBaseView::kErrorParse);
   EXPECT_FALSE(control->GetErrorMsg().empty());
   EXPECT_EQ(FormPixel(*Form, 2, 2), 0xFFFFFFu) << "a white area";
+  // Dark rather than pure black: how dark a glyph's stems come out depends on
+  // the font fontconfig picks for the message.
+  auto dark = [](uint32_t aPixel) {
+    return ((aPixel >> 16) & 0xFF) < 0x40 && ((aPixel >> 8) & 0xFF) < 0x40 && (aPixel & 0xFF) < 0x40;
+  };
   bool text = false;
   for (int y = 10; y < 40 && !text; ++y)
-    for (int x = 10; x < 180 && !text; ++x) text = FormPixel(*Form, x, y) == 0;
+    for (int x = 10; x < 180 && !text; ++x) text = dark(FormPixel(*Form, x, y));
   EXPECT_TRUE(text) << "the message in black";
 
   // A new source clears the message.

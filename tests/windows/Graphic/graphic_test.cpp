@@ -90,10 +90,15 @@ TEST(VektGraphic, ADocumentThatFailsToParseDrawsItsMessage) {
   canvas->GetCanvas().StretchDraw({0, 0, 300, 60}, graphic.get());
   EXPECT_EQ(graphic->GetErrorState(), TVektBaseView::kErrorParse) << "the render does not hide the parse error";
   EXPECT_FALSE(graphic->GetErrorMsg().empty());
-  bool black = false;
-  for (int y = 0; y < 20 && !black; ++y)
-    for (int x = 0; x < 200 && !black; ++x) black = canvas->GetPixelARGB(x, y) == 0xFF000000u;
-  EXPECT_TRUE(black) << "the message is written";
+  // Dark rather than pure black: how dark a glyph's stems come out depends on
+  // the font fontconfig picks for the message.
+  auto dark = [](uint32_t aPixel) {
+    return (aPixel >> 24) == 0xFF && ((aPixel >> 16) & 0xFF) < 0x40 && ((aPixel >> 8) & 0xFF) < 0x40 && (aPixel & 0xFF) < 0x40;
+  };
+  bool written = false;
+  for (int y = 0; y < 20 && !written; ++y)
+    for (int x = 0; x < 200 && !written; ++x) written = dark(canvas->GetPixelARGB(x, y));
+  EXPECT_TRUE(written) << "the message is written";
   EXPECT_EQ(canvas->GetPixelARGB(299, 59), 0xFFFFFFFFu) << "on white";
 }
 
