@@ -42,11 +42,11 @@ void TCSSAttributeKeyframe::SetValueTo(const std::string& aValue) {
   FValid = toValid && FValueFrom->Parse(FValueFrom->GetAsString());
 }
 
-double TCSSAttributeKeyframe::CalcPosition(double aX) const {
+double TCSSAttributeKeyframe::CalcPosition(double aX, bool aBeforeFlag) const {
   const double width = FPointTo - FPointFrom;
   // A segment without width jumps at its offset.
   if (!(width > 0)) return aX >= FPointTo ? 1.0 : 0.0;
-  return FTimingFunction.Calc((aX - FPointFrom) / width);
+  return FTimingFunction.Calc((aX - FPointFrom) / width, aBeforeFlag);
 }
 
 bool TCSSAttributeKeyframe::FillUndefined(ISVGValue* aValue, bool aDefined,
@@ -67,6 +67,11 @@ bool TCSSAttributeKeyframe::FillUndefined(ISVGValue* aValue, bool aDefined,
 
 void TCSSAttributeKeyframe::CalcValue(double aX, ISVGStyleAttributes* aCurrentStyle,
                                       const TSVGStyleAttributeRec* aParentStyle, ISVGRefDimensions* aRef) {
+  CalcValue(aX, false, aCurrentStyle, aParentStyle, aRef);
+}
+
+void TCSSAttributeKeyframe::CalcValue(double aX, bool aBeforeFlag, ISVGStyleAttributes* aCurrentStyle,
+                                      const TSVGStyleAttributeRec* aParentStyle, ISVGRefDimensions* aRef) {
   FComputed = false;
   if (!FAttribute) return;
   const bool fromReady = FillUndefined(FValueFrom.get(), FValueFromDefined, aCurrentStyle);
@@ -85,7 +90,7 @@ void TCSSAttributeKeyframe::CalcValue(double aX, ISVGStyleAttributes* aCurrentSt
   };
   const RefPtr<ISVGValue> from = resolved(FValueFrom.get());
   const RefPtr<ISVGValue> to = resolved(FValueTo.get());
-  const double position = CalcPosition(aX);
+  const double position = CalcPosition(aX, aBeforeFlag);
   if (value->GetIsInterpolatable()) {
     if (auto* color = dynamic_cast<TSVGValueColor*>(value.get()); color && aCurrentStyle)
       color->SetColorInterpolation(aCurrentStyle->GetColorInterpolation());
@@ -184,14 +189,14 @@ void TCSSKeyframesInstance::UpdateProgressState(const TSMILTime& aTime) {
   if (FTimedElement) FTimedElement->UpdateProgressState(aTime);
 }
 
-void TCSSKeyframesInstance::AddValues(double aX, bool aInclusiveEnd, ISVGStyleAttributes* aCurrentStyle,
+void TCSSKeyframesInstance::AddValues(double aX, bool aInclusiveEnd, bool aBeforeFlag, ISVGStyleAttributes* aCurrentStyle,
                                       const TSVGStyleAttributeRec* aParentStyle, ISVGRefDimensions* aRef) {
   for (const RefPtr<TCSSAttributeKeyframe>& keyframe : FKeyFrameList) {
     const double from = keyframe->GetPointFrom();
     const double to = keyframe->GetPointTo();
     const bool holds = from <= aX && (aX < to || ((aInclusiveEnd || aX >= 1) && aX <= to));
     if (!holds) continue;
-    keyframe->CalcValue(aX, aCurrentStyle, aParentStyle, aRef);
+    keyframe->CalcValue(aX, aBeforeFlag, aCurrentStyle, aParentStyle, aRef);
     if (keyframe->GetComputed()) FAttributeList.push_back(keyframe->GetAttribute());
   }
 }
@@ -221,7 +226,7 @@ const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
     // A reversed iteration starts at offset 1: the segments ending there
     // hold it, so the start does not flash the values of offset 0.
     if (!(p >= 0) || p > 1) p = 0;
-    AddValues(p, false, aCurrentStyle, aParentStyle, ref);
+    AddValues(p, false, false, aCurrentStyle, aParentStyle, ref);
     return FAttributeList;
   }
   if (state.State == esEnd || state.State == esPostActive) {
@@ -230,12 +235,15 @@ const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
     const bool lastOdd = ((FIterationCount - 1) % 2) != 0;
     const bool lastReversed = FDirection == adReverse || (FDirection == adAlternate && lastOdd) ||
                               (FDirection == adAlternateReverse && !lastOdd);
+    // A run that ended going backwards holds offset 0 as a step function
+    // sees it before its first jump.
     if (FFillMode == afmForwards || FFillMode == afmBoth)
-      AddValues(lastReversed ? 0 : 1, true, aCurrentStyle, aParentStyle, ref);
+      AddValues(lastReversed ? 0 : 1, true, lastReversed, aCurrentStyle, aParentStyle, ref);
     return FAttributeList;
   }
+  // Before a run that goes forwards, a step-start function has not jumped yet.
   if (FFillMode == afmBackwards || FFillMode == afmBoth)
-    AddValues(reversed ? 1 : 0, true, aCurrentStyle, aParentStyle, ref);
+    AddValues(reversed ? 1 : 0, true, !reversed, aCurrentStyle, aParentStyle, ref);
   return FAttributeList;
 }
 

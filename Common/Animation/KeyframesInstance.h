@@ -36,12 +36,16 @@ class TCSSAttributeKeyframe : public TInterfacedObject, public virtual ICSSAttri
   // property's initial value; inherit takes the parent's computed value.
   void CalcValue(double aX, ISVGStyleAttributes* aCurrentStyle, const TSVGStyleAttributeRec* aParentStyle,
                  ISVGRefDimensions* aRef) override;
+  // The same for a value held while the run has not started or has ended
+  // going backwards (the before flag of the step functions).
+  void CalcValue(double aX, bool aBeforeFlag, ISVGStyleAttributes* aCurrentStyle,
+                 const TSVGStyleAttributeRec* aParentStyle, ISVGRefDimensions* aRef);
 
   bool GetValid() const { return FValid; }
   // Whether the last CalcValue produced a value.
   bool GetComputed() const { return FComputed; }
   // The eased position inside the segment for offset aX.
-  double CalcPosition(double aX) const;
+  double CalcPosition(double aX, bool aBeforeFlag = false) const;
 
  private:
   bool FillUndefined(ISVGValue* aValue, bool aDefined, ISVGStyleAttributes* aCurrentStyle);
@@ -123,7 +127,7 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   // Adds the keyframes holding offset aX: inside [from, to) while running
   // (offset 1 belongs to the segments ending there), inside [from, to] for
   // the values held before and after.
-  void AddValues(double aX, bool aInclusiveEnd, ISVGStyleAttributes* aCurrentStyle,
+  void AddValues(double aX, bool aInclusiveEnd, bool aBeforeFlag, ISVGStyleAttributes* aCurrentStyle,
                  const TSVGStyleAttributeRec* aParentStyle, ISVGRefDimensions* aRef);
 
   std::vector<RefPtr<TCSSAttributeKeyframe>> FKeyFrameList;

@@ -97,11 +97,12 @@ double CubicBezierCalc(double aX, double x1, double y1, double x2, double y2) {
   return BezierSample(ky, t);
 }
 
-double StepsCalc(double aX, int32_t aSteps, TCSSAnimationTimingFunctionStepKind aStepKind) {
+double StepsCalc(double aX, int32_t aSteps, TCSSAnimationTimingFunctionStepKind aStepKind, bool aBeforeFlag) {
   // A step count below one has no meaning; one step keeps the result defined.
   const double steps = aSteps < 1 ? 1.0 : static_cast<double>(aSteps);
   double k = std::floor(aX * steps);
   if (aStepKind == atfsStart) k += 1;
+  if (aBeforeFlag && std::floor(aX * steps) == aX * steps) k -= 1;
   if (aX >= 0 && k < 0) k = 0;
   if (aX <= 1 && k > steps) k = steps;
   return k / steps;
@@ -425,7 +426,7 @@ void TCSSAnimationTimingFunction::Init(TCSSAnimationTimingFunctionKind aKind,
   n = aN;
 }
 
-double TCSSAnimationTimingFunction::Calc(double aX) const {
+double TCSSAnimationTimingFunction::Calc(double aX, bool aBeforeFlag) const {
   switch (Kind) {
     case atfLinear:
       return aX;
@@ -440,11 +441,11 @@ double TCSSAnimationTimingFunction::Calc(double aX) const {
     case atfCubicBezier:
       return CubicBezierCalc(aX, n0, n1, n2, n3);
     case atfStepStart:
-      return StepsCalc(aX, 1, atfsStart);
+      return StepsCalc(aX, 1, atfsStart, aBeforeFlag);
     case atfStepEnd:
-      return StepsCalc(aX, 1, atfsEnd);
+      return StepsCalc(aX, 1, atfsEnd, aBeforeFlag);
     case atfSteps:
-      return StepsCalc(aX, n, StepKind);
+      return StepsCalc(aX, n, StepKind, aBeforeFlag);
   }
   return aX;
 }

@@ -247,8 +247,10 @@ struct TCSSAnimationTimingFunction {
   void Init(TCSSAnimationTimingFunctionKind aKind, TCSSAnimationTimingFunctionStepKind aStepKind,
             int32_t aN);
 
-  // Output progress for input progress aX.
-  double Calc(double aX) const;
+  // Output progress for input progress aX. aBeforeFlag marks a value held
+  // before a run that goes forwards, or after one that ended going backwards:
+  // a step that jumps exactly at aX has then not been taken yet.
+  double Calc(double aX, bool aBeforeFlag = false) const;
 };
 
 }  // namespace vekt

@@ -109,6 +109,18 @@ const TFrameCase kFrameCases[] = {
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:blue}}</style>"
      "<rect " FULL " color-interpolation='linearRGB'/>",
      1000, {187, 0, 187, 255}},
+    // A step-start run has not jumped while its delay holds offset 0, nor
+    // after a reversed run ends back at offset 0.
+    {"css_step_start_before_delay",
+     "<style>rect{animation:k 4s step-start 1s both}@keyframes k{from{fill:red}to{fill:blue}}</style><rect " FULL "/>",
+     500, {255, 0, 0, 255}},
+    {"css_steps_start_after_reversed_run",
+     "<style>rect{animation:k 1s steps(2,start) reverse forwards}@keyframes k{from{fill:red}to{fill:blue}}</style>"
+     "<rect " FULL "/>",
+     2000, {255, 0, 0, 255}},
+    {"css_steps_start_while_running",
+     "<style>rect{animation:k 4s steps(2,start) 1s both}@keyframes k{from{fill:red}to{fill:blue}}</style><rect " FULL "/>",
+     1000, {127, 0, 127, 255}},
     {"stop_color_inherited_by_stop",
      "<linearGradient id='g' stop-color='red'><animate attributeName='stop-color' from='red' to='blue' dur='2s'/>"
      "<stop stop-color='inherit'/></linearGradient><rect " FULL " fill='url(#g)'/>",
