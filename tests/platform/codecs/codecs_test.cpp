@@ -260,10 +260,13 @@ TEST(ImageCodecs, OversizedImagesAreRejected) {
   EXPECT_NE(error.find("exceed"), std::string::npos) << error;
 }
 
-// A one-row PNG written chunk by chunk: aRow holds the samples as the
-// file stores them (filter byte 0 is added).
-std::vector<uint8_t> MakePng(uint32_t aWidth, uint8_t aDepth, uint8_t aColorType, const std::vector<uint8_t>& aRow,
-                             const std::vector<uint8_t>& aPalette = {}, const std::vector<uint8_t>& aTransparency = {}) {
+// A PNG file written chunk by chunk: the header of aWidth x aHeight
+// samples, the palette and transparency chunks when given, and aScanlines
+// (each row with its filter byte, in pass order when aInterlaced) packed
+// into one data chunk.
+std::vector<uint8_t> PngFile(uint32_t aWidth, uint32_t aHeight, uint8_t aDepth, uint8_t aColorType, bool aInterlaced,
+                             const std::vector<uint8_t>& aScanlines, const std::vector<uint8_t>& aPalette,
+                             const std::vector<uint8_t>& aTransparency) {
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   auto chunk = [&png](const char* aType, const std::vector<uint8_t>& aData) {
     for (int i = 0; i < 4; ++i) png.push_back(static_cast<uint8_t>(aData.size() >> (24 - 8 * i)));
@@ -275,21 +278,29 @@ std::vector<uint8_t> MakePng(uint32_t aWidth, uint8_t aDepth, uint8_t aColorType
   };
   std::vector<uint8_t> header(13, 0);
   for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(aWidth >> (24 - 8 * i));
-  header[7] = 1;
+  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<uint8_t>(aHeight >> (24 - 8 * i));
   header[8] = aDepth;
   header[9] = aColorType;
+  header[12] = aInterlaced ? 1 : 0;
   chunk("IHDR", header);
   if (!aPalette.empty()) chunk("PLTE", aPalette);
   if (!aTransparency.empty()) chunk("tRNS", aTransparency);
-  std::vector<uint8_t> raw = {0};
-  raw.insert(raw.end(), aRow.begin(), aRow.end());
-  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
+  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(aScanlines.size())));
   uLongf packedSize = static_cast<uLongf>(packed.size());
-  EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+  EXPECT_EQ(compress(packed.data(), &packedSize, aScanlines.data(), static_cast<uLong>(aScanlines.size())), Z_OK);
   packed.resize(packedSize);
   chunk("IDAT", packed);
   chunk("IEND", {});
   return png;
+}
+
+// A one-row PNG: aRow holds the samples as the file stores them (filter
+// byte 0 is added).
+std::vector<uint8_t> MakePng(uint32_t aWidth, uint8_t aDepth, uint8_t aColorType, const std::vector<uint8_t>& aRow,
+                             const std::vector<uint8_t>& aPalette = {}, const std::vector<uint8_t>& aTransparency = {}) {
+  std::vector<uint8_t> raw = {0};
+  raw.insert(raw.end(), aRow.begin(), aRow.end());
+  return PngFile(aWidth, 1, aDepth, aColorType, false, raw, aPalette, aTransparency);
 }
 
 // 16-bit samples without a gAMA chunk are sRGB values like 8-bit ones (not
@@ -335,23 +346,6 @@ std::vector<uint8_t> MakeImagePng(uint32_t aWidth, uint32_t aHeight, uint8_t aDe
                                   bool aInterlaced, size_t aBytes,
                                   const std::function<std::vector<uint8_t>(uint32_t, uint32_t)>& aPixel,
                                   const std::vector<uint8_t>& aTransparency = {}) {
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  auto chunk = [&png](const char* aType, const std::vector<uint8_t>& aData) {
-    for (int i = 0; i < 4; ++i) png.push_back(static_cast<uint8_t>(aData.size() >> (24 - 8 * i)));
-    const size_t start = png.size();
-    png.insert(png.end(), aType, aType + 4);
-    png.insert(png.end(), aData.begin(), aData.end());
-    const uLong crc = crc32(0, &png[start], static_cast<uInt>(png.size() - start));
-    for (int i = 0; i < 4; ++i) png.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
-  };
-  std::vector<uint8_t> header(13, 0);
-  for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(aWidth >> (24 - 8 * i));
-  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<uint8_t>(aHeight >> (24 - 8 * i));
-  header[8] = aDepth;
-  header[9] = aColorType;
-  header[12] = aInterlaced ? 1 : 0;
-  chunk("IHDR", header);
-  if (!aTransparency.empty()) chunk("tRNS", aTransparency);
   struct TPass {
     uint32_t X, Y, Dx, Dy;
   };
@@ -370,13 +364,7 @@ std::vector<uint8_t> MakeImagePng(uint32_t aWidth, uint32_t aHeight, uint8_t aDe
       }
     }
   }
-  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
-  uLongf packedSize = static_cast<uLongf>(packed.size());
-  EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
-  packed.resize(packedSize);
-  chunk("IDAT", packed);
-  chunk("IEND", {});
-  return png;
+  return PngFile(aWidth, aHeight, aDepth, aColorType, aInterlaced, raw, {}, aTransparency);
 }
 
 // An interlaced file decodes to the same pixels as the same picture stored
