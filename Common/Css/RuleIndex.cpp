@@ -78,9 +78,11 @@ TCSSRuleIndex::TCSSRuleIndex(const std::vector<RefPtr<ICSSDeclaration>>& aDeclar
   }
   FEntries.reserve(count);
   FFiled.reserve(count);
+  FDeclarations.resize(aDeclarations.size(), nullptr);
   for (size_t d = 0; d < aDeclarations.size(); ++d) {
     auto* declaration = dynamic_cast<TCSSDeclaration*>(aDeclarations[d].get());
     if (declaration == nullptr) continue;
+    FDeclarations[d] = declaration;
     for (const auto& item : declaration->GetSelectorListList()) {
       const auto* selector = dynamic_cast<const TCSSSelectorList*>(item.get());
       if (selector != nullptr) Add(static_cast<int32_t>(d), *selector);

@@ -18,6 +18,7 @@
 
 namespace vekt {
 
+class TCSSDeclaration;
 
 // The element ancestors of one node with the ids, classes and type names
 // they carry, as hashes.
@@ -60,6 +61,13 @@ class TCSSRuleIndex {
   // ancestors is absent from aKeys: then the selector cannot match.
   bool AncestorsMayMatch(const TCSSRuleEntry& aEntry, const TCSSAncestorKeys& aKeys) const;
   size_t GetCount() const { return FEntries.size(); }
+  // The sheet's rule at aDeclarationIndex, or null for a position the index
+  // was not built with.
+  TCSSDeclaration* Declaration(int32_t aDeclarationIndex) const {
+    return aDeclarationIndex >= 0 && static_cast<size_t>(aDeclarationIndex) < FDeclarations.size()
+               ? FDeclarations[static_cast<size_t>(aDeclarationIndex)]
+               : nullptr;
+  }
 
  private:
   void Add(int32_t aDeclarationIndex, const TCSSSelectorList& aSelector);
@@ -67,6 +75,9 @@ class TCSSRuleIndex {
   bool Append(uint32_t aKey, std::vector<uint32_t>& aOutput) const;
 
   std::vector<TCSSRuleEntry> FEntries;
+  // The rules as the sheet's own declarations, looked up once here rather
+  // than cast at each element a rule matches.
+  std::vector<TCSSDeclaration*> FDeclarations;
   std::vector<uint64_t> FAncestorKeys;
   // The entries filed under an id, class or type name, as pairs of the
   // key's hash and the entry's position sorted by both. Two keys of one

@@ -444,13 +444,10 @@ void TCSSStyleSheet::SelectFontFaceSrc(const std::string& aFontFamily,
   }
 }
 
-bool TCSSStyleSheet::EntryIsImportant(const TCSSEvaluatedProperty& aEntry) {
-  if (aEntry.StyleSheetIndex != FSheetIndex || aEntry.DeclarationIndex < 0 ||
-      static_cast<size_t>(aEntry.DeclarationIndex) >= FDeclarationList.size()) {
-    return false;
-  }
-  const auto* declaration = dynamic_cast<const TCSSDeclaration*>(
-      FDeclarationList[static_cast<size_t>(aEntry.DeclarationIndex)].get());
+bool TCSSStyleSheet::EntryIsImportant(const TCSSRuleIndex& aIndex,
+                                      const TCSSEvaluatedProperty& aEntry) const {
+  if (aEntry.StyleSheetIndex != FSheetIndex) return false;
+  const TCSSDeclaration* declaration = aIndex.Declaration(aEntry.DeclarationIndex);
   return declaration != nullptr && declaration->IsImportant(aEntry.Name);
 }
 
@@ -473,26 +470,29 @@ void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList)
     EvaluateSelector(keys, ancestors ? &ancestors->GetAncestors() : nullptr, selector,
                      static_cast<int32_t>(selector.GetCompounds().size()) - 1, specificity);
     if (!specificity.Qualifies()) continue;
-    auto* matched = dynamic_cast<TCSSDeclaration*>(
-        FDeclarationList[static_cast<size_t>(entry.DeclarationIndex)].get());
-    if (matched == nullptr) continue;
-    TCSSDeclaration& declaration = *matched;
-    const auto& properties = declaration.GetPropertyList();
+    TCSSDeclaration* declaration = index->Declaration(entry.DeclarationIndex);
+    if (declaration == nullptr) continue;
+    const auto& properties = declaration->GetPropertyList();
     for (size_t p = 0; p < properties.size(); ++p) {
       const TCSSProperty& property = properties[p];
+      const auto evaluated = [&] {
+        return TCSSEvaluatedProperty{property.Name, property.Value, specificity, FSheetIndex,
+                                     entry.DeclarationIndex};
+      };
       auto found = aList.find(property.Name);
-      if (found != aList.end()) {
-        // Important declarations win over normal ones; among equals the
-        // heavier selector, then the later declaration wins.
-        const bool important = declaration.GetImportant(static_cast<int32_t>(p));
-        const bool oldImportant = EntryIsImportant(found->second);
-        if (important != oldImportant ? !important
-                                      : !NotLighter(specificity, found->second.Specificity)) {
-          continue;
-        }
+      if (found == aList.end()) {
+        aList.emplace(property.Name, evaluated());
+        continue;
       }
-      aList[property.Name] = TCSSEvaluatedProperty{property.Name, property.Value, specificity,
-                                                   FSheetIndex, entry.DeclarationIndex};
+      // Important declarations win over normal ones; among equals the
+      // heavier selector, then the later declaration wins.
+      const bool important = declaration->GetImportant(static_cast<int32_t>(p));
+      const bool oldImportant = EntryIsImportant(*index, found->second);
+      if (important != oldImportant ? !important
+                                    : !NotLighter(specificity, found->second.Specificity)) {
+        continue;
+      }
+      found->second = evaluated();
     }
   }
 }

@@ -127,7 +127,7 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
  private:
   // Whether an evaluated entry came from an "!important" declaration of
   // this sheet.
-  bool EntryIsImportant(const TCSSEvaluatedProperty& aEntry);
+  bool EntryIsImportant(const TCSSRuleIndex& aIndex, const TCSSEvaluatedProperty& aEntry) const;
   // Reads rules up to the end, or, inside an @media block (aDepth > 0), up
   // to its "}" (consumed).
   void ParseRules(TSVGCssParser& aParser, int aDepth);
