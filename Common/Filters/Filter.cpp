@@ -18,6 +18,23 @@ namespace {
 
 bool IsRegionEmpty(const TSVGRect& aRect) { return RectIsUndefined(aRect) || aRect.IsEmpty(); }
 
+// The buffers a run of the primitives may take from the filter budget: a
+// result for each, and for a merge one more for every node it lays down,
+// since each node is composited into a fresh buffer.
+double ResultBufferCount(const std::vector<RefPtr<ISVGFilterPrimitive>>& aPrimitives) {
+  double count = 0;
+  for (const RefPtr<ISVGFilterPrimitive>& primitive : aPrimitives) {
+    count += 1;
+    auto* merge = dynamic_cast<TSVGElement*>(primitive.get());
+    if (!merge || merge->GetElementType() != elFeMerge) continue;
+    TXMLNodeList* children = merge->ChildList();
+    for (int i = 0; children && i < children->GetCount(); ++i) {
+      if (ElementAs<ISVGFilterMergeNode>(children->NodeAt(i))) count += 1;
+    }
+  }
+  return count;
+}
+
 bool FitsBufferLimits(const TSVGRect& aDeviceRect) {
   const double width = std::ceil(aDeviceRect.GetWidth());
   const double height = std::ceil(aDeviceRect.GetHeight());
@@ -168,7 +185,8 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
     // area's size around it, which holds what a blur or an offset brings
     // into view, rather than stopping the whole render.
     const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
-    const double buffers = static_cast<double>(GetRefList(aRoot).size() + 2);
+    // The two standard inputs every chain may read come on top.
+    const double buffers = ResultBufferCount(GetRefList(aRoot)) + 2;
     const double available = static_cast<double>(budget.Limits.FilterBufferPixels) - budget.FilterBufferPixels;
     const auto fitsBudget = [&](const TSVGRect& aRect) {
       const TSVGRect device = TransformRect(aRect, toDevice);

@@ -355,21 +355,35 @@ TEST_F(FilterGraphTest, HugeRegionIsClippedToTheVisibleArea) {
 
 // A region a buffer could hold, but whose buffers would overrun what is left
 // of the render's filter budget, is cut to the visible area with a margin
-// of its size, instead of stopping the render.
+// of its size, instead of stopping the render. The estimate counts every
+// buffer the chain takes: a merge takes one more for each of its nodes, so
+// a shadow-style merge whose region fits only a buffer per primitive is cut
+// as well rather than refused halfway.
 TEST_F(FilterGraphTest, RegionBeyondTheBudgetIsCutToTheVisibleAreaAndAMargin) {
-  TSVGRenderLimits limits;
-  limits.FilterBufferPixels = 1000000;
-  Root->SetRenderLimits(limits);
-  Load(Square("<feFlood flood-color='red'/>",
-              "filterUnits='userSpaceOnUse' x='-1000' y='-1000' width='2064' height='2064'"));
-  RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
-  Paint(rc.get());
-  EXPECT_TRUE(Log.empty()) << Log.front();
-  const std::vector<TFilterCall> calls = rc->Calls("FilterFlood");
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Buffers[0].GetWidth(), 3 * kSize);
-  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 1, 1), TPixel{255, 255, 0, 0}));
-  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 62, 62), TPixel{255, 255, 0, 0}));
+  constexpr double kRegionPixels = 2064.0 * 2064.0;
+  struct TCase {
+    const char* Body;
+    uint64_t Limit;
+    TPixel Centre;
+  };
+  for (const TCase& c :
+       {TCase{"<feFlood flood-color='red'/>", 1000000, TPixel{255, 255, 0, 0}},
+        TCase{"<feFlood flood-color='red'/><feMerge><feMergeNode/><feMergeNode in='SourceGraphic'/></feMerge>",
+              static_cast<uint64_t>(4.5 * kRegionPixels), TPixel{255, 0, 0, 255}}}) {
+    TSVGRenderLimits limits;
+    limits.FilterBufferPixels = c.Limit;
+    Root->SetRenderLimits(limits);
+    Load(Square(c.Body, "filterUnits='userSpaceOnUse' x='-1000' y='-1000' width='2064' height='2064'"));
+    RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
+    Paint(rc.get());
+    EXPECT_TRUE(Log.empty()) << c.Body << ": " << Log.front();
+    const std::vector<TFilterCall> calls = rc->Calls("FilterFlood");
+    ASSERT_EQ(calls.size(), 1u) << c.Body;
+    EXPECT_EQ(calls[0].Buffers[0].GetWidth(), 3 * kSize) << c.Body;
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 1, 1), TPixel{255, 255, 0, 0})) << c.Body;
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 62, 62), TPixel{255, 255, 0, 0})) << c.Body;
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), c.Centre)) << c.Body;
+  }
   Root->SetRenderLimits(TSVGRenderLimits{});
 }
 
