@@ -37,8 +37,9 @@ namespace vekt {
 class TSVGReferencing : public TSVGObject, public virtual ISVGReferencing {
  public:
   // Chains of references (a use of a group that holds a use of ...) nest at
-  // most this deep.
-  static constexpr int kMaxReferenceDepth = 32;
+  // most this deep. Editors make long chains of clones of clones; the bound
+  // matches the element nesting bound, which keeps the walks' stack in hand.
+  static constexpr int kMaxReferenceDepth = kMaxNestingDepth;
 
   using TSVGObject::TSVGObject;
 

@@ -395,14 +395,19 @@ TEST_F(UseImageTest, DeepAndExplodingReferencesAreRefused) {
       body += "<g id='g" + std::to_string(i) + "'><use href='#g" + std::to_string(i - 1) + "'/></g>";
     return body + "</defs><use href='#g" + std::to_string(aLength) + "'/>";
   };
-  Load(chain(8));
-  EXPECT_EQ(Classify(PixelAt(Paint().get(), 5, 5)), 'B');
-  EXPECT_TRUE(Log.empty());
+  // Editors write clones of clones: chains forty deep occur in real artwork.
+  for (int length : {8, 40}) {
+    SCOPED_TRACE(length);
+    Root->Clear();
+    Load(chain(length));
+    EXPECT_EQ(Classify(PixelAt(Paint().get(), 5, 5)), 'B');
+    EXPECT_TRUE(Log.empty()) << Log.front();
+  }
 
   Root->Clear();
   Load(chain(TSVGReferencing::kMaxReferenceDepth + 5));
   EXPECT_EQ(Classify(PixelAt(Paint().get(), 5, 5)), '.');
-  EXPECT_TRUE(Logged("References nested more than 32 deep"));
+  EXPECT_TRUE(Logged("References nested more than " + std::to_string(TSVGReferencing::kMaxReferenceDepth) + " deep"));
 
   // Ten uses of ten uses of ... nine levels deep would draw 10^9 rectangles.
   Log.clear();
