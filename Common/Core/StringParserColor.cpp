@@ -122,11 +122,16 @@ bool ConvertHexColor(std::string_view aDigits, uint32_t aAlpha, uint32_t& aOutpu
 }
 
 // One rgb()/rgba() channel: a number (comma-whitespace before it), optional
-// whitespace and an optional "%" that scales 100% to 255.
+// whitespace and an optional "%" that scales 100% to 255. Whitespace after
+// the "%" is skipped as after a plain number, so "rgb(80%, 20%, 20% )"
+// closes as "rgb(204, 51, 51 )" does.
 uint32_t ReadChannel(TSVGStringParser& aParser) {
   double value = aParser.ReadFloat(0);
   aParser.SkipWhiteSpace();
-  if (aParser.ReadValue("%", true)) value = value / 100 * 255;
+  if (aParser.ReadValue("%", true)) {
+    value = value / 100 * 255;
+    aParser.SkipWhiteSpace();
+  }
   return ChannelToByte(value);
 }
 

@@ -78,6 +78,7 @@ TEST(ColorReader, FunctionalForms) {
                   {"rgb(255,0,0)", 1, true, 0xFFFF0000},
                   {"rgb( 255 , 0 , 0 )", 1, true, 0xFFFF0000},
                   {"rgb(100%,0%,0%)", 1, true, 0xFFFF0000},
+                  {"rgb( 100% , 0% , 0% )", 1, true, 0xFFFF0000},
                   {"rgb(255 0 0)", 1, true, 0xFFFF0000},
                   {"rgb(50%, 20 %, 1.9)", 1, true, 0xFF7F3301},
                   {"rgb(300,-5,0)", 1, true, 0xFFFF0000},
