@@ -54,6 +54,11 @@ struct TSVGRenderLimits {
   // filter buffer some tens of nanoseconds, a character of text about two.
   // Elements painted or measured (each time one is reached).
   uint64_t DrawnElements = 500000;
+  // A document of many elements may reach each a few times over (measured
+  // for the masks and clip paths around it, then painted): the elements
+  // limit grows to this many for each element of the document drawn, so
+  // that only what references multiply is cut, not a large drawing.
+  uint64_t DrawnElementsPerElement = 16;
   // Pattern tiles placed (cells of the tile lattices over painted shapes).
   uint64_t PatternStamps = 1000000;
   // Pixels of the filter buffers made (4 bytes each): 256 MiB.

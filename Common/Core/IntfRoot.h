@@ -221,6 +221,8 @@ struct ISVGXMLDocument : virtual IXMLDocument {
   virtual void ElementRegister(ISVGElement* aElement, bool aDeep) = 0;
   virtual void ElementUnregister(ISVGElement* aElement, bool aDeep) = 0;
   virtual bool ElementTryFind(const std::string& aID, RefPtr<ISVGElement>& aElement) = 0;
+  // The elements registered in the document.
+  virtual size_t GetElementCount() = 0;
   virtual bool HasSMILAnimation() = 0;
   virtual bool HasCSSAnimation() = 0;
   virtual void TimeContainerAdvanceFrame(uint32_t aDeltaTime) = 0;

@@ -41,6 +41,14 @@ TSVGWorkScope::TSVGWorkScope(ISVGRoot* aRoot) : FState(aRoot->GetRenderState()) 
   const TSVGRenderLimits limits = budget.Limits;
   budget = TSVGWorkBudget{};
   budget.Limits = limits;
+  budget.DrawnElementsLimit = limits.DrawnElements;
+  if (RefPtr<ISVGXMLDocument> doc = aRoot->GetDoc()) {
+    const uint64_t count = doc->GetElementCount();
+    const uint64_t perElement = limits.DrawnElementsPerElement;
+    // Saturates rather than wraps for absurd settings.
+    const uint64_t scaled = perElement != 0 && count > UINT64_MAX / perElement ? UINT64_MAX : count * perElement;
+    budget.DrawnElementsLimit = std::max(budget.DrawnElementsLimit, scaled);
+  }
   budget.Walks = 1;
   FState.Memo.Clear();
 }
@@ -140,7 +148,9 @@ bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aK
   if (aKind < dkDrawnElements || aKind > dkMaskBufferPixels) return true;
   const TBudgetLine& line = kBudgetLines[aKind - dkDrawnElements];
   double& used = budget.*line.Used;
-  const uint64_t limit = budget.Limits.*line.Limit;
+  uint64_t limit = budget.Limits.*line.Limit;
+  // Work charged outside a render has no grown limit.
+  if (aKind == dkDrawnElements) limit = std::max(limit, budget.DrawnElementsLimit);
   // Written so that a NaN amount does not fit either.
   if (aAmount >= 0 && used + aAmount <= static_cast<double>(limit)) {
     used += aAmount;

@@ -35,6 +35,9 @@ struct TSVGTreeWalkStep;
 // references, counts against one budget.
 struct TSVGWorkBudget {
   TSVGRenderLimits Limits;
+  // The elements limit of the current render: Limits.DrawnElements, or
+  // more for a document of many elements (see DrawnElementsPerElement).
+  uint64_t DrawnElementsLimit = 0;
   // Spent so far in the current render.
   double DrawnElements = 0;
   double PatternStamps = 0;

@@ -198,6 +198,7 @@ void TSVGXMLDocument::AfterConstruction() {
 void TSVGXMLDocument::Clear() {
   ReferencesChanged();
   FElementIndex.Clear();
+  FElementCount = 0;
   FElementIndexList.Clear();
   StyleSheetDrop();
   FStyleList.clear();
@@ -247,6 +248,7 @@ void TSVGXMLDocument::ElementUnregister(ISVGElement* aElement, bool aDeep) {
 
 void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
   ReferencesChanged();
+  ++FElementCount;
   FElementIndex.Add(aElement, aElement->GetID());
   // The element type says which kinds the document keeps lists of; only
   // those few elements are cast.
@@ -272,6 +274,7 @@ void TSVGXMLDocument::RegisterOne(ISVGElement* aElement) {
 
 void TSVGXMLDocument::UnregisterOne(ISVGElement* aElement) {
   ReferencesChanged();
+  if (FElementCount > 0) --FElementCount;
   FElementIndex.Remove(aElement, aElement->GetID());
   const TSVGElementType type = aElement->GetElementType();
   if (auto* fontFace = type == elFontFace ? dynamic_cast<ISVGFontFaceSVG*>(aElement) : nullptr)

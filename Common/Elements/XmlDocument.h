@@ -87,6 +87,7 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   void ElementUnregister(ISVGElement* aElement, bool aDeep) override;
   // The first element registered under the id that is still registered.
   bool ElementTryFind(const std::string& aID, RefPtr<ISVGElement>& aElement) override;
+  size_t GetElementCount() override { return FElementCount; }
   bool HasSMILAnimation() override;
   bool HasCSSAnimation() override;
   void TimeContainerAdvanceFrame(uint32_t aDeltaTime) override;
@@ -148,6 +149,7 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   ISVGRoot* FWSVGRoot = nullptr;
   TSVGIri FIri;
   TSVGElementIndex FElementIndex;
+  size_t FElementCount = 0;
   platform::rtl::TStringList FElementIndexList;
   RefPtr<ICSSStyleSheet> FStyleSheet;
   std::vector<RefPtr<ISVGStyle>> FStyleList;

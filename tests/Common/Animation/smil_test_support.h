@@ -30,6 +30,7 @@ class TTestDocument : public platform::xml::TXMLDocument, public virtual ISVGXML
 
   // Not used by the timing model.
   const platform::rtl::TStringList& GetElementIndex() override { return FIndex; }
+  size_t GetElementCount() override { return 0; }
   TSVGIri GetIri() override { return {}; }
   TSMILSchedulingState GetSchedulingState() override { return ssIdle; }
   RefPtr<ICSSStyleSheet> GetStyleSheet() override { return nullptr; }

@@ -45,9 +45,11 @@ class RenderBudgetTest : public PaintedRootTest {
     return Render() - empty;
   }
 
-  void SetDrawnElements(double aCount) {
+  // An exact elements limit, not grown for the document's size.
+  void SetDrawnElements(double aCount, uint64_t aPerElement = 0) {
     TSVGRenderLimits limits;
     limits.DrawnElements = static_cast<uint64_t>(aCount);
+    limits.DrawnElementsPerElement = aPerElement;
     Root->SetRenderLimits(limits);
   }
 
@@ -138,6 +140,7 @@ TEST_F(RenderBudgetTest, EachLimitIsSetThroughTheRootAndReportedByKind) {
     Render();
     EXPECT_TRUE(Limits.empty()) << c.Name;
     TSVGRenderLimits limits;
+    limits.DrawnElementsPerElement = 0;
     limits.*c.Limit = 2;
     Root->SetRenderLimits(limits);
     EXPECT_EQ(Root->GetRenderLimits().*c.Limit, 2u);
@@ -147,6 +150,45 @@ TEST_F(RenderBudgetTest, EachLimitIsSetThroughTheRootAndReportedByKind) {
     EXPECT_EQ(Limits[0].Text, c.Text) << c.Name;
     EXPECT_EQ(Root->GetRenderState().Budget.Spent, c.Kind) << c.Name;
   }
+  Root->SetRenderLimits(TSVGRenderLimits{});
+}
+
+// A drawing of many elements, each measured for the mask and clip paths
+// around it and then painted, gets an elements limit that grows with the
+// document; what uses multiply in a small document is still cut at the
+// base limit.
+TEST_F(RenderBudgetTest, TheElementsLimitGrowsWithTheDocumentNotWithItsReferences) {
+  Root->SetRenderOptions({sroClippath, sroFilters});
+  std::string units;
+  for (int i = 0; i < 200; ++i)
+    units += "<g clip-path='url(#c)'><g clip-path='url(#c)'><rect x='" + std::to_string(i % 60) +
+             "' y='" + std::to_string(i / 60 * 10) + "' width='4' height='4' fill='blue'/></g></g>";
+  Load("<clipPath id='c'><rect width='64' height='64'/></clipPath>"
+       "<mask id='k'><rect width='64' height='64' fill='white'/></mask><g mask='url(#k)'>" + units + "</g>");
+  Root->SetRenderLimits(TSVGRenderLimits{});
+  const double needed = Render();
+  ASSERT_TRUE(Limits.empty());
+  // Several visits per element: more than the base limit allows here.
+  SetDrawnElements(needed / 4, 16);
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_TRUE(Limits.empty());
+  // The last rectangle of the drawing.
+  EXPECT_GT(AlphaAt(rc.get(), 21, 31), 0);
+  SetDrawnElements(needed / 4, 0);
+  Render();
+  ASSERT_EQ(Limits.size(), 1u);
+  EXPECT_EQ(Limits[0].Kind, dkDrawnElements);
+
+  // Ten levels of two uses each: 1024 rectangles from a few dozen elements.
+  std::string uses = "<defs><rect id='u0' width='2' height='2' fill='blue'/>";
+  for (int level = 1; level <= 10; ++level)
+    uses += "<g id='u" + std::to_string(level) + "'><use href='#u" + std::to_string(level - 1) +
+            "'/><use href='#u" + std::to_string(level - 1) + "' x='1'/></g>";
+  Load(uses + "</defs><use href='#u10'/>");
+  SetDrawnElements(100, 16);
+  Render();
+  ASSERT_EQ(Limits.size(), 1u);
+  EXPECT_EQ(Limits[0].Kind, dkDrawnElements);
   Root->SetRenderLimits(TSVGRenderLimits{});
 }
 
