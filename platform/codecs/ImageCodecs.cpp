@@ -115,20 +115,26 @@ bool DecodeImage(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::str
 
 namespace {
 
+// libpng's error record for both the reader and the writer: the message of
+// the error that stopped it, kept for the caller after the jump back.
+struct TPngError {
+  char Message[200] = "";
+};
+
+[[noreturn]] void PngFail(png_structp aPng, png_const_charp aMessage) {
+  auto* error = static_cast<TPngError*>(png_get_error_ptr(aPng));
+  std::snprintf(error->Message, sizeof error->Message, "%s", aMessage);
+  std::longjmp(png_jmpbuf(aPng), 1);
+}
+
+void PngWarn(png_structp, png_const_charp) {}
+
 struct TPngReader {
   const uint8_t* Data;
   size_t Size;
   size_t Pos = 0;
-  char Message[200] = "";
+  TPngError Error;
 };
-
-[[noreturn]] void PngReadFail(png_structp aPng, png_const_charp aMessage) {
-  auto* reader = static_cast<TPngReader*>(png_get_error_ptr(aPng));
-  std::snprintf(reader->Message, sizeof reader->Message, "%s", aMessage);
-  std::longjmp(png_jmpbuf(aPng), 1);
-}
-
-void PngReadWarn(png_structp, png_const_charp) {}
 
 void PngRead(png_structp aPng, png_bytep aData, png_size_t aSize) {
   auto* reader = static_cast<TPngReader*>(png_get_io_ptr(aPng));
@@ -143,7 +149,7 @@ void PngRead(png_structp aPng, png_bytep aData, png_size_t aSize) {
 // other files (16-bit samples taken as sRGB values, tRNS as alpha).
 bool DecodeInterlacedPng16(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError) {
   TPngReader reader{aData, aSize};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, PngReadFail, PngReadWarn);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader.Error, PngFail, PngWarn);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -153,7 +159,7 @@ bool DecodeInterlacedPng16(const uint8_t* aData, size_t aSize, TRawImage& aImage
   std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    aError = reader.Message;
+    aError = reader.Error.Message;
     return false;
   }
   png_set_read_fn(png, &reader, PngRead);
@@ -676,16 +682,8 @@ constexpr int kPngLevel = 3;
 
 struct TPngWriter {
   TOutput& Out;
-  char Message[200] = "";
+  TPngError Error;
 };
-
-[[noreturn]] void PngFail(png_structp aPng, png_const_charp aMessage) {
-  auto* writer = static_cast<TPngWriter*>(png_get_error_ptr(aPng));
-  std::snprintf(writer->Message, sizeof writer->Message, "%s", aMessage);
-  std::longjmp(png_jmpbuf(aPng), 1);
-}
-
-void PngWarn(png_structp, png_const_charp) {}
 
 // A refused write stops the encoder at once instead of compressing the
 // rest of the picture for nothing.
@@ -699,7 +697,7 @@ void PngFlush(png_structp) {}
 bool EncodePng(const TImageRows& aImage, TOutput& aOut, std::string& aError) {
   TBands bands(aImage);
   TPngWriter writer{aOut};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, PngFail, PngWarn);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer.Error, PngFail, PngWarn);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -708,7 +706,7 @@ bool EncodePng(const TImageRows& aImage, TOutput& aOut, std::string& aError) {
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    aError = writer.Message;
+    aError = writer.Error.Message;
     return false;
   }
   png_set_write_fn(png, &writer, PngWrite, PngFlush);
