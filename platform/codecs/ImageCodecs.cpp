@@ -15,6 +15,8 @@ namespace vekt::platform::codecs {
 
 namespace {
 
+constexpr const char* kOutOfMemory = "out of memory";
+
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -153,7 +155,7 @@ bool DecodeInterlacedPng16(const uint8_t* aData, size_t aSize, TRawImage& aImage
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    aError = "out of memory";
+    aError = kOutOfMemory;
     return false;
   }
   std::vector<png_bytep> rows;
@@ -590,7 +592,6 @@ namespace {
 
 constexpr const char* kReadError = "Cannot read the pixels to encode";
 constexpr const char* kWriteError = "Cannot write the encoded image";
-constexpr const char* kOutOfMemory = "out of memory";
 
 // Encoded bytes on their way to the sink, gathered into pieces of 64 KiB:
 // a file gets a few large writes instead of libpng's many small ones.
