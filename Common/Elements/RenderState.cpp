@@ -149,7 +149,8 @@ bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aK
   const TBudgetLine& line = kBudgetLines[aKind - dkDrawnElements];
   double& used = budget.*line.Used;
   uint64_t limit = budget.Limits.*line.Limit;
-  // Work charged outside a render has no grown limit.
+  // Before the first render the grown limit is not set yet (0): the set
+  // limit holds.
   if (aKind == dkDrawnElements) limit = std::max(limit, budget.DrawnElementsLimit);
   // Written so that a NaN amount does not fit either.
   if (aAmount >= 0 && used + aAmount <= static_cast<double>(limit)) {
