@@ -61,6 +61,12 @@ struct TSVGRenderLimits {
   uint64_t DrawnElementsPerElement = 16;
   // Pattern tiles placed (cells of the tile lattices over painted shapes).
   uint64_t PatternStamps = 1000000;
+  // The pixel limits below (filter buffers, filter drawing, mask buffers)
+  // hold for a canvas of up to this many pixels, about 1920 x 1080. A
+  // larger canvas raises them in proportion to its size, so that a drawing
+  // rendered at a higher resolution is not refused for the pixels that
+  // resolution alone brings. 0 keeps them fixed.
+  uint64_t CanvasPixels = uint64_t{1} << 21;
   // Pixels of the filter buffers made (4 bytes each): 256 MiB.
   uint64_t FilterBufferPixels = uint64_t{1} << 26;
   // Pixels filters draw from one buffer into another.

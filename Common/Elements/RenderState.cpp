@@ -35,7 +35,7 @@ static_assert(std::size(kBudgetLines) == dkMaskBufferPixels - dkDrawnElements + 
 
 }  // namespace
 
-TSVGWorkScope::TSVGWorkScope(ISVGRoot* aRoot) : FState(aRoot->GetRenderState()) {
+TSVGWorkScope::TSVGWorkScope(ISVGRoot* aRoot, double aCanvasPixels) : FState(aRoot->GetRenderState()) {
   TSVGWorkBudget& budget = FState.Budget;
   if (budget.Walks++ > 0) return;
   const TSVGRenderLimits limits = budget.Limits;
@@ -49,6 +49,8 @@ TSVGWorkScope::TSVGWorkScope(ISVGRoot* aRoot) : FState(aRoot->GetRenderState()) 
     const uint64_t scaled = perElement != 0 && count > UINT64_MAX / perElement ? UINT64_MAX : count * perElement;
     budget.DrawnElementsLimit = std::max(budget.DrawnElementsLimit, scaled);
   }
+  if (limits.CanvasPixels != 0 && aCanvasPixels > static_cast<double>(limits.CanvasPixels))
+    budget.CanvasScale = aCanvasPixels / static_cast<double>(limits.CanvasPixels);
   budget.Walks = 1;
   FState.Memo.Clear();
 }
@@ -148,10 +150,7 @@ bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aK
   if (aKind < dkDrawnElements || aKind > dkMaskBufferPixels) return true;
   const TBudgetLine& line = kBudgetLines[aKind - dkDrawnElements];
   double& used = budget.*line.Used;
-  uint64_t limit = budget.Limits.*line.Limit;
-  // Before the first render the grown limit is not set yet (0): the set
-  // limit holds.
-  if (aKind == dkDrawnElements) limit = std::max(limit, budget.DrawnElementsLimit);
+  const uint64_t limit = SVGWorkLimit(budget, aKind);
   // Written so that a NaN amount does not fit either.
   if (aAmount >= 0 && used + aAmount <= static_cast<double>(limit)) {
     used += aAmount;
@@ -161,6 +160,25 @@ bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aK
   SVGReportLimit(aRoot, aElement, aKind,
                  std::string("Render stopped: ") + line.Before + std::to_string(limit) + line.After);
   return false;
+}
+
+uint64_t SVGWorkLimit(const TSVGWorkBudget& aBudget, TSVGDiagnosticKind aKind) {
+  const uint64_t limit = aBudget.Limits.*kBudgetLines[aKind - dkDrawnElements].Limit;
+  switch (aKind) {
+    case dkDrawnElements:
+      // Before the first render the grown limit is not set yet (0): the set
+      // limit holds.
+      return std::max(limit, aBudget.DrawnElementsLimit);
+    case dkFilterBufferPixels:
+    case dkFilterDrawPixels:
+    case dkMaskBufferPixels: {
+      const double scaled = static_cast<double>(limit) * aBudget.CanvasScale;
+      // Saturates rather than wraps for absurd settings.
+      return scaled >= 0x1p63 ? uint64_t{1} << 63 : std::max(limit, static_cast<uint64_t>(scaled));
+    }
+    default:
+      return limit;
+  }
 }
 
 void SVGReportLimit(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, const std::string& aText) {

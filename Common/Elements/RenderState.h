@@ -38,6 +38,9 @@ struct TSVGWorkBudget {
   // The elements limit of the current render: Limits.DrawnElements, or
   // more for a document of many elements (see DrawnElementsPerElement).
   uint64_t DrawnElementsLimit = 0;
+  // How many times the set pixel limits those of the current render are:
+  // 1, or more for a canvas larger than Limits.CanvasPixels.
+  double CanvasScale = 1;
   // Spent so far in the current render.
   double DrawnElements = 0;
   double PatternStamps = 0;
@@ -360,9 +363,11 @@ bool SVGFirstInRender(ISVGRoot* aRoot, const ISVGElement* aElement, TSVGLogOnce 
 // Marks a walk in progress; the outermost one begins a render: the budget
 // is whole again and no limit counts as reported. The render's memo is
 // empty at its beginning and emptied at its end.
+// aCanvasPixels is the size of what the render draws into, when known: a
+// large canvas raises the pixel limits (see TSVGRenderLimits::CanvasPixels).
 class TSVGWorkScope {
  public:
-  explicit TSVGWorkScope(ISVGRoot* aRoot);
+  explicit TSVGWorkScope(ISVGRoot* aRoot, double aCanvasPixels = 0);
   ~TSVGWorkScope();
   TSVGWorkScope(const TSVGWorkScope&) = delete;
   TSVGWorkScope& operator=(const TSVGWorkScope&) = delete;
@@ -397,6 +402,10 @@ TSVGStepStyles* SVGStepStyles(ISVGRoot* aRoot);
 // fit or a budget is already spent: the caller then does that work no
 // more. The budget that runs out is reported, about aElement.
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount);
+// The limit of budget aKind (dkDrawnElements ... dkMaskBufferPixels) in the
+// current render: the set limit, or the larger one the render was granted
+// for a document of many elements or a large canvas.
+uint64_t SVGWorkLimit(const TSVGWorkBudget& aBudget, TSVGDiagnosticKind aKind);
 // Logs a limit that was met through aElement's document, once per kind in
 // a render.
 void SVGReportLimit(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, const std::string& aText);

@@ -54,6 +54,13 @@ class TDashList {
   TSVGDimArray FOwn;
 };
 
+// The size of the canvas a render draws into, which sets its pixel limits.
+double CanvasPixels(ISVGRenderContext* aRenderContext) {
+  if (!aRenderContext) return 0;
+  return static_cast<double>(std::max(aRenderContext->GetWidth(), 0)) *
+         static_cast<double>(std::max(aRenderContext->GetHeight(), 0));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -528,7 +535,7 @@ void TSVGRoot::SVGPaint(ISVGRenderContext* aRenderContext, const TSVGViewPortSet
   RefPtr<ISVG> svg;
   if (!TryGetSVG(svg)) return;
   const uint32_t start = platform::rtl::GetTickCount();
-  TSVGWorkScope work(this);
+  TSVGWorkScope work(this, CanvasPixels(aRenderContext));
 
   FSchemaWriter.reset();
   if (FRenderOptions.Contains(sroSchema) && !FState.RenderMode.Contains(rsCalcCache))
@@ -599,7 +606,7 @@ TSVGRect TSVGRoot::MeasureSVG(ISVGRenderContext* aRenderContext, const TSVGViewP
   TLock lock(FCriticalSection);
   RefPtr<ISVG> svg = GetSVG();
   if (!svg) return TSVGRect::CreateUndefined();
-  TSVGWorkScope work(this);
+  TSVGWorkScope work(this, CanvasPixels(aRenderContext));
   TSVGRenderStateScope state(this, {rspBufferStack});
   PushCreateBuffer(aRenderContext);
   FState.CSA->Init();

@@ -187,7 +187,7 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
     const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
     // The two standard inputs every chain may read come on top.
     const double buffers = ResultBufferCount(GetRefList(aRoot)) + 2;
-    const double available = static_cast<double>(budget.Limits.FilterBufferPixels) - budget.FilterBufferPixels;
+    const double available = static_cast<double>(SVGWorkLimit(budget, dkFilterBufferPixels)) - budget.FilterBufferPixels;
     const auto fitsBudget = [&](const TSVGRect& aRect) {
       const TSVGRect device = TransformRect(aRect, toDevice);
       return std::ceil(device.GetWidth()) * std::ceil(device.GetHeight()) * buffers <= available;

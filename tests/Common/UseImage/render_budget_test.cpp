@@ -192,6 +192,58 @@ TEST_F(RenderBudgetTest, TheElementsLimitGrowsWithTheDocumentNotWithItsReference
   Root->SetRenderLimits(TSVGRenderLimits{});
 }
 
+// The pixel limits hold for a canvas of the set size; a larger canvas
+// raises them in proportion (here 4 times: 64 x 64 against 32 x 32), so the
+// same drawing at a higher resolution is not refused. The count limits do
+// not grow with the canvas.
+TEST_F(RenderBudgetTest, PixelLimitsGrowWithTheCanvas) {
+  Root->SetRenderOptions({sroClippath, sroFilters});
+  Load("<filter id='f' x='0' y='0' width='1' height='1'><feGaussianBlur stdDeviation='2' result='b'/>"
+       "<feMerge><feMergeNode in='b'/><feMergeNode in='SourceGraphic'/></feMerge></filter><mask id='k'><rect width='64' height='64' fill='white'/></mask>"
+       "<g mask='url(#k)'><rect width='64' height='64' fill='blue' filter='url(#f)'/>"
+       "<rect width='10' height='10' fill='red' filter='url(#f)'/></g>");
+  Root->SetRenderLimits(TSVGRenderLimits{});
+  const double elements = Render();
+  ASSERT_TRUE(Limits.empty());
+  const TSVGWorkBudget spent = Root->GetRenderState().Budget;
+  ASSERT_GT(spent.FilterBufferPixels, 0);
+  ASSERT_GT(spent.FilterDrawPixels, 0);
+  ASSERT_GT(spent.MaskBufferPixels, 0);
+  struct TCase {
+    TSVGDiagnosticKind Kind;
+    uint64_t TSVGRenderLimits::*Limit;
+    double Needed;
+    bool Grows;
+  };
+  const TCase cases[] = {
+      {dkFilterBufferPixels, &TSVGRenderLimits::FilterBufferPixels, spent.FilterBufferPixels, true},
+      {dkFilterDrawPixels, &TSVGRenderLimits::FilterDrawPixels, spent.FilterDrawPixels, true},
+      {dkMaskBufferPixels, &TSVGRenderLimits::MaskBufferPixels, spent.MaskBufferPixels, true},
+      {dkDrawnElements, &TSVGRenderLimits::DrawnElements, elements, false},
+  };
+  for (const TCase& c : cases) {
+    for (const uint64_t canvas : {uint64_t{32 * 32}, uint64_t{kSize * kSize}, uint64_t{0}}) {
+      TSVGRenderLimits limits;
+      limits.DrawnElementsPerElement = 0;
+      limits.CanvasPixels = canvas;
+      limits.*c.Limit = static_cast<uint64_t>(c.Needed / 2);
+      Root->SetRenderLimits(limits);
+      RefPtr<TSVGContextD2dWic> rc = Paint();
+      const bool fits = c.Grows && canvas == 32 * 32;
+      EXPECT_EQ(Limits.empty(), fits) << c.Kind << " " << canvas;
+      if (fits) {
+        EXPECT_GT(AlphaAt(rc.get(), 40, 40), 0) << c.Kind;
+      } else if (!Limits.empty()) {
+        EXPECT_EQ(Limits[0].Kind, c.Kind) << canvas;
+        // The message names the limit the render had.
+        EXPECT_NE(Limits[0].Text.find(std::to_string(limits.*c.Limit)), std::string::npos) << Limits[0].Text;
+      }
+      Limits.clear();
+    }
+  }
+  Root->SetRenderLimits(TSVGRenderLimits{});
+}
+
 // Nesting bounds leave the content past them out and are reported by kind,
 // once per render; they do not stop the rest of the drawing.
 TEST_F(RenderBudgetTest, NestingBoundsAreReportedOncePerRenderByKind) {
