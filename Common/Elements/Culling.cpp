@@ -305,10 +305,13 @@ TSVGCullTest::TSVGCullTest(ISVGRoot* aRoot) {
   if (!rc) return;
   FDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
   FHasDevice = SVGDrawableMatrix(FDevice);
-  if (aRoot->GetRenderState().ClippathRendering > 0) return;
   FClip = rc->GetClipBounds();
   if (RectIsUndefined(FClip) || !Drawable(FClip)) return;
-  FActive = FHasDevice;
+  // A clip path's outline is used on the same target it is painted for,
+  // so geometry far past that target may be cut there too; only leaving
+  // whole fills out waits, as each fill counts towards the outline.
+  FCuts = FHasDevice;
+  FActive = FHasDevice && aRoot->GetRenderState().ClippathRendering == 0;
 }
 
 bool TSVGCullTest::Outside(const TSVGRect& aBounds, double aReach) const noexcept {
@@ -406,7 +409,7 @@ TSVGRect TSVGCullTest::CutArea(double aReach) const {
 
 bool TSVGCullTest::CutRect(TSVGRect& aRect, double aReach, bool& aEmpty) const {
   aEmpty = false;
-  if (!FActive || FDevice.Determinant() == 0) return false;
+  if (!FCuts || FDevice.Determinant() == 0) return false;
   // The box around the area's image in user space: under a turn or a skew
   // it holds more than the area, but what it adds lies outside the area on
   // the device, so the rectangle's new edges never show.
@@ -420,7 +423,7 @@ bool TSVGCullTest::CutRect(TSVGRect& aRect, double aReach, bool& aEmpty) const {
 
 bool TSVGCullTest::CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, bool& aEmpty) const {
   aEmpty = false;
-  if (!FActive || FDevice.Determinant() == 0) return false;
+  if (!FCuts || FDevice.Determinant() == 0) return false;
   const TSVGRect area = CutArea(aReach);
   const TSVGPoint d0 = TransformPoint(aP0.X, aP0.Y, FDevice);
   const TSVGPoint d1 = TransformPoint(aP1.X, aP1.Y, FDevice);
@@ -452,7 +455,7 @@ bool TSVGCullTest::CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, boo
 bool TSVGCullTest::CutPath(ISVGPathDataList& aPath, double aReach, ISVGPathDataSink& aFill,
                            ISVGPathDataSink& aStroke, bool& aEmpty) const {
   aEmpty = false;
-  if (!FActive || FDevice.Determinant() == 0) return false;
+  if (!FCuts || FDevice.Determinant() == 0) return false;
   const TSVGRect area = CutArea(aReach);
   std::vector<TDeviceSubpath> subpaths;
   if (!DeviceSubpaths(aPath, FDevice, area, subpaths)) return false;
@@ -463,7 +466,7 @@ bool TSVGCullTest::CutPath(ISVGPathDataList& aPath, double aReach, ISVGPathDataS
 bool TSVGCullTest::CutEllipse(const TSVGPoint& aCentre, double aRX, double aRY, double aReach,
                               ISVGPathDataSink& aFill, ISVGPathDataSink& aStroke, bool& aEmpty) const {
   aEmpty = false;
-  if (!FActive || FDevice.Determinant() == 0) return false;
+  if (!FCuts || FDevice.Determinant() == 0) return false;
   // The ellipse on the device: C + A cos t + B sin t.
   const TSVGPoint c = TransformPoint(aCentre.X, aCentre.Y, FDevice);
   const TSVGPoint a{FDevice.m11 * aRX, FDevice.m12 * aRX}, b{FDevice.m21 * aRY, FDevice.m22 * aRY};

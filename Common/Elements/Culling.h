@@ -35,7 +35,7 @@ class TSVGCullTest {
   // from the current user space to its pixels. The test is inactive (it
   // finds nothing outside) when the context cannot tell its clip and while
   // a clip path is painted, where each fill counts towards the outline
-  // recorded.
+  // recorded (cutting far geometry down still works there).
   explicit TSVGCullTest(ISVGRoot* aRoot);
 
   bool Active() const noexcept { return FActive; }
@@ -65,8 +65,8 @@ class TSVGCullTest {
   // Stand-ins for geometry past the device range that draw the same
   // pixels: the part of it within the clip grown by aReach (a stroke) and
   // a margin, whose cut edges lie too far out to show. False when it
-  // cannot be cut so: the test is inactive or the matrix is singular. A
-  // cut that leaves nothing sets aEmpty.
+  // cannot be cut so: the context cannot tell its clip or the matrix is
+  // singular. A cut that leaves nothing sets aEmpty.
   bool CutRect(TSVGRect& aRect, double aReach, bool& aEmpty) const;
   bool CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, bool& aEmpty) const;
   // The same for a path: aFill receives its subpaths flattened on the
@@ -89,6 +89,8 @@ class TSVGCullTest {
   TSVGRect CutArea(double aReach) const;
 
   bool FActive = false;
+  // Whether the Cut functions work: also while a clip path is painted.
+  bool FCuts = false;
   bool FHasDevice = false;
   TSVGMatrix FDevice = TSVGMatrix::CreateIdentity();
   TSVGRect FClip;

@@ -270,7 +270,9 @@ void TSVGContextD2D::PopClipRect() {
 }
 
 TSVGRect TSVGContextD2D::GetClipBounds() {
-  if (!FTarget || FClipRecord.Active) return TSVGRect::CreateUndefined();
+  // While a clip outline is recorded this is still the clip it will be
+  // used under: the outline is pushed on this target, in this state.
+  if (!FTarget) return TSVGRect::CreateUndefined();
   // A recording target (a command list) has no pixels of its own: it
   // records the context's size.
   d2d::D2D1_SIZE_U size = FTarget->GetPixelSize();

@@ -271,6 +271,18 @@ const THugePathCase kHugePathCases[] = {
      "<ellipse cx='32' cy='-1e7' rx='5e7' ry='10000032' fill='green' stroke='blue' stroke-width='4' "
      "transform='rotate(90 32 32)'/>",
      "<path d='M32 -10H74V74H32Z' fill='green' stroke='blue' stroke-width='4'/>"},
+    // Clip paths are cut the same way, whether the one outline clips
+    // directly or several are painted into a mask; a far-off figure of an
+    // even-odd clip path used to clip the whole picture away.
+    {"ClipPathFarFigure",
+     "<clipPath id='c'><path clip-rule='evenodd' d='M10 10H50V50H10ZM2e8 1.7e9 2.1e8 1.7e9 2e8 1.8e9Z'/></clipPath>"
+     "<rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
+     "<rect x='10' y='10' width='40' height='40' fill='green'/>"},
+    {"ClipPathHugeShapes",
+     "<clipPath id='c'><rect x='10' y='-1e8' width='20' height='2e8'/><circle cx='1e7' cy='32' r='9999960'/>"
+     "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
+     "<clipPath id='c'><rect x='10' y='-10' width='20' height='84'/><rect x='40' y='-10' width='40' height='84'/>"
+     "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>"},
 };
 
 class CullingHugePaths : public ::testing::TestWithParam<THugePathCase> {};
