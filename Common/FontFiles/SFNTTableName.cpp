@@ -1,5 +1,7 @@
 #include "Common/FontFiles/SFNTTableName.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/rtl/Format.h"
@@ -103,4 +105,155 @@ void TSFNTTableName::ToStrings(platform::rtl::TStringList& aLines) {
   }
 }
 
+namespace {
+
+struct TTableEntry {
+  uint32_t Tag;
+  uint32_t CheckSum;
+  uint32_t Offset;
+  uint32_t Length;
+  std::vector<uint8_t> Data;  // only for a table built here
+};
+
+struct TNameEntry {
+  std::array<uint16_t, 4> Key;  // platform, encoding, language, name id
+  std::vector<uint8_t> Text;
+};
+
+constexpr uint32_t kNameTag = 0x6E616D65;  // "name"
+constexpr uint32_t kMaxTables = 4096;
+
+uint32_t TableCheckSum(const uint8_t* aData, size_t aLength) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < aLength; i += 4) {
+    uint32_t word = 0;
+    for (size_t b = 0; b < 4; ++b) word = (word << 8) | (i + b < aLength ? aData[i + b] : 0);
+    sum += word;
+  }
+  return sum;
+}
+
+void PutU16(std::vector<uint8_t>& aOut, uint16_t aValue) {
+  aOut.push_back(static_cast<uint8_t>(aValue >> 8));
+  aOut.push_back(static_cast<uint8_t>(aValue));
+}
+
+// The records of the naming table at aOffset that are not family names;
+// records whose text lies outside the table are dropped.
+std::vector<TNameEntry> KeptNameRecords(const TSFNTFontStreamRef& aSource, uint32_t aOffset, uint32_t aLength) {
+  std::vector<TNameEntry> kept;
+  if (aLength < 6) return kept;
+  const uint32_t count = aSource.ReadUInt16(aOffset + 2);
+  const uint32_t storage = aSource.ReadUInt16(aOffset + 4);
+  for (uint32_t i = 0; i < count && 6 + (i + 1) * 12 <= aLength; ++i) {
+    const uint32_t record = aOffset + 6 + i * 12;
+    TNameEntry entry;
+    for (int k = 0; k < 4; ++k) entry.Key[static_cast<size_t>(k)] = aSource.ReadUInt16(record + 2 * k);
+    const uint16_t id = entry.Key[3];
+    if (id == 1 || id == 16 || id == 21) continue;
+    const uint32_t length = aSource.ReadUInt16(record + 8);
+    const uint32_t start = storage + aSource.ReadUInt16(record + 10);
+    if (start + length > aLength) continue;
+    entry.Text.assign(aSource.Memory() + aOffset + start, aSource.Memory() + aOffset + start + length);
+    kept.push_back(std::move(entry));
+  }
+  return kept;
+}
+
+}  // namespace
+
+bool SFNTCopyWithFamilyName(const TSFNTFontStreamRef& aSource, const std::string& aFamilyName,
+                            TSFNTFontStream& aDestination) {
+  const uint64_t size = static_cast<uint64_t>(aSource.Size());
+  if (size < 12 || aFamilyName.empty()) return false;
+  const uint32_t version = aSource.ReadUInt32(0);
+  if (version != 0x00010000 && version != 0x4F54544F /* OTTO */ && version != 0x74727565 /* true */) return false;
+  const uint32_t count = aSource.ReadUInt16(4);
+  if (count == 0 || count > kMaxTables || 12 + 16ull * count > size) return false;
+  std::vector<TTableEntry> tables;
+  int name = -1;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = 12 + 16 * i;
+    TTableEntry entry{aSource.ReadUInt32(at), aSource.ReadUInt32(at + 4), aSource.ReadUInt32(at + 8),
+                      aSource.ReadUInt32(at + 12), {}};
+    if (static_cast<uint64_t>(entry.Offset) + entry.Length > size) return false;
+    if (entry.Tag == kNameTag) {
+      if (name >= 0) return false;
+      name = static_cast<int>(tables.size());
+    }
+    tables.push_back(std::move(entry));
+  }
+
+  std::vector<TNameEntry> records;
+  if (name >= 0) records = KeptNameRecords(aSource, tables[static_cast<size_t>(name)].Offset,
+                                           tables[static_cast<size_t>(name)].Length);
+  TNameEntry family{{3, 1, 0x0409, 1}, {}};
+  for (char16_t unit : platform::rtl::Utf8ToUtf16(aFamilyName)) PutU16(family.Text, static_cast<uint16_t>(unit));
+  if (family.Text.empty() || family.Text.size() > 0xFFFF) return false;
+  records.push_back(std::move(family));
+  std::stable_sort(records.begin(), records.end(),
+                   [](const TNameEntry& a, const TNameEntry& b) { return a.Key < b.Key; });
+  std::vector<uint8_t> table;
+  const size_t storage = 6 + 12 * records.size();
+  if (storage > 0xFFFF) return false;
+  PutU16(table, 0);
+  PutU16(table, static_cast<uint16_t>(records.size()));
+  PutU16(table, static_cast<uint16_t>(storage));
+  size_t text = 0;
+  for (const TNameEntry& record : records) {
+    if (text > 0xFFFF) return false;
+    for (uint16_t value : record.Key) PutU16(table, value);
+    PutU16(table, static_cast<uint16_t>(record.Text.size()));
+    PutU16(table, static_cast<uint16_t>(text));
+    text += record.Text.size();
+  }
+  for (const TNameEntry& record : records) table.insert(table.end(), record.Text.begin(), record.Text.end());
+  if (name < 0) {
+    name = static_cast<int>(tables.size());
+    tables.push_back(TTableEntry{kNameTag, 0, 0, 0, {}});
+  }
+  TTableEntry& named = tables[static_cast<size_t>(name)];
+  named.Length = static_cast<uint32_t>(table.size());
+  named.CheckSum = TableCheckSum(table.data(), table.size());
+  named.Data = std::move(table);
+
+  // The directory is sorted by tag for the binary search readers may use;
+  // every table starts on a four-byte boundary.
+  std::sort(tables.begin(), tables.end(), [](const TTableEntry& a, const TTableEntry& b) { return a.Tag < b.Tag; });
+  const auto tableCount = static_cast<uint16_t>(tables.size());
+  uint16_t power = 1;
+  uint16_t selector = 0;
+  while (power * 2 <= tableCount) {
+    power = static_cast<uint16_t>(power * 2);
+    ++selector;
+  }
+  uint64_t offset = 12 + 16ull * tables.size();
+  for (const TTableEntry& entry : tables) offset += (static_cast<uint64_t>(entry.Length) + 3) & ~3ull;
+  if (offset > static_cast<uint64_t>(TSFNTFontStream::MaxSize)) return false;
+  aDestination.Clear();
+  aDestination.SetCapacity(static_cast<int32_t>(offset));
+  aDestination.WriteUInt32(version);
+  aDestination.WriteUInt16(tableCount);
+  aDestination.WriteUInt16(static_cast<uint16_t>(power * 16));
+  aDestination.WriteUInt16(selector);
+  aDestination.WriteUInt16(static_cast<uint16_t>(tableCount * 16 - power * 16));
+  uint32_t at = 12 + 16 * static_cast<uint32_t>(tables.size());
+  for (const TTableEntry& entry : tables) {
+    aDestination.WriteUInt32(entry.Tag);
+    aDestination.WriteUInt32(entry.CheckSum);
+    aDestination.WriteUInt32(at);
+    aDestination.WriteUInt32(entry.Length);
+    at += (entry.Length + 3) & ~3u;
+  }
+  static constexpr uint8_t kZero[3] = {0, 0, 0};
+  for (const TTableEntry& entry : tables) {
+    const uint8_t* data = entry.Data.empty() ? aSource.Memory() + entry.Offset : entry.Data.data();
+    aDestination.WriteBytes(data, static_cast<int32_t>(entry.Length));
+    aDestination.WriteBytes(kZero, static_cast<int32_t>((4 - entry.Length % 4) % 4));
+  }
+  aDestination.SetPosition(0);
+  return true;
+}
+
 }  // namespace vekt
+

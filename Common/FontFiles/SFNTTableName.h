@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Common/FontFiles/SFNTFontStream.h"
 #include "Common/FontFiles/SFNTTable.h"
 
 namespace vekt {
@@ -50,5 +51,15 @@ class TSFNTTableName1 : public TSFNTTableName {
 
   VEKT_SFNT_FIELD(uint16_t, LangTagCount, 0, U16)
 };
+
+// Copies the single sfnt font in aSource (TrueType or OpenType outlines) to
+// aDestination with its family renamed: the naming table keeps every record
+// but the family names (ids 1, 16 and 21), and gains one English Windows
+// family record holding aFamilyName. Tables are copied unchanged otherwise.
+// False, with aDestination in an unspecified state, for data that is not
+// such a font, a table directory that reaches past the data, an empty or
+// overlong name, or a naming table that would outgrow its 16-bit offsets.
+bool SFNTCopyWithFamilyName(const TSFNTFontStreamRef& aSource, const std::string& aFamilyName,
+                            TSFNTFontStream& aDestination);
 
 }  // namespace vekt

@@ -6,6 +6,7 @@
 #include "Common/Core/ValueWriters.h"
 #include "Common/FontFiles/SFNTConvertWOFF.h"
 #include "Common/FontFiles/SFNTConvertWOFF2.h"
+#include "Common/FontFiles/SFNTTableName.h"
 #include "Common/FontFiles/TrueTypeFont.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Unicode.h"
@@ -216,20 +217,40 @@ void TSVGCustomFontCollectionDWrite::LoadFromStream(platform::rtl::TStream& aStr
   const int32_t before = GetCount();
   LoadFromStream(aStream);
   if (aFamilyName.empty() || GetCount() == before) return;
-  // The family stored in the font is the name the font system lists it
-  // under; the given name leads there.
+  TSFNTFontStream& sfnt = dynamic_cast<TSVGFontStreamDWrite&>(*GetItem(before)).GetSFNTFontStream();
   std::string stored;
   try {
-    TSFNTFontStream& sfnt = dynamic_cast<TSVGFontStreamDWrite&>(*GetItem(before)).GetSFNTFontStream();
     sfnt.SetPosition(0);
     TTrueTypeFont font(&sfnt, false);
     stored = font.GetFamilyName();
-    sfnt.SetPosition(0);
   } catch (const Exception& e) {
     Log("Font family name unreadable: " + e.Message());
   }
-  if (stored.empty()) return;
+  sfnt.SetPosition(0);
+  // Fonts written for one document often share a family (or have none)
+  // and differ only in the name the document gives them: a copy that
+  // carries that name as its family is the font found under it, and only
+  // the fonts loaded under that name are chosen from.
+  RefPtr<TSVGFontStreamDWrite> renamed;
+  if (AsciiLower(stored) != AsciiLower(aFamilyName)) {
+    renamed = MakeRef<TSVGFontStreamDWrite>();
+    try {
+      if (!SFNTCopyWithFamilyName(sfnt, aFamilyName, renamed->GetSFNTFontStream()) ||
+          !FontSystemReads(renamed.get()))
+        renamed = nullptr;
+    } catch (const Exception& e) {
+      Log("Font not renamed: " + e.Message());
+      renamed = nullptr;
+    }
+  }
   std::lock_guard<std::mutex> lock(FLock);
+  if (renamed) {
+    FFontFileStreamList.emplace_back(renamed.get());
+    return;
+  }
+  if (stored.empty()) return;
+  // The family stored in the font is the name the font system lists it
+  // under; the given name leads there.
   std::vector<std::string>& families = FAliases[AsciiLower(aFamilyName)];
   for (const std::string& family : families)
     if (AsciiLower(family) == AsciiLower(stored)) return;

@@ -210,11 +210,13 @@ class TSVGCustomFontCollectionDWrite : public TSVGFontCollectionDWrite,
   void LoadFromFile(const std::string& aFileName) override;
   // A font that cannot be read or converted is skipped with one log line.
   void LoadFromStream(platform::rtl::TStream& aStream) override;
-  // The same; the font is also found under aFamilyName, before any family
-  // of that name stored in the fonts. Fonts loaded under one name that
-  // share their stored family form one family the request's weight, style
-  // and stretch choose from; of different stored families the first loaded
-  // is found.
+  // The same; the font is also found under aFamilyName, and the fonts
+  // loaded under one name form one family the request's weight, style and
+  // stretch choose from. When the family stored in the font differs from
+  // aFamilyName, a copy of the font renamed to aFamilyName joins the
+  // collection (the original stays findable under its stored name); when
+  // no copy can be made (a font collection file), aFamilyName leads to the
+  // stored family instead.
   void LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) override;
   bool SelectByFamilyName(const std::string& aFamilyName, RefPtr<ISVGFontFamily>& aFontFamily) override;
   // Copies or converts TrueType, OpenType, WOFF and WOFF2 data into sfnt

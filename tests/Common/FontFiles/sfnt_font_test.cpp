@@ -210,6 +210,55 @@ TEST(SfntTables, NamesDecodeByPlatform) {
   EXPECT_EQ(lines.Text(), "Platform: 3 Encoding: 1 Language: 1033 Name: 1 Value: Win\n");
 }
 
+// A renamed copy keeps every table and name but the family, which FreeType
+// then reports; data that is not one sfnt font is refused.
+TEST(SfntFont, CopyWithFamilyNameReplacesOnlyTheFamily) {
+  using fonttest::Utf16BE;
+  TTestFont test{{"", "", ""}};
+  test.Replace["name"] = fonttest::NameTable({{1, 0, 0, 1, "Old"},
+                                              {3, 1, 0x409, 1, Utf16BE("Old")},
+                                              {3, 1, 0x409, 4, Utf16BE("Old Full")},
+                                              {3, 1, 0x409, 16, Utf16BE("Old Typo")}});
+  TTestFont unnamed{{"", "", ""}};
+  unnamed.Omit = {"name"};
+  for (const std::string& data : {test.Build(), unnamed.Build()}) {
+    TSFNTFontStreamRef source(data.data(), static_cast<int32_t>(data.size()));
+    TSFNTFontStream copy;
+    ASSERT_TRUE(SFNTCopyWithFamilyName(source, "cmr10 \xC3\xA9", copy));
+    std::string bytes(reinterpret_cast<const char*>(copy.Memory()), static_cast<size_t>(copy.Size()));
+    TLoadedFont loaded(bytes);
+    EXPECT_EQ(loaded.Font->GetFamilyName(), "cmr10 \xC3\xA9");
+    EXPECT_EQ(loaded.Font->GetGlyphID('B'), 2);
+    EXPECT_EQ(loaded.Font->GetAdvanceWidth(2), 520);
+    TSFNTTableName& name = loaded.TrueType().GetTableName();
+    EXPECT_EQ(name.GetName(4), data == test.Build() ? "Old Full" : "");
+    EXPECT_EQ(name.GetName(16), "");
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Memory_Face(library, copy.Memory(), copy.Size(), 0, &face), 0);
+    EXPECT_EQ(std::string(face->family_name).substr(0, 6), "cmr10 ");
+    EXPECT_EQ(face->num_glyphs, 3);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+  }
+  const std::string good = test.Build();
+  const std::string refused[] = {
+      good.substr(0, 10),
+      "ttcf" + good.substr(4),
+      // The first entry's offset moves past the end of the data.
+      good.substr(0, 12 + 8) + std::string("\x7F\x00\x00\x00", 4) + good.substr(24),
+  };
+  for (const std::string& data : refused) {
+    TSFNTFontStreamRef source(data.data(), static_cast<int32_t>(data.size()));
+    TSFNTFontStream copy;
+    EXPECT_FALSE(SFNTCopyWithFamilyName(source, "x", copy));
+  }
+  TSFNTFontStreamRef source(good.data(), static_cast<int32_t>(good.size()));
+  TSFNTFontStream copy;
+  EXPECT_FALSE(SFNTCopyWithFamilyName(source, "", copy));
+}
+
 // The font object against FreeType on a real font: glyph ids, advances, names.
 TEST(SfntFont, AgreesWithFreeTypeOnDejaVu) {
   TSFNTFontStream stream;

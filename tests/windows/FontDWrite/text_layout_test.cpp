@@ -5,6 +5,7 @@
 
 #include "EngineFixture.h"
 #include "LayoutFixture.h"
+#include "Common/FontFiles/SFNTTableName.h"
 #include "Common/Text/GlyphRun.h"
 #include "windows/Render/ContextD2DWic.h"
 #include "tests/support/RequiredInputs.h"
@@ -309,6 +310,51 @@ TEST_F(TextLayoutDWrite, WebFontsAreFoundUnderTheFamilyOfTheirRule) {
   };
   EXPECT_GT(cases[4].Expected, cases[3].Expected + 1);
   for (const auto& c : cases) EXPECT_NEAR(advance(c.Family, c.Weight), c.Expected, 1e-6) << c.Family;
+}
+
+// TeX converters embed one subset font per TeX font under the TeX font's
+// name; the subsets share one stored family and style (or store none), so
+// each rule's family must lead to its own font, not to the first of them.
+TEST_F(TextLayoutDWrite, WebFontsSharingOrLackingAStoredFamilyStayApart) {
+  const std::string dir = "/usr/share/fonts/truetype/dejavu/";
+  const std::string sansFile = ReadFile(dir + "DejaVuSans.ttf");
+  const std::string monoFile = ReadFile(dir + "DejaVuSansMono.ttf");
+  auto renamed = [&](const std::string& aFamily) {
+    TSFNTFontStreamRef source(monoFile.data(), static_cast<int32_t>(monoFile.size()));
+    TSFNTFontStream copy;
+    EXPECT_TRUE(SFNTCopyWithFamilyName(source, aFamily, copy));
+    return std::string(reinterpret_cast<const char*>(copy.Memory()), static_cast<size_t>(copy.Size()));
+  };
+  // Mono stored under Sans's family, and Mono whose only family record is empty.
+  const std::string shared = renamed("DejaVu Sans");
+  std::string blank = renamed("X");
+  for (uint32_t i = 0, count = fontbuilder::ReadBE16(blank, 4); i < count; ++i) {
+    if (blank.compare(12 + 16 * i, 4, "name") != 0) continue;
+    const uint32_t table = fontbuilder::ReadBE32(blank, 12 + 16 * i + 8);
+    for (uint32_t r = 0, records = fontbuilder::ReadBE16(blank, table + 2); r < records; ++r)
+      if (fontbuilder::ReadBE16(blank, table + 6 + 12 * r + 6) == 1) blank[table + 6 + 12 * r + 9] = '\0';
+  }
+  auto advance = [&](const std::string& aFamily, bool aWebFont) {
+    TSVGGlyphRunList runs = Runs(*Layout(u"Hi", aFamily));
+    EXPECT_EQ(runs.size(), 1u) << aFamily;
+    if (aWebFont) EXPECT_TRUE(!runs.empty() && FromWebFont(*runs[0])) << aFamily;
+    return TotalAdvance(runs);
+  };
+  // The installed fonts, measured before the document brings its own.
+  const double sansWidth = advance("DejaVu Sans", false);
+  const double monoWidth = advance("DejaVu Sans Mono", false);
+  EXPECT_GT(std::abs(sansWidth - monoWidth), 1);
+  Doc->LoadFromXML(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>"
+      "@font-face{font-family:textface;src:url(data:application/x-font-ttf;base64," + Base64(sansFile) + ")}"
+      "@font-face{font-family:codeface;src:url(data:application/x-font-woff;base64," +
+      Base64(fontbuilder::BuildWoff(shared)) + ")}"
+      "@font-face{font-family:blankface;src:url(data:application/x-font-ttf;base64," + Base64(blank) + ")}"
+      "</style></svg>");
+  Doc->GetStyleSheet();
+  EXPECT_NEAR(advance("textface", true), sansWidth, 1e-6);
+  EXPECT_NEAR(advance("codeface", true), monoWidth, 1e-6);
+  EXPECT_NEAR(advance("blankface", true), monoWidth, 1e-6);
 }
 
 TEST_F(TextLayoutDWrite, SvgFontFamiliesAreServedByTheDocument) {
