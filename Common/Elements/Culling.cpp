@@ -642,8 +642,10 @@ double PathMiterReach(ISVGPathDataList& aPath, double aLimit) {
 namespace {
 
 // Whether the stroke of the current style is painted with dashes, whose
-// pattern starts where the geometry does (so a cut would move it).
+// pattern starts where the geometry does (so a cut would move it). A clip
+// path paints no strokes, so its dashes never hold a cut back.
 bool DashedStroke(ISVGRoot* aRoot) {
+  if (aRoot->GetClippathRendering() > 0) return false;
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   return csa->GetStroke().IsPainted() && !csa->GetDashArray().empty();
 }

@@ -278,6 +278,13 @@ const THugePathCase kHugePathCases[] = {
      "<clipPath id='c'><path clip-rule='evenodd' d='M10 10H50V50H10ZM2e8 1.7e9 2.1e8 1.7e9 2e8 1.8e9Z'/></clipPath>"
      "<rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
      "<rect x='10' y='10' width='40' height='40' fill='green'/>"},
+    // A clip path paints no strokes: dashes on its children do not hold
+    // the cut back.
+    {"ClipPathDashedChild",
+     "<clipPath id='c'><path stroke='black' stroke-dasharray='5 5' d='M10 10H50V50H10ZM2e8 1.7e9 2.1e8 1.7e9 2e8 "
+     "1.8e9Z' clip-rule='evenodd'/><rect stroke='black' stroke-dasharray='3' x='54' y='-1e8' width='6' height='2e8'/>"
+     "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
+     "<rect x='10' y='10' width='40' height='40' fill='green'/><rect x='54' width='6' height='64' fill='green'/>"},
     {"ClipPathHugeShapes",
      "<clipPath id='c'><rect x='10' y='-1e8' width='20' height='2e8'/><circle cx='1e7' cy='32' r='9999960'/>"
      "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
