@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Common/FontFiles/SFNTTableName.h"
 #include "Common/FontFiles/SFNTTableOS2.h"
 #include "Common/FontFiles/TrueTypeFont.h"
 #include "platform/rtl/Unicode.h"
@@ -182,10 +183,39 @@ void TSVGCustomFontCollectionGDI::LoadFromStream(platform::rtl::TStream& aStream
   std::string name;
   try {
     if (DoLoadFromStream(aStream, name) == mtUnsupported) Log("Font file skipped: no font GDI takes.");
+    // Fonts written for one document often share a family (or have none)
+    // and differ only in the name the document gives them: a copy that
+    // carries that name as its family is the font found under it, while
+    // the original stays findable under its stored family.
+    TSFNTFontStream renamed;
+    std::string renamedName;
+    if (!name.empty() && !aFamilyName.empty() && RenamedFont(aStream, aFamilyName, renamed) &&
+        DoLoadFromStream(renamed, renamedName) != mtUnsupported)
+      name = renamedName;
   } catch (const Exception& e) {
     Log("Font file skipped: " + e.Message());
   }
   if (!name.empty() && !aFamilyName.empty()) FAliases.try_emplace(AsciiLower(aFamilyName), name);
+}
+
+bool TSVGCustomFontCollectionGDI::RenamedFont(platform::rtl::TStream& aStream, const std::string& aFamilyName,
+                                              TSFNTFontStream& aRenamed) {
+  std::string stored;
+  try {
+    aStream.SetPosition(0);
+    TSFNTFontStream sfnt;
+    if (ConvertFontFile(aStream, sfnt) == mtUnsupported) return false;
+    sfnt.SetPosition(0);
+    {
+      TTrueTypeFont font(&sfnt, false);
+      stored = font.GetFamilyName();
+    }
+    return AsciiLower(stored) != AsciiLower(aFamilyName) && SFNTCopyWithFamilyName(sfnt, aFamilyName, aRenamed);
+  } catch (const Exception&) {
+    // Data that is no readable font is left to the plain load, which
+    // reports it.
+    return false;
+  }
 }
 
 TSVGMimeType TSVGCustomFontCollectionGDI::DoLoadFromFile(const std::string& aFileName, std::string& aFontName) {

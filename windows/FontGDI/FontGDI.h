@@ -95,9 +95,11 @@ class TSVGCustomFontCollectionGDI : public TSVGFontCollectionGDI,
 
   void LoadFromFile(const std::string& aFileName) override;
   void LoadFromStream(platform::rtl::TStream& aStream) override;
-  // The same; the font is also found under aFamilyName, before any family
-  // of that name stored in the fonts (the first stored family loaded under
-  // it).
+  // The same; the font is also found under aFamilyName. When the family
+  // stored in the font differs from aFamilyName, a copy of the font renamed
+  // to aFamilyName joins the collection and is the font found under it;
+  // when no copy can be made (a font collection file), aFamilyName leads to
+  // the first stored family loaded under it.
   void LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) override;
   // Removes every font of the family (any letter case), deleting the
   // temporary files written for them.
@@ -115,6 +117,9 @@ class TSVGCustomFontCollectionGDI : public TSVGFontCollectionGDI,
   virtual TSVGMimeType DoLoadFromStream(platform::rtl::TStream& aStream, std::string& aFontName);
   virtual TSVGMimeType DoLoadFromFile(const std::string& aFileName, std::string& aFontName);
   void Log(const std::string& aMessage);
+  // A copy of the font in aStream whose family is aFamilyName, when the
+  // font stores another family (or none) and can be copied so.
+  static bool RenamedFont(platform::rtl::TStream& aStream, const std::string& aFamilyName, TSFNTFontStream& aRenamed);
   // Removes one entry, deleting its temporary file.
   void RemoveEntry(size_t aIndex);
 

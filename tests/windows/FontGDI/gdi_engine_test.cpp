@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "Common/FontFiles/SFNTTableName.h"
 #include "platform/rtl/StringList.h"
 #include "tests/support/CollectionFontSource.h"
 #include "tests/support/RequiredInputs.h"
@@ -208,6 +209,40 @@ TEST_F(GdiEngine, PrivateFontsLoadFromFilesAndMemoryAndLeaveNoTemporaryFile) {
     }
   }
   fs::remove_all(folder);
+}
+
+// TeX converters embed one subset font per TeX font under the TeX font's
+// name, and the subsets share one stored family: each rule's name must
+// lead to its own font, in any letter case, not to the first of them.
+TEST_F(GdiEngine, WebFontsSharingAStoredFamilyStayApart) {
+  const std::string sans = ReadFile(DejaVuSansPath());
+  const std::string mono = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+  TSFNTFontStreamRef source(mono.data(), static_cast<int32_t>(mono.size()));
+  TSFNTFontStream copy;
+  ASSERT_TRUE(SFNTCopyWithFamilyName(source, "DejaVu Sans", copy));
+  const std::string shared(reinterpret_cast<const char*>(copy.Memory()), static_cast<size_t>(copy.Size()));
+  auto width = [&](ISVGFontCollection* aCollection, const std::string& aFamily) {
+    double total = 0;
+    for (const RefPtr<ISVGGlyphRun>& run : GdiRuns(u"Hi", aCollection, aFamily))
+      for (const auto& advance : run->GetAdvances()) total += advance.X;
+    return total;
+  };
+  RefPtr<TSVGCustomFontCollectionGDI> plain = MakeRef<TSVGCustomFontCollectionGDI>();
+  LoadBytes(*plain, sans);
+  LoadBytes(*plain, mono);
+  const double sansWidth = width(plain.get(), "DejaVu Sans");
+  const double monoWidth = width(plain.get(), "DejaVu Sans Mono");
+  ASSERT_GT(std::abs(sansWidth - monoWidth), 1);
+
+  RefPtr<TSVGCustomFontCollectionGDI> collection = MakeRef<TSVGCustomFontCollectionGDI>();
+  for (const auto& [bytes, family] : {std::pair{sans, "textface"}, std::pair{shared, "codeface"}}) {
+    platform::rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    collection->LoadFromStream(stream, family);
+  }
+  EXPECT_NEAR(width(collection.get(), "textface"), sansWidth, 1e-6);
+  EXPECT_NEAR(width(collection.get(), "codeface"), monoWidth, 1e-6);
+  EXPECT_NEAR(width(collection.get(), "CodeFace"), monoWidth, 1e-6);
 }
 
 TEST_F(GdiEngine, DataThatIsNoFontAddsNothing) {
