@@ -97,8 +97,11 @@ class TSVGObjectCache : public TInterfacedObject, public virtual ISVGObjectCache
 class TSVGObject : public TSVGElement, public virtual ISVGObject {
  public:
   // Content nested deeper than this along one path is not drawn, measured
-  // or hit.
-  static constexpr int kMaxNestingDepth = 256;
+  // or hit. Editors importing PDF pages nest a group for every saved
+  // graphics state, several hundred deep on text-heavy pages. Each level
+  // takes up to about 5 KiB of stack on the paint and measure walks, so
+  // this stays well inside a default 8 MiB stack.
+  static constexpr int kMaxNestingDepth = 640;
 
   using TSVGElement::TSVGElement;
   ~TSVGObject() override;

@@ -156,8 +156,9 @@ TEST_F(StructureTest, ContentNestedTooDeepIsLeftOutAndLogged) {
     for (int i = 0; i < aDepth; ++i) text += "</g>";
     return text;
   };
-  Load(nested(200, "<rect width='10' height='10' fill='blue'/>") +
-       nested(400, "<rect x='20' width='10' height='10' fill='blue'/>"));
+  // Pages of PDF imported by editors nest this deep: they are drawn.
+  Load(nested(600, "<rect width='10' height='10' fill='blue'/>") +
+       nested(700, "<rect x='20' width='10' height='10' fill='blue'/>"));
   RefPtr<TSVGContextD2dWic> rc = PaintDocument();
   EXPECT_NE(PixelAt(rc.get(), 5, 5), kNothing);
   EXPECT_EQ(PixelAt(rc.get(), 25, 5), kNothing);

@@ -248,7 +248,7 @@ TEST_F(RenderBudgetTest, PixelLimitsGrowWithTheCanvas) {
 // once per render; they do not stop the rest of the drawing.
 TEST_F(RenderBudgetTest, NestingBoundsAreReportedOncePerRenderByKind) {
   std::string deep = "<rect x='60' y='60' width='4' height='4' fill='blue'/>";
-  for (int i = 0; i < 300; ++i) deep = "<g>" + deep + "</g>";
+  for (int i = 0; i < 700; ++i) deep = "<g>" + deep + "</g>";
   Load(deep + deep + "<rect width='4' height='4' fill='blue'/>");
   for (int render = 0; render < 2; ++render) {
     Limits.clear();
