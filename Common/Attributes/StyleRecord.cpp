@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -246,6 +247,18 @@ void TSVGStyleAttributes::SetAttribute(TSVGAttrType aAttrType, ISVGAttribute* aV
 bool TSVGStyleAttributes::HasReference(TSVGAttrType aAttrType) const {
   ISVGAttribute* attr = Slot(aAttrType);
   return attr && attr->GetValid() && attr->GetAsString() != "none";
+}
+
+bool TSVGStyleAttributes::IsFilterFunctionList(std::string_view aText) {
+  size_t i = aText.find_first_not_of(" \t\r\n\f");
+  if (i == std::string_view::npos) return false;
+  const size_t start = i;
+  while (i < aText.size() && (std::isalnum(static_cast<unsigned char>(aText[i])) || aText[i] == '-' || aText[i] == '_'))
+    ++i;
+  if (i == start || i >= aText.size() || aText[i] != '(') return false;
+  std::string name(aText.substr(start, i - start));
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name != "url";
 }
 
 std::string TSVGStyleAttributes::TextOr(TSVGAttrType aAttrType, const char* aDefault) const {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "Common/Core/IntfAttributes.h"
 #include "platform/rtl/StringList.h"
@@ -121,7 +122,10 @@ class TSVGStyleAttributes : public TInterfacedObject, public virtual ISVGStyleAt
 
   // True when the slot holds a valid attribute whose text is not "none".
   bool GetHasClippath() override { return HasReference(atClippath); }
-  bool GetHasFilter() override { return HasReference(atFilter); }
+  // A list of filter functions (blur(2px), brightness(120%), ...) is not
+  // drawn: the element shows unfiltered rather than vanishing as if it
+  // named a missing filter element.
+  bool GetHasFilter() override { return HasReference(atFilter) && !IsFilterFunctionList(TextOr(atFilter, "")); }
   bool GetHasMask() override { return HasReference(atMask); }
 
   std::string GetAnimationName() override;
@@ -207,6 +211,8 @@ class TSVGStyleAttributes : public TInterfacedObject, public virtual ISVGStyleAt
  private:
   ISVGAttribute* Slot(TSVGAttrType aAttrType) const { return FAttr.AttrArray.Get(aAttrType); }
   bool HasReference(TSVGAttrType aAttrType) const;
+  // The text starts with a function other than url(...).
+  static bool IsFilterFunctionList(std::string_view aText);
   std::string TextOr(TSVGAttrType aAttrType, const char* aDefault) const;
   TSVGIri IriOf(TSVGAttrType aAttrType) const;
   // The number (length) of a valid attribute, else aDefault.

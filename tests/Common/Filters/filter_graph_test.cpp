@@ -93,6 +93,30 @@ TEST_F(FilterGraphTest, ObjectIsInvisibleWhenTheGraphProducesNothing) {
   }
 }
 
+// A list of filter functions is not applied, and the element shows as if it
+// had no filter; only a url() naming no filter element hides it.
+TEST_F(FilterGraphTest, FilterFunctionsLeaveTheElementUnfiltered) {
+  const std::string rect = "<rect x='10' y='10' width='40' height='40' fill='blue'";
+  const struct {
+    std::string Doc;
+    bool Drawn;
+  } cases[] = {
+      {rect + " filter='brightness(120%)'/>", true},
+      {rect + " style='filter: drop-shadow(1px 2px 2px rgba(185, 185, 185, 1))'/>", true},
+      {"<style>.e { filter: Blur(2px) saturate(0) }</style>" + rect + " class='e'/>", true},
+      {rect + " filter='url(#missing)'/>", false},
+      {rect + " filter='url(#missing) blur(2px)'/>", false},
+  };
+  for (const auto& c : cases) {
+    Load(c.Doc);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    if (c.Drawn)
+      EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{255, 0, 0, 255})) << c.Doc;
+    else
+      EXPECT_EQ(PixelAt(rc.get(), 30, 30).A, 0) << c.Doc;
+  }
+}
+
 // An earlier result over an empty subregion is a transparent image to the
 // primitives that read it: the blue source still shows through them.
 TEST_F(FilterGraphTest, AnEmptyResultReadsAsTransparent) {
