@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Core/StackGuard.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
@@ -433,6 +434,13 @@ bool TSVGObject::GetIsRendered(ISVGRoot* aRoot) {
       cache && cache->GetDepth() > kMaxNestingDepth) {
     SVGReportLimit(aRoot, this, dkElementDepth,
                    "Elements nested more than " + std::to_string(kMaxNestingDepth) + " deep are not drawn");
+    return false;
+  }
+  // Each level of nesting (groups, uses, clip paths and masks inside one
+  // another) takes stack; a thread with less of it than the depth limit
+  // needs stops here instead.
+  if (SVGStackNearlyFull()) {
+    SVGReportLimit(aRoot, this, dkElementDepth, "Elements nested too deep for the stack are not drawn");
     return false;
   }
   if (RefPtr<ISVGClipPath> clipPath = GetClippath(aRoot); clipPath && clipPath->IsEmpty(aRoot)) return false;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,19 @@ using platform::xml::XMLNodeClassOf;
 
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kNothing = 0;
+// Sanitized builds have frames several times larger.
+constexpr bool kLargeFrames =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
 constexpr const char* kSvgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
 
 // An animation that targets the element named by its "target" attribute,
@@ -156,14 +172,49 @@ TEST_F(StructureTest, ContentNestedTooDeepIsLeftOutAndLogged) {
     for (int i = 0; i < aDepth; ++i) text += "</g>";
     return text;
   };
-  // Pages of PDF imported by editors nest this deep: they are drawn.
+  // Pages of PDF imported by editors nest this deep: they are drawn (where
+  // frames are of ordinary size: a sanitized build runs short of stack
+  // first, and stops there).
   Load(nested(600, "<rect width='10' height='10' fill='blue'/>") +
        nested(700, "<rect x='20' width='10' height='10' fill='blue'/>"));
   RefPtr<TSVGContextD2dWic> rc = PaintDocument();
-  EXPECT_NE(PixelAt(rc.get(), 5, 5), kNothing);
+  if (!kLargeFrames) {
+    EXPECT_NE(PixelAt(rc.get(), 5, 5), kNothing);
+  }
   EXPECT_EQ(PixelAt(rc.get(), 25, 5), kNothing);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("nested"), std::string::npos) << log[0];
+}
+
+// On a thread with a small stack the walk stops where the stack runs low,
+// with one line, instead of overflowing it; what is not as deep is drawn.
+TEST_F(StructureTest, NestingStopsWhereTheThreadsStackRunsLow) {
+  std::vector<std::string> log;
+  Root->SetOnLogMsg([&log](ISVGRoot*, ISVGXMLDocument*, const std::string& aMsg) { log.push_back(aMsg); });
+  std::string deep = "<rect x='20' width='10' height='10' fill='blue'/>";
+  for (int i = 0; i < 600; ++i) deep = "<g opacity='0.99'>" + deep + "</g>";
+  Load(deep + "<rect width='10' height='10' fill='blue'/>");
+  RefPtr<TSVGContextD2dWic> rc;
+  std::function<void()> paint = [&] { rc = PaintDocument(); };
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 1 << 20), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* aPaint) -> void* {
+                  (*static_cast<std::function<void()>*>(aPaint))();
+                  return nullptr;
+                },
+                &paint),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  ASSERT_TRUE(rc);
+  EXPECT_EQ(PixelAt(rc.get(), 5, 5), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 25, 5), kNothing);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("too deep for the stack"), std::string::npos) << log[0];
 }
 
 TEST_F(StructureTest, GroupXTranslatesContentAfterItsTransform) {
