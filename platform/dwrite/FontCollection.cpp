@@ -5,7 +5,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/dwrite/DWriteInternal.h"
 #include "platform/rtl/FontMatching.h"
@@ -119,6 +121,61 @@ TFont* TFontCollection::FindFile(const std::string& aPath, uint32_t aIndex) cons
   return found == FFiles.end() ? nullptr : found->second.get();
 }
 
+namespace {
+
+// Font names documents take from office systems. Where such a font is not
+// installed, systems commonly install another of the same metrics, which
+// fontconfig's configuration binds to the name (binding "same"); text set
+// in it keeps its width.
+constexpr const char* kOfficeFamilies[] = {
+    "Arial", "Arial Narrow", "Helvetica", "Helvetica Narrow", "Times New Roman", "Times", "Courier New",
+    "Courier", "Calibri", "Cambria", "Georgia", "Palatino", "Palatino Linotype", "Book Antiqua",
+    "Bookman", "ITC Bookman", "New Century Schoolbook", "Century Schoolbook", "Avant Garde",
+    "ITC Avant Garde Gothic", "Zapf Chancery", "ITC Zapf Chancery", "Symbol", "Zapf Dingbats",
+};
+
+// The families fontconfig's configuration binds to aName as strongly as
+// the name itself (its own entry left out).
+std::vector<std::string> StrongSubstitutes(TFontConfig& aConfig, const char* aName) {
+  std::vector<std::string> families;
+  FcPattern* request = FcPatternCreate();
+  FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(aName));
+  FcConfigSubstitute(aConfig.Handle(), request, FcMatchPattern);
+  FcValue value;
+  FcValueBinding binding;
+  for (int n = 1; FcPatternGetWithBinding(request, FC_FAMILY, n, &value, &binding) == FcResultMatch; ++n)
+    if (binding == FcValueBindingStrong && value.type == FcTypeString)
+      families.emplace_back(reinterpret_cast<const char*>(value.u.s));
+  FcPatternDestroy(request);
+  return families;
+}
+
+// Each office family that is not installed is found under the first
+// installed family the configuration binds to its name as a metric equal:
+// as strongly as the name itself, and not merely as the fallback any
+// unknown name gets. Look-alikes preferred by taste are bound weakly and
+// not taken, so a name without a metric equal stays unknown and the
+// document's next family applies.
+void AddMetricAliases(TFontConfig& aConfig, TFontCollection& aCollection) {
+  const std::vector<std::string> fallback = StrongSubstitutes(aConfig, "vekt-no-such-family");
+  for (const char* office : kOfficeFamilies) {
+    const std::u16string name = rtl::Utf8ToUtf16(office);
+    uint32_t index = 0;
+    bool exists = false;
+    aCollection.FindFamilyName(name.c_str(), &index, &exists);
+    if (exists) continue;
+    for (const std::string& equal : StrongSubstitutes(aConfig, office)) {
+      if (std::find(fallback.begin(), fallback.end(), equal) != fallback.end()) continue;
+      aCollection.FindFamilyName(rtl::Utf8ToUtf16(equal).c_str(), &index, &exists);
+      if (!exists) continue;
+      aCollection.AddAlias(name, index);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 RefPtr<TFontCollection> BuildSystemCollection(TFontConfig& aConfig, TFreeTypeLibrary* aLibrary,
                                               IDWriteFactory& aFactory) {
   RefPtr<TFontCollection> collection(new TFontCollection);
@@ -178,6 +235,7 @@ RefPtr<TFontCollection> BuildSystemCollection(TFontConfig& aConfig, TFreeTypeLib
     if (exists && !taken) collection->AddAlias(name, familyIndex);
     FcPatternDestroy(match);
   }
+  AddMetricAliases(aConfig, *collection);
   return collection;
 }
 

@@ -44,6 +44,11 @@ inline void UseTestFonts() {
            "</prefer></alias>\n"
         << "<alias binding=\"strong\"><family>monospace</family><prefer><family>DejaVu Sans Mono</family>"
            "</prefer></alias>\n"
+        // An office font with a metric equal installed, and one with only a
+        // preferred look-alike.
+        << "<alias binding=\"same\"><family>Courier New</family><accept><family>DejaVu Sans Mono</family>"
+           "</accept></alias>\n"
+        << "<alias><family>Times New Roman</family><prefer><family>DejaVu Serif</family></prefer></alias>\n"
         << "</fontconfig>\n";
     out.close();
     std::filesystem::rename(own, conf);

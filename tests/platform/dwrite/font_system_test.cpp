@@ -90,7 +90,9 @@ TEST_F(FontSystem, FindsInstalledFamiliesAndGenericNamesWithoutRegardToCase) {
   for (const TCase& c : {TCase{u"DejaVu Sans", u"DejaVu Sans"}, TCase{u"dejavu SANS", u"DejaVu Sans"},
                          TCase{u"DejaVu Sans Condensed", u"DejaVu Sans Condensed"},
                          TCase{u"monospace", u"DejaVu Sans Mono"}, TCase{u"serif", u"DejaVu Serif"},
-                         TCase{u"No Such Family", nullptr}}) {
+                         // Metric equals stand in for office fonts; mere look-alikes do not.
+                         TCase{u"Courier New", u"DejaVu Sans Mono"}, TCase{u"courier new", u"DejaVu Sans Mono"},
+                         TCase{u"Times New Roman", nullptr}, TCase{u"No Such Family", nullptr}}) {
     RefPtr<IDWriteFontFamily> family = Family(*System, c.Name);
     ASSERT_EQ(family != nullptr, c.Family != nullptr) << rtl::Utf16ToUtf8(c.Name);
     if (family) {
