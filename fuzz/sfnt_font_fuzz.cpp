@@ -7,6 +7,7 @@
 #include "Common/FontFiles/SFNTTableGPOS.h"
 #include "Common/FontFiles/SFNTTableHmtx.h"
 #include "Common/FontFiles/SFNTTableMaXP.h"
+#include "Common/FontFiles/SFNTTableName.h"
 #include "Common/FontFiles/SFNTTableOS2.h"
 #include "Common/FontFiles/TrueTypeFont.h"
 #include "platform/rtl/Exception.h"
@@ -86,5 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::rtl::RefPtr<TTrueTypeFont> font(new TTrueTypeFont(&stream, false));
     ReadFont(*font);
   });
+  // A copy renamed for an @font-face rule is read the same way.
+  TSFNTFontStream renamed;
+  bool copied = false;
+  Try([&] { copied = SFNTCopyWithFamilyName(stream, "Renamed", renamed); });
+  if (copied) {
+    Try([&] {
+      platform::rtl::RefPtr<TTrueTypeFont> font(new TTrueTypeFont(&renamed, false));
+      ReadFont(*font);
+    });
+  }
   return 0;
 }
