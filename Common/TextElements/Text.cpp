@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Core/StackGuard.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
@@ -80,7 +81,7 @@ std::u16string TSVGText::GetTextContent() { return SVGTextContent(this); }
 bool TSVGText::IsEmpty(ISVGRoot* aRoot) {
   if (!GetTextContent().empty()) return false;
   const auto refersToText = [aRoot](auto& aSelf, platform::xml::IXMLNode* aNode, int aDepth) -> bool {
-    if (aDepth > TSVGObject::kMaxNestingDepth || !aNode->GetHasChildNodes()) return false;
+    if (aDepth > TSVGObject::kMaxNestingDepth || SVGStackNearlyFull() || !aNode->GetHasChildNodes()) return false;
     platform::xml::IXMLNodeList* children = aNode->GetChildNodes();
     for (int i = 0; i < children->GetCount(); ++i) {
       RefPtr<platform::xml::IXMLNode> child = children->Get(i);

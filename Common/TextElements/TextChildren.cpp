@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Common/Core/StackGuard.h"
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
@@ -18,7 +19,7 @@ using platform::xml::ntText;
 namespace {
 
 void AppendTextContent(IXMLNode* aNode, std::u16string& aText, int aDepth) {
-  if (!aNode || aDepth > TSVGObject::kMaxNestingDepth || !aNode->GetHasChildNodes()) return;
+  if (!aNode || aDepth > TSVGObject::kMaxNestingDepth || SVGStackNearlyFull() || !aNode->GetHasChildNodes()) return;
   platform::xml::IXMLNodeList* children = aNode->GetChildNodes();
   for (int i = 0; i < children->GetCount(); ++i) {
     RefPtr<IXMLNode> child = children->Get(i);

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "Common/Core/StackGuard.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/TextElements/Text.h"
@@ -183,7 +184,7 @@ void TSVGTextLayoutPass::ReadPositions(TTextContentElement& aEntry) {
 
 void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded,
                                         int aDepth) {
-  if (aDepth > TSVGObject::kMaxNestingDepth || !aNode->GetHasChildNodes()) return;
+  if (aDepth > TSVGObject::kMaxNestingDepth || SVGStackNearlyFull() || !aNode->GetHasChildNodes()) return;
   IXMLNodeList* children = aNode->GetChildNodes();
   TSVGElement* previous = nullptr;
   for (int i = 0; i < children->GetCount(); ++i) {

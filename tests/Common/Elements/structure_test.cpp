@@ -186,6 +186,24 @@ TEST_F(StructureTest, ContentNestedTooDeepIsLeftOutAndLogged) {
   EXPECT_NE(log[0].find("nested"), std::string::npos) << log[0];
 }
 
+// Runs aWork on a thread of its own with a stack of aBytes.
+void RunOnStack(size_t aBytes, std::function<void()> aWork) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, aBytes), 0);
+  pthread_t thread;
+  const int created = pthread_create(
+      &thread, &attr,
+      [](void* aWork) -> void* {
+        (*static_cast<std::function<void()>*>(aWork))();
+        return nullptr;
+      },
+      &aWork);
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(created, 0);
+  pthread_join(thread, nullptr);
+}
+
 // On a thread with a small stack the walk stops where the stack runs low,
 // with one line, instead of overflowing it; what is not as deep is drawn.
 TEST_F(StructureTest, NestingStopsWhereTheThreadsStackRunsLow) {
@@ -195,26 +213,13 @@ TEST_F(StructureTest, NestingStopsWhereTheThreadsStackRunsLow) {
   for (int i = 0; i < 600; ++i) deep = "<g opacity='0.99'>" + deep + "</g>";
   Load(deep + "<rect width='10' height='10' fill='blue'/>");
   RefPtr<TSVGContextD2dWic> rc;
-  std::function<void()> paint = [&] { rc = PaintDocument(); };
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 1 << 20), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attr,
-                [](void* aPaint) -> void* {
-                  (*static_cast<std::function<void()>*>(aPaint))();
-                  return nullptr;
-                },
-                &paint),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  RunOnStack(1 << 20, [&] { rc = PaintDocument(); });
   ASSERT_TRUE(rc);
   EXPECT_EQ(PixelAt(rc.get(), 5, 5), kBlue);
   EXPECT_EQ(PixelAt(rc.get(), 25, 5), kNothing);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("too deep for the stack"), std::string::npos) << log[0];
+
 }
 
 TEST_F(StructureTest, GroupXTranslatesContentAfterItsTransform) {

@@ -1,6 +1,9 @@
 // Painting, bounds, hit tests and text to path of text elements.
 
+#include <pthread.h>
+
 #include <clocale>
+#include <functional>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Text/DecorationBand.h"
@@ -14,6 +17,32 @@ namespace {
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kLime = 0xFF00FF00;
+
+// Spans nested deeper than a small thread stack allows are left out of the
+// layout instead of overflowing the stack; the text above them is drawn.
+TEST_F(TextTest, SpansTooDeepForTheStackAreLeftOut) {
+  std::string spans = "a";
+  for (int i = 0; i < 630; ++i) spans = "<tspan>" + spans + "</tspan>";
+  Load("<text x='10' y='100' fill='blue'>a" + spans + "</text>");
+  RefPtr<TSVGContextD2dWic> rc;
+  std::function<void()> paint = [&] { rc = Paint(); };
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 1 << 19), 0);
+  pthread_t thread;
+  const int created = pthread_create(
+      &thread, &attr,
+      [](void* aPaint) -> void* {
+        (*static_cast<std::function<void()>*>(aPaint))();
+        return nullptr;
+      },
+      &paint);
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(created, 0);
+  pthread_join(thread, nullptr);
+  ASSERT_TRUE(rc);
+  EXPECT_EQ(PixelAt(rc.get(), 15, 75), kBlue);
+}
 
 // Glyph a at x 10, baseline 100: its outline covers x 10..20, y 50..100;
 // the underline band y 108..112, the line-through band y 68..72.
