@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Sanitizer.h"
+
 namespace vekt::hostile {
 
 struct TRunLimits {
@@ -35,19 +37,6 @@ struct TRunResult {
 // Runs the renderer with aArgs (without the program name).
 TRunResult RunRender(const std::vector<std::string>& aArgs, const TRunLimits& aLimits = {});
 
-// Whether the tests run under the address sanitizer: times grow and memory
-// figures mean nothing there.
-constexpr bool kSanitized =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
+using test::kSanitized;
 
 }  // namespace vekt::hostile

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "Common/Elements/Structure.h"
 #include "tests/Common/Elements/animation_stub.h"
 #include "tests/Common/Elements/objects_fixture.h"
+#include "tests/support/Sanitizer.h"
 
 namespace vekt::test {
 namespace {
@@ -21,19 +19,6 @@ using platform::xml::XMLNodeClassOf;
 
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kNothing = 0;
-// Sanitized builds have frames several times larger.
-constexpr bool kLargeFrames =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
 constexpr const char* kSvgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
 
 // An animation that targets the element named by its "target" attribute,
@@ -178,30 +163,12 @@ TEST_F(StructureTest, ContentNestedTooDeepIsLeftOutAndLogged) {
   Load(nested(600, "<rect width='10' height='10' fill='blue'/>") +
        nested(700, "<rect x='20' width='10' height='10' fill='blue'/>"));
   RefPtr<TSVGContextD2dWic> rc = PaintDocument();
-  if (!kLargeFrames) {
+  if (!kSanitized) {
     EXPECT_NE(PixelAt(rc.get(), 5, 5), kNothing);
   }
   EXPECT_EQ(PixelAt(rc.get(), 25, 5), kNothing);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("nested"), std::string::npos) << log[0];
-}
-
-// Runs aWork on a thread of its own with a stack of aBytes.
-void RunOnStack(size_t aBytes, std::function<void()> aWork) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, aBytes), 0);
-  pthread_t thread;
-  const int created = pthread_create(
-      &thread, &attr,
-      [](void* aWork) -> void* {
-        (*static_cast<std::function<void()>*>(aWork))();
-        return nullptr;
-      },
-      &aWork);
-  pthread_attr_destroy(&attr);
-  ASSERT_EQ(created, 0);
-  pthread_join(thread, nullptr);
 }
 
 // On a thread with a small stack the walk stops where the stack runs low,

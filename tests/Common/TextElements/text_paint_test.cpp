@@ -1,15 +1,13 @@
 // Painting, bounds, hit tests and text to path of text elements.
 
-#include <pthread.h>
-
 #include <clocale>
-#include <functional>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Text/DecorationBand.h"
 #include "tests/Common/Elements/test_root.h"
 #include "tests/Common/TextElements/text_fixture.h"
 #include "tests/support/RequiredInputs.h"
+#include "tests/support/Sanitizer.h"
 
 namespace vekt::test {
 namespace {
@@ -25,21 +23,7 @@ TEST_F(TextTest, SpansTooDeepForTheStackAreLeftOut) {
   for (int i = 0; i < 630; ++i) spans = "<tspan>" + spans + "</tspan>";
   Load("<text x='10' y='100' fill='blue'>a" + spans + "</text>");
   RefPtr<TSVGContextD2dWic> rc;
-  std::function<void()> paint = [&] { rc = Paint(); };
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 1 << 19), 0);
-  pthread_t thread;
-  const int created = pthread_create(
-      &thread, &attr,
-      [](void* aPaint) -> void* {
-        (*static_cast<std::function<void()>*>(aPaint))();
-        return nullptr;
-      },
-      &paint);
-  pthread_attr_destroy(&attr);
-  ASSERT_EQ(created, 0);
-  pthread_join(thread, nullptr);
+  RunOnStack(1 << 19, [&] { rc = Paint(); });
   ASSERT_TRUE(rc);
   EXPECT_EQ(PixelAt(rc.get(), 15, 75), kBlue);
 }
