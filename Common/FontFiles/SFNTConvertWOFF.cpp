@@ -18,21 +18,6 @@ constexpr int64_t kChunkSize = 65536;
 
 [[noreturn]] void InvalidWOFF() { throw Exception("Invalid WOFF file."); }
 
-void WriteOffsetTable(TSFNTFontStream& out, uint32_t flavor, uint16_t numTables) {
-  uint16_t power = 1;
-  uint16_t selector = 0;
-  while (power * 2 <= numTables) {
-    power = static_cast<uint16_t>(power * 2);
-    ++selector;
-  }
-  auto searchRange = static_cast<uint16_t>(16 * power);
-  out.WriteUInt32(flavor);
-  out.WriteUInt16(numTables);
-  out.WriteUInt16(searchRange);
-  out.WriteUInt16(selector);
-  out.WriteUInt16(static_cast<uint16_t>(16 * numTables - searchRange));
-}
-
 // Inflates one table, refusing output beyond its declared length at once.
 void InflateTable(const TSFNTFontStreamRef& source, const TWOFFTable& table, TSFNTFontStream& out) {
   TSFNTFontStreamRef compressed(source.GetPtr(table.Offset), static_cast<int32_t>(table.CompLength));

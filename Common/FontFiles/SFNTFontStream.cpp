@@ -442,4 +442,19 @@ uint32_t CalcChecksum(const uint8_t* aData, size_t aLength, bool aLittleEndian) 
   return sum;
 }
 
+void WriteOffsetTable(TSFNTFontStream& aOut, uint32_t aFlavor, uint16_t aNumTables) {
+  uint16_t power = 1;
+  uint16_t selector = 0;
+  while (power * 2 <= aNumTables) {
+    power = static_cast<uint16_t>(power * 2);
+    ++selector;
+  }
+  const auto searchRange = static_cast<uint16_t>(16 * power);
+  aOut.WriteUInt32(aFlavor);
+  aOut.WriteUInt16(aNumTables);
+  aOut.WriteUInt16(searchRange);
+  aOut.WriteUInt16(selector);
+  aOut.WriteUInt16(static_cast<uint16_t>(16 * aNumTables - searchRange));
+}
+
 }  // namespace vekt

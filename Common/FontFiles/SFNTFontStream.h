@@ -178,4 +178,8 @@ void StoreBytes(const uint8_t* aSource, size_t aCount, size_t& aOffset, uint8_t*
 // word padded with zero bytes.
 uint32_t CalcChecksum(const uint8_t* aData, size_t aLength, bool aLittleEndian = false);
 
+// Writes the offset table that starts an sfnt font: the flavor (version),
+// the table count and the binary-search fields derived from it.
+void WriteOffsetTable(TSFNTFontStream& aOut, uint32_t aFlavor, uint16_t aNumTables);
+
 }  // namespace vekt

@@ -123,16 +123,6 @@ struct TNameEntry {
 constexpr uint32_t kNameTag = 0x6E616D65;  // "name"
 constexpr uint32_t kMaxTables = 4096;
 
-uint32_t TableCheckSum(const uint8_t* aData, size_t aLength) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i < aLength; i += 4) {
-    uint32_t word = 0;
-    for (size_t b = 0; b < 4; ++b) word = (word << 8) | (i + b < aLength ? aData[i + b] : 0);
-    sum += word;
-  }
-  return sum;
-}
-
 void PutU16(std::vector<uint8_t>& aOut, uint16_t aValue) {
   aOut.push_back(static_cast<uint8_t>(aValue >> 8));
   aOut.push_back(static_cast<uint8_t>(aValue));
@@ -214,29 +204,18 @@ bool SFNTCopyWithFamilyName(const TSFNTFontStreamRef& aSource, const std::string
   }
   TTableEntry& named = tables[static_cast<size_t>(name)];
   named.Length = static_cast<uint32_t>(table.size());
-  named.CheckSum = TableCheckSum(table.data(), table.size());
+  named.CheckSum = CalcChecksum(table.data(), table.size());
   named.Data = std::move(table);
 
   // The directory is sorted by tag for the binary search readers may use;
   // every table starts on a four-byte boundary.
   std::sort(tables.begin(), tables.end(), [](const TTableEntry& a, const TTableEntry& b) { return a.Tag < b.Tag; });
-  const auto tableCount = static_cast<uint16_t>(tables.size());
-  uint16_t power = 1;
-  uint16_t selector = 0;
-  while (power * 2 <= tableCount) {
-    power = static_cast<uint16_t>(power * 2);
-    ++selector;
-  }
   uint64_t offset = 12 + 16ull * tables.size();
   for (const TTableEntry& entry : tables) offset += (static_cast<uint64_t>(entry.Length) + 3) & ~3ull;
   if (offset > static_cast<uint64_t>(TSFNTFontStream::MaxSize)) return false;
   aDestination.Clear();
   aDestination.SetCapacity(static_cast<int32_t>(offset));
-  aDestination.WriteUInt32(version);
-  aDestination.WriteUInt16(tableCount);
-  aDestination.WriteUInt16(static_cast<uint16_t>(power * 16));
-  aDestination.WriteUInt16(selector);
-  aDestination.WriteUInt16(static_cast<uint16_t>(tableCount * 16 - power * 16));
+  WriteOffsetTable(aDestination, version, static_cast<uint16_t>(tables.size()));
   uint32_t at = 12 + 16 * static_cast<uint32_t>(tables.size());
   for (const TTableEntry& entry : tables) {
     aDestination.WriteUInt32(entry.Tag);
