@@ -10,6 +10,7 @@
 
 #include "Common/Attributes/Values.h"
 #include "Common/Core/AttrTypes.h"
+#include "Common/Core/StringUtils.h"
 #include "Common/Core/ValueWriters.h"
 
 namespace vekt {
@@ -256,9 +257,15 @@ bool TSVGStyleAttributes::IsFilterFunctionList(std::string_view aText) {
   while (i < aText.size() && (std::isalnum(static_cast<unsigned char>(aText[i])) || aText[i] == '-' || aText[i] == '_'))
     ++i;
   if (i == start || i >= aText.size() || aText[i] != '(') return false;
-  std::string name(aText.substr(start, i - start));
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name != "url";
+  return !SameTextNoCase(aText.substr(start, i - start), "url");
+}
+
+bool TSVGStyleAttributes::GetHasFilter() {
+  // The text is read once for both tests.
+  ISVGAttribute* attr = Slot(atFilter);
+  if (!attr || !attr->GetValid()) return false;
+  const std::string text = attr->GetAsString();
+  return text != "none" && !IsFilterFunctionList(text);
 }
 
 std::string TSVGStyleAttributes::TextOr(TSVGAttrType aAttrType, const char* aDefault) const {

@@ -125,7 +125,7 @@ class TSVGStyleAttributes : public TInterfacedObject, public virtual ISVGStyleAt
   // A list of filter functions (blur(2px), brightness(120%), ...) is not
   // drawn: the element shows unfiltered rather than vanishing as if it
   // named a missing filter element.
-  bool GetHasFilter() override { return HasReference(atFilter) && !IsFilterFunctionList(TextOr(atFilter, "")); }
+  bool GetHasFilter() override;
   bool GetHasMask() override { return HasReference(atMask); }
 
   std::string GetAnimationName() override;
