@@ -337,7 +337,9 @@ TEST_F(TextLayoutDWrite, WebFontsSharingOrLackingAStoredFamilyStayApart) {
   auto advance = [&](const std::string& aFamily, bool aWebFont) {
     TSVGGlyphRunList runs = Runs(*Layout(u"Hi", aFamily));
     EXPECT_EQ(runs.size(), 1u) << aFamily;
-    if (aWebFont) EXPECT_TRUE(!runs.empty() && FromWebFont(*runs[0])) << aFamily;
+    if (aWebFont) {
+      EXPECT_TRUE(!runs.empty() && FromWebFont(*runs[0])) << aFamily;
+    }
     return TotalAdvance(runs);
   };
   // The installed fonts, measured before the document brings its own.
