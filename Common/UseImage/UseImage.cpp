@@ -38,6 +38,18 @@ bool IsAncestorOrSelf(IXMLNode* aCandidate, IXMLNode* aNode) {
   return false;
 }
 
+// How many pictures are being drawn around the current one. They are
+// counted while drawing as well as when a document is loaded: a document
+// read from a name without the .svg ending is found as an element, not
+// loaded as a picture, and a loader that answers every name would let each
+// document name the next as deep as elements nest.
+int PicturesInUse(ISVGRoot* aRoot) {
+  const std::vector<const ISVGElement*>& inUse = aRoot->GetRenderState().InUse;
+  return static_cast<int>(std::count_if(inUse.begin(), inUse.end(), [](const ISVGElement* aElement) {
+    return dynamic_cast<const TSVGImage*>(aElement) != nullptr;
+  }));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -585,7 +597,14 @@ bool TSVGImage::PointInFill(ISVGRoot*, const TSVGPoint&) { return true; }
 
 template <class F>
 void TSVGImage::NestedSVG(ISVGRoot* aRoot, F&& aVisit) {
-  if (SVGIsInUse(aRoot, this) || ImageDataUpdate(aRoot) != mtImgSvg) return;
+  if (SVGIsInUse(aRoot, this)) return;
+  if (PicturesInUse(aRoot) >= kMaxNestedImageDocuments) {
+    SVGReportLimit(aRoot, this, dkPictureDepth,
+                   "Pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
+                       " deep: refused: " + SVGQuotedIri(GetHRef()));
+    return;
+  }
+  if (ImageDataUpdate(aRoot) != mtImgSvg) return;
   RefPtr<ISVG> svg(Supports<ISVG>(FRefObject.get()));
   if (!svg) return;
   TSVGInUseScope forwarding(aRoot, this);

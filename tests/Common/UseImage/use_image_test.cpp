@@ -424,15 +424,21 @@ TEST_F(UseImageTest, DeepAndExplodingReferencesAreRefused) {
   EXPECT_LT(work.Seconds(), 20);
   EXPECT_TRUE(Logged("Render stopped: more than 500000 elements drawn"));
 
-  // Images of files that show images of further files, each file new.
-  Log.clear();
-  Root->Clear();
-  for (int i = 1; i <= 12; ++i)
-    WriteFile("d" + std::to_string(i) + ".svg",
-              Svg("<image width='64' height='64' href='d" + std::to_string(i + 1) + ".svg'/>"));
-  Load("<image width='64' height='64' href='d1.svg'/>");
-  Paint();
-  EXPECT_TRUE(Logged("Pictures nested more than 8 deep"));
+  // Images of files that show images of further files, each file new. A
+  // file without the .svg ending is read as a document too: it is counted
+  // the same, or a loader that answers every name would let each document
+  // name the next for as deep as the element nesting allows.
+  for (const std::string ending : {".svg", ""}) {
+    SCOPED_TRACE(ending);
+    Log.clear();
+    Root->Clear();
+    for (int i = 1; i <= 12; ++i)
+      WriteFile("d" + std::to_string(i) + ending,
+                Svg("<image width='64' height='64' href='d" + std::to_string(i + 1) + ending + "'/>"));
+    Load("<image width='64' height='64' href='d1" + ending + "'/>");
+    Paint();
+    EXPECT_TRUE(Logged("Pictures nested more than 8 deep"));
+  }
 }
 
 TEST_F(UseImageTest, MissingReferencesAreLookedUpOncePerChange) {
