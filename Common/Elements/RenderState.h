@@ -100,6 +100,12 @@ using TSVGBoundsKey = TSVGWordsKey<18>;
 // buffer's place and size, how deep it is drawn.
 using TSVGClipMaskKey = TSVGWordsKey<56>;
 
+// What the rendering of a pattern's tile at one sub-pixel position reads
+// besides the pattern and its content: the matrices' turns and scales,
+// the sub-pixel place of the tile in its buffer and the buffer's size,
+// the tile, boxes and viewport, how deep it is drawn.
+using TSVGPatternTileKey = TSVGWordsKey<32>;
+
 // What a render finds out about the tree once and is asked again at every
 // level of a nested walk (each translucent group measures all it holds):
 // kept for one render, since the tree does not change while it is drawn.
@@ -133,6 +139,15 @@ struct TSVGRenderMemo {
   // is drawn once, not once per shape that refers to it.
   std::unordered_map<TSVGClipMaskKey, std::unique_ptr<TSVGMapData>, TSVGWordsKeyHash> ClipMasks;
   uint64_t ClipMaskPixels = 0;
+  // The most pixels of pattern tile renderings kept.
+  static constexpr uint64_t kMaxPatternTilePixels = uint64_t{1} << 22;
+  // Pattern tiles rendered at one sub-pixel position: shapes filled with
+  // the same pattern under the same matrix place their copies on the same
+  // positions (a chart's hatched bars and symbols), so each position is
+  // rendered once in the render, not once per shape. Premultiplied, in
+  // the colour space of the target they were stamped on.
+  std::unordered_map<TSVGPatternTileKey, std::unique_ptr<TSVGMapData>, TSVGWordsKeyHash> PatternTileRenders;
+  uint64_t PatternTilePixels = 0;
 
   void Clear() {
     Empty.clear();
@@ -142,6 +157,8 @@ struct TSVGRenderMemo {
     Bounds.clear();
     ClipMasks.clear();
     ClipMaskPixels = 0;
+    PatternTileRenders.clear();
+    PatternTilePixels = 0;
   }
 };
 

@@ -1,6 +1,7 @@
 #include "Common/PaintServers/Pattern.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -342,6 +343,7 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   const std::vector<std::vector<TSVGPoint>> stamps = StampsByPhase(lattice);
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   const int phases = lattice.Phases;
+  const bool keepable = TileKeepable(aRoot);
   for (int phase = 0; phase < phases * phases && !budget.IsSpent(); ++phase) {
     if (stamps[phase].empty()) continue;
     const TSVGPoint shift{lattice.Base.X + (phase % phases) / double(phases) - lattice.Origin.X,
@@ -351,19 +353,43 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
                                       rcMatrix.Inverse())));
     RefPtr<ISVGRenderBuffer> parent = aRoot->GetCRB();
     // Renders the tile into a new buffer over aArea (in the context's
-    // space) and adds its copies at aStamps.
-    auto stamp = [&](const TSVGRect& aArea, const std::vector<TSVGPoint>& aStamps) {
+    // space) and adds its copies at aStamps. With aKeep, a rendering kept
+    // from an earlier paint in the same place is used instead, and a new
+    // one is kept.
+    auto stamp = [&](const TSVGRect& aArea, const std::vector<TSVGPoint>& aStamps, bool aKeep) {
       RefPtr<TSVGRenderBuffer> tile =
           MakeRef<TSVGRenderBuffer>(parent.get(), aArea, parent->GetColorSpace(), parent->GetPremultiplied(), false);
+      const TSVGPoint origin = sum->GetDestRect().TopLeft();
+      const std::optional<TSVGPatternTileKey> key =
+          aKeep ? TileKey(aRoot, tileRect, phase, parent.get(), tile.get(), rcMatrix) : std::nullopt;
+      TSVGRenderMemo* memo = SVGRenderMemo(aRoot);
+      if (key && memo) {
+        const auto kept = memo->PatternTileRenders.find(*key);
+        if (kept != memo->PatternTileRenders.end()) {
+          // Null for a tile that drew nothing.
+          if (kept->second) AddStamps(*sumMap, origin, *kept->second, tile->GetDestRect(), lattice.Base, aStamps);
+          return;
+        }
+      }
+      const uint64_t met = aRoot->GetRenderState().InUseMet;
       PaintContentInto(aRoot, tile.get());
-      AddStamps(*sumMap, sum->GetDestRect().TopLeft(), tile.get(), lattice.Base, aStamps);
+      TSVGMapGuard map(tile.get());
+      const bool drawn = map.MapConvert(sumMap->GetColorSpace(), true, maRead);
+      if (drawn) AddStamps(*sumMap, origin, *map, tile->GetDestRect(), lattice.Base, aStamps);
+      // What was drawn while a walk around the pattern cut its content
+      // depends on that walk, and a render past its budget is incomplete.
+      if (!key || !memo || aRoot->GetRenderState().InUseMet != met || budget.IsSpent()) return;
+      const uint64_t pixels = drawn ? static_cast<uint64_t>(map->GetSize()) / 4 : 0;
+      if (memo->PatternTilePixels + pixels > TSVGRenderMemo::kMaxPatternTilePixels) return;
+      memo->PatternTileRenders.emplace(*key, drawn ? map->CreateCopy() : nullptr);
+      memo->PatternTilePixels += pixels;
     };
     const TSVGRect area = CoveringArea(TransformRect(tileRect, aRoot->GetCTM()), rcMatrix);
     const TSVGRect device = TransformRect(area, rcMatrix);
     const TSVGRect seen = sum->GetDestRect();
     if (!(device.GetWidth() > seen.GetWidth() || device.GetHeight() > seen.GetHeight()) ||
         lattice.Cells() > kMaxCutCells) {
-      stamp(area, stamps[phase]);
+      stamp(area, stamps[phase], keepable);
       continue;
     }
     // A tile larger than the target (a large tile, or one scaled up to
@@ -387,7 +413,7 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
                                                            seen.Right - offset.X, seen.Bottom - offset.Y));
         });
         if (RectIsUndefined(part) || !(part.GetWidth() > 0) || !(part.GetHeight() > 0)) continue;
-        stamp(TransformRect(part, rcMatrix.Inverse()), cellStamps);
+        stamp(TransformRect(part, rcMatrix.Inverse()), cellStamps, false);
       }
     }
   }
@@ -579,6 +605,61 @@ void TSVGPattern::ForEachStamp(const TLattice& aLattice, const std::function<voi
   }
 }
 
+bool TSVGPattern::TileKeepable(ISVGRoot* aRoot) {
+  const TSVGRenderState& state = aRoot->GetRenderState();
+  const TSVGRenderMode mode = aRoot->GetRenderMode();
+  return SVGRenderMemo(aRoot) && !aRoot->GetOnRenderSVGObject() && !aRoot->GetRenderOptions().Contains(sroSchema) &&
+         !mode.Contains(rsCalcCache) && !mode.Contains(rsDebugging) && state.UpdateRectIndex < 0 &&
+         state.PatternTiles.size() == 1 && state.MarkerPlacements.empty();
+}
+
+std::optional<TSVGPatternTileKey> TSVGPattern::TileKey(ISVGRoot* aRoot, const TSVGRect& aTile, int aPhase,
+                                                       ISVGBuffer* aParent, ISVGBuffer* aBuffer,
+                                                       const TSVGMatrix& aRCMatrix) {
+  const TSVGMatrix ctm = aRoot->GetCTM();
+  const TSVGMatrix device = TSVGMatrix::Multiply(ctm, aRCMatrix);
+  const TSVGRect dest = aBuffer->GetDestRect();
+  // The content's place in the buffer's pixels, to 1/65536 pixel: a tile
+  // rendered for a shape whose buffer lies whole pixels away from another's
+  // comes out the same.
+  const double placeX = (device.m31 - dest.Left) * 65536, placeY = (device.m32 - dest.Top) * 65536;
+  constexpr double kMaxPlace = 0x1p52;
+  if (!(std::abs(placeX) < kMaxPlace && std::abs(placeY) < kMaxPlace)) return std::nullopt;
+  const TSVGRenderState& state = aRoot->GetRenderState();
+  TSVGPatternTileKey key;
+  auto& words = key.Words;
+  size_t i = 0;
+  auto add = [&](double aValue) { words[i++] = std::bit_cast<uint64_t>(aValue); };
+  auto addLinear = [&](const TSVGMatrix& m) {
+    for (double value : {m.m11, m.m12, m.m21, m.m22}) add(value);
+  };
+  auto addRect = [&](const TSVGRect& r) {
+    for (double value : {r.Left, r.Top, r.Right, r.Bottom}) add(value);
+  };
+  words[i++] = reinterpret_cast<uintptr_t>(static_cast<const ISVGElement*>(this));
+  words[i++] = static_cast<uint64_t>(aPhase);
+  words[i++] = aRoot->GetRenderMode().Bits();
+  words[i++] = static_cast<uint32_t>(state.ClippathRendering);
+  words[i++] = static_cast<uint64_t>(static_cast<uint32_t>(state.PictureNesting)) << 32 |
+               static_cast<uint32_t>(state.PatternNesting);
+  addLinear(ctm);
+  addLinear(aRCMatrix);
+  words[i++] = static_cast<uint64_t>(std::llround(placeX));
+  words[i++] = static_cast<uint64_t>(std::llround(placeY));
+  add(dest.GetWidth());
+  add(dest.GetHeight());
+  addRect(aTile);
+  // The object's box sizes bounding-box content; the tile rectangle above
+  // already holds it for bounding-box tiles.
+  const bool boxContent = GetRefPatternContentUnits(aRoot) == ouObjectBoundingBox;
+  addRect(boxContent ? aRoot->GetCBBox() : TSVGRect::CreateZero());
+  addRect(aRoot->GetCVP());
+  add(aParent->GetBufferScaleX());
+  add(aParent->GetBufferScaleY());
+  words[i++] = static_cast<uint64_t>(aParent->GetColorSpace()) << 1 | (aParent->GetPremultiplied() ? 1 : 0);
+  return key;
+}
+
 namespace {
 
 // aTo plus aFrom, aCount premultiplied pixels, each channel held at 255.
@@ -598,7 +679,13 @@ void TSVGPattern::AddStamps(TSVGMapData& aTarget, TSVGPoint aTargetOrigin, ISVGB
                             const std::vector<TSVGPoint>& aStamps) {
   TSVGMapGuard tile(aTile);
   if (!tile.MapConvert(aTarget.GetColorSpace(), true, maRead)) return;
-  const TSVGRect initial = aTile->GetDestRect();
+  AddStamps(aTarget, aTargetOrigin, *tile, aTile->GetDestRect(), aBase, aStamps);
+}
+
+void TSVGPattern::AddStamps(TSVGMapData& aTarget, TSVGPoint aTargetOrigin, const TSVGMapData& aTile,
+                            const TSVGRect& aTileRect, TSVGPoint aBase, const std::vector<TSVGPoint>& aStamps) {
+  const TSVGMapData* tile = &aTile;
+  const TSVGRect initial = aTileRect;
   const double width = tile->GetWidth(), height = tile->GetHeight();
   for (const TSVGPoint& pixel : aStamps) {
     // The tile's top-left pixel in aTarget, and the part of the tile that

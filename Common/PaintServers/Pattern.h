@@ -16,10 +16,12 @@
 // used) instead of recursing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Common/Core/IntfPaintServers.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Elements/Structure.h"
 #include "Common/PaintServers/HRefChain.h"
 
@@ -146,6 +148,21 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // whole-pixel tile origins of the lattice whose first one is aBase.
   static void AddStamps(TSVGMapData& aTarget, TSVGPoint aTargetOrigin, ISVGBuffer* aTile, TSVGPoint aBase,
                         const std::vector<TSVGPoint>& aStamps);
+  // The same for the pixels aTile of a tile whose buffer covers aTileRect.
+  static void AddStamps(TSVGMapData& aTarget, TSVGPoint aTargetOrigin, const TSVGMapData& aTile,
+                        const TSVGRect& aTileRect, TSVGPoint aBase, const std::vector<TSVGPoint>& aStamps);
+  // Whether the renderings of this paint's tile may be kept for the rest
+  // of the render (TSVGRenderMemo::PatternTileRenders): not in a render
+  // that reports or records what it draws or paints part of the picture,
+  // nor for a tile drawn inside another tile or a marker, which draw under
+  // state of their own.
+  bool TileKeepable(ISVGRoot* aRoot);
+  // The key of the rendering of aTile at the sub-pixel position aPhase
+  // into aBuffer, made on aParent whose context's matrix is aRCMatrix,
+  // under the current matrix; none when the tile lies too far from its
+  // buffer's pixels to tell its place to a fraction of a pixel.
+  std::optional<TSVGPatternTileKey> TileKey(ISVGRoot* aRoot, const TSVGRect& aTile, int aPhase, ISVGBuffer* aParent,
+                                            ISVGBuffer* aBuffer, const TSVGMatrix& aRCMatrix);
 
   TSVGHRefLink FPattern{*this};
 };

@@ -92,11 +92,22 @@ const TCase kCases[] = {
     // soon after it is spent.
     {"fan_in_use", [](auto&) { return FanIn("", "<use xlink:href=\"#g4\"/>"); }, 1,
      "drawing refused: Render stopped: more than 500000 elements drawn", 5, 1024},
+    // A thousand rects in the same place share the one rendering of the
+    // tile: drawn, the fan-in reached once.
     {"fan_in_pattern",
      [](auto&) {
        return FanIn("<pattern id=\"p\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
                     "<use xlink:href=\"#g4\"/></pattern>",
                     "<rect width=\"10\" height=\"10\" fill=\"url(#p)\"/>");
+     },
+     0, "", 5, 1024, {}, true},
+    // Inside markers the tile is rendered for every rect again.
+    {"fan_in_pattern_in_marker",
+     [](auto&) {
+       return FanIn("<pattern id=\"p\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
+                    "<use xlink:href=\"#g4\"/></pattern><marker id=\"k\" markerWidth=\"10\" "
+                    "markerHeight=\"10\"><rect width=\"10\" height=\"10\" fill=\"url(#p)\"/></marker>",
+                    "<path d=\"M1 1L2 2\" marker-start=\"url(#k)\"/>");
      },
      1, "drawing refused: Render stopped: more than 500000 elements drawn", 5, 1024},
     {"fan_in_mask",

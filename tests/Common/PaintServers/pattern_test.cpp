@@ -395,5 +395,57 @@ TEST_F(PatternTest, PatternsInsideTilesNestThreeDeepAndDeeperOnesAreRefusedOnceP
   EXPECT_EQ(LogCount("Patterns nested more than 3 deep"), 2);
 }
 
+TEST_F(PatternTest, ManyShapesSharingADetailedTileRenderEachPlaceOnceAndMatchSeparatePatterns) {
+  // A chart's hatching: a tile of 64 small squares whose copies fall on
+  // fractional pixels (6.4 px apart), filling 100 overlapping circles, some
+  // of them inside translucent groups (buffers whole and part pixels away)
+  // or under another scale. Rendered once per shape and sub-pixel place,
+  // the tile's squares alone were drawn about 170,000 times, and the
+  // elements limit stopped such a chart; each place is rendered once per
+  // render.
+  // The picture must be the one that a pattern of its own for every
+  // circle, rendered afresh each time, gives.
+  auto document = [](bool aShared) {
+    std::string squares;
+    for (int i = 0; i < 64; ++i)
+      squares += "<rect x='" + std::to_string(i % 8 * 2) + "' y='" + std::to_string(i / 8 * 2 + i % 2) +
+                 "' width='1' height='1' fill='#0000FF'/>";
+    std::string defs, shapes;
+    for (int k = 0; k < 100; ++k) {
+      const std::string id = aShared ? "p" : "p" + std::to_string(k);
+      if (!aShared || k == 0)
+        defs += "<pattern id='" + id + "' patternUnits='userSpaceOnUse' width='16' height='16'>" + squares +
+                "</pattern>";
+      std::string circle = "<circle cx='" + std::to_string(k % 10 * 16 + 8) + "' cy='" +
+                           std::to_string(k / 10 * 16 + 8) + "' r='20' fill='url(#" + id + ")'/>";
+      if (k % 10 == 3) circle = "<g opacity='0.5'>" + circle + "</g>";
+      if (k % 10 == 6) circle = "<g opacity='0.5' transform='translate(0.3 0.7)'>" + circle + "</g>";
+      if (k % 10 == 9) circle = "<g transform='scale(0.9)'>" + circle + "</g>";
+      shapes += circle;
+    }
+    return defs + "<g transform='scale(0.4)'>" + shapes + "</g>";
+  };
+  TSVGRenderLimits limits;
+  limits.DrawnElements = 30000;
+  limits.DrawnElementsPerElement = 0;
+  Root->SetRenderLimits(limits);
+  Load(document(true));
+  RefPtr<TSVGContextD2dWic> shared = Paint();
+  EXPECT_EQ(LogCount("Render stopped"), 0);
+  Root->SetRenderLimits(TSVGRenderLimits{});
+  Load(document(false));
+  RefPtr<TSVGContextD2dWic> separate = Paint();
+  int blue = 0, different = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const uint32_t a = PixelAt(shared.get(), x, y), b = PixelAt(separate.get(), x, y);
+      blue += Channel(b, 0) > 64;
+      for (int shift : {0, 8, 16, 24}) different += std::abs(Channel(a, shift) - Channel(b, shift)) > 2;
+    }
+  }
+  EXPECT_GT(blue, 500);
+  EXPECT_EQ(different, 0);
+}
+
 }  // namespace
 }  // namespace vekt::test
