@@ -597,9 +597,16 @@ void TSVGPathDataList::AssignTransform(IInterface* Source, const TSVGMatrix& aMa
 }
 
 TSVGRect TSVGPathDataList::GetBounds() {
+  // The undefined rectangle only marks that no path has given bounds yet:
+  // taken into the union it would stretch the box of a path lying wholly
+  // beyond its edges (65535 units out) back to them.
   TSVGRect result = TSVGRect::CreateUndefined();
-  for (const RefPtr<ISVGPathData>& path : FList)
-    if (!path->IsEmpty()) result = MaxRect(result, path->GetBounds());
+  for (const RefPtr<ISVGPathData>& path : FList) {
+    if (path->IsEmpty()) continue;
+    const TSVGRect bounds = path->GetBounds();
+    if (RectIsUndefined(bounds)) continue;
+    result = RectIsUndefined(result) ? bounds : MaxRect(result, bounds);
+  }
   return result;
 }
 

@@ -127,6 +127,28 @@ TEST(PathMeasure, PathListWalksItsPaths) {
   EXPECT_EQ(moved->GetBounds(), (TSVGRect{1, 2, 11, 22}));
 }
 
+// The box of a list lying wholly past 65535 units (where the undefined
+// rectangle's edges are) on either side is the box of its paths alone.
+TEST(PathMeasure, PathListBoundsFarFromTheOrigin) {
+  struct Case {
+    const char* first;
+    const char* second;
+    TSVGRect bounds;
+  };
+  const Case cases[] = {
+      {"M100020,100020 h160 v70", "M100000,100100 L100010,100110", {100000, 100020, 100180, 100110}},
+      {"M-100020,-100020 h-160 v-70", "M-100000,-100100 L-100010,-100110", {-100180, -100110, -100000, -100020}},
+      {"M-70000,80000 L-69000,90000", "", {-70000, 80000, -69000, 90000}},
+      {"M8000040,8000100 h120", "M8000040,8000120 h120 v10", {8000040, 8000100, 8000160, 8000130}},
+  };
+  for (const Case& c : cases) {
+    RefPtr<TSVGPathDataListUtil> list = MakeRef<TSVGPathDataListUtil>();
+    list->Add(ParsePath(c.first).get());
+    list->Add(ParsePath(c.second).get());
+    EXPECT_EQ(list->GetBounds(), c.bounds) << c.first;
+  }
+}
+
 TEST(PathHitTest, FillRules) {
   struct Case {
     const char* text;
