@@ -344,8 +344,37 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   const int phases = lattice.Phases;
   const bool keepable = TileKeepable(aRoot);
+  const double phasesInUse = static_cast<double>(
+      std::count_if(stamps.begin(), stamps.end(), [](const std::vector<TSVGPoint>& aList) { return !aList.empty(); }));
+  const double drawnBefore = budget.DrawnElements;
+  bool first = true, decided = phasesInUse <= 1;
   for (int phase = 0; phase < phases * phases && !budget.IsSpent(); ++phase) {
     if (stamps[phase].empty()) continue;
+    // A tile of many elements rendered for hundreds of sub-pixel positions
+    // (a scale at which its copies fall on many fractions of a pixel) would
+    // take seconds and spend the render's whole budget. Once the first
+    // rendering shows what one costs, such a lattice is filled from a
+    // single rendering resampled at every pixel instead, as a turned one is.
+    // Renderings kept from an earlier shape cost nothing: the first one
+    // made afresh is measured.
+    const double perTile = budget.DrawnElements - drawnBefore;
+    if (!first && !decided && perTile > 0) {
+      decided = true;
+      if (perTile * (phasesInUse - 1) > kMaxPhaseWork) {
+        for (int y = 0; y < sumMap->GetHeight(); ++y) std::fill_n(sumMap->Row(y), sumMap->GetWidth(), TSVGPixelRec{});
+        if (RepeatTile(aRoot, tileRect, TSVGMatrix::Multiply(tileCTM, rcMatrix), *sumMap,
+                       sum->GetDestRect().TopLeft())) {
+          sumMap.Release();
+          sum->Apply(1);
+          return;
+        }
+        // Too large to render whole: every position is rendered after all,
+        // from the first again.
+        phase = -1;
+        continue;
+      }
+    }
+    first = false;
     const TSVGPoint shift{lattice.Base.X + (phase % phases) / double(phases) - lattice.Origin.X,
                           lattice.Base.Y + (phase / phases) / double(phases) - lattice.Origin.Y};
     aRoot->CTMRestore(TSVGMatrix::Multiply(

@@ -102,6 +102,11 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   // Device pixels from the origin beyond which no tile is stamped.
   static constexpr double kMaxStampOrigin = 1 << 28;
 
+  // The elements that rendering a tile once more for each further sub-pixel
+  // position in use may take (a twentieth of the default budget, a tenth of
+  // a second or so); a costlier tile is rendered once and resampled.
+  static constexpr double kMaxPhaseWork = 25000;
+
   // Tiles larger than the target are rendered copy by copy, cut to the
   // target, up to this many copies.
   static constexpr double kMaxCutCells = 256;

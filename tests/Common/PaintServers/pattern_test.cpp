@@ -342,6 +342,27 @@ TEST_F(PatternTest, TilesFarLargerThanThePictureAreDrawnWhereTheyLand) {
   EXPECT_EQ(Row(rc.get(), 8, {8, 24, 40, 56}), "BBRR");
 }
 
+TEST_F(PatternTest, CostlyTilesAtManySubPixelPositionsAreRenderedOnceAndRepeated) {
+  // A tile of 600 elements, 63/32 px wide: its copies fall on every one of
+  // the 32 x 32 sub-pixel positions. Rendered once for each, the tile
+  // would spend the render's whole budget and the picture would be
+  // refused; it is drawn from one rendering instead, all over the shape.
+  std::string tile;
+  for (int i = 0; i < 600; ++i) tile += "<rect width='1.96875' height='1.96875' fill='#FF0000'/>";
+  Load("<pattern id='p' patternUnits='userSpaceOnUse' width='1.96875' height='1.96875'>" + tile +
+       "</pattern><rect x='2' y='2' width='60' height='60' fill='url(#p)'/>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(LogCount("Render stopped"), 0);
+  int wrong = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const bool inside = x >= 2 && x < 62 && y >= 2 && y < 62;
+      wrong += Kind(PixelAt(rc.get(), x, y)) != (inside ? 'R' : '.');
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   Load("<pattern id='empty' width='0' height='10'><rect width='5' height='5'/></pattern>"
        "<pattern id='flat' patternUnits='userSpaceOnUse' width='8' height='8' patternTransform='scale(0 1)'>"
