@@ -178,11 +178,14 @@ struct TSVGRect {
     if (r.GetWidth() < 0 || r.GetHeight() < 0) return CreateZero();
     return r;
   }
-  // The enclosing rectangle. Only R2 is tested for emptiness, so an
-  // undefined R1 simply takes R2's edges; an empty result becomes zero.
+  // The enclosing rectangle. Only R2 is tested for emptiness; an undefined
+  // R1 takes R2's edges (wherever they lie, even past the undefined
+  // rectangle's own); an empty result becomes zero.
   static constexpr TSVGRect Union(const TSVGRect& R1, const TSVGRect& R2) noexcept {
     TSVGRect r = R1;
-    if (!R2.IsEmpty()) {
+    if (!R2.IsEmpty() && r.IsUndefined()) {
+      r = R2;
+    } else if (!R2.IsEmpty()) {
       if (R2.Left < r.Left) r.Left = R2.Left;
       if (R2.Top < r.Top) r.Top = R2.Top;
       if (R2.Right > r.Right) r.Right = R2.Right;

@@ -72,6 +72,11 @@ TEST(SVGRectTest, UnionTestsOnlyTheSecondOperandForEmptiness) {
   acc.Union(SVGRect(0, 0, 1, 1));
   acc.Union(SVGRect(4, -2, 5, 0.5));
   EXPECT_EQ(acc, SVGRect(0, -2, 5, 1));
+
+  // The undefined start is replaced however far the first rectangle lies
+  // from its edges.
+  for (const TSVGRect& far : {SVGRect(1e5, 2e5, 1e5 + 1, 2e5 + 1), SVGRect(-3e5, -2e5, -1e5, -7e4)})
+    EXPECT_EQ(TSVGRect::Union(TSVGRect::CreateUndefined(), far), far);
 }
 
 TEST(SVGRectTest, RoundingSnapsOutward) {

@@ -290,6 +290,22 @@ const THugePathCase kHugePathCases[] = {
      "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>",
      "<clipPath id='c'><rect x='10' y='-10' width='20' height='84'/><rect x='40' y='-10' width='40' height='84'/>"
      "</clipPath><rect width='64' height='64' fill='green' clip-path='url(#c)'/>"},
+    // Coordinates all past 65535 (or all below -65535), brought into the
+    // picture by a transform: the box of the path is its own, so it is
+    // neither refused as out of range nor given a box-relative paint
+    // server's wrong box.
+    {"FarCoordinatesScaledDown",
+     "<g transform='matrix(256 0 0 256 -25600000 -25600000)'><path d='M100000.0390625 100000.0390625"
+     "H100000.1953125V100000.1953125H100000.0390625Z' fill='green'/></g>",
+     "<path d='M10 10H50V50H10Z' fill='green'/>"},
+    {"FarCoordinatesBoxGradient",
+     "<linearGradient id='g'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>"
+     "<path d='M-99990 -99990H-99950V-99950H-99990Z' fill='url(#g)' transform='translate(1e5 1e5)'/>"
+     "<path d='M100010 100010H100050V100050H100010Z' fill='url(#g)' stroke='green' stroke-width='4' "
+     "transform='translate(-1e5 -1e5) rotate(90 100030 100030)'/>",
+     "<linearGradient id='g'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>"
+     "<path d='M10 10H50V50H10Z' fill='url(#g)'/>"
+     "<path d='M10 10H50V50H10Z' fill='url(#g)' stroke='green' stroke-width='4' transform='rotate(90 30 30)'/>"},
 };
 
 class CullingHugePaths : public ::testing::TestWithParam<THugePathCase> {};
