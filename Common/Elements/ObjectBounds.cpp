@@ -221,7 +221,10 @@ TSVGRect TSVGObject::MeasureIndirect(ISVGRoot* aRoot, ISVGObjectCache* aParentCa
   // Asked with the element's own style, so that its own filter counts.
   if (IsEmpty(aRoot) && !GetHasFilter(aRoot) && !GetHasFilteredDescendant(aRoot))
     return TSVGRect::CreateUndefined();
-  bool rendered = GetIsRendered(aRoot);
+  // Opacity 0 keeps an element out of the painted size, not out of the
+  // bounding box: a transparent rectangle may set the box a filter, mask or
+  // clip path of its group is measured against.
+  bool rendered = aKind == kMeasureSize ? GetIsRendered(aRoot) : GetIsRenderedIgnoringOpacity(aRoot);
   if (TProcRenderSVGObject onRender = aRoot->GetOnRenderSVGObject())
     onRender(this, aParentCache, rsMeasuring, rendered);
   if (!rendered) return TSVGRect::CreateUndefined();

@@ -428,6 +428,12 @@ RefPtr<ISVGFilter> TSVGObject::GetFilter(ISVGRoot* aRoot) {
 }
 
 bool TSVGObject::GetIsRendered(ISVGRoot* aRoot) {
+  if (!GetIsRenderedIgnoringOpacity(aRoot)) return false;
+  // Clip-path content ignores opacity.
+  return aRoot->GetCSA()->GetOpacity() != 0 || aRoot->GetClippathRendering() != 0;
+}
+
+bool TSVGObject::GetIsRenderedIgnoringOpacity(ISVGRoot* aRoot) {
   // Hostile nesting (thousands of groups, each with its own buffer) would
   // take the walks ever longer; deeper content is left out.
   if (auto* cache = dynamic_cast<TSVGObjectCache*>(FCurCache.get());
@@ -455,8 +461,7 @@ bool TSVGObject::GetIsRendered(ISVGRoot* aRoot) {
         !(EvaluateRequiredFeatures() && EvaluateRequiredExtensions() && EvaluateSystemLanguage()))
       return false;
   }
-  // Clip-path content ignores opacity.
-  return csa->GetOpacity() != 0 || aRoot->GetClippathRendering() != 0;
+  return true;
 }
 
 bool TSVGObject::GetHasGroupOpacity(ISVGRoot* aRoot) {

@@ -161,6 +161,9 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
 
   // ---- Predicates the pipeline asks (current style, root options) ----
   bool GetIsRendered(ISVGRoot* aRoot) override;
+  // The same test without the opacity: an element with opacity 0 draws
+  // nothing but still has its bounding box.
+  bool GetIsRenderedIgnoringOpacity(ISVGRoot* aRoot);
   bool GetHasBuffer(ISVGRoot* aRoot) override;
   bool GetHasClippath(ISVGRoot* aRoot);
   bool GetHasMask(ISVGRoot* aRoot);

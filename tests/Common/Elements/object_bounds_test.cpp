@@ -42,6 +42,20 @@ TEST_F(ObjectBoundsTest, GroupBoxIsUnionOfChildrenAndClippedByViewport) {
   EXPECT_TRUE(Root->GetCTM().IsIdentity());
 }
 
+// A child with opacity 0 paints nothing but still takes its place in the
+// group's box (a transparent rectangle that sizes a filter or clip region),
+// while the painted size leaves it out.
+TEST_F(ObjectBoundsTest, InvisibleChildCountsInTheBoxButNotInThePaintedSize) {
+  Load("<vekt-group id='g'><vekt-box width='10' height='10'/>"
+       "<vekt-box x='40' y='40' width='10' height='10' opacity='0'/></vekt-group>"
+       "<vekt-group id='only'><vekt-group opacity='0'><vekt-box x='5' y='5' width='10' height='10'/>"
+       "</vekt-group></vekt-group>");
+  EXPECT_EQ(BBox("g", {biFill}), TSVGRect::Create(0, 0, 50, 50));
+  EXPECT_EQ(Size("g"), TSVGRect::Create(0, 0, 10, 10));
+  EXPECT_EQ(BBox("only", {biFill}), TSVGRect::Create(5, 5, 15, 15));
+  EXPECT_TRUE(RectIsUndefined(Size("only")));
+}
+
 TEST_F(ObjectBoundsTest, SizeGrowsByFilterRegionAndShrinksToClipPath) {
   Load("<vekt-filter id='f' grow='5'/><vekt-clip id='c'><vekt-box width='15' height='15'/></vekt-clip>"
        "<vekt-box id='filtered' x='10' y='10' width='10' height='10' filter='url(#f)'/>"

@@ -299,6 +299,16 @@ TEST_F(FilterGraphTest, AFilterOnAnEmptyElementShowsInsideGroups) {
   }
 }
 
+// A transparent rectangle sizes the group's box, so the flood covers it.
+TEST_F(FilterGraphTest, InvisibleChildSetsTheBoundingBoxRegion) {
+  Load("<filter id='f' x='0' y='0' width='1' height='1'><feFlood flood-color='blue'/></filter>"
+       "<g filter='url(#f)'><rect x='10' y='10' width='40' height='40' opacity='0'/>"
+       "<rect x='10' y='10' width='5' height='5'/></g>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 45, 45).A, 255);
+  EXPECT_EQ(PixelAt(rc.get(), 5, 5).A, 0);
+}
+
 // The paint inputs are the filtered object's fill and stroke (inherited
 // like its own), not those of the filter element.
 TEST_F(FilterGraphTest, PaintInputsSpreadTheObjectsFillAndStrokeOverTheRegion) {
