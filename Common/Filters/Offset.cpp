@@ -45,8 +45,10 @@ bool TSVGFilterOffset::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoo
   TSVGSceneScope scene(rc.get());
   if (scene.Begun()) {
     rc->Clear(0);
-    // A shift beyond any number moves everything out of sight.
-    if (std::isfinite(dest.Left) && std::isfinite(dest.Top)) {
+    // A shift that moves the input wholly off the output leaves it empty;
+    // drawing there would hand the context coordinates beyond its range.
+    const TSVGRect outArea{0, 0, static_cast<double>(out->GetWidth()), static_cast<double>(out->GetHeight())};
+    if (std::isfinite(dest.Left) && std::isfinite(dest.Top) && TSVGRect::Intersects(dest, outArea)) {
       RefPtr<ISVGBuffer> source = SVGBufferInFormat(in.get(), out->GetColorSpace(), out->GetPremultiplied());
       source->DrawBuffer(out.get(), source->GetSrceRect(), dest, 1);
     }

@@ -24,6 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A document of 64 x 64 pixels around the given content.
+std::string Svg64(const std::string& aContent) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">" + aContent + "</svg>";
+}
+
 // One pixel of the picture written, straight BGRA; not checked when X is
 // negative.
 struct TPixelCheck {
@@ -328,6 +333,24 @@ const TCase kCases[] = {
      [](auto&) {
        return Svg("<circle cx=\"5\" cy=\"5\" r=\"1e7\" fill=\"red\"/>"
                   "<rect x=\"3\" y=\"3\" width=\"4\" height=\"4\" fill=\"#0000ff\"/>");
+     },
+     0, "", 10, 200, {5, 5, 255, 0, 0, 255}},
+    // Filters whose work lies a billion units away: an offset that moves
+    // its input off the picture and a region wholly beside it show nothing
+    // of that work, and the rest is drawn (from 64 pixels a side, each
+    // failed the whole picture).
+    {"far_filter_offset",
+     [](auto&) {
+       return Svg64("<filter id=\"f\"><feOffset dy=\"1073741824\" result=\"o\"/><feMerge><feMergeNode in=\"o\"/>"
+                    "<feMergeNode in=\"SourceGraphic\"/></feMerge></filter>"
+                    "<rect width=\"64\" height=\"64\" fill=\"#0000ff\" filter=\"url(#f)\"/>");
+     },
+     0, "", 10, 200, {5, 5, 255, 0, 0, 255}},
+    {"far_filter_region",
+     [](auto&) {
+       return Svg64("<filter id=\"f\" x=\"1073741824\" filterUnits=\"userSpaceOnUse\"><feGaussianBlur "
+                    "stdDeviation=\"2\"/></filter><rect width=\"64\" height=\"64\" fill=\"red\" filter=\"url(#f)\"/>"
+                    "<rect x=\"3\" y=\"3\" width=\"4\" height=\"4\" fill=\"#0000ff\"/>");
      },
      0, "", 10, 200, {5, 5, 255, 0, 0, 255}},
     // Lines of text far longer than the picture: only the glyphs in it
