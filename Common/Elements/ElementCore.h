@@ -96,6 +96,10 @@ class TSVGElement : public TSVGXmlNode,
   std::string GetAttribute(const std::string& name) override;
 
   TSVGAttributeDict& GetAnimatedAttrList() override;
+  // True while an animation holds a value for the attribute (valid or not).
+  bool HasAnimatedAttribute(std::string_view aName) const {
+    return FAnimatedAttrList && FAnimatedAttrList->count(aName) != 0;
+  }
   TSVGMatrix GetAnimatedTransform() override;
   TSVGAttributeDict& GetAttributeList() override;
   void* GetData() override { return FData; }

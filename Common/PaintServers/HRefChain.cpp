@@ -40,7 +40,24 @@ uint32_t TSVGHRefLink::ReferenceVersion() {
   return doc ? doc->GetReferenceVersion() : 0;
 }
 
+bool TSVGHRefLink::HRefMoved() {
+  const bool animated = FOwner.HasAnimatedAttribute("href");
+  if (animated != (FAnimatedHRef != nullptr)) return true;
+  return animated && !(ServerHRef(FOwner) == *FAnimatedHRef);
+}
+
+bool TSVGHRefLink::FollowHRef() {
+  if (!HRefMoved()) return false;
+  if (FOwner.HasAnimatedAttribute("href"))
+    FAnimatedHRef = std::make_unique<TSVGIri>(ServerHRef(FOwner));
+  else
+    FAnimatedHRef = nullptr;
+  Drop();
+  return true;
+}
+
 RefPtr<ISVGElement> TSVGHRefLink::Peek(ISVGRoot* aRoot) {
+  FollowHRef();
   if (FTarget && FTargetVersion == ReferenceVersion()) return FTarget;
   if (FRefusal) return nullptr;
   return Lookup(aRoot);
@@ -61,6 +78,7 @@ std::string TSVGHRefLink::CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget, bool
 }
 
 TSVGElement* TSVGHRefLink::Get(ISVGRoot* aRoot) {
+  FollowHRef();
   const uint32_t version = ReferenceVersion();
   if (FTarget && FTargetVersion == version) return dynamic_cast<TSVGElement*>(FTarget.get());
   FTarget = nullptr;
@@ -97,7 +115,19 @@ void TSVGHRefLink::Drop() {
   if (RefPtr<ISVGXMLDocument> doc = FOwner.GetDoc()) doc->ReferencesChanged();
 }
 
+bool TSVGHRefLink::FollowChainHRefs() {
+  bool moved = false;
+  for (TSVGElement* element : FChain) {
+    TSVGChainedServer* server = AsServer(element);
+    if (server && server->Link().FollowHRef()) moved = true;
+  }
+  return moved;
+}
+
 const std::vector<TSVGElement*>& TSVGHRefLink::Chain(ISVGRoot* aRoot) {
+  // An animated href that moved anywhere along the kept chain changes the
+  // version, as a changed href does.
+  FollowChainHRefs();
   // Read first: a lookup below that changes the index leaves the chain to
   // be made again on the next call.
   const uint32_t version = ReferenceVersion();

@@ -8,7 +8,8 @@
 // B names A) or make the chain longer than kMaxChainLength is refused with
 // one logged line and not tried again until the href changes or the
 // document does; so a chain never loops and the counted links never form a
-// cycle. A chain still goes on through a link refused for closing a cycle
+// cycle. An animated href changes without a change notification: while one
+// is animated, the link compares it with the href it was resolved for. A chain still goes on through a link refused for closing a cycle
 // and ends at the first server it meets again, so that every server of a
 // cycle borrows from the others alike, whichever was resolved first. The
 // whole chain is kept on the same terms: any href changing anywhere, or the
@@ -57,6 +58,15 @@ class TSVGHRefLink {
   uint32_t GetChainStamp() const { return FChainStamp; }
 
  private:
+  // True when the owner's href may differ from the one the link was last
+  // resolved for: an animation holds a value for it now or held one then.
+  bool HRefMoved();
+  // When the href moved, remembers the new one and drops the link as a
+  // changed href does (every chain of the document is made again); True
+  // then.
+  bool FollowHRef();
+  // FollowHRef on every server of the kept chain; True when one moved.
+  bool FollowChainHRefs();
   RefPtr<ISVGElement> Lookup(ISVGRoot* aRoot);
   // The owner's document's reference version; 0 outside a document.
   uint32_t ReferenceVersion();
@@ -80,6 +90,9 @@ class TSVGHRefLink {
   // The reference version FTarget was found at.
   uint32_t FTargetVersion = 0;
   std::unique_ptr<TRefusal> FRefusal;
+  // The animated href the link was last resolved for; null when the href
+  // was not animated then, so a static server carries no IRI of it.
+  std::unique_ptr<TSVGIri> FAnimatedHRef;
   // The chain as last made, for this root at this reference version. Its
   // servers are held by the links' targets.
   std::vector<TSVGElement*> FChain;

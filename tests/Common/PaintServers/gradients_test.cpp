@@ -263,6 +263,36 @@ TEST_F(GradientTest, KeptStopsAndChainsFollowChangesAfterAFirstPaint) {
   }
 }
 
+// An animated href is no change notification: from frame to frame, and
+// back, each gradient whose chain passes the animated one follows it, also
+// where another gradient's paint made the chain again first.
+TEST_F(GradientTest, AnimatedHrefsAreFollowedFromFrameToFrame) {
+  struct TCase {
+    const char* Animated;
+    uint32_t Left, Right;  // while the href is animated
+  };
+  const uint32_t blue = 0xFF0000FF, green = 0xFF00FF00;
+  for (const TCase& c : {TCase{"g", green, blue}, TCase{"mid", green, green}}) {
+    SCOPED_TRACE(c.Animated);
+    Load(std::string("<linearGradient id='base'><stop stop-color='#0000FF'/></linearGradient>"
+                     "<linearGradient id='other'><stop stop-color='#00FF00'/></linearGradient>"
+                     "<linearGradient id='mid' href='#base'/><linearGradient id='g' href='#mid'/>"
+                     "<linearGradient id='g2' xlink:href='#mid'/>"
+                     "<set xlink:href='#") + c.Animated +
+         "' attributeName='xlink:href' to='#other' begin='1s' dur='1s'/>"
+         "<rect width='32' height='64' fill='url(#g)'/><rect x='32' width='32' height='64' fill='url(#g2)'/>");
+    Doc->SetTimeContainerIsStarted(true);
+    const std::vector<std::pair<uint32_t, std::pair<uint32_t, uint32_t>>> frames = {
+        {0, {blue, blue}}, {1500, {c.Left, c.Right}}, {2500, {blue, blue}}, {1200, {c.Left, c.Right}}};
+    for (const auto& [time, colours] : frames) {
+      Root->SetAnimationTime(time);
+      RefPtr<TSVGContextD2dWic> rc = Paint();
+      EXPECT_EQ(PixelAt(rc.get(), 16, 32), colours.first) << time << " ms";
+      EXPECT_EQ(PixelAt(rc.get(), 48, 32), colours.second) << time << " ms";
+    }
+  }
+}
+
 TEST_F(GradientTest, ShapesArePaintedWithTheGradient) {
   Load("<linearGradient id='g'>" + kStops + "</linearGradient>"
        "<linearGradient id='none'/>"

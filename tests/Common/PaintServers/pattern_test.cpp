@@ -48,6 +48,21 @@ TEST_F(PatternTest, HrefLendsContentAndAttributes) {
   EXPECT_EQ(Row(rc.get(), 4, {4, 12, 20, 28}), ".R.R");
 }
 
+// The content comes from the pattern an animated href names in each frame.
+TEST_F(PatternTest, AnimatedHrefLendsContentFrameByFrame) {
+  Load("<pattern id='red' width='1' height='1'><rect width='64' height='64' fill='#FF0000'/></pattern>"
+       "<pattern id='blue' width='1' height='1'><rect width='64' height='64' fill='#0000FF'/></pattern>"
+       "<pattern id='p' href='#red'/><set href='#p' attributeName='href' to='#blue' begin='1s' dur='1s'/>"
+       "<rect width='64' height='64' fill='url(#p)'/>");
+  Doc->SetTimeContainerIsStarted(true);
+  std::string kinds;
+  for (uint32_t time : {0, 1500, 2500, 1200}) {
+    Root->SetAnimationTime(time);
+    kinds += Kind(PixelAt(Paint().get(), 32, 32));
+  }
+  EXPECT_EQ(kinds, "RBRB");
+}
+
 TEST_F(PatternTest, BorrowedContentInheritsFromThePatternThatHoldsIt) {
   // The square of p inherits red from p's group; q borrows it and sets
   // blue on itself: the square stays red there too, as it does in p.
