@@ -177,9 +177,14 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
   if (IsRegionEmpty(aRegion) || !rc || !target) return aRegion;
   const TSVGMatrix toDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
   const TSVGRect view = target->GetSrceRect();
-  // A region wholly off the buffer shows nothing of the object, and its
-  // buffers would lie where the context cannot address them.
-  if (!TSVGRect::Intersects(TransformRect(aRegion, toDevice), view)) return TSVGRect::CreateZero();
+  // A region millions of pixels off the buffer shows nothing of the object,
+  // and its buffers would lie where the context cannot address them. The
+  // margin is wide because a turned object's filter runs in a buffer that is
+  // not turned, whose space matches the view's only roughly.
+  constexpr double kFarOff = 4194304;
+  const TSVGRect reach =
+      TSVGRect::Create(view.Left - kFarOff, view.Top - kFarOff, view.Right + kFarOff, view.Bottom + kFarOff);
+  if (!TSVGRect::Intersects(TransformRect(aRegion, toDevice), reach)) return TSVGRect::CreateZero();
   if (FitsBufferLimits(TransformRect(aRegion, toDevice))) {
     // Every primitive's result and the standard inputs take a buffer of up
     // to the region's size from the render's filter budget. A region whose
