@@ -372,7 +372,7 @@ void TSMILTimedElement::RefreshEnd(TSMILTime aFrom) {
     if (!FPreviousInterval.IsResolved()) FState = esWaiting;
     return;
   }
-  FNextInterval = MakeInterval(FCurrentInterval.BeginTime, end);
+  FNextInterval = MakeInterval(FNextInterval.BeginTime, end);
 }
 
 TSMILTime TSMILTimedElement::RestartCut() {
@@ -388,7 +388,7 @@ bool TSMILTimedElement::EndsBy(TSMILTime aTo) {
   // that passes both a restart and the interval's own end must end it at
   // the restart, as a run of small steps does.
   const TSMILTime cut = RestartCut();
-  if (cut.IsResolved()) FNextInterval = MakeInterval(FCurrentInterval.BeginTime, cut);
+  if (cut.IsResolved()) FNextInterval = MakeInterval(FNextInterval.BeginTime, cut);
   return FNextInterval.EndsBefore(aTo);
 }
 
@@ -440,7 +440,10 @@ TSMILEventKind TSMILTimedElement::BehaviourFunction(ISVGRoot* /*aRoot*/, const T
       SetPending(esWaiting, ekWaiting, aFrom);
       break;
     case esWaiting:
-      RefreshEnd(aFrom);
+      // Nothing has begun yet, so the candidate is chosen afresh: a begin
+      // added since the last step (a syncbase that resolved, an event) may
+      // come before the one chosen then.
+      NewInterval(aFrom);
       if (EndsBy(aTo)) NewInterval(aFrom);
       if (FNextInterval.BeginsBefore(aTo))
         SetPending(esActive, ekBegin, FNextInterval.BeginTime);

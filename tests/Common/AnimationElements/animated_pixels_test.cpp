@@ -274,6 +274,17 @@ const TFrameCase kFrameCases[] = {
      "<rect " FULL " fill='red'><set id='a' attributeName='x' to='0' begin='indefinite'/>"
      "<set attributeName='fill' to='blue' begin='a.begin;1s'/></rect>",
      2000, {0, 0, 255, 255}},
+    // A syncbase that resolves while the element waits for a later begin
+    // starts it at the earlier time; a later begin inside that interval
+    // then cuts it there.
+    {"syncbase_begin_before_waiting_offset",
+     "<rect " FULL " fill='red'><set id='b' attributeName='x' to='0' begin='1s'/>"
+     "<set attributeName='fill' to='blue' begin='10s; b.begin' dur='10s'/></rect>",
+     2000, {0, 0, 255, 255}},
+    {"syncbase_end_moved_earlier_by_restart",
+     "<rect " FULL " fill='red'><set id='a' attributeName='x' to='0' begin='0s; 1s' dur='10s'/>"
+     "<set attributeName='fill' to='blue' begin='3s; a.end' dur='2s'/></rect>",
+     2000, {0, 0, 255, 255}},
     {"begin_other_dom_event",
      "<rect " FULL " fill='red'><set attributeName='fill' to='blue' begin='mouseenter'/></rect>", 1000,
      {255, 0, 0, 255}},
