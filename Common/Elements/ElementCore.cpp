@@ -389,6 +389,14 @@ double TSVGElement::NumberAttribute(const std::string& aName, double aDefault) {
   return TypedAttributeOr(aName, adtNumber, &ISVGAttribute::GetAsNumber, aDefault);
 }
 
+std::string TSVGElement::AnimatedText(const std::string& aName) {
+  if (FAnimatedAttrList) {
+    auto it = FAnimatedAttrList->find(aName);
+    if (it != FAnimatedAttrList->end() && it->second && it->second->GetValid()) return it->second->GetAsString();
+  }
+  return GetAttribute(aName);
+}
+
 TSVGAttrDataType TSVGElement::AttributeDataType(const std::string& aAttributeName) {
   if (IsOneOf(aAttributeName, {"id", "class", "style", "requiredFeatures", "requiredExtensions", "systemLanguage"}))
     return adtString;

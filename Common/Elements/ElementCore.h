@@ -256,6 +256,9 @@ class TSVGElement : public TSVGXmlNode,
   TSVGDimension DimensionAttribute(const std::string& aName, const TSVGDimension& aDefault);
   // The attribute's number, or aDefault where TypedAttribute finds none.
   double NumberAttribute(const std::string& aName, double aDefault);
+  // The attribute's text as it stands now: the value an animation gives
+  // it while one does, else the text in the markup.
+  std::string AnimatedText(const std::string& aName);
   // Keeps the derived data for good: reading the element's text gave a
   // message, which reading it again would repeat.
   void DerivedDataKeep() { FKeepDerived = true; }

@@ -17,7 +17,7 @@ class TSVGFilterTwoInputs : public TSVGFilterCustom {
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
  protected:
-  std::string In2Name() { return GetAttribute("in2"); }
+  std::string In2Name() { return AnimatedText("in2"); }
   // Resolves in and in2 and creates the output over the union of their
   // regions (left in aSubRegion), in the primitive's own colour space, to
   // which both inputs are converted. False when an input is missing.
@@ -72,7 +72,7 @@ class TSVGFilterMergeNode : public TSVGElement, public virtual ISVGFilterMergeNo
   using TSVGElement::TSVGElement;
   void AfterConstruction() override;
 
-  std::string GetInName() override { return GetAttribute("in"); }
+  std::string GetInName() override { return AnimatedText("in"); }
   void SetInName(const std::string& aValue) override { SetAttribute("in", aValue); }
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 };

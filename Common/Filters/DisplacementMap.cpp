@@ -12,7 +12,7 @@ void TSVGFilterDisplacementMap::AfterConstruction() {
   SetElementType(elFeDisplacementMap);
 }
 
-std::string TSVGFilterDisplacementMap::GetIn2Name() { return GetAttribute("in2"); }
+std::string TSVGFilterDisplacementMap::GetIn2Name() { return AnimatedText("in2"); }
 double TSVGFilterDisplacementMap::GetScale() { return NumberAttribute("scale", 0); }
 
 TSVGColorComponent TSVGFilterDisplacementMap::Selector(const std::string& aName) {

@@ -41,8 +41,8 @@ TSVGDimension TSVGFilterPrimitive::GetHeight() { return DimensionAttribute("heig
 TSVGDimension TSVGFilterPrimitive::GetWidth() { return DimensionAttribute("width", SVGDimUndefined()); }
 TSVGDimension TSVGFilterPrimitive::GetX() { return DimensionAttribute("x", SVGDimUndefined()); }
 TSVGDimension TSVGFilterPrimitive::GetY() { return DimensionAttribute("y", SVGDimUndefined()); }
-std::string TSVGFilterPrimitive::GetInName() { return GetAttribute("in"); }
-std::string TSVGFilterPrimitive::GetResultName() { return GetAttribute("result"); }
+std::string TSVGFilterPrimitive::GetInName() { return AnimatedText("in"); }
+std::string TSVGFilterPrimitive::GetResultName() { return AnimatedText("result"); }
 void TSVGFilterPrimitive::SetHeight(const TSVGDimension& aValue) { SetAttribute("height", aValue.GetAsString()); }
 void TSVGFilterPrimitive::SetWidth(const TSVGDimension& aValue) { SetAttribute("width", aValue.GetAsString()); }
 void TSVGFilterPrimitive::SetX(const TSVGDimension& aValue) { SetAttribute("x", aValue.GetAsString()); }

@@ -15,9 +15,9 @@ TSVGAttrDataType TSVGVectorEffect::AttributeDataType(const std::string& aAttribu
   return TSVGElement::AttributeDataType(aAttributeName);
 }
 
-std::string TSVGVectorEffectPrimitive::GetInName() { return GetAttribute("in"); }
-std::string TSVGVectorEffectPrimitive::GetIn2Name() { return GetAttribute("in2"); }
-std::string TSVGVectorEffectPrimitive::GetResultName() { return GetAttribute("result"); }
+std::string TSVGVectorEffectPrimitive::GetInName() { return AnimatedText("in"); }
+std::string TSVGVectorEffectPrimitive::GetIn2Name() { return AnimatedText("in2"); }
+std::string TSVGVectorEffectPrimitive::GetResultName() { return AnimatedText("result"); }
 TSVGTransformList TSVGVectorEffectPrimitive::GetTransform() { return TransformAttribute("transform"); }
 TSVGTransformList TSVGVectorEffectPrimitive::GetTransformPath() { return TransformAttribute("trandformPath"); }
 

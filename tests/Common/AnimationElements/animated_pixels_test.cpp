@@ -285,6 +285,17 @@ const TFrameCase kFrameCases[] = {
      "<rect " FULL " fill='red'><set id='a' attributeName='x' to='0' begin='0s; 1s' dur='10s'/>"
      "<set attributeName='fill' to='blue' begin='3s; a.end' dur='2s'/></rect>",
      2000, {0, 0, 255, 255}},
+    // A filter primitive reads its animated input and result names.
+    {"filter_animated_in",
+     "<filter id='f'><feFlood flood-color='red' result='a'/><feFlood flood-color='blue' result='b'/>"
+     "<feOffset in='a'><set attributeName='in' to='b' begin='1s'/></feOffset></filter>"
+     "<rect " FULL " filter='url(#f)'/>",
+     2000, {0, 0, 255, 255}},
+    {"filter_animated_result",
+     "<filter id='f'><feFlood flood-color='red' result='a'/>"
+     "<feFlood flood-color='blue' result='x'><set attributeName='result' to='a' begin='1s'/></feFlood>"
+     "<feOffset in='a'/></filter><rect " FULL " filter='url(#f)'/>",
+     2000, {0, 0, 255, 255}},
     {"begin_other_dom_event",
      "<rect " FULL " fill='red'><set attributeName='fill' to='blue' begin='mouseenter'/></rect>", 1000,
      {255, 0, 0, 255}},
