@@ -37,6 +37,18 @@ double SegmentFraction(double aX, double aStart, double aEnd) {
   return Clamp01((aX - aStart) / span);
 }
 
+// Which of aCount equal parts of [0, 1] aX falls in. aX times aCount can
+// round across a whole number where aX lies at a part's start (0.29 x 100
+// gives 28.999...), which would show the neighbouring part: the start,
+// computed as the quotient that aX itself was, decides.
+size_t EvenPartIndex(double aX, size_t aCount) {
+  const double count = static_cast<double>(aCount);
+  size_t i = static_cast<size_t>(aX * count);
+  if (i + 1 < aCount && static_cast<double>(i + 1) / count <= aX) ++i;
+  else if (i > 0 && static_cast<double>(i) / count > aX) --i;
+  return i;
+}
+
 // The "values" texts between ";" separators.
 std::vector<std::string> SplitValues(const std::string& aText) {
   std::vector<std::string> list;
@@ -632,7 +644,7 @@ void TSVGAnimation::CurrentValuesForValuesAnimation(double aX, std::string& aFro
     size_t i;
     double start, end;
     if (keyTimes.size() < 2) {
-      i = std::min(static_cast<size_t>(aX * segments), nv - 2);
+      i = std::min(EvenPartIndex(aX, nv - 1), nv - 2);
       start = static_cast<double>(i) / segments;
       end = static_cast<double>(i + 1) / segments;
     } else {
@@ -646,7 +658,7 @@ void TSVGAnimation::CurrentValuesForValuesAnimation(double aX, std::string& aFro
     if (mode == cmSpline) aFraction = SplineAt(i, aFraction);
     return;
   }
-  size_t i = keyTimes.empty() ? static_cast<size_t>(aX * static_cast<double>(nv)) : CalcKeyTimesIndex(aX);
+  size_t i = keyTimes.empty() ? EvenPartIndex(aX, nv) : CalcKeyTimesIndex(aX);
   if (i >= nv) i = nv - 1;
   aFrom = aTo = values[i];
   aFraction = 0;

@@ -40,6 +40,11 @@ const TSampleCase kSampleCases[] = {
     {"discrete_quarters", "<animate attributeName='x' values='0;10;20;30' calcMode='discrete' dur='4s'/>", 1500, 10},
     {"discrete_last_quarter", "<animate attributeName='x' values='0;10;20;30' calcMode='discrete' dur='4s'/>", 3999,
      30},
+    // 15/22 of the duration times 22 values rounds to 14.999...: the value
+    // whose part begins there shows, not the one before.
+    {"discrete_part_start_of_many",
+     "<animate attributeName='x' calcMode='discrete' dur='22s' "
+     "values='0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21'/>", 15000, 15},
     {"discrete_from_to", "<animate attributeName='x' from='0' to='10' calcMode='discrete' dur='4s'/>", 2500, 10},
     {"key_times_reach_second_value",
      "<animate attributeName='x' values='0;50;100' keyTimes='0;0.3;1' dur='10s'/>", 3000, 50},
