@@ -8,12 +8,14 @@
 // B names A) or make the chain longer than kMaxChainLength is refused with
 // one logged line and not tried again until the href changes or the
 // document does; so a chain never loops and the counted links never form a
-// cycle. An animated href changes without a change notification: while one
-// is animated, the link compares it with the href it was resolved for. A chain still goes on through a link refused for closing a cycle
+// cycle. A chain still goes on through a link refused for closing a cycle
 // and ends at the first server it meets again, so that every server of a
 // cycle borrows from the others alike, whichever was resolved first. The
 // whole chain is kept on the same terms: any href changing anywhere, or the
 // id index, makes it again.
+//
+// An animated href changes without a change notification: while one is
+// animated, the link compares it with the href it was resolved for.
 
 #include <memory>
 #include <string>
