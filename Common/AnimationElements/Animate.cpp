@@ -1,6 +1,7 @@
 #include "Common/AnimationElements/Animate.h"
 
 #include <numbers>
+#include <optional>
 
 #include "Common/Attributes/StyleRecord.h"
 #include "Common/Attributes/Values.h"
@@ -247,8 +248,10 @@ bool TSVGAnimate::CalcFromAndByValues(ISVGRoot* aRoot, const std::string& aFrom,
     return false;
   RefPtr<ISVGValue> by;
   if (!TryCreateValue(by) || !ValueParse(aRoot, by.get(), aBy)) return false;
+  if (auto* color = dynamic_cast<TSVGValueColor*>(FToValue.get()))
+    color->SetColorInterpolation(ColorInterpolationOf(aRoot, TargetElement()));
   FToValue->Add(FFromValue.get(), by.get(), 1, RefOf(aRoot));
-  FByValue = aFrom.empty() ? by : nullptr;
+  FByValue = by;
   return true;
 }
 
@@ -377,6 +380,27 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
   RefPtr<ISVGValue> b = FToValue;
   if (!b) return;
   ISVGRefDimensions* ref = RefOf(aRoot);
+  auto* resultAnimate = dynamic_cast<TSVGAnimate*>(aResultAnimation);
+  const auto blendable = [this, resultAnimate](ISVGValue* aValue) { return BlendableValue(aValue, resultAnimate); };
+  // Colours add and blend in the space color-interpolation names.
+  std::optional<TSVGColorSpace> colorSpace;
+  const auto inColorSpace = [&](ISVGValue* aValue) {
+    auto* color = dynamic_cast<TSVGValueColor*>(aValue);
+    if (!color) return;
+    if (!colorSpace) colorSpace = ColorInterpolationOf(aRoot, TargetElement());
+    color->SetColorInterpolation(*colorSpace);
+  };
+  // currentColor stands for the element's colour, known only now: a from-by
+  // pair that names it is summed here instead of at preparation.
+  if (mode == amFromByAnimation && FFromValue && FByValue &&
+      (SVGIsCurrentColor(FFromValue.get()) || SVGIsCurrentColor(FByValue.get()))) {
+    RefPtr<ISVGValue> to;
+    if (!TryCreateValue(to)) return;
+    inColorSpace(to.get());
+    to->Add(blendable(FFromValue.get()).get(), blendable(FByValue.get()).get(), 1, ref);
+    b = to;
+    if (!FEndOfDurationValue) end = to;
+  }
   // A by-animation runs from the value beneath it (the lower animations, or
   // the base value) to that value plus by, and accumulates by itself: its
   // prepared pair starts at the base value, which would count that value
@@ -401,35 +425,32 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
         a = from;
         accumulated = true;
       } else {
-        to->Add(below.get(), FByValue.get(), 1, ref);
+        inColorSpace(to.get());
+        to->Add(below.get(), blendable(FByValue.get()).get(), 1, ref);
         a = below;
       }
       b = to;
     }
-    end = FByValue;
+    end = blendable(FByValue.get());
   }
   if (ValueSupportsAddition()) {
     RefPtr<ISVGValue> r;
     if (!TryCreateValue(r)) return;
+    inColorSpace(r.get());
     if (calcMode != cmDiscrete) {
       if (f == 0 && a)
         CopyValue(*r, *a);
       else if (f == 1 || !a)
         CopyValue(*r, *b);
-      else {
-        if (auto* color = dynamic_cast<TSVGValueColor*>(r.get()))
-          color->SetColorInterpolation(ColorInterpolationOf(aRoot, TargetElement()));
-        auto* resultAnimate = dynamic_cast<TSVGAnimate*>(aResultAnimation);
-        r->Interpolate(BlendableValue(a.get(), resultAnimate).get(), BlendableValue(b.get(), resultAnimate).get(), f,
-                       ref);
-      }
+      else
+        r->Interpolate(blendable(a.get()).get(), blendable(b.get()).get(), f, ref);
     } else {
       CopyValue(*r, f < 0.5 && a ? *a : *b);
     }
     if (mode != amToAnimation) {
       if (aIteration > 0 && GetIsAccumulated() && end && !accumulated) {
         RefPtr<ISVGValue> sum = r->Clone();
-        r->Add(sum.get(), end.get(), aIteration, ref);
+        r->Add(sum.get(), blendable(end.get()).get(), aIteration, ref);
       }
       if (GetIsAdditive() && !byAnimation) {
         RefPtr<ISVGValue> below = result->GetAnimatedValue();

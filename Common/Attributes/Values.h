@@ -240,8 +240,8 @@ class TSVGValueColor : public TSVGValueInterpolatable {
   void Add(ISVGValue* aValue1, ISVGValue* aValue2, int32_t aRepeatCount, ISVGRefDimensions* aRef) override;
   double Distance(ISVGValue* aToValue, ISVGRefDimensions* aRef) override;
   void Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double aX, ISVGRefDimensions* aRef) override;
-  // The space Interpolate blends in: sRGB (the stored bytes) unless the
-  // animated element asks for linear light through color-interpolation.
+  // The space Interpolate and Add work in: sRGB (the stored bytes) unless
+  // the animated element asks for linear light through color-interpolation.
   void SetColorInterpolation(TSVGColorSpace aSpace) { FColorInterpolation = aSpace; }
 
  protected:

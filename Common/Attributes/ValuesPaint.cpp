@@ -24,7 +24,18 @@ void TSVGValueColor::Add(ISVGValue* aValue1, ISVGValue* aValue2, int32_t aRepeat
   if (!aValue1 || !aValue2) return;
   const TAlphaColor a = aValue1->GetAsColor();
   const TAlphaColor b = aValue2->GetAsColor();
-  FColor = SVGColorAdd(a, SVGColorMultiply(b, aRepeatCount));
+  if (FColorInterpolation == csLinear) {
+    FColor = SVGColorAdd(a, SVGColorMultiply(b, aRepeatCount));
+  } else {
+    // The same space Interpolate blends in: a from-by animation ends where
+    // the from-to animation to their channel sums ends.
+    FColor = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const double sum = static_cast<double>((a >> shift) & 0xFF) +
+                         static_cast<double>(aRepeatCount) * static_cast<double>((b >> shift) & 0xFF);
+      FColor |= static_cast<TAlphaColor>(ClampToByte(sum)) << shift;
+    }
+  }
   FValid = true;
 }
 

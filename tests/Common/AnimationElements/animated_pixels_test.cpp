@@ -77,6 +77,28 @@ const TFrameCase kFrameCases[] = {
      1000, {127, 0, 127, 255}},
     {"by_colour", "<rect " FULL " fill='black'><animate attributeName='fill' by='#800000' dur='2s'/></rect>", 1000,
      {64, 0, 0, 255}},
+    // Colours add channel by channel in the same space: a by-animation ends
+    // at the channel sums (linear light only when asked for), and
+    // currentColor adds as the element's colour.
+    {"by_colour_channel_sums",
+     "<rect " FULL " fill='#4B0082'><animate attributeName='fill' by='#AAF573' dur='2s' fill='freeze'/></rect>", 3000,
+     {245, 245, 245, 255}},
+    {"by_colour_linear",
+     "<rect " FULL " fill='#4B0082' color-interpolation='linearRGB'>"
+     "<animate attributeName='fill' by='#AAF573' dur='2s' fill='freeze'/></rect>",
+     3000, {183, 245, 169, 255}},
+    {"by_current_color",
+     "<g color='#AAF573'><rect " FULL " fill='#4B0082'>"
+     "<animate attributeName='fill' by='currentColor' dur='2s' fill='freeze'/></rect></g>",
+     3000, {245, 245, 245, 255}},
+    {"from_current_color_by",
+     "<g color='#4B0082'><rect " FULL " fill='black'>"
+     "<animate attributeName='fill' from='currentColor' by='#AAF573' dur='2s' fill='freeze'/></rect></g>",
+     1000, {160, 122, 187, 255}},
+    {"from_by_current_color",
+     "<g color='#AAF573'><rect " FULL " fill='black'>"
+     "<animate attributeName='fill' from='#4B0082' by='currentColor' dur='2s' fill='freeze'/></rect></g>",
+     3000, {245, 245, 245, 255}},
     {"css_keyframes_srgb",
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:blue}}</style><rect " FULL "/>", 1000,
      {127, 0, 127, 255}},
