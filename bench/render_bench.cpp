@@ -1,13 +1,17 @@
 // Direct2D back end on imaging bitmaps: filling many small antialiased
-// paths, and one full-target gradient fill.
+// paths, one full-target gradient fill, and stroking one long data line
+// (through the context, and with cairo alone whole against in pieces).
 
 #include <benchmark/benchmark.h>
+
+#include <cairo.h>
 
 #include <random>
 #include <vector>
 
 #include "Common/Core/PaintRecords.h"
 #include "Common/Render/Brushes.h"
+#include "platform/cairo/LongStroke.h"
 #include "windows/Render/ContextD2DWic.h"
 
 namespace {
@@ -79,6 +83,57 @@ void BM_GradientFill(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }
 BENCHMARK(BM_GradientFill)->Unit(benchmark::kMillisecond);
+
+// A noisy measurement series across the target: every row of its stroke
+// crosses thousands of segments.
+std::vector<TSVGPoint> NoisyLine(int aPoints) {
+  std::mt19937 random(777);
+  std::uniform_real_distribution<double> value(400, 600);
+  std::vector<TSVGPoint> points;
+  for (int i = 0; i < aPoints; ++i) points.push_back({i * (kSize - 1.0) / (aPoints - 1), value(random)});
+  return points;
+}
+
+void BM_StrokeLongLine(benchmark::State& state) {
+  const std::vector<TSVGPoint> points = NoisyLine(static_cast<int>(state.range(0)));
+  auto path = MakeRef<TSVGPathDataD2D>();
+  path->BeginFigure();
+  path->MoveTo(points[0]);
+  for (size_t i = 1; i < points.size(); ++i) path->LineTo(points[i]);
+  path->EndFigure();
+  RefPtr<TSVGContextD2dWic> rc(new TSVGContextD2dWic(kSize, kSize, csSRGB, true, bqHighQuality));
+  auto brush = MakeRef<TSVGSolidBrush>(0xFF2040A0);
+  for (auto _ : state) {
+    rc->BeginScene();
+    rc->Clear(0xFFFFFFFF);
+    rc->ApplyStroke(brush.get(), 2, 1, 1, scRound, sjRound, 4);
+    rc->DrawPath(path.get());
+    rc->EndScene();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StrokeLongLine)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The same line with cairo alone: 0 strokes it whole, 1 in pieces.
+void BM_CairoStrokeLongLine(benchmark::State& state) {
+  const std::vector<TSVGPoint> points = NoisyLine(40000);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_line_width(cr, 2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_source_rgb(cr, 0.1, 0.2, 0.6);
+  for (auto _ : state) {
+    cairo_move_to(cr, points[0].X, points[0].Y);
+    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].X, points[i].Y);
+    if (state.range(0))
+      platform::cairo::Stroke(cr);
+    else
+      cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_CairoStrokeLongLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/cairo/LongStroke.h"
 #include "platform/cairo/StrokeLimits.h"
 #include "platform/d2d/D2D1Bitmap.h"
 #include "platform/d2d/D2D1GdiInterop.h"
@@ -999,11 +1000,11 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
       if (!aStroke) {
         cairo_fill(FCairo);
       } else if (aStrokeScale == 1) {
-        cairo_stroke(FCairo);
+        cairo::Stroke(FCairo);
       } else {
         cairo_save(FCairo);
         cairo_scale(FCairo, 1 / aStrokeScale, 1 / aStrokeScale);
-        cairo_stroke(FCairo);
+        cairo::Stroke(FCairo);
         cairo_restore(FCairo);
       }
     };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/cairo/LongStroke.h"
 #include "platform/cairo/StrokeLimits.h"
 #include "platform/fmx/Bitmap.h"
 
@@ -228,7 +229,7 @@ void TCanvas::FillCurrentPath(float aOpacity, const TRectF& aBounds) {
 void TCanvas::StrokeCurrentPath(float aOpacity, const TRectF& aBounds) {
   if (std::isfinite(FStroke.Thickness) && FStroke.Thickness > 0 && SetSource(FStroke, aOpacity, aBounds)) {
     SetPen();
-    cairo_stroke(FCairo);
+    cairo::Stroke(FCairo);
   }
   cairo_new_path(FCairo);
 }

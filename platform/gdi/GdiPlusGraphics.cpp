@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/cairo/LongStroke.h"
 #include "platform/gdi/CairoRange.h"
 #include "platform/gdi/PrinterDC.h"
 
@@ -188,13 +189,13 @@ void Graphics::Paint(const Brush* aBrush, bool aStroke, FillMode aFillMode) {
   cairo_set_source(FCairo, pattern);
   if (alpha >= 1) {
     if (aStroke)
-      cairo_stroke(FCairo);
+      cairo::Stroke(FCairo);
     else
       cairo_fill(FCairo);
   } else if (aStroke) {
     cairo_push_group(FCairo);
     cairo_set_source(FCairo, pattern);
-    cairo_stroke(FCairo);
+    cairo::Stroke(FCairo);
     cairo_pop_group_to_source(FCairo);
     cairo_paint_with_alpha(FCairo, std::max(0.0, alpha));
   } else {

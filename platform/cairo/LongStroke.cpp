@@ -1,0 +1,412 @@
+#include "platform/cairo/LongStroke.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+namespace vekt::platform::cairo {
+namespace {
+
+// How far back (in device pixels, counted in whole segments) a cut piece
+// starts before the previous one ended: beyond the reach of anti-aliasing,
+// so each piece's flat inner end is fully covered by its neighbour.
+constexpr double kOverlapPixels = 2;
+constexpr int kMaxOverlapSegments = 64;
+
+struct Point {
+  double x, y;
+};
+
+struct Segment {
+  bool curve;
+  Point c1, c2, end;
+};
+
+struct Subpath {
+  Point start;
+  std::vector<Segment> segments;
+  bool closed = false;
+};
+
+long CountSegments(const cairo_path_t* aPath) {
+  long count = 0;
+  for (int i = 0; i < aPath->num_data; i += aPath->data[i].header.length)
+    count += aPath->data[i].header.type != CAIRO_PATH_MOVE_TO;
+  return count;
+}
+
+bool ReadSubpaths(const cairo_path_t* aPath, std::vector<Subpath>& aOut) {
+  for (int i = 0; i < aPath->num_data; i += aPath->data[i].header.length) {
+    const cairo_path_data_t* d = &aPath->data[i];
+    switch (d->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        aOut.push_back({{d[1].point.x, d[1].point.y}, {}, false});
+        break;
+      case CAIRO_PATH_LINE_TO:
+        if (aOut.empty() || aOut.back().closed) return false;
+        aOut.back().segments.push_back({false, {}, {}, {d[1].point.x, d[1].point.y}});
+        break;
+      case CAIRO_PATH_CURVE_TO:
+        if (aOut.empty() || aOut.back().closed) return false;
+        aOut.back().segments.push_back(
+            {true, {d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y}, {d[3].point.x, d[3].point.y}});
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        if (aOut.empty()) return false;
+        aOut.back().closed = true;
+        break;
+    }
+  }
+  return true;
+}
+
+Point StartOf(const Subpath& aSub, size_t aIndex) {
+  return aIndex == 0 ? aSub.start : aSub.segments[aIndex - 1].end;
+}
+
+// Direction in which a segment leaves its start, and arrives at its end;
+// zero for a segment of no length.
+Point LeavingDirection(const Segment& aSeg, Point aFrom) {
+  const Point towards[3] = {aSeg.curve ? aSeg.c1 : aSeg.end, aSeg.c2, aSeg.end};
+  for (int i = 0; i < (aSeg.curve ? 3 : 1); ++i)
+    if (towards[i].x != aFrom.x || towards[i].y != aFrom.y) return {towards[i].x - aFrom.x, towards[i].y - aFrom.y};
+  return {0, 0};
+}
+
+Point ArrivingDirection(const Segment& aSeg, Point aFrom) {
+  const Point from[3] = {aSeg.curve ? aSeg.c2 : aFrom, aSeg.c1, aFrom};
+  for (int i = 0; i < (aSeg.curve ? 3 : 1); ++i)
+    if (from[i].x != aSeg.end.x || from[i].y != aSeg.end.y)
+      return {aSeg.end.x - from[i].x, aSeg.end.y - from[i].y};
+  return {0, 0};
+}
+
+bool IsZero(Point p) { return p.x == 0 && p.y == 0; }
+
+// A point half a width beyond an end, along the given direction, so that
+// a flat end there draws the square cap.
+Point Beyond(Point aEnd, Point aDirection, double aHalfWidth) {
+  const double length = std::hypot(aDirection.x, aDirection.y);
+  return {aEnd.x + aDirection.x / length * aHalfWidth, aEnd.y + aDirection.y / length * aHalfWidth};
+}
+
+void AppendSegment(cairo_t* aCairo, const Segment& aSeg) {
+  if (aSeg.curve)
+    cairo_curve_to(aCairo, aSeg.c1.x, aSeg.c1.y, aSeg.c2.x, aSeg.c2.y, aSeg.end.x, aSeg.end.y);
+  else
+    cairo_line_to(aCairo, aSeg.end.x, aSeg.end.y);
+}
+
+bool OpaqueSource(cairo_t* aCairo) {
+  cairo_pattern_t* source = cairo_get_source(aCairo);
+  double r, g, b, a;
+  switch (cairo_pattern_get_type(source)) {
+    case CAIRO_PATTERN_TYPE_SOLID:
+      cairo_pattern_get_rgba(source, &r, &g, &b, &a);
+      return a >= 1;
+    case CAIRO_PATTERN_TYPE_LINEAR:
+    case CAIRO_PATTERN_TYPE_RADIAL: {
+      if (cairo_pattern_get_extend(source) == CAIRO_EXTEND_NONE) return false;
+      int count = 0;
+      cairo_pattern_get_color_stop_count(source, &count);
+      if (count == 0) return false;
+      for (int i = 0; i < count; ++i) {
+        double offset;
+        cairo_pattern_get_color_stop_rgba(source, i, &offset, &r, &g, &b, &a);
+        if (a < 1) return false;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+class PieceStroker {
+ public:
+  PieceStroker(cairo_t* aCairo, int aPerPiece)
+      : FCairo(aCairo),
+        FPerPiece(std::max(1, aPerPiece)),
+        FCap(cairo_get_line_cap(aCairo)),
+        FHalfWidth(cairo_get_line_width(aCairo) / 2),
+        FDashes(cairo_get_dash_count(aCairo)) {
+    cairo_get_matrix(aCairo, &FMatrix);
+    cairo_get_dash(aCairo, FDashes.data(), &FDashOffset);
+  }
+
+  void Draw(const std::vector<Subpath>& aSubpaths) {
+    cairo_new_path(FCairo);
+    for (const Subpath& sub : aSubpaths) {
+      const long count = static_cast<long>(sub.segments.size()) + (sub.closed ? 1 : 0);
+      if (count <= FPerPiece) {
+        if (FPending + count > FPerPiece) Flush();
+        AppendWhole(sub);
+        FPending += count;
+      } else {
+        Flush();
+        Cut(sub);
+      }
+    }
+    Flush();
+    cairo_set_line_cap(FCairo, FCap);
+    SetDashOffset(FDashOffset);
+  }
+
+ private:
+  cairo_t* FCairo;
+  long FPerPiece;
+  cairo_line_cap_t FCap;
+  double FHalfWidth;
+  cairo_matrix_t FMatrix;
+  std::vector<double> FDashes;
+  double FDashOffset = 0;
+  long FPending = 0;
+  std::vector<Point> FDots;
+
+  void SetDashOffset(double aOffset) {
+    if (!FDashes.empty()) cairo_set_dash(FCairo, FDashes.data(), static_cast<int>(FDashes.size()), aOffset);
+  }
+
+  // Subpaths kept whole, and the dots of round caps, take the stroke's own cap.
+  void Flush() {
+    if (FPending == 0 && FDots.empty()) return;
+    for (Point p : FDots) {
+      cairo_move_to(FCairo, p.x, p.y);
+      cairo_line_to(FCairo, p.x, p.y);
+    }
+    FDots.clear();
+    cairo_set_line_cap(FCairo, FCap);
+    SetDashOffset(FDashOffset);
+    cairo_stroke(FCairo);
+    FPending = 0;
+  }
+
+  void AppendWhole(const Subpath& aSub) {
+    cairo_move_to(FCairo, aSub.start.x, aSub.start.y);
+    for (const Segment& s : aSub.segments) AppendSegment(FCairo, s);
+    if (aSub.closed) cairo_close_path(FCairo);
+  }
+
+  double DeviceLength(Point aFrom, Point aTo) const {
+    double dx = aTo.x - aFrom.x, dy = aTo.y - aFrom.y;
+    cairo_matrix_transform_distance(&FMatrix, &dx, &dy);
+    return std::hypot(dx, dy);
+  }
+
+  void Cut(const Subpath& aSub) {
+    // A closed subpath is walked as a ring whose last segment is the
+    // closing line.
+    std::vector<Segment> closedRing;
+    const std::vector<Segment>* segs = &aSub.segments;
+    if (aSub.closed) {
+      closedRing = aSub.segments;
+      closedRing.push_back({false, {}, {}, aSub.start});
+      segs = &closedRing;
+    }
+    const long n = static_cast<long>(segs->size());
+    auto start = [&](long i) { return i == 0 ? aSub.start : (*segs)[i - 1].end; };
+    auto length = [&](long i) { return DeviceLength(start(i), (*segs)[i].end); };
+    std::vector<double> before;  // the path's length up to each segment
+    if (!FDashes.empty()) {
+      before.resize(n + 1);
+      for (long i = 0; i < n; ++i) {
+        const Point p = start(i), q = (*segs)[i].end;
+        before[i + 1] = before[i] + std::hypot(q.x - p.x, q.y - p.y);
+      }
+    }
+    for (long a = 0; a < n; a += FPerPiece) {
+      const long b = std::min(n, a + FPerPiece);
+      long back = 0;
+      double covered = 0;
+      if (a > 0 || aSub.closed) {
+        do {
+          ++back;
+          covered += length((a - back + n) % n);
+        } while (covered < kOverlapPixels && back < kMaxOverlapSegments && back < n - (b - a) &&
+                 (aSub.closed || a - back > 0));
+      }
+      const bool capStart = !aSub.closed && a == 0, capEnd = !aSub.closed && b == n;
+      const long from = (a - back + n) % n;
+      Point first = start(from);
+      // Only the last two pixels of a long line are laid twice: its edges
+      // drawn by both pieces come out a little darker where anti-aliased.
+      double dropped = 0;
+      if (back > 0 && covered > kOverlapPixels && !(*segs)[from].curve) {
+        const Point end = (*segs)[from].end;
+        dropped = std::clamp((covered - kOverlapPixels) / length(from), 0.0, 1.0);
+        first = {first.x + (end.x - first.x) * dropped, first.y + (end.y - first.y) * dropped};
+      }
+      // cairo starts the dashes anew on each subpath: a piece takes them up
+      // where the path before it left off. Dashed strokes are cut only
+      // along lines of open subpaths, whose lengths are measured here as
+      // cairo measures them.
+      if (!FDashes.empty())
+        SetDashOffset(FDashOffset + before[from] + dropped * (before[from + 1] - before[from]));
+      cairo_set_line_cap(FCairo, CAIRO_LINE_CAP_BUTT);
+      const Point startDirection = capStart && FCap == CAIRO_LINE_CAP_SQUARE ? StartDirection(aSub) : Point{0, 0};
+      if (!IsZero(startDirection)) {
+        const Point p = Beyond(first, startDirection, -FHalfWidth);
+        cairo_move_to(FCairo, p.x, p.y);
+        cairo_line_to(FCairo, first.x, first.y);
+      } else {
+        cairo_move_to(FCairo, first.x, first.y);
+      }
+      for (long k = 0; k < back + (b - a); ++k) AppendSegment(FCairo, (*segs)[(from + k) % n]);
+      const Point last = (*segs)[b - 1].end;
+      const Point endDirection = capEnd && FCap == CAIRO_LINE_CAP_SQUARE ? EndDirection(aSub) : Point{0, 0};
+      if (!IsZero(endDirection)) {
+        const Point p = Beyond(last, endDirection, FHalfWidth);
+        cairo_line_to(FCairo, p.x, p.y);
+      }
+      cairo_stroke(FCairo);
+      // A subpath of no length draws a disc with round caps: the half past
+      // the end is the cap, the other half lies on the stroke.
+      if (FCap == CAIRO_LINE_CAP_ROUND) {
+        if (capStart) FDots.push_back(first);
+        if (capEnd) FDots.push_back(last);
+      }
+    }
+  }
+
+  // cairo caps a subpath along its first and last segments of any length.
+  Point StartDirection(const Subpath& aSub) const {
+    for (size_t i = 0; i < aSub.segments.size(); ++i) {
+      const Point d = LeavingDirection(aSub.segments[i], StartOf(aSub, i));
+      if (!IsZero(d)) return d;
+    }
+    return {0, 0};
+  }
+
+  Point EndDirection(const Subpath& aSub) const {
+    for (size_t i = aSub.segments.size(); i-- > 0;) {
+      const Point d = ArrivingDirection(aSub.segments[i], StartOf(aSub, i));
+      if (!IsZero(d)) return d;
+    }
+    return {0, 0};
+  }
+};
+
+// The pieces overlap: a source that is not opaque is painted once, through
+// the coverage of all of them, gathered in a group kept to the stroke's
+// reach on the device.
+void DrawThroughCoverage(cairo_t* aCairo, const std::vector<Subpath>& aSubpaths, int aPerPiece) {
+  double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+  auto include = [&](Point p) {
+    cairo_user_to_device(aCairo, &p.x, &p.y);
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  };
+  for (const Subpath& sub : aSubpaths) {
+    include(sub.start);
+    for (const Segment& s : sub.segments) {
+      if (s.curve) include(s.c1), include(s.c2);
+      include(s.end);
+    }
+  }
+  // A mitred corner reaches out by at most the limit times half the width,
+  // a square cap by half the diagonal.
+  double ux = 1, uy = 0, vx = 0, vy = 1;
+  cairo_user_to_device_distance(aCairo, &ux, &uy);
+  cairo_user_to_device_distance(aCairo, &vx, &vy);
+  const double scale = std::hypot(ux, uy) + std::hypot(vx, vy);
+  const double reach = cairo_get_line_width(aCairo) / 2 * std::max(cairo_get_miter_limit(aCairo), 1.5) * scale + 2;
+  cairo_matrix_t matrix;
+  cairo_get_matrix(aCairo, &matrix);
+  cairo_save(aCairo);
+  cairo_identity_matrix(aCairo);
+  double x1, y1, x2, y2;
+  cairo_clip_extents(aCairo, &x1, &y1, &x2, &y2);
+  x1 = std::max(x1, std::floor(left - reach)), y1 = std::max(y1, std::floor(top - reach));
+  x2 = std::min(x2, std::ceil(right + reach)), y2 = std::min(y2, std::ceil(bottom + reach));
+  if (x1 < x2 && y1 < y2) {
+    cairo_new_path(aCairo);
+    cairo_rectangle(aCairo, x1, y1, x2 - x1, y2 - y1);
+    cairo_clip(aCairo);
+    cairo_set_matrix(aCairo, &matrix);
+    cairo_push_group_with_content(aCairo, CAIRO_CONTENT_ALPHA);
+    cairo_set_source_rgba(aCairo, 0, 0, 0, 1);
+    PieceStroker(aCairo, aPerPiece).Draw(aSubpaths);
+    cairo_pattern_t* coverage = cairo_pop_group(aCairo);
+    cairo_mask(aCairo, coverage);
+    cairo_pattern_destroy(coverage);
+  }
+  cairo_restore(aCairo);
+}
+
+// The number of segments an average device row of the stroke's outline
+// crosses: what the scan converter's time per row grows with.
+double RowCrossings(cairo_t* aCairo, const std::vector<Subpath>& aSubpaths) {
+  cairo_matrix_t m;
+  cairo_get_matrix(aCairo, &m);
+  auto deviceY = [&](Point p) { return m.yx * p.x + m.yy * p.y + m.y0; };
+  const double width = cairo_get_line_width(aCairo) * (std::abs(m.yx) + std::abs(m.yy));
+  double top = HUGE_VAL, bottom = -HUGE_VAL, crossed = 0;
+  for (const Subpath& sub : aSubpaths) {
+    double y = deviceY(sub.start);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+    for (const Segment& s : sub.segments) {
+      const double end = deviceY(s.end);
+      double low = std::min(y, end), high = std::max(y, end);
+      if (s.curve)
+        for (Point p : {s.c1, s.c2}) low = std::min(low, deviceY(p)), high = std::max(high, deviceY(p));
+      y = end;
+      top = std::min(top, low), bottom = std::max(bottom, high);
+      crossed += high - low + width;
+    }
+  }
+  return crossed / (bottom - top + width);
+}
+
+// Dashes are carried across pieces along lines only (cairo measures a
+// curve along its flattening), and only with flat ends: a round or square
+// end of a dash cut at a seam would stand out past a turn.
+bool DashesCarryOver(const std::vector<Subpath>& aSubpaths, int aPerPiece) {
+  for (const Subpath& sub : aSubpaths) {
+    if (static_cast<long>(sub.segments.size()) + (sub.closed ? 1 : 0) <= aPerPiece) continue;
+    if (sub.closed) return false;
+    for (const Segment& s : sub.segments)
+      if (s.curve) return false;
+  }
+  return true;
+}
+
+void StrokeLong(cairo_t* aCairo, int aPerPiece, bool aOnlyWhenCostly) {
+  const bool dashed = cairo_get_dash_count(aCairo) > 0;
+  if ((dashed && cairo_get_line_cap(aCairo) != CAIRO_LINE_CAP_BUTT) ||
+      cairo_get_operator(aCairo) != CAIRO_OPERATOR_OVER ||
+      !(cairo_get_line_width(aCairo) > 0) ||
+      cairo_surface_get_type(cairo_get_target(aCairo)) != CAIRO_SURFACE_TYPE_IMAGE) {
+    cairo_stroke(aCairo);
+    return;
+  }
+  cairo_path_t* path = cairo_copy_path(aCairo);
+  std::vector<Subpath> subpaths;
+  if (path->status != CAIRO_STATUS_SUCCESS || (aOnlyWhenCostly && CountSegments(path) < kLongStrokeSegments) ||
+      !ReadSubpaths(path, subpaths)) {
+    cairo_path_destroy(path);
+    cairo_stroke(aCairo);
+    return;
+  }
+  cairo_path_destroy(path);
+  if ((aOnlyWhenCostly && !(RowCrossings(aCairo, subpaths) >= kLongStrokeRowCrossings)) ||
+      (dashed && !DashesCarryOver(subpaths, aPerPiece))) {
+    cairo_stroke(aCairo);
+    return;
+  }
+  if (OpaqueSource(aCairo))
+    PieceStroker(aCairo, aPerPiece).Draw(subpaths);
+  else
+    DrawThroughCoverage(aCairo, subpaths, aPerPiece);
+  cairo_new_path(aCairo);
+}
+
+}  // namespace
+
+void Stroke(cairo_t* aCairo) { StrokeLong(aCairo, kStrokePieceSegments, true); }
+
+void StrokeInPieces(cairo_t* aCairo, int aSegmentsPerPiece) { StrokeLong(aCairo, aSegmentsPerPiece, false); }
+
+}  // namespace vekt::platform::cairo

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/cairo/LongStroke.h"
+
+namespace vekt::platform::cairo {
+namespace {
+
+constexpr int kWidth = 240, kHeight = 160;
+
+struct Surface {
+  cairo_surface_t* Pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* Cairo = cairo_create(Pixels);
+  ~Surface() {
+    cairo_destroy(Cairo);
+    cairo_surface_destroy(Pixels);
+  }
+  // Premultiplied channels of one pixel.
+  std::array<int, 4> At(int x, int y) {
+    cairo_surface_flush(Pixels);
+    const uint8_t* p = cairo_image_surface_get_data(Pixels) + y * cairo_image_surface_get_stride(Pixels) + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+struct Difference {
+  int Max = 0;
+  int Over32 = 0;  // pixels with some channel differing by more than 32
+  int Inked = 0;   // pixels the whole stroke covers at all
+};
+
+// Draws the same stroke whole and through aStroke (on a white or
+// transparent background) and compares them pixel by pixel.
+Difference Compare(const std::function<void(cairo_t*)>& aSetUp, const std::function<void(cairo_t*)>& aStroke,
+                   bool aOnWhite = true) {
+  Surface whole, pieces;
+  for (Surface* s : {&whole, &pieces}) {
+    if (aOnWhite) {
+      cairo_set_source_rgb(s->Cairo, 1, 1, 1);
+      cairo_paint(s->Cairo);
+    }
+    aSetUp(s->Cairo);
+  }
+  cairo_stroke(whole.Cairo);
+  aStroke(pieces.Cairo);
+  EXPECT_FALSE(cairo_has_current_point(pieces.Cairo)) << "the path is left behind";
+  Difference d;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const auto a = whole.At(x, y), b = pieces.At(x, y);
+      int most = 0;
+      for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(a[c] - b[c]));
+      d.Max = std::max(d.Max, most);
+      d.Over32 += most > 32;
+      d.Inked += aOnWhite ? a[0] != 255 || a[1] != 255 || a[2] != 255 : a[3] != 0;
+    }
+  return d;
+}
+
+// A zigzag of sharp turns: every seam falls on a corner whose join reaches
+// far out, so a missing join, a cap at a seam or a piece drawn twice over a
+// translucent source all show as whole blocks of wrong pixels, where a
+// correct cut differs only in the anti-aliasing along a few edges.
+void Zigzag(cairo_t* aCairo, int aPoints, double aTop, double aBottom) {
+  for (int i = 0; i < aPoints; ++i) {
+    const double x = 12 + i * (kWidth - 24.0) / (aPoints - 1), y = i % 2 ? aTop : aBottom + (i % 3) * 6;
+    if (i == 0)
+      cairo_move_to(aCairo, x, y);
+    else
+      cairo_line_to(aCairo, x, y);
+  }
+}
+
+void ExpectSeamless(const Difference& d, const std::string& aWhat) {
+  SCOPED_TRACE(aWhat);
+  EXPECT_GT(d.Inked, 500);
+  EXPECT_LE(d.Max, 96);
+  EXPECT_LE(d.Over32, d.Inked / 50);
+}
+
+struct Style {
+  const char* Name;
+  cairo_line_cap_t Cap;
+  cairo_line_join_t Join;
+};
+
+constexpr Style kStyles[] = {
+    {"butt/miter", CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_MITER},
+    {"round/round", CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND},
+    {"square/miter", CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_MITER},
+    {"round/bevel", CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_BEVEL},
+    {"square/bevel", CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_BEVEL},
+};
+
+auto Styled(const Style& aStyle, double aWidth, std::function<void(cairo_t*)> aPath) {
+  return [=](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.1, 0.2, 0.6);
+    cairo_set_line_width(cr, aWidth);
+    cairo_set_line_cap(cr, aStyle.Cap);
+    cairo_set_line_join(cr, aStyle.Join);
+    cairo_set_miter_limit(cr, 10);
+    aPath(cr);
+  };
+}
+
+TEST(LongStroke, OpenPolylineMatchesWholeStrokeAtEverySeam) {
+  for (const Style& style : kStyles)
+    for (int perPiece : {1, 2, 3, 7}) {
+      const auto setUp = Styled(style, 7, [](cairo_t* cr) { Zigzag(cr, 41, 25, 130); });
+      ExpectSeamless(Compare(setUp, [&](cairo_t* cr) { StrokeInPieces(cr, perPiece); }),
+                     std::string(style.Name) + " pieces of " + std::to_string(perPiece));
+    }
+}
+
+// The true ends keep their cap, also in a turned and unevenly scaled
+// space where the square cap's reach runs along the user's axes, and when
+// the subpath begins and ends with segments of no length.
+TEST(LongStroke, CapsStayOnTrueEndsOnly) {
+  for (const Style& style : kStyles) {
+    const auto setUp = Styled(style, 5, [](cairo_t* cr) {
+      cairo_translate(cr, 120, 80);
+      cairo_rotate(cr, 0.4);
+      cairo_scale(cr, 0.8, 1.4);
+      cairo_translate(cr, -120, -80);
+      cairo_move_to(cr, 40, 60);
+      cairo_line_to(cr, 40, 60);
+      Zigzag(cr, 17, 50, 100);
+      cairo_line_to(cr, 228, 100);
+      cairo_line_to(cr, 228, 100);
+    });
+    ExpectSeamless(Compare(setUp, [](cairo_t* cr) { StrokeInPieces(cr, 3); }), style.Name);
+  }
+}
+
+// A closed polygon cut into pieces keeps every join, the closing one too.
+TEST(LongStroke, ClosedSubpathKeepsItsClosingJoin) {
+  for (const Style& style : kStyles)
+    for (int perPiece : {1, 4, 9}) {
+      const auto setUp = Styled(style, 6, [](cairo_t* cr) {
+        for (int i = 0; i < 22; ++i) {
+          const double angle = i * M_PI / 11, r = i % 2 ? 30 : 70;
+          const double x = 120 + r * std::cos(angle), y = 80 + r * std::sin(angle);
+          i == 0 ? cairo_move_to(cr, x, y) : cairo_line_to(cr, x, y);
+        }
+        cairo_close_path(cr);
+      });
+      ExpectSeamless(Compare(setUp, [&](cairo_t* cr) { StrokeInPieces(cr, perPiece); }),
+                     std::string(style.Name) + " pieces of " + std::to_string(perPiece));
+    }
+}
+
+// Short subpaths stay whole, long ones are cut, curves and lone points
+// keep their shape, and a closed subpath after an open one stays closed.
+TEST(LongStroke, MixedSubpathsAndCurves) {
+  for (const Style& style : kStyles) {
+    const auto setUp = Styled(style, 4, [](cairo_t* cr) {
+      cairo_move_to(cr, 20, 20);
+      cairo_line_to(cr, 60, 30);
+      cairo_move_to(cr, 200, 20);
+      cairo_close_path(cr);
+      Zigzag(cr, 23, 40, 90);
+      cairo_move_to(cr, 10, 150);
+      for (int i = 0; i < 12; ++i)
+        cairo_curve_to(cr, 20 + i * 18, 100, 25 + i * 18, 150, 30 + i * 18, 120 + (i % 2) * 30);
+      cairo_rectangle(cr, 180, 100, 40, 40);
+    });
+    ExpectSeamless(Compare(setUp, [](cairo_t* cr) { StrokeInPieces(cr, 4); }), style.Name);
+  }
+}
+
+// The pieces overlap: a translucent colour, a gradient with translucent
+// stops or a translucent surface must still be laid down once.
+TEST(LongStroke, TranslucentSourcesAreBlendedOnce) {
+  const std::function<void(cairo_t*)> sources[] = {
+      [](cairo_t* cr) { cairo_set_source_rgba(cr, 0.8, 0.1, 0.1, 0.5); },
+      [](cairo_t* cr) {
+        cairo_pattern_t* ramp = cairo_pattern_create_linear(0, 0, kWidth, 0);
+        cairo_pattern_add_color_stop_rgba(ramp, 0, 1, 0, 0, 0.3);
+        cairo_pattern_add_color_stop_rgba(ramp, 1, 0, 0, 1, 1);
+        cairo_set_source(cr, ramp);
+        cairo_pattern_destroy(ramp);
+      },
+      [](cairo_t* cr) {
+        cairo_pattern_t* ramp = cairo_pattern_create_linear(0, 0, kWidth, 0);
+        cairo_pattern_add_color_stop_rgb(ramp, 0, 1, 0, 0);
+        cairo_pattern_add_color_stop_rgb(ramp, 1, 0, 0, 1);
+        cairo_set_source(cr, ramp);
+        cairo_pattern_destroy(ramp);
+      },
+  };
+  for (size_t i = 0; i < std::size(sources); ++i)
+    for (bool onWhite : {true, false}) {
+      const auto setUp = [&](cairo_t* cr) {
+        sources[i](cr);
+        cairo_set_line_width(cr, 9);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        Zigzag(cr, 31, 25, 130);
+      };
+      ExpectSeamless(Compare(setUp, [](cairo_t* cr) { StrokeInPieces(cr, 2); }, onWhite),
+                     "source " + std::to_string(i) + (onWhite ? " on white" : " on transparent"));
+    }
+}
+
+// Dashes with flat ends carry on across the seams, whether a seam falls
+// in a dash or in a gap, with an offset and an odd count of lengths.
+TEST(LongStroke, FlatDashesCarryOnAcrossPieces) {
+  const std::vector<double> patterns[] = {{7, 3}, {11, 4, 2}, {0.5, 2.5}};
+  for (const auto& pattern : patterns)
+    for (int perPiece : {1, 3, 8}) {
+      const auto setUp = [&](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, 3);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo_set_dash(cr, pattern.data(), static_cast<int>(pattern.size()), 4.5);
+        Zigzag(cr, 41, 25, 130);
+      };
+      ExpectSeamless(Compare(setUp, [&](cairo_t* cr) { StrokeInPieces(cr, perPiece); }),
+                     std::to_string(pattern.size()) + " dashes, pieces of " + std::to_string(perPiece));
+    }
+}
+
+// What the pieces cannot reproduce is drawn whole: dashes with round ends
+// and operators other than OVER.
+TEST(LongStroke, RoundDashesAndOtherOperatorsStayWhole) {
+  const std::function<void(cairo_t*)> setUps[] = {
+      [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, 3);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        const double dashes[] = {7, 3};
+        cairo_set_dash(cr, dashes, 2, 1.5);
+        Zigzag(cr, 41, 25, 130);
+      },
+      [](cairo_t* cr) {
+        cairo_set_source_rgba(cr, 0, 0.5, 0, 0.7);
+        cairo_set_operator(cr, CAIRO_OPERATOR_XOR);
+        cairo_set_line_width(cr, 6);
+        Zigzag(cr, 41, 25, 130);
+      },
+  };
+  for (const auto& setUp : setUps) EXPECT_EQ(Compare(setUp, [](cairo_t* cr) { StrokeInPieces(cr, 2); }).Max, 0);
+}
+
+// Stroke cuts only a path long and dense enough to pay, and draws it like
+// the whole stroke: a noisy data line whose every row crosses thousands of
+// segments, and a short line it leaves exactly as it was.
+TEST(LongStroke, StrokeCutsOnlyCostlyPaths) {
+  const auto noisy = [](int aPoints) {
+    return [aPoints](cairo_t* cr) {
+      cairo_set_source_rgb(cr, 0, 0, 1);
+      cairo_set_line_width(cr, 2);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      unsigned seed = 12345;
+      for (int i = 0; i < aPoints; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const double x = 5 + i * (kWidth - 10.0) / (aPoints - 1), y = 30 + (seed >> 16) % 100;
+        i == 0 ? cairo_move_to(cr, x, y) : cairo_line_to(cr, x, y);
+      }
+    };
+  };
+  ExpectSeamless(Compare(noisy(kLongStrokeSegments * 4), [](cairo_t* cr) { Stroke(cr); }), "long");
+  EXPECT_EQ(Compare(noisy(kLongStrokeSegments / 2), [](cairo_t* cr) { Stroke(cr); }).Max, 0);
+}
+
+}  // namespace
+}  // namespace vekt::platform::cairo
