@@ -17,6 +17,42 @@ namespace {
 
 ISVGRefDimensions* RefOf(ISVGRoot* aRoot) { return dynamic_cast<ISVGRefDimensions*>(aRoot); }
 
+// What an animation resolves relative units against when two of its values
+// differ in unit and must meet in user units: the document's viewport for
+// percentages, the target's font size for em and ex. A font size is relative
+// to the parent's font size in all three, as the cascade resolves it. The
+// font size takes a cascade, so it is worked out only when a unit asks.
+class TAnimationRefDimensions : public TInterfacedObject, public ISVGRefDimensions {
+ public:
+  TAnimationRefDimensions(ISVGRoot* aRoot, ISVGRefDimensions* aViewport, ISVGElement* aTarget, bool aFontSize)
+      : FRoot(aRoot), FViewport(aViewport), FTarget(dynamic_cast<TSVGElement*>(aTarget)), FOfFontSize(aFontSize) {}
+
+  double GetRefFontSize() override { return FontSize(); }
+  double GetRefWidth() override { return FOfFontSize ? FontSize() : FViewport->GetRefWidth(); }
+  double GetRefHeight() override { return FOfFontSize ? FontSize() : FViewport->GetRefHeight(); }
+  double GetRefLeft() override { return FViewport->GetRefLeft(); }
+  double GetRefTop() override { return FViewport->GetRefTop(); }
+  double GetRefLength() override { return FOfFontSize ? FontSize() : FViewport->GetRefLength(); }
+
+ private:
+  double FontSize() {
+    if (FFontSize) return *FFontSize;
+    FFontSize = FViewport->GetRefFontSize();
+    if (FTarget) {
+      TSVGStyleAttributeRec parentRec, rec;
+      FTarget->CalcComputedStyle(FRoot, parentRec, rec);
+      FFontSize = FOfFontSize ? parentRec.CurFontSize : rec.CurFontSize;
+    }
+    return *FFontSize;
+  }
+
+  ISVGRoot* FRoot;
+  ISVGRefDimensions* FViewport;
+  TSVGElement* FTarget;
+  bool FOfFontSize;
+  std::optional<double> FFontSize;
+};
+
 // The color-interpolation that applies to aElement: its own (style attribute
 // before presentation attribute) or the nearest ancestor's, sRGB when none
 // says. Style sheet rules are not consulted: an animation step runs outside
@@ -207,6 +243,12 @@ bool TSVGAnimate::ValueCopyFromTarget(ISVGRoot* aRoot, ISVGValue* aValue) {
   return true;
 }
 
+RefPtr<ISVGRefDimensions> TSVGAnimate::RefFor(ISVGRoot* aRoot) {
+  ISVGRefDimensions* viewport = RefOf(aRoot);
+  if (!viewport) return nullptr;
+  return MakeRef<TAnimationRefDimensions>(aRoot, viewport, TargetElement(), FDataType == adtFontSize);
+}
+
 bool TSVGAnimate::CalcFromAndToValues(ISVGRoot* aRoot, const std::string& aFrom, const std::string& aTo) {
   EnsureAttribute();
   if (!TryCreateValue(FFromValue) || !TryCreateValue(FToValue)) return false;
@@ -250,7 +292,8 @@ bool TSVGAnimate::CalcFromAndByValues(ISVGRoot* aRoot, const std::string& aFrom,
   if (!TryCreateValue(by) || !ValueParse(aRoot, by.get(), aBy)) return false;
   if (auto* color = dynamic_cast<TSVGValueColor*>(FToValue.get()))
     color->SetColorInterpolation(ColorInterpolationOf(aRoot, TargetElement()));
-  FToValue->Add(FFromValue.get(), by.get(), 1, RefOf(aRoot));
+  RefPtr<ISVGRefDimensions> ref = RefFor(aRoot);
+  FToValue->Add(FFromValue.get(), by.get(), 1, ref.get());
   FByValue = by;
   return true;
 }
@@ -265,7 +308,8 @@ double TSVGAnimate::CalcDistance(ISVGRoot* aRoot, const std::string& aValue1, co
   RefPtr<ISVGValue> a, b;
   if (!TryCreateValue(a) || !TryCreateValue(b)) return -1;
   if (!ValueParse(aRoot, a.get(), aValue1) || !ValueParse(aRoot, b.get(), aValue2)) return -1;
-  return a->Distance(b.get(), RefOf(aRoot));
+  RefPtr<ISVGRefDimensions> ref = RefFor(aRoot);
+  return a->Distance(b.get(), ref.get());
 }
 
 bool TSVGAnimate::GetIsAdditive() {
@@ -379,7 +423,8 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
   RefPtr<ISVGValue> a = mode == amToAnimation ? result->GetAnimatedValue() : FFromValue;
   RefPtr<ISVGValue> b = FToValue;
   if (!b) return;
-  ISVGRefDimensions* ref = RefOf(aRoot);
+  const RefPtr<ISVGRefDimensions> refHolder = RefFor(aRoot);
+  ISVGRefDimensions* ref = refHolder.get();
   auto* resultAnimate = dynamic_cast<TSVGAnimate*>(aResultAnimation);
   const auto blendable = [this, resultAnimate](ISVGValue* aValue) { return BlendableValue(aValue, resultAnimate); };
   // Colours add and blend in the space color-interpolation names.

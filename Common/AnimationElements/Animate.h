@@ -65,6 +65,8 @@ class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
   // aValue as an interpolation end: inherit and currentColor become the
   // values they stand for at this step, which the result element keeps.
   RefPtr<ISVGValue> BlendableValue(ISVGValue* aValue, TSVGAnimate* aResult);
+  // The reference for relative units of this animation's values.
+  RefPtr<ISVGRefDimensions> RefFor(ISVGRoot* aRoot);
   bool TryCreateValue(RefPtr<ISVGValue>& aValue);
   bool TryCreateAnimatedAttr(RefPtr<ISVGAttribute>& aAttribute);
   // Creates the animated attribute on the target when there is none yet.

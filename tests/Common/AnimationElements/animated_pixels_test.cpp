@@ -189,6 +189,29 @@ const TFrameCase kFrameCases[] = {
     {"number_to_percentage",
      "<rect width='0' height='20' fill='red'><animate attributeName='width' from='0' to='100%' dur='2s'/></rect>",
      1500, {255, 0, 0, 255}},
+    // Values in different units meet in user units: em is the target's font
+    // size (here 2) and, in a font size, em and percentages are the
+    // parent's. A rect 3em wide reaches the centre from a font size of 10/3.
+    {"stroke_width_em_half_way",
+     "<g font-size='2'><line x1='0' y1='0' x2='20' y2='0' stroke='red' stroke-width='1'>"
+     "<animate attributeName='stroke-width' from='1px' to='15em' dur='2s' fill='freeze'/></line></g>",
+     1000, {0, 0, 0, 0}},
+    {"stroke_width_em_end",
+     "<g font-size='2'><line x1='0' y1='0' x2='20' y2='0' stroke='red' stroke-width='1'>"
+     "<animate attributeName='stroke-width' from='1px' to='15em' dur='2s' fill='freeze'/></line></g>",
+     3000, {255, 0, 0, 255}},
+    {"font_size_percentage_by_px_half_way",
+     "<g font-size='2'><rect width='3em' height='20' fill='red'>"
+     "<animate attributeName='font-size' from='100%' by='2px' dur='2s' fill='freeze'/></rect></g>",
+     1000, {0, 0, 0, 0}},
+    {"font_size_px_to_em_end",
+     "<g font-size='2'><rect width='3em' height='20' fill='red'>"
+     "<animate attributeName='font-size' from='1px' to='2em' dur='2s' fill='freeze'/></rect></g>",
+     3000, {255, 0, 0, 255}},
+    {"font_size_px_to_em_half_way",
+     "<g font-size='2'><rect width='3em' height='20' fill='red'>"
+     "<animate attributeName='font-size' from='1px' to='2em' dur='2s' fill='freeze'/></rect></g>",
+     1000, {0, 0, 0, 0}},
     // An additive transform follows the one beneath it: scale(2) then
     // scale(1) stays scale(2).
     {"transform_additive_same_kind",
