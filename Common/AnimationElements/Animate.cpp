@@ -192,7 +192,9 @@ bool TSVGAnimate::EnsureAttribute() {
 RefPtr<ISVGValue> TSVGAnimate::GetAnimatedValue() { return FAttribute ? FAttribute->GetValue() : nullptr; }
 
 void TSVGAnimate::SetAnimatedValue(ISVGValue* aValue) {
-  if (EnsureAttribute()) FAttribute->SetValue(aValue);
+  if (!EnsureAttribute()) return;
+  FAttribute->SetValue(aValue);
+  FHoldsNoValue = false;
 }
 
 bool TSVGAnimate::ValueSupportsAddition() {
@@ -365,6 +367,7 @@ bool TSVGAnimate::ResetToComputedValue() {
   // a value asks.
   if (OverwritesAnimationValue()) return false;
   RefPtr<ISVGValue> base = CalcComputedValues();
+  FHoldsNoValue = !base;
   if (!base && !TryCreateValue(base)) return true;
   FAttribute->SetValue(base.get());
   return true;
@@ -381,12 +384,17 @@ RefPtr<ISVGValue> TSVGAnimate::BlendableValue(ISVGValue* aValue, TSVGAnimate* aR
 
 void TSVGAnimate::AnimatedValueReset() {
   ISVGElement* target = TargetElement();
+  FHoldsNoValue = false;
   if (!target || !EnsureAttribute()) return;
   if (ResetToComputedValue()) return;
   if (RefPtr<ISVGValue> base = TargetBaseValue()) {
     FAttribute->SetValue(base->Clone().get());
     return;
   }
+  // An animation that cannot run (its values do not read) writes nothing
+  // over this; publishing it would replace what the cascade gives the
+  // target with an empty value.
+  FHoldsNoValue = true;
   RefPtr<ISVGValue> value;
   if (!TryCreateValue(value)) return;
   FAttribute->SetValue(value.get());
@@ -395,7 +403,7 @@ void TSVGAnimate::AnimatedValueReset() {
 void TSVGAnimate::ApplyResultsToTarget() {
   ISVGElement* target = TargetElement();
   if (!target) return;
-  if (FAttribute)
+  if (FAttribute && !FHoldsNoValue)
     target->GetAnimatedAttrList()[FAttrLocalName] = FAttribute;
   else
     target->AnimatedAttributeClear(FAttrLocalName);
@@ -521,11 +529,9 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
   const bool takeTo = (mode == amFromToAnimation && f > 0.5) || mode == amToAnimation || f == 1;
   ISVGValue* chosen = takeTo || !a ? b.get() : a.get();
   RefPtr<ISVGValue> present = result->GetAnimatedValue();
-  if (!present) {
-    present = chosen->Clone();
-    result->SetAnimatedValue(present.get());
-  }
+  if (!present) present = chosen->Clone();
   CopyValue(*present, *chosen);
+  result->SetAnimatedValue(present.get());
 }
 
 // ---------------------------------------------------------------------------

@@ -86,6 +86,9 @@ class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
   RefPtr<ISVGValue> FEndOfDurationValue;
   // The by value of a by-animation, which adds to the value beneath it.
   RefPtr<ISVGValue> FByValue;
+  // The animated value is the empty one the last reset made, with nothing
+  // beneath it: no animation has written it since, so it is not published.
+  bool FHoldsNoValue = false;
   // Set by the last reset of a style property: the parent's computed
   // value (what inherit means) and the target's color.
   RefPtr<ISVGValue> FInheritedValue;

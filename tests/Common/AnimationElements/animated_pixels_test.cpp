@@ -292,6 +292,15 @@ const TFrameCase kFrameCases[] = {
     {"to_from_initial_opacity",
      "<g opacity='0.5'><rect " FULL " fill='blue'><animate attributeName='opacity' to='0' dur='2s'/></rect></g>",
      1000, {0, 0, 64, 64}},
+    // An animation whose values do not read changes nothing, also where
+    // the target's value comes from the cascade.
+    {"unreadable_to_keeps_inherited_fill",
+     "<g fill='lime'><rect " FULL "><animate attributeName='fill' from='red' to='bogus' dur='2s'/></rect></g>", 1000,
+     {0, 255, 0, 255}},
+    {"unreadable_to_keeps_inherited_opacity",
+     "<g fill-opacity='0.5'><rect " FULL " fill='lime'><animate attributeName='fill-opacity' from='1' to='x' "
+     "dur='2s'/></rect></g>",
+     1000, {0, 128, 0, 128}},
     // inherit and currentColor blend as the values they stand for.
     {"from_inherit",
      "<g fill='red'><rect " FULL " fill='lime'><animate attributeName='fill' from='inherit' to='blue' dur='2s'/>"
