@@ -147,7 +147,10 @@ class PieceStroker {
         FPending += count;
       } else {
         Flush();
-        Cut(sub);
+        if (FDashes.empty())
+          Cut(sub);
+        else
+          CutInGaps(sub);
       }
     }
     Flush();
@@ -209,14 +212,6 @@ class PieceStroker {
     const long n = static_cast<long>(segs->size());
     auto start = [&](long i) { return i == 0 ? aSub.start : (*segs)[i - 1].end; };
     auto length = [&](long i) { return DeviceLength(start(i), (*segs)[i].end); };
-    std::vector<double> before;  // the path's length up to each segment
-    if (!FDashes.empty()) {
-      before.resize(n + 1);
-      for (long i = 0; i < n; ++i) {
-        const Point p = start(i), q = (*segs)[i].end;
-        before[i + 1] = before[i] + std::hypot(q.x - p.x, q.y - p.y);
-      }
-    }
     for (long a = 0; a < n; a += FPerPiece) {
       const long b = std::min(n, a + FPerPiece);
       long back = 0;
@@ -233,18 +228,11 @@ class PieceStroker {
       Point first = start(from);
       // Only the last two pixels of a long line are laid twice: its edges
       // drawn by both pieces come out a little darker where anti-aliased.
-      double dropped = 0;
       if (back > 0 && covered > kOverlapPixels && !(*segs)[from].curve) {
         const Point end = (*segs)[from].end;
-        dropped = std::clamp((covered - kOverlapPixels) / length(from), 0.0, 1.0);
+        const double dropped = std::clamp((covered - kOverlapPixels) / length(from), 0.0, 1.0);
         first = {first.x + (end.x - first.x) * dropped, first.y + (end.y - first.y) * dropped};
       }
-      // cairo starts the dashes anew on each subpath: a piece takes them up
-      // where the path before it left off. Dashed strokes are cut only
-      // along lines of open subpaths, whose lengths are measured here as
-      // cairo measures them.
-      if (!FDashes.empty())
-        SetDashOffset(FDashOffset + before[from] + dropped * (before[from + 1] - before[from]));
       cairo_set_line_cap(FCairo, CAIRO_LINE_CAP_BUTT);
       const Point startDirection = capStart && FCap == CAIRO_LINE_CAP_SQUARE ? StartDirection(aSub) : Point{0, 0};
       if (!IsZero(startDirection)) {
@@ -269,6 +257,69 @@ class PieceStroker {
         if (capEnd) FDots.push_back(last);
       }
     }
+  }
+
+  // A dashed subpath (open, of lines) is cut in the middle of gaps between
+  // dashes: every dash lies whole in one piece, with its joins and caps,
+  // and nothing is drawn twice. cairo starts the dashes anew on each
+  // subpath, so a piece takes them up where the path before it left off,
+  // its length measured in user space as cairo measures it.
+  void CutInGaps(const Subpath& aSub) {
+    const std::vector<Segment>& segs = aSub.segments;
+    const long n = static_cast<long>(segs.size());
+    std::vector<double> before(n + 1);  // the path's length up to each segment
+    for (long i = 0; i < n; ++i) {
+      const Point p = StartOf(aSub, i), q = segs[i].end;
+      before[i + 1] = before[i] + std::hypot(q.x - p.x, q.y - p.y);
+    }
+    Point from = aSub.start;
+    double fromLength = 0;
+    long i = 0;  // the segment from lies on
+    while (true) {
+      double cut = 0;
+      long j = i + FPerPiece;
+      if (j < n && GapAfter(before[j], cut) && cut < before[n]) {
+        while (before[j + 1] <= cut) ++j;
+      } else {
+        j = n;
+      }
+      cairo_move_to(FCairo, from.x, from.y);
+      for (long k = i; k < j; ++k) AppendSegment(FCairo, segs[k]);
+      Point to{};
+      if (j < n) {
+        const Point p = StartOf(aSub, j), q = segs[j].end;
+        const double t = (cut - before[j]) / (before[j + 1] - before[j]);
+        to = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+        cairo_line_to(FCairo, to.x, to.y);
+      }
+      SetDashOffset(FDashOffset + fromLength);
+      cairo_stroke(FCairo);
+      if (j >= n) break;
+      from = to, fromLength = cut, i = j;
+    }
+  }
+
+  // The middle of the first gap of the dash pattern that lies at or after
+  // aLength along the path, if the pattern has gaps wide enough to cut in
+  // safely.
+  bool GapAfter(double aLength, double& aCut) const {
+    const size_t count = FDashes.size() % 2 ? 2 * FDashes.size() : FDashes.size();
+    double period = 0;
+    for (size_t k = 0; k < count; ++k) period += FDashes[k % FDashes.size()];
+    if (!(period > 0)) return false;
+    // Positions in the pattern's own frame, where 0 starts a period.
+    const double at = FDashOffset + aLength;
+    double edge = at - std::fmod(at, period);
+    const double margin = 1e-9 * (std::abs(at) + period);
+    for (size_t k = 0; k < 3 * count; ++k) {
+      const double length = FDashes[k % FDashes.size()];
+      if (k % 2 == 1 && length > 2 * margin && edge + length / 2 >= at) {
+        aCut = edge + length / 2 - FDashOffset;
+        return true;
+      }
+      edge += length;
+    }
+    return false;
   }
 
   // cairo caps a subpath along its first and last segments of any length.
@@ -360,9 +411,9 @@ double RowCrossings(cairo_t* aCairo, const std::vector<Subpath>& aSubpaths) {
   return crossed / (bottom - top + width);
 }
 
-// Dashes are carried across pieces along lines only (cairo measures a
-// curve along its flattening), and only with flat ends: a round or square
-// end of a dash cut at a seam would stand out past a turn.
+// Dashes are carried across pieces along lines of open subpaths only:
+// cairo measures a curve along its flattening, and starts a closed
+// subpath's dashes at its start point however the ring is cut.
 bool DashesCarryOver(const std::vector<Subpath>& aSubpaths, int aPerPiece) {
   for (const Subpath& sub : aSubpaths) {
     if (static_cast<long>(sub.segments.size()) + (sub.closed ? 1 : 0) <= aPerPiece) continue;
@@ -375,8 +426,7 @@ bool DashesCarryOver(const std::vector<Subpath>& aSubpaths, int aPerPiece) {
 
 void StrokeLong(cairo_t* aCairo, int aPerPiece, bool aOnlyWhenCostly) {
   const bool dashed = cairo_get_dash_count(aCairo) > 0;
-  if ((dashed && cairo_get_line_cap(aCairo) != CAIRO_LINE_CAP_BUTT) ||
-      cairo_get_operator(aCairo) != CAIRO_OPERATOR_OVER ||
+  if (cairo_get_operator(aCairo) != CAIRO_OPERATOR_OVER ||
       !(cairo_get_line_width(aCairo) > 0) ||
       cairo_surface_get_type(cairo_get_target(aCairo)) != CAIRO_SURFACE_TYPE_IMAGE) {
     cairo_stroke(aCairo);

@@ -15,14 +15,15 @@
 // - a closed subpath that is cut wraps round: its first piece starts before
 //   the closing join, so that join is drawn as well;
 // - subpaths short enough are never cut;
-// - dashes with flat ends carry on across the seams: each piece starts
-//   its pattern where the path before it left off.
+// - a dashed subpath is cut in the middle of gaps between dashes instead,
+//   each piece taking the pattern up where the path before it left off, so
+//   that every dash is drawn whole, with its own caps, by one piece.
 // The pieces overlap, so an opaque source is painted piece by piece, and
 // any other source once through the coverage of all pieces. Drawn whole,
-// as before: dashes with round or square ends, dashed curves and dashed
-// closed subpaths long enough to be cut, strokes with an operator other
-// than OVER, strokes onto anything but an image surface (a PDF page keeps
-// its one stroke), and paths too short or too sparse for the cut to pay.
+// as before: dashed curves and dashed closed subpaths long enough to be
+// cut, strokes with an operator other than OVER, strokes onto anything but
+// an image surface (a PDF page keeps its one stroke), and paths too short
+// or too sparse for the cut to pay.
 
 typedef struct _cairo cairo_t;
 

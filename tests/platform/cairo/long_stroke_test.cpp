@@ -212,35 +212,46 @@ TEST(LongStroke, TranslucentSourcesAreBlendedOnce) {
     }
 }
 
-// Dashes with flat ends carry on across the seams, whether a seam falls
-// in a dash or in a gap, with an offset and an odd count of lengths.
-TEST(LongStroke, FlatDashesCarryOnAcrossPieces) {
-  const std::vector<double> patterns[] = {{7, 3}, {11, 4, 2}, {0.5, 2.5}};
-  for (const auto& pattern : patterns)
-    for (int perPiece : {1, 3, 8}) {
-      const auto setUp = [&](cairo_t* cr) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, 3);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        cairo_set_dash(cr, pattern.data(), static_cast<int>(pattern.size()), 4.5);
-        Zigzag(cr, 41, 25, 130);
-      };
-      ExpectSeamless(Compare(setUp, [&](cairo_t* cr) { StrokeInPieces(cr, perPiece); }),
-                     std::to_string(pattern.size()) + " dashes, pieces of " + std::to_string(perPiece));
-    }
+// Dashes carry on across the seams, whatever their ends, with an offset
+// an odd count of lengths, and dashes of no length (dots with round ends).
+TEST(LongStroke, DashesCarryOnAcrossPieces) {
+  const std::vector<double> patterns[] = {{7, 3}, {11, 4, 2}, {0.5, 4.5}, {0, 4}};
+  for (const Style& style : kStyles)
+    for (const auto& pattern : patterns)
+      for (int perPiece : {1, 3, 8}) {
+        const auto setUp = Styled(style, 3, [&](cairo_t* cr) {
+          cairo_set_dash(cr, pattern.data(), static_cast<int>(pattern.size()), 4.5);
+          Zigzag(cr, 41, 25, 130);
+        });
+        const Difference d = Compare(setUp, [&](cairo_t* cr) { StrokeInPieces(cr, perPiece); });
+        const std::string what = std::string(style.Name) + ", " + std::to_string(pattern.size()) +
+                                 " lengths from " + std::to_string(pattern[0]) + ", pieces of " +
+                                 std::to_string(perPiece);
+        if (pattern[0] == 0 && style.Cap == CAIRO_LINE_CAP_BUTT)
+          EXPECT_EQ(d.Max, 0) << what;  // dashes of no length with flat ends draw nothing
+        else
+          ExpectSeamless(d, what);
+      }
 }
 
-// What the pieces cannot reproduce is drawn whole: dashes with round ends
-// and operators other than OVER.
-TEST(LongStroke, RoundDashesAndOtherOperatorsStayWhole) {
+// What the pieces cannot reproduce is drawn whole: dashes along curves
+// (measured by cairo along its flattening), dashes on a closed subpath
+// (begun anew at its start), and operators other than OVER.
+TEST(LongStroke, WhatCannotBeCutStaysWhole) {
+  static const double dashes[] = {7, 3};
   const std::function<void(cairo_t*)> setUps[] = {
       [](cairo_t* cr) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_set_line_width(cr, 3);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        const double dashes[] = {7, 3};
+        cairo_set_dash(cr, dashes, 2, 1.5);
+        cairo_move_to(cr, 10, 150);
+        for (int i = 0; i < 12; ++i)
+          cairo_curve_to(cr, 20 + i * 18, 100, 25 + i * 18, 150, 30 + i * 18, 120 + (i % 2) * 30);
+      },
+      [](cairo_t* cr) {
+        cairo_set_line_width(cr, 3);
         cairo_set_dash(cr, dashes, 2, 1.5);
         Zigzag(cr, 41, 25, 130);
+        cairo_close_path(cr);
       },
       [](cairo_t* cr) {
         cairo_set_source_rgba(cr, 0, 0.5, 0, 0.7);
