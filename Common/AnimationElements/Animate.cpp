@@ -282,6 +282,16 @@ TSVGTransformList TSVGAnimate::ByTransformAfter(const TSVGTransformList& aBelow,
   return list;
 }
 
+// by is an offset, not a font size: it may shrink the size by a length as
+// it may by an em or a percentage.
+bool TSVGAnimate::ReadFontSizeOffset(ISVGValue* aValue, const std::string& aText) {
+  if (FDataType != adtFontSize) return false;
+  RefPtr<ISVGValue> length = TSVGValue::CreateValue(adtDimension, FAttrSource == asXML);
+  if (!length || !length->Parse(aText) || length->GetInherit()) return false;
+  aValue->SetAsDimension(length->GetAsDimension());
+  return aValue->GetValid();
+}
+
 bool TSVGAnimate::CalcFromAndByValues(ISVGRoot* aRoot, const std::string& aFrom, const std::string& aBy) {
   EnsureAttribute();
   if (aFrom.empty() && !ValueSupportsAddition()) return false;
@@ -291,7 +301,8 @@ bool TSVGAnimate::CalcFromAndByValues(ISVGRoot* aRoot, const std::string& aFrom,
   else if (!ValueParse(aRoot, FFromValue.get(), aFrom))
     return false;
   RefPtr<ISVGValue> by;
-  if (!TryCreateValue(by) || !ValueParse(aRoot, by.get(), aBy)) return false;
+  if (!TryCreateValue(by)) return false;
+  if (!ValueParse(aRoot, by.get(), aBy) && !ReadFontSizeOffset(by.get(), aBy)) return false;
   if (auto* color = dynamic_cast<TSVGValueColor*>(FToValue.get()))
     color->SetColorInterpolation(ColorInterpolationOf(aRoot, TargetElement()));
   RefPtr<ISVGRefDimensions> ref = RefFor(aRoot);
@@ -522,6 +533,11 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
           }
         }
       }
+    }
+    if (FDataType == adtFontSize && r->GetValid() && !r->GetInherit()) {
+      // A shrinking font size stops at nothing rather than turning over.
+      const TSVGDimension size = r->GetAsDimension();
+      if (size.DimValue < 0) r->SetAsDimension(TSVGDimension::Init(0, size.DimType));
     }
     result->SetAnimatedValue(r.get());
     return;

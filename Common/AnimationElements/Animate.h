@@ -74,6 +74,7 @@ class TSVGAnimate : public TSVGAnimation, public virtual ISVGAnimate {
 
  private:
   void AttributeNameChanged(const std::string& aName);
+  bool ReadFontSizeOffset(ISVGValue* aValue, const std::string& aText);
   TSVGTransformList ByTransformAfter(const TSVGTransformList& aBelow, int32_t aCount, ISVGRefDimensions* aRef);
 
   RefPtr<ISVGAttribute> FAttribute;

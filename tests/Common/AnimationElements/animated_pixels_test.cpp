@@ -212,6 +212,15 @@ const TFrameCase kFrameCases[] = {
      "<g font-size='2'><rect width='3em' height='20' fill='red'>"
      "<animate attributeName='font-size' from='1px' to='2em' dur='2s' fill='freeze'/></rect></g>",
      1000, {0, 0, 0, 0}},
+    // by is an offset: a font size may shrink by a length, and stops at 0.
+    {"font_size_by_negative_length",
+     "<g font-size='2'><rect width='3em' height='20' fill='red'>"
+     "<animate attributeName='font-size' from='6px' by='-4px' dur='2s' fill='freeze'/></rect></g>",
+     1000, {255, 0, 0, 255}},
+    {"font_size_by_past_zero",
+     "<g font-size='2'><text x='0' y='15' font-size='12' fill='red'>&#x2588;&#x2588;&#x2588;"
+     "<animate attributeName='font-size' from='12px' by='-10em' dur='2s' fill='freeze'/></text></g>",
+     3000, {0, 0, 0, 0}},
     // An additive transform follows the one beneath it: scale(2) then
     // scale(1) stays scale(2).
     {"transform_additive_same_kind",
