@@ -99,7 +99,15 @@ void TCSSAttributeKeyframe::CalcValue(double aX, bool aBeforeFlag, ISVGStyleAttr
     const auto blendable = [aCurrentStyle](ISVGValue* aValue) {
       return aCurrentStyle ? SVGResolveCurrentColor(aValue, aCurrentStyle->GetColor()) : RefPtr<ISVGValue>(aValue);
     };
-    value->Interpolate(blendable(from.get()).get(), blendable(to.get()).get(), position, aRef);
+    // A font size in percentages or em is the parent's font size times it.
+    ISVGRefDimensions* ref = aRef;
+    RefPtr<ISVGRefDimensions> parentFont;
+    if (FAttribute->GetDataType() == adtFontSize) {
+      const double size = aParentStyle ? aParentStyle->CurFontSize : TSVGStyleAttributeRec().CurFontSize;
+      parentFont = MakeRef<TSVGRefDimensions>(TSVGRect::Create(0, 0, size, size), size);
+      ref = parentFont.get();
+    }
+    value->Interpolate(blendable(from.get()).get(), blendable(to.get()).get(), position, ref);
   } else {
     // Values without arithmetic (keywords, strings) switch half way.
     value->Assign(position < 0.5 ? from.get() : to.get());

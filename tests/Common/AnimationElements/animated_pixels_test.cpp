@@ -221,6 +221,10 @@ const TFrameCase kFrameCases[] = {
      "<g font-size='2'><text x='0' y='15' font-size='12' fill='red'>&#x2588;&#x2588;&#x2588;"
      "<animate attributeName='font-size' from='12px' by='-10em' dur='2s' fill='freeze'/></text></g>",
      3000, {0, 0, 0, 0}},
+    {"css_keyframes_font_size_px_to_percentage",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{font-size:1px}to{font-size:200%}}</style>"
+     "<g font-size='2'><rect width='3em' height='20' fill='red'/></g>",
+     1000, {0, 0, 0, 0}},
     // An additive transform follows the one beneath it: scale(2) then
     // scale(1) stays scale(2).
     {"transform_additive_same_kind",
