@@ -2,6 +2,8 @@
 
 #include <numbers>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "Common/Attributes/StyleRecord.h"
 #include "Common/Attributes/Values.h"
@@ -17,22 +19,50 @@ namespace {
 
 ISVGRefDimensions* RefOf(ISVGRoot* aRoot) { return dynamic_cast<ISVGRefDimensions*>(aRoot); }
 
+// The viewport side a percentage of an attribute refers to, as the shapes,
+// text and gradients resolve them; none for the normalised diagonal.
+enum TPercentAxis : uint8_t { paDiagonal, paWidth, paHeight };
+
+TPercentAxis PercentAxisOf(const std::string& aName) {
+  static const std::unordered_map<std::string_view, TPercentAxis> axes = {
+      {"x", paWidth},  {"cx", paWidth},  {"x1", paWidth},  {"x2", paWidth},     {"width", paWidth},
+      {"rx", paWidth}, {"dx", paWidth},  {"fx", paWidth},  {"y", paHeight},     {"cy", paHeight},
+      {"y1", paHeight}, {"y2", paHeight}, {"height", paHeight}, {"ry", paHeight}, {"dy", paHeight},
+      {"fy", paHeight}};
+  auto it = axes.find(aName);
+  return it == axes.end() ? paDiagonal : it->second;
+}
+
 // What an animation resolves relative units against when two of its values
 // differ in unit and must meet in user units: the document's viewport for
-// percentages, the target's font size for em and ex. A font size is relative
-// to the parent's font size in all three, as the cascade resolves it. The
-// font size takes a cascade, so it is worked out only when a unit asks.
+// percentages (its width for a horizontal attribute, its height for a
+// vertical one), the target's font size for em and ex. A font size is
+// relative to the parent's font size in all three, as the cascade resolves
+// it. The font size takes a cascade, so it is worked out only when a unit
+// asks.
 class TAnimationRefDimensions : public TInterfacedObject, public ISVGRefDimensions {
  public:
-  TAnimationRefDimensions(ISVGRoot* aRoot, ISVGRefDimensions* aViewport, ISVGElement* aTarget, bool aFontSize)
-      : FRoot(aRoot), FViewport(aViewport), FTarget(dynamic_cast<TSVGElement*>(aTarget)), FOfFontSize(aFontSize) {}
+  TAnimationRefDimensions(ISVGRoot* aRoot, ISVGRefDimensions* aViewport, ISVGElement* aTarget, bool aFontSize,
+                          TPercentAxis aAxis)
+      : FRoot(aRoot),
+        FViewport(aViewport),
+        FTarget(dynamic_cast<TSVGElement*>(aTarget)),
+        FOfFontSize(aFontSize),
+        FAxis(aAxis) {}
 
   double GetRefFontSize() override { return FontSize(); }
   double GetRefWidth() override { return FOfFontSize ? FontSize() : FViewport->GetRefWidth(); }
   double GetRefHeight() override { return FOfFontSize ? FontSize() : FViewport->GetRefHeight(); }
   double GetRefLeft() override { return FViewport->GetRefLeft(); }
   double GetRefTop() override { return FViewport->GetRefTop(); }
-  double GetRefLength() override { return FOfFontSize ? FontSize() : FViewport->GetRefLength(); }
+  double GetRefLength() override {
+    if (FOfFontSize) return FontSize();
+    switch (FAxis) {
+      case paWidth: return FViewport->GetRefWidth();
+      case paHeight: return FViewport->GetRefHeight();
+      default: return FViewport->GetRefLength();
+    }
+  }
 
  private:
   double FontSize() {
@@ -50,6 +80,7 @@ class TAnimationRefDimensions : public TInterfacedObject, public ISVGRefDimensio
   ISVGRefDimensions* FViewport;
   TSVGElement* FTarget;
   bool FOfFontSize;
+  TPercentAxis FAxis;
   std::optional<double> FFontSize;
 };
 
@@ -248,7 +279,8 @@ bool TSVGAnimate::ValueCopyFromTarget(ISVGRoot* aRoot, ISVGValue* aValue) {
 RefPtr<ISVGRefDimensions> TSVGAnimate::RefFor(ISVGRoot* aRoot) {
   ISVGRefDimensions* viewport = RefOf(aRoot);
   if (!viewport) return nullptr;
-  return MakeRef<TAnimationRefDimensions>(aRoot, viewport, TargetElement(), FDataType == adtFontSize);
+  return MakeRef<TAnimationRefDimensions>(aRoot, viewport, TargetElement(), FDataType == adtFontSize,
+                                         PercentAxisOf(FAttrLocalName));
 }
 
 bool TSVGAnimate::CalcFromAndToValues(ISVGRoot* aRoot, const std::string& aFrom, const std::string& aTo) {

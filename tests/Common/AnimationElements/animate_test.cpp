@@ -97,6 +97,22 @@ const TSampleCase kSampleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Samples, AnimateSampleTest, ::testing::ValuesIn(kSampleCases),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
+TEST_F(AnimationTest, PercentageMeetsLengthAlongItsAxis) {
+  // Half way from a length to 100%: a percentage of x is of the viewport's
+  // width, one of y of its height, one of r of its normalised diagonal.
+  Doc = TestRootLoad(*Root, "file:/tmp/animation.svg",
+                     "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
+                     "<rect id='r' width='10' height='10'>"
+                     "<animate attributeName='x' from='0' to='100%' dur='2s'/>"
+                     "<animate attributeName='y' from='0' to='100%' dur='2s'/></rect>"
+                     "<circle id='c' r='0'><animate attributeName='r' from='0' to='100%' dur='2s'/></circle></svg>");
+  Doc->SetTimeContainerIsStarted(true);
+  Seek(1000);
+  EXPECT_NEAR(Number("r", "x"), 100, 1e-6);
+  EXPECT_NEAR(Number("r", "y"), 50, 1e-6);
+  EXPECT_NEAR(Number("c", "r"), std::sqrt((200.0 * 200 + 100 * 100) / 2) / 2, 1e-6);
+}
+
 TEST_F(AnimationTest, DegenerateDurationsNeverProduceNaN) {
   for (const char* dur : {"0s", "-1s", "0.0001s"}) {
     Load(Rect(std::string("<animate attributeName='x' values='0;10;10;20' calcMode='paced' keyTimes='0;0;1;1' dur='") +
