@@ -190,6 +190,22 @@ int64_t Padding(const TAxisBlur& aPlan, int aCount) {
   return std::min<int64_t>(reach, 2 * static_cast<int64_t>(aCount));
 }
 
+// Whether the blur along an axis of aCount elements leaves nothing: its
+// first box is so much wider than the line that no window's mean comes near
+// half a level, so that pass rounds every element to 0 whatever the line
+// holds (the other axis only ever hands on whole levels), and every pass
+// after it spreads zeros. The margin keeps the float sums well clear of the
+// rounding boundary.
+bool SpreadsToNothing(const TAxisBlur& aPlan, int aCount) {
+  if (!aPlan.Active || !aPlan.Weights.empty()) return false;
+  const int64_t size = aPlan.Boxes[0].Before + aPlan.Boxes[0].After + 1;
+  return size / 1024 > int64_t{aCount};
+}
+
+void Clear(TSVGMapData& aMap) {
+  for (int y = 0; y < aMap.GetHeight(); ++y) std::fill_n(aMap.Row(y), aMap.GetWidth(), TSVGPixelRec{});
+}
+
 void CopyPixels(const TSVGMapData& aSource, TSVGMapData& aDestination) {
   for (int y = 0; y < aSource.GetHeight(); ++y) {
     std::copy_n(aSource.Row(y), aSource.GetWidth(), aDestination.Row(y));
@@ -228,6 +244,13 @@ void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aD
   // A negative (or NaN) deviation disables the blur as a whole.
   if (!(aDeviationX >= 0) || !(aDeviationY >= 0) || (!planX.Active && !planY.Active)) {
     CopyPixels(aSource, aDestination);
+    return;
+  }
+  // Otherwise a deviation far beyond the map's size would cost five passes
+  // per axis over lines padded to five times their length, only to round
+  // every pixel to 0.
+  if (SpreadsToNothing(planX, width) || SpreadsToNothing(planY, height)) {
+    Clear(aDestination);
     return;
   }
 

@@ -17,7 +17,9 @@ namespace vekt::render {
 // its axis unblurred; a negative or NaN deviation on either axis disables the
 // blur and aDestination takes aSource's pixels. Deviations below 2 use an
 // exact Gaussian kernel; larger ones five box blurs whose cost per pixel
-// does not depend on the deviation.
+// does not depend on the deviation. A deviation so much larger than the map
+// that every pixel's share rounds to nothing leaves aDestination transparent
+// without running the boxes.
 void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aDeviationX, double aDeviationY);
 
 // How far, in whole device pixels, a blur whose output covers aOutRect

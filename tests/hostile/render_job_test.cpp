@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "HostileDocs.h"
 #include "RenderJob.h"
 #include "TempTree.h"
+#include "tests/support/CpuTime.h"
 #include "windows/Render/ContextD2DWic.h"
+#include "windows/Render/ContextD2d3D11Bitmap.h"
 
 namespace vekt::hostile {
 namespace {
@@ -211,6 +214,46 @@ TEST(FailedDraw, IsAnErrorWithoutAPicture) {
   job.CreateContext = nullptr;
   EXPECT_TRUE(job.Render(file, out, message)) << message;
   EXPECT_TRUE(fs::exists(out));
+}
+
+// A blur whose deviation dwarfs a tall filter region spreads the object to
+// nothing on both targets, the effect chains of the Direct3D 11 target as
+// the software filters, without blurring the region's lines padded to five
+// times their length (about 0.3 s of processor time each).
+TEST(FilterRegion, HugeBlurOfATallRegionEndsQuicklyOnEveryTarget) {
+  TTempTree tree;
+  const std::string file = tree.Write(
+      "doc.svg", Svg("<filter id=\"f\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"77\" height=\"16000\">"
+                     "<feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"2147483648\"/></filter>"
+                     "<rect width=\"10\" height=\"10\" fill=\"#cccccc\"/>"
+                     "<rect x=\"2\" y=\"2\" width=\"6\" height=\"6\" fill=\"#ffffff\" filter=\"url(#f)\"/>"));
+  struct TTarget {
+    const char* Name;
+    std::function<RefPtr<ISVGRenderContext>(int, int)> Create;
+  };
+  const TTarget targets[] = {
+      {"imaging bitmap", nullptr},
+      {"Direct3D 11 bitmap",
+       [](int aWidth, int aHeight) {
+         return RefPtr<ISVGRenderContext>(new TSVGContextD2d3D11Bitmap(aWidth, aHeight, csSRGB, true, bqHighQuality,
+                                                                        TSVGTextFormattingOptions{}));
+       }},
+  };
+  for (const TTarget& target : targets) {
+    SCOPED_TRACE(target.Name);
+    TRenderJob job;
+    job.CreateContext = target.Create;
+    std::string message;
+    const testing_support::TCpuStopwatch work;
+    RefPtr<ISVGRenderContext> rc = job.RenderFile(file, message);
+    EXPECT_LT(work.Seconds(), 0.15);
+    ASSERT_TRUE(rc) << message;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5, 5}, std::pair{9, 9}}) {
+      const TPixel pixel = PixelAt(rc.get(), x, y);
+      EXPECT_EQ((std::vector<int>{pixel.B, pixel.G, pixel.R, pixel.A}), (std::vector<int>{204, 204, 204, 255}))
+          << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -219,7 +219,7 @@ TEST(GaussianBlur, DeviationPerAxis) {
 }
 
 TEST(GaussianBlur, HugeDeviationsEndQuicklyAndSpreadToNothing) {
-  for (double sigma : {1e6, 1e300, kInf}) {
+  for (double sigma : {1e5, 1e6, 1e300, kInf}) {
     auto source = MakeMap(300, 200, Px(255, 255, 255, 255));
     auto dest = MakeMap(300, 200, Px(1, 2, 3, 4));
     const testing_support::TCpuStopwatch work;
