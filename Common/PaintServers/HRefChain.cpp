@@ -56,9 +56,18 @@ bool TSVGHRefLink::FollowHRef() {
   return true;
 }
 
+void TSVGHRefLink::SetTarget(ISVGElement* aTarget) {
+  FTarget = aTarget;
+  FTargetHold = nullptr;
+  if (!aTarget) return;
+  for (platform::xml::TXMLNode* node = FOwner.ParentNode(); node; node = node->ParentNode())
+    if (dynamic_cast<ISVGElement*>(node) == aTarget) return;
+  FTargetHold = RefPtr<ISVGElement>(aTarget);
+}
+
 RefPtr<ISVGElement> TSVGHRefLink::Peek(ISVGRoot* aRoot) {
   FollowHRef();
-  if (FTarget && FTargetVersion == ReferenceVersion()) return FTarget;
+  if (FTarget && FTargetVersion == ReferenceVersion()) return RefPtr<ISVGElement>(FTarget);
   if (FRefusal) return nullptr;
   return Lookup(aRoot);
 }
@@ -80,8 +89,8 @@ std::string TSVGHRefLink::CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget, bool
 TSVGElement* TSVGHRefLink::Get(ISVGRoot* aRoot) {
   FollowHRef();
   const uint32_t version = ReferenceVersion();
-  if (FTarget && FTargetVersion == version) return dynamic_cast<TSVGElement*>(FTarget.get());
-  FTarget = nullptr;
+  if (FTarget && FTargetVersion == version) return dynamic_cast<TSVGElement*>(FTarget);
+  SetTarget(nullptr);
   if (FRefusal) {
     if (ServerHRef(FOwner) == FRefusal->HRef && aRoot->Getversion() == FRefusal->Version) return nullptr;
     FRefusal = nullptr;
@@ -95,9 +104,9 @@ TSVGElement* TSVGHRefLink::Get(ISVGRoot* aRoot) {
     aRoot->LogMsg(FOwner.GetDoc().get(), failure + FRefusal->HRef.AsString());
     return nullptr;
   }
-  FTarget = found;
+  SetTarget(found.get());
   FTargetVersion = version;
-  return dynamic_cast<TSVGElement*>(FTarget.get());
+  return dynamic_cast<TSVGElement*>(FTarget);
 }
 
 TSVGElement* TSVGHRefLink::Next(ISVGRoot* aRoot) {
@@ -108,7 +117,7 @@ TSVGElement* TSVGHRefLink::Next(ISVGRoot* aRoot) {
 }
 
 void TSVGHRefLink::Drop() {
-  FTarget = nullptr;
+  SetTarget(nullptr);
   FRefusal = nullptr;
   // The kept chains go by the version: this one may be walked right now
   // (an href read again while a chain's attributes are looked up).

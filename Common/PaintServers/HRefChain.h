@@ -88,7 +88,14 @@ class TSVGHRefLink {
   };
 
   TSVGElement& FOwner;
-  RefPtr<ISVGElement> FTarget;
+  // The resolved server, and its count: none when the server contains the
+  // owner (a gradient nested in the gradient it names), which owns the
+  // owner already; counting it too would make a cycle that keeps both
+  // alive once the document is gone.
+  ISVGElement* FTarget = nullptr;
+  RefPtr<ISVGElement> FTargetHold;
+  // Keeps aTarget as the resolved server (null forgets it).
+  void SetTarget(ISVGElement* aTarget);
   // The reference version FTarget was found at.
   uint32_t FTargetVersion = 0;
   std::unique_ptr<TRefusal> FRefusal;

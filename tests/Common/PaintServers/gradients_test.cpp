@@ -192,6 +192,22 @@ TEST_F(GradientTest, ReferenceCyclesEndAtTheFirstRepeatWithOneLogLine) {
   EXPECT_TRUE(dynamic_cast<ISVGGradientBrush*>(b.get())->GetPoints().empty() == false);
 }
 
+// A gradient nested in the one it names borrows its stops without holding
+// a count on it: its parent owns it already, and the two would otherwise
+// keep each other alive after the document is gone.
+TEST_F(GradientTest, ANestedGradientNamingItsParentDoesNotHoldIt) {
+  Load("<linearGradient id='outer' x1='0.1'>" + kStops + "<linearGradient id='inner' href='#outer'/>"
+       "</linearGradient>");
+  TSVGGradient& outer = Get<TSVGGradient>("outer");
+  const int before = outer.RefCount();
+  RefPtr<ISVGBrush> brush = Brush("inner");
+  ASSERT_NE(brush, nullptr);
+  EXPECT_DOUBLE_EQ(dynamic_cast<ISVGLinGradBrush*>(brush.get())->GetX1(), 0.1);
+  EXPECT_FALSE(dynamic_cast<ISVGGradientBrush*>(brush.get())->GetPoints().empty());
+  brush = nullptr;
+  EXPECT_EQ(outer.RefCount(), before);
+}
+
 TEST_F(GradientTest, ChangingTheHrefResolvesTheChainAgain) {
   Load("<linearGradient id='a' x1='0.1'>" + kStops + "</linearGradient>"
        "<linearGradient id='c' x1='0.4'>" + kStops + "</linearGradient>"
