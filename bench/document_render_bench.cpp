@@ -5,7 +5,10 @@
 // Also a document of many small shapes painted with gradients that borrow
 // their stops through href chains: parsed and painted once, and painted
 // again from the parsed tree. And a parsed document of many stroked paths
-// with sharp mitered corners, painted again.
+// with sharp mitered corners, painted again. And an icon (a 24 x 24 view
+// box of a few groups of paths, as icon themes draw them) rendered at 32 px
+// over and over, as a batch of icons is: the per-document and per-element
+// overheads of the tree walks dominate there, not the drawing.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -95,6 +98,33 @@ void BM_ParseAndPaintPaths(benchmark::State& state) {
   std::filesystem::remove(document);
 }
 BENCHMARK(BM_ParseAndPaintPaths)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RenderIcon(benchmark::State& state) {
+  std::string text =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\">\n"
+      "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" "
+      "stop-color=\"#fff\"/><stop offset=\"1\" stop-color=\"#888\"/></linearGradient></defs>\n";
+  for (int g = 0; g < 4; ++g) {
+    text += "<g transform=\"translate(" + std::to_string(g * 5) + " 2)\" opacity=\"0.9\">\n";
+    for (int i = 0; i < 4; ++i)
+      text += "  <path d=\"M1 " + std::to_string(i * 4 + 1) +
+              "h4v3h-4z m1 1 c1 0 2 1 2 2\" fill=\"url(#g)\" stroke=\"#333\" stroke-width=\"0.5\"/>\n";
+    text += "  <rect x=\"1\" y=\"18\" width=\"3\" height=\"3\" rx=\"1\" fill=\"#4a90d9\"/>\n</g>\n";
+  }
+  text += "</svg>\n";
+  const std::string path = (std::filesystem::temp_directory_path() / "vekt-bench-icon.svg").string();
+  std::ofstream(path, std::ios::binary) << text;
+  vekt::TRenderJob job;
+  job.Width = 32;
+  job.Height = 32;
+  std::string message;
+  for (auto _ : state) {
+    if (!job.RenderFile(path, message)) state.SkipWithError(message.c_str());
+  }
+  state.SetItemsProcessed(state.iterations());
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_RenderIcon)->Unit(benchmark::kMicrosecond);
 
 // A 1000 x 1000 document of aCount small rectangles, each filled and
 // stroked with one of 60 gradients: 20 with five stops each, and a linear

@@ -162,7 +162,17 @@ void TSVGXmlNode::ChildRemoved(TXMLNode* node) {
 
 TSVGXmlNode::TSVGXmlNode(const RefPtr<platform::xml::IDOMNode>& domNode, TXMLNode* parentNode,
                          TXMLDocument* ownerDoc)
-    : TXMLNode(domNode, parentNode, ownerDoc), FSVGDocument(dynamic_cast<ISVGXMLDocument*>(ownerDoc)) {}
+    : TXMLNode(domNode, parentNode, ownerDoc), FSVGDocument(SVGDocumentOf(parentNode, ownerDoc)) {
+  SetClassKinds(nckSVGNode);
+}
+
+// A child of an SVG node in the same document shares its parent's answer:
+// a cast per node made would cost more than the rest of making it.
+ISVGXMLDocument* TSVGXmlNode::SVGDocumentOf(TXMLNode* parentNode, TXMLDocument* ownerDoc) {
+  if (parentNode && (parentNode->GetClassKinds() & nckSVGNode) && parentNode->OwnerDocument() == ownerDoc)
+    return static_cast<TSVGXmlNode*>(parentNode)->FSVGDocument;
+  return dynamic_cast<ISVGXMLDocument*>(ownerDoc);
+}
 
 bool TSVGXmlNode::InDocumentTree() {
   TXMLNode* node = this;
@@ -173,7 +183,19 @@ bool TSVGXmlNode::InDocumentTree() {
 // ---------------------------------------------------------------------------
 // TSVGElement
 
+TSVGElement::TSVGElement(const RefPtr<IDOMNode>& domNode, TXMLNode* parentNode, TXMLDocument* ownerDoc)
+    : TSVGXmlNode(domNode, parentNode, ownerDoc) {
+  SetClassKinds(nckSVGNode | nckElement);
+}
+
+TSVGElement* SVGElementOf(TXMLNode* aNode) {
+  return aNode && (aNode->GetClassKinds() & nckElement) ? static_cast<TSVGElement*>(aNode) : nullptr;
+}
+
 TSVGElement::~TSVGElement() {
+  // From here on the node is an element no more, as a dynamic_cast would
+  // say past this destructor.
+  SetClassKinds(nckSVGNode);
   FDestroying = true;
   if (FExtras) {
     FExtras->ListenerList.clear();

@@ -62,6 +62,9 @@ class TSVGXmlNode : public TXMLNode, public virtual ISVGXMLNode {
   bool InDocumentTree();
 
  private:
+  static ISVGXMLDocument* SVGDocumentOf(TXMLNode* parentNode, TXMLDocument* ownerDoc);
+
+ private:
   // A node's owner document is set once, when the node is made, and only
   // ever cleared; so its SVG interface is looked up once.
   ISVGXMLDocument* FSVGDocument;
@@ -79,7 +82,7 @@ class TSVGElement : public TSVGXmlNode,
                     public virtual ISVGReferer,
                     public virtual ISVGElement {
  public:
-  using TSVGXmlNode::TSVGXmlNode;
+  TSVGElement(const RefPtr<platform::xml::IDOMNode>& domNode, TXMLNode* parentNode, TXMLDocument* ownerDoc);
   ~TSVGElement() override;
 
   void AfterConstruction() override;

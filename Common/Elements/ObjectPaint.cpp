@@ -90,26 +90,26 @@ bool IsReleasedBelow(TSVGElementType aType) {
 // Lets the unpainted subtrees among the nodes [aFrom, aTo) of aList drop
 // their derived data, each element after its children: a child's saved
 // style holds what it inherits from its parent.
-void ReleaseUnpainted(const TSVGRenderState& aState, platform::xml::IXMLNodeList* aList, int aFrom, int aTo) {
+void ReleaseUnpainted(const TSVGRenderState& aState, TXMLNodeList* aList, int aFrom, int aTo) {
   std::vector<std::pair<TSVGElement*, bool>> pending;
   for (int i = aTo - 1; i >= aFrom; --i) {
-    auto* element = ElementAs<TSVGElement>(aList->Get(i).get());
+    auto* element = ElementAs<TSVGElement>(aList->NodeAt(i));
     if (element && IsUnpaintedRoot(element->GetElementType())) pending.emplace_back(element, false);
   }
   while (!pending.empty()) {
     auto [element, visited] = pending.back();
     if (visited) {
       pending.pop_back();
-      auto* object = dynamic_cast<TSVGObject*>(element);
+      TSVGObject* object = SVGObjectOf(element);
       if (!object || !SVGIsInWalk(aState, object)) element->DerivedDataRelease();
       continue;
     }
     pending.back().second = true;
     // Asked first: a leaf would otherwise make its child list here.
     if (!element->GetHasChildNodes()) continue;
-    platform::xml::IXMLNodeList* below = element->GetChildNodes();
+    TXMLNodeList* below = element->ChildList();
     for (int i = below->GetCount() - 1; i >= 0; --i) {
-      auto* child = ElementAs<TSVGElement>(below->Get(i).get());
+      auto* child = ElementAs<TSVGElement>(below->NodeAt(i));
       if (child && IsReleasedBelow(child->GetElementType())) pending.emplace_back(child, false);
     }
   }
@@ -164,7 +164,7 @@ class TTreeWalkStep {
       // All of them: one swept early and read again since holds what it
       // inherits from this element.
       if (FObject->GetHasChildNodes()) {
-        platform::xml::IXMLNodeList* children = FObject->GetChildNodes();
+        TXMLNodeList* children = FObject->ChildList();
         ReleaseUnpainted(FState, children, 0, children->GetCount());
       }
       FObject->DerivedDataRelease();
@@ -187,11 +187,11 @@ class TTreeWalkStep {
   // and this element.
   void SweepBefore() {
     if (FParent->Lost) return;
-    platform::xml::IXMLNodeList* siblings = FObject->ParentNode()->GetChildNodes();
-    const IXMLNode* self = FObject;
+    TXMLNodeList* siblings = FObject->ParentNode()->ChildList();
+    const TXMLNode* self = FObject;
     const int count = siblings->GetCount();
     int position = FParent->Swept;
-    while (position < count && siblings->Get(position).get() != self) ++position;
+    while (position < count && siblings->NodeAt(position) != self) ++position;
     if (position == count) {
       FParent->Lost = true;
       return;

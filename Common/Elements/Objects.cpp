@@ -53,7 +53,21 @@ void TSVGObjectCache::ScreenBBoxAdd(const TSVGRect& aBBox) {
 // ---------------------------------------------------------------------------
 // TSVGObject: lifecycle and caches
 
-TSVGObject::~TSVGObject() { CachesDrop(); }
+TSVGObject::TSVGObject(const RefPtr<platform::xml::IDOMNode>& domNode, TXMLNode* parentNode,
+                       TXMLDocument* ownerDoc)
+    : TSVGElement(domNode, parentNode, ownerDoc) {
+  SetClassKinds(nckSVGNode | nckElement | nckObject);
+}
+
+TSVGObject* SVGObjectOf(TXMLNode* aNode) {
+  return aNode && (aNode->GetClassKinds() & nckObject) ? static_cast<TSVGObject*>(aNode) : nullptr;
+}
+
+TSVGObject::~TSVGObject() {
+  CachesDrop();
+  // The element part outlives this destructor; the object part does not.
+  SetClassKinds(nckSVGNode | nckElement);
+}
 
 void TSVGObject::AfterConstruction() {
   TSVGElement::AfterConstruction();
@@ -536,13 +550,13 @@ TSVGAttrDataType TSVGObject::AttributeDataType(const std::string& aAttributeName
 void TSVGObject::AttributeChanged(ISVGAttribute* aAttr) {
   TSVGElement::AttributeChanged(aAttr);
   CachesOutdate();
-  if (auto* parent = dynamic_cast<TSVGObject*>(GetParentNode())) parent->ChildContentChanged();
+  if (TSVGObject* parent = SVGObjectOf(ParentNode())) parent->ChildContentChanged();
 }
 
 void TSVGObject::AttributeRemoved(ISVGAttribute* aAttr) {
   TSVGElement::AttributeRemoved(aAttr);
   CachesOutdate();
-  if (auto* parent = dynamic_cast<TSVGObject*>(GetParentNode())) parent->ChildContentChanged();
+  if (TSVGObject* parent = SVGObjectOf(ParentNode())) parent->ChildContentChanged();
 }
 
 // A changed child list changes this element's extent: its own caches are

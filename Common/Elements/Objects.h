@@ -103,7 +103,7 @@ class TSVGObject : public TSVGElement, public virtual ISVGObject {
   // this stays well inside a default 8 MiB stack.
   static constexpr int kMaxNestingDepth = 640;
 
-  using TSVGElement::TSVGElement;
+  TSVGObject(const RefPtr<platform::xml::IDOMNode>& domNode, TXMLNode* parentNode, TXMLDocument* ownerDoc);
   ~TSVGObject() override;
 
   void AfterConstruction() override;

@@ -113,18 +113,28 @@ void PushChildren(IXMLNode* aNode, std::vector<IXMLNode*>& aPending) {
 
 // Runs aVisit on aElement and, with aDeep, on every element below it, depth
 // first in document order.
+// The same held by class, so that the elements among them are told by
+// their kind bits instead of a cast each.
+void PushChildren(IXMLNode* aNode, std::vector<TXMLNode*>& aPending) {
+  if (!aNode->GetHasChildNodes()) return;
+  // The list class is the only one there is; its cast is a short one.
+  auto* children = dynamic_cast<TXMLNodeList*>(aNode->GetChildNodes());
+  if (!children) return;
+  for (int i = children->GetCount() - 1; i >= 0; --i) aPending.push_back(children->NodeAt(i));
+}
+
 template <class F>
 void VisitElements(ISVGElement* aElement, bool aDeep, F&& aVisit) {
   if (!aElement) return;
-  if (!aDeep) {
-    aVisit(aElement);
-    return;
-  }
-  std::vector<IXMLNode*> pending{aElement};
+  // The element itself needs no cast: most calls register one new leaf.
+  aVisit(aElement);
+  if (!aDeep) return;
+  std::vector<TXMLNode*> pending;
+  PushChildren(aElement, pending);
   while (!pending.empty()) {
-    IXMLNode* node = pending.back();
+    TXMLNode* node = pending.back();
     pending.pop_back();
-    if (auto* element = ElementAs<ISVGElement>(node)) aVisit(element);
+    if (ISVGElement* element = ElementAs<ISVGElement>(node)) aVisit(element);
     PushChildren(node, pending);
   }
 }

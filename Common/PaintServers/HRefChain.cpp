@@ -126,8 +126,7 @@ void TSVGHRefLink::Drop() {
 
 bool TSVGHRefLink::FollowChainHRefs() {
   bool moved = false;
-  for (TSVGElement* element : FChain) {
-    TSVGChainedServer* server = AsServer(element);
+  for (TSVGChainedServer* server : FChainServers) {
     if (server && server->Link().FollowHRef()) moved = true;
   }
   return moved;
@@ -142,12 +141,14 @@ const std::vector<TSVGElement*>& TSVGHRefLink::Chain(ISVGRoot* aRoot) {
   const uint32_t version = ReferenceVersion();
   if (!FChain.empty() && FChainRoot == aRoot && FChainVersion == version) return FChain;
   FChain.assign(1, &FOwner);
+  FChainServers.assign(1, AsServer(&FOwner));
   TSVGElement* next = aRoot ? Next(aRoot) : nullptr;
   while (next && FChain.size() < static_cast<size_t>(TSVGChainedServer::kMaxChainLength)) {
     // A chain that closes into a loop ends at the first repeat.
     if (std::find(FChain.begin(), FChain.end(), next) != FChain.end()) break;
     FChain.push_back(next);
     TSVGChainedServer* server = AsServer(next);
+    FChainServers.push_back(server);
     next = server ? server->Link().Next(aRoot) : nullptr;
   }
   FChainRoot = aRoot;

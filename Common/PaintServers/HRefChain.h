@@ -105,6 +105,9 @@ class TSVGHRefLink {
   // The chain as last made, for this root at this reference version. Its
   // servers are held by the links' targets.
   std::vector<TSVGElement*> FChain;
+  // The same as servers, found with the chain: each call of Chain follows
+  // their hrefs, and a cast per link would cost more than the rest of it.
+  std::vector<TSVGChainedServer*> FChainServers;
   ISVGRoot* FChainRoot = nullptr;
   uint32_t FChainVersion = 0;
   uint32_t FChainStamp = 0;

@@ -353,6 +353,12 @@ class TXMLNode : public virtual IXMLNode {
   RefPtr<IXMLNode> AddChild(const std::string& tagName, const std::string& namespaceURI,
                             int index) override;
 
+  // Kind bits that the node classes of a layer above set as they are made,
+  // so that its tree walks tell its classes apart without a dynamic_cast:
+  // a cross cast through a deep lattice of interfaces costs thousands of
+  // instructions, and the walks ask it for every child on every render.
+  uint8_t GetClassKinds() const { return FClassKinds; }
+
   // Class-typed access to the back links and lists.
   TXMLNode* ParentNode() const { return FParentNode; }
   TXMLDocument* OwnerDocument() const { return FOwnerDocument; }
@@ -381,6 +387,7 @@ class TXMLNode : public virtual IXMLNode {
   // Every change of this node: its value, its children, its attributes, the
   // values of its text and CDATA children.
   virtual void DoNodeChange(TNodeChange change, bool beforeChange);
+  void SetClassKinds(uint8_t aKinds) { FClassKinds = aKinds; }
   void SetChildNodes(const RefPtr<TXMLNodeList>& value);
   void SetAttributeNodes(const RefPtr<TXMLNodeList>& value);
   // Notification routines bound to this node, for list constructors.
@@ -406,6 +413,7 @@ class TXMLNode : public virtual IXMLNode {
   IDOMElement* FDOMElement;
   TXMLNode* FParentNode;         // uncounted
   TXMLDocument* FOwnerDocument;  // uncounted
+  uint8_t FClassKinds = 0;
   RefPtr<TXMLNodeList> FChildNodes;
   RefPtr<TXMLNodeList> FAttributeNodes;
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/Elements/NodeKinds.h"
+#include "Common/Elements/Objects.h"
 #include "tests/Common/Elements/elements_fixture.h"
 
 namespace vekt::test {
@@ -62,6 +64,44 @@ TEST_F(ElementsTest, TagsPickTheirElementClass) {
   EXPECT_FALSE(Find("c"));
   IXMLNode* svg = Doc->GetDocumentElement().get();
   EXPECT_FALSE(dynamic_cast<ISVGElement*>(svg->GetChildNodes()->Get(6).get()));
+}
+
+// Walks holding a node by its class find elements and objects by the kind
+// bits their classes set; every node of a mixed tree must get the answers
+// a dynamic_cast gives, including plain XML nodes under SVG tags.
+TEST_F(ElementsTest, KindBitsAnswerAsACastWould) {
+  TSVGXMLDocument::ClassRegisterDocBinding("plain-element", XMLNodeClassOf<RecordingElement>,
+                                           SSVGNamespaceURI);
+  Doc = TSVGXMLDocument::Create();
+  Root->Attach(Doc.get());
+  Load(std::string(kSvgOpen) +
+       "<title>t</title><!-- c --><g><rect/><unknown><circle/></unknown><plain-element/></g>"
+       "<style>.a{}</style><c:circle xmlns:c='urn:other'/><linearGradient><stop/></linearGradient>"
+       "<text>x<tspan>y</tspan></text></svg>");
+  TSVGXMLDocument::ClassRegisterDocBinding("plain-element", nullptr, SSVGNamespaceURI);
+  int elements = 0;
+  int objects = 0;
+  std::vector<TXMLNode*> pending{dynamic_cast<TXMLNode*>(Doc->GetNode())};
+  ASSERT_TRUE(pending.front());
+  while (!pending.empty()) {
+    TXMLNode* node = pending.back();
+    pending.pop_back();
+    const bool isElement = node->GetNodeType() == platform::xml::ntElement;
+    auto* element = isElement ? dynamic_cast<TSVGElement*>(node) : nullptr;
+    auto* object = isElement ? dynamic_cast<TSVGObject*>(node) : nullptr;
+    const std::string name = node->GetNodeName();
+    EXPECT_EQ(ElementAs<TSVGElement>(node), element) << name;
+    EXPECT_EQ(ElementAs<ISVGElement>(node), static_cast<ISVGElement*>(element)) << name;
+    EXPECT_EQ(ElementAs<TSVGObject>(node), object) << name;
+    EXPECT_EQ(ElementAs<ISVGObject>(node), static_cast<ISVGObject*>(object)) << name;
+    elements += element != nullptr;
+    objects += object != nullptr;
+    for (int i = node->ChildList()->GetCount() - 1; i >= 0; --i) pending.push_back(node->ChildList()->NodeAt(i));
+  }
+  // svg, title, g, rect, circle (below the unknown tag), plain-element,
+  // style, linearGradient, stop, text and tspan.
+  EXPECT_EQ(elements, 11);
+  EXPECT_GT(objects, 4);
 }
 
 TEST_F(ElementsTest, RegisteringATagReachesOnlyLaterDocuments) {
