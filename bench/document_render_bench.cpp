@@ -99,6 +99,23 @@ void BM_ParseAndPaintPaths(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndPaintPaths)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Writes aText to a temporary file aName and renders it as vekt-render
+// does, aSide pixels square, once per iteration; aItems items each.
+void RenderFileRepeatedly(benchmark::State& state, const char* aName, const std::string& aText, int aSide,
+                          int aItems) {
+  const std::string path = (std::filesystem::temp_directory_path() / aName).string();
+  std::ofstream(path, std::ios::binary) << aText;
+  vekt::TRenderJob job;
+  job.Width = aSide;
+  job.Height = aSide;
+  std::string message;
+  for (auto _ : state) {
+    if (!job.RenderFile(path, message)) state.SkipWithError(message.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * aItems);
+  std::filesystem::remove(path);
+}
+
 void BM_RenderIcon(benchmark::State& state) {
   std::string text =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\">\n"
@@ -112,17 +129,7 @@ void BM_RenderIcon(benchmark::State& state) {
     text += "  <rect x=\"1\" y=\"18\" width=\"3\" height=\"3\" rx=\"1\" fill=\"#4a90d9\"/>\n</g>\n";
   }
   text += "</svg>\n";
-  const std::string path = (std::filesystem::temp_directory_path() / "vekt-bench-icon.svg").string();
-  std::ofstream(path, std::ios::binary) << text;
-  vekt::TRenderJob job;
-  job.Width = 32;
-  job.Height = 32;
-  std::string message;
-  for (auto _ : state) {
-    if (!job.RenderFile(path, message)) state.SkipWithError(message.c_str());
-  }
-  state.SetItemsProcessed(state.iterations());
-  std::filesystem::remove(path);
+  RenderFileRepeatedly(state, "vekt-bench-icon.svg", text, 32, 1);
 }
 BENCHMARK(BM_RenderIcon)->Unit(benchmark::kMicrosecond);
 
@@ -166,17 +173,7 @@ std::string GradientDocument(int aCount) {
 
 void BM_ParseAndPaintGradients(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const std::string path = (std::filesystem::temp_directory_path() / "vekt-bench-gradients.svg").string();
-  std::ofstream(path, std::ios::binary) << GradientDocument(count);
-  vekt::TRenderJob job;
-  job.Width = 1000;
-  job.Height = 1000;
-  std::string message;
-  for (auto _ : state) {
-    if (!job.RenderFile(path, message)) state.SkipWithError(message.c_str());
-  }
-  state.SetItemsProcessed(state.iterations() * count);
-  std::filesystem::remove(path);
+  RenderFileRepeatedly(state, "vekt-bench-gradients.svg", GradientDocument(count), 1000, count);
 }
 BENCHMARK(BM_ParseAndPaintGradients)->Arg(10000)->Unit(benchmark::kMillisecond);
 
