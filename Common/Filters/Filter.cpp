@@ -182,10 +182,11 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
   // margin is wide because a turned object's filter runs in a buffer that is
   // not turned, whose space matches the view's only roughly.
   constexpr double kFarOff = 4194304;
-  const TSVGRect reach =
-      TSVGRect::Create(view.Left - kFarOff, view.Top - kFarOff, view.Right + kFarOff, view.Bottom + kFarOff);
-  if (!TSVGRect::Intersects(TransformRect(aRegion, toDevice), reach)) return TSVGRect::CreateZero();
-  if (FitsBufferLimits(TransformRect(aRegion, toDevice))) {
+  TSVGRect reach = view;
+  reach.Inflate(kFarOff, kFarOff);
+  const TSVGRect deviceRegion = TransformRect(aRegion, toDevice);
+  if (!TSVGRect::Intersects(deviceRegion, reach)) return TSVGRect::CreateZero();
+  if (FitsBufferLimits(deviceRegion)) {
     // Every primitive's result and the standard inputs take a buffer of up
     // to the region's size from the render's filter budget. A region whose
     // buffers would not fit in what is left of it (a user-space region
@@ -201,8 +202,8 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
       return std::ceil(device.GetWidth()) * std::ceil(device.GetHeight()) * buffers <= available;
     };
     if (fitsBudget(aRegion)) return aRegion;
-    const TSVGRect around = TSVGRect::Create(view.Left - view.GetWidth(), view.Top - view.GetHeight(),
-                                             view.Right + view.GetWidth(), view.Bottom + view.GetHeight());
+    TSVGRect around = view;
+    around.Inflate(view.GetWidth(), view.GetHeight());
     const TSVGRect near = SVGRectIntersect(aRegion, TransformRect(around, Inv(toDevice)));
     if (IsRegionEmpty(near) || !fitsBudget(near)) return aRegion;
     return near;
