@@ -186,30 +186,31 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
   reach.Inflate(kFarOff, kFarOff);
   const TSVGRect deviceRegion = TransformRect(aRegion, toDevice);
   if (!TSVGRect::Intersects(deviceRegion, reach)) return TSVGRect::CreateZero();
-  if (FitsBufferLimits(deviceRegion)) {
-    // Every primitive's result and the standard inputs take a buffer of up
-    // to the region's size from the render's filter budget. A region whose
-    // buffers would not fit in what is left of it (a user-space region
-    // under a large scale) is cut to the visible area and a margin of that
-    // area's size around it, which holds what a blur or an offset brings
-    // into view, rather than stopping the whole render.
-    const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
-    // The two standard inputs every chain may read come on top.
-    const double buffers = ResultBufferCount(GetRefList(aRoot)) + 2;
-    const double available = static_cast<double>(SVGWorkLimit(budget, dkFilterBufferPixels)) - budget.FilterBufferPixels;
-    const auto fitsBudget = [&](const TSVGRect& aRect) {
-      const TSVGRect device = TransformRect(aRect, toDevice);
-      return std::ceil(device.GetWidth()) * std::ceil(device.GetHeight()) * buffers <= available;
-    };
-    if (fitsBudget(aRegion)) return aRegion;
-    TSVGRect around = view;
-    around.Inflate(view.GetWidth(), view.GetHeight());
-    const TSVGRect near = SVGRectIntersect(aRegion, TransformRect(around, Inv(toDevice)));
-    if (IsRegionEmpty(near) || !fitsBudget(near)) return aRegion;
-    return near;
-  }
-  const TSVGRect visible = TransformRect(view, Inv(toDevice));
-  const TSVGRect clipped = SVGRectIntersect(aRegion, visible);
+  // Every primitive's result and the standard inputs take a buffer of up to
+  // the region's size from the render's filter budget.
+  const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
+  // The two standard inputs every chain may read come on top.
+  const double buffers = ResultBufferCount(GetRefList(aRoot)) + 2;
+  const double available = static_cast<double>(SVGWorkLimit(budget, dkFilterBufferPixels)) - budget.FilterBufferPixels;
+  const auto fitsBudget = [&](const TSVGRect& aRect) {
+    const TSVGRect device = TransformRect(aRect, toDevice);
+    return std::ceil(device.GetWidth()) * std::ceil(device.GetHeight()) * buffers <= available;
+  };
+  const bool fitsLimits = FitsBufferLimits(deviceRegion);
+  if (fitsLimits && fitsBudget(aRegion)) return aRegion;
+  // A region too large for a buffer, or whose buffers would not fit in what
+  // is left of the budget (a user-space region under a large scale), is cut
+  // to the visible area and a margin of that area's size around it. The
+  // margin holds what a blur or an offset brings into view, so the edges of
+  // the view show the object as it continues beyond them.
+  TSVGRect around = view;
+  around.Inflate(view.GetWidth(), view.GetHeight());
+  const TSVGRect near = SVGRectIntersect(aRegion, TransformRect(around, Inv(toDevice)));
+  if (!IsRegionEmpty(near) && FitsBufferLimits(TransformRect(near, toDevice)) && fitsBudget(near)) return near;
+  // The budget stops a render whose region cannot be cut to fit, rather than
+  // leaving the filter out unseen.
+  if (fitsLimits) return aRegion;
+  const TSVGRect clipped = SVGRectIntersect(aRegion, TransformRect(view, Inv(toDevice)));
   if (!IsRegionEmpty(clipped) && FitsBufferLimits(TransformRect(clipped, toDevice))) return clipped;
   LogOnce(aRoot, loFilterSize, "filter \"" + GetID() + "\": effects region too large for a buffer: filter skipped");
   return TSVGRect::CreateUndefined();

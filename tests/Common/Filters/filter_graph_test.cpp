@@ -376,15 +376,19 @@ TEST_F(FilterGraphTest, DropShadowChainDrawsTheObjectOverAnOffsetSoftShadow) {
   EXPECT_EQ(PixelAt(rc.get(), 55, 55).A, 0);
 }
 
-TEST_F(FilterGraphTest, HugeRegionIsClippedToTheVisibleArea) {
-  Load(Square("<feFlood flood-color='red'/>", "filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'"));
+// A region too large for any buffer is cut to the visible area and a margin
+// of its size, so a blur of something that continues past the view's edges
+// does not fade there.
+TEST_F(FilterGraphTest, HugeRegionIsCutToTheVisibleAreaAndAMargin) {
+  Load(Square("<feFlood flood-color='red'/><feGaussianBlur stdDeviation='4'/>",
+              "filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'"));
   RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
   Paint(rc.get());
   const std::vector<TFilterCall> calls = rc->Calls("FilterFlood");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_LE(calls[0].Buffers[0].GetWidth(), kSize);
-  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 1, 1), TPixel{255, 255, 0, 0}));
-  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 62, 62), TPixel{255, 255, 0, 0}));
+  EXPECT_EQ(calls[0].Buffers[0].GetWidth(), 3 * kSize);
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 0, 0), TPixel{255, 255, 0, 0}));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 63, 63), TPixel{255, 255, 0, 0}));
 }
 
 // A region a buffer could hold, but whose buffers would overrun what is left
