@@ -165,8 +165,43 @@ class TFontFamily : public TInterfacedObject, public virtual IDWriteFontFamily {
   std::vector<RefPtr<TFont>> FFonts;
 };
 
+class TFontCollection;
+
+// The names the system collection answers through fontconfig's
+// configuration instead of an installed family: the generic families and
+// the office families whose metric equal is installed. Each costs
+// fontconfig substitutions that few documents need, so a name is worked
+// out the first time it is asked for, to the answer working them all out
+// in a fixed order would give. Safe to ask from several threads.
+class TConfigAliases {
+ public:
+  explicit TConfigAliases(TFontConfig& aConfig);
+  // The family index aFolded (a case-folded name no installed family has)
+  // stands for, or UINT32_MAX.
+  uint32_t Find(const TFontCollection& aCollection, const std::u16string& aFolded);
+
+ private:
+  struct TAlias {
+    std::u16string Name;  // case-folded
+    bool Generic = false;
+    bool Resolved = false;
+    uint32_t Index = UINT32_MAX;
+  };
+  uint32_t Resolve(const TFontCollection& aCollection, size_t aRank);
+  uint32_t FindBelow(const TFontCollection& aCollection, const std::u16string& aFolded, size_t aRank);
+  uint32_t ResolveGeneric(const TFontCollection& aCollection, size_t aRank);
+  uint32_t ResolveMetricEqual(const TFontCollection& aCollection, size_t aRank);
+
+  RefPtr<TFontConfig> FConfig;
+  std::mutex FLock;
+  std::vector<TAlias> FAliases;  // generic families first, then office families
+  std::vector<std::string> FFallback;
+  bool FFallbackKnown = false;
+};
+
 // Families in the order they were first seen; names are found without
-// regard to ASCII case. Immutable once built.
+// regard to ASCII case. Immutable once built, but for the aliases it works
+// out when first asked.
 class TFontCollection : public TInterfacedObject, public virtual IDWriteFontCollection {
  public:
   uint32_t GetFontFamilyCount() override { return static_cast<uint32_t>(FFamilies.size()); }
@@ -174,21 +209,26 @@ class TFontCollection : public TInterfacedObject, public virtual IDWriteFontColl
   HRESULT FindFamilyName(const char16_t* aFamilyName, uint32_t* aIndex, bool* aExists) override;
 
   void AddFont(const std::u16string& aFamilyName, TFont* aFont);
-  // Another name for an existing family (generic families, aliases).
-  void AddAlias(const std::u16string& aName, uint32_t aIndex);
+  void SetAliases(std::unique_ptr<TConfigAliases> aAliases) { FAliases = std::move(aAliases); }
   TFontFamily* Find(std::u16string_view aFamilyName) const;
+  // The index of the family an installed font gives the case-folded name,
+  // without the aliases; UINT32_MAX when none does.
+  uint32_t InstalledIndex(const std::u16string& aFolded) const;
   // The font a fontconfig match names by file and face index.
   void IndexFile(const std::string& aPath, uint32_t aIndex, TFont* aFont);
   TFont* FindFile(const std::string& aPath, uint32_t aIndex) const;
 
  private:
+  uint32_t IndexOf(std::u16string_view aFamilyName) const;
+
   std::vector<RefPtr<TFontFamily>> FFamilies;
   std::unordered_map<std::u16string, uint32_t> FNames;
   std::unordered_map<std::string, RefPtr<TFont>> FFiles;
+  std::unique_ptr<TConfigAliases> FAliases;
 };
 
 // The installed fonts as fontconfig lists them (outline fonts in sfnt
-// formats only), with the generic families as aliases.
+// formats only), with the generic families and metric equals as aliases.
 RefPtr<TFontCollection> BuildSystemCollection(TFontConfig& aConfig, TFreeTypeLibrary* aLibrary,
                                               IDWriteFactory& aFactory);
 // The fonts of every file an enumerator yields; files FreeType cannot read

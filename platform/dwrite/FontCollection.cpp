@@ -5,6 +5,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -89,10 +91,21 @@ HRESULT TFontCollection::GetFontFamily(uint32_t aIndex, RefPtr<IDWriteFontFamily
 HRESULT TFontCollection::FindFamilyName(const char16_t* aFamilyName, uint32_t* aIndex,
                                         bool* aExists) {
   if (!aFamilyName || !aIndex || !aExists) return E_INVALIDARG;
-  const auto found = FNames.find(FoldCase(aFamilyName));
-  *aExists = found != FNames.end();
-  *aIndex = *aExists ? found->second : UINT32_MAX;
+  *aIndex = IndexOf(aFamilyName);
+  *aExists = *aIndex != UINT32_MAX;
   return S_OK;
+}
+
+uint32_t TFontCollection::IndexOf(std::u16string_view aFamilyName) const {
+  const std::u16string folded = FoldCase(aFamilyName);
+  const uint32_t index = InstalledIndex(folded);
+  if (index != UINT32_MAX || !FAliases) return index;
+  return FAliases->Find(*this, folded);
+}
+
+uint32_t TFontCollection::InstalledIndex(const std::u16string& aFolded) const {
+  const auto found = FNames.find(aFolded);
+  return found == FNames.end() ? UINT32_MAX : found->second;
 }
 
 void TFontCollection::AddFont(const std::u16string& aFamilyName, TFont* aFont) {
@@ -103,13 +116,9 @@ void TFontCollection::AddFont(const std::u16string& aFamilyName, TFont* aFont) {
   FFamilies[entry->second]->Add(aFont);
 }
 
-void TFontCollection::AddAlias(const std::u16string& aName, uint32_t aIndex) {
-  if (aIndex < FFamilies.size()) FNames.emplace(FoldCase(aName), aIndex);
-}
-
 TFontFamily* TFontCollection::Find(std::u16string_view aFamilyName) const {
-  const auto found = FNames.find(FoldCase(aFamilyName));
-  return found == FNames.end() ? nullptr : FFamilies[found->second].get();
+  const uint32_t index = IndexOf(aFamilyName);
+  return index < FFamilies.size() ? FFamilies[index].get() : nullptr;
 }
 
 void TFontCollection::IndexFile(const std::string& aPath, uint32_t aIndex, TFont* aFont) {
@@ -122,6 +131,8 @@ TFont* TFontCollection::FindFile(const std::string& aPath, uint32_t aIndex) cons
 }
 
 namespace {
+
+constexpr const char* kGenericFamilies[] = {"serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui"};
 
 // Font names documents take from office systems. Where such a font is not
 // installed, systems commonly install another of the same metrics, which
@@ -150,31 +161,78 @@ std::vector<std::string> StrongSubstitutes(TFontConfig& aConfig, const char* aNa
   return families;
 }
 
-// Each office family that is not installed is found under the first
+}  // namespace
+
+TConfigAliases::TConfigAliases(TFontConfig& aConfig) : FConfig(&aConfig) {
+  for (const char* generic : kGenericFamilies)
+    FAliases.push_back({FoldCase(rtl::Utf8ToUtf16(generic)), true});
+  for (const char* office : kOfficeFamilies)
+    FAliases.push_back({FoldCase(rtl::Utf8ToUtf16(office)), false});
+}
+
+uint32_t TConfigAliases::Find(const TFontCollection& aCollection, const std::u16string& aFolded) {
+  for (size_t rank = 0; rank < FAliases.size(); ++rank) {
+    if (FAliases[rank].Name != aFolded) continue;
+    std::lock_guard<std::mutex> lock(FLock);
+    return Resolve(aCollection, rank);
+  }
+  return UINT32_MAX;
+}
+
+uint32_t TConfigAliases::Resolve(const TFontCollection& aCollection, size_t aRank) {
+  TAlias& alias = FAliases[aRank];
+  if (!alias.Resolved) {
+    alias.Index = alias.Generic ? ResolveGeneric(aCollection, aRank) : ResolveMetricEqual(aCollection, aRank);
+    alias.Resolved = true;
+  }
+  return alias.Index;
+}
+
+// A name as the aliases before aRank and the installed families know it:
+// what a lookup found when the aliases were worked out one after another.
+uint32_t TConfigAliases::FindBelow(const TFontCollection& aCollection, const std::u16string& aFolded,
+                                   size_t aRank) {
+  const uint32_t index = aCollection.InstalledIndex(aFolded);
+  if (index != UINT32_MAX) return index;
+  for (size_t rank = 0; rank < aRank; ++rank)
+    if (FAliases[rank].Name == aFolded) return Resolve(aCollection, rank);
+  return UINT32_MAX;
+}
+
+// A generic family names the family fontconfig would choose for it.
+uint32_t TConfigAliases::ResolveGeneric(const TFontCollection& aCollection, size_t aRank) {
+  FcPattern* request = FcPatternCreate();
+  FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(kGenericFamilies[aRank]));
+  FcConfigSubstitute(FConfig->Handle(), request, FcMatchPattern);
+  FcDefaultSubstitute(request);
+  FcResult result;
+  FcPattern* match = FcFontMatch(FConfig->Handle(), request, &result);
+  FcPatternDestroy(request);
+  if (!match) return UINT32_MAX;
+  const uint32_t index = FindBelow(aCollection, FoldCase(FamilyOf(match, 0)), aRank);
+  FcPatternDestroy(match);
+  return index;
+}
+
+// An office family that is not installed is found under the first
 // installed family the configuration binds to its name as a metric equal:
 // as strongly as the name itself, and not merely as the fallback any
 // unknown name gets. Look-alikes preferred by taste are bound weakly and
 // not taken, so a name without a metric equal stays unknown and the
 // document's next family applies.
-void AddMetricAliases(TFontConfig& aConfig, TFontCollection& aCollection) {
-  const std::vector<std::string> fallback = StrongSubstitutes(aConfig, "vekt-no-such-family");
-  for (const char* office : kOfficeFamilies) {
-    const std::u16string name = rtl::Utf8ToUtf16(office);
-    uint32_t index = 0;
-    bool exists = false;
-    aCollection.FindFamilyName(name.c_str(), &index, &exists);
-    if (exists) continue;
-    for (const std::string& equal : StrongSubstitutes(aConfig, office)) {
-      if (std::find(fallback.begin(), fallback.end(), equal) != fallback.end()) continue;
-      aCollection.FindFamilyName(rtl::Utf8ToUtf16(equal).c_str(), &index, &exists);
-      if (!exists) continue;
-      aCollection.AddAlias(name, index);
-      break;
-    }
+uint32_t TConfigAliases::ResolveMetricEqual(const TFontCollection& aCollection, size_t aRank) {
+  if (!FFallbackKnown) {
+    FFallback = StrongSubstitutes(*FConfig, "vekt-no-such-family");
+    FFallbackKnown = true;
   }
+  const char* office = kOfficeFamilies[aRank - std::size(kGenericFamilies)];
+  for (const std::string& equal : StrongSubstitutes(*FConfig, office)) {
+    if (std::find(FFallback.begin(), FFallback.end(), equal) != FFallback.end()) continue;
+    const uint32_t index = FindBelow(aCollection, FoldCase(rtl::Utf8ToUtf16(equal)), aRank);
+    if (index != UINT32_MAX) return index;
+  }
+  return UINT32_MAX;
 }
-
-}  // namespace
 
 RefPtr<TFontCollection> BuildSystemCollection(TFontConfig& aConfig, TFreeTypeLibrary* aLibrary,
                                               IDWriteFactory& aFactory) {
@@ -214,28 +272,7 @@ RefPtr<TFontCollection> BuildSystemCollection(TFontConfig& aConfig, TFreeTypeLib
     collection->IndexFile(path, static_cast<uint32_t>(index), entry.get());
   }
   if (fonts) FcFontSetDestroy(fonts);
-  // The generic families name the family fontconfig would choose for them.
-  for (const char* generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui"}) {
-    FcPattern* request = FcPatternCreate();
-    FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
-    FcConfigSubstitute(aConfig.Handle(), request, FcMatchPattern);
-    FcDefaultSubstitute(request);
-    FcResult result;
-    FcPattern* match = FcFontMatch(aConfig.Handle(), request, &result);
-    FcPatternDestroy(request);
-    if (!match) continue;
-    uint32_t familyIndex = 0;
-    bool exists = false;
-    const std::u16string family = FamilyOf(match, 0);
-    const std::u16string name = rtl::Utf8ToUtf16(generic);
-    collection->FindFamilyName(family.c_str(), &familyIndex, &exists);
-    bool taken = false;
-    uint32_t ignored = 0;
-    collection->FindFamilyName(name.c_str(), &ignored, &taken);
-    if (exists && !taken) collection->AddAlias(name, familyIndex);
-    FcPatternDestroy(match);
-  }
-  AddMetricAliases(aConfig, *collection);
+  collection->SetAliases(std::make_unique<TConfigAliases>(aConfig));
   return collection;
 }
 

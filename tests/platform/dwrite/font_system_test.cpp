@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/dwrite/DWrite.h"
@@ -99,6 +101,33 @@ TEST_F(FontSystem, FindsInstalledFamiliesAndGenericNamesWithoutRegardToCase) {
       EXPECT_EQ(NameOf(*family), c.Family);
     }
   }
+}
+
+// Generic names and metric equals are worked out when first asked for: the
+// answer does not depend on which is asked first, nor on several threads
+// asking at once.
+TEST_F(FontSystem, AliasesAnswerTheSameInAnyOrderAndFromSeveralThreads) {
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {u"Courier New", u"DejaVu Sans Mono"}, {u"monospace", u"DejaVu Sans Mono"},
+      {u"SERIF", u"DejaVu Serif"},           {u"Times New Roman", u""},
+      {u"courier", u""},                     {u"No Such Family", u""}};
+  std::vector<std::thread> threads;
+  std::vector<std::vector<std::u16string>> answers(8);
+  for (size_t t = 0; t < answers.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t i = 0; i < expected.size(); ++i) {
+        // Each thread starts at another name.
+        const auto& name = expected[(i + t) % expected.size()].first;
+        RefPtr<IDWriteFontFamily> family = Family(*System, name.c_str());
+        answers[t].push_back(family ? NameOf(*family) : u"");
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < answers.size(); ++t)
+    for (size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(answers[t][i], expected[(i + t) % expected.size()].second)
+          << rtl::Utf16ToUtf8(expected[(i + t) % expected.size()].first);
 }
 
 TEST_F(FontSystem, PicksTheNearestFontByStretchThenStyleThenWeight) {
