@@ -4,15 +4,18 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "Common/Core/AttrTypes.h"
+#include "Common/Core/NameIndex.h"
 
 namespace vekt {
 
 namespace {
 
 // Attribute names elements read that are not properties (those are in the
-// table of AttrTypes), sorted by byte order for binary search.
+// table of AttrTypes), sorted by byte order.
 constexpr std::string_view kKnownNames[] = {
     "accumulate", "additive", "amplitude", "arabic-form", "attributeName", "attributeType",
     "azimuth", "base", "baseFrequency", "baseProfile", "bbox", "begin", "bias", "by", "calcMode",
@@ -43,14 +46,25 @@ struct TOwnedName {
   std::atomic<uint32_t> Refs;
 };
 
+// The table entries of the known names, property names first.
+struct TKnownNames {
+  std::vector<const std::string_view*> Entries;
+  TSVGNameIndex Index;
+};
+
+TKnownNames MakeKnownNames() {
+  std::vector<const std::string_view*> entries;
+  for (const TSVGAttrName& row : SVGAttrNames()) entries.push_back(&row.Name);
+  for (const std::string_view& name : kKnownNames) entries.push_back(&name);
+  std::vector<std::string_view> names;
+  for (const std::string_view* entry : entries) names.push_back(*entry);
+  return {std::move(entries), TSVGNameIndex(std::move(names))};
+}
+
 const std::string_view* FindKnown(std::string_view aName) {
-  const auto names = SVGAttrNames();
-  auto row = std::lower_bound(names.begin(), names.end(), aName,
-                              [](const TSVGAttrName& r, std::string_view n) { return r.Name < n; });
-  if (row != names.end() && row->Name == aName) return &row->Name;
-  auto known = std::lower_bound(std::begin(kKnownNames), std::end(kKnownNames), aName);
-  if (known != std::end(kKnownNames) && *known == aName) return known;
-  return nullptr;
+  static const TKnownNames known = MakeKnownNames();
+  const int found = known.Index.Find(aName);
+  return found < 0 ? nullptr : known.Entries[static_cast<size_t>(found)];
 }
 
 TOwnedName* Owned(uintptr_t aBits) { return reinterpret_cast<TOwnedName*>(aBits & ~uintptr_t{1}); }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
+#include "Common/Core/NameIndex.h"
 #include "Common/Core/StringUtils.h"
 
 namespace vekt {
@@ -191,13 +194,13 @@ const TSVGAttrName* FindAttrName(std::string_view name, bool caseSensitive) {
   for (size_t i = 0; i < name.size(); ++i) {
     buffer[i] = caseSensitive ? name[i] : AsciiLower(name[i]);
   }
-  const std::string_view key(buffer, name.size());
-  const auto* end = std::end(kAttrNames);
-  const auto* row = std::lower_bound(std::begin(kAttrNames), end, key,
-                                     [](const TSVGAttrName& r, std::string_view k) {
-                                       return r.Name < k;
-                                     });
-  return (row != end && row->Name == key) ? row : nullptr;
+  static const TSVGNameIndex index = [] {
+    std::vector<std::string_view> names;
+    for (const TSVGAttrName& row : kAttrNames) names.push_back(row.Name);
+    return TSVGNameIndex(std::move(names));
+  }();
+  const int found = index.Find(std::string_view(buffer, name.size()));
+  return found < 0 ? nullptr : &kAttrNames[found];
 }
 
 }  // namespace
