@@ -188,6 +188,17 @@ TSVGElement::TSVGElement(const RefPtr<IDOMNode>& domNode, TXMLNode* parentNode, 
   SetClassKinds(nckSVGNode | nckElement);
 }
 
+TXMLNode* DocumentElementOf(platform::xml::IXMLDocument& aDocument) {
+  // The list class is the only one there is; its cast is a short one.
+  auto* children = dynamic_cast<platform::xml::TXMLNodeList*>(aDocument.GetChildNodes());
+  if (!children) return nullptr;
+  for (int i = 0; i < children->GetCount(); ++i) {
+    TXMLNode* node = children->NodeAt(i);
+    if (node->GetNodeType() == ntElement) return node;
+  }
+  return nullptr;
+}
+
 TSVGElement* SVGElementOf(TXMLNode* aNode) {
   return aNode && (aNode->GetClassKinds() & nckElement) ? static_cast<TSVGElement*>(aNode) : nullptr;
 }

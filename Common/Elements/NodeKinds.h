@@ -29,6 +29,10 @@ enum TSVGNodeClassKind : uint8_t {
 TSVGElement* SVGElementOf(platform::xml::TXMLNode* aNode);
 TSVGObject* SVGObjectOf(platform::xml::TXMLNode* aNode);
 
+// The document element of an active document held by its class, found
+// without a cast across the element's interfaces; null when there is none.
+platform::xml::TXMLNode* DocumentElementOf(platform::xml::IXMLDocument& aDocument);
+
 // The element aNode is, as T (an element interface or class); null for a
 // node that is not an element or an element of another kind.
 template <class T>

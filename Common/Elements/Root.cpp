@@ -11,6 +11,8 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/StringParser.h"
 #include "Common/Elements/Events.h"
+#include "Common/Elements/NodeKinds.h"
+#include "Common/Elements/Structure.h"
 #include "Common/Elements/ValueScope.h"
 #include "Common/Elements/XmlDocument.h"
 #include "Common/Render/Brushes.h"
@@ -290,8 +292,14 @@ bool TSVGRoot::TryGetSVG(RefPtr<ISVG>& aSVG) {
   aSVG = nullptr;
   RefPtr<ISVGXMLDocument> doc = GetDoc();
   if (!doc || !doc->GetActive()) return false;
-  RefPtr<IXMLNode> element = doc->GetDocumentElement();
-  aSVG = Supports<ISVG>(element);
+  // The engine's own svg class is reached by a short cast down its class
+  // line, asked by element type first; any other node by the cast across
+  // its interfaces.
+  TXMLNode* node = DocumentElementOf(*doc);
+  TSVGElement* element = SVGElementOf(node);
+  ISVG* svg = element && element->GetElementType() == elSVG ? dynamic_cast<TSVG*>(element) : nullptr;
+  if (!svg && node) svg = dynamic_cast<ISVG*>(node);
+  aSVG = RefPtr<ISVG>(svg);
   return aSVG != nullptr;
 }
 

@@ -231,9 +231,7 @@ void TSVGXMLDocument::DoBeforeOpen() {
 void TSVGXMLDocument::DoAfterOpen() {
   TXMLDocument::DoAfterOpen();
   if (FWSVGRoot) LogExternalEntities(GetDOMDocument().get(), [this](const std::string& aMsg) { LogMsg(aMsg); });
-  RefPtr<IXMLNode> documentElement = GetDocumentElement();
-  if (auto* element = ElementAs<ISVGElement>(documentElement.get()))
-    ElementRegister(element, true);
+  if (TSVGElement* element = SVGElementOf(DocumentElementOf(*this))) ElementRegister(element, true);
   if (!FWSVGRoot) return;
   RefPtr<ISVGXMLDocument> current = FWSVGRoot->GetDoc();
   if (current.get() == static_cast<ISVGXMLDocument*>(this))
