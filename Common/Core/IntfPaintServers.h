@@ -248,6 +248,15 @@ struct ISVGFilter : virtual ISVGElement {
   virtual TSVGObjectUnits GetRefPrimitiveUnits(ISVGRoot* aRoot) = 0;
   virtual TSVGNumberArray GetRefFilterRes(ISVGRoot* aRoot) = 0;
   virtual TSVGRect CalcEffectsRegion(ISVGRoot* aRoot) = 0;
+  // The part of the effects region a buffer must hold for the filter's
+  // result to show in the current render buffer as the whole region's
+  // would: aToView maps the pixels the region is measured in to those of
+  // the current render buffer, into which the result is drawn. By default
+  // the whole region.
+  virtual TSVGRect CalcVisibleEffectsRegion(ISVGRoot* aRoot, const TSVGMatrix& aToView) {
+    (void)aToView;
+    return CalcEffectsRegion(aRoot);
+  }
   virtual void Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) = 0;
 };
 

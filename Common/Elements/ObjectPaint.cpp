@@ -560,12 +560,15 @@ void TSVGObject::PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, I
     aRoot->CTMSetIdentity();
 
     // A filter's result lies within its effects region: the buffer needs no
-    // more (and content far beyond it would only make it too large).
+    // more (and content far beyond it would only make it too large), and of
+    // that only what can show in the buffer below, which the buffer is drawn
+    // into through bufferMatrix's inverse and d.
     TSVGRect rect;
     if (aFilter) {
       TSVGRenderStateScope reference(aRoot, {rspCTM, rspCBBox});
       EnterReferenceSpace(aRoot);
-      rect = TransformRect(aFilter->CalcEffectsRegion(aRoot), aRoot->GetCTM());
+      const TSVGMatrix toView = TSVGMatrix::Multiply(bufferMatrix.Inverse(), d);
+      rect = TransformRect(aFilter->CalcVisibleEffectsRegion(aRoot, toView), aRoot->GetCTM());
     } else {
       rect = CalcSizeCTMClipped(aRoot);
     }

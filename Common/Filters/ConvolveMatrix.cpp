@@ -1,7 +1,11 @@
 #include "Common/Filters/ConvolveMatrix.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "Common/Core/GeomUtility.h"
+#include "Common/Elements/Objects.h"
 #include "Common/Filters/FilterParams.h"
 
 namespace vekt {
@@ -77,10 +81,52 @@ TSVGAttrDataType TSVGFilterConvolveMatrix::AttributeDataType(const std::string& 
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
+void TSVGFilterConvolveMatrix::Orders(int& aOrderX, int& aOrderY) {
+  const TSVGNumberArray order = GetOrder();
+  aOrderX = 3;
+  aOrderY = 3;
+  if (!order.empty()) {
+    aOrderX = SVGDeviceInt(order[0], kMaxOrder);
+    aOrderY = order.size() > 1 ? SVGDeviceInt(order[1], kMaxOrder) : aOrderX;
+  }
+}
+
+// The kernel reads no farther than its size; wrapped edges read the
+// opposite side of the input, however far off.
+TSVGPoint TSVGFilterConvolveMatrix::Reach(TFilterEvaluation&, ISVGRoot*) {
+  if (GetEdgeMode() == emWrap) {
+    constexpr double kAnywhere = std::numeric_limits<double>::infinity();
+    return TSVGPoint{kAnywhere, kAnywhere};
+  }
+  int orderX = 0;
+  int orderY = 0;
+  Orders(orderX, orderY);
+  return TSVGPoint{static_cast<double>(std::max(orderX - 1, 0)), static_cast<double>(std::max(orderY - 1, 0))};
+}
+
+bool TSVGFilterConvolveMatrix::CutBelowKernel(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer& aIn,
+                                              const TSVGRect& aInRegion, ISVGBuffer& aOut,
+                                              const TSVGRect& aOutRegion, int aOrderX, int aOrderY) {
+  if (aEval.Area() == aEval.EffectsRegion()) return false;
+  const auto below = [&](const TSVGRect& aPixels) {
+    return std::round(aPixels.GetWidth()) < aOrderX || std::round(aPixels.GetHeight()) < aOrderY;
+  };
+  if (!below(aIn.GetSrceRect()) && !below(aOut.GetSrceRect())) return false;
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  if (!rc) return false;
+  const TSVGMatrix toDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
+  const auto wholeBelow = [&](const TSVGRect& aRegion) {
+    const TSVGRect inside = SVGRectIntersect(aRegion, aEval.EffectsRegion());
+    return RectIsUndefined(inside) || below(TransformRect(inside, toDevice));
+  };
+  return !wholeBelow(aInRegion) && !wholeBelow(aOutRegion);
+}
+
 bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                        RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  if (!GetFilterInput(aEval, aRoot, GetInName(), in)) return false;
+  TSVGRect inRegion;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
   const bool preserveAlpha = GetPreserveAlpha();
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), !preserveAlpha);
   if (!aOutBuffer) return false;
@@ -90,21 +136,24 @@ bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval,
   if (divisor == 0) divisor = KernelSum(kernel);
   if (divisor == 0) divisor = 1;
 
-  const TSVGNumberArray order = GetOrder();
   int orderX = 3;
   int orderY = 3;
-  if (!order.empty()) {
-    orderX = SVGDeviceInt(order[0], kMaxOrder);
-    orderY = order.size() > 1 ? SVGDeviceInt(order[1], kMaxOrder) : orderX;
-  }
+  Orders(orderX, orderY);
   const bool hasTargetX = TypedAttribute("targetX", adtInteger) != nullptr;
   const bool hasTargetY = TypedAttribute("targetY", adtInteger) != nullptr;
   const TSVGPoint target{static_cast<double>(hasTargetX ? GetTargetX() : orderX / 2),
                          static_cast<double>(hasTargetY ? GetTargetY() : orderY / 2)};
 
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
-  return rc && rc->FilterConvolveMatrix(in.get(), aOutBuffer.get(), orderX, orderY, kernel, divisor, GetBias(),
-                                        target, GetEdgeMode(), preserveAlpha);
+  if (!rc) return false;
+  // A buffer that only the cut to the visible area made narrower than the
+  // kernel lies wholly within the kernel's reach of the cut, which no pixel
+  // shown reads: it is left transparent rather than failing the filter as a
+  // subregion narrower than the kernel does.
+  if (CutBelowKernel(aEval, aRoot, *in, inRegion, *aOutBuffer, aSubRegion, orderX, orderY))
+    return rc->FilterFlood(aOutBuffer.get(), 0);
+  return rc->FilterConvolveMatrix(in.get(), aOutBuffer.get(), orderX, orderY, kernel, divisor, GetBias(), target,
+                                  GetEdgeMode(), preserveAlpha);
 }
 
 }  // namespace vekt

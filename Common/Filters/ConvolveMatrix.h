@@ -37,11 +37,22 @@ class TSVGFilterConvolveMatrix : public TSVGFilterCustom, public virtual ISVGFil
 
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
+  TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+
  protected:
   // Order 3 x 3 by default, the divisor the kernel's sum (1 for a sum of
   // 0) unless given, targets at the kernel's centre unless given; kernel
   // and targets are passed as written for the render context to check.
   bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+
+ private:
+  // The orders, 3 x 3 unless given.
+  void Orders(int& aOrderX, int& aOrderY);
+  // True when the evaluation is cut to the visible area and has cut the
+  // input (over aInRegion) or the output (over aOutRegion) narrower than the
+  // kernel, which the whole effects region would not.
+  bool CutBelowKernel(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer& aIn, const TSVGRect& aInRegion,
+                      ISVGBuffer& aOut, const TSVGRect& aOutRegion, int aOrderX, int aOrderY);
 };
 
 }  // namespace vekt

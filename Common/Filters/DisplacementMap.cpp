@@ -43,6 +43,26 @@ TSVGAttrDataType TSVGFilterDisplacementMap::AttributeDataType(const std::string&
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
+double TSVGFilterDisplacementMap::DeviceScale(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  TSVGMatrix toDevice = aRoot->GetCTM();
+  if (rc) toDevice = TSVGMatrix::Multiply(toDevice, rc->GetMatrix());
+  const TSVGPoint device = ScaleFromTransform(toDevice);
+  double deviceScale = GetScale() * std::sqrt((device.X * device.X + device.Y * device.Y) / 2);
+  if (aEval.PrimitiveUnits() == ouObjectBoundingBox) {
+    const TSVGRect box = aEval.ObjectBBox();
+    deviceScale *= std::sqrt((box.GetWidth() * box.GetWidth() + box.GetHeight() * box.GetHeight()) / 2);
+  }
+  return deviceScale;
+}
+
+// A pixel moves by at most half the scale either way, and is mixed from
+// the four pixels around where it lands.
+TSVGPoint TSVGFilterDisplacementMap::Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
+  const double reach = std::ceil(std::abs(DeviceScale(aEval, aRoot)) / 2) + 1;
+  return TSVGPoint{reach, reach};
+}
+
 bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                         RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
@@ -65,16 +85,10 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
 
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc) return false;
-  const TSVGPoint device = ScaleFromTransform(TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix()));
-  double deviceScale = scale * std::sqrt((device.X * device.X + device.Y * device.Y) / 2);
-  if (aEval.PrimitiveUnits() == ouObjectBoundingBox) {
-    const TSVGRect box = aEval.ObjectBBox();
-    deviceScale *= std::sqrt((box.GetWidth() * box.GetWidth() + box.GetHeight() * box.GetHeight()) / 2);
-  }
   // The map's channels are read in the primitive's colour space; the
   // image it moves keeps its own.
-  return rc->FilterDisplacementMap(in.get(), map.get(), aOutBuffer.get(), deviceScale, GetXChannelSelector(),
-                                   GetYChannelSelector(), InterpolationColorSpace(aRoot));
+  return rc->FilterDisplacementMap(in.get(), map.get(), aOutBuffer.get(), DeviceScale(aEval, aRoot),
+                                   GetXChannelSelector(), GetYChannelSelector(), InterpolationColorSpace(aRoot));
 }
 
 }  // namespace vekt

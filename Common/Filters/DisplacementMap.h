@@ -25,12 +25,16 @@ class TSVGFilterDisplacementMap : public TSVGFilterCustom, public virtual ISVGFi
   TSVGRect CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
+  TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+
  protected:
   // With scale 0 nothing moves: the result is the input itself. Otherwise
   // the scale in device pixels over the union of both input regions.
   bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 
  private:
+  // The scale in device pixels.
+  double DeviceScale(TFilterEvaluation& aEval, ISVGRoot* aRoot);
   TSVGColorComponent Selector(const std::string& aName);
 };
 

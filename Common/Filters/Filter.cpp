@@ -1,6 +1,7 @@
 #include "Common/Filters/Filter.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/GeomUtility.h"
@@ -169,14 +170,37 @@ TSVGNumberArray TSVGFilter::GetRefFilterRes(ISVGRoot* aRoot) {
 // ---------------------------------------------------------------------------
 // Region and graph
 
-TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
+TSVGPoint TSVGFilter::ChainReach(ISVGRoot* aRoot, const TSVGRect& aRegion) {
+  constexpr double kAnywhere = std::numeric_limits<double>::infinity();
+  // Summed over the whole list rather than along the paths results take:
+  // a little more than needed where results run side by side, never less.
+  TFilterEvaluation evaluation(*this, aRoot, aRegion, aRegion, aRoot->GetCBBox(), GetRefList(aRoot));
+  TSVGPoint reach{0, 0};
+  for (const RefPtr<ISVGFilterPrimitive>& item : evaluation.Primitives()) {
+    auto* primitive = dynamic_cast<TSVGFilterPrimitive*>(item.get());
+    if (!primitive) continue;
+    const TSVGPoint own = primitive->Reach(evaluation, aRoot);
+    // Written so that NaN reads as anywhere too.
+    if (!(own.X >= 0 && own.Y >= 0)) return TSVGPoint{kAnywhere, kAnywhere};
+    reach.X += own.X;
+    reach.Y += own.Y;
+  }
+  return reach;
+}
+
+TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion, const TSVGMatrix* aToView) {
   // Measuring walks have no buffer to bound against.
   if (aRoot->GetRenderState().RBStack.empty()) return aRegion;
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (IsRegionEmpty(aRegion) || !rc || !target) return aRegion;
   const TSVGMatrix toDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
-  const TSVGRect view = target->GetSrceRect();
+  // The buffer's pixels, taken into those the region is measured in: a
+  // turned object's filter runs unturned, and its result is turned as it
+  // is drawn into the buffer.
+  TSVGRect view = target->GetSrceRect();
+  const bool viewMapped = aToView && aToView->Determinant() != 0;
+  if (viewMapped) view = TransformRect(view, aToView->Inverse());
   // A region millions of pixels off the buffer shows nothing of the object,
   // and its buffers would lie where the context cannot address them. The
   // margin is wide because a turned object's filter runs in a buffer that is
@@ -196,6 +220,23 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
     const TSVGRect device = TransformRect(aRect, toDevice);
     return std::ceil(device.GetWidth()) * std::ceil(device.GetHeight()) * buffers <= available;
   };
+  // Only the pixels within the primitives' reach of the view can change what
+  // it shows; the others are not computed. The values of those computed do
+  // not change: subregions, images and paints are still measured against
+  // the whole region (TFilterEvaluation::EffectsRegion).
+  if (viewMapped) {
+    const TSVGPoint reach = ChainReach(aRoot, aRegion);
+    if (std::isfinite(reach.X) && std::isfinite(reach.Y)) {
+      // A turned result is resampled as it is drawn, from the pixels around
+      // each it lands on.
+      constexpr double kResampled = 2;
+      TSVGRect shown = view;
+      shown.Inflate(reach.X + kResampled, reach.Y + kResampled);
+      const TSVGRect cut = SVGRectIntersect(aRegion, TransformRect(shown, Inv(toDevice)));
+      if (IsRegionEmpty(cut)) return TSVGRect::CreateZero();
+      if (FitsBufferLimits(TransformRect(cut, toDevice)) && fitsBudget(cut)) return cut;
+    }
+  }
   const bool fitsLimits = FitsBufferLimits(deviceRegion);
   if (fitsLimits && fitsBudget(aRegion)) return aRegion;
   // A region too large for a buffer, or whose buffers would not fit in what
@@ -216,7 +257,7 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion) {
   return TSVGRect::CreateUndefined();
 }
 
-TSVGRect TSVGFilter::CalcEffectsRegion(ISVGRoot* aRoot) {
+TSVGRect TSVGFilter::WholeRegion(ISVGRoot* aRoot) {
   // Font-relative lengths of the region follow the filter element's own
   // font size, not that of the object it is applied to.
   TSVGRenderStateScope style(aRoot, {rspCSA});
@@ -224,7 +265,13 @@ TSVGRect TSVGFilter::CalcEffectsRegion(ISVGRoot* aRoot) {
   const TSVGRect region = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot), GetRefHeight(aRoot),
                                      TSVGRect::CreateZero(), GetRefFilterUnits(aRoot), aRoot->GetCBBox());
   // A negative width or height shows nothing, as a zero one does.
-  return BoundRegion(aRoot, EmptyIfInverted(region));
+  return EmptyIfInverted(region);
+}
+
+TSVGRect TSVGFilter::CalcEffectsRegion(ISVGRoot* aRoot) { return BoundRegion(aRoot, WholeRegion(aRoot), nullptr); }
+
+TSVGRect TSVGFilter::CalcVisibleEffectsRegion(ISVGRoot* aRoot, const TSVGMatrix& aToView) {
+  return BoundRegion(aRoot, WholeRegion(aRoot), &aToView);
 }
 
 namespace {
@@ -258,6 +305,18 @@ void Evaluate(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
     output->Apply(1.0);
   }
   scene.End();
+}
+
+// The part of aRegion that the current render buffer holds: the filtered
+// object's buffer, sized by the region as CalcVisibleEffectsRegion cut it.
+TSVGRect BufferedArea(ISVGRoot* aRoot, const TSVGRect& aRegion) {
+  if (IsRegionEmpty(aRegion) || aRoot->GetRenderState().RBStack.empty()) return aRegion;
+  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
+  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+  if (!rc || !target) return aRegion;
+  const TSVGMatrix toDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
+  if (toDevice.Determinant() == 0) return aRegion;
+  return SVGRectIntersect(aRegion, TransformRect(target->GetSrceRect(), Inv(toDevice)));
 }
 
 // Clears the current context: the object is not shown.
@@ -298,7 +357,9 @@ void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
 
   // The region is measured here, not kept from the measure that sized the
   // object's buffer: content drawn into that buffer may use this filter too.
-  TFilterEvaluation evaluation(*this, aRoot, CalcEffectsRegion(aRoot), aObjectBBox, std::move(list));
+  // Only what that buffer holds of it is computed.
+  const TSVGRect region = WholeRegion(aRoot);
+  TFilterEvaluation evaluation(*this, aRoot, region, BufferedArea(aRoot, region), aObjectBBox, std::move(list));
   TReadableBuffers readable(aRoot);
   {
     TSVGRenderStateScope style(aRoot, {rspCSA});

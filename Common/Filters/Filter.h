@@ -54,6 +54,12 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   // visible area; when that is still too large it is undefined (the object
   // is not drawn) and a line is logged.
   TSVGRect CalcEffectsRegion(ISVGRoot* aRoot) override;
+  // The effects region cut to the current render buffer grown by what the
+  // primitives read around each pixel (their Reach, summed along the
+  // list): beyond that, no pixel can change what shows in the buffer. The
+  // whole region when a primitive may read anywhere; bounded as
+  // CalcEffectsRegion when the cut does not fit either.
+  TSVGRect CalcVisibleEffectsRegion(ISVGRoot* aRoot, const TSVGMatrix& aToView) override;
   // Evaluates the graph into the root's current render context. A filter
   // applied again while it runs (through content it filters) is refused
   // with one logged line and leaves the object invisible.
@@ -75,9 +81,15 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
  private:
   RefPtr<ISVGAttribute> RefAttribute(ISVGRoot* aRoot, const std::string& aName, TSVGAttrDataType aType);
   TSVGDimension RefDimension(ISVGRoot* aRoot, const std::string& aName, const TSVGDimension& aDefault);
+  // The effects region as the markup gives it, before any cut.
+  TSVGRect WholeRegion(ISVGRoot* aRoot);
   // aRegion clipped to the visible part of the current render buffer when
   // its device size exceeds the limits; undefined when still too large.
-  TSVGRect BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion);
+  // With aToView (see CalcVisibleEffectsRegion), first cut to what can show.
+  TSVGRect BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion, const TSVGMatrix* aToView);
+  // The device pixels along each axis that the primitives together read
+  // around a pixel over aRegion; infinite when one may read anywhere.
+  TSVGPoint ChainReach(ISVGRoot* aRoot, const TSVGRect& aRegion);
 
   TSVGHRefLink FFilter{*this};
 };

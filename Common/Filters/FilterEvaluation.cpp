@@ -18,10 +18,11 @@ bool IsRegionEmpty(const TSVGRect& aRect) { return RectIsUndefined(aRect) || aRe
 }  // namespace
 
 TFilterEvaluation::TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const TSVGRect& aEffectsRegion,
-                                     const TSVGRect& aObjectBBox,
+                                     const TSVGRect& aArea, const TSVGRect& aObjectBBox,
                                      std::vector<RefPtr<ISVGFilterPrimitive>> aPrimitives)
     : FFilter(aFilter),
       FEffectsRegion(aEffectsRegion),
+      FArea(aArea),
       FObjectBBox(aObjectBBox),
       FPrimitiveUnits(aFilter.GetRefPrimitiveUnits(aRoot)),
       FPrimitives(std::move(aPrimitives)),
@@ -64,8 +65,8 @@ bool TFilterEvaluation::ReserveBufferPixels(ISVGRoot* aRoot, double aPixels) {
 }
 
 RefPtr<ISVGBuffer> TFilterEvaluation::CopyRegion(ISVGRoot* aRoot, ISVGRenderBuffer* aFrom) {
-  if (!aFrom || IsRegionEmpty(FEffectsRegion)) return nullptr;
-  RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(aFrom, FEffectsRegion, aFrom->GetColorSpace(),
+  if (!aFrom || IsRegionEmpty(FArea)) return nullptr;
+  RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(aFrom, FArea, aFrom->GetColorSpace(),
                                                               aFrom->GetPremultiplied(), true);
   if (buffer->GetIsEmpty() || !ReserveBufferPixels(aRoot, BufferPixels(*buffer))) return nullptr;
   buffer->CopyFrom(aFrom, TSVGPoint{0, 0}, buffer->GetDestRect());
@@ -76,7 +77,7 @@ RefPtr<ISVGBuffer> TFilterEvaluation::AlphaOf(ISVGRoot* aRoot, ISVGBuffer* aBuff
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   if (!aBuffer || !target || !rc) return nullptr;
-  RefPtr<TSVGBitmapBuffer> alpha = MakeRef<TSVGBitmapBuffer>(target.get(), FEffectsRegion, aBuffer->GetColorSpace(),
+  RefPtr<TSVGBitmapBuffer> alpha = MakeRef<TSVGBitmapBuffer>(target.get(), FArea, aBuffer->GetColorSpace(),
                                                              aBuffer->GetPremultiplied(), true);
   if (!ReserveBufferPixels(aRoot, BufferPixels(*alpha))) return nullptr;
   rc->FilterColorMatrixAlphaMask(aBuffer, alpha.get());
@@ -106,8 +107,8 @@ RefPtr<ISVGBuffer> TFilterEvaluation::TransparentInput(ISVGRoot* aRoot) {
   if (FTransparent) return FTransparent;
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
-  if (!target || !rc || IsRegionEmpty(FEffectsRegion)) return nullptr;
-  RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(target.get(), FEffectsRegion, csSRGB, true, true);
+  if (!target || !rc || IsRegionEmpty(FArea)) return nullptr;
+  RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(target.get(), FArea, csSRGB, true, true);
   if (buffer->GetIsEmpty() || !ReserveBufferPixels(aRoot, BufferPixels(*buffer))) return nullptr;
   if (!rc->FilterFlood(buffer.get(), 0)) return nullptr;
   FTransparent = buffer;

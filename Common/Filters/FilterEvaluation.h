@@ -35,14 +35,20 @@ class TFilterEvaluation {
   // aPrimitives are the primitives of aFilter's chain in document order;
   // aFilter is the filter applied (its units and its name in messages).
   // The root's current style is the filtered object's: its fill and stroke
-  // make the paint inputs.
-  TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const TSVGRect& aEffectsRegion,
+  // make the paint inputs. aArea is the part of aEffectsRegion whose pixels
+  // are computed: the whole region, or the part of it that can show.
+  TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const TSVGRect& aEffectsRegion, const TSVGRect& aArea,
                     const TSVGRect& aObjectBBox, std::vector<RefPtr<ISVGFilterPrimitive>> aPrimitives);
   TFilterEvaluation(const TFilterEvaluation&) = delete;
   TFilterEvaluation& operator=(const TFilterEvaluation&) = delete;
 
   TSVGFilter& Filter() const noexcept { return FFilter; }
+  // The region whose extent default subregions, paint inputs and images
+  // are measured against.
   const TSVGRect& EffectsRegion() const noexcept { return FEffectsRegion; }
+  // The part of it that buffers cover. Cutting it changes which pixels are
+  // computed, not their values.
+  const TSVGRect& Area() const noexcept { return FArea; }
   const TSVGRect& ObjectBBox() const noexcept { return FObjectBBox; }
   TSVGObjectUnits PrimitiveUnits() const noexcept { return FPrimitiveUnits; }
 
@@ -57,11 +63,11 @@ class TFilterEvaluation {
   // The result slot of the primitive at aPosition (< Count()).
   TResult& ResultAt(size_t aPosition) { return FResults[aPosition]; }
 
-  // A standard input (SourceGraphic ... StrokePaint) over the effects
-  // region, made on first use; null when the region is empty, there is
+  // A standard input (SourceGraphic ... StrokePaint) over the area, made on
+  // first use; null when the area is empty, there is
   // nothing to read it from or its buffer does not fit the budget.
   RefPtr<ISVGBuffer> StandardInput(ISVGRoot* aRoot, TSVGFilterIn aKind);
-  // A transparent buffer over the effects region, made on first use: what a
+  // A transparent buffer over the area, made on first use: what a
   // primitive reads from an earlier result whose region holds no pixel.
   RefPtr<ISVGBuffer> TransparentInput(ISVGRoot* aRoot);
 
@@ -73,14 +79,16 @@ class TFilterEvaluation {
   bool ReserveDrawPixels(ISVGRoot* aRoot, double aPixels);
 
  private:
-  // A copy of aFrom's pixels under the effects region.
+  // A copy of aFrom's pixels under the area.
   RefPtr<ISVGBuffer> CopyRegion(ISVGRoot* aRoot, ISVGRenderBuffer* aFrom);
   RefPtr<ISVGBuffer> AlphaOf(ISVGRoot* aRoot, ISVGBuffer* aBuffer);
-  // The current fill or stroke paint spread over the effects region.
+  // The current fill or stroke paint spread over the effects region, drawn
+  // over the area.
   RefPtr<ISVGBuffer> PaintInput(ISVGRoot* aRoot, bool aStroke);
 
   TSVGFilter& FFilter;
   TSVGRect FEffectsRegion;
+  TSVGRect FArea;
   TSVGRect FObjectBBox;
   TSVGObjectUnits FPrimitiveUnits;
   std::vector<RefPtr<ISVGFilterPrimitive>> FPrimitives;

@@ -1,6 +1,8 @@
 // The FillPaint and StrokePaint inputs of a filter: the current fill or
 // stroke paint spread over the whole effects region.
 
+#include <cmath>
+
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Filters/FilterEvaluation.h"
@@ -11,18 +13,18 @@ namespace vekt {
 
 namespace {
 
-// Fills aRegion on the root's current context with aPaint (a pattern, a
-// gradient, a colour or nothing) at aOpacity; aCurrentColor stands for
-// currentColor.
+// Fills aArea on the root's current context with aPaint (a pattern, a
+// gradient, a colour or nothing) spread over aRegion, at aOpacity;
+// aCurrentColor stands for currentColor.
 void FillWithPaint(ISVGRoot* aRoot, ISVGAttribute* aAttr, const TSVGPaint& aPaint, TAlphaColor aCurrentColor,
-                   const TSVGRect& aRegion, double aOpacity) {
+                   const TSVGRect& aRegion, const TSVGRect& aArea, double aOpacity) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   RefPtr<ISVGBrush> brush;
   RefPtr<ISVGElement> server;
   if (aAttr && !aPaint.HRef.IsEmpty() && aRoot->TryFindElement(aAttr, aPaint.HRef, server)) {
     if (auto* pattern = dynamic_cast<ISVGPattern*>(server.get()); pattern && !pattern->IsEmpty(aRoot)) {
-      pattern->PaintBounds(aRoot, aRegion);
+      pattern->PaintArea(aRoot, aRegion, aArea);
       return;
     }
     if (auto* gradient = dynamic_cast<ISVGGradient*>(server.get())) brush = gradient->CreateBrush(aRoot, aRegion);
@@ -35,15 +37,20 @@ void FillWithPaint(ISVGRoot* aRoot, ISVGAttribute* aAttr, const TSVGPaint& aPain
   }
   if (!brush) return;
   rc->ApplyFill(brush.get(), aOpacity, csa->GetOpacity(), frNonZero);
-  rc->FillRect(aRegion);
+  rc->FillRect(aArea);
 }
 
 }  // namespace
 
 RefPtr<ISVGBuffer> TFilterEvaluation::PaintInput(ISVGRoot* aRoot, bool aStroke) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
-  if (!target || RectIsUndefined(FEffectsRegion) || FEffectsRegion.IsEmpty()) return nullptr;
-  const TSVGRect area = SVGRectRound(TransformRect(FEffectsRegion, aRoot->GetCTM()));
+  if (!target || RectIsUndefined(FArea) || FArea.IsEmpty()) return nullptr;
+  // Snapped to whole units; an area cut from the region is snapped
+  // outwards, so that the pixels it leaves out stay out of sight.
+  TSVGRect area = TransformRect(FArea, aRoot->GetCTM());
+  area = FArea == FEffectsRegion ? SVGRectRound(area)
+                                 : TSVGRect::Create(std::floor(area.Left), std::floor(area.Top), std::ceil(area.Right),
+                                                    std::ceil(area.Bottom));
   RefPtr<TSVGRenderBuffer> buffer =
       MakeRef<TSVGRenderBuffer>(target.get(), area, target->GetColorSpace(), target->GetPremultiplied(), true);
   if (!ReserveBufferPixels(aRoot, BufferPixels(*buffer)) || !buffer->GetRC()) return nullptr;
@@ -75,7 +82,7 @@ RefPtr<ISVGBuffer> TFilterEvaluation::PaintInput(ISVGRoot* aRoot, bool aStroke) 
   TSVGSceneScope scene(rc.get());
   if (scene.Begun()) {
     rc->Clear(0);
-    FillWithPaint(aRoot, attr.get(), paint, currentColor, FEffectsRegion, opacity);
+    FillWithPaint(aRoot, attr.get(), paint, currentColor, FEffectsRegion, FArea, opacity);
     scene.End();
   }
   return buffer;

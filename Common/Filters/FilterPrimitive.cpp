@@ -79,6 +79,8 @@ TSVGRect TSVGFilterPrimitive::CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* 
   return CalcNodeSubregion(aEval, aRoot, GetInName());
 }
 
+TSVGPoint TSVGFilterPrimitive::Reach(TFilterEvaluation&, ISVGRoot*) { return TSVGPoint{0, 0}; }
+
 bool TSVGFilterPrimitive::GetFilterOutputIndirect(TFilterEvaluation&, ISVGRoot*, TSVGRect&,
                                                   RefPtr<ISVGBuffer>& aOutBuffer) {
   aOutBuffer = nullptr;
@@ -163,7 +165,7 @@ RefPtr<ISVGBuffer> TSVGFilterPrimitive::CreateOutputBuffer(TFilterEvaluation& aE
                                                            bool aPremultiplied) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target) return nullptr;
-  const TSVGRect area = SVGRectIntersect(aRect, aEval.EffectsRegion());
+  const TSVGRect area = SVGRectIntersect(aRect, aEval.Area());
   RefPtr<ISVGBuffer> buffer = MakeRef<TSVGBitmapBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
   return aEval.ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
 }
@@ -174,7 +176,7 @@ RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(TFilterEv
                                                                        bool aPremultiplied) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target) return nullptr;
-  const TSVGRect area = SVGRectIntersect(aRect, aEval.EffectsRegion());
+  const TSVGRect area = SVGRectIntersect(aRect, aEval.Area());
   RefPtr<ISVGRenderBuffer> buffer = MakeRef<TSVGRenderBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
   return aEval.ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
 }

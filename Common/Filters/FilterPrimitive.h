@@ -65,6 +65,14 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // The node subregion of the primitive's in.
   virtual TSVGRect CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot);
 
+  // How far from its own place, in device pixels along each axis, an output
+  // pixel reads its inputs (or its edges differ from the same pixels of a
+  // larger buffer): a region cut to the visible area keeps this much more
+  // of it around, so that the pixels shown come out as over the whole
+  // region. Infinite when a pixel may read an input anywhere. 0 here: the
+  // primitive reads each input at the pixel it writes.
+  virtual TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot);
+
   void ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
@@ -93,7 +101,7 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // Its own x, y, width and height over aFallback; a negative width or
   // height gives an empty extent.
   TSVGRect OwnRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot, const TSVGRect& aFallback);
-  // Output buffers over aRect clipped to the effects region, on the root's
+  // Output buffers over aRect clipped to the area computed, on the root's
   // current render buffer, counted against the render's budget. A render
   // buffer has a context to draw into.
   RefPtr<ISVGBuffer> CreateOutputBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot, const TSVGRect& aRect,

@@ -1,6 +1,7 @@
 #include "Common/Filters/GaussianBlur.h"
 
 #include "Common/Filters/FilterParams.h"
+#include "Common/Render/FilterBlur.h"
 
 namespace vekt {
 
@@ -18,6 +19,13 @@ void TSVGFilterGaussianBlur::SetStdDeviation(const TSVGNumberArray& aValue) {
 TSVGAttrDataType TSVGFilterGaussianBlur::AttributeDataType(const std::string& aAttributeName) {
   if (aAttributeName == "stdDeviation") return adtNumArray;
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
+}
+
+TSVGPoint TSVGFilterGaussianBlur::Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
+  const TSVGPoint deviation = SVGNumberPair(GetStdDeviation());
+  const TSVGPoint scale = PrimitiveScale(aEval, aRoot);
+  return TSVGPoint{static_cast<double>(render::SVGGaussianBlurReach(deviation.X * scale.X)),
+                   static_cast<double>(render::SVGGaussianBlurReach(deviation.Y * scale.Y))};
 }
 
 bool TSVGFilterGaussianBlur::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,

@@ -16,6 +16,8 @@ class TSVGFilterGaussianBlur : public TSVGFilterCustom, public virtual ISVGFilte
 
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
+  TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+
  protected:
   // Deviations in device pixels of the output buffer, in the input's
   // pixel format over the input's region.

@@ -52,6 +52,9 @@ TSVGAttrDataType TSVGFilterLighting::AttributeDataType(const std::string& aAttri
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
+// The surface normal at a pixel comes from its eight neighbours.
+TSVGPoint TSVGFilterLighting::Reach(TFilterEvaluation&, ISVGRoot*) { return TSVGPoint{1, 1}; }
+
 bool TSVGFilterLighting::Prepare(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer,
                                  TLightingSetup& aSetup) {
   if (!GetLightSource()) return false;

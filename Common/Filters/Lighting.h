@@ -17,6 +17,8 @@ class TSVGFilterLighting : public TSVGFilterCustom, public virtual ISVGFilterLig
 
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
+  TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+
  protected:
   // Everything a lighting operation needs besides its constants.
   struct TLightingSetup {

@@ -27,22 +27,29 @@ TSVGAttrDataType TSVGFilterMorphology::AttributeDataType(const std::string& aAtt
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
+TSVGPoint TSVGFilterMorphology::DeviceRadius(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
+  const TSVGPoint radius = SVGNumberPair(GetRadius());
+  const TSVGPoint scale = PrimitiveScale(aEval, aRoot);
+  const int radiusX = SVGDeviceInt(radius.X * scale.X, kMaxRadius);
+  const int radiusY = radius.Y == 0 ? radiusX : SVGDeviceInt(radius.Y * scale.Y, kMaxRadius);
+  if (radiusX < 1 || radiusY < 1) return TSVGPoint{0, 0};
+  return TSVGPoint{static_cast<double>(radiusX), static_cast<double>(radiusY)};
+}
+
+TSVGPoint TSVGFilterMorphology::Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) { return DeviceRadius(aEval, aRoot); }
+
 bool TSVGFilterMorphology::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                    RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   if (!GetFilterInput(aEval, aRoot, GetInName(), in)) return false;
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, csSRGB, true);
   if (!aOutBuffer) return false;
-  const TSVGPoint radius = SVGNumberPair(GetRadius());
-  const TSVGPoint scale = PrimitiveScale(aEval, aRoot);
-  const int radiusX = SVGDeviceInt(radius.X * scale.X, kMaxRadius);
-  const int radiusY = radius.Y == 0 ? radiusX : SVGDeviceInt(radius.Y * scale.Y, kMaxRadius);
+  const TSVGPoint radius = DeviceRadius(aEval, aRoot);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
-  if (!rc) return false;
-  // Below one pixel the operation copies the input, converted to the
-  // output's format.
-  if (radiusX < 1 || radiusY < 1) return rc->FilterMorphology(in.get(), aOutBuffer.get(), GetOperator(), 0, 0);
-  return rc->FilterMorphology(in.get(), aOutBuffer.get(), GetOperator(), radiusX, radiusY);
+  // Below one pixel (radius 0) the operation copies the input, converted to
+  // the output's format.
+  return rc && rc->FilterMorphology(in.get(), aOutBuffer.get(), GetOperator(), static_cast<int>(radius.X),
+                                    static_cast<int>(radius.Y));
 }
 
 }  // namespace vekt

@@ -22,10 +22,16 @@ class TSVGFilterMorphology : public TSVGFilterCustom, public virtual ISVGFilterM
 
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
+  TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+
  protected:
   // Radii in whole device pixels (a y radius of 0 takes the x radius); a
   // radius below one pixel passes the input through unchanged.
   bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
+
+ private:
+  // The radii in whole device pixels; 0, 0 when either is below one pixel.
+  TSVGPoint DeviceRadius(TFilterEvaluation& aEval, ISVGRoot* aRoot);
 };
 
 }  // namespace vekt

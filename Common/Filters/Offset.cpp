@@ -22,6 +22,11 @@ TSVGAttrDataType TSVGFilterOffset::AttributeDataType(const std::string& aAttribu
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
+TSVGPoint TSVGFilterOffset::Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
+  const TSVGPoint shift = PrimitiveVector(aEval, aRoot, TSVGPoint{GetDx(), GetDy()});
+  return TSVGPoint{std::abs(std::trunc(shift.X)), std::abs(std::trunc(shift.Y))};
+}
+
 bool TSVGFilterOffset::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;

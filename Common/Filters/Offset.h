@@ -18,6 +18,8 @@ class TSVGFilterOffset : public TSVGFilterCustom, public virtual ISVGFilterOffse
 
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
+  TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+
  protected:
   // The input drawn into a render buffer over the subregion, moved by the
   // shift in device pixels (dx, dy in the primitive units).

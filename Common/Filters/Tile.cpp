@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
@@ -16,15 +17,22 @@ void TSVGFilterTile::AfterConstruction() {
   SetElementType(elFeTile);
 }
 
+// Every copy shows the whole input region, wherever it lies.
+TSVGPoint TSVGFilterTile::Reach(TFilterEvaluation&, ISVGRoot*) {
+  constexpr double kAnywhere = std::numeric_limits<double>::infinity();
+  return TSVGPoint{kAnywhere, kAnywhere};
+}
+
 bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   TSVGRect inRegion;
   if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
-  // The input has no pixels beyond the effects region: a subregion reaching
-  // past it repeats with the width that is left, not with a gap. The
-  // region's edges count as the whole pixels they cut, so that a region
-  // starting a fraction of a pixel into a tile does not shorten it.
-  TSVGRect effects = aEval.EffectsRegion();
+  // The input has no pixels beyond the area computed (the effects region
+  // unless it is too large for a buffer): a subregion reaching past it
+  // repeats with the width that is left, not with a gap. The area's edges
+  // count as the whole pixels they cut, so that a region starting a
+  // fraction of a pixel into a tile does not shorten it.
+  TSVGRect effects = aEval.Area();
   if (RefPtr<ISVGRenderBuffer> buffer = aRoot->GetCRB()) {
     RefPtr<ISVGRenderContext> bufferRC = buffer->GetRC();
     const TSVGMatrix toPixels = bufferRC ? bufferRC->GetMatrix() : TSVGMatrix::CreateIdentity();
@@ -46,7 +54,10 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   if (!out) return false;
   aOutBuffer = out;
 
-  const TSVGRect& sub = aSubRegion;
+  // Only the copies over the area computed are counted: a subregion the
+  // size of a huge region cut to the view lays no more.
+  const TSVGRect sub = SVGRectIntersect(aSubRegion, aEval.Area());
+  if (RectIsUndefined(sub) || sub.IsEmpty()) return true;
   const double firstI = std::floor((sub.Left - inRegion.Left) / width - 1);
   const double endI = std::ceil((sub.Right - inRegion.Left) / width);
   const double firstJ = std::floor((sub.Top - inRegion.Top) / height - 1);

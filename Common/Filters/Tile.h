@@ -14,6 +14,8 @@ class TSVGFilterTile : public TSVGFilterCustom, public virtual ISVGFilterTile {
   using TSVGFilterCustom::TSVGFilterCustom;
   void AfterConstruction() override;
 
+  TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+
  protected:
   // Nothing when the input region has no area; the copies are laid on the
   // lattice of the input region, from the first that reaches the

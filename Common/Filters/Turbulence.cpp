@@ -69,6 +69,15 @@ TSVGAttrDataType TSVGFilterTurbulence::AttributeDataType(const std::string& aAtt
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
+// Noise is a function of the position alone, but stitched noise fits its
+// frequencies to the size of the buffer it fills: a smaller buffer would
+// give other noise.
+TSVGPoint TSVGFilterTurbulence::Reach(TFilterEvaluation&, ISVGRoot*) {
+  if (GetStitchTiles() != stStitch) return TSVGPoint{0, 0};
+  constexpr double kAnywhere = std::numeric_limits<double>::infinity();
+  return TSVGPoint{kAnywhere, kAnywhere};
+}
+
 bool TSVGFilterTurbulence::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                    RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();

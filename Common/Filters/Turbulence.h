@@ -24,6 +24,8 @@ class TSVGFilterTurbulence : public TSVGFilterCustom, public virtual ISVGFilterT
 
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
+  TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+
  protected:
   // The noise is computed in user space through the root's matrix, in the
   // primitive's color-interpolation-filters space, straight colour.

@@ -214,6 +214,8 @@ void CopyPixels(const TSVGMapData& aSource, TSVGMapData& aDestination) {
 
 }  // namespace
 
+int64_t SVGGaussianBlurReach(double aDeviation) { return Reach(PlanAxis(aDeviation)); }
+
 TBlurMargins SVGGaussianBlurMargins(const TSVGRect& aOutRect, const TSVGRect& aInRect, double aDeviationX,
                                     double aDeviationY) {
   // A negative or NaN deviation on either axis leaves the input unblurred.

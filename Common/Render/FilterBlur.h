@@ -22,6 +22,11 @@ namespace vekt::render {
 // without running the boxes.
 void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aDeviationX, double aDeviationY);
 
+// How many whole device pixels along its axis a blur of aDeviation reaches:
+// no output pixel reads input farther off than that. 0 for a deviation that
+// does not blur.
+int64_t SVGGaussianBlurReach(double aDeviation);
+
 // How far, in whole device pixels, a blur whose output covers aOutRect
 // reads its input (at aInRect) beyond each edge of the output: as far as
 // its kernel reaches and the input has pixels. A subregion bounds what a

@@ -376,27 +376,39 @@ TEST_F(FilterGraphTest, DropShadowChainDrawsTheObjectOverAnOffsetSoftShadow) {
   EXPECT_EQ(PixelAt(rc.get(), 55, 55).A, 0);
 }
 
-// A region too large for any buffer is cut to the visible area and a margin
-// of its size, so a blur of something that continues past the view's edges
-// does not fade there.
+// A region too large for any buffer is cut to what can show: the view and
+// what the chain reads around it, or, for a chain that may read anywhere
+// (a tile), the view and a margin of its size. A blur of something that
+// continues past the view's edges does not fade there.
 TEST_F(FilterGraphTest, HugeRegionIsCutToTheVisibleAreaAndAMargin) {
-  Load(Square("<feFlood flood-color='red'/><feGaussianBlur stdDeviation='4'/>",
-              "filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'"));
-  RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
-  Paint(rc.get());
-  const std::vector<TFilterCall> calls = rc->Calls("FilterFlood");
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Buffers[0].GetWidth(), 3 * kSize);
-  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 0, 0), TPixel{255, 255, 0, 0}));
-  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 63, 63), TPixel{255, 255, 0, 0}));
+  struct TCase {
+    const char* Body;
+    double Least;
+    double Most;
+  };
+  for (const TCase& c : {TCase{"<feFlood flood-color='red'/><feGaussianBlur stdDeviation='4'/>", kSize + 2 * 12,
+                               2 * kSize},
+                         TCase{"<feFlood flood-color='red'/><feTile/>", 3 * kSize, 3 * kSize}}) {
+    Load(Square(c.Body, "filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'"));
+    RefPtr<TRecordingContext> rc = MakeRef<TRecordingContext>(kSize, kSize);
+    Paint(rc.get());
+    const std::vector<TFilterCall> calls = rc->Calls("FilterFlood");
+    ASSERT_EQ(calls.size(), 1u) << c.Body;
+    EXPECT_GE(calls[0].Buffers[0].GetWidth(), c.Least) << c.Body;
+    EXPECT_LE(calls[0].Buffers[0].GetWidth(), c.Most) << c.Body;
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 0, 0), TPixel{255, 255, 0, 0})) << c.Body;
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 63, 63), TPixel{255, 255, 0, 0})) << c.Body;
+  }
 }
 
 // A region a buffer could hold, but whose buffers would overrun what is left
 // of the render's filter budget, is cut to the visible area with a margin
-// of its size, instead of stopping the render. The estimate counts every
-// buffer the chain takes: a merge takes one more for each of its nodes, so
-// a shadow-style merge whose region fits only a buffer per primitive is cut
-// as well rather than refused halfway.
+// of its size, instead of stopping the render (these chains end in a tile,
+// which may read anywhere, so the region is not cut to what they read
+// around the view first). The estimate counts every buffer the chain takes:
+// a merge takes one more for each of its nodes, so a shadow-style merge
+// whose region fits only a buffer per primitive is cut as well rather than
+// refused halfway.
 TEST_F(FilterGraphTest, RegionBeyondTheBudgetIsCutToTheVisibleAreaAndAMargin) {
   constexpr double kRegionPixels = 2064.0 * 2064.0;
   struct TCase {
@@ -405,9 +417,9 @@ TEST_F(FilterGraphTest, RegionBeyondTheBudgetIsCutToTheVisibleAreaAndAMargin) {
     TPixel Centre;
   };
   for (const TCase& c :
-       {TCase{"<feFlood flood-color='red'/>", 1000000, TPixel{255, 255, 0, 0}},
-        TCase{"<feFlood flood-color='red'/><feMerge><feMergeNode/><feMergeNode in='SourceGraphic'/></feMerge>",
-              static_cast<uint64_t>(4.5 * kRegionPixels), TPixel{255, 0, 0, 255}}}) {
+       {TCase{"<feFlood flood-color='red'/><feTile/>", 1000000, TPixel{255, 255, 0, 0}},
+        TCase{"<feFlood flood-color='red'/><feTile/><feMerge><feMergeNode/><feMergeNode in='SourceGraphic'/></feMerge>",
+              static_cast<uint64_t>(6 * kRegionPixels), TPixel{255, 0, 0, 255}}}) {
     TSVGRenderLimits limits;
     limits.FilterBufferPixels = c.Limit;
     Root->SetRenderLimits(limits);

@@ -105,11 +105,14 @@ TEST_F(LightingTest, LightPositionsMapToTheInputsPixels) {
   EXPECT_NEAR(call.Args[3], 1 - 16, 1e-9);
   EXPECT_NEAR(call.Args[4], 0.2, 1e-9);
   // Under a viewBox starting at (10, 10) the light keeps its place on the
-  // shape: the viewBox offset moves both alike.
+  // shape: the viewBox offset moves both alike. The input starts where the
+  // picture does (its region reaching beyond the picture is cut), and the
+  // position is counted from there.
   call = OnlyCall("<svg width='64' height='64' viewBox='10 10 64 64'>" + Lit(point) + "</svg>");
   ASSERT_EQ(call.Args.size(), 6u);
-  EXPECT_NEAR(call.Args[2], 0.5 - 6, 1e-9);
-  EXPECT_NEAR(call.Args[3], 0.5 - 8, 1e-9);
+  ASSERT_EQ(call.Buffers.size(), 2u);
+  EXPECT_NEAR(call.Args[2] + call.Buffers[0].Left, 0.5 - 10, 1e-9);
+  EXPECT_NEAR(call.Args[3] + call.Buffers[0].Top, 0.5 - 10, 1e-9);
 
   call = OnlyCall(Lit("<feSpecularLighting><feSpotLight x='10' y='10' z='5' pointsAtX='30' pointsAtY='20' "
                       "specularExponent='4' limitingConeAngle='30'/></feSpecularLighting>"));
