@@ -38,10 +38,15 @@ enum class TSVGImageChain { icAllowed, icCircular, icTooDeep };
 // image documents), nor beyond kMaxNestedImageDocuments.
 TSVGImageChain SVGCheckImageDocumentChain(TSVGElement& aElement, const TSVGIri& aIri);
 
+// True when aHref names a file that is read as a picture's document: an
+// SVG file, not data.
+bool SVGNamesDocumentFile(const TSVGIri& aHref);
+
 // Loads aStream into a new document owned by aOwner, named aIri (empty for
 // data, which then reads no files). Answers the document element when it
 // is renderable, with the document in aDocument; otherwise null and no
-// document. Load errors are raised.
+// document. Load errors are raised. During a render the load is counted
+// against its budget, as elements drawn.
 RefPtr<ISVGObject> SVGLoadImageDocument(ISVGRoot* aRoot, TSVGElement& aOwner, const TSVGIri& aIri,
                                         platform::rtl::TStream& aStream, RefPtr<TSVGImageDocument>& aDocument);
 

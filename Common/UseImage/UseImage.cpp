@@ -424,6 +424,15 @@ TSVGMimeType TSVGImage::ImageDataUpdate(ISVGRoot* aRoot) {
   if (!LookupDue(aRoot, FDataMimeType != mtUnknown)) return FDataMimeType;
   DropData();
   LookupDone(aRoot);
+  // A document nested too deeply is refused before it is read: a chain of
+  // pictures that each show several pictures of the next would read it
+  // again for each picture at the bound.
+  if (SVGNamesDocumentFile(href) &&
+      SVGCheckImageDocumentChain(*this, TSVGRoot::ResolveIri(this, href)) == TSVGImageChain::icTooDeep) {
+    ReportTooDeep(aRoot);
+    FDataMimeType = mtUnsupported;
+    return FDataMimeType;
+  }
   const std::optional<std::string> failure =
       SVGFindImageResource(aRoot, *this, href, FLoadingIri, std::bind_front(&TSVGImage::DoLoadResource, this),
                            std::bind_front(&TSVGImage::DoFindElement, this));
@@ -473,13 +482,17 @@ bool TSVGImage::CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri) {
       LogReference(aRoot, "Circular reference: " + SVGQuotedIri(aIri));
       return false;
     case TSVGImageChain::icTooDeep:
-      SVGReportLimit(aRoot, this, dkPictureDepth,
-                     "Pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
-                         " deep: refused: " + SVGQuotedIri(GetHRef()));
+      ReportTooDeep(aRoot);
       return false;
     default:
       return true;
   }
+}
+
+void TSVGImage::ReportTooDeep(ISVGRoot* aRoot) {
+  SVGReportLimit(aRoot, this, dkPictureDepth,
+                 "Pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
+                     " deep: refused: " + SVGQuotedIri(GetHRef()));
 }
 
 void TSVGImage::LoadDocument(ISVGRoot* aRoot, TStream& aStream) {
@@ -599,9 +612,7 @@ template <class F>
 void TSVGImage::NestedSVG(ISVGRoot* aRoot, F&& aVisit) {
   if (SVGIsInUse(aRoot, this)) return;
   if (PicturesInUse(aRoot) >= kMaxNestedImageDocuments) {
-    SVGReportLimit(aRoot, this, dkPictureDepth,
-                   "Pictures nested more than " + std::to_string(kMaxNestedImageDocuments) +
-                       " deep: refused: " + SVGQuotedIri(GetHRef()));
+    ReportTooDeep(aRoot);
     return;
   }
   if (ImageDataUpdate(aRoot) != mtImgSvg) return;

@@ -20,7 +20,8 @@
 // to the referring element (itself, an ancestor, or a chain through other
 // uses, images and documents) or would nest too deeply is refused with a
 // logged error and draws nothing. How many elements references multiply
-// into is bounded by the render's work budget (TSVGWorkBudget).
+// into, and how many documents pictures load, is bounded by the render's
+// work budget (TSVGWorkBudget).
 
 #include <cstdint>
 #include <string>
@@ -213,6 +214,8 @@ class TSVGImage : public TSVGReferencing, public virtual ISVGImage {
   // False (logged) when loading aIri would repeat a document this image
   // is already shown in, or nest images of documents too deeply.
   bool CheckDocumentChain(ISVGRoot* aRoot, const TSVGIri& aIri);
+  // Logs that the picture is refused for nesting too deeply.
+  void ReportTooDeep(ISVGRoot* aRoot);
   // The decoded raster image for contexts of aRC's kind, decoded once.
   RefPtr<ISVGRenderContext> DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC);
   void DropData();

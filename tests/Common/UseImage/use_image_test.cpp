@@ -441,6 +441,105 @@ TEST_F(UseImageTest, DeepAndExplodingReferencesAreRefused) {
   }
 }
 
+// A document that shows aCount pictures of a/p.svg side by side under a
+// blue square. Served for every name, each picture is of a document one
+// folder deeper, new each time: a chain that fans out aCount-fold at every
+// level until the nesting bound. The pictures share the lower half of the
+// document; each has its square at its top left.
+std::string FanOutSvg(int aCount) {
+  const int side = 64 / aCount;
+  std::string body = "<rect width='" + std::to_string(side / 2) + "' height='" + std::to_string(side / 2) +
+                     "' fill='#0000FF'/>";
+  for (int i = 0; i < aCount; ++i)
+    body += "<image x='" + std::to_string(i * side) + "' y='32' width='" + std::to_string(side) +
+            "' height='32' preserveAspectRatio='none' href='a/p.svg'/>";
+  return "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + body + "</svg>";
+}
+
+TEST_F(UseImageTest, PicturesThatFanOutAreBoundedByTheRenderBudget) {
+  std::string served;
+  int loads = 0;
+  int deepest = 0;
+  Root->SetOnLoadExternalResource([&](ISVGReferer*, const TSVGIri& aIri, platform::rtl::TStream& aStream,
+                                      TSVGMimeType&, bool& aLoaded) {
+    ++loads;
+    const std::string& path = aIri.GetPath();
+    int depth = 0;
+    for (size_t at = path.find("/a/"); at != std::string::npos; at = path.find("/a/", at + 1)) ++depth;
+    deepest = std::max(deepest, depth);
+    aStream.Write(served.data(), static_cast<int64_t>(served.size()));
+    aLoaded = true;
+  });
+  auto render = [&](int aCount) {
+    served = FanOutSvg(aCount);
+    loads = 0;
+    deepest = 0;
+    Log.clear();
+    Root->Clear();
+    Doc = TestRootLoad(*Root, "file:" + PathOf("main.svg"), served);
+    return Paint();
+  };
+
+  // Two pictures a level: every one is drawn where it belongs, down to the
+  // bound, where the document that would nest too deeply is not even read.
+  RefPtr<TSVGContextD2dWic> rc = render(2);
+  EXPECT_EQ(Probe(rc.get(), {{1, 1}, {1, 33}, {33, 33}, {1, 49}, {17, 49}, {33, 49}, {49, 49}}), "BBBBBBB");
+  EXPECT_TRUE(Logged("Pictures nested more than 8 deep"));
+  EXPECT_FALSE(Logged("Render stopped"));
+  EXPECT_EQ(deepest, TSVGImage::kMaxNestedDocuments);
+  // 2 + 4 + ... + 2^8 documents.
+  EXPECT_EQ(loads, (1 << (TSVGImage::kMaxNestedDocuments + 1)) - 2);
+
+  // Ten a level would be 10^8 pictures. Each document loaded counts
+  // against the render's budget, at least its elements (twelve), so the
+  // render stops after a bounded number of them.
+  TSVGRenderLimits limits;
+  limits.DrawnElements = 60000;
+  limits.DrawnElementsPerElement = 0;
+  Root->SetRenderLimits(limits);
+  const testing_support::TCpuStopwatch work;
+  render(10);
+  EXPECT_LT(work.Seconds(), 5);
+  EXPECT_TRUE(Logged("Render stopped: more than 60000 elements drawn"));
+  EXPECT_LE(loads, 60000 / 12);
+  EXPECT_EQ(deepest, TSVGImage::kMaxNestedDocuments);
+}
+
+// One picture shown many times (a sheet of icons) is drawn the same in
+// every place, well within the budget.
+TEST_F(UseImageTest, OnePictureShownAHundredTimesDrawsTheSameEverywhere) {
+  std::string icon = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>";
+  for (int i = 0; i < 8; ++i)
+    icon += "<rect x='" + std::to_string(i) + "' y='" + std::to_string(i) + "' width='" + std::to_string(16 - 2 * i) +
+            "' height='" + std::to_string(16 - 2 * i) + "' fill='" + (i % 2 ? "#0000FF" : "#FF0000") + "'/>";
+  icon += "<circle cx='8' cy='8' r='3' fill='#00FF00' fill-opacity='0.5'/></svg>";
+  WriteFile("icon.svg", icon);
+  std::string body;
+  for (int i = 0; i < 100; ++i)
+    body += "<image x='" + std::to_string(i % 10 * 16) + "' y='" + std::to_string(i / 10 * 16) +
+            "' width='16' height='16' href='icon.svg'/>";
+  Load(body);
+
+  const testing_support::TCpuStopwatch work;
+  RefPtr<TSVGContextD2dWic> rc = MakeRef<TSVGContextD2dWic>(160, 160, csSRGB, true, bqHighQuality);
+  ASSERT_TRUE(rc->BeginScene());
+  rc->Clear(0);
+  Root->SVGPaint(rc.get(), TSVGRect::Create(0, 0, 160, 160));
+  rc->EndScene();
+  EXPECT_LT(work.Seconds(), 2);
+  EXPECT_TRUE(Log.empty()) << Log.front();
+
+  EXPECT_EQ(Probe(rc.get(), {{0, 0}, {1, 1}, {2, 2}}), "RBR");
+  for (int cell = 1; cell < 100; ++cell) {
+    const int left = cell % 10 * 16, top = cell / 10 * 16;
+    int differing = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) differing += PixelAt(rc.get(), left + x, top + y) != PixelAt(rc.get(), x, y);
+    }
+    EXPECT_EQ(differing, 0) << "cell " << cell;
+  }
+}
+
 TEST_F(UseImageTest, MissingReferencesAreLookedUpOncePerChange) {
   int loads = 0;
   Root->SetOnLoadExternalResource([&loads](ISVGReferer*, const TSVGIri&, platform::rtl::TStream&, TSVGMimeType&,
