@@ -1,6 +1,7 @@
 // Direct2D back end on imaging bitmaps: filling many small antialiased
 // paths, one full-target gradient fill, and stroking one long data line
-// (through the context, and with cairo alone whole against in pieces).
+// (through the context, and with cairo alone whole against in pieces, also
+// dashed along curves).
 
 #include <benchmark/benchmark.h>
 
@@ -134,6 +135,35 @@ void BM_CairoStrokeLongLine(benchmark::State& state) {
   cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_CairoStrokeLongLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same data as a dashed line of cubic curves, open and closed, with
+// cairo alone: range(0) 0 strokes it whole, 1 in pieces; range(1) 1 closes
+// it.
+void BM_CairoStrokeDashedCurve(benchmark::State& state) {
+  const std::vector<TSVGPoint> points = NoisyLine(10000);
+  static const double dashes[] = {6, 3};
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_line_width(cr, 2);
+  cairo_set_dash(cr, dashes, 2, 0);
+  cairo_set_source_rgb(cr, 0.1, 0.2, 0.6);
+  for (auto _ : state) {
+    cairo_move_to(cr, points[0].X, points[0].Y);
+    for (size_t i = 1; i < points.size(); ++i) {
+      const double third = (points[i].X - points[i - 1].X) / 3;
+      cairo_curve_to(cr, points[i - 1].X + third, points[i - 1].Y, points[i].X - third, points[i].Y, points[i].X,
+                     points[i].Y);
+    }
+    if (state.range(1)) cairo_close_path(cr);
+    if (state.range(0))
+      platform::cairo::Stroke(cr);
+    else
+      cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_CairoStrokeDashedCurve)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,6 +23,7 @@ struct Point {
 struct Segment {
   bool curve;
   Point c1, c2, end;
+  double length = 0;  // as cairo's dasher measures it; set for dashed strokes only
 };
 
 struct Subpath {
@@ -137,7 +138,8 @@ class PieceStroker {
     cairo_get_dash(aCairo, FDashes.data(), &FDashOffset);
   }
 
-  void Draw(const std::vector<Subpath>& aSubpaths) {
+  // Returns the number of strokes drawn.
+  int Draw(const std::vector<Subpath>& aSubpaths) {
     cairo_new_path(FCairo);
     for (const Subpath& sub : aSubpaths) {
       const long count = static_cast<long>(sub.segments.size()) + (sub.closed ? 1 : 0);
@@ -156,6 +158,7 @@ class PieceStroker {
     Flush();
     cairo_set_line_cap(FCairo, FCap);
     SetDashOffset(FDashOffset);
+    return FStrokes;
   }
 
  private:
@@ -168,6 +171,12 @@ class PieceStroker {
   double FDashOffset = 0;
   long FPending = 0;
   std::vector<Point> FDots;
+  int FStrokes = 0;
+
+  void StrokePiece() {
+    cairo_stroke(FCairo);
+    ++FStrokes;
+  }
 
   void SetDashOffset(double aOffset) {
     if (!FDashes.empty()) cairo_set_dash(FCairo, FDashes.data(), static_cast<int>(FDashes.size()), aOffset);
@@ -183,7 +192,7 @@ class PieceStroker {
     FDots.clear();
     cairo_set_line_cap(FCairo, FCap);
     SetDashOffset(FDashOffset);
-    cairo_stroke(FCairo);
+    StrokePiece();
     FPending = 0;
   }
 
@@ -249,7 +258,7 @@ class PieceStroker {
         const Point p = Beyond(last, endDirection, FHalfWidth);
         cairo_line_to(FCairo, p.x, p.y);
       }
-      cairo_stroke(FCairo);
+      StrokePiece();
       // A subpath of no length draws a disc with round caps: the half past
       // the end is the cap, the other half lies on the stroke.
       if (FCap == CAIRO_LINE_CAP_ROUND) {
@@ -259,43 +268,215 @@ class PieceStroker {
     }
   }
 
-  // A dashed subpath (open, of lines) is cut in the middle of gaps between
-  // dashes: every dash lies whole in one piece, with its joins and caps,
-  // and nothing is drawn twice. cairo starts the dashes anew on each
-  // subpath, so a piece takes them up where the path before it left off,
-  // its length measured in user space as cairo measures it.
+  // A dashed subpath is cut in gaps between dashes: every dash lies whole
+  // in one piece, with its joins and caps, and nothing is drawn twice.
+  // cairo starts the dashes anew on each subpath, so a piece takes them up
+  // where the path before it left off, its length measured as cairo
+  // measures it (in user space, along the flattening of curves). A curve is
+  // never split, since its halves would flatten differently: it is cut at
+  // its ends only, where they lie in a gap; a line may also be cut in the
+  // middle of a gap along it.
   void CutInGaps(const Subpath& aSub) {
-    const std::vector<Segment>& segs = aSub.segments;
-    const long n = static_cast<long>(segs.size());
-    std::vector<double> before(n + 1);  // the path's length up to each segment
-    for (long i = 0; i < n; ++i) {
-      const Point p = StartOf(aSub, i), q = segs[i].end;
-      before[i + 1] = before[i] + std::hypot(q.x - p.x, q.y - p.y);
+    std::vector<Segment> ring;
+    const std::vector<Segment>* segs = &aSub.segments;
+    if (aSub.closed) {
+      ring = aSub.segments;
+      const Point last = ring.empty() ? aSub.start : ring.back().end;
+      ring.push_back({false, {}, {}, aSub.start, std::hypot(aSub.start.x - last.x, aSub.start.y - last.y)});
+      segs = &ring;
     }
-    Point from = aSub.start;
-    double fromLength = 0;
-    long i = 0;  // the segment from lies on
+    const Run run{aSub.start, *segs, Lengths(*segs)};
+    const Seam start{0, aSub.start, 0}, end{static_cast<long>(segs->size()), segs->back().end, run.Before.back()};
+    // A closed subpath's dashes begin at its start and are cut off where it
+    // returns there. Unless a dash runs through that point from both sides,
+    // the ring is drawn as the open path round it; otherwise the two meet in
+    // one join, drawn by a piece that wraps round the start.
+    bool startOn = false, endOn = false;
+    if (aSub.closed && !(StartsOn(startOn) && StateAt(end.Length, true, endOn))) return StrokeWhole(aSub);
+    if (!(startOn && endOn)) {
+      StrokeRun(run, start, end);
+      return;
+    }
+    Seam first;
+    if (!NextCut(run, start, 0, first)) return StrokeWhole(aSub);
+    std::vector<double> pattern;
+    double offset = 0;
+    Seam last = first;
+    for (Seam next; NextCut(run, last, last.Segment + FPerPiece, next);) last = next;
+    if (!WrappedPattern(run, last, first, pattern, offset)) return StrokeWhole(aSub);
+    if (last.Length > first.Length) StrokeRun(run, first, last);
+    cairo_move_to(FCairo, last.At.x, last.At.y);
+    for (long k = last.Segment; k < end.Segment; ++k) AppendSegment(FCairo, run.Segments[k]);
+    AppendUpTo(run, start, first);
+    cairo_set_dash(FCairo, pattern.data(), static_cast<int>(pattern.size()), offset);
+    StrokePiece();
+  }
+
+  // A subpath with its length before each segment.
+  struct Run {
+    Point Start;
+    const std::vector<Segment>& Segments;
+    std::vector<double> Before;
+  };
+
+  // A place a piece ends and the next begins: at the start of a segment,
+  // or within it (a line) at a point.
+  struct Seam {
+    long Segment = 0;
+    Point At{};
+    double Length = 0;
+  };
+
+  static std::vector<double> Lengths(const std::vector<Segment>& aSegments) {
+    std::vector<double> before(aSegments.size() + 1);
+    for (size_t i = 0; i < aSegments.size(); ++i) before[i + 1] = before[i] + aSegments[i].length;
+    return before;
+  }
+
+  void StrokeWhole(const Subpath& aSub) {
+    AppendWhole(aSub);
+    FPending = 1;
+    Flush();
+  }
+
+  // Appends the segments from aFrom up to aTo, aFrom being the current point.
+  void AppendUpTo(const Run& aRun, const Seam& aFrom, const Seam& aTo) {
+    for (long k = aFrom.Segment; k < aTo.Segment; ++k) AppendSegment(FCairo, aRun.Segments[k]);
+    const Point vertex = aTo.Segment == 0 ? aRun.Start : aRun.Segments[aTo.Segment - 1].end;
+    if (aTo.At.x != vertex.x || aTo.At.y != vertex.y) cairo_line_to(FCairo, aTo.At.x, aTo.At.y);
+  }
+
+  // Strokes the run between two cuts with the stroke's own pattern, in
+  // pieces of about FPerPiece segments.
+  void StrokeRun(const Run& aRun, Seam aFrom, const Seam& aTo) {
     while (true) {
+      Seam to;
+      if (!NextCut(aRun, aFrom, aFrom.Segment + FPerPiece, to) || to.Length >= aTo.Length) to = aTo;
+      cairo_move_to(FCairo, aFrom.At.x, aFrom.At.y);
+      AppendUpTo(aRun, aFrom, to);
+      SetDashOffset(FDashOffset + aFrom.Length);
+      StrokePiece();
+      if (to.Length >= aTo.Length) return;
+      aFrom = to;
+    }
+  }
+
+  // The first place after aFrom, at or past segment aSearchFrom, where the
+  // run can be cut: the start of a segment in a gap, or the middle of a
+  // gap along a line.
+  bool NextCut(const Run& aRun, const Seam& aFrom, long aSearchFrom, Seam& aCut) const {
+    const long n = static_cast<long>(aRun.Segments.size());
+    for (long j = std::max(aSearchFrom, aFrom.Segment); j < n; ++j) {
+      bool on = true;
+      if (j > aFrom.Segment && aRun.Before[j] > aFrom.Length && StateAt(aRun.Before[j], false, on) && !on) {
+        aCut = {j, aRun.Segments[j - 1].end, aRun.Before[j]};
+        return true;
+      }
+      const Segment& s = aRun.Segments[j];
       double cut = 0;
-      long j = i + FPerPiece;
-      if (j < n && GapAfter(before[j], cut) && cut < before[n]) {
-        while (before[j + 1] <= cut) ++j;
-      } else {
-        j = n;
+      if (!s.curve && GapAfter(aRun.Before[j], cut) && cut > aFrom.Length && cut < aRun.Before[j + 1]) {
+        const Point p = j == 0 ? aRun.Start : aRun.Segments[j - 1].end;
+        const double t = (cut - aRun.Before[j]) / (aRun.Before[j + 1] - aRun.Before[j]);
+        aCut = {j, {p.x + (s.end.x - p.x) * t, p.y + (s.end.y - p.y) * t}, cut};
+        return true;
       }
-      cairo_move_to(FCairo, from.x, from.y);
-      for (long k = i; k < j; ++k) AppendSegment(FCairo, segs[k]);
-      Point to{};
-      if (j < n) {
-        const Point p = StartOf(aSub, j), q = segs[j].end;
-        const double t = (cut - before[j]) / (before[j + 1] - before[j]);
-        to = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
-        cairo_line_to(FCairo, to.x, to.y);
+    }
+    return false;
+  }
+
+  // How far a cut keeps from the ends of dashes: beyond the rounding of
+  // lengths summed along the path, and beyond cairo's own snap, which ends
+  // a dash or gap at the end of a segment when less than half a unit of its
+  // fixed-point grid is left of it.
+  static double Margin(double aLength, double aPeriod) {
+    return 1.0 / 256 + 1e-9 * (std::abs(aLength) + aPeriod);
+  }
+
+  double Period() const {
+    double period = 0;
+    for (double d : FDashes) period += d;
+    return FDashes.size() % 2 ? 2 * period : period;
+  }
+
+  // Whether the pattern draws where a subpath starts, found as cairo finds
+  // it; false if the first dash or gap has no length left there.
+  bool StartsOn(bool& aOn) const {
+    double offset = FDashOffset;
+    size_t k = 0;
+    aOn = true;
+    while (offset > 0 && offset >= FDashes[k]) {
+      offset -= FDashes[k];
+      aOn = !aOn;
+      k = (k + 1) % FDashes.size();
+    }
+    return FDashes[k] - offset > 0;
+  }
+
+  // Whether the pattern draws at aLength along the path (just before it
+  // when aBefore), if that lies clear of the pattern's edges.
+  bool StateAt(double aLength, bool aBefore, bool& aOn) const {
+    const double period = Period();
+    if (!(period > 0)) return false;
+    const double at = FDashOffset + aLength;
+    const double margin = Margin(at, period);
+    const double phase = std::fmod(at, period);
+    const size_t count = FDashes.size() % 2 ? 2 * FDashes.size() : FDashes.size();
+    double edge = 0;
+    for (size_t k = 0; k < count; ++k) {
+      const double next = edge + FDashes[k % FDashes.size()];
+      if (phase < next || (aBefore && phase <= next) || k + 1 == count) {
+        aOn = k % 2 == 0;
+        return phase - edge > margin && next - phase > margin;
       }
-      SetDashOffset(FDashOffset + fromLength);
-      cairo_stroke(FCairo);
-      if (j >= n) break;
-      from = to, fromLength = cut, i = j;
+      edge = next;
+    }
+    return false;
+  }
+
+  // The pattern for the piece that wraps round the start of a closed
+  // subpath, from aLast round to aFirst: the stroke's own dashes up to the
+  // end of the ring, then from its start again, the dash through the start
+  // drawn as one. False when that pattern would hold a run of no length
+  // (cairo merges those away) or grow too long.
+  bool WrappedPattern(const Run& aRun, const Seam& aLast, const Seam& aFirst, std::vector<double>& aPattern,
+                      double& aOffset) const {
+    std::vector<double> runs;  // alternately gaps and dashes, from a gap
+    if (!AppendRuns(aLast.Length, aRun.Before.back(), runs) || !AppendRuns(0, aFirst.Length, runs)) return false;
+    if (runs.size() < 3 || runs.size() % 2 == 0) return false;
+    for (double r : runs)
+      if (!(r > 0)) return false;
+    aPattern.assign(runs.begin() + 1, runs.end());
+    aPattern.back() += runs.front();
+    double total = 0;
+    for (double d : aPattern) total += d;
+    aOffset = total - runs.front();
+    return true;
+  }
+
+  // Appends the lengths of the pattern's dashes and gaps between two
+  // lengths along the path to aRuns, joining a run to the last one when
+  // both draw or both leave a gap.
+  bool AppendRuns(double aFrom, double aTo, std::vector<double>& aRuns) const {
+    constexpr size_t kMaxRuns = 1 << 14;
+    const double period = Period();
+    const size_t count = FDashes.size() % 2 ? 2 * FDashes.size() : FDashes.size();
+    double phase = std::fmod(FDashOffset + aFrom, period);
+    size_t k = 0;
+    while (k + 1 < count && phase >= FDashes[k % FDashes.size()]) phase -= FDashes[k++ % FDashes.size()];
+    for (double at = aFrom;; k = (k + 1) % count) {
+      const double next = at + FDashes[k % FDashes.size()] - phase;
+      const double length = std::min(next, aTo) - at;
+      phase = 0;
+      const bool gap = k % 2 == 1;
+      if (!aRuns.empty() && (aRuns.size() % 2 == 1) == gap)
+        aRuns.back() += length;
+      else if (aRuns.empty() && !gap)
+        return false;
+      else
+        aRuns.push_back(length);
+      if (aRuns.size() > kMaxRuns) return false;
+      if (next >= aTo) return true;
+      at = next;
     }
   }
 
@@ -304,13 +485,12 @@ class PieceStroker {
   // safely.
   bool GapAfter(double aLength, double& aCut) const {
     const size_t count = FDashes.size() % 2 ? 2 * FDashes.size() : FDashes.size();
-    double period = 0;
-    for (size_t k = 0; k < count; ++k) period += FDashes[k % FDashes.size()];
+    const double period = Period();
     if (!(period > 0)) return false;
     // Positions in the pattern's own frame, where 0 starts a period.
     const double at = FDashOffset + aLength;
     double edge = at - std::fmod(at, period);
-    const double margin = 1e-9 * (std::abs(at) + period);
+    const double margin = Margin(at, period);
     for (size_t k = 0; k < 3 * count; ++k) {
       const double length = FDashes[k % FDashes.size()];
       if (k % 2 == 1 && length > 2 * margin && edge + length / 2 >= at) {
@@ -343,7 +523,7 @@ class PieceStroker {
 // The pieces overlap: a source that is not opaque is painted once, through
 // the coverage of all of them, gathered in a group kept to the stroke's
 // reach on the device.
-void DrawThroughCoverage(cairo_t* aCairo, const std::vector<Subpath>& aSubpaths, int aPerPiece) {
+int DrawThroughCoverage(cairo_t* aCairo, const std::vector<Subpath>& aSubpaths, int aPerPiece) {
   double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
   auto include = [&](Point p) {
     cairo_user_to_device(aCairo, &p.x, &p.y);
@@ -372,6 +552,7 @@ void DrawThroughCoverage(cairo_t* aCairo, const std::vector<Subpath>& aSubpaths,
   cairo_clip_extents(aCairo, &x1, &y1, &x2, &y2);
   x1 = std::max(x1, std::floor(left - reach)), y1 = std::max(y1, std::floor(top - reach));
   x2 = std::min(x2, std::ceil(right + reach)), y2 = std::min(y2, std::ceil(bottom + reach));
+  int strokes = 0;
   if (x1 < x2 && y1 < y2) {
     cairo_new_path(aCairo);
     cairo_rectangle(aCairo, x1, y1, x2 - x1, y2 - y1);
@@ -379,12 +560,13 @@ void DrawThroughCoverage(cairo_t* aCairo, const std::vector<Subpath>& aSubpaths,
     cairo_set_matrix(aCairo, &matrix);
     cairo_push_group_with_content(aCairo, CAIRO_CONTENT_ALPHA);
     cairo_set_source_rgba(aCairo, 0, 0, 0, 1);
-    PieceStroker(aCairo, aPerPiece).Draw(aSubpaths);
+    strokes = PieceStroker(aCairo, aPerPiece).Draw(aSubpaths);
     cairo_pattern_t* coverage = cairo_pop_group(aCairo);
     cairo_mask(aCairo, coverage);
     cairo_pattern_destroy(coverage);
   }
   cairo_restore(aCairo);
+  return strokes;
 }
 
 // The number of segments an average device row of the stroke's outline
@@ -411,26 +593,62 @@ double RowCrossings(cairo_t* aCairo, const std::vector<Subpath>& aSubpaths) {
   return crossed / (bottom - top + width);
 }
 
-// Dashes are carried across pieces along lines of open subpaths only:
-// cairo measures a curve along its flattening, and starts a closed
-// subpath's dashes at its start point however the ring is cut.
-bool DashesCarryOver(const std::vector<Subpath>& aSubpaths, int aPerPiece) {
-  for (const Subpath& sub : aSubpaths) {
+// The lengths of the segments of the subpaths that will be cut, as cairo
+// measures them when it lays dashes along the path: lines in user space,
+// curves along the lines cairo flattens them into. Each curve is flattened
+// by cairo itself, as a subpath of its own, so that the lines are those of
+// the whole stroke. Replaces the current path; false if cairo's flattening
+// could not be read back curve by curve.
+bool MeasureForDashes(cairo_t* aCairo, std::vector<Subpath>& aSubpaths, int aPerPiece) {
+  std::vector<Segment*> curves;
+  cairo_new_path(aCairo);
+  for (Subpath& sub : aSubpaths) {
     if (static_cast<long>(sub.segments.size()) + (sub.closed ? 1 : 0) <= aPerPiece) continue;
-    if (sub.closed) return false;
-    for (const Segment& s : sub.segments)
-      if (s.curve) return false;
+    Point from = sub.start;
+    for (Segment& s : sub.segments) {
+      if (s.curve) {
+        cairo_move_to(aCairo, from.x, from.y);
+        AppendSegment(aCairo, s);
+        curves.push_back(&s);
+      } else {
+        s.length = std::hypot(s.end.x - from.x, s.end.y - from.y);
+      }
+      from = s.end;
+    }
   }
-  return true;
+  if (curves.empty()) return true;
+  cairo_path_t* flat = cairo_copy_path_flat(aCairo);
+  cairo_new_path(aCairo);
+  long curve = -1;
+  Point at{};
+  bool ok = flat->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; ok && i < flat->num_data; i += flat->data[i].header.length) {
+    const cairo_path_data_t* d = &flat->data[i];
+    const Point p{d[1].point.x, d[1].point.y};
+    switch (d->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        ok = ++curve < static_cast<long>(curves.size());
+        break;
+      case CAIRO_PATH_LINE_TO:
+        ok = curve >= 0;
+        if (ok) curves[curve]->length += std::hypot(p.x - at.x, p.y - at.y);
+        break;
+      default:
+        ok = false;
+    }
+    at = p;
+  }
+  cairo_path_destroy(flat);
+  return ok && curve + 1 == static_cast<long>(curves.size());
 }
 
-void StrokeLong(cairo_t* aCairo, int aPerPiece, bool aOnlyWhenCostly) {
+int StrokeLong(cairo_t* aCairo, int aPerPiece, bool aOnlyWhenCostly) {
   const bool dashed = cairo_get_dash_count(aCairo) > 0;
   if (cairo_get_operator(aCairo) != CAIRO_OPERATOR_OVER ||
       !(cairo_get_line_width(aCairo) > 0) ||
       cairo_surface_get_type(cairo_get_target(aCairo)) != CAIRO_SURFACE_TYPE_IMAGE) {
     cairo_stroke(aCairo);
-    return;
+    return 1;
   }
   cairo_path_t* path = cairo_copy_path(aCairo);
   std::vector<Subpath> subpaths;
@@ -438,25 +656,31 @@ void StrokeLong(cairo_t* aCairo, int aPerPiece, bool aOnlyWhenCostly) {
       !ReadSubpaths(path, subpaths)) {
     cairo_path_destroy(path);
     cairo_stroke(aCairo);
-    return;
+    return 1;
+  }
+  if (aOnlyWhenCostly && !(RowCrossings(aCairo, subpaths) >= kLongStrokeRowCrossings)) {
+    cairo_path_destroy(path);
+    cairo_stroke(aCairo);
+    return 1;
+  }
+  if (dashed && !MeasureForDashes(aCairo, subpaths, aPerPiece)) {
+    cairo_new_path(aCairo);
+    cairo_append_path(aCairo, path);
+    cairo_path_destroy(path);
+    cairo_stroke(aCairo);
+    return 1;
   }
   cairo_path_destroy(path);
-  if ((aOnlyWhenCostly && !(RowCrossings(aCairo, subpaths) >= kLongStrokeRowCrossings)) ||
-      (dashed && !DashesCarryOver(subpaths, aPerPiece))) {
-    cairo_stroke(aCairo);
-    return;
-  }
-  if (OpaqueSource(aCairo))
-    PieceStroker(aCairo, aPerPiece).Draw(subpaths);
-  else
-    DrawThroughCoverage(aCairo, subpaths, aPerPiece);
+  const int strokes = OpaqueSource(aCairo) ? PieceStroker(aCairo, aPerPiece).Draw(subpaths)
+                                           : DrawThroughCoverage(aCairo, subpaths, aPerPiece);
   cairo_new_path(aCairo);
+  return strokes;
 }
 
 }  // namespace
 
 void Stroke(cairo_t* aCairo) { StrokeLong(aCairo, kStrokePieceSegments, true); }
 
-void StrokeInPieces(cairo_t* aCairo, int aSegmentsPerPiece) { StrokeLong(aCairo, aSegmentsPerPiece, false); }
+int StrokeInPieces(cairo_t* aCairo, int aSegmentsPerPiece) { return StrokeLong(aCairo, aSegmentsPerPiece, false); }
 
 }  // namespace vekt::platform::cairo

@@ -15,15 +15,18 @@
 // - a closed subpath that is cut wraps round: its first piece starts before
 //   the closing join, so that join is drawn as well;
 // - subpaths short enough are never cut;
-// - a dashed subpath is cut in the middle of gaps between dashes instead,
-//   each piece taking the pattern up where the path before it left off, so
-//   that every dash is drawn whole, with its own caps, by one piece.
+// - a dashed subpath is cut in gaps between dashes instead (at the ends of
+//   curves, anywhere along lines), each piece taking the pattern up where
+//   the path before it left off, measured along curves as cairo flattens
+//   them, so that every dash is drawn whole, with its own caps, by one
+//   piece; where a closed subpath's first and last dashes meet in a join,
+//   one piece wraps round its start with a pattern of its own.
 // The pieces overlap, so an opaque source is painted piece by piece, and
 // any other source once through the coverage of all pieces. Drawn whole,
-// as before: dashed curves and dashed closed subpaths long enough to be
-// cut, strokes with an operator other than OVER, strokes onto anything but
-// an image surface (a PDF page keeps its one stroke), and paths too short
-// or too sparse for the cut to pay.
+// as before: strokes with an operator other than OVER, strokes onto
+// anything but an image surface (a PDF page keeps its one stroke), paths
+// too short or too sparse for the cut to pay, and a dashed closed subpath
+// whose dashes begin or end right where it starts.
 
 typedef struct _cairo cairo_t;
 
@@ -43,9 +46,10 @@ inline constexpr int kStrokePieceSegments = 256;
 // when the path is long and dense enough for that to pay.
 void Stroke(cairo_t* aCairo);
 
-// Strokes the current path in pieces of at most aSegmentsPerPiece
-// segments wherever it can (whatever its length), and clears it. Meant to
-// show the pieces against the whole stroke in tests and benchmarks.
-void StrokeInPieces(cairo_t* aCairo, int aSegmentsPerPiece);
+// Strokes the current path in pieces of about aSegmentsPerPiece
+// segments wherever it can (whatever its length), and clears it; returns
+// the number of strokes drawn. Meant to show the pieces against the whole
+// stroke in tests and benchmarks.
+int StrokeInPieces(cairo_t* aCairo, int aSegmentsPerPiece);
 
 }  // namespace vekt::platform::cairo

@@ -234,23 +234,125 @@ TEST(LongStroke, DashesCarryOnAcrossPieces) {
       }
 }
 
-// What the pieces cannot reproduce is drawn whole: dashes along curves
-// (measured by cairo along its flattening), dashes on a closed subpath
-// (begun anew at its start), and operators other than OVER.
+// A wavy line of cubic curves, arcs and a few straight stretches, in a
+// turned and unevenly scaled space: dashes are measured along the lines
+// cairo flattens the curves into, in user space.
+void Waves(cairo_t* aCairo) {
+  cairo_translate(aCairo, 120, 80);
+  cairo_rotate(aCairo, 0.2);
+  cairo_scale(aCairo, 1.1, 0.8);
+  cairo_translate(aCairo, -120, -80);
+  cairo_move_to(aCairo, 10, 60);
+  for (int i = 0; i < 24; ++i) {
+    const double x = 10 + i * 9;
+    if (i % 7 == 3)
+      cairo_line_to(aCairo, x + 9, 60 + (i % 2) * 20);
+    else if (i % 5 == 4)
+      cairo_arc(aCairo, x + 4.5, 60 + (i % 2) * 20, 4.5, M_PI, 2 * M_PI);
+    else
+      cairo_curve_to(aCairo, x + 2, 20, x + 7, 130, x + 9, 60 + (i % 2) * 20);
+  }
+}
+
+// A closed ring of curves and lines round the middle of the surface.
+void Ring(cairo_t* aCairo) {
+  cairo_move_to(aCairo, 190, 80);
+  for (int i = 1; i <= 30; ++i) {
+    const double a = i * 2 * M_PI / 30, r = i % 2 ? 55 : 70;
+    const double x = 120 + 70 * std::cos(a), y = 80 + r * std::sin(a);
+    if (i % 6 == 0)
+      cairo_line_to(aCairo, x, y);
+    else
+      cairo_curve_to(aCairo, 120 + 90 * std::cos(a - 0.15), 80 + 75 * std::sin(a - 0.15), x - 4, y + 4, x, y);
+  }
+  cairo_close_path(aCairo);
+}
+
+// Dashes along curves carry on across the seams as along lines.
+TEST(LongStroke, DashesAlongCurvesCarryOnAcrossPieces) {
+  const std::vector<double> patterns[] = {{7, 3}, {11, 4, 2}, {0, 4}};
+  for (const Style& style : kStyles)
+    for (const auto& pattern : patterns)
+      for (int perPiece : {1, 4}) {
+        int strokes = 0;
+        const auto setUp = Styled(style, 3, [&](cairo_t* cr) {
+          cairo_set_dash(cr, pattern.data(), static_cast<int>(pattern.size()), 2.5);
+          Waves(cr);
+        });
+        const Difference d = Compare(setUp, [&](cairo_t* cr) { strokes = StrokeInPieces(cr, perPiece); });
+        const std::string what = std::string(style.Name) + ", " + std::to_string(pattern.size()) +
+                                 " lengths from " + std::to_string(pattern[0]) + ", pieces of " +
+                                 std::to_string(perPiece);
+        EXPECT_GT(strokes, 3) << what;
+        if (pattern[0] == 0 && style.Cap == CAIRO_LINE_CAP_BUTT)
+          EXPECT_EQ(d.Over32, 0) << what;  // nothing but cairo's slivers where a dash of no length meets a corner
+        else
+          ExpectSeamless(d, what);
+      }
+}
+
+// A closed dashed subpath keeps its dashes where the whole stroke has
+// them, whichever way its start falls: in a gap, on a dash that ends
+// there, or on a dash that runs on round it and meets the first in a join.
+TEST(LongStroke, ClosedDashedSubpathsKeepTheirStart) {
+  static const double pattern[] = {9, 4};
+  const std::function<void(cairo_t*)> shapes[] = {Ring, [](cairo_t* cr) {
+                                                    Zigzag(cr, 41, 25, 130);
+                                                    cairo_close_path(cr);
+                                                  }};
+  for (const Style& style : kStyles)
+    for (size_t shape = 0; shape < std::size(shapes); ++shape)
+      for (double offset = 0; offset < 13; offset += 1.5) {
+        int strokes = 0;
+        const auto setUp = Styled(style, 4, [&](cairo_t* cr) {
+          cairo_set_dash(cr, pattern, 2, offset);
+          shapes[shape](cr);
+        });
+        const Difference d = Compare(setUp, [&](cairo_t* cr) { strokes = StrokeInPieces(cr, 3); });
+        const std::string what =
+            std::string(style.Name) + ", shape " + std::to_string(shape) + ", offset " + std::to_string(offset);
+        EXPECT_GT(strokes, 3) << what;
+        ExpectSeamless(d, what);
+      }
+}
+
+// Translucent dashes along curves are laid down once.
+TEST(LongStroke, TranslucentDashedCurves) {
+  static const double pattern[] = {6, 2};
+  for (bool onWhite : {true, false}) {
+    const auto setUp = [](cairo_t* cr) {
+      cairo_set_source_rgba(cr, 0.8, 0.1, 0.1, 0.5);
+      cairo_set_line_width(cr, 5);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_dash(cr, pattern, 2, 1);
+      Waves(cr);
+      cairo_new_sub_path(cr);
+      cairo_identity_matrix(cr);
+      Ring(cr);
+    };
+    ExpectSeamless(Compare(setUp, [](cairo_t* cr) { StrokeInPieces(cr, 2); }, onWhite),
+                   onWhite ? "on white" : "on transparent");
+  }
+}
+
+// What the pieces cannot reproduce is drawn whole: operators other than
+// OVER, and a closed dashed subpath whose dashes end right where it
+// starts (a 200 by 100 rectangle of unit steps, with a period of 10),
+// where cairo's own rounding decides whether the last dash and the first
+// meet in a join.
 TEST(LongStroke, WhatCannotBeCutStaysWhole) {
-  static const double dashes[] = {7, 3};
+  static const double dashes[] = {5, 5};
   const std::function<void(cairo_t*)> setUps[] = {
       [](cairo_t* cr) {
         cairo_set_line_width(cr, 3);
-        cairo_set_dash(cr, dashes, 2, 1.5);
-        cairo_move_to(cr, 10, 150);
-        for (int i = 0; i < 12; ++i)
-          cairo_curve_to(cr, 20 + i * 18, 100, 25 + i * 18, 150, 30 + i * 18, 120 + (i % 2) * 30);
-      },
-      [](cairo_t* cr) {
-        cairo_set_line_width(cr, 3);
-        cairo_set_dash(cr, dashes, 2, 1.5);
-        Zigzag(cr, 41, 25, 130);
+        cairo_set_dash(cr, dashes, 2, 0);
+        cairo_move_to(cr, 20, 20);
+        for (int i = 1; i < 600; ++i) {
+          const int x = i < 200 ? i : i < 300 ? 200 : i < 500 ? 500 - i : 0;
+          const int y = i < 200 ? 0 : i < 300 ? i - 200 : i < 500 ? 100 : 600 - i;
+          cairo_line_to(cr, 20 + x, 20 + y);
+        }
         cairo_close_path(cr);
       },
       [](cairo_t* cr) {
@@ -260,7 +362,11 @@ TEST(LongStroke, WhatCannotBeCutStaysWhole) {
         Zigzag(cr, 41, 25, 130);
       },
   };
-  for (const auto& setUp : setUps) EXPECT_EQ(Compare(setUp, [](cairo_t* cr) { StrokeInPieces(cr, 2); }).Max, 0);
+  for (const auto& setUp : setUps) {
+    int strokes = 0;
+    EXPECT_EQ(Compare(setUp, [&](cairo_t* cr) { strokes = StrokeInPieces(cr, 2); }).Max, 0);
+    EXPECT_EQ(strokes, 1);
+  }
 }
 
 // Stroke cuts only a path long and dense enough to pay, and draws it like
