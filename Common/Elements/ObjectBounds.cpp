@@ -9,6 +9,7 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
+#include "Common/Elements/ValueScope.h"
 
 namespace vekt {
 
@@ -80,6 +81,7 @@ TSVGRect MeasureKept(ISVGRoot* aRoot, TSVGObject& aObject, uint64_t aKind, F&& a
   aRoot->CTMRestore(linear);
   const TSVGBoundsKey key = BoundsKey(aRoot, aKind);
   if (const auto it = memo->Bounds.find(key); it != memo->Bounds.end()) return shifted(it->second);
+  TValueScope shift(state.MeasureShift, TSVGPoint{state.MeasureShift.X + dx, state.MeasureShift.Y + dy});
   const TSVGRect result = aMeasure();
   // A spent budget leaves measurements short.
   if (memo->Bounds.size() < TSVGRenderMemo::kMaxBounds && !state.Budget.IsSpent())

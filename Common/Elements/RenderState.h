@@ -255,6 +255,10 @@ struct TSVGRenderState {
   TSVGRect CBBox = TSVGRect::CreateUndefined();
   // Render buffers; drawing goes to the top one.
   std::vector<RefPtr<ISVGRenderBuffer>> RBStack;
+  // The translation that measurements kept for reuse have taken out of CTM
+  // (ObjectBounds.cpp): what is measured lies that much further along the
+  // top buffer than CTM says. A measure cut to the visible area adds it back.
+  TSVGPoint MeasureShift{0, 0};
   // The group and background buffer slots objects set while they paint
   // through a buffer of their own.
   RefPtr<ISVGRenderBuffer> CGB;

@@ -194,7 +194,11 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion, const
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (IsRegionEmpty(aRegion) || !rc || !target) return aRegion;
-  const TSVGMatrix toDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
+  // A measurement kept for reuse at other offsets is taken without the
+  // offset, which places the region on the buffer.
+  const TSVGPoint shift = aRoot->GetRenderState().MeasureShift;
+  const TSVGMatrix toDevice = TSVGMatrix::Multiply(
+      TSVGMatrix::Multiply(aRoot->GetCTM(), TSVGMatrix::CreateTranslation(shift.X, shift.Y)), rc->GetMatrix());
   // The buffer's pixels, taken into those the region is measured in: a
   // turned object's filter runs unturned, and its result is turned as it
   // is drawn into the buffer.

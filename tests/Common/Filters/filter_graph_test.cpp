@@ -401,6 +401,19 @@ TEST_F(FilterGraphTest, HugeRegionIsCutToTheVisibleAreaAndAMargin) {
   }
 }
 
+// A translucent group is sized by what its content draws, measured without
+// the offset of the groups inside it (the measure is kept for other
+// offsets): a huge region cut to the view is cut where the object lies on
+// the picture, not where it would lie without that offset.
+TEST_F(FilterGraphTest, HugeRegionInAMovedGroupIsCutWhereItShows) {
+  Load("<filter id='f' filterUnits='userSpaceOnUse' x='-1e7' y='-1e7' width='2e7' height='2e7'>"
+       "<feFlood flood-color='red'/></filter><g opacity='0.5'><g transform='translate(300 0)'>"
+       "<rect x='-290' y='10' width='40' height='40' fill='blue' filter='url(#f)'/></g></g>");
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 1, 1), TPixel{128, 255, 0, 0}));
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 62, 62), TPixel{128, 255, 0, 0}));
+}
+
 // A region a buffer could hold, but whose buffers would overrun what is left
 // of the render's filter budget, is cut to the visible area with a margin
 // of its size, instead of stopping the render (these chains end in a tile,
