@@ -86,12 +86,28 @@ std::string ClipChain(int aCount, bool aMask, bool aFanOut = false) {
   return Svg(content + "<rect width=\"10\" height=\"10\" fill=\"#00ff00\" " + property + "=\"url(#c0)\"/>");
 }
 
+// Documents d1.svg ... d9.svg beside the one answered, each (and that one)
+// showing ten pictures of the next: 10^8 pictures, the document of each
+// loaded for it.
+std::string PictureFanOut(const TTempTree& aTree) {
+  const auto shows = [](int aNext) {
+    std::string content = "<rect width=\"4\" height=\"4\"/>";
+    for (int i = 0; i < 10; ++i)
+      content += "<image x=\"" + std::to_string(i) + "\" width=\"1\" height=\"1\" xlink:href=\"d" +
+                 std::to_string(aNext) + ".svg\"/>";
+    return Svg(content);
+  };
+  for (int i = 1; i <= 9; ++i) aTree.Write("d" + std::to_string(i) + ".svg", shows(i + 1));
+  return shows(1);
+}
+
 const TCase kCases[] = {
     {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 20, 400},
     {"many_properties", [](auto&) { return ManyProperties(200000); }, 0, "", 10, 400},
     {"use_fan_out", [](auto&) { return UseFanOut(5); }, 0, "", 20, 400},
     {"use_fan_out_over_limit", [](auto&) { return UseFanOut(7); }, 1,
      "drawing refused: Render stopped: more than 500000 elements drawn", 20, 400},
+    {"picture_fan_out", PictureFanOut, 1, "drawing refused: Pictures nested more than 8 deep", 10, 600},
     // A thousand references to 10^5 rects each: one budget for the whole
     // render, however the references reach the rects, and the render ends
     // soon after it is spent.
