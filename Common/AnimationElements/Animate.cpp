@@ -505,7 +505,10 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
   bool accumulated = false;
   if (byAnimation) {
     RefPtr<ISVGValue> below = result->GetAnimatedValue();
-    if (below && below->GetValid()) {
+    const bool belowValid = below && below->GetValid();
+    // An element without a transform has the identity beneath: a scale by
+    // 1 still grows from the zero scale there rather than being lost.
+    if (belowValid || FDataType == adtTransform) {
       RefPtr<ISVGValue> to;
       if (!TryCreateValue(to)) return;
       if (FDataType == adtTransform) {
@@ -514,10 +517,11 @@ void TSVGAnimate::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, ISMILAn
         // rotation moves along the turned axes. Its repeats are counted in
         // before the pair is made.
         const int32_t done = aIteration > 0 && GetIsAccumulated() ? aIteration : 0;
+        const TSVGTransformList base = belowValid ? below->GetAsTransformList() : TSVGTransformList();
         RefPtr<ISVGValue> from;
         if (!TryCreateValue(from)) return;
-        from->SetAsTransformList(ByTransformAfter(below->GetAsTransformList(), done, ref));
-        to->SetAsTransformList(ByTransformAfter(below->GetAsTransformList(), done + 1, ref));
+        from->SetAsTransformList(ByTransformAfter(base, done, ref));
+        to->SetAsTransformList(ByTransformAfter(base, done + 1, ref));
         a = from;
         accumulated = true;
       } else {

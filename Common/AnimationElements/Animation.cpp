@@ -49,18 +49,28 @@ size_t EvenPartIndex(double aX, size_t aCount) {
   return i;
 }
 
-// The "values" texts between ";" separators.
+// The "values" texts between ";" separators. White space around a
+// separator belongs to the list, not to the value: "hidden; visible" names
+// the keyword visible, which a keyword reader would not find after a space.
 std::vector<std::string> SplitValues(const std::string& aText) {
+  constexpr const char* kSpace = " \t\r\n";
   std::vector<std::string> list;
   size_t start = 0;
   while (true) {
     const size_t end = aText.find(';', start);
-    list.push_back(aText.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    const size_t stop = end == std::string::npos ? aText.size() : end;
+    const size_t first = aText.find_first_not_of(kSpace, start);
+    if (first == std::string::npos || first >= stop) {
+      list.emplace_back();
+    } else {
+      const size_t last = aText.find_last_not_of(kSpace, stop - 1);
+      list.push_back(aText.substr(first, last - first + 1));
+    }
     if (end == std::string::npos) break;
     start = end + 1;
   }
   // A ";" closing the list ends it rather than adding an empty value.
-  if (list.size() > 1 && list.back().find_first_not_of(" \t\r\n") == std::string::npos) list.pop_back();
+  if (list.size() > 1 && list.back().empty()) list.pop_back();
   return list;
 }
 

@@ -206,8 +206,15 @@ void TSVGElement::SMILAnimationAdd(ISVGAnimation* aAnimation) {
   auto it = std::find_if(sandwiches.begin(), sandwiches.end(),
                          [&](const auto& entry) { return entry.first == name; });
   if (it == sandwiches.end()) {
-    sandwiches.emplace_back(name, MakeRef<TSMILAnimationSandwich>());
-    it = std::prev(sandwiches.end());
+    // The values of the other properties may name currentColor, which
+    // stands for this step's colour only once the color sandwich has
+    // written it: that one goes first, wherever its animations stand.
+    if (name == "color") {
+      it = sandwiches.emplace(sandwiches.begin(), name, MakeRef<TSMILAnimationSandwich>());
+    } else {
+      sandwiches.emplace_back(name, MakeRef<TSMILAnimationSandwich>());
+      it = std::prev(sandwiches.end());
+    }
   }
   if (auto* smil = dynamic_cast<ISMILAnimation*>(animation.get())) it->second->Add(smil);
   FIsAnimated = true;

@@ -136,6 +136,10 @@ void TSVGRectangle::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   if (!IsVisible(aRoot)) return;
   FBoundsRect = CalcRect(aRoot);
   if (IsInverted(FBoundsRect)) return;
+  // A rectangle without width or height is not drawn. IsEmpty cannot say so
+  // for an animated one, whose size changes from frame to frame; without
+  // this its stroke would show as a line while an animation holds it at 0.
+  if (aRoot->CalcDimAsX(GetWidth()) == 0 || aRoot->CalcDimAsY(GetHeight()) == 0) return;
   CalcRadii(aRoot);
   // Far past the picture only the part that shows is drawn (paint servers
   // still see the whole rectangle); round corners cannot be cut so.

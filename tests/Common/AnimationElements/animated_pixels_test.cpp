@@ -388,6 +388,33 @@ const TFrameCase kFrameCases[] = {
     {"begin_access_key",
      "<rect " FULL " fill='red'><set attributeName='fill' to='blue' begin='accessKey(a)'/></rect>", 1000,
      {255, 0, 0, 255}},
+    // Keywords in a values list may stand after white space.
+    {"values_keyword_after_space",
+     "<rect " FULL " fill='blue' visibility='hidden'>"
+     "<animate attributeName='visibility' values='hidden; visible' dur='2s'/></rect>",
+     1500, {0, 0, 255, 255}},
+    {"values_display_none_after_space",
+     "<rect " FULL " fill='blue'><animate attributeName='display' values='inline; none' dur='2s'/></rect>", 1500,
+     {0, 0, 0, 0}},
+    // A rectangle animated to no width draws nothing, its stroke included.
+    {"rect_animated_to_zero_width",
+     "<rect x='10' width='5' height='20' fill='none' stroke='blue' stroke-width='4'>"
+     "<set attributeName='width' to='0' dur='2s'/></rect>",
+     1000, {0, 0, 0, 0}},
+    // currentColor in a fill is this step's colour, whichever animation
+    // comes first in the document.
+    {"fill_to_current_color_animated_later",
+     "<rect " FULL " fill='black' color='red'><animate attributeName='fill' from='black' to='currentColor' dur='2s'/>"
+     "<set attributeName='color' to='lime' dur='2s'/></rect>",
+     1000, {0, 127, 0, 255}},
+    // A scale by-animation of an element without a transform grows from the
+    // zero scale: a quarter of the way the rectangle covers 0..5.
+    {"scale_by_without_base_transform",
+     "<rect " FULL " fill='blue'><animateTransform attributeName='transform' type='scale' by='1' dur='2s'/></rect>",
+     500, {0, 0, 0, 0}},
+    {"scale_by_without_base_transform_late",
+     "<rect " FULL " fill='blue'><animateTransform attributeName='transform' type='scale' by='1' dur='2s'/></rect>",
+     1500, {0, 0, 255, 255}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnimatedFrameTest, ::testing::ValuesIn(kFrameCases),
