@@ -456,7 +456,7 @@ std::string FanOutSvg(int aCount) {
   return "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + body + "</svg>";
 }
 
-TEST_F(UseImageTest, PicturesThatFanOutAreBoundedByTheRenderBudget) {
+TEST_F(UseImageTest, LoadingPicturesCountsAgainstTheRenderBudget) {
   std::string served;
   int loads = 0;
   int deepest = 0;
@@ -503,6 +503,20 @@ TEST_F(UseImageTest, PicturesThatFanOutAreBoundedByTheRenderBudget) {
   EXPECT_TRUE(Logged("Render stopped: more than 60000 elements drawn"));
   EXPECT_LE(loads, 60000 / 12);
   EXPECT_EQ(deepest, TSVGImage::kMaxNestedDocuments);
+
+  // A document of much markup, shown a hundred times, is read and parsed
+  // for each picture: its size counts, a unit for each KiB.
+  served = "<svg xmlns='http://www.w3.org/2000/svg'><desc>" + std::string(1000 * 1024, 'x') +
+           "</desc><rect width='10' height='10'/></svg>";
+  std::string sheet;
+  for (int i = 0; i < 100; ++i) sheet += "<image width='1' height='1' href='big.svg'/>";
+  loads = 0;
+  Log.clear();
+  Root->Clear();
+  Load(sheet);
+  Paint();
+  EXPECT_TRUE(Logged("Render stopped: more than 60000 elements drawn"));
+  EXPECT_LE(loads, 60000 / 1000 + 1);
 }
 
 // One picture shown many times (a sheet of icons) is drawn the same in
