@@ -320,7 +320,13 @@ TSVGRect BufferedArea(ISVGRoot* aRoot, const TSVGRect& aRegion) {
   if (!rc || !target) return aRegion;
   const TSVGMatrix toDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
   if (toDevice.Determinant() == 0) return aRegion;
-  return SVGRectIntersect(aRegion, TransformRect(target->GetSrceRect(), Inv(toDevice)));
+  // A buffer over the whole region may end a fraction of a pixel short of
+  // it, as whole pixels do: that is no cut.
+  const TSVGRect pixels = SVGRectRound(TransformRect(aRegion, toDevice));
+  const TSVGRect held = target->GetSrceRect();
+  if (pixels.Left >= held.Left && pixels.Top >= held.Top && pixels.Right <= held.Right && pixels.Bottom <= held.Bottom)
+    return aRegion;
+  return SVGRectIntersect(aRegion, TransformRect(held, Inv(toDevice)));
 }
 
 // Clears the current context: the object is not shown.

@@ -331,6 +331,16 @@ TEST_F(SpatialTest, TileRepeatsTheInputRegionInsideTheEffectsRegion) {
   rc = Paint();
   for (int x : {17, 32, 47, 51}) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, 30), TPixel{255, 255, 0, 0})) << x;
   for (int x : {11, 26, 41, 57}) EXPECT_EQ(PixelAt(rc.get(), x, 30).A, 0) << x;
+  // An effects region ending 0.1 pixels into its last pixel (6.8 to 55.1),
+  // whose buffer ends at 55, still counts that pixel: the input region
+  // from 40.6 is 14.5 wide, copies every 15 pixels.
+  Load("<filter id='f' filterUnits='userSpaceOnUse' x='6.8' y='6.8' width='48.3' height='48.3'>"
+       "<feOffset x='40.6' y='10' height='10'/><feTile/></filter><g filter='url(#f)'>"
+       "<rect x='10' y='10' width='40' height='40' fill='blue'/><rect x='42' y='10' width='3' height='40' fill='red'/>"
+       "</g>");
+  rc = Paint();
+  for (int x : {13, 28, 43}) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, 30), TPixel{255, 255, 0, 0})) << x;
+  for (int x : {15, 30}) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, 30), TPixel{255, 0, 0, 255})) << x;
 }
 
 // The source graphic's region as a tile is the tile's own subregion, not
