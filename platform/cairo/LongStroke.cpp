@@ -136,6 +136,11 @@ class PieceStroker {
         FDashes(cairo_get_dash_count(aCairo)) {
     cairo_get_matrix(aCairo, &FMatrix);
     cairo_get_dash(aCairo, FDashes.data(), &FDashOffset);
+    // An odd count of lengths repeats with dashes and gaps swapped: one
+    // period holds it twice.
+    const size_t count = FDashes.size() % 2 ? 2 * FDashes.size() : FDashes.size();
+    FEdges.assign(count + 1, 0);
+    for (size_t k = 0; k < count; ++k) FEdges[k + 1] = FEdges[k] + FDashes[k % FDashes.size()];
   }
 
   // Returns the number of strokes drawn.
@@ -168,6 +173,7 @@ class PieceStroker {
   double FHalfWidth;
   cairo_matrix_t FMatrix;
   std::vector<double> FDashes;
+  std::vector<double> FEdges;  // where each dash and gap of one period begins, and the period
   double FDashOffset = 0;
   long FPending = 0;
   std::vector<Point> FDots;
@@ -392,10 +398,16 @@ class PieceStroker {
     return 1.0 / 256 + 1e-9 * (std::abs(aLength) + aPeriod);
   }
 
-  double Period() const {
-    double period = 0;
-    for (double d : FDashes) period += d;
-    return FDashes.size() % 2 ? 2 * period : period;
+  double Period() const { return FEdges.back(); }
+  size_t Count() const { return FEdges.size() - 1; }
+  double Length(size_t aIndex) const { return FDashes[aIndex % FDashes.size()]; }
+
+  // The dash or gap of the period that holds aPhase (the one ending there
+  // when aBefore).
+  size_t IndexAt(double aPhase, bool aBefore) const {
+    const auto ends = FEdges.begin() + 1;
+    const auto at = aBefore ? std::lower_bound(ends, FEdges.end(), aPhase) : std::upper_bound(ends, FEdges.end(), aPhase);
+    return std::min(static_cast<size_t>(at - ends), Count() - 1);
   }
 
   // Whether the pattern draws where a subpath starts, found as cairo finds
@@ -420,17 +432,9 @@ class PieceStroker {
     const double at = FDashOffset + aLength;
     const double margin = Margin(at, period);
     const double phase = std::fmod(at, period);
-    const size_t count = FDashes.size() % 2 ? 2 * FDashes.size() : FDashes.size();
-    double edge = 0;
-    for (size_t k = 0; k < count; ++k) {
-      const double next = edge + FDashes[k % FDashes.size()];
-      if (phase < next || (aBefore && phase <= next) || k + 1 == count) {
-        aOn = k % 2 == 0;
-        return phase - edge > margin && next - phase > margin;
-      }
-      edge = next;
-    }
-    return false;
+    const size_t k = IndexAt(phase, aBefore);
+    aOn = k % 2 == 0;
+    return phase - FEdges[k] > margin && FEdges[k + 1] - phase > margin;
   }
 
   // The pattern for the piece that wraps round the start of a closed
@@ -458,13 +462,11 @@ class PieceStroker {
   // both draw or both leave a gap.
   bool AppendRuns(double aFrom, double aTo, std::vector<double>& aRuns) const {
     constexpr size_t kMaxRuns = 1 << 14;
-    const double period = Period();
-    const size_t count = FDashes.size() % 2 ? 2 * FDashes.size() : FDashes.size();
-    double phase = std::fmod(FDashOffset + aFrom, period);
-    size_t k = 0;
-    while (k + 1 < count && phase >= FDashes[k % FDashes.size()]) phase -= FDashes[k++ % FDashes.size()];
-    for (double at = aFrom;; k = (k + 1) % count) {
-      const double next = at + FDashes[k % FDashes.size()] - phase;
+    double phase = std::fmod(FDashOffset + aFrom, Period());
+    size_t k = IndexAt(phase, false);
+    phase -= FEdges[k];
+    for (double at = aFrom;; k = (k + 1) % Count()) {
+      const double next = at + Length(k) - phase;
       const double length = std::min(next, aTo) - at;
       phase = 0;
       const bool gap = k % 2 == 1;
@@ -482,22 +484,25 @@ class PieceStroker {
 
   // The middle of the first gap of the dash pattern that lies at or after
   // aLength along the path, if the pattern has gaps wide enough to cut in
-  // safely.
+  // safely within a few of its dashes from there.
   bool GapAfter(double aLength, double& aCut) const {
-    const size_t count = FDashes.size() % 2 ? 2 * FDashes.size() : FDashes.size();
+    constexpr size_t kLook = 64;
     const double period = Period();
     if (!(period > 0)) return false;
-    // Positions in the pattern's own frame, where 0 starts a period.
     const double at = FDashOffset + aLength;
-    double edge = at - std::fmod(at, period);
     const double margin = Margin(at, period);
-    for (size_t k = 0; k < 3 * count; ++k) {
-      const double length = FDashes[k % FDashes.size()];
-      if (k % 2 == 1 && length > 2 * margin && edge + length / 2 >= at) {
-        aCut = edge + length / 2 - FDashOffset;
+    // Positions in the pattern's own frame, where 0 starts a period.
+    const double phase = std::fmod(at, period);
+    double edge = at - phase;
+    const size_t first = IndexAt(phase, false);
+    for (size_t k = first; k < first + kLook; ++k) {
+      const size_t index = k % Count();
+      if (index == 0 && k > first) edge += period;
+      const double start = edge + FEdges[index], length = Length(index);
+      if (index % 2 == 1 && length > 2 * margin && start + length / 2 >= at) {
+        aCut = start + length / 2 - FDashOffset;
         return true;
       }
-      edge += length;
     }
     return false;
   }
@@ -593,30 +598,10 @@ double RowCrossings(cairo_t* aCairo, const std::vector<Subpath>& aSubpaths) {
   return crossed / (bottom - top + width);
 }
 
-// The lengths of the segments of the subpaths that will be cut, as cairo
-// measures them when it lays dashes along the path: lines in user space,
-// curves along the lines cairo flattens them into. Each curve is flattened
-// by cairo itself, as a subpath of its own, so that the lines are those of
-// the whole stroke. Replaces the current path; false if cairo's flattening
-// could not be read back curve by curve.
-bool MeasureForDashes(cairo_t* aCairo, std::vector<Subpath>& aSubpaths, int aPerPiece) {
-  std::vector<Segment*> curves;
-  cairo_new_path(aCairo);
-  for (Subpath& sub : aSubpaths) {
-    if (static_cast<long>(sub.segments.size()) + (sub.closed ? 1 : 0) <= aPerPiece) continue;
-    Point from = sub.start;
-    for (Segment& s : sub.segments) {
-      if (s.curve) {
-        cairo_move_to(aCairo, from.x, from.y);
-        AppendSegment(aCairo, s);
-        curves.push_back(&s);
-      } else {
-        s.length = std::hypot(s.end.x - from.x, s.end.y - from.y);
-      }
-      from = s.end;
-    }
-  }
-  if (curves.empty()) return true;
+// Sets the lengths of aCurves, each appended to the current path as a
+// subpath of its own, from cairo's flattening of that path, and clears it;
+// false if the flattening could not be read back curve by curve.
+bool MeasureFlattened(cairo_t* aCairo, const std::vector<Segment*>& aCurves) {
   cairo_path_t* flat = cairo_copy_path_flat(aCairo);
   cairo_new_path(aCairo);
   long curve = -1;
@@ -627,11 +612,11 @@ bool MeasureForDashes(cairo_t* aCairo, std::vector<Subpath>& aSubpaths, int aPer
     const Point p{d[1].point.x, d[1].point.y};
     switch (d->header.type) {
       case CAIRO_PATH_MOVE_TO:
-        ok = ++curve < static_cast<long>(curves.size());
+        ok = ++curve < static_cast<long>(aCurves.size());
         break;
       case CAIRO_PATH_LINE_TO:
         ok = curve >= 0;
-        if (ok) curves[curve]->length += std::hypot(p.x - at.x, p.y - at.y);
+        if (ok) aCurves[curve]->length += std::hypot(p.x - at.x, p.y - at.y);
         break;
       default:
         ok = false;
@@ -639,7 +624,39 @@ bool MeasureForDashes(cairo_t* aCairo, std::vector<Subpath>& aSubpaths, int aPer
     at = p;
   }
   cairo_path_destroy(flat);
-  return ok && curve + 1 == static_cast<long>(curves.size());
+  return ok && curve + 1 == static_cast<long>(aCurves.size());
+}
+
+// The lengths of the segments of the subpaths that will be cut, as cairo
+// measures them when it lays dashes along the path: lines in user space,
+// curves along the lines cairo flattens them into. Each curve is flattened
+// by cairo itself, as a subpath of its own, so that the lines are those of
+// the whole stroke; a few at a time, so that the lines of huge curves are
+// never all held at once. Replaces the current path; false if cairo's
+// flattening could not be read back.
+bool MeasureForDashes(cairo_t* aCairo, std::vector<Subpath>& aSubpaths, int aPerPiece) {
+  constexpr size_t kCurvesAtOnce = 64;
+  std::vector<Segment*> curves;
+  cairo_new_path(aCairo);
+  for (Subpath& sub : aSubpaths) {
+    if (static_cast<long>(sub.segments.size()) + (sub.closed ? 1 : 0) <= aPerPiece) continue;
+    Point from = sub.start;
+    for (Segment& s : sub.segments) {
+      if (s.curve) {
+        cairo_move_to(aCairo, from.x, from.y);
+        AppendSegment(aCairo, s);
+        curves.push_back(&s);
+        if (curves.size() == kCurvesAtOnce) {
+          if (!MeasureFlattened(aCairo, curves)) return false;
+          curves.clear();
+        }
+      } else {
+        s.length = std::hypot(s.end.x - from.x, s.end.y - from.y);
+      }
+      from = s.end;
+    }
+  }
+  return curves.empty() || MeasureFlattened(aCairo, curves);
 }
 
 int StrokeLong(cairo_t* aCairo, int aPerPiece, bool aOnlyWhenCostly) {

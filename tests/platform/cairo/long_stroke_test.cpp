@@ -212,10 +212,19 @@ TEST(LongStroke, TranslucentSourcesAreBlendedOnce) {
     }
 }
 
+// A pattern of many lengths, an odd count of them: one period holds more
+// dashes and gaps than a cut looks ahead for a gap wide enough.
+std::vector<double> ManyLengths() {
+  std::vector<double> lengths;
+  for (int i = 0; i < 301; ++i) lengths.push_back(i % 5 == 0 ? 0.002 : 1 + i % 7);
+  return lengths;
+}
+
 // Dashes carry on across the seams, whatever their ends, with an offset
-// an odd count of lengths, and dashes of no length (dots with round ends).
+// an odd count of lengths, dashes of no length (dots with round ends), and
+// patterns of many lengths.
 TEST(LongStroke, DashesCarryOnAcrossPieces) {
-  const std::vector<double> patterns[] = {{7, 3}, {11, 4, 2}, {0.5, 4.5}, {0, 4}};
+  const std::vector<double> patterns[] = {{7, 3}, {11, 4, 2}, {0.5, 4.5}, {0, 4}, ManyLengths()};
   for (const Style& style : kStyles)
     for (const auto& pattern : patterns)
       for (int perPiece : {1, 3, 8}) {
@@ -270,7 +279,7 @@ void Ring(cairo_t* aCairo) {
 
 // Dashes along curves carry on across the seams as along lines.
 TEST(LongStroke, DashesAlongCurvesCarryOnAcrossPieces) {
-  const std::vector<double> patterns[] = {{7, 3}, {11, 4, 2}, {0, 4}};
+  const std::vector<double> patterns[] = {{7, 3}, {11, 4, 2}, {0, 4}, ManyLengths()};
   for (const Style& style : kStyles)
     for (const auto& pattern : patterns)
       for (int perPiece : {1, 4}) {
