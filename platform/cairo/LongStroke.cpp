@@ -208,6 +208,15 @@ class PieceStroker {
     if (aSub.closed) cairo_close_path(FCairo);
   }
 
+  // The point of cairo's fixed-point device grid that a point is drawn at.
+  Point OnGrid(Point aPoint) const {
+    double x = aPoint.x, y = aPoint.y;
+    cairo_user_to_device(FCairo, &x, &y);
+    x = std::nearbyint(x * 256) / 256, y = std::nearbyint(y * 256) / 256;
+    cairo_device_to_user(FCairo, &x, &y);
+    return {x, y};
+  }
+
   double DeviceLength(Point aFrom, Point aTo) const {
     double dx = aTo.x - aFrom.x, dy = aTo.y - aFrom.y;
     cairo_matrix_transform_distance(&FMatrix, &dx, &dy);
@@ -292,7 +301,8 @@ class PieceStroker {
       segs = &ring;
     }
     const Run run{aSub.start, *segs, Lengths(*segs)};
-    const Seam start{0, aSub.start, 0}, end{static_cast<long>(segs->size()), segs->back().end, run.Before.back()};
+    const Seam start{0, aSub.start, 0, 0},
+        end{static_cast<long>(segs->size()), segs->back().end, run.Before.back(), run.Before.back()};
     // A closed subpath's dashes begin at its start and are cut off where it
     // returns there. Unless a dash runs through that point from both sides,
     // the ring is drawn as the open path round it; otherwise the two meet in
@@ -326,11 +336,16 @@ class PieceStroker {
   };
 
   // A place a piece ends and the next begins: at the start of a segment,
-  // or within it (a line) at a point.
+  // or within it (a line) at a point of cairo's fixed-point grid. The next
+  // piece takes the dashes up at Resume, which differs from Length along a
+  // line cut at a point moved onto the grid: by as much as the part of the
+  // line after the point is longer or shorter than it was, so that the
+  // dashes meet the line's end where the whole stroke has them.
   struct Seam {
     long Segment = 0;
     Point At{};
     double Length = 0;
+    double Resume = 0;
   };
 
   static std::vector<double> Lengths(const std::vector<Segment>& aSegments) {
@@ -360,7 +375,7 @@ class PieceStroker {
       if (!NextCut(aRun, aFrom, aFrom.Segment + FPerPiece, to) || to.Length >= aTo.Length) to = aTo;
       cairo_move_to(FCairo, aFrom.At.x, aFrom.At.y);
       AppendUpTo(aRun, aFrom, to);
-      SetDashOffset(FDashOffset + aFrom.Length);
+      SetDashOffset(FDashOffset + aFrom.Resume);
       StrokePiece();
       if (to.Length >= aTo.Length) return;
       aFrom = to;
@@ -375,7 +390,7 @@ class PieceStroker {
     for (long j = std::max(aSearchFrom, aFrom.Segment); j < n; ++j) {
       bool on = true;
       if (j > aFrom.Segment && aRun.Before[j] > aFrom.Length && StateAt(aRun.Before[j], false, on) && !on) {
-        aCut = {j, aRun.Segments[j - 1].end, aRun.Before[j]};
+        aCut = {j, aRun.Segments[j - 1].end, aRun.Before[j], aRun.Before[j]};
         return true;
       }
       const Segment& s = aRun.Segments[j];
@@ -383,7 +398,8 @@ class PieceStroker {
       if (!s.curve && GapAfter(aRun.Before[j], cut) && cut > aFrom.Length && cut < aRun.Before[j + 1]) {
         const Point p = j == 0 ? aRun.Start : aRun.Segments[j - 1].end;
         const double t = (cut - aRun.Before[j]) / (aRun.Before[j + 1] - aRun.Before[j]);
-        aCut = {j, {p.x + (s.end.x - p.x) * t, p.y + (s.end.y - p.y) * t}, cut};
+        const Point at = OnGrid({p.x + (s.end.x - p.x) * t, p.y + (s.end.y - p.y) * t});
+        aCut = {j, at, cut, aRun.Before[j + 1] - std::hypot(s.end.x - at.x, s.end.y - at.y)};
         return true;
       }
     }
@@ -445,7 +461,7 @@ class PieceStroker {
   bool WrappedPattern(const Run& aRun, const Seam& aLast, const Seam& aFirst, std::vector<double>& aPattern,
                       double& aOffset) const {
     std::vector<double> runs;  // alternately gaps and dashes, from a gap
-    if (!AppendRuns(aLast.Length, aRun.Before.back(), runs) || !AppendRuns(0, aFirst.Length, runs)) return false;
+    if (!AppendRuns(aLast.Resume, aRun.Before.back(), runs) || !AppendRuns(0, aFirst.Length, runs)) return false;
     if (runs.size() < 3 || runs.size() % 2 == 0) return false;
     for (double r : runs)
       if (!(r > 0)) return false;

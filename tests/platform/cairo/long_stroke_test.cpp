@@ -303,26 +303,31 @@ TEST(LongStroke, DashesAlongCurvesCarryOnAcrossPieces) {
 // A closed dashed subpath keeps its dashes where the whole stroke has
 // them, whichever way its start falls: in a gap, on a dash that ends
 // there, or on a dash that runs on round it and meets the first in a join.
+// Along the zigzag some offsets end a dash a thousandth of a unit short of
+// a corner, where cairo ends it at the corner and caps it there: a piece
+// cut in a line must take the dashes up so that they reach the corner as
+// in the whole stroke, though its start is moved onto cairo's grid.
 TEST(LongStroke, ClosedDashedSubpathsKeepTheirStart) {
-  static const double pattern[] = {9, 4};
+  const std::vector<double> patterns[] = {{9, 4}, {8, 3, 2}};
   const std::function<void(cairo_t*)> shapes[] = {Ring, [](cairo_t* cr) {
                                                     Zigzag(cr, 41, 25, 130);
                                                     cairo_close_path(cr);
                                                   }};
   for (const Style& style : kStyles)
-    for (size_t shape = 0; shape < std::size(shapes); ++shape)
-      for (double offset = 0; offset < 13; offset += 1.5) {
-        int strokes = 0;
-        const auto setUp = Styled(style, 4, [&](cairo_t* cr) {
-          cairo_set_dash(cr, pattern, 2, offset);
-          shapes[shape](cr);
-        });
-        const Difference d = Compare(setUp, [&](cairo_t* cr) { strokes = StrokeInPieces(cr, 3); });
-        const std::string what =
-            std::string(style.Name) + ", shape " + std::to_string(shape) + ", offset " + std::to_string(offset);
-        EXPECT_GT(strokes, 3) << what;
-        ExpectSeamless(d, what);
-      }
+    for (const auto& pattern : patterns)
+      for (size_t shape = 0; shape < std::size(shapes); ++shape)
+        for (double offset = 0; offset < 26; offset += 1.5) {
+          int strokes = 0;
+          const auto setUp = Styled(style, 4, [&](cairo_t* cr) {
+            cairo_set_dash(cr, pattern.data(), static_cast<int>(pattern.size()), offset);
+            shapes[shape](cr);
+          });
+          const Difference d = Compare(setUp, [&](cairo_t* cr) { strokes = StrokeInPieces(cr, 3); });
+          const std::string what = std::string(style.Name) + ", " + std::to_string(pattern.size()) +
+                                   " lengths, shape " + std::to_string(shape) + ", offset " + std::to_string(offset);
+          EXPECT_GT(strokes, 3) << what;
+          ExpectSeamless(d, what);
+        }
 }
 
 // Translucent dashes along curves are laid down once.
