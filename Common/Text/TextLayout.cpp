@@ -83,10 +83,27 @@ TSVGIntArray TSVGBaseTextLayout::ResolveBidiLevels() {
   std::replace(types.begin(), types.end(), btB, btWS);
   TBidiReference bidi;
   bidi.BuildReference(types, TByteArray{0}, FDirection == drRtl ? 1 : 0, TSVGIntArray{0});
-  const TSVGIntArray lineBreaks{GetTextLength()};
+  // Each text chunk ends a line of its own: white space at its end takes
+  // the paragraph's direction, so a chunk of right-to-left words followed
+  // by a space and another chunk keeps that space at its end instead of
+  // pushing its words away from their position.
+  TSVGIntArray lineBreaks;
+  for (const auto& [start, end] : Chunks(GetTextLength())) lineBreaks.push_back(end);
+  if (lineBreaks.empty()) lineBreaks.push_back(GetTextLength());
   TSVGIntArray levels = bidi.GetLevels(lineBreaks);
   FBidiReorder = ChunkReordering(levels);
   return levels;
+}
+
+std::vector<std::pair<int32_t, int32_t>> TSVGBaseTextLayout::Chunks(int32_t aLength) const {
+  std::vector<std::pair<int32_t, int32_t>> chunks;
+  for (int32_t pos = 0; pos < aLength;) {
+    TSVGLayoutInfo info;
+    const int32_t end = std::clamp(TryFindLayoutInfo(pos, info), pos + 1, aLength);
+    chunks.emplace_back(pos, end);
+    pos = end;
+  }
+  return chunks;
 }
 
 // A character placed by an absolute position starts a text chunk of its
@@ -95,13 +112,7 @@ TSVGIntArray TSVGBaseTextLayout::ResolveBidiLevels() {
 // them, or its first character would land where its last one belongs.
 TSVGIntArray TSVGBaseTextLayout::ChunkReordering(const TSVGIntArray& aLevels) const {
   const int32_t length = std::min(GetTextLengthConst(), static_cast<int32_t>(aLevels.size()));
-  std::vector<std::pair<int32_t, int32_t>> chunks;
-  for (int32_t pos = 0; pos < length;) {
-    TSVGLayoutInfo info;
-    const int32_t end = std::clamp(TryFindLayoutInfo(pos, info), pos + 1, length);
-    chunks.emplace_back(pos, end);
-    pos = end;
-  }
+  std::vector<std::pair<int32_t, int32_t>> chunks = Chunks(length);
   if (FDirection == drRtl) std::reverse(chunks.begin(), chunks.end());
   TSVGIntArray result;
   result.reserve(static_cast<size_t>(length));

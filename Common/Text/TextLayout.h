@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/Core/IntfPaintServers.h"
@@ -102,6 +103,9 @@ class TSVGBaseTextLayout : public virtual ISVGTextLayout, public TInterfacedObje
   int32_t AttributesEnd(int32_t aCharPos) const;
   // The resolved levels of the text; paragraph separators count as spaces.
   TSVGIntArray ResolveBidiLevels();
+  // The text chunks (stretches of one layout info) of the first aLength
+  // characters, as [start, end) pairs in logical order.
+  std::vector<std::pair<int32_t, int32_t>> Chunks(int32_t aLength) const;
 
   TSVGDirection FDirection = drLtr;
   TSVGPoint FOrigin;

@@ -194,6 +194,13 @@ TEST_F(TextTest, BidiOrdersRightToLeftRunsVisually) {
        "<text id='r' x='100' y='50 60' direction='rtl'>&#x5D0;&#x5D1;</text>");
   EXPECT_EQ(Xs(Layout("l")), (std::vector<double>{0, 10}));
   EXPECT_EQ(Xs(Layout("r")), (std::vector<double>{90, 60}));
+  // A space that ends a chunk ends its line: it takes the paragraph's
+  // direction and stays at the chunk's end, even when right-to-left text
+  // follows in the next chunk, so the words start at the chunk's x.
+  Load("<text id='s' x='0' y='50'>&#x5D0;&#x5D1; <tspan x='0' y='80'>&#x5D0;</tspan></text>"
+       "<text id='sr' x='100' y='50' direction='rtl'>ab <tspan x='100' y='80'>a</tspan></text>");
+  EXPECT_EQ(Xs(Layout("s")), (std::vector<double>{20, 0, 30, 0}));
+  EXPECT_EQ(Xs(Layout("sr")), (std::vector<double>{70, 80, 65, 90}));
 }
 
 // Vertical text stands on its central baseline (30 below the ascent at size
