@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "Common/Core/StringParser.h"
 #include "Common/Core/ValueWriters.h"
@@ -49,24 +50,26 @@ size_t EvenPartIndex(double aX, size_t aCount) {
   return i;
 }
 
-// The "values" texts between ";" separators. White space around a
-// separator belongs to the list, not to the value: "hidden; visible" names
-// the keyword visible, which a keyword reader would not find after a space.
+// White space around a value belongs to the markup, not to the value:
+// " visible" names the keyword visible, which a keyword reader would not
+// find after the space.
+std::string TrimmedValue(std::string_view aText) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const size_t first = aText.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return std::string(aText.substr(first, aText.find_last_not_of(kSpace) - first + 1));
+}
+
+// The "values" texts between ";" separators, each trimmed.
 std::vector<std::string> SplitValues(const std::string& aText) {
-  constexpr const char* kSpace = " \t\r\n";
+  const std::string_view text(aText);
   std::vector<std::string> list;
   size_t start = 0;
   while (true) {
-    const size_t end = aText.find(';', start);
-    const size_t stop = end == std::string::npos ? aText.size() : end;
-    const size_t first = aText.find_first_not_of(kSpace, start);
-    if (first == std::string::npos || first >= stop) {
-      list.emplace_back();
-    } else {
-      const size_t last = aText.find_last_not_of(kSpace, stop - 1);
-      list.push_back(aText.substr(first, last - first + 1));
-    }
-    if (end == std::string::npos) break;
+    const size_t end = text.find(';', start);
+    const size_t count = end == std::string_view::npos ? std::string_view::npos : end - start;
+    list.push_back(TrimmedValue(text.substr(start, count)));
+    if (end == std::string_view::npos) break;
     start = end + 1;
   }
   // A ";" closing the list ends it rather than adding an empty value.
@@ -257,12 +260,12 @@ void TSVGAnimation::ReadAnimationAttribute(const std::string& aName, const std::
   if (aName == "calcMode") {
     FCalcMode = GetCalcMode();
   } else if (aName == "from") {
-    FValueFrom = aText;
+    FValueFrom = TrimmedValue(aText);
   } else if (aName == "to") {
-    FValueTo = aText;
+    FValueTo = TrimmedValue(aText);
     FHasTo = true;
   } else if (aName == "by") {
-    FValueBy = aText;
+    FValueBy = TrimmedValue(aText);
     FHasBy = true;
   } else if (aName == "values") {
     FHasLastValues = false;

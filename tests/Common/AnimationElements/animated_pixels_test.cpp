@@ -393,6 +393,9 @@ const TFrameCase kFrameCases[] = {
      "<rect " FULL " fill='blue' visibility='hidden'>"
      "<animate attributeName='visibility' values='hidden; visible' dur='2s'/></rect>",
      1500, {0, 0, 255, 255}},
+    {"to_keyword_between_spaces",
+     "<rect " FULL " fill='blue' visibility='hidden'><set attributeName='visibility' to=' visible ' dur='2s'/></rect>",
+     1000, {0, 0, 255, 255}},
     {"values_display_none_after_space",
      "<rect " FULL " fill='blue'><animate attributeName='display' values='inline; none' dur='2s'/></rect>", 1500,
      {0, 0, 0, 0}},
