@@ -214,8 +214,10 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
     RefPtr<ISVGElement> reference;
     std::shared_ptr<const TSVGTextPathGeometry> geometry;
     if (auto* textPath = dynamic_cast<TSVGTextPath*>(element)) {
-      // A textPath inside another one is not laid out at all.
-      if (aPath >= 0) continue;
+      // A textPath belongs to the text itself (a link between them does
+      // not count): one inside another textPath or inside a tspan is not
+      // laid out at all.
+      if (aPath >= 0 || InsideSpan(aHolder)) continue;
       RefPtr<ISVGPathDataList> list = textPath->GetPath(FRoot);
       if (list && list->GetCount() > 0) {
         geometry = textPath->CalcGeometry(FRoot, &FPathGeometries);
@@ -247,6 +249,12 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
     FContent.Elements[index].Count = FCache.GetCharInfoCount() - FContent.Elements[index].First;
     FContent.Items.push_back({tciEnd, index});
   }
+}
+
+bool TSVGTextLayoutPass::InsideSpan(int32_t aHolder) const {
+  for (int32_t e = aHolder; e > 0; e = FContent.Elements[e].Parent)
+    if (FContent.Elements[e].Type == elTSpan || FContent.Elements[e].Type == elTRef) return true;
+  return false;
 }
 
 void TSVGTextLayoutPass::GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath, bool aExcluded) {

@@ -30,6 +30,8 @@ class TSVGTextLayoutPass {
   // element's style, reads its positions and lists its characters.
   void TextSubtree(platform::xml::IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded, int aDepth);
   void GatherText(const std::u16string& aText, int32_t aHolder, int32_t aPath, bool aExcluded);
+  // Whether the element at aHolder is a tspan or tref, or lies inside one.
+  bool InsideSpan(int32_t aHolder) const;
   void ReadStyle(TTextContentElement& aEntry);
   void ReadPositions(TTextContentElement& aEntry);
 

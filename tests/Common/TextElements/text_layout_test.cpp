@@ -338,6 +338,11 @@ TEST_F(TextTest, TextOnAPathFollowsItAndHidesWhatFallsOff) {
   Load(paths + "<text id='t'>a <textPath>c</textPath> b<textPath xlink:href='#p'>a<textPath "
                "xlink:href='#q'>c</textPath></textPath></text>");
   EXPECT_EQ(Addressable(Layout("t")), u"a  ba");
+  // Nor one inside a tspan; a link between the text and its textPath is
+  // no obstacle.
+  Load(paths + "<text id='t'>a<tspan>b<textPath xlink:href='#p'>c</textPath></tspan>"
+               "<a><textPath xlink:href='#p'>d</textPath></a></text>");
+  EXPECT_EQ(Addressable(Layout("t")), u"abd");
 }
 
 TEST_F(TextTest, TrefShowsTheTextOfItsReferenceAndReferencesBackAreRefused) {
