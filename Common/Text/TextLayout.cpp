@@ -1,6 +1,8 @@
 #include "Common/Text/TextLayout.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "Common/Text/Bidi.h"
 
@@ -76,21 +78,71 @@ int32_t TSVGBaseTextLayout::AttributesEnd(int32_t aCharPos) const {
   return std::min(end, TryFindFontWeight(aCharPos, weight));
 }
 
+namespace {
+
+bool IsIsolateOpener(TBidiType aType) { return aType == btLRI || aType == btRLI || aType == btFSI; }
+
+// The explicit embeddings, overrides and isolates still open after a
+// character of type aType: the first ones in aOpen, and how many more were
+// opened past the depth the algorithm keeps apart (their terminators close
+// those first, as the algorithm's overflow count does).
+struct TOpenControls {
+  static constexpr size_t kKept = TBidiReference::MaxDepth + 2;
+  TBidiTypeArray Open;
+  size_t Overflow = 0;
+
+  void Track(TBidiType aType) {
+    switch (aType) {
+      case btLRE: case btRLE: case btLRO: case btRLO: case btLRI: case btRLI: case btFSI:
+        if (Open.size() < kKept) Open.push_back(aType);
+        else ++Overflow;
+        break;
+      case btPDF:
+        if (Overflow > 0) --Overflow;
+        else if (!Open.empty() && !IsIsolateOpener(Open.back())) Open.pop_back();
+        break;
+      case btPDI: {
+        if (Overflow > 0) {
+          --Overflow;
+          break;
+        }
+        const auto isolate = std::find_if(Open.rbegin(), Open.rend(), IsIsolateOpener);
+        if (isolate != Open.rend()) Open.erase(std::prev(isolate.base()), Open.end());
+        break;
+      }
+      default: break;
+    }
+  }
+};
+
+}  // namespace
+
+// Each text chunk is a paragraph of its own, as each starts a line at its
+// own position: its neutral and weak characters take their direction from
+// its own text and the paragraph's, not from the chunk before it (digits
+// that start a line after a right-to-left line stay on its left), and white
+// space at its end takes the paragraph's direction. Embeddings and
+// overrides that span chunks are opened again at the start of each.
 // A paragraph separator inside the text would make the algorithm refuse the
 // whole text; the layout shows one line, so it counts as a space.
 TSVGIntArray TSVGBaseTextLayout::ResolveBidiLevels() {
   TBidiTypeArray types = BidiClassify(FParser);
   std::replace(types.begin(), types.end(), btB, btWS);
+  const uint8_t paragraphLevel = FDirection == drRtl ? 1 : 0;
+  TSVGIntArray levels;
+  levels.reserve(types.size());
+  TOpenControls open;
   TBidiReference bidi;
-  bidi.BuildReference(types, TByteArray{0}, FDirection == drRtl ? 1 : 0, TSVGIntArray{0});
-  // Each text chunk ends a line of its own: white space at its end takes
-  // the paragraph's direction, so a chunk of right-to-left words followed
-  // by a space and another chunk keeps that space at its end instead of
-  // pushing its words away from their position.
-  TSVGIntArray lineBreaks;
-  for (const auto& [start, end] : Chunks(GetTextLength())) lineBreaks.push_back(end);
-  if (lineBreaks.empty()) lineBreaks.push_back(GetTextLength());
-  TSVGIntArray levels = bidi.GetLevels(lineBreaks);
+  TBidiTypeArray chunk;
+  for (const auto& [start, end] : Chunks(static_cast<int32_t>(types.size()))) {
+    chunk.assign(open.Open.begin(), open.Open.end());
+    chunk.insert(chunk.end(), types.begin() + start, types.begin() + end);
+    bidi.BuildReference(chunk, TByteArray{0}, paragraphLevel, TSVGIntArray{0});
+    const TSVGIntArray chunkLevels = bidi.GetLevels(TSVGIntArray{static_cast<int32_t>(chunk.size())});
+    levels.insert(levels.end(), chunkLevels.begin() + static_cast<std::ptrdiff_t>(open.Open.size()),
+                  chunkLevels.end());
+    for (int32_t i = start; i < end; ++i) open.Track(types[static_cast<size_t>(i)]);
+  }
   FBidiReorder = ChunkReordering(levels);
   return levels;
 }

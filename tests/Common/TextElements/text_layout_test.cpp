@@ -201,6 +201,15 @@ TEST_F(TextTest, BidiOrdersRightToLeftRunsVisually) {
        "<text id='sr' x='100' y='50' direction='rtl'>ab <tspan x='100' y='80'>a</tspan></text>");
   EXPECT_EQ(Xs(Layout("s")), (std::vector<double>{20, 0, 30, 0}));
   EXPECT_EQ(Xs(Layout("sr")), (std::vector<double>{70, 80, 65, 90}));
+  // Each chunk is a paragraph of its own: a space that starts one after a
+  // right-to-left chunk takes the paragraph's direction, not the previous
+  // chunk's, and stays at the start of its line.
+  Load("<text id='n' x='0' y='50'>&#x5D0;<tspan x='0' y='80'> &#x5D1;</tspan></text>");
+  EXPECT_EQ(Xs(Layout("n")), (std::vector<double>{0, 0, 5}));
+  // An override that spans chunks holds in each of them.
+  Load("<text id='o' x='100' y='50' direction='rtl' unicode-bidi='bidi-override'>ab"
+       "<tspan x='100' y='80'>ab</tspan></text>");
+  EXPECT_EQ(Xs(Layout("o")), (std::vector<double>{90, 70, 90, 70}));
 }
 
 // Vertical text stands on its central baseline (30 below the ascent at size
