@@ -185,11 +185,15 @@ void TSVGValue::ParseText() {
   TReadingParser reading(FText.View(), FCaseSensitive);
   TSVGCssParser& parser = *reading;
   try {
+    // White space around a value is not part of it, as in a style sheet:
+    // visibility=" hidden " hides.
+    parser.SkipWhiteSpace();
+    const int32_t start = parser.GetPos();
     if (parser.ReadValue("inherit")) {
       FInherit = true;
       return;
     }
-    parser.SetPos(0);
+    parser.SetPos(start);
     FValid = ReadPayload(parser);
   } catch (const Exception& e) {
     FValid = false;

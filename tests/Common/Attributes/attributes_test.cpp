@@ -171,6 +171,28 @@ TEST(AttributeTest, KeywordAccessors) {
   ExpectInvalidCast([&] { XmlAttr("r", adtDimension)->GetAsStrokeCap(); }, "keyword of a length");
 }
 
+// White space around a value is not part of it, as in a style sheet.
+TEST(AttributeTest, WhiteSpaceAroundAValueIsIgnored) {
+  auto visibility = XmlAttr("visibility", adtVisibility);
+  visibility->SetNodeValue(" hidden ");
+  ASSERT_TRUE(visibility->GetValid());
+  EXPECT_EQ(visibility->GetAsVisibility(), vbHidden);
+
+  auto join = XmlAttr("stroke-linejoin", adtStrokeJoin);
+  join->SetNodeValue("\n\tround");
+  ASSERT_TRUE(join->GetValid());
+  EXPECT_EQ(join->GetAsStrokeJoin(), sjRound);
+
+  auto display = XmlAttr("display", adtDisplay);
+  display->SetNodeValue("  none");
+  ASSERT_TRUE(display->GetValid());
+  EXPECT_EQ(display->GetAsDisplay(), dpNone);
+
+  auto fill = XmlAttr("fill", adtPaint);
+  fill->SetNodeValue(" inherit ");
+  EXPECT_TRUE(fill->GetInherit());
+}
+
 TEST(AttributeTest, StringAccessorsReturnTheText) {
   auto attr = XmlAttr("class", adtString);
   attr->SetAsString("a b");
