@@ -26,6 +26,7 @@ enum TSVGDiagnosticKind : uint8_t {
   dkFilterDrawPixels,
   dkTextCharacters,
   dkMaskBufferPixels,
+  dkImagePixels,
   // Nesting bounds: the content past them is left out.
   dkReferenceDepth,
   dkElementDepth,
@@ -79,6 +80,12 @@ struct TSVGRenderLimits {
   // the mask is applied): a pixel costs about ten nanoseconds, its content
   // drawn and its luminance taken and applied.
   uint64_t MaskBufferPixels = uint64_t{1} << 27;
+  // Pixels of the raster pictures the render draws, decoded (4 bytes
+  // each): each picture counts once, however many elements show it, and a
+  // picture kept decoded from an earlier render counts again, as it is
+  // held while drawn. A pixel costs about ten nanoseconds to decode; the
+  // limit is that of the largest single picture, 1 GiB.
+  uint64_t ImagePixels = uint64_t{1} << 28;
 };
 
 }  // namespace vekt

@@ -21,7 +21,7 @@ struct TBudgetLine {
   const char* After;
 };
 
-// In the order of the kinds dkDrawnElements ... dkMaskBufferPixels.
+// In the order of the kinds dkDrawnElements ... dkImagePixels.
 constexpr TBudgetLine kBudgetLines[] = {
     {&TSVGWorkBudget::DrawnElements, &TSVGRenderLimits::DrawnElements, "more than ", " elements drawn"},
     {&TSVGWorkBudget::PatternStamps, &TSVGRenderLimits::PatternStamps, "more than ", " pattern tiles placed"},
@@ -30,8 +30,9 @@ constexpr TBudgetLine kBudgetLines[] = {
     {&TSVGWorkBudget::FilterDrawPixels, &TSVGRenderLimits::FilterDrawPixels, "filters drawing more than ", " pixels"},
     {&TSVGWorkBudget::TextCharacters, &TSVGRenderLimits::TextCharacters, "more than ", " characters of text laid out"},
     {&TSVGWorkBudget::MaskBufferPixels, &TSVGRenderLimits::MaskBufferPixels, "masks of more than ", " pixels"},
+    {&TSVGWorkBudget::ImagePixels, &TSVGRenderLimits::ImagePixels, "pictures of more than ", " pixels decoded"},
 };
-static_assert(std::size(kBudgetLines) == dkMaskBufferPixels - dkDrawnElements + 1);
+static_assert(std::size(kBudgetLines) == dkImagePixels - dkDrawnElements + 1);
 
 }  // namespace
 
@@ -147,7 +148,7 @@ bool SVGFirstInRender(ISVGRoot* aRoot, const ISVGElement* aElement, TSVGLogOnce 
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount) {
   TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   if (budget.IsSpent()) return false;
-  if (aKind < dkDrawnElements || aKind > dkMaskBufferPixels) return true;
+  if (aKind < dkDrawnElements || aKind > dkImagePixels) return true;
   const TBudgetLine& line = kBudgetLines[aKind - dkDrawnElements];
   double& used = budget.*line.Used;
   const uint64_t limit = SVGWorkLimit(budget, aKind);

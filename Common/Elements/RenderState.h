@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -48,6 +49,7 @@ struct TSVGWorkBudget {
   double FilterDrawPixels = 0;
   double TextCharacters = 0;
   double MaskBufferPixels = 0;
+  double ImagePixels = 0;
   // The budget that ran out, which stops the render: every walk step
   // after it returns at once. dkMessage while none has.
   TSVGDiagnosticKind Spent = dkMessage;
@@ -148,6 +150,25 @@ struct TSVGRenderMemo {
   // the colour space of the target they were stamped on.
   std::unordered_map<TSVGPatternTileKey, std::unique_ptr<TSVGMapData>, TSVGWordsKeyHash> PatternTileRenders;
   uint64_t PatternTilePixels = 0;
+  // The bytes of the raster files and data read in the render, by their
+  // hash: the images and feImages that show the same file or data share
+  // them instead of holding a copy each.
+  std::unordered_multimap<size_t, std::shared_ptr<const std::vector<uint8_t>>> PictureBytes;
+  // A raster picture decoded for the render, and the bytes it was decoded
+  // from.
+  struct TDecodedPicture {
+    std::shared_ptr<const std::vector<uint8_t>> Bytes;
+    TSVGMimeType MimeType = mtUnknown;
+    TSVGRenderContextType Maker{};
+    // Null when the bytes could not be decoded, with the reason.
+    RefPtr<ISVGRenderContext> Image;
+    std::string Failure;
+  };
+  // The raster pictures drawn in the render, by the hash of their bytes:
+  // image and feImage elements that show the same bytes (a map's markers,
+  // a sheet of thumbnails of one photo) share one decoded picture, and the
+  // render's budget of decoded pixels counts each picture once.
+  std::unordered_multimap<size_t, TDecodedPicture> Pictures;
 
   void Clear() {
     Empty.clear();
@@ -159,6 +180,8 @@ struct TSVGRenderMemo {
     ClipMaskPixels = 0;
     PatternTileRenders.clear();
     PatternTilePixels = 0;
+    PictureBytes.clear();
+    Pictures.clear();
   }
 };
 
@@ -419,11 +442,11 @@ class TSVGAnimationStepScope {
 TSVGStepStyles* SVGStepStyles(ISVGRoot* aRoot);
 
 // Counts aAmount of the work of budget aKind (dkDrawnElements ...
-// dkMaskBufferPixels) against the render's budget. False when it does not
+// dkImagePixels) against the render's budget. False when it does not
 // fit or a budget is already spent: the caller then does that work no
 // more. The budget that runs out is reported, about aElement.
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount);
-// The limit of budget aKind (dkDrawnElements ... dkMaskBufferPixels) in the
+// The limit of budget aKind (dkDrawnElements ... dkImagePixels) in the
 // current render: the set limit, or the larger one the render was granted
 // for a document of many elements or a large canvas.
 uint64_t SVGWorkLimit(const TSVGWorkBudget& aBudget, TSVGDiagnosticKind aKind);

@@ -125,7 +125,7 @@ RefPtr<ISVGObject> TSVGFilterImage::RefObject(ISVGRoot* aRoot) {
 
 void TSVGFilterImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TStream& aStream) {
   if (IsRasterMimeType(aMimeType)) {
-    SVGTakeImageData(aStream, FData);
+    SVGTakeImageData(aRoot, aStream, FData);
     FDataMimeType = aMimeType;
   } else if (aMimeType == mtImgSvg) {
     LoadDocument(aRoot, aStream);
@@ -170,7 +170,7 @@ bool TSVGFilterImage::DrawRaster(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVG
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc || FData.GetSize() == 0) return false;
   std::optional<std::string> failure;
-  RefPtr<ISVGRenderContext> image = FDecoded.Get(rc.get(), FData, FDataMimeType, failure);
+  RefPtr<ISVGRenderContext> image = FDecoded.Get(aRoot, this, rc.get(), FData, FDataMimeType, failure);
   if (failure)
     LogOnce(aRoot, loImageRefused,
             "Image could not be decoded: " + SVGQuotedIri(GetHRef()) + (failure->empty() ? "" : " (" + *failure + ")"));

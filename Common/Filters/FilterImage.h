@@ -60,7 +60,7 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
   bool DrawRaster(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
   bool DrawObject(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer);
 
-  platform::rtl::TMemoryStream FData;
+  platform::rtl::TBytesStream FData;
   TSVGMimeType FDataMimeType = mtUnknown;
   // The picture of a loaded SVG file and the document it was loaded into;
   // an element of another document is looked up when it is drawn.

@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Common/Core/ImageSniff.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/Root.h"
 #include "Common/Elements/ValueScope.h"
+#include "Common/Render/Bitmap.h"
 #include "platform/rtl/Unicode.h"
 
 namespace vekt {
@@ -92,38 +99,142 @@ std::optional<std::string> SVGFindImageResource(ISVGRoot* aRoot, TSVGElement& aR
   return std::nullopt;
 }
 
-void SVGTakeImageData(platform::rtl::TStream& aStream, platform::rtl::TMemoryStream& aData) {
-  if (auto* memory = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream)) {
-    aData.TakeFrom(*memory);
-  } else {
-    aData.LoadFromStream(aStream);
+namespace {
+
+// A memory stream that gives up its bytes.
+class TReleasableMemoryStream : public platform::rtl::TMemoryStream {
+ public:
+  std::vector<uint8_t> Release() {
+    std::vector<uint8_t> bytes = std::move(FData);
+    Clear();
+    return bytes;
   }
-  aData.SetPosition(0);
+};
+
+size_t BytesHash(const std::vector<uint8_t>& aBytes) {
+  return std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(aBytes.data()), aBytes.size()));
 }
 
-RefPtr<ISVGRenderContext> TSVGDecodedImage::Get(ISVGRenderContext* aRC, platform::rtl::TMemoryStream& aData,
-                                                TSVGMimeType aMimeType, std::optional<std::string>& aFailure) {
-  const TSVGRenderContextType kind = aRC->GetRenderContextType();
-  if (FImage && FMaker == kind) return FImage;
-  if (FFailed) return nullptr;
-  FImage = nullptr;
-  std::string error;
-  try {
-    aData.SetPosition(0);
-    FImage = aRC->CreateRenderContext(&aData, aMimeType);
-    FMaker = kind;
-  } catch (const std::exception& e) {
-    error = e.what();
+bool SameBytes(const std::vector<uint8_t>& aOne, const std::vector<uint8_t>& aOther) {
+  return &aOne == &aOther ||
+         (aOne.size() == aOther.size() && (aOne.empty() || std::memcmp(aOne.data(), aOther.data(), aOne.size()) == 0));
+}
+
+}  // namespace
+
+void SVGTakeImageData(ISVGRoot* aRoot, platform::rtl::TStream& aStream, platform::rtl::TBytesStream& aData) {
+  TReleasableMemoryStream memory;
+  if (auto* source = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream)) {
+    memory.TakeFrom(*source);
+  } else {
+    memory.LoadFromStream(aStream);
   }
-  if (FImage) return FImage;
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(memory.Release());
+  if (TSVGRenderMemo* memo = SVGRenderMemo(aRoot)) {
+    const size_t hash = BytesHash(*bytes);
+    const auto [first, last] = memo->PictureBytes.equal_range(hash);
+    const auto same = std::find_if(first, last, [&](const auto& aEntry) { return SameBytes(*aEntry.second, *bytes); });
+    if (same != last) {
+      bytes = same->second;
+    } else {
+      memo->PictureBytes.emplace(hash, bytes);
+    }
+  }
+  aData.SetBytes(std::move(bytes));
+}
+
+RefPtr<ISVGRenderContext> TSVGDecodedImage::Get(ISVGRoot* aRoot, ISVGElement* aElement, ISVGRenderContext* aRC,
+                                                platform::rtl::TBytesStream& aData, TSVGMimeType aMimeType,
+                                                std::optional<std::string>& aFailure) {
+  if (FFailed || !aData.GetBytes()) return nullptr;
+  if (SVGRenderMemo(aRoot)) return GetShared(aRoot, aElement, aRC, aData, aMimeType, aFailure);
+  // Outside a render there is nothing to share with and no budget.
+  if (FImage && FMaker == aRC->GetRenderContextType()) return FImage;
+  std::string error;
+  if (Decode(aRC, aData, aMimeType, error)) return FImage;
   FFailed = true;
   aFailure = error;
   return nullptr;
 }
 
+RefPtr<ISVGRenderContext> TSVGDecodedImage::GetShared(ISVGRoot* aRoot, ISVGElement* aElement, ISVGRenderContext* aRC,
+                                                      platform::rtl::TBytesStream& aData, TSVGMimeType aMimeType,
+                                                      std::optional<std::string>& aFailure) {
+  TSVGRenderMemo& memo = *SVGRenderMemo(aRoot);
+  const TSVGRenderContextType kind = aRC->GetRenderContextType();
+  const size_t hash = DataHash(aData);
+  const auto [first, last] = memo.Pictures.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    const TSVGRenderMemo::TDecodedPicture& picture = it->second;
+    if (picture.MimeType != aMimeType || picture.Maker != kind || !SameBytes(*picture.Bytes, *aData.GetBytes()))
+      continue;
+    if (!picture.Image) {
+      FFailed = true;
+      aFailure = picture.Failure;
+      return nullptr;
+    }
+    FImage = picture.Image;
+    FMaker = kind;
+    return FImage;
+  }
+
+  // The first element of the render to show these bytes. A picture it
+  // still holds from an earlier render is held while this one draws, and
+  // counts as if decoded now. A picture is charged before it is decoded,
+  // from the size its header gives, so that one past the budget is never
+  // decoded. A header past the size of any bitmap is not charged: the
+  // back end refuses such a picture without decoding it.
+  const bool held = FImage && FMaker == kind;
+  if (!held) FImage = nullptr;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  const bool sized = ReadImageSize(aData.Memory(), static_cast<size_t>(aData.GetSize()), width, height) &&
+                     width > 0 && height > 0 && width <= SVG_MaxBitmapSide && height <= SVG_MaxBitmapSide &&
+                     int64_t{width} * height <= SVG_MaxBitmapPixels;
+  if (sized && !SVGChargeWork(aRoot, aElement, dkImagePixels, static_cast<double>(width) * height)) return nullptr;
+  std::string error;
+  if (!held && !Decode(aRC, aData, aMimeType, error)) {
+    FFailed = true;
+    aFailure = error;
+    memo.Pictures.emplace(hash, TSVGRenderMemo::TDecodedPicture{aData.GetBytes(), aMimeType, kind, nullptr, error});
+    return nullptr;
+  }
+  if (!sized && !SVGChargeWork(aRoot, aElement, dkImagePixels,
+                               static_cast<double>(FImage->GetWidth()) * FImage->GetHeight())) {
+    FImage = nullptr;
+    return nullptr;
+  }
+  memo.Pictures.emplace(hash, TSVGRenderMemo::TDecodedPicture{aData.GetBytes(), aMimeType, kind, FImage, {}});
+  return FImage;
+}
+
+bool TSVGDecodedImage::Decode(ISVGRenderContext* aRC, platform::rtl::TBytesStream& aData, TSVGMimeType aMimeType,
+                              std::string& aError) {
+  FImage = nullptr;
+  try {
+    aData.SetPosition(0);
+    FImage = aRC->CreateRenderContext(&aData, aMimeType);
+    FMaker = aRC->GetRenderContextType();
+  } catch (const std::exception& e) {
+    FImage = nullptr;
+    aError = e.what();
+  }
+  return FImage != nullptr;
+}
+
+size_t TSVGDecodedImage::DataHash(const platform::rtl::TBytesStream& aData) {
+  if (FHashedBytes != aData.GetBytes().get()) {
+    FHash = BytesHash(*aData.GetBytes());
+    FHashedBytes = aData.GetBytes().get();
+  }
+  return FHash;
+}
+
 void TSVGDecodedImage::Reset() {
   FImage = nullptr;
   FFailed = false;
+  FHashedBytes = nullptr;
 }
 
 bool SVGAbsoluteLength(const TSVGDimension& aDim, double& aValue) {
@@ -144,7 +255,7 @@ TSVGRect SVGImageDocumentViewBox(ISVG* aSvg) {
   return viewBox;
 }
 
-TSVGRect SVGRasterImageBox(ISVGRenderContext* aImage, platform::rtl::TMemoryStream& aData) {
+TSVGRect SVGRasterImageBox(ISVGRenderContext* aImage, platform::rtl::TBytesStream& aData) {
   double width = aImage->GetWidth();
   double height = aImage->GetHeight();
   uint32_t fileWidth = 0;

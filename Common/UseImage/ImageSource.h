@@ -59,32 +59,54 @@ std::optional<std::string> SVGFindImageResource(ISVGRoot* aRoot, TSVGElement& aR
                                                 TSVGIri& aLoadingIri, const TProcLoadResource& aLoad,
                                                 const TProcFindElement& aFind);
 
-// Takes the bytes of a raster file into aData, from position 0. A memory
-// stream the root hands over (a decoded data IRI can be tens of megabytes)
-// gives up its buffer instead of being copied.
-void SVGTakeImageData(platform::rtl::TStream& aStream, platform::rtl::TMemoryStream& aData);
+// Takes the bytes of a raster file into aData. A memory stream the root
+// hands over (a decoded data IRI can be tens of megabytes) gives up its
+// buffer instead of being copied. During a render, bytes equal to those
+// another element took in it are shared with that element instead of
+// being held again.
+void SVGTakeImageData(ISVGRoot* aRoot, platform::rtl::TStream& aStream, platform::rtl::TBytesStream& aData);
 
 // A raster picture decoded once for each kind of render context; a failed
-// decoding is not tried again until Reset.
+// decoding is not tried again until Reset. During a render, pictures of
+// the same bytes are decoded once for all the elements that show them and
+// shared, and each picture the render draws is counted once against its
+// budget of decoded pixels.
 class TSVGDecodedImage {
  public:
-  // The decoded image for contexts of aRC's kind; null when it cannot be
-  // decoded, with aFailure set (to the reason, possibly empty) the first
-  // time.
-  RefPtr<ISVGRenderContext> Get(ISVGRenderContext* aRC, platform::rtl::TMemoryStream& aData, TSVGMimeType aMimeType,
+  // The decoded image of aData for contexts of aRC's kind, shown by
+  // aElement; null when it cannot be decoded, with aFailure set (to the
+  // reason, possibly empty) the first time, or when the render's budget
+  // of decoded pixels is spent (without aFailure: a later render may try
+  // again).
+  RefPtr<ISVGRenderContext> Get(ISVGRoot* aRoot, ISVGElement* aElement, ISVGRenderContext* aRC,
+                                platform::rtl::TBytesStream& aData, TSVGMimeType aMimeType,
                                 std::optional<std::string>& aFailure);
   void Reset();
 
  private:
+  // Decodes aData, or takes the picture another element decoded from the
+  // same bytes in this render; charges the render for a picture it did not
+  // hold yet.
+  RefPtr<ISVGRenderContext> GetShared(ISVGRoot* aRoot, ISVGElement* aElement, ISVGRenderContext* aRC,
+                                      platform::rtl::TBytesStream& aData, TSVGMimeType aMimeType,
+                                      std::optional<std::string>& aFailure);
+  // Decodes aData into FImage; False with aError on failure.
+  bool Decode(ISVGRenderContext* aRC, platform::rtl::TBytesStream& aData, TSVGMimeType aMimeType,
+              std::string& aError);
+  // The hash of the bytes of aData, worked out once for the bytes held.
+  size_t DataHash(const platform::rtl::TBytesStream& aData);
+
   RefPtr<ISVGRenderContext> FImage;
   TSVGRenderContextType FMaker{};
   bool FFailed = false;
+  const void* FHashedBytes = nullptr;
+  size_t FHash = 0;
 };
 
 // The box of a decoded picture, (0, 0, width, height): a back end may pad
 // the decoded pixels (to an even width), so the size the file declares
 // caps it.
-TSVGRect SVGRasterImageBox(ISVGRenderContext* aImage, platform::rtl::TMemoryStream& aData);
+TSVGRect SVGRasterImageBox(ISVGRenderContext* aImage, platform::rtl::TBytesStream& aData);
 
 // A length of a document's own size in absolute units: percentages and
 // font-relative units mean nothing outside a viewport.

@@ -467,7 +467,7 @@ void TSVGImage::DoFindElement(ISVGRoot* aRoot, ISVGElement* aElement) {
 
 void TSVGImage::DoLoadResource(ISVGRoot* aRoot, TSVGMimeType aMimeType, TStream& aStream) {
   if (IsRasterMimeType(aMimeType)) {
-    SVGTakeImageData(aStream, FData);
+    SVGTakeImageData(aRoot, aStream, FData);
     FDataMimeType = aMimeType;
   } else if (aMimeType == mtImgSvg) {
     LoadDocument(aRoot, aStream);
@@ -644,7 +644,7 @@ void TSVGImage::EventCaptureChildrenContent(ISVGRoot* aRoot) {
 
 RefPtr<ISVGRenderContext> TSVGImage::DecodedImage(ISVGRoot* aRoot, ISVGRenderContext* aRC) {
   std::optional<std::string> failure;
-  RefPtr<ISVGRenderContext> image = FDecoded.Get(aRC, FData, FDataMimeType, failure);
+  RefPtr<ISVGRenderContext> image = FDecoded.Get(aRoot, this, aRC, FData, FDataMimeType, failure);
   // Decoding is not tried again until the data changes.
   if (failure)
     LogReference(aRoot, "Image could not be decoded: " + SVGQuotedIri(GetHRef()) +

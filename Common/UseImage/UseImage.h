@@ -223,7 +223,7 @@ class TSVGImage : public TSVGReferencing, public virtual ISVGImage {
   // none (no data yet, or a file whose header gives no size).
   bool IntrinsicSize(ISVGRoot* aRoot, double& aWidth, double& aHeight);
 
-  platform::rtl::TMemoryStream FData;
+  platform::rtl::TBytesStream FData;
   RefPtr<ISVGObject> FRefObject;
   // The document FRefObject was loaded into, when the image loaded one.
   RefPtr<TSVGImageDocument> FRefDoc;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/rtl/Exception.h"
 
@@ -252,6 +253,38 @@ void TMemoryStream::SaveToStream(TStream& stream) const {
 void TMemoryStream::SaveToFile(const std::string& fileName) const {
   TFileStream file(fileName, fmCreate);
   SaveToStream(file);
+}
+
+// ---- TBytesStream ----
+
+int64_t TBytesStream::Read(void* buffer, int64_t count) {
+  const int64_t size = GetSize();
+  if (count <= 0 || FPosition < 0 || FPosition >= size) return 0;
+  const int64_t n = std::min(count, size - FPosition);
+  std::memcpy(buffer, FBytes->data() + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int64_t TBytesStream::Write(const void*, int64_t) { return 0; }
+
+int64_t TBytesStream::Seek(int64_t offset, TSeekOrigin origin) {
+  const int64_t base = origin == TSeekOrigin::soBeginning ? 0
+                       : origin == TSeekOrigin::soCurrent ? FPosition
+                                                          : GetSize();
+  if (offset > 0 && base > std::numeric_limits<int64_t>::max() - offset) {
+    FPosition = std::numeric_limits<int64_t>::max();
+  } else if (offset < 0 && base < std::numeric_limits<int64_t>::min() - offset) {
+    FPosition = std::numeric_limits<int64_t>::min();
+  } else {
+    FPosition = base + offset;
+  }
+  return FPosition;
+}
+
+void TBytesStream::SetBytes(TBytes aBytes) {
+  FBytes = std::move(aBytes);
+  FPosition = 0;
 }
 
 // ---- TStringStream ----

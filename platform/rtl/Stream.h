@@ -4,6 +4,7 @@
 // class library the engine was designed against.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,31 @@ class TMemoryStream : public TStream {
 
  protected:
   std::vector<uint8_t> FData;
+  int64_t FPosition = 0;
+};
+
+// A read-only stream over bytes that several holders share: a file shown
+// by many pictures is held once. Nothing is written; the position may be
+// set past the end, where reads return nothing.
+class TBytesStream : public TStream {
+ public:
+  using TBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+  TBytesStream() = default;
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t GetSize() override { return FBytes ? static_cast<int64_t>(FBytes->size()) : 0; }
+
+  const uint8_t* Memory() const { return FBytes ? FBytes->data() : nullptr; }
+  const TBytes& GetBytes() const { return FBytes; }
+  // Shows aBytes from position 0.
+  void SetBytes(TBytes aBytes);
+  void Clear() { SetBytes(nullptr); }
+
+ private:
+  TBytes FBytes;
   int64_t FPosition = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+#include <zlib.h>
+
 #include "platform/codecs/ImageCodecs.h"
 
 namespace vekt::hostile {
@@ -12,6 +14,14 @@ namespace {
 
 void PutBigEndian(std::string& aOut, uint32_t aValue) {
   for (int shift = 24; shift >= 0; shift -= 8) aOut += static_cast<char>((aValue >> shift) & 0xFF);
+}
+
+void PutChunk(std::string& aOut, const char* aType, const std::string& aData) {
+  PutBigEndian(aOut, static_cast<uint32_t>(aData.size()));
+  const std::string typed = aType + aData;
+  aOut += typed;
+  PutBigEndian(aOut, static_cast<uint32_t>(
+                         crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
 }
 
 }  // namespace
@@ -237,6 +247,50 @@ std::string PngHeader(unsigned aWidth, unsigned aHeight) {
   PutBigEndian(png, aHeight);
   png += std::string("\x08\x06\x00\x00\x00", 5);
   PutBigEndian(png, 0);  // a wrong checksum: the size must be refused before it matters
+  return png;
+}
+
+std::string NoisePng(unsigned aSide) {
+  platform::codecs::TRawImage image;
+  image.Width = aSide;
+  image.Height = aSide;
+  image.Pixels.resize(size_t{aSide} * aSide * 4);
+  std::mt19937 random(11);
+  for (uint8_t& byte : image.Pixels) byte = static_cast<uint8_t>(random());
+  for (size_t i = 3; i < image.Pixels.size(); i += 4) image.Pixels[i] = 255;
+  std::vector<uint8_t> png;
+  std::string error;
+  if (!platform::codecs::EncodeImage(platform::codecs::TImageFormat::ifPng, image, png, error)) return error;
+  return std::string(png.begin(), png.end());
+}
+
+std::string BilevelPng(unsigned aSide, uint8_t aFill) {
+  std::string header;
+  PutBigEndian(header, aSide);
+  PutBigEndian(header, aSide);
+  header += std::string("\x01\x00\x00\x00\x00", 5);  // one-bit grey, no interlace
+  std::string row(1 + (aSide + 7) / 8, static_cast<char>(aFill));
+  row[0] = 0;  // no filter
+  z_stream deflater{};
+  deflateInit(&deflater, Z_BEST_COMPRESSION);
+  std::string compressed;
+  std::vector<unsigned char> out(1 << 16);
+  for (unsigned y = 0; y <= aSide; ++y) {
+    const bool last = y == aSide;
+    deflater.next_in = last ? nullptr : reinterpret_cast<Bytef*>(row.data());
+    deflater.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    do {
+      deflater.next_out = out.data();
+      deflater.avail_out = static_cast<uInt>(out.size());
+      deflate(&deflater, last ? Z_FINISH : Z_NO_FLUSH);
+      compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - deflater.avail_out);
+    } while (deflater.avail_out == 0);
+  }
+  deflateEnd(&deflater);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", compressed);
+  PutChunk(png, "IEND", "");
   return png;
 }
 

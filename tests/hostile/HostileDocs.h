@@ -66,5 +66,11 @@ std::string Base64(const std::string& aBytes);
 std::string PictureDataImage(unsigned aWidth, unsigned aHeight);
 // A PNG file of aWidth x aHeight announced in its header only.
 std::string PngHeader(unsigned aWidth, unsigned aHeight);
+// A PNG file of aSide x aSide pixels of one bit each, every byte of the
+// rows aFill: tens of kilobytes that decode to 4 bytes a pixel.
+std::string BilevelPng(unsigned aSide, uint8_t aFill);
+// A PNG file of aSide x aSide pixels of noise: it holds about as many bytes
+// as its pixels do.
+std::string NoisePng(unsigned aSide);
 
 }  // namespace vekt::hostile

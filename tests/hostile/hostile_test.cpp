@@ -101,6 +101,18 @@ std::string PictureFanOut(const TTempTree& aTree) {
   return shows(1);
 }
 
+// aCount images over the picture, each showing one of aFiles files of
+// 8192 x 8192 one-bit pixels (all different).
+std::string ManyPictures(const TTempTree& aTree, int aFiles, int aCount) {
+  for (int i = 0; i < aFiles; ++i)
+    aTree.Write("p" + std::to_string(i) + ".png", BilevelPng(8192, static_cast<uint8_t>(0xFF - i * 0x33)));
+  std::string content;
+  for (int i = 0; i < aCount; ++i)
+    content += "<image x=\"" + std::to_string(i % 8 * 8) + "\" y=\"" + std::to_string(i / 8 % 8 * 8) +
+               "\" width=\"8\" height=\"8\" href=\"p" + std::to_string(i % aFiles) + ".png\"/>";
+  return Svg64(content);
+}
+
 const TCase kCases[] = {
     {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 20, 400},
     {"many_properties", [](auto&) { return ManyProperties(200000); }, 0, "", 10, 400},
@@ -380,6 +392,27 @@ const TCase kCases[] = {
     // A thousand textPaths along one long path: the path is flattened once
     // for all of them (a copy each took over a minute and 5 GB).
     {"many_text_paths", [](auto&) { return ManyTextPaths(2000, 1000); }, 0, "", 10, 256, {}, true},
+    // 18 KB of file that decode to 256 MiB, shown 2000 times: decoded once
+    // and shared (each image decoding its own took minutes and would need
+    // 500 GB).
+    {"one_picture_many_times", [](auto& aTree) { return ManyPictures(aTree, 1, 2000); }, 0, "", 5, 400, {}, true},
+    // A file of 750 KB shown 2000 times: its bytes are held once, not
+    // read into a copy for each image (1.5 GB).
+    {"large_file_many_times",
+     [](auto& aTree) {
+       aTree.Write("noise.png", NoisePng(512));
+       std::string content;
+       for (int i = 0; i < 2000; ++i)
+         content += "<image x=\"" + std::to_string(i % 8 * 8) + "\" y=\"" + std::to_string(i / 8 % 8 * 8) +
+                    "\" width=\"8\" height=\"8\" href=\"noise.png\"/>";
+       return Svg64(content);
+     },
+     0, "", 10, 200, {}, true},
+    // Distinct pictures of that size: four fill the render's budget of
+    // decoded pixels (1 GiB), and the render stops before decoding the
+    // fifth.
+    {"distinct_huge_pictures", [](auto& aTree) { return ManyPictures(aTree, 5, 300); }, 1,
+     "drawing refused: Render stopped: pictures of more than 268435456 pixels decoded", 10, 1200},
 };
 
 // Names the case in test listings instead of dumping its bytes.

@@ -770,25 +770,33 @@ bool TSVGContextD2D::CopyBitmap(d2d::ID2D1Bitmap* aSrce, const TSVGPoint& aDestP
 
 namespace {
 
-// All bytes of aStream from its start: a memory stream's own, where they
-// lie; any other stream's read into aMemory.
-platform::rtl::TMemoryStream& StreamBytes(TStream& aStream, platform::rtl::TMemoryStream& aMemory) {
-  if (auto* bytes = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream)) return *bytes;
+// All bytes of a stream from its start.
+struct TStreamBytes {
+  const uint8_t* Data = nullptr;
+  int64_t Size = 0;
+};
+
+// The bytes of aStream: a memory or bytes stream's own, where they lie;
+// any other stream's read into aMemory.
+TStreamBytes StreamBytes(TStream& aStream, platform::rtl::TMemoryStream& aMemory) {
+  if (auto* bytes = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream)) return {bytes->Memory(), bytes->GetSize()};
+  if (auto* shared = dynamic_cast<platform::rtl::TBytesStream*>(&aStream))
+    return {shared->Memory(), shared->GetSize()};
   aMemory.LoadFromStream(aStream);
-  return aMemory;
+  return {aMemory.Memory(), aMemory.GetSize()};
 }
 
 // Bytes past what a decoding stream can address are refused, not cut short.
-d2d::HRESULT InitializeFromBytes(d2d::IWICStream& aStream, platform::rtl::TMemoryStream& aBytes) {
-  if (aBytes.GetSize() > static_cast<int64_t>(UINT32_MAX)) return d2d::E_INVALIDARG;
-  return aStream.InitializeFromMemory(aBytes.Memory(), static_cast<uint32_t>(aBytes.GetSize()));
+d2d::HRESULT InitializeFromBytes(d2d::IWICStream& aStream, const TStreamBytes& aBytes) {
+  if (aBytes.Size > static_cast<int64_t>(UINT32_MAX)) return d2d::E_INVALIDARG;
+  return aStream.InitializeFromMemory(aBytes.Data, static_cast<uint32_t>(aBytes.Size));
 }
 
 // The decoding chain shared by both stream loaders; aWhere names the
 // caller in failure messages.
 RefPtr<d2d::IWICFormatConverter> DecodeStream(TStream& aStream, platform::rtl::TMemoryStream& aMemory,
                                               const std::string& aWhere) {
-  platform::rtl::TMemoryStream& bytes = StreamBytes(aStream, aMemory);
+  const TStreamBytes bytes = StreamBytes(aStream, aMemory);
   RefPtr<d2d::IWICImagingFactory> factory = TSVGContextD2D::GetSharedWICFactory();
   RefPtr<d2d::IWICStream> stream;
   CheckD2dResult(factory->CreateStream(stream), "CreateStream failed in " + aWhere, true);
@@ -832,7 +840,7 @@ RefPtr<d2d::IWICBitmap> TSVGContextD2D::CreateWICBitmapFromStream(TStream& aStre
 bool TSVGContextD2D::LoadWicFromStream(TStream& aStream, RefPtr<d2d::IWICFormatConverter>& aConverter) {
   aConverter = nullptr;
   platform::rtl::TMemoryStream memory;
-  platform::rtl::TMemoryStream& bytes = StreamBytes(aStream, memory);
+  const TStreamBytes bytes = StreamBytes(aStream, memory);
   RefPtr<d2d::IWICImagingFactory> factory = GetSharedWICFactory();
   RefPtr<d2d::IWICStream> stream;
   CheckD2dResult(factory->CreateStream(stream), "CreateStream failed in LoadWicFromStream", true);

@@ -612,6 +612,83 @@ TEST_F(UseImageTest, RasterImagesOfEveryFormatDraw) {
   }
 }
 
+// A raster picture shown by many images (a map's markers, a sheet of
+// thumbnails of one photo), from a file or a data IRI, is decoded once for
+// all of them and drawn the same in every place. Each render counts the
+// picture once against its budget of decoded pixels, also when it was
+// decoded by an earlier render.
+TEST_F(UseImageTest, OneRasterPictureShownByManyImagesIsDecodedOnce) {
+  constexpr uint32_t kSide = 800;
+  constexpr double kPixels = double{kSide} * kSide;
+  const std::string png = Encode(TImageFormat::ifPng, MakeImage(kSide, kSide, [](uint32_t x, uint32_t) {
+                                   return x < kSide / 2 ? kRed : kBlue;
+                                 }));
+  WriteFile("halves.png", png);
+  const std::string hrefs[] = {"halves.png", "data:image/png;base64," + Base64(png)};
+  for (const std::string& href : hrefs) {
+    SCOPED_TRACE(href.substr(0, 40));
+    std::string body;
+    for (int i = 0; i < 100; ++i)
+      body += "<image id='i" + std::to_string(i) + "' x='" + std::to_string(i % 10 * 6) + "' y='" +
+              std::to_string(i / 10 * 6) + "' width='6' height='6' href='" + href + "'/>";
+    Root->Clear();
+    Root->SetRenderLimits(TSVGRenderLimits{});
+    Load(body);
+    const testing_support::TCpuStopwatch work;
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_LT(work.Seconds(), 2);
+    EXPECT_EQ(Root->GetRenderState().Budget.ImagePixels, kPixels);
+    // The bytes too are held once.
+    const auto bytes = [&](const char* aID) {
+      return dynamic_cast<platform::rtl::TBytesStream&>(*Get<TSVGImage>(aID).GetImageData()).GetBytes();
+    };
+    ASSERT_TRUE(bytes("i0"));
+    EXPECT_EQ(bytes("i0"), bytes("i99"));
+    EXPECT_EQ(Probe(rc.get(), {{1, 1}, {4, 4}}), "RB");
+    for (int cell = 1; cell < 100; ++cell) {
+      const int left = cell % 10 * 6, top = cell / 10 * 6;
+      int differing = 0;
+      for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) differing += PixelAt(rc.get(), left + x, top + y) != PixelAt(rc.get(), x, y);
+      }
+      EXPECT_EQ(differing, 0) << "cell " << cell;
+    }
+    Paint();
+    EXPECT_EQ(Root->GetRenderState().Budget.ImagePixels, kPixels);
+
+    // A budget one pixel short of the picture stops the render before the
+    // picture is drawn, in every render.
+    TSVGRenderLimits limits;
+    limits.ImagePixels = kSide * kSide - 1;
+    Root->SetRenderLimits(limits);
+    for (int render = 0; render < 2; ++render) {
+      Log.clear();
+      EXPECT_EQ(Probe(Paint().get(), {{1, 1}, {58, 58}}), "..");
+      EXPECT_TRUE(Logged("Render stopped: pictures of more than " + std::to_string(kSide * kSide - 1) +
+                         " pixels decoded"));
+    }
+  }
+  Root->SetRenderLimits(TSVGRenderLimits{});
+}
+
+// Images that shared a picture show their own again once their href
+// changes, also to a file whose content changed since it was read.
+TEST_F(UseImageTest, ImagesSharingAPictureFollowTheirHref) {
+  WriteFile("red.png", Encode(TImageFormat::ifPng, MakeImage(4, 4, [](uint32_t, uint32_t) { return kRed; })));
+  const std::string blue = Encode(TImageFormat::ifPng, MakeImage(4, 4, [](uint32_t, uint32_t) { return kBlue; }));
+  WriteFile("blue.png", blue);
+  Load("<image id='a' width='10' height='10' href='red.png'/><image id='b' x='20' width='10' height='10' "
+       "href='red.png'/>");
+  EXPECT_EQ(Probe(Paint().get(), {{5, 5}, {25, 5}}), "RR");
+  Get<TSVGImage>("b").SetHRef(TSVGIri::Create("blue.png"));
+  EXPECT_EQ(Probe(Paint().get(), {{5, 5}, {25, 5}}), "RB");
+  WriteFile("red.png", blue);
+  Get<TSVGImage>("a").SetHRef(TSVGIri::Create("blue.png"));
+  Get<TSVGImage>("a").SetHRef(TSVGIri::Create("red.png"));
+  Get<TSVGImage>("b").SetHRef(TSVGIri::Create("red.png"));
+  EXPECT_EQ(Probe(Paint().get(), {{5, 5}, {25, 5}}), "BB");
+}
+
 TEST_F(UseImageTest, PreserveAspectRatioFitsTheImage) {
   WriteFile("halves.png", Encode(TImageFormat::ifPng, HalvesImage()));
   // A 2:1 picture in a square: meet leaves bands above and below (the
