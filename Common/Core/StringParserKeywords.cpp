@@ -121,7 +121,18 @@ bool TSVGStringParser::ReadFontVariant(TSVGFontVariant& aOutput) {
 }
 
 bool TSVGStringParser::ReadFontWeight(TSVGFontWeight& aOutput) {
-  return ReadKeyword(*this, FontWeightKeywords, aOutput);
+  const int32_t start = GetPos();
+  TSVGFontWeight weight = aOutput;
+  if (!ReadKeyword(*this, FontWeightKeywords, weight)) return false;
+  // A numeric weight is the whole number: 1000 is not 100 and a zero
+  // (which would give the thinnest face for the heaviest weight).
+  const char32_t next = AtEnd() ? 0 : PeekChar();
+  if (weight >= sfw100 && weight <= sfw900 && next >= U'0' && next <= U'9') {
+    SetPos(start);
+    return false;
+  }
+  aOutput = weight;
+  return true;
 }
 
 bool TSVGStringParser::ReadGlyphOrientation(TSVGGlyphOrientation& aOutput) {

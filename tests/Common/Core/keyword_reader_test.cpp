@@ -239,6 +239,8 @@ TEST(KeywordReaders, InvalidInputs) {
       {"Boolean", "1"},
       {"FontWeight", "all"},
       {"FontWeight", "950"},
+      {"FontWeight", "1000"},  // a longer number, not 100 followed by text
+      {"FontWeight", "7000"},
       {"TextDecoration", "blink"},
       {"GlyphOrientation", "x"},
       {"StrokeCap", " round"},  // no white space is skipped
