@@ -467,10 +467,12 @@ bool TSVGObject::GetIsRenderedIgnoringOpacity(ISVGRoot* aRoot) {
   if (RefPtr<ISVGMask> mask = GetMask(aRoot); mask && mask->IsEmpty(aRoot)) return false;
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   const TSVGElementType type = GetElementType();
-  if (type != elSymbol && type != elMarker && type != elPattern) {
-    // A mask is never drawn where it stands, so its display does not keep
-    // it from masking what refers to it (browsers mask with it as well).
-    if (csa->GetDisplay() == dpNone && type != elMask) return false;
+  // Clip paths and masks, like symbols, markers and patterns, are never
+  // drawn where they stand: their own display and conditions do not keep
+  // them from clipping or masking what refers to them (the referring
+  // element used to vanish).
+  if (type != elSymbol && type != elMarker && type != elPattern && type != elClippath && type != elMask) {
+    if (csa->GetDisplay() == dpNone) return false;
     if (type != elSwitch &&
         !(EvaluateRequiredFeatures() && EvaluateRequiredExtensions() && EvaluateSystemLanguage()))
       return false;

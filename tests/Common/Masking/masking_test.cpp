@@ -141,6 +141,11 @@ TEST_F(MaskingTest, ClipPathUnitsAndTransformPlaceTheContent) {
       {"<clipPath id='c2'><rect width='40' height='64'/></clipPath>"
        "<clipPath id='c' transform='translate(10 0)' clip-path='url(#c2)'><rect width='64' height='64'/></clipPath>",
        {{35, 30}, {45, 30}}},
+      // A clip path clips by reference whatever its own display and conditions.
+      {"<clipPath id='c' display='none'><rect width='40' height='64'/></clipPath>", {{25, 30}, {45, 30}}},
+      {"<clipPath id='c' systemLanguage='xx' requiredExtensions='http://example.org/x'>"
+       "<rect width='40' height='64'/></clipPath>",
+       {{25, 30}, {45, 30}}},
       // A filter on clip content has no effect (an offset would move it).
       {"<filter id='f'><feOffset dx='20'/></filter>"
        "<clipPath id='c'><rect width='30' height='64' filter='url(#f)'/></clipPath>",
@@ -406,8 +411,10 @@ TEST_F(MaskingTest, MaskContentIsPlacedAndClippedToTheRegion) {
       {"<mask id='m' width='0.5' x='0'><rect width='64' height='64' fill='white'/></mask>", 25, 45},
       // The mask's own transform has no effect.
       {"<mask id='m' transform='translate(30)'><rect width='40' height='64' fill='white'/></mask>", 25, 45},
-      // A mask is used by reference whatever its own display.
+      // A mask is used by reference whatever its own display and conditions.
       {"<mask id='m' display='none'><rect width='40' height='64' fill='white'/></mask>", 25, 45},
+      {"<mask id='m' systemLanguage='xx' requiredFeatures=''><rect width='40' height='64' fill='white'/></mask>", 25,
+       45},
       // A filter on the mask element does not move its content.
       {"<filter id='f' x='-1' width='3'><feOffset dx='30'/></filter>"
        "<mask id='m' filter='url(#f)'><rect width='40' height='64' fill='white'/></mask>",
