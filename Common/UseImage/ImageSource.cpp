@@ -174,6 +174,12 @@ RefPtr<ISVGRenderContext> TSVGDecodedImage::GetShared(ISVGRoot* aRoot, ISVGEleme
       aFailure = picture.Failure;
       return nullptr;
     }
+    // Equal bytes read outside a render (measured before it was drawn)
+    // are held once from here on.
+    if (picture.Bytes != aData.GetBytes()) {
+      aData.SetBytes(picture.Bytes);
+      FHashedBytes = picture.Bytes.get();
+    }
     FImage = picture.Image;
     FMaker = kind;
     return FImage;

@@ -77,7 +77,7 @@ class TSVGDecodedImage {
   // aElement; null when it cannot be decoded, with aFailure set (to the
   // reason, possibly empty) the first time, or when the render's budget
   // of decoded pixels is spent (without aFailure: a later render may try
-  // again).
+  // again). aData is switched to the equal bytes of the picture it shares.
   RefPtr<ISVGRenderContext> Get(ISVGRoot* aRoot, ISVGElement* aElement, ISVGRenderContext* aRC,
                                 platform::rtl::TBytesStream& aData, TSVGMimeType aMimeType,
                                 std::optional<std::string>& aFailure);

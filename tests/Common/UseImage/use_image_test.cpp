@@ -634,15 +634,20 @@ TEST_F(UseImageTest, OneRasterPictureShownByManyImagesIsDecodedOnce) {
     Root->Clear();
     Root->SetRenderLimits(TSVGRenderLimits{});
     Load(body);
+    const auto bytes = [&](const char* aID) {
+      return dynamic_cast<platform::rtl::TBytesStream&>(*Get<TSVGImage>(aID).GetImageData()).GetBytes();
+    };
+    // Two read before the render, outside it, each on its own.
+    Get<TSVGImage>("i0").ImageDataUpdate(Root.get());
+    Get<TSVGImage>("i99").ImageDataUpdate(Root.get());
+    ASSERT_TRUE(bytes("i0"));
+    EXPECT_NE(bytes("i0"), bytes("i99"));
     const testing_support::TCpuStopwatch work;
     RefPtr<TSVGContextD2dWic> rc = Paint();
     EXPECT_LT(work.Seconds(), 2);
     EXPECT_EQ(Root->GetRenderState().Budget.ImagePixels, kPixels);
     // The bytes too are held once.
-    const auto bytes = [&](const char* aID) {
-      return dynamic_cast<platform::rtl::TBytesStream&>(*Get<TSVGImage>(aID).GetImageData()).GetBytes();
-    };
-    ASSERT_TRUE(bytes("i0"));
+    EXPECT_EQ(bytes("i0"), bytes("i50"));
     EXPECT_EQ(bytes("i0"), bytes("i99"));
     EXPECT_EQ(Probe(rc.get(), {{1, 1}, {4, 4}}), "RB");
     for (int cell = 1; cell < 100; ++cell) {
