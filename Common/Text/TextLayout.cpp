@@ -129,6 +129,17 @@ TSVGIntArray TSVGBaseTextLayout::ResolveBidiLevels() {
   TBidiTypeArray types = BidiClassify(FParser);
   std::replace(types.begin(), types.end(), btB, btWS);
   const uint8_t paragraphLevel = FDirection == drRtl ? 1 : 0;
+  // Left-to-right text without right-to-left letters, Arabic digits or
+  // explicit controls is all at level 0, chunk by chunk.
+  const auto raisesLevel = [](TBidiType aType) {
+    return aType == btR || aType == btAL || aType == btAN || aType == btLRE || aType == btRLE || aType == btLRO ||
+           aType == btRLO || aType == btPDF || aType == btLRI || aType == btRLI || aType == btFSI || aType == btPDI;
+  };
+  if (paragraphLevel == 0 && std::none_of(types.begin(), types.end(), raisesLevel)) {
+    TSVGIntArray levels(types.size(), 0);
+    FBidiReorder = ChunkReordering(levels);
+    return levels;
+  }
   TSVGIntArray levels;
   levels.reserve(types.size());
   TOpenControls open;
