@@ -443,8 +443,10 @@ RefPtr<ISVGFilter> TSVGObject::GetFilter(ISVGRoot* aRoot) {
 
 bool TSVGObject::GetIsRendered(ISVGRoot* aRoot) {
   if (!GetIsRenderedIgnoringOpacity(aRoot)) return false;
-  // Clip-path content ignores opacity.
-  return aRoot->GetCSA()->GetOpacity() != 0 || aRoot->GetClippathRendering() != 0;
+  // Clip-path content ignores opacity. A mask's own opacity is not applied
+  // to its content (a mask has no group opacity), so an opacity of 0 does
+  // not hide the content either: the masked element used to vanish.
+  return aRoot->GetCSA()->GetOpacity() != 0 || aRoot->GetClippathRendering() != 0 || GetElementType() == elMask;
 }
 
 bool TSVGObject::GetIsRenderedIgnoringOpacity(ISVGRoot* aRoot) {

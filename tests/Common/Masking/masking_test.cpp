@@ -415,6 +415,9 @@ TEST_F(MaskingTest, MaskContentIsPlacedAndClippedToTheRegion) {
       {"<mask id='m' display='none'><rect width='40' height='64' fill='white'/></mask>", 25, 45},
       {"<mask id='m' systemLanguage='xx' requiredFeatures=''><rect width='40' height='64' fill='white'/></mask>", 25,
        45},
+      // The mask's own opacity does not fade its content, not even to nothing.
+      {"<mask id='m' opacity='0.5'><rect width='40' height='64' fill='white'/></mask>", 25, 45},
+      {"<mask id='m' opacity='0'><rect width='40' height='64' fill='white'/></mask>", 25, 45},
       // A filter on the mask element does not move its content.
       {"<filter id='f' x='-1' width='3'><feOffset dx='30'/></filter>"
        "<mask id='m' filter='url(#f)'><rect width='40' height='64' fill='white'/></mask>",
