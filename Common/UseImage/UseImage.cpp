@@ -50,6 +50,20 @@ int PicturesInUse(ISVGRoot* aRoot) {
   }));
 }
 
+// Clip paths, masks, patterns and markers are drawn only for the elements
+// that name them as such, and defs never; a use of one shows nothing
+// rather than their content as plain shapes. A symbol is drawn through a use.
+bool IsDrawnOnlyForItsOwnReferences(ISVGObject* aTarget) {
+  switch (aTarget->GetElementType()) {
+    case elDefs:
+    case elClippath:
+    case elMask:
+    case elPattern:
+    case elMarker: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -277,7 +291,7 @@ template <class F>
 void TSVGUse::RenderRef(ISVGRoot* aRoot, F&& aVisit) {
   if (SVGIsInUse(aRoot, this)) return;
   RefPtr<ISVGObject> target = GetRefObject(aRoot);
-  if (!target) return;
+  if (!target || IsDrawnOnlyForItsOwnReferences(target.get())) return;
   TSVGInUseScope forwarding(aRoot, this);
   RefPtr<ISVGObjectCache> cache = FCurCache;
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS});

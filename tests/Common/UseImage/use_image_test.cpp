@@ -311,6 +311,28 @@ TEST_F(UseImageTest, ClipPathAndMaskOfAUseMoveWithItsOffset) {
   }
 }
 
+// Clip paths, masks, patterns, markers and defs are drawn only for what
+// names them as such: a use of one shows nothing, while a use of a shape
+// inside one shows the shape.
+TEST_F(UseImageTest, UseOfAnElementDrawnOnlyByReferenceShowsNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<clipPath id='t'><rect id='r' width='20' height='20' fill='#0000FF'/></clipPath>", "."},
+      {"<mask id='t'><rect id='r' width='20' height='20' fill='#0000FF'/></mask>", "."},
+      {"<pattern id='t' width='20' height='20'><rect id='r' width='20' height='20' fill='#0000FF'/></pattern>", "."},
+      {"<marker id='t'><rect id='r' width='20' height='20' fill='#0000FF'/></marker>", "."},
+      {"<defs id='t'><rect id='r' width='20' height='20' fill='#0000FF'/></defs>", "."},
+      {"<symbol id='t'><rect id='r' width='20' height='20' fill='#0000FF'/></symbol>", "B"},
+  };
+  for (const auto& [holder, expected] : cases) {
+    SCOPED_TRACE(holder);
+    Root->Clear();
+    Load(std::string(holder) + "<use href='#t' x='10' y='10'/><use href='#r' x='40' y='40'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(Probe(rc.get(), {{15, 15}}), expected);
+    EXPECT_EQ(Probe(rc.get(), {{45, 45}}), "B");
+  }
+}
+
 TEST_F(UseImageTest, UseOfSymbolAndSvgGetsAViewportFromTheUse) {
   struct TCase {
     const char* Name;
