@@ -199,6 +199,9 @@ struct ISVGXMLDocument : virtual IXMLDocument {
   virtual uint32_t GetAnimationSampleTime() = 0;
   virtual const platform::rtl::TStringList& GetElementIndex() = 0;
   virtual TSVGIri GetIri() = 0;
+  // The path of GetIri without a copy of the IRI: a root looks its
+  // documents up by path for every external reference.
+  virtual const std::string& GetIriPath() = 0;
   virtual TSMILSchedulingState GetSchedulingState() = 0;
   virtual RefPtr<ICSSStyleSheet> GetStyleSheet() = 0;
   virtual ISVGRoot* GetSVGRoot() = 0;

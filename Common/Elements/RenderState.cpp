@@ -1,6 +1,7 @@
 #include "Common/Elements/RenderState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -161,6 +162,14 @@ bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aK
   SVGReportLimit(aRoot, aElement, aKind,
                  std::string("Render stopped: ") + line.Before + std::to_string(limit) + line.After);
   return false;
+}
+
+bool SVGChargeDocumentLoad(ISVGRoot* aRoot, ISVGElement* aElement, int64_t aBytes, size_t aElements) {
+  if (aRoot->GetRenderState().Budget.Walks == 0) return true;
+  constexpr double kMarkupBytesPerElement = 1024;
+  const double markup = std::ceil(static_cast<double>(std::max<int64_t>(aBytes, 0)) / kMarkupBytesPerElement);
+  return SVGChargeWork(aRoot, aElement, dkDrawnElements,
+                       kDocumentLoadElements + static_cast<double>(aElements) + markup);
 }
 
 uint64_t SVGWorkLimit(const TSVGWorkBudget& aBudget, TSVGDiagnosticKind aKind) {

@@ -446,6 +446,16 @@ TSVGStepStyles* SVGStepStyles(ISVGRoot* aRoot);
 // fit or a budget is already spent: the caller then does that work no
 // more. The budget that runs out is reported, about aElement.
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount);
+// Counts loading a document of aBytes of markup and aElements elements
+// during a render against its budget, as elements drawn: the elements it
+// holds, one for each KiB of markup (reading a KiB takes about as long as
+// drawing an element) and kDocumentLoadElements for making the document.
+// References that each load a further document (pictures of pictures,
+// elements of files that name more files) then end with the budget
+// instead of loading documents by the hundred thousand. Outside a render
+// nothing is counted. False when the budget is spent.
+inline constexpr double kDocumentLoadElements = 128;
+bool SVGChargeDocumentLoad(ISVGRoot* aRoot, ISVGElement* aElement, int64_t aBytes, size_t aElements);
 // The limit of budget aKind (dkDrawnElements ... dkImagePixels) in the
 // current render: the set limit, or the larger one the render was granted
 // for a document of many elements or a large canvas.

@@ -12,6 +12,7 @@
 #include "Common/Core/StringParser.h"
 #include "Common/Elements/Events.h"
 #include "Common/Elements/NodeKinds.h"
+#include "Common/Elements/RenderState.h"
 #include "Common/Elements/Structure.h"
 #include "Common/Elements/ValueScope.h"
 #include "Common/Elements/XmlDocument.h"
@@ -202,7 +203,7 @@ void TSVGRoot::DocRemove(ISVGXMLDocument* aDoc) {
 int TSVGRoot::DocIndex(const TSVGIri& aIri) {
   TLock lock(FCriticalSection);
   for (size_t i = 0; i < FDocList.size(); ++i) {
-    if (FDocList[i]->GetIri().GetPath() == aIri.GetPath()) return static_cast<int>(i);
+    if (FDocList[i]->GetIriPath() == aIri.GetPath()) return static_cast<int>(i);
   }
   return -1;
 }
@@ -232,10 +233,14 @@ RefPtr<ISVGXMLDocument> TSVGRoot::DocFindOrLoad(ISVGReferer* aReferer, const TSV
   const TSVGIri savedCurDocID = FCurDocID;
   const size_t count = FDocList.size();
   try {
-    const bool loaded = LoadResource(aReferer, aIri, [this](ISVGRoot*, TSVGMimeType, TStream& aStream) {
+    const bool loaded = LoadResource(aReferer, aIri, [this, aReferer](ISVGRoot*, TSVGMimeType, TStream& aStream) {
       RefPtr<ISVGXMLDocument> loadedDoc = CreateSVGXMLDocument(false);
+      const int64_t bytes = aStream.GetSize() - aStream.GetPosition();
       loadedDoc->LoadFromStream(aStream);
       DocAdd(loadedDoc.get());
+      // Files whose elements name elements of further files would
+      // otherwise load documents without end while a render draws them.
+      SVGChargeDocumentLoad(this, dynamic_cast<ISVGElement*>(aReferer), bytes, loadedDoc->GetElementCount());
     });
     if (loaded && FDocList.size() > count) {
       doc = FDocList.back();

@@ -62,6 +62,7 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   // The ids of the index, sorted.
   const platform::rtl::TStringList& GetElementIndex() override;
   TSVGIri GetIri() override { return FIri; }
+  const std::string& GetIriPath() override { return FIri.GetPath(); }
   TSMILSchedulingState GetSchedulingState() override { return FSchedulingState; }
   RefPtr<ICSSStyleSheet> GetStyleSheet() override;
   ISVGRoot* GetSVGRoot() override { return FWSVGRoot; }

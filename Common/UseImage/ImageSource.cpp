@@ -19,26 +19,6 @@
 
 namespace vekt {
 
-namespace {
-
-// Reading a KiB of markup takes about as long as drawing one element.
-constexpr double kMarkupBytesPerElement = 1024;
-
-// A picture's document is loaded for each image that shows it, so a chain
-// of documents that each show several pictures of the next loads ever more
-// documents while drawing little of each; and a large file shown many
-// times is read and parsed each time. Loading is therefore work of the
-// render that meets it, counted as elements drawn: those the document
-// holds and one for each KiB of its markup. A budget that runs out stops
-// the render; the document loaded is kept for later renders.
-void ChargeLoad(ISVGRoot* aRoot, TSVGElement& aOwner, int64_t aBytes, size_t aElements) {
-  if (aRoot->GetRenderState().Budget.Walks == 0) return;
-  const double markup = std::ceil(static_cast<double>(std::max<int64_t>(aBytes, 0)) / kMarkupBytesPerElement);
-  SVGChargeWork(aRoot, &aOwner, dkDrawnElements, static_cast<double>(aElements) + markup);
-}
-
-}  // namespace
-
 TSVGImageChain SVGCheckImageDocumentChain(TSVGElement& aElement, const TSVGIri& aIri) {
   int depth = 0;
   for (TSVGElement* element = &aElement; element;) {
@@ -68,15 +48,19 @@ RefPtr<ISVGObject> SVGLoadImageDocument(ISVGRoot* aRoot, TSVGElement& aOwner, co
   // its relative references resolve against the data IRI itself).
   doc->SetIri(aIri);
   doc->SetOwner(&aOwner);
+  // A picture's document is loaded for each image that shows it, so a
+  // chain of documents that each show several pictures of the next loads
+  // ever more documents while drawing little of each, and a large file
+  // shown many times is read each time: loading is work of the render.
   const int64_t bytes = aStream.GetSize() - aStream.GetPosition();
   try {
     doc->LoadFromStream(aStream);
   } catch (...) {
     doc->SetOwner(nullptr);
-    ChargeLoad(aRoot, aOwner, bytes, doc->GetElementCount());
+    SVGChargeDocumentLoad(aRoot, &aOwner, bytes, doc->GetElementCount());
     throw;
   }
-  ChargeLoad(aRoot, aOwner, bytes, doc->GetElementCount());
+  SVGChargeDocumentLoad(aRoot, &aOwner, bytes, doc->GetElementCount());
   RefPtr<ISVGObject> svg(Supports<ISVGObject>(doc->GetDocumentElement().get()));
   if (!svg) {
     doc->SetOwner(nullptr);

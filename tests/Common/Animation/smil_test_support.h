@@ -32,6 +32,10 @@ class TTestDocument : public platform::xml::TXMLDocument, public virtual ISVGXML
   const platform::rtl::TStringList& GetElementIndex() override { return FIndex; }
   size_t GetElementCount() override { return 0; }
   TSVGIri GetIri() override { return {}; }
+  const std::string& GetIriPath() override {
+    static const std::string kNone;
+    return kNone;
+  }
   TSMILSchedulingState GetSchedulingState() override { return ssIdle; }
   RefPtr<ICSSStyleSheet> GetStyleSheet() override { return nullptr; }
   ISVGRoot* GetSVGRoot() override { return nullptr; }
