@@ -20,6 +20,15 @@ namespace {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
+// The position offset bytes from base (the start, the current position or
+// the size, as origin says), saturated instead of overflowing: such a
+// position reads nothing anyway.
+int64_t SeekedPosition(int64_t base, int64_t offset) {
+  if (offset > 0 && base > std::numeric_limits<int64_t>::max() - offset) return std::numeric_limits<int64_t>::max();
+  if (offset < 0 && base < std::numeric_limits<int64_t>::min() - offset) return std::numeric_limits<int64_t>::min();
+  return base + offset;
+}
+
 [[noreturn]] void RaiseOutOfMemory() {
   throw EStreamError("Out of memory while expanding memory stream");
 }
@@ -196,14 +205,7 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   const int64_t base = origin == TSeekOrigin::soBeginning ? 0
                        : origin == TSeekOrigin::soCurrent ? FPosition
                                                           : GetSize();
-  // Saturate instead of overflowing; such a position reads nothing anyway.
-  if (offset > 0 && base > std::numeric_limits<int64_t>::max() - offset) {
-    FPosition = std::numeric_limits<int64_t>::max();
-  } else if (offset < 0 && base < std::numeric_limits<int64_t>::min() - offset) {
-    FPosition = std::numeric_limits<int64_t>::min();
-  } else {
-    FPosition = base + offset;
-  }
+  FPosition = SeekedPosition(base, offset);
   return FPosition;
 }
 
@@ -272,13 +274,7 @@ int64_t TBytesStream::Seek(int64_t offset, TSeekOrigin origin) {
   const int64_t base = origin == TSeekOrigin::soBeginning ? 0
                        : origin == TSeekOrigin::soCurrent ? FPosition
                                                           : GetSize();
-  if (offset > 0 && base > std::numeric_limits<int64_t>::max() - offset) {
-    FPosition = std::numeric_limits<int64_t>::max();
-  } else if (offset < 0 && base < std::numeric_limits<int64_t>::min() - offset) {
-    FPosition = std::numeric_limits<int64_t>::min();
-  } else {
-    FPosition = base + offset;
-  }
+  FPosition = SeekedPosition(base, offset);
   return FPosition;
 }
 
