@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "Common/Render/Bitmap.h"
 #include "RenderJob.h"
+#include "tests/support/CpuTime.h"
 
 namespace vekt::test {
 namespace {
@@ -50,9 +50,11 @@ double CpuSecondsAt(const std::string& aFile, uint32_t aTimeMs) {
   TRenderJob job;
   job.TimeMs = aTimeMs;
   std::string message;
-  const std::clock_t start = std::clock();
+  // In the plain build's seconds, so that the fixed allowances below hold
+  // in a sanitized build too.
+  const testing_support::TCpuStopwatch work;
   RefPtr<ISVGRenderContext> rc = job.RenderFile(aFile, message);
-  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  const double seconds = work.Seconds();
   EXPECT_TRUE(rc) << message;
   return seconds;
 }
