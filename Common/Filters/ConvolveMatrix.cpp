@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
@@ -94,10 +93,7 @@ void TSVGFilterConvolveMatrix::Orders(int& aOrderX, int& aOrderY) {
 // The kernel reads no farther than its size; wrapped edges read the
 // opposite side of the input, however far off.
 TSVGPoint TSVGFilterConvolveMatrix::Reach(TFilterEvaluation&, ISVGRoot*) {
-  if (GetEdgeMode() == emWrap) {
-    constexpr double kAnywhere = std::numeric_limits<double>::infinity();
-    return TSVGPoint{kAnywhere, kAnywhere};
-  }
+  if (GetEdgeMode() == emWrap) return kReachesAnywhere;
   int orderX = 0;
   int orderY = 0;
   Orders(orderX, orderY);

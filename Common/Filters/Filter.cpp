@@ -1,7 +1,6 @@
 #include "Common/Filters/Filter.h"
 
 #include <cmath>
-#include <limits>
 
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/GeomUtility.h"
@@ -171,7 +170,6 @@ TSVGNumberArray TSVGFilter::GetRefFilterRes(ISVGRoot* aRoot) {
 // Region and graph
 
 TSVGPoint TSVGFilter::ChainReach(ISVGRoot* aRoot, const TSVGRect& aRegion) {
-  constexpr double kAnywhere = std::numeric_limits<double>::infinity();
   // Summed over the whole list rather than along the paths results take:
   // a little more than needed where results run side by side, never less.
   TFilterEvaluation evaluation(*this, aRoot, aRegion, aRegion, aRoot->GetCBBox(), GetRefList(aRoot));
@@ -181,7 +179,7 @@ TSVGPoint TSVGFilter::ChainReach(ISVGRoot* aRoot, const TSVGRect& aRegion) {
     if (!primitive) continue;
     const TSVGPoint own = primitive->Reach(evaluation, aRoot);
     // Written so that NaN reads as anywhere too.
-    if (!(own.X >= 0 && own.Y >= 0)) return TSVGPoint{kAnywhere, kAnywhere};
+    if (!(own.X >= 0 && own.Y >= 0)) return TSVGFilterPrimitive::kReachesAnywhere;
     reach.X += own.X;
     reach.Y += own.Y;
   }

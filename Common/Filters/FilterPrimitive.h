@@ -29,6 +29,7 @@
 // converts its inputs to the output buffer's colour space and
 // premultiplication on mapped copies.
 
+#include <limits>
 #include <string>
 
 #include "Common/Core/IntfPaintServers.h"
@@ -69,9 +70,11 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // pixel reads its inputs (or its edges differ from the same pixels of a
   // larger buffer): a region cut to the visible area keeps this much more
   // of it around, so that the pixels shown come out as over the whole
-  // region. Infinite when a pixel may read an input anywhere. 0 here: the
-  // primitive reads each input at the pixel it writes.
+  // region. kReachesAnywhere when a pixel may read an input anywhere. 0
+  // here: the primitive reads each input at the pixel it writes.
   virtual TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot);
+  static constexpr TSVGPoint kReachesAnywhere{std::numeric_limits<double>::infinity(),
+                                              std::numeric_limits<double>::infinity()};
 
   void ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;

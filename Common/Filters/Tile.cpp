@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/ValueWriters.h"
@@ -19,8 +18,7 @@ void TSVGFilterTile::AfterConstruction() {
 
 // Every copy shows the whole input region, wherever it lies.
 TSVGPoint TSVGFilterTile::Reach(TFilterEvaluation&, ISVGRoot*) {
-  constexpr double kAnywhere = std::numeric_limits<double>::infinity();
-  return TSVGPoint{kAnywhere, kAnywhere};
+  return kReachesAnywhere;
 }
 
 bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {

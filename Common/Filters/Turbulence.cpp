@@ -74,8 +74,7 @@ TSVGAttrDataType TSVGFilterTurbulence::AttributeDataType(const std::string& aAtt
 // give other noise.
 TSVGPoint TSVGFilterTurbulence::Reach(TFilterEvaluation&, ISVGRoot*) {
   if (GetStitchTiles() != stStitch) return TSVGPoint{0, 0};
-  constexpr double kAnywhere = std::numeric_limits<double>::infinity();
-  return TSVGPoint{kAnywhere, kAnywhere};
+  return kReachesAnywhere;
 }
 
 bool TSVGFilterTurbulence::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
