@@ -20,10 +20,11 @@ namespace {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-// The position offset bytes from base (the start, the current position or
-// the size, as origin says), saturated instead of overflowing: such a
-// position reads nothing anyway.
-int64_t SeekedPosition(int64_t base, int64_t offset) {
+// The position offset bytes from the start, the current position or the
+// size, as origin says, saturated instead of overflowing: such a position
+// reads nothing anyway.
+int64_t SeekedPosition(int64_t position, int64_t size, int64_t offset, TSeekOrigin origin) {
+  const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? position : size;
   if (offset > 0 && base > std::numeric_limits<int64_t>::max() - offset) return std::numeric_limits<int64_t>::max();
   if (offset < 0 && base < std::numeric_limits<int64_t>::min() - offset) return std::numeric_limits<int64_t>::min();
   return base + offset;
@@ -202,10 +203,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-  const int64_t base = origin == TSeekOrigin::soBeginning ? 0
-                       : origin == TSeekOrigin::soCurrent ? FPosition
-                                                          : GetSize();
-  FPosition = SeekedPosition(base, offset);
+  FPosition = SeekedPosition(FPosition, GetSize(), offset, origin);
   return FPosition;
 }
 
@@ -271,10 +269,7 @@ int64_t TBytesStream::Read(void* buffer, int64_t count) {
 int64_t TBytesStream::Write(const void*, int64_t) { return 0; }
 
 int64_t TBytesStream::Seek(int64_t offset, TSeekOrigin origin) {
-  const int64_t base = origin == TSeekOrigin::soBeginning ? 0
-                       : origin == TSeekOrigin::soCurrent ? FPosition
-                                                          : GetSize();
-  FPosition = SeekedPosition(base, offset);
+  FPosition = SeekedPosition(FPosition, GetSize(), offset, origin);
   return FPosition;
 }
 
