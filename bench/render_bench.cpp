@@ -115,24 +115,35 @@ void BM_StrokeLongLine(benchmark::State& state) {
 }
 BENCHMARK(BM_StrokeLongLine)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
-// The same line with cairo alone: 0 strokes it whole, 1 in pieces.
-void BM_CairoStrokeLongLine(benchmark::State& state) {
-  const std::vector<TSVGPoint> points = NoisyLine(40000);
+// Strokes what aAddPath adds to a cairo context set up by aSetUp, on every
+// iteration: whole when aInPieces is false, in pieces otherwise.
+template <class FSetUp, class FAddPath>
+void CairoStrokeLoop(benchmark::State& state, bool aInPieces, FSetUp&& aSetUp, FAddPath&& aAddPath) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
   cairo_t* cr = cairo_create(surface);
   cairo_set_line_width(cr, 2);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_source_rgb(cr, 0.1, 0.2, 0.6);
+  aSetUp(cr);
   for (auto _ : state) {
-    cairo_move_to(cr, points[0].X, points[0].Y);
-    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].X, points[i].Y);
-    if (state.range(0))
+    aAddPath(cr);
+    if (aInPieces)
       platform::cairo::Stroke(cr);
     else
       cairo_stroke(cr);
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
+}
+
+// The same line with cairo alone: 0 strokes it whole, 1 in pieces.
+void BM_CairoStrokeLongLine(benchmark::State& state) {
+  const std::vector<TSVGPoint> points = NoisyLine(40000);
+  CairoStrokeLoop(
+      state, state.range(0) != 0, [](cairo_t* cr) { cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND); },
+      [&](cairo_t* cr) {
+        cairo_move_to(cr, points[0].X, points[0].Y);
+        for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].X, points[i].Y);
+      });
 }
 BENCHMARK(BM_CairoStrokeLongLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -142,26 +153,18 @@ BENCHMARK(BM_CairoStrokeLongLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 void BM_CairoStrokeDashedCurve(benchmark::State& state) {
   const std::vector<TSVGPoint> points = NoisyLine(10000);
   static const double dashes[] = {6, 3};
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_line_width(cr, 2);
-  cairo_set_dash(cr, dashes, 2, 0);
-  cairo_set_source_rgb(cr, 0.1, 0.2, 0.6);
-  for (auto _ : state) {
-    cairo_move_to(cr, points[0].X, points[0].Y);
-    for (size_t i = 1; i < points.size(); ++i) {
-      const double third = (points[i].X - points[i - 1].X) / 3;
-      cairo_curve_to(cr, points[i - 1].X + third, points[i - 1].Y, points[i].X - third, points[i].Y, points[i].X,
-                     points[i].Y);
-    }
-    if (state.range(1)) cairo_close_path(cr);
-    if (state.range(0))
-      platform::cairo::Stroke(cr);
-    else
-      cairo_stroke(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  const bool closed = state.range(1) != 0;
+  CairoStrokeLoop(
+      state, state.range(0) != 0, [](cairo_t* cr) { cairo_set_dash(cr, dashes, 2, 0); },
+      [&](cairo_t* cr) {
+        cairo_move_to(cr, points[0].X, points[0].Y);
+        for (size_t i = 1; i < points.size(); ++i) {
+          const double third = (points[i].X - points[i - 1].X) / 3;
+          cairo_curve_to(cr, points[i - 1].X + third, points[i - 1].Y, points[i].X - third, points[i].Y, points[i].X,
+                         points[i].Y);
+        }
+        if (closed) cairo_close_path(cr);
+      });
 }
 BENCHMARK(BM_CairoStrokeDashedCurve)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
