@@ -195,6 +195,12 @@ bool TCSSDeclaration::ParseDeclarationItem(TSVGCssParser& aParser) {
 }
 
 void TCSSDeclaration::AddProperty(std::string aName, TCSSValueText aValue, bool aImportant) {
+  // Property names are not case-sensitive: FILL and fill are one property,
+  // which a later declaration of either spelling overrides.
+  aName = AsciiLower(aName);
+  // A normal declaration does not override an important one of the same
+  // property written before it in the block.
+  if (!aImportant && IsImportant(aName)) return;
   if (aImportant) {
     if (!FImportance) FImportance = std::make_unique<TImportance>();
     FImportance->Names.insert(aName);
@@ -238,15 +244,30 @@ void TCSSDeclaration::CreateAttributeList() {
   FAttributeListMade = true;
   for (const TCSSProperty& property : FPropertyList) {
     RefPtr<ISVGAttribute> attribute = MakeRef<TSVGAttribute>(property.Name);
+    attribute->SetNodeValue(property.Value);
     auto [slot, added] = FStyleAttributeList.try_emplace(property.Name, attribute);
     if (!added) {
+      // A value that does not read is dropped, as CSS drops the whole
+      // declaration: an earlier declaration of the property that reads stays.
+      if (!attribute->GetValid() && slot->second->GetValid()) continue;
       RefPtr<ISVGAttribute> previous = std::move(slot->second);
       slot->second = attribute;
       if (FNotificationProc) FNotificationProc(previous.get(), TCollectionNotification::cnRemoved);
     }
     if (FNotificationProc) FNotificationProc(attribute.get(), TCollectionNotification::cnAdded);
-    attribute->SetNodeValue(property.Value);
   }
+}
+
+bool TCSSDeclaration::PropertyApplies(const std::string& aName) {
+  const TSVGAttributeDict& attributes = GetStyleAttributeList();
+  const auto found = attributes.find(aName);
+  if (found == attributes.end() || !found->second) return true;
+  ISVGAttribute& attribute = *found->second;
+  // The animation properties hold lists that the animation set-up reads
+  // from the text itself; unknown names apply to nothing either way.
+  const TSVGAttrType type = attribute.GetAttrType();
+  if (type == atUnknown || (type >= atAnimationName && type <= atAnimationPlayState)) return true;
+  return attribute.GetValid();
 }
 
 // ---- TCSSStyleSheet ----
@@ -475,6 +496,9 @@ void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList)
     const auto& properties = declaration->GetPropertyList();
     for (size_t p = 0; p < properties.size(); ++p) {
       const TCSSProperty& property = properties[p];
+      // A declaration that does not read takes no part in the cascade, so
+      // a lighter rule's value of the property still applies.
+      if (!declaration->PropertyApplies(property.Name)) continue;
       const auto evaluated = [&] {
         return TCSSEvaluatedProperty{property.Name, property.Value, specificity, FSheetIndex,
                                      entry.DeclarationIndex};

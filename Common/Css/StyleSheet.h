@@ -58,6 +58,10 @@ class TCSSDeclaration : public virtual ICSSDeclaration {
   bool GetImportant(int32_t aIndex) const;
   // Whether some property of that name was declared "!important".
   bool IsImportant(const std::string& aName) const;
+  // Whether the rule's declaration of property aName takes part in the
+  // cascade: false when its value does not read (and no earlier
+  // declaration of it in the rule does).
+  bool PropertyApplies(const std::string& aName);
   // Rebuilds the attribute dictionary from the properties.
   void CreateAttributeList();
   // Makes the attribute dictionary again from the properties: at once when

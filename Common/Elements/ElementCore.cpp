@@ -89,6 +89,11 @@ void MarkImportant(ISVGAttribute* aAttr, bool aImportant) {
   if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) own->SetImportant(aImportant);
 }
 
+bool IsMarkedImportant(ISVGAttribute* aAttr) {
+  auto* own = dynamic_cast<TSVGAttribute*>(aAttr);
+  return own && own->GetImportant();
+}
+
 
 }  // namespace
 
@@ -586,25 +591,27 @@ void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& 
   // A declaration with nothing after its colon declares nothing: it neither
   // sets the property nor undoes an earlier declaration of it.
   if (aProperty.Value.Text().empty()) return;
-  auto it = aStyle.find(aProperty.Name);
-  if (it != aStyle.end()) {
-    it->second->SetNodeValue(aProperty.Value);
-    MarkReadFromText(it->second.get());
-    MarkImportant(it->second.get(), aImportant);
-    if (it->second->GetValid()) return;
-    aStyle.erase(it);
-    LogInvalidValue(aProperty.Name, aProperty.Value);
-    return;
-  }
+  // Property names are not case-sensitive: FILL and fill are one property.
+  std::string name = AsciiLower(aProperty.Name);
+  auto it = aStyle.find(name);
+  // A normal declaration does not override an important one of the same
+  // property written before it.
+  if (it != aStyle.end() && !aImportant && IsMarkedImportant(it->second.get())) return;
   RefPtr<ISVGAttribute> attr;
-  if (!TryCreateAttribute(aProperty.Name, asCSS, attr)) return;
+  if (!TryCreateAttribute(name, asCSS, attr)) return;
   attr->SetNodeValue(aProperty.Value);
   MarkReadFromText(attr.get());
   MarkImportant(attr.get(), aImportant);
-  if (attr->GetValid())
-    aStyle.emplace(aProperty.Name, attr);
-  else
+  // A value that does not read drops its declaration, as CSS does: an
+  // earlier declaration of the property stays.
+  if (!attr->GetValid()) {
     LogInvalidValue(aProperty.Name, aProperty.Value);
+    return;
+  }
+  if (it != aStyle.end())
+    it->second = std::move(attr);
+  else
+    aStyle.emplace(std::move(name), std::move(attr));
 }
 
 void TSVGElement::ClassChanged() {

@@ -117,9 +117,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "style='stroke:red !important; fill:blue'", nullptr, kGreen},
         TOrderCase{"ImportantStyleShorthandSpacing", "#r{fill:green ! important}",
                    "style='stroke:red;fill:blue!IMPORTANT'", nullptr, kBlue},
-        // A rule value that does not read is kept and applies its cleared
-        // state, black for a paint.
-        TOrderCase{"InvalidSheetValue", "#r{fill:nonsense}", "fill='red'", nullptr, kBlack}),
+        // A declaration whose value does not read is dropped: what a lighter
+        // rule, an earlier declaration or the attribute gives stays.
+        TOrderCase{"InvalidSheetValue", "#r{fill:nonsense}", "fill='red'", nullptr, kRed},
+        TOrderCase{"InvalidSheetValueOverLighterRule", "rect{fill:green} #r{fill:nonsense}",
+                   "fill='red'", nullptr, kGreen},
+        TOrderCase{"InvalidSheetValueInOneRule", "#r{fill:green; fill:rgb(1,2)}", "fill='red'",
+                   nullptr, kGreen},
+        TOrderCase{"InvalidStyleValue", "#r{fill:red}", "style='fill:green; fill:nonsense'",
+                   nullptr, kGreen},
+        // Within one block an important declaration is not overridden by a
+        // later normal one of the property.
+        TOrderCase{"ImportantBeforeNormalInRule", "rect{fill:green !important; fill:red}", "",
+                   nullptr, kGreen},
+        TOrderCase{"ImportantBeforeNormalInStyle", "",
+                   "style='fill:green !important; fill:red'", nullptr, kGreen},
+        // Property names are not case-sensitive: a later rule overrides an
+        // earlier one however either spells the name.
+        TOrderCase{"UpperCaseNameEarlier", "rect{FILL:red} rect{fill:green}", "", nullptr, kGreen},
+        TOrderCase{"UpperCaseNameLater", "rect{fill:red} rect{Fill:green}", "", nullptr, kGreen},
+        TOrderCase{"UpperCaseNameInStyle", "", "style='fill:red; FILL:green'", nullptr, kGreen}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CascadeTest, KeyframeRunSitsBetweenSheetAndStyleAttribute) {

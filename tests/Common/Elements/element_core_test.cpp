@@ -97,7 +97,8 @@ TEST_F(ElementsTest, InlineStyleKeepsTheLastValidDeclaration) {
   };
   const Case cases[] = {
       {"fill:red;fill:blue", "blue", 0},
-      {"fill:red;fill:nonsense", "<none>", 1},
+      // A value that does not read drops its declaration, not an earlier one.
+      {"fill:red;fill:nonsense", "red", 1},
       {"fill:red;unknown-prop:1;opacity:0.5", "red", 0},
       {"fill:red;{{{;opacity:1", "red", 0},  // the reader recovers after bad text
       // A declaration with no value declares nothing, also after an earlier one.
