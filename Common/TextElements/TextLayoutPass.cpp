@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Common/Elements/RenderState.h"
 #include "Common/Text/TextMeasure.h"
@@ -472,14 +474,40 @@ void TSVGTextLayoutPass::AdjustPositionsDxDy() {
 void TSVGTextLayoutPass::ApplyTextLength() {
   for (const TTextContentItem& item : FContent.Items)
     if (item.Kind == tciEnd && FContent.Elements[item.Element].HasTextLength)
-      ApplyTextLength(FContent.Elements[item.Element]);
+      ApplyTextLength(item.Element);
 }
 
-void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
-  const int32_t end = aEntry.First + aEntry.Count;
+std::vector<int32_t> TSVGTextLayoutPass::FittedDescendants(int32_t aElement) const {
+  const TTextContentElement& entry = FContent.Elements[static_cast<size_t>(aElement)];
+  const int32_t end = entry.First + entry.Count;
+  std::vector<int32_t> owner(static_cast<size_t>(entry.Count), -1);
+  // Elements come in document order and their characters nest, so the
+  // descendants are the elements that follow and start inside this one.
+  for (size_t e = static_cast<size_t>(aElement) + 1; e < FContent.Elements.size(); ++e) {
+    const TTextContentElement& d = FContent.Elements[e];
+    if (d.First >= end) break;
+    if (!d.HasTextLength || d.Count <= 0 || d.First < entry.First) continue;
+    const auto first = static_cast<size_t>(d.First - entry.First);
+    // Inside a descendant already fitted: that one moves it.
+    if (owner[first] != -1) continue;
+    const size_t last = std::min(owner.size(), first + static_cast<size_t>(d.Count));
+    std::fill(owner.begin() + static_cast<std::ptrdiff_t>(first), owner.begin() + static_cast<std::ptrdiff_t>(last),
+              static_cast<int32_t>(e));
+  }
+  return owner;
+}
+
+void TSVGTextLayoutPass::ApplyTextLength(int32_t aElement) {
+  const TTextContentElement& entry = FContent.Elements[static_cast<size_t>(aElement)];
+  const int32_t end = entry.First + entry.Count;
+  // A descendant with a length of its own was fitted before this element:
+  // spacing moves it as one piece and opens no gaps inside it.
+  const std::vector<int32_t> owner = FittedDescendants(aElement);
+  const auto ownerOf = [&](int32_t c) { return owner[static_cast<size_t>(c - entry.First)]; };
   double low = 4294967295.0, high = -4294967295.0;
   int32_t n = 0, chunks = 0;
-  for (int32_t c = aEntry.First; c < end; ++c) {
+  std::unordered_set<int32_t> counted;
+  for (int32_t c = entry.First; c < end; ++c) {
     const TCharInfo& info = Char(c);
     if (!info.FAddressable) continue;
     if (info.FAnchored || chunks == 0) ++chunks;
@@ -488,21 +516,25 @@ void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
     high = std::max({high, p, p + info.FAdvance});
     // The gaps open between typographic characters: a mark or the rest of
     // a ligature goes with the character it continues.
-    if (!info.FMiddle) ++n;
+    if (ownerOf(c) != -1) {
+      if (counted.insert(ownerOf(c)).second) ++n;
+    } else if (!info.FMiddle) {
+      ++n;
+    }
   }
   // A length given for text of several chunks has no single run to fit.
   if (n == 0 || chunks > 1) return;
   const double width = high - low;
   // The last character ends at the given length: the difference is spread
   // over the gaps between characters.
-  const double delta = n > 1 ? (aEntry.TextLength - width) / (n - 1) : 0;
-  const double scale = width != 0 ? aEntry.TextLength / width : 1;
+  const double delta = n > 1 ? (entry.TextLength - width) / (n - 1) : 0;
+  const double scale = width != 0 ? entry.TextLength / width : 1;
   // The gaps open in visual order, so right-to-left text spreads the same
   // way as left-to-right text.
-  if (aEntry.LengthAdjust == laSpacingAndGlyphs) {
+  if (entry.LengthAdjust == laSpacingAndGlyphs) {
     // Glyphs and the space between them stretch alike; a glyph stretches
     // along its own advance, which vertical text turns down the page.
-    for (int32_t c = aEntry.First; c < end; ++c) {
+    for (int32_t c = entry.First; c < end; ++c) {
       TCharInfo& info = Char(c);
       if (!info.FAddressable) continue;
       double& p = FHorizontal ? info.FX : info.FY;
@@ -513,21 +545,34 @@ void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
     // A gap opens before each typographic character but the first, in
     // visual order; the characters that continue one (its marks, the rest
     // of a ligature) move with it, wherever the bidi order puts them.
-    std::vector<double> offsets(static_cast<size_t>(end - aEntry.First), 0);
+    std::vector<double> offsets(static_cast<size_t>(end - entry.First), 0);
+    std::unordered_map<int32_t, double> pieceOffsets;
     double offset = 0;
     bool first = true;
     for (int32_t i = 0; i < FCount; ++i) {
       const int32_t c = FCache.GetBidiReorder(i);
-      if (c < aEntry.First || c >= end || !Char(c).FAddressable || Char(c).FMiddle) continue;
+      if (c < entry.First || c >= end || !Char(c).FAddressable) continue;
+      if (ownerOf(c) != -1) {
+        if (pieceOffsets.contains(ownerOf(c))) continue;
+      } else if (Char(c).FMiddle) {
+        continue;
+      }
       if (!first) offset += delta;
       first = false;
-      offsets[static_cast<size_t>(c - aEntry.First)] = offset;
+      if (ownerOf(c) != -1)
+        pieceOffsets.emplace(ownerOf(c), offset);
+      else
+        offsets[static_cast<size_t>(c - entry.First)] = offset;
     }
     double started = 0;
-    for (int32_t c = aEntry.First; c < end; ++c) {
+    for (int32_t c = entry.First; c < end; ++c) {
       TCharInfo& info = Char(c);
       if (!info.FAddressable) continue;
-      if (!info.FMiddle) started = offsets[static_cast<size_t>(c - aEntry.First)];
+      if (ownerOf(c) != -1) {
+        (FHorizontal ? info.FX : info.FY) += pieceOffsets[ownerOf(c)];
+        continue;
+      }
+      if (!info.FMiddle) started = offsets[static_cast<size_t>(c - entry.First)];
       (FHorizontal ? info.FX : info.FY) += started;
     }
   }
@@ -537,7 +582,7 @@ void TSVGTextLayoutPass::ApplyTextLength(const TTextContentElement& aEntry) {
   // the element, its last one included, so the text after a spaced element
   // keeps one more gap from it; stretched glyphs end at the given length.
   if (FContent.Elements[0].Direction != drLtr) return;
-  const double growth = aEntry.LengthAdjust == laSpacingAndGlyphs ? aEntry.TextLength - width
+  const double growth = entry.LengthAdjust == laSpacingAndGlyphs ? entry.TextLength - width
                         : n > 1                                  ? delta * n
                                                                  : 0;
   for (int32_t c = end; c < FCount; ++c)

@@ -53,7 +53,10 @@ class TSVGTextLayoutPass {
   double AlignmentShift(const TCharInfo& aInfo, int32_t aElement);
   void AdjustPositionsDxDy();
   void ApplyTextLength();
-  void ApplyTextLength(const TTextContentElement& aEntry);
+  void ApplyTextLength(int32_t aElement);
+  // For each character of the element: the outermost descendant with a
+  // textLength of its own that holds it, or -1.
+  std::vector<int32_t> FittedDescendants(int32_t aElement) const;
   void AdjustPositionsXY();
   double ChunkStart(int32_t aFirst, bool aAlongX);
   void ApplyAnchoring();

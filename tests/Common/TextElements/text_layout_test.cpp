@@ -166,6 +166,13 @@ TEST_F(TextTest, TextLengthSpacesOrStretches) {
       // continues the fi ligature stays with it, and a still ends at 65.
       {"<tspan textLength='65'>fia</tspan>", {0, 15, 55}},
       {"<tspan textLength='65'>afi</tspan>", {0, 50, 65}},
+      // A tspan with a length of its own inside one with a length keeps its
+      // fit: the outer one moves it as one piece, or leaves it alone when it
+      // holds nothing else.
+      {"<tspan textLength='100'><tspan textLength='60'>bb</tspan></tspan>", {0, 40}},
+      {"<tspan textLength='100'>a<tspan textLength='60'>bb</tspan></tspan>", {0, 40, 80}},
+      {"<tspan textLength='170'><tspan textLength='60'>bb</tspan>c<tspan textLength='40'>b</tspan></tspan>",
+       {0, 40, 100, 150}},
   };
   for (const auto& c : cases) {
     Load(std::string("<text id='t' x='0' y='50'>") + c.Body + "</text>");
