@@ -147,7 +147,8 @@ void TSVGSet::AfterConstruction() {
   SetElementType(elSet);
 }
 
-TSVGAnimationMode TSVGSet::GetAnimationMode() { return amToAnimation; }
+// A set without to has nothing to set.
+TSVGAnimationMode TSVGSet::GetAnimationMode() { return HasValueTo() ? amToAnimation : amNoAnimation; }
 
 // ---------------------------------------------------------------------------
 // Attributes
@@ -235,6 +236,12 @@ bool TSVGAnimate::ValueSupportsAddition() {
 }
 
 bool TSVGAnimate::ValueParse(ISVGRoot* aRoot, ISVGValue* aValue, const std::string& aText) {
+  // A missing value gives the animation nothing to apply, although an empty
+  // paint reads as none in a document. A text or a path may be empty (a
+  // path without commands draws nothing).
+  const bool mayBeEmpty = FDataType == adtString || FDataType == adtPathData || FDataType == adtPolygon ||
+                          FDataType == adtPolyline;
+  if (aText.empty() && !mayBeEmpty) return false;
   if (!aValue || !aValue->Parse(aText)) return false;
   // inherit is a keyword of the style properties only.
   TSVGAttrType property = atUnknown;

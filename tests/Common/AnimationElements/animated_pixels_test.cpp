@@ -352,6 +352,21 @@ const TFrameCase kFrameCases[] = {
      "<rect " FULL " fill='red'><set id='a' attributeName='x' to='0' begin='0s; 1s' dur='10s'/>"
      "<set attributeName='fill' to='blue' begin='3s; a.end' dur='2s'/></rect>",
      2000, {0, 0, 255, 255}},
+    // An animation without a value changes nothing, though an empty paint
+    // reads as none in a document; an empty path is a path.
+    {"set_without_to_keeps_fill", "<rect " FULL " fill='blue'><set attributeName='fill'/></rect>", 1000,
+     {0, 0, 255, 255}},
+    {"set_without_to_keeps_path",
+     "<path d='M0,0H20V20H0Z' fill='blue'><set attributeName='d'/></path>", 1000, {0, 0, 255, 255}},
+    {"empty_to_keeps_stroke",
+     "<rect " FULL " fill='none' stroke='blue' stroke-width='40'><animate attributeName='stroke' to='' dur='2s'/>"
+     "</rect>",
+     1000, {0, 0, 255, 255}},
+    {"empty_value_item_keeps_fill",
+     "<rect " FULL " fill='blue'><animate attributeName='fill' values='red;;lime' dur='3s'/></rect>", 1200,
+     {0, 0, 255, 255}},
+    {"set_empty_path", "<path d='M0,0H20V20H0Z' fill='blue'><set attributeName='d' to=''/></path>", 1000,
+     {0, 0, 0, 0}},
     // A filter primitive reads its animated input and result names.
     {"filter_animated_in",
      "<filter id='f'><feFlood flood-color='red' result='a'/><feFlood flood-color='blue' result='b'/>"
