@@ -23,12 +23,14 @@ bool TSVGFilterTwoInputs::PrepareOutput(TFilterEvaluation& aEval, ISVGRoot* aRoo
                                         RefPtr<ISVGBuffer>& aIn2, RefPtr<ISVGBuffer>& aOut) {
   TSVGRect inRegion = TSVGRect::CreateUndefined();
   TSVGRect in2Region = TSVGRect::CreateUndefined();
-  if (!GetFilterInput(aEval, aRoot, GetInName(), aIn, inRegion)) return false;
-  if (!GetFilterInput(aEval, aRoot, In2Name(), aIn2, in2Region)) return false;
-  // The inputs' regions together, cut to the primitive's own x, y, width
-  // and height where it gives them, also when an input is another
+  TSVGRect inDefault = TSVGRect::CreateUndefined();
+  TSVGRect in2Default = TSVGRect::CreateUndefined();
+  if (!GetFilterInput(aEval, aRoot, GetInName(), aIn, inRegion, &inDefault)) return false;
+  if (!GetFilterInput(aEval, aRoot, In2Name(), aIn2, in2Region, &in2Default)) return false;
+  // The primitive's own x, y, width and height, the missing ones taken
+  // from the inputs' regions together, also when an input is another
   // primitive's result (whose region is its own, not this primitive's).
-  aSubRegion = OwnRegion(aEval, aRoot, SVGRectUnion(inRegion, in2Region));
+  aSubRegion = OwnRegion(aEval, aRoot, SVGRectUnion(inDefault, in2Default));
   aOut = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), true);
   return aOut != nullptr;
 }

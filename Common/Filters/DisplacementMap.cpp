@@ -67,7 +67,8 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
                                                         RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   TSVGRect inRegion;
-  if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
+  TSVGRect inDefault;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion, &inDefault)) return false;
   const double scale = GetScale();
   if (scale == 0) {
     aSubRegion = inRegion;
@@ -76,10 +77,12 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
   }
   RefPtr<ISVGBuffer> map;
   TSVGRect mapRegion;
-  if (!GetFilterInput(aEval, aRoot, GetIn2Name(), map, mapRegion)) return false;
-  // Cut to the primitive's own x, y, width and height where it gives them,
-  // also when an input is another primitive's result.
-  aSubRegion = OwnRegion(aEval, aRoot, SVGRectUnion(inRegion, mapRegion));
+  TSVGRect mapDefault;
+  if (!GetFilterInput(aEval, aRoot, GetIn2Name(), map, mapRegion, &mapDefault)) return false;
+  // The primitive's own x, y, width and height, the missing ones taken
+  // from the inputs' regions together, also when an input is another
+  // primitive's result.
+  aSubRegion = OwnRegion(aEval, aRoot, SVGRectUnion(inDefault, mapDefault));
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
   if (!aOutBuffer) return false;
 

@@ -118,7 +118,8 @@ TSVGRect TSVGFilterPrimitive::OwnRegion(TFilterEvaluation& aEval, ISVGRoot* aRoo
 }
 
 bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName,
-                                         RefPtr<ISVGBuffer>& aInBuffer, TSVGRect& aInRegion) {
+                                         RefPtr<ISVGBuffer>& aInBuffer, TSVGRect& aInRegion,
+                                         TSVGRect* aDefaultRegion) {
   aInBuffer = nullptr;
   TSVGFilterIn kind = ParseFilterIn(aInName);
   TSVGFilterPrimitive* input = nullptr;
@@ -136,6 +137,7 @@ bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRo
   }
   if (kind == fiFilterPrimitiveReference) {
     const bool produced = input->GetFilterOutput(aEval, aRoot, aInRegion, aInBuffer) && aInBuffer;
+    if (aDefaultRegion) *aDefaultRegion = aInRegion;
     if (produced && !aInBuffer->GetIsEmpty()) return true;
     // A result whose region holds no pixel (a zero or negative width or
     // height, or a subregion outside the effects region) is a transparent
@@ -149,6 +151,7 @@ bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRo
   }
 
   if (RectIsUndefined(fallback)) fallback = aEval.EffectsRegion();
+  if (aDefaultRegion) *aDefaultRegion = fallback;
   aInRegion = OwnRegion(aEval, aRoot, fallback);
   aInBuffer = aEval.StandardInput(aRoot, kind);
   return aInBuffer != nullptr;

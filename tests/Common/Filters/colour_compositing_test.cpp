@@ -61,20 +61,37 @@ TEST_F(PrimitiveTest, BlendAndCompositeCallTheirOperationWithDefaultsAndUnitedRe
   }
 }
 
-// The primitive's own x and width bound its output whichever its inputs
-// are: keywords, which take them as their region, or results of other
-// primitives, which bring regions of their own.
+// The primitive's own x, y, width and height bound its output whichever
+// its inputs are: keywords, which take them as their region, or results of
+// other primitives, which bring regions of their own. A missing height is
+// the height of the inputs' regions, not stretched to reach the bottom of
+// the result's region from a y above it.
 TEST_F(PrimitiveTest, TwoInputPrimitivesKeepToTheirOwnSubregion) {
-  for (const std::string& inputs : {"in='SourceGraphic' in2='SourceGraphic'", "in='SourceGraphic' in2='all'",
-                                    "in='all' in2='all'"}) {
-    for (const char* primitive : {"feBlend", "feComposite"}) {
-      const std::string body = "<feOffset result='all'/><" + std::string(primitive) + " " + inputs +
-                               " x='20' width='10'/>";
-      Load(Square(body));
-      RefPtr<TSVGContextD2dWic> rc = Paint();
-      EXPECT_EQ(PixelAt(rc.get(), 25, 30).A, 255) << body;
-      EXPECT_EQ(PixelAt(rc.get(), 15, 30).A, 0) << body;
-      EXPECT_EQ(PixelAt(rc.get(), 35, 30).A, 0) << body;
+  struct TAt {
+    int X, Y;
+  };
+  struct TCase {
+    std::string Region;
+    TAt Inside;
+    std::vector<TAt> Outside;
+  };
+  const std::vector<TCase> cases = {
+      {"x='20' width='10'", {25, 30}, {{15, 30}, {35, 30}}},
+      // Effects region 6..54 tall: the subregion is -20..28.
+      {"y='-20'", {30, 20}, {{30, 35}, {30, 45}}},
+  };
+  for (const TCase& test : cases) {
+    for (const std::string& inputs : {"in='SourceGraphic' in2='SourceGraphic'", "in='SourceGraphic' in2='all'",
+                                      "in='all' in2='SourceGraphic'", "in='all' in2='all'"}) {
+      for (const char* primitive : {"feBlend", "feComposite", "feDisplacementMap scale='1'"}) {
+        const std::string body = "<feOffset result='all'/><" + std::string(primitive) + " " + inputs + " " +
+                                 test.Region + "/>";
+        Load(Square(body));
+        RefPtr<TSVGContextD2dWic> rc = Paint();
+        EXPECT_EQ(PixelAt(rc.get(), test.Inside.X, test.Inside.Y).A, 255) << body;
+        for (const TAt& outside : test.Outside)
+          EXPECT_EQ(PixelAt(rc.get(), outside.X, outside.Y).A, 0) << body << " at " << outside.Y;
+      }
     }
   }
 }
