@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/cairo/UserSpaceMiters.h"
+
 namespace vekt::platform::cairo {
 namespace {
 
@@ -712,7 +714,10 @@ int StrokeLong(cairo_t* aCairo, int aPerPiece, bool aOnlyWhenCostly) {
 
 }  // namespace
 
-void Stroke(cairo_t* aCairo) { StrokeLong(aCairo, kStrokePieceSegments, true); }
+void Stroke(cairo_t* aCairo) {
+  const auto stroke = [](cairo_t* aStroked) { StrokeLong(aStroked, kStrokePieceSegments, true); };
+  if (!StrokeWithUserSpaceMiters(aCairo, stroke)) stroke(aCairo);
+}
 
 int StrokeInPieces(cairo_t* aCairo, int aSegmentsPerPiece) { return StrokeLong(aCairo, aSegmentsPerPiece, false); }
 

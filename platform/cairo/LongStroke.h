@@ -43,7 +43,8 @@ inline constexpr double kLongStrokeRowCrossings = 1000;
 inline constexpr int kStrokePieceSegments = 256;
 
 // Strokes and clears the current path as cairo_stroke does, in pieces
-// when the path is long and dense enough for that to pay.
+// when the path is long and dense enough for that to pay, with miters
+// chosen in user space (UserSpaceMiters.h).
 void Stroke(cairo_t* aCairo);
 
 // Strokes the current path in pieces of about aSegmentsPerPiece
