@@ -210,6 +210,8 @@ struct ISVGXMLDocument : virtual IXMLDocument {
   virtual bool GetTimeContainerIsStarted() = 0;
   virtual TSMILTime GetTimeContainerTime() = 0;
   virtual void SetAnimationSampleTime(uint32_t aValue) = 0;
+  // Tells the document's root (DocIriChanged), which finds documents by
+  // path.
   virtual void SetIri(const TSVGIri& aValue) = 0;
   // The root is a back link: the document does not keep it alive.
   virtual void SetSVGRoot(ISVGRoot* aValue) = 0;
@@ -361,6 +363,9 @@ struct ISVGRoot : virtual IInterface {
   virtual void RegisterFontCollections(ISVGFontSource* aFontSource) = 0;
   virtual void DocAdd(ISVGXMLDocument* aDoc) = 0;
   virtual void DocRemove(ISVGXMLDocument* aDoc) = 0;
+  // Told by a document of this root whenever its IRI is set: the root finds
+  // its documents by path and refiles one whose path changed.
+  virtual void DocIriChanged(ISVGXMLDocument* aDoc) = 0;
   virtual RefPtr<ISVGXMLDocument> DocFindOrLoad(const TSVGIri& aIri) = 0;
   virtual bool DocTryFind(const TSVGIri& aIri, RefPtr<ISVGXMLDocument>& aDoc) = 0;
   virtual RefPtr<ISVGElement> FindElement(const std::string& aID) = 0;

@@ -72,6 +72,8 @@ TSVGRoot::~TSVGRoot() {
   // Documents are not told that the list goes (no notification runs from a
   // destructor), but one that outlives the root must not keep a link to it.
   for (const RefPtr<ISVGXMLDocument>& doc : FDocList) doc->SetSVGRoot(nullptr);
+  FDocPaths.clear();
+  FDocFilings.clear();
   FDocList.clear();
   FSchemaWriter.reset();
 }
@@ -166,13 +168,42 @@ void TSVGRoot::ListNotify(ISVGXMLDocument* aDoc, bool aAdded) {
 
 void TSVGRoot::DocListAdd(ISVGXMLDocument* aDoc) {
   FDocList.emplace_back(aDoc);
+  DocPathsFile(aDoc, aDoc->GetIriPath(), ++FDocAdditions);
   ListNotify(aDoc, true);
 }
 
 void TSVGRoot::DocListRemoveAt(size_t aIndex) {
   RefPtr<ISVGXMLDocument> doc = FDocList[aIndex];
   FDocList.erase(FDocList.begin() + static_cast<ptrdiff_t>(aIndex));
+  DocPathsUnfile(doc.get());
   ListNotify(doc.get(), false);
+}
+
+void TSVGRoot::DocPathsFile(ISVGXMLDocument* aDoc, const std::string& aPath, uint64_t aOrder) {
+  FDocFilings[aDoc] = TDocFiling{aPath, aOrder};
+  std::vector<TDocPathEntry>& entries = FDocPaths[aPath];
+  const auto place = std::upper_bound(entries.begin(), entries.end(), aOrder,
+                                      [](uint64_t aOne, const TDocPathEntry& aEntry) { return aOne < aEntry.Order; });
+  entries.insert(place, TDocPathEntry{aOrder, aDoc});
+}
+
+uint64_t TSVGRoot::DocPathsUnfile(const ISVGXMLDocument* aDoc) {
+  const auto filing = FDocFilings.find(aDoc);
+  if (filing == FDocFilings.end()) return 0;
+  const uint64_t order = filing->second.Order;
+  const auto path = FDocPaths.find(filing->second.Path);
+  if (path != FDocPaths.end()) {
+    std::vector<TDocPathEntry>& entries = path->second;
+    std::erase_if(entries, [aDoc](const TDocPathEntry& aEntry) { return aEntry.Doc == aDoc; });
+    if (entries.empty()) FDocPaths.erase(path);
+  }
+  FDocFilings.erase(filing);
+  return order;
+}
+
+ISVGXMLDocument* TSVGRoot::DocByPath(const std::string& aPath) const {
+  const auto path = FDocPaths.find(aPath);
+  return path != FDocPaths.end() ? path->second.front().Doc : nullptr;
 }
 
 void TSVGRoot::DocListClear() {
@@ -183,9 +214,7 @@ void TSVGRoot::DocAdd(ISVGXMLDocument* aDoc) {
   if (!aDoc) return;
   TLock lock(FCriticalSection);
   if (FCurDocID.IsEmpty()) FCurDocID = aDoc->GetIri();
-  for (const RefPtr<ISVGXMLDocument>& doc : FDocList) {
-    if (doc.get() == aDoc) return;
-  }
+  if (FDocFilings.contains(aDoc)) return;
   DocListAdd(aDoc);
 }
 
@@ -193,25 +222,32 @@ void TSVGRoot::DocRemove(ISVGXMLDocument* aDoc) {
   if (!aDoc) return;
   TLock lock(FCriticalSection);
   if (aDoc->GetIri() == FCurDocID) FCurDocID = TSVGIri();
-  for (size_t i = 0; i < FDocList.size(); ++i) {
-    if (FDocList[i].get() != aDoc) continue;
-    DocListRemoveAt(i);
-    return;
-  }
+  if (!FDocFilings.contains(aDoc)) return;
+  const auto place = std::find_if(FDocList.begin(), FDocList.end(),
+                                  [aDoc](const RefPtr<ISVGXMLDocument>& aListed) { return aListed.get() == aDoc; });
+  DocListRemoveAt(static_cast<size_t>(place - FDocList.begin()));
+}
+
+void TSVGRoot::DocIriChanged(ISVGXMLDocument* aDoc) {
+  TLock lock(FCriticalSection);
+  const auto filing = FDocFilings.find(aDoc);
+  if (filing == FDocFilings.end() || filing->second.Path == aDoc->GetIriPath()) return;
+  const uint64_t order = DocPathsUnfile(aDoc);
+  DocPathsFile(aDoc, aDoc->GetIriPath(), order);
 }
 
 int TSVGRoot::DocIndex(const TSVGIri& aIri) {
   TLock lock(FCriticalSection);
-  for (size_t i = 0; i < FDocList.size(); ++i) {
-    if (FDocList[i]->GetIriPath() == aIri.GetPath()) return static_cast<int>(i);
-  }
-  return -1;
+  const ISVGXMLDocument* doc = DocByPath(aIri.GetPath());
+  if (!doc) return -1;
+  const auto place = std::find_if(FDocList.begin(), FDocList.end(),
+                                  [doc](const RefPtr<ISVGXMLDocument>& aListed) { return aListed.get() == doc; });
+  return static_cast<int>(place - FDocList.begin());
 }
 
 bool TSVGRoot::DocTryFind(const TSVGIri& aIri, RefPtr<ISVGXMLDocument>& aDoc) {
   TLock lock(FCriticalSection);
-  const int index = DocIndex(aIri);
-  aDoc = index >= 0 ? FDocList[static_cast<size_t>(index)] : nullptr;
+  aDoc = DocByPath(aIri.GetPath());
   return aDoc != nullptr;
 }
 
@@ -259,14 +295,14 @@ RefPtr<ISVGXMLDocument> TSVGRoot::DocFindOrLoad(ISVGReferer* aReferer, const TSV
 bool TSVGRoot::SelectDoc(const TSVGIri& aAbsIri) {
   TLock lock(FCriticalSection);
   if (aAbsIri.GetFragment().empty()) {
-    if (DocIndex(aAbsIri) < 0) return false;
+    if (!DocByPath(aAbsIri.GetPath())) return false;
     FCurDocID = aAbsIri;
     return true;
   }
   const TSVGIri wrapperIri = TSVGIri::Create(
       aAbsIri.GetScheme(), aAbsIri.GetUserInfo(), aAbsIri.GetHost(), aAbsIri.GetPort(),
       aAbsIri.GetQuery(), aAbsIri.GetPath() + "/" + aAbsIri.GetFragment(), "");
-  if (DocIndex(wrapperIri) >= 0) {
+  if (DocByPath(wrapperIri.GetPath())) {
     FCurDocID = wrapperIri;
     return true;
   }

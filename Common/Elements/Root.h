@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Common/Attributes/StyleRecord.h"
@@ -73,6 +74,7 @@ class TSVGRoot : public TInterfacedObject,
   // a document already in the list is not added twice.
   void DocAdd(ISVGXMLDocument* aDoc) override;
   void DocRemove(ISVGXMLDocument* aDoc) override;
+  void DocIriChanged(ISVGXMLDocument* aDoc) override;
   // The index of the first document whose IRI path equals aIri's path
   // (scheme, authority, query and fragment are not compared); -1 when none.
   int DocIndex(const TSVGIri& aIri);
@@ -366,6 +368,11 @@ class TSVGRoot : public TInterfacedObject,
   void DocListAdd(ISVGXMLDocument* aDoc);
   void DocListRemoveAt(size_t aIndex);
   void DocListClear();
+  // The first listed document whose IRI path is aPath; null when none.
+  ISVGXMLDocument* DocByPath(const std::string& aPath) const;
+  void DocPathsFile(ISVGXMLDocument* aDoc, const std::string& aPath, uint64_t aOrder);
+  // Takes a listed document out of the paths; answers its order.
+  uint64_t DocPathsUnfile(const ISVGXMLDocument* aDoc);
   bool FindEmbeddedResource(ISVGReferer* aReferer, const TSVGIri& aIri,
                             const TProcLoadResource& aProcLoadResource);
   // Logs through the referer's document (or without one).
@@ -392,6 +399,23 @@ class TSVGRoot : public TInterfacedObject,
 
   platform::rtl::TCriticalSection FCriticalSection;
   std::vector<RefPtr<ISVGXMLDocument>> FDocList;
+  // The listed documents by IRI path, each path's in list order, so that
+  // finding a document costs the same however many a drawing loads. A
+  // document's order is the count of additions when it was added: the
+  // list only grows at its end, so the orders follow the list.
+  struct TDocPathEntry {
+    uint64_t Order;
+    ISVGXMLDocument* Doc;
+  };
+  std::unordered_map<std::string, std::vector<TDocPathEntry>> FDocPaths;
+  // Where each listed document is filed: the path it had when last told
+  // (DocIriChanged) and its order.
+  struct TDocFiling {
+    std::string Path;
+    uint64_t Order;
+  };
+  std::unordered_map<const ISVGXMLDocument*, TDocFiling> FDocFilings;
+  uint64_t FDocAdditions = 0;
   TSVGIri FCurDocID;
   platform::xml::TDOMVendor* FDOMVendor = nullptr;
   // Counted, so that a defs element removed from its tree by the

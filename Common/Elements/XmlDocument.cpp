@@ -219,6 +219,11 @@ void TSVGXMLDocument::Clear() {
   FAnimationSampleTime = 0;
 }
 
+void TSVGXMLDocument::SetIri(const TSVGIri& aValue) {
+  FIri = aValue;
+  if (FWSVGRoot) FWSVGRoot->DocIriChanged(this);
+}
+
 void TSVGXMLDocument::SetSVGRoot(ISVGRoot* aValue) {
   if (FWSVGRoot != aValue) FWSVGRoot = aValue;
 }

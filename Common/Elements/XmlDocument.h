@@ -71,7 +71,7 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   bool GetTimeContainerIsStarted() override;
   TSMILTime GetTimeContainerTime() override;
   void SetAnimationSampleTime(uint32_t aValue) override { FAnimationSampleTime = aValue; }
-  void SetIri(const TSVGIri& aValue) override { FIri = aValue; }
+  void SetIri(const TSVGIri& aValue) override;
   void SetSVGRoot(ISVGRoot* aValue) override;
   void SetTimeContainerIsPaused(bool aValue) override;
   void SetTimeContainerIsStarted(bool aValue) override;

@@ -154,6 +154,8 @@ class TTestRoot : public TInterfacedObject, public virtual ISVGRoot {
   void RegisterFontCollections(ISVGFontSource* aFontSource) override { Unused(); }
   void DocAdd(ISVGXMLDocument* aDoc) override { Unused(); }
   void DocRemove(ISVGXMLDocument* aDoc) override { Unused(); }
+  // The one document is found without a lookup by path.
+  void DocIriChanged(ISVGXMLDocument* aDoc) override {}
   RefPtr<ISVGXMLDocument> DocFindOrLoad(const TSVGIri& aIri) override { Unused(); }
   bool DocTryFind(const TSVGIri& aIri, RefPtr<ISVGXMLDocument>& aDoc) override { Unused(); }
   RefPtr<ISVGElement> FindElement(const std::string& aID) override { Unused(); }

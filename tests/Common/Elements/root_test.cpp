@@ -318,6 +318,63 @@ TEST_F(RootTest, DocumentsAreIdentifiedByPathAlone) {
   EXPECT_FALSE(Root->DocTryFind(TSVGIri::Create("file:/d/a.svg"), found));
 }
 
+TEST_F(RootTest, LookupsByPathFollowRemovalsRenamesAndTheListOrder) {
+  const auto find = [this](const char* aIri) {
+    RefPtr<ISVGXMLDocument> doc;
+    Root->DocTryFind(TSVGIri::Create(aIri), doc);
+    return doc;
+  };
+  const TSVGIri aIri = TSVGIri::Create("file:/d/a.svg");
+  RefPtr<ISVGXMLDocument> a = Load("file:/d/a.svg", "");
+  RefPtr<ISVGXMLDocument> b = Load("file:/d/b.svg", "");
+
+  Root->DocRemove(a.get());
+  EXPECT_EQ(find("file:/d/a.svg"), nullptr);
+  RefPtr<ISVGXMLDocument> again = Load("file:/d/a.svg", "");
+  EXPECT_EQ(find("file:/d/a.svg"), again);
+  EXPECT_EQ(Root->DocIndex(aIri), 1);
+
+  b->SetIri(TSVGIri::Create("file:/d/c.svg"));
+  EXPECT_EQ(find("file:/d/b.svg"), nullptr);
+  EXPECT_EQ(find("file:/d/c.svg"), b);
+  // Of two documents with one path the earlier in the list is found,
+  // whichever was named last.
+  b->SetIri(aIri);
+  EXPECT_EQ(find("file:/d/a.svg"), b);
+  EXPECT_EQ(Root->DocIndex(aIri), 0);
+  b->SetIri(TSVGIri::Create("file:/d/b.svg"));
+  EXPECT_EQ(find("file:/d/a.svg"), again);
+  EXPECT_TRUE(Root->SelectDoc(TSVGIri::Create("file:/d/b.svg")));
+  EXPECT_EQ(Root->GetDoc(), b);
+
+  // A document taken out of the list is not found by any later name.
+  Root->DocRemove(b.get());
+  b->SetIri(TSVGIri::Create("file:/d/z.svg"));
+  EXPECT_EQ(find("file:/d/z.svg"), nullptr);
+  EXPECT_EQ(Root->DocIndex(TSVGIri::Create("file:/d/z.svg")), -1);
+
+  // A document loaded for a reference is found by the name it was loaded
+  // under: the second reference loads nothing.
+  int loads = 0;
+  Root->SetOnLoadExternalResource([&](ISVGReferer*, const TSVGIri&, TStream& aStream, TSVGMimeType&, bool& aLoaded) {
+    ++loads;
+    const std::string text = std::string(kSvgOpen) + "<g id='g'/></svg>";
+    aStream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    aLoaded = true;
+  });
+  RefPtr<ISVGXMLDocument> main = Load("file:/d/main.svg", "<rect id='m'/>");
+  auto* referer = dynamic_cast<ISVGReferer*>(Element(main.get(), "m").get());
+  RefPtr<ISVGElement> element;
+  ASSERT_TRUE(Root->TryFindElement(referer, TSVGIri::Create("other.svg#g"), element));
+  ASSERT_TRUE(Root->TryFindElement(referer, TSVGIri::Create("other.svg#g"), element));
+  EXPECT_EQ(loads, 1);
+  EXPECT_NE(find("file:/d/other.svg"), nullptr);
+
+  Root->Clear();
+  EXPECT_EQ(find("file:/d/a.svg"), nullptr);
+  EXPECT_EQ(find("file:/d/other.svg"), nullptr);
+}
+
 TEST_F(RootTest, SelectDocMakesOneWrapperPerElementAndKeepsTheCurrentDocumentOnFailure) {
   RefPtr<ISVGXMLDocument> a = Load("file:/d/a.svg", "<rect id='b'/>");
   const TSVGIri target = TSVGIri::Create("file:/d/a.svg#b");
