@@ -154,7 +154,15 @@ void TSVGValueDimension::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, dou
 TSVGFontSize TSVGValueFontSize::GetAsFontSize() { return TSVGFontSize::Init(fsValue, FValue); }
 
 void TSVGValueFontSize::SetAsFontSize(const TSVGFontSize& aValue) {
-  FValue = aValue.ConvertToDim();
+  // larger and smaller are kept as the percentages of the parent's size
+  // they stand for, so that they stay relative to the parent.
+  if (aValue.Mode == fsLarger) {
+    FValue = SVGDim(100 * kFontSizeStep, dimPerc);
+  } else if (aValue.Mode == fsSmaller) {
+    FValue = SVGDim(100 / kFontSizeStep, dimPerc);
+  } else {
+    FValue = aValue.ConvertToDim();
+  }
   FValid = true;
 }
 

@@ -44,6 +44,10 @@ struct TSVGPaint {
   bool IsPainted() const { return Paint.Kind != pkNone || !HRef.IsEmpty(); }
 };
 
+// The ratio between adjacent keyword font sizes, by which larger and
+// smaller step from the parent's size.
+inline constexpr double kFontSizeStep = 1.2;
+
 struct TSVGFontSize {
   TSVGFontSizeMode Mode = fsMedium;
   TSVGDimension Size = SVGDim(12);  // meaningful for fsValue
@@ -56,8 +60,8 @@ struct TSVGFontSize {
   // The keyword sizes as point lengths (smaller, larger and initial give
   // the medium 12pt); fsValue gives Size.
   TSVGDimension ConvertToDim() const noexcept;
-  // The size in user units; %, em and ex are relative to the parent font
-  // size aRef.
+  // The size in user units; %, em, ex, larger and smaller are relative to
+  // the parent font size aRef.
   double CalcFontSize(double aRef) const;
 };
 

@@ -115,7 +115,13 @@ TSVGDimension TSVGFontSize::ConvertToDim() const noexcept {
   }
 }
 
-double TSVGFontSize::CalcFontSize(double aRef) const { return ConvertToDim().CalcAsFontSize(aRef); }
+double TSVGFontSize::CalcFontSize(double aRef) const {
+  // larger and smaller step from the parent's size by the ratio between
+  // adjacent keyword sizes, as browsers do, instead of jumping to medium.
+  if (Mode == fsLarger) return aRef * kFontSizeStep;
+  if (Mode == fsSmaller) return aRef / kFontSizeStep;
+  return ConvertToDim().CalcAsFontSize(aRef);
+}
 
 std::string TSVGBaselineShift::GetAsString() const {
   switch (Mode) {

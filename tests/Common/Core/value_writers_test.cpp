@@ -170,8 +170,11 @@ TEST(ValueWriters, FontSizes) {
   }
   EXPECT_EQ(SVGFontSize(14).GetAsString(), "14");
   EXPECT_EQ(SVGFontSize(2, dimEm).GetAsString(), "2em");
-  // Keyword sizes are absolute; relative lengths follow the parent size.
-  EXPECT_DOUBLE_EQ(SVGFontSize(fsLarger).CalcFontSize(30), 16);
+  // Keyword sizes are absolute; larger, smaller and relative lengths follow
+  // the parent size.
+  EXPECT_DOUBLE_EQ(SVGFontSize(fsLarge).CalcFontSize(30), 19.2);
+  EXPECT_DOUBLE_EQ(SVGFontSize(fsLarger).CalcFontSize(30), 36);
+  EXPECT_DOUBLE_EQ(SVGFontSize(fsSmaller).CalcFontSize(30), 25);
   EXPECT_DOUBLE_EQ(SVGFontSize(150, dimPerc).CalcFontSize(10), 15);
   EXPECT_DOUBLE_EQ(SVGFontSize(2, dimEm).CalcFontSize(10), 20);
   EXPECT_DOUBLE_EQ(SVGFontSize(9).CalcFontSize(10), 9);

@@ -330,6 +330,19 @@ TEST_F(CascadeTest, RelativeValuesApplyOnlyWhereTheyAreSet) {
   }
 }
 
+// larger and smaller step from the parent's computed size, from whichever
+// source they come, and compound down the tree.
+TEST_F(CascadeTest, LargerAndSmallerFollowTheParentSize) {
+  Load("#c{font-size:smaller}",
+       "<g id='a' font-size='36'><g id='b' font-size='larger'><text id='c'>"
+       "<tspan id='d' style='font-size:smaller'/></text></g></g>");
+  const std::pair<const char*, double> expected[] = {{"a", 36}, {"b", 43.2}, {"c", 36}, {"d", 30}};
+  for (const auto& [id, size] : expected) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(Style(id).GetCurFontSize(), size, 1e-9);
+  }
+}
+
 TEST_F(CascadeTest, SheetAnimationPropertyMarksAnimatedOnlyWhileComputingCaches) {
   Load("@keyframes k{to{opacity:0}} #r{animation-name:k}", "<rect id='r'/><rect id='s'/>");
   Style("r");
