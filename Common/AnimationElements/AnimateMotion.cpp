@@ -203,12 +203,14 @@ void TSVGAnimateMotion::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, I
                                           double aFraction) {
   auto* result = dynamic_cast<ISVGAnimateMotion*>(aResultAnimation);
   if (!result) return;
-  const bool additive = GetIsAdditive();
+  const TSVGAnimationMode mode = GetAnimationMode();
+  // A by-motion is an offset from where the motions beneath it put the
+  // target, as a by-animation of any value is.
+  const bool additive = GetIsAdditive() || mode == amByAnimation;
   // Read before this motion writes: the result element may be this one,
   // whose matrix is about to hold this motion alone.
   const TSVGMatrix below = result->GetMatrix();
   if (!additive) FMatrix = TSVGMatrix::CreateIdentity();
-  const TSVGAnimationMode mode = GetAnimationMode();
   const bool accumulate = aIteration > 0 && GetIsAccumulated();
   if (mode == amPathAnimation) {
     RefPtr<ISVGPathDataList> list = GetPathDataList(aRoot);

@@ -269,6 +269,12 @@ const TFrameCase kFrameCases[] = {
      "<rect x='-5' y='-5' width='10' height='10' fill='red'>"
      "<animateMotion path='M0,0 L20,20' additive='sum' dur='2s'/></rect>",
      1000, {255, 0, 0, 255}},
+    // A by-motion moves on from where the motion beneath it left the target.
+    {"motion_by_over_motion",
+     "<rect x='-5' y='-5' width='10' height='10' fill='red'>"
+     "<animateMotion from='0,0' to='10,0' dur='1s' fill='freeze'/>"
+     "<animateMotion by='0,10' begin='1s' dur='1s' fill='freeze'/></rect>",
+     3000, {255, 0, 0, 255}},
     // The value beneath a to- or by-animation is the target's computed one
     // (pixels are premultiplied):
     // inherited when the target does not set the property, the style
