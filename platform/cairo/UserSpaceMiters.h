@@ -9,9 +9,10 @@
 // Where that changes a choice, the stroke is drawn with bevels, and each
 // corner that is mitred in user space gets the rest of its miter (the
 // quadrilateral from the corner over the two outer edges to the tip) filled
-// with the same source. Drawn as cairo draws it, as before: dashed strokes,
-// strokes with another join or operator, strokes onto anything but an
-// image surface, and strokes under a matrix that keeps angles.
+// with the same source. Drawn as cairo draws it, as before: dashed strokes
+// (cairo's dasher makes the choice in user space already), strokes with
+// another join or operator, strokes onto anything but an image surface, and
+// strokes under a matrix that keeps angles.
 
 #include <functional>
 
