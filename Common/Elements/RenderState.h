@@ -154,6 +154,17 @@ struct TSVGRenderMemo {
   // hash: the images and feImages that show the same file or data share
   // them instead of holding a copy each.
   std::unordered_multimap<size_t, std::shared_ptr<const std::vector<uint8_t>>> PictureBytes;
+  // The hash of each set of bytes in PictureBytes, by their address: the
+  // elements handed the same bytes again (a file read once for the
+  // render) take them without hashing them again.
+  std::unordered_map<const std::vector<uint8_t>*, size_t> PictureHashes;
+  // The most bytes of files kept.
+  static constexpr uint64_t kMaxFileBytes = uint64_t{1} << 28;
+  // The files read in the render, by the path the root read each from once
+  // the folder checks had passed for it: every image, feImage, style sheet
+  // or document that names a file reads it once.
+  std::unordered_map<std::string, std::shared_ptr<const std::vector<uint8_t>>> FileBytes;
+  uint64_t FileBytesSize = 0;
   // A raster picture decoded for the render, and the bytes it was decoded
   // from.
   struct TDecodedPicture {
@@ -181,6 +192,9 @@ struct TSVGRenderMemo {
     PatternTileRenders.clear();
     PatternTilePixels = 0;
     PictureBytes.clear();
+    PictureHashes.clear();
+    FileBytes.clear();
+    FileBytesSize = 0;
     Pictures.clear();
   }
 };

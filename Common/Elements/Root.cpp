@@ -26,6 +26,7 @@ namespace vekt {
 
 namespace {
 
+using platform::rtl::TBytesStream;
 using platform::rtl::TMemoryStream;
 using platform::rtl::TStream;
 using TLock = std::lock_guard<platform::rtl::TCriticalSection>;
@@ -574,10 +575,7 @@ bool TSVGRoot::LoadResource(ISVGReferer* aReferer, const TSVGIri& aIri,
         LogFor(aReferer, "Resource file too large: " + path);
         return false;
       }
-      TMemoryStream stream;
-      stream.LoadFromFile(path);
-      stream.SetPosition(0);
-      if (aProcLoadResource) aProcLoadResource(this, fileType, stream);
+      LoadResourceFile(path, fileType, aProcLoadResource);
       return true;
     }
     case isHTTP:
@@ -590,6 +588,34 @@ bool TSVGRoot::LoadResource(ISVGReferer* aReferer, const TSVGIri& aIri,
     default:
       return false;
   }
+}
+
+void TSVGRoot::LoadResourceFile(const std::string& aPath, TSVGMimeType aMimeType,
+                                const TProcLoadResource& aProcLoadResource) {
+  TSVGRenderMemo* memo = SVGRenderMemo(this);
+  if (memo) {
+    const auto kept = memo->FileBytes.find(aPath);
+    if (kept != memo->FileBytes.end()) {
+      TBytesStream stream;
+      stream.SetBytes(kept->second);
+      if (aProcLoadResource) aProcLoadResource(this, aMimeType, stream);
+      return;
+    }
+  }
+  TMemoryStream stream;
+  stream.LoadFromFile(aPath);
+  stream.SetPosition(0);
+  const auto size = static_cast<uint64_t>(stream.GetSize());
+  if (!memo || size > TSVGRenderMemo::kMaxFileBytes - memo->FileBytesSize) {
+    if (aProcLoadResource) aProcLoadResource(this, aMimeType, stream);
+    return;
+  }
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(stream.ReleaseData());
+  memo->FileBytes.emplace(aPath, bytes);
+  memo->FileBytesSize += size;
+  TBytesStream shared;
+  shared.SetBytes(std::move(bytes));
+  if (aProcLoadResource) aProcLoadResource(this, aMimeType, shared);
 }
 
 TSVGIri TSVGRoot::GenerateIri(const TSVGIri& aIri, const std::string& /*aElementName*/) {

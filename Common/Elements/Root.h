@@ -375,6 +375,12 @@ class TSVGRoot : public TInterfacedObject,
   uint64_t DocPathsUnfile(const ISVGXMLDocument* aDoc);
   bool FindEmbeddedResource(ISVGReferer* aReferer, const TSVGIri& aIri,
                             const TProcLoadResource& aProcLoadResource);
+  // Hands the bytes of the file at aPath, which passed the folder checks,
+  // to aProcLoadResource. During a render each file is read once and its
+  // bytes are kept for the elements that name it again (up to
+  // TSVGRenderMemo::kMaxFileBytes).
+  void LoadResourceFile(const std::string& aPath, TSVGMimeType aMimeType,
+                        const TProcLoadResource& aProcLoadResource);
   // Logs through the referer's document (or without one).
   void LogFor(ISVGReferer* aReferer, const std::string& aMsg);
   TSVGViewPortSettings SVGViewPortSettings(ISVG* aSVG);

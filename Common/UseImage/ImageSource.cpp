@@ -85,16 +85,6 @@ std::optional<std::string> SVGFindImageResource(ISVGRoot* aRoot, TSVGElement& aR
 
 namespace {
 
-// A memory stream that gives up its bytes.
-class TReleasableMemoryStream : public platform::rtl::TMemoryStream {
- public:
-  std::vector<uint8_t> Release() {
-    std::vector<uint8_t> bytes = std::move(FData);
-    Clear();
-    return bytes;
-  }
-};
-
 size_t BytesHash(const std::vector<uint8_t>& aBytes) {
   return std::hash<std::string_view>()(
       std::string_view(reinterpret_cast<const char*>(aBytes.data()), aBytes.size()));
@@ -107,15 +97,27 @@ bool SameBytes(const std::vector<uint8_t>& aOne, const std::vector<uint8_t>& aOt
 
 }  // namespace
 
-void SVGTakeImageData(ISVGRoot* aRoot, platform::rtl::TStream& aStream, platform::rtl::TBytesStream& aData) {
-  TReleasableMemoryStream memory;
+namespace {
+
+// The bytes of aStream, shared where they already are.
+platform::rtl::TBytesStream::TBytes StreamBytes(platform::rtl::TStream& aStream) {
+  auto* shared = dynamic_cast<platform::rtl::TBytesStream*>(&aStream);
+  if (shared && shared->GetBytes()) return shared->GetBytes();
+  platform::rtl::TMemoryStream memory;
   if (auto* source = dynamic_cast<platform::rtl::TMemoryStream*>(&aStream)) {
     memory.TakeFrom(*source);
   } else {
     memory.LoadFromStream(aStream);
   }
-  auto bytes = std::make_shared<const std::vector<uint8_t>>(memory.Release());
-  if (TSVGRenderMemo* memo = SVGRenderMemo(aRoot)) {
+  return std::make_shared<const std::vector<uint8_t>>(memory.ReleaseData());
+}
+
+}  // namespace
+
+void SVGTakeImageData(ISVGRoot* aRoot, platform::rtl::TStream& aStream, platform::rtl::TBytesStream& aData) {
+  platform::rtl::TBytesStream::TBytes bytes = StreamBytes(aStream);
+  TSVGRenderMemo* memo = SVGRenderMemo(aRoot);
+  if (memo && !memo->PictureHashes.contains(bytes.get())) {
     const size_t hash = BytesHash(*bytes);
     const auto [first, last] = memo->PictureBytes.equal_range(hash);
     const auto same = std::find_if(first, last, [&](const auto& aEntry) { return SameBytes(*aEntry.second, *bytes); });
@@ -123,6 +125,7 @@ void SVGTakeImageData(ISVGRoot* aRoot, platform::rtl::TStream& aStream, platform
       bytes = same->second;
     } else {
       memo->PictureBytes.emplace(hash, bytes);
+      memo->PictureHashes.emplace(bytes.get(), hash);
     }
   }
   aData.SetBytes(std::move(bytes));
@@ -147,7 +150,7 @@ RefPtr<ISVGRenderContext> TSVGDecodedImage::GetShared(ISVGRoot* aRoot, ISVGEleme
                                                       std::optional<std::string>& aFailure) {
   TSVGRenderMemo& memo = *SVGRenderMemo(aRoot);
   const TSVGRenderContextType kind = aRC->GetRenderContextType();
-  const size_t hash = DataHash(aData);
+  const size_t hash = DataHash(memo, aData);
   const auto [first, last] = memo.Pictures.equal_range(hash);
   for (auto it = first; it != last; ++it) {
     const TSVGRenderMemo::TDecodedPicture& picture = it->second;
@@ -213,10 +216,12 @@ bool TSVGDecodedImage::Decode(ISVGRenderContext* aRC, platform::rtl::TBytesStrea
   return FImage != nullptr;
 }
 
-size_t TSVGDecodedImage::DataHash(const platform::rtl::TBytesStream& aData) {
-  if (FHashedBytes != aData.GetBytes().get()) {
-    FHash = BytesHash(*aData.GetBytes());
-    FHashedBytes = aData.GetBytes().get();
+size_t TSVGDecodedImage::DataHash(const TSVGRenderMemo& aMemo, const platform::rtl::TBytesStream& aData) {
+  const std::vector<uint8_t>* bytes = aData.GetBytes().get();
+  if (FHashedBytes != bytes) {
+    const auto known = aMemo.PictureHashes.find(bytes);
+    FHash = known != aMemo.PictureHashes.end() ? known->second : BytesHash(*bytes);
+    FHashedBytes = bytes;
   }
   return FHash;
 }

@@ -15,6 +15,8 @@
 
 namespace vekt {
 
+struct TSVGRenderMemo;
+
 // The document an image or feImage element loads an SVG file into. It knows
 // that element, so that a chain of pictures of pictures can be followed
 // back.
@@ -61,7 +63,8 @@ std::optional<std::string> SVGFindImageResource(ISVGRoot* aRoot, TSVGElement& aR
 
 // Takes the bytes of a raster file into aData. A memory stream the root
 // hands over (a decoded data IRI can be tens of megabytes) gives up its
-// buffer instead of being copied. During a render, bytes equal to those
+// buffer instead of being copied, and a bytes stream (a file the render
+// read already) shares its bytes. During a render, bytes equal to those
 // another element took in it are shared with that element instead of
 // being held again.
 void SVGTakeImageData(ISVGRoot* aRoot, platform::rtl::TStream& aStream, platform::rtl::TBytesStream& aData);
@@ -93,8 +96,9 @@ class TSVGDecodedImage {
   // Decodes aData into FImage; False with aError on failure.
   bool Decode(ISVGRenderContext* aRC, platform::rtl::TBytesStream& aData, TSVGMimeType aMimeType,
               std::string& aError);
-  // The hash of the bytes of aData, worked out once for the bytes held.
-  size_t DataHash(const platform::rtl::TBytesStream& aData);
+  // The hash of the bytes of aData, worked out once for the bytes held
+  // (and not at all for bytes the render hashed already).
+  size_t DataHash(const TSVGRenderMemo& aMemo, const platform::rtl::TBytesStream& aData);
 
   RefPtr<ISVGRenderContext> FImage;
   TSVGRenderContextType FMaker{};

@@ -241,6 +241,12 @@ void TMemoryStream::TakeFrom(TMemoryStream& source) {
   FPosition = 0;
 }
 
+std::vector<uint8_t> TMemoryStream::ReleaseData() {
+  std::vector<uint8_t> data = std::move(FData);
+  Clear();
+  return data;
+}
+
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
   LoadFromStream(file);

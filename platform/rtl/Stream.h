@@ -83,6 +83,8 @@ class TMemoryStream : public TStream {
   // Takes the bytes of source without copying them; source is left empty
   // and this stream's position is at the start.
   void TakeFrom(TMemoryStream& source);
+  // Gives up the bytes without copying them; the stream is left empty.
+  std::vector<uint8_t> ReleaseData();
   void LoadFromFile(const std::string& fileName);
   void SaveToStream(TStream& stream) const;
   void SaveToFile(const std::string& fileName) const;

@@ -88,6 +88,21 @@ TEST_F(FileAccess, RefusesFilesOutsideTheDocumentsFolder) {
   }
 }
 
+// A file the render has read already is no nearer for a document whose
+// folder does not hold it: a picture's document in doc/sub may not show
+// doc/pic.png, which the main document shows first.
+TEST_F(FileAccess, AFileReadInTheRenderIsStillRefusedToDocumentsOutsideItsFolder) {
+  Tree.Write("doc/sub/inner.svg", Svg("<image width=\"10\" height=\"10\" xlink:href=\"../pic.png\"/>"));
+  fs::copy_file(Tree.Root() / "doc/sub/pic.png", Tree.Root() / "doc/pic.png");
+  std::string messages;
+  EXPECT_TRUE(DrawsGreen("<image width=\"10\" height=\"10\" xlink:href=\"pic.png\"/>"
+                         "<image width=\"10\" height=\"10\" xlink:href=\"sub/inner.svg\"/>",
+                         messages));
+  EXPECT_NE(messages.find("outside the document's folder refused: " + (Tree.Root() / "doc/pic.png").string()),
+            std::string::npos)
+      << messages;
+}
+
 TEST_F(FileAccess, NeverOpensSystemFiles) {
   for (const std::string content :
        {"<image width=\"10\" height=\"10\" xlink:href=\"/etc/passwd\"/>",

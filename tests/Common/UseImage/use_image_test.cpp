@@ -698,6 +698,28 @@ TEST_F(UseImageTest, OneRasterPictureShownByManyImagesIsDecodedOnce) {
   Root->SetRenderLimits(TSVGRenderLimits{});
 }
 
+// A large file shown by many images is read once in a render, and its
+// bytes are not hashed again for each image to find them shared.
+TEST_F(UseImageTest, ALargeFileShownByManyImagesIsReadOnceInARender) {
+  uint32_t noise = 1;
+  const std::string png = Encode(TImageFormat::ifPng, MakeImage(600, 600, [&noise](uint32_t, uint32_t) {
+                                   noise = noise * 1664525 + 1013904223;
+                                   return 0xFF000000 | (noise >> 8);
+                                 }));
+  ASSERT_GT(png.size(), 1000000u);
+  WriteFile("noise.png", png);
+  std::string body;
+  for (int i = 0; i < 3000; ++i)
+    body += "<image id='i" + std::to_string(i) + "' x='" + std::to_string(i % 8 * 8) + "' y='" +
+            std::to_string(i / 8 % 8 * 8) + "' width='8' height='8' href='noise.png'/>";
+  Load(body);
+  const testing_support::TCpuStopwatch work;
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_LT(work.Seconds(), 0.6);
+  EXPECT_EQ(PixelAt(rc.get(), 60, 60), PixelAt(rc.get(), 4, 4));
+  EXPECT_EQ(Get<TSVGImage>("i0").GetImageData()->GetSize(), static_cast<int64_t>(png.size()));
+}
+
 // Images that shared a picture show their own again once their href
 // changes, also to a file whose content changed since it was read.
 TEST_F(UseImageTest, ImagesSharingAPictureFollowTheirHref) {
