@@ -85,7 +85,7 @@ void TSVGTextLayoutPass::Gather() {
   FCache.CharInfoClear();
   TSVGRenderStateScope style(FRoot, {rspCSA});
   FText.SaveStyle(FRoot);
-  const int32_t self = AddElement(&FText, -1, nullptr, nullptr);
+  const int32_t self = AddElement(&FText, -1, {});
   const TTextContentElement& entry = FContent.Elements[self];
   FHasTextLength = entry.HasTextLength;
   FHasTextAnchor = FRoot->GetCSA()->GetAttribute(atTextAnchor) != nullptr || entry.Direction == drRtl;
@@ -96,8 +96,7 @@ void TSVGTextLayoutPass::Gather() {
   FContent.Items.push_back({tciEnd, self});
 }
 
-int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration,
-                                       ISVGAttribute* aParentWhiteSpace) {
+int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, const TParentSlots& aParentSlots) {
   TTextContentElement entry;
   entry.Element = aElement;
   if (aElement != &FText) entry.Held = aElement;
@@ -112,8 +111,13 @@ int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, I
   // declares one paints it. The style passes the property on, so an element
   // declares it only where its value is not its parent's.
   const int32_t self = static_cast<int32_t>(FContent.Elements.size());
-  const bool declared = aParent < 0 || FRoot->GetCSA()->GetAttribute(atTextDecoration).get() != aParentDecoration;
+  const bool declared = aParent < 0 || FRoot->GetCSA()->GetAttribute(atTextDecoration).get() != aParentSlots.Decoration;
   if (!declared) entry.Decorations = 0;
+  // An embedding or override opens where it is declared and holds for the
+  // descendants' text; the style passes the value on, but a descendant that
+  // opened it again would nest a second level and reorder its neighbours.
+  if (aParent >= 0 && FRoot->GetCSA()->GetAttribute(atUnicodeBidi).get() == aParentSlots.UnicodeBidi)
+    entry.UnicodeBidi = ubNormal;
   for (int kind = 0; kind < 3; ++kind) {
     if (entry.Decorations & (1 << kind)) entry.DecorationOwner[kind] = self;
     else if (aParent >= 0) entry.DecorationOwner[kind] = FContent.Elements[aParent].DecorationOwner[kind];
@@ -124,7 +128,7 @@ int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, I
   // parent's mode goes on while the element's white-space is its parent's.
   if (const int space = XmlSpace(dynamic_cast<IXMLNode*>(aElement)); space >= 0)
     entry.WhiteSpace = space == 1 ? wsPre : wsNormal;
-  else if (aParent >= 0 && FRoot->GetCSA()->GetAttribute(atWhiteSpace).get() == aParentWhiteSpace)
+  else if (aParent >= 0 && FRoot->GetCSA()->GetAttribute(atWhiteSpace).get() == aParentSlots.WhiteSpace)
     entry.WhiteSpace = FContent.Elements[aParent].WhiteSpace;
   FContent.Elements.push_back(std::move(entry));
   return static_cast<int32_t>(FContent.Elements.size()) - 1;
@@ -198,6 +202,7 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
     if (!element || !TakesPart(*element)) continue;
     RefPtr<ISVGAttribute> parentDecoration = FRoot->GetCSA()->GetAttribute(atTextDecoration);
     RefPtr<ISVGAttribute> parentWhiteSpace = FRoot->GetCSA()->GetAttribute(atWhiteSpace);
+    RefPtr<ISVGAttribute> parentUnicodeBidi = FRoot->GetCSA()->GetAttribute(atUnicodeBidi);
     TSVGRenderStateScope style(FRoot, {rspCSA});
     element->ApplyStyle(FRoot, style.SavedCSA());
     element->SaveStyleLike(FRoot, previous);
@@ -230,7 +235,8 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
     } else if (auto* tref = dynamic_cast<TSVGTextRef*>(element)) {
       reference = tref->GetRef(FRoot);
     }
-    const int32_t index = AddElement(element, aHolder, parentDecoration.get(), parentWhiteSpace.get());
+    const int32_t index =
+        AddElement(element, aHolder, {parentDecoration.get(), parentWhiteSpace.get(), parentUnicodeBidi.get()});
     TTextContentElement& entry = FContent.Elements[index];
     if (entry.HasTextLength) FHasTextLength = true;
     if (auto* textPath = dynamic_cast<TSVGTextPath*>(element); textPath && !excluded && geometry) {

@@ -24,8 +24,14 @@ class TSVGTextLayoutPass {
  private:
   // Gathering (TextLayoutGather.cpp).
   void Gather();
-  int32_t AddElement(ISVGElement* aElement, int32_t aParent, ISVGAttribute* aParentDecoration,
-                     ISVGAttribute* aParentWhiteSpace);
+  // The parent's style slots of the properties whose value a child only
+  // declares when it holds its own attribute, not the one passed on.
+  struct TParentSlots {
+    ISVGAttribute* Decoration = nullptr;
+    ISVGAttribute* WhiteSpace = nullptr;
+    ISVGAttribute* UnicodeBidi = nullptr;
+  };
+  int32_t AddElement(ISVGElement* aElement, int32_t aParent, const TParentSlots& aParentSlots);
   // The walk over a node's children in document order: refreshes each
   // element's style, reads its positions and lists its characters.
   void TextSubtree(platform::xml::IXMLNode* aNode, int32_t aHolder, int32_t aPath, bool aExcluded, int aDepth);

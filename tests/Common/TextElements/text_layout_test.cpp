@@ -217,6 +217,12 @@ TEST_F(TextTest, BidiOrdersRightToLeftRunsVisually) {
   Load("<text id='o' x='100' y='50' direction='rtl' unicode-bidi='bidi-override'>ab"
        "<tspan x='100' y='80'>ab</tspan></text>");
   EXPECT_EQ(Xs(Layout("o")), (std::vector<double>{90, 70, 90, 70}));
+  // An embedding opens once, where it is declared: a tspan inside it that
+  // declares none adds no level of its own, so the right-to-left embedding
+  // after it stays at the end of the line.
+  Load("<text id='e' x='0' y='50' unicode-bidi='embed'><tspan>ab </tspan>"
+       "<tspan direction='rtl' unicode-bidi='embed'>&#x5D0;&#x5D1;</tspan></text>");
+  EXPECT_EQ(Xs(Layout("e")), (std::vector<double>{0, 10, 30, 55, 35}));
 }
 
 // Vertical text stands on its central baseline (30 below the ascent at size
