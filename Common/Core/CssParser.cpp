@@ -531,6 +531,13 @@ void TSVGCssParser::ReadCSSShorthandFont(std::vector<TCSSProperty>& aOutput) {
     }
   });
   if (!family.empty()) add("font-family", family);
+  // A complete shorthand sets every part it can give: the parts left out
+  // go back to normal instead of keeping what a lighter rule or an
+  // ancestor gave them.
+  if (!hasSize || family.empty()) return;
+  if (!hasStyle) add("font-style", "normal");
+  if (!hasVariant) add("font-variant", "normal");
+  if (!hasWeight) add("font-weight", "normal");
 }
 
 void TSVGCssParser::ReadCSSShorthandAnimation(std::vector<TCSSProperty>& aOutput) {

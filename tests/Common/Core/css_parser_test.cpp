@@ -103,20 +103,36 @@ TEST(CssParser, ImportantAndUrls) {
 }
 
 TEST(CssParser, FontShorthand) {
+  // A shorthand with a size and a family sets the style, variant and weight
+  // it leaves out back to normal.
+  const std::pair<std::string, std::string> style{"font-style", "normal"}, variant{"font-variant", "normal"},
+      weight{"font-weight", "normal"};
   CheckLists({
       {"font: italic bold 12px/14px Times New Roman",
-       {{"font-style", "italic"}, {"font-weight", "bold"}, {"font-size", "12px"}, {"font-family", "Times New Roman"}}},
-      {"font: small-caps 12px serif", {{"font-variant", "small-caps"}, {"font-size", "12px"}, {"font-family", "serif"}}},
-      {"font: 700 12px Arial", {{"font-weight", "700"}, {"font-size", "12px"}, {"font-family", "Arial"}}},
-      {"font: 12px / 1.5 'Open Sans', sans-serif", {{"font-size", "12px"}, {"font-family", "'Open Sans', sans-serif"}}},
-      {"font: 12px/ 2 serif", {{"font-size", "12px"}, {"font-family", "serif"}}},
-      {"font: 12px 14px serif", {{"font-size", "12px"}, {"font-family", "serif"}}},
-      {"font: bold large/1.2 serif", {{"font-weight", "bold"}, {"font-size", "large"}, {"font-family", "serif"}}},
-      {"font: normal normal large Smallville", {{"font-size", "large"}, {"font-family", "Smallville"}}},
+       {{"font-style", "italic"}, {"font-weight", "bold"}, {"font-size", "12px"},
+        {"font-family", "Times New Roman"}, variant}},
+      {"font: small-caps 12px serif",
+       {{"font-variant", "small-caps"}, {"font-size", "12px"}, {"font-family", "serif"}, style, weight}},
+      {"font: 700 12px Arial", {{"font-weight", "700"}, {"font-size", "12px"}, {"font-family", "Arial"}, style, variant}},
+      {"font: 12px / 1.5 'Open Sans', sans-serif",
+       {{"font-size", "12px"}, {"font-family", "'Open Sans', sans-serif"}, style, variant, weight}},
+      {"font: 12px/ 2 serif", {{"font-size", "12px"}, {"font-family", "serif"}, style, variant, weight}},
+      {"font: 12px 14px serif", {{"font-size", "12px"}, {"font-family", "serif"}, style, variant, weight}},
+      {"font: bold large/1.2 serif",
+       {{"font-weight", "bold"}, {"font-size", "large"}, {"font-family", "serif"}, style, variant}},
+      {"font: normal normal large Smallville",
+       {{"font-size", "large"}, {"font-family", "Smallville"}, style, variant, weight}},
       {"font: Oblique 10pt Arial !important; fill: red",
-       {{"font-style", "Oblique"}, {"font-size", "10pt"}, {"font-family", "Arial"}, {"fill", "red"}}},
-      {"font: 'Semi;colon' 9px", {{"font-size", "9px"}, {"font-family", "'Semi;colon'"}}},
-      {"FONT: bolder 1em/**/serif}x", {{"font-weight", "bolder"}, {"font-size", "1em"}, {"font-family", "serif"}}},
+       {{"font-style", "Oblique"}, {"font-size", "10pt"}, {"font-family", "Arial"}, variant, weight, {"fill", "red"}}},
+      {"font: 'Semi;colon' 9px", {{"font-size", "9px"}, {"font-family", "'Semi;colon'"}, style, variant, weight}},
+      {"FONT: bolder 1em/**/serif}x",
+       {{"font-weight", "bolder"}, {"font-size", "1em"}, {"font-family", "serif"}, style, variant}},
+      {"font: italic small-caps 900 9px serif",
+       {{"font-style", "italic"}, {"font-variant", "small-caps"}, {"font-weight", "900"}, {"font-size", "9px"},
+        {"font-family", "serif"}}},
+      // Without a size or a family the shorthand sets only what it gives.
+      {"font: bold italic", {{"font-weight", "bold"}, {"font-style", "italic"}}},
+      {"font: 12px", {{"font-size", "12px"}}},
   });
 }
 

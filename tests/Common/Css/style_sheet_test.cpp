@@ -175,7 +175,7 @@ TEST(CssStyleSheet, CustomPropertiesAndShorthands) {
   std::vector<std::string> names;
   for (const auto& property : rule.GetPropertyList()) names.push_back(property.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"font-style", "font-weight", "font-size",
-                                             "font-family", "fill"}));
+                                             "font-family", "font-variant", "fill"}));
 }
 
 TEST(CssStyleSheet, AttributeListsDropTheImportanceMarker) {

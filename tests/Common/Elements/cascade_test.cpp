@@ -343,6 +343,20 @@ TEST_F(CascadeTest, LargerAndSmallerFollowTheParentSize) {
   }
 }
 
+// A font shorthand sets the weight and style it leaves out back to normal,
+// over the element's own attributes and what it would inherit.
+TEST_F(CascadeTest, FontShorthandResetsWhatItLeavesOut) {
+  Load("text{font:12px serif}",
+       "<g font-weight='bold' font-style='italic'><text id='t' font-weight='900'/>"
+       "<text id='u' style='font:oblique 14px serif'/></g>");
+  TSVGStyleAttributes& t = Style("t");
+  EXPECT_EQ(t.GetCurFontWeight(), sfw400);
+  EXPECT_EQ(t.GetFontStyle(), sfsNormal);
+  TSVGStyleAttributes& u = Style("u");
+  EXPECT_EQ(u.GetCurFontWeight(), sfw400);
+  EXPECT_EQ(u.GetFontStyle(), sfsOblique);
+}
+
 TEST_F(CascadeTest, SheetAnimationPropertyMarksAnimatedOnlyWhileComputingCaches) {
   Load("@keyframes k{to{opacity:0}} #r{animation-name:k}", "<rect id='r'/><rect id='s'/>");
   Style("r");
