@@ -21,6 +21,10 @@ bool TSVGFilterFlood::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot
     color = SVGMakeColor(PaintAsColor(flood, csa->GetColor(), SVGColorOpaqueBlack), csa->GetFloodOpacity());
     colorSpace = csa->GetColorInterpolationFilters();
   }
+  // A colour without alpha is transparent black: the output holds straight
+  // colour, and a primitive that raises its alpha later shows black there,
+  // not the flood-color that opacity 0 hid.
+  if ((color >> 24) == 0) color = 0;
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, false);
   if (!aOutBuffer) return false;
   if (aOutBuffer->GetColorSpace() == csLinear) color = SRGBColorToLinear(color);

@@ -217,6 +217,9 @@ void TSVGFilterColorMatrix::Execute() {
         out->G = ClampToByte(a10 * r + a11 * g + a12 * b + a13 * a + a14 * 255);
         out->B = ClampToByte(a20 * r + a21 * g + a22 * b + a23 * a + a24 * 255);
         out->A = ClampToByte(a30 * r + a31 * g + a32 * b + a33 * a + a34 * 255);
+        // A pixel the matrix leaves without alpha has no colour either: a
+        // later primitive that raises its alpha shows black there.
+        if (out->A == 0) *out = TSVGPixelRec{};
       },
       ClearPixel);
 }

@@ -211,6 +211,19 @@ TEST_F(PrimitiveTest, ComponentTransferWithoutFunctionsOrWithEmptyTablesPassesTh
   }
 }
 
+// Pixels left without alpha (a flood of opacity 0, a colour matrix that
+// takes alpha away) have no colour: a transfer that raises alpha shows black
+// there, not the colour they had.
+TEST_F(PrimitiveTest, PixelsWithoutAlphaAreRaisedAsBlack) {
+  const std::string raise = "<feComponentTransfer><feFuncA type='linear' intercept='0.5'/></feComponentTransfer>";
+  for (const std::string& first : {std::string("<feFlood flood-color='red' flood-opacity='0'/>"),
+                                   std::string("<feColorMatrix values='1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 0 0'/>")}) {
+    Load(Square(first + raise, "color-interpolation-filters='sRGB'"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{128, 0, 0, 0})) << first;
+  }
+}
+
 TEST_F(PrimitiveTest, FloodColourComesFromTheFloodsOwnStyle) {
   struct TCase {
     std::string Body;

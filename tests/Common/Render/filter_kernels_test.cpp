@@ -94,6 +94,9 @@ TEST(PerPixelKernels, Table) {
   swap[18] = 0.5;
   swap[19] = 0.2;
 
+  TSVGNumberArray noAlpha = identity;
+  noAlpha[18] = 0;
+
   TSVGPixelConvTable invert, ident, zero, half;
   SVGCompTransTableInitLinear(invert, -1, 1);
   SVGCompTransTableInitIdentity(ident);
@@ -119,6 +122,10 @@ TEST(PerPixelKernels, Table) {
       {"matrix with offsets",
        [&](auto& in, auto& out) { return std::make_unique<TSVGFilterColorMatrix>(in, swap, o, out); },
        {Px(0, 0, 0, 51), Px(120, 80, 40, 151), Px(255, 255, 255, 179)}},
+      // Colour without alpha is dropped with it.
+      {"matrix without alpha",
+       [&](auto& in, auto& out) { return std::make_unique<TSVGFilterColorMatrix>(in, noAlpha, o, out); },
+       {Px(0, 0, 0, 0), Px(0, 0, 0, 0), Px(0, 0, 0, 0)}},
       {"matrix of 19 values",
        [&](auto& in, auto& out) {
          return std::make_unique<TSVGFilterColorMatrix>(in, TSVGNumberArray(19, 1.0), o, out);
