@@ -144,7 +144,9 @@ RefPtr<ISVGPathDataList> TSVGAnimateMotion::GetPathDataList(ISVGRoot* aRoot) {
 // Values
 
 bool TSVGAnimateMotion::CalcFromAndToValues(ISVGRoot*, const std::string& aFrom, const std::string& aTo) {
-  FHasEndOfDurationPoint = false;
+  // A values motion prepares each pair here; its last value stays what a
+  // repeat accumulates.
+  if (GetAnimationMode() != amValuesAnimation) FHasEndOfDurationPoint = false;
   // Without from the motion starts at the untransformed position.
   FFromPoint = TSVGPoint{};
   if (!aFrom.empty() && !ReadPoint(aFrom, FFromPoint)) return false;

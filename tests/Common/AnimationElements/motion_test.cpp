@@ -49,6 +49,10 @@ const TMotionCase kMotionCases[] = {
     {"by_only_from_origin", "<animateMotion by='30,40' dur='10s'/>", 5000, {15, 20}, 0},
     {"values_accumulate", "<animateMotion values='0,0;10,0' dur='1s' repeatCount='3' accumulate='sum' "
                           "fill='freeze'/>", 10000, {30, 0}, 0},
+    // Each repeat starts where the last value left the target, whichever
+    // pair of values the step falls in.
+    {"values_accumulate_last_value", "<animateMotion values='0,0;10,0;5,0' calcMode='linear' dur='2s' "
+                                     "repeatCount='2' accumulate='sum'/>", 2500, {10, 0}, 0},
     {"unreadable_point", "<animateMotion from='1' to='30,40' dur='10s'/>", 5000, {0, 0}, 0},
     {"zero_length_path", "<animateMotion path='M20,30 L20,30' dur='10s' rotate='auto'/>", 5000, {20, 30}, 0},
     {"missing_mpath_target", "<animateMotion dur='10s'><mpath xlink:href='#none'/></animateMotion>", 5000, {0, 0}, 0},
