@@ -74,6 +74,7 @@ struct TWalk {
       Add(mpStart, Current, AngleOf(aD));
       FirstSegment = false;
     } else if (AfterMove) {
+      FlushPending();
       Add(mpMid, Current, AngleOf(aD));
     } else {
       Add(mpMid, Current, Bisector(aD, Direction));
@@ -110,7 +111,10 @@ void TWalk::Path(ISVGPathData& aPath) {
   while (iterator->NextPoint(point)) {
     switch (point.Kind) {
       case ppMoveTo:
-        FlushPending();
+        // A move to where the last subpath ended (as after a close) leaves
+        // that vertex pending: it is the end vertex when nothing is drawn
+        // after the move, a mid vertex as before when something is.
+        if (!HasPending || !(PendingPoint == point.Point)) FlushPending();
         SubpathStart = point.Point;
         Current = point.Point;
         AfterMove = true;

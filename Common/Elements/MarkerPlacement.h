@@ -30,10 +30,12 @@ std::vector<TSVGMarkerVertex> SVGMarkerVerticesLine(const TSVGPoint& aP0, const 
 // segment is the start vertex and the end of the very last one the end
 // vertex; every other segment end and start is a mid vertex, angled along
 // the bisector of the incoming and outgoing directions, or along the
-// incoming direction where a subpath ends. A curve that lacks its two
-// following points ends the walk of its path. The points are read before
-// anything is returned, so callers may use the paths while they handle the
-// vertices.
+// incoming direction where a subpath ends. A move back to where the
+// drawing ended (as the parser makes before text after a close that it
+// cannot read) with nothing drawn after it leaves the end vertex there. A
+// curve that lacks its two following points ends the walk of its path. The
+// points are read before anything is returned, so callers may use the paths
+// while they handle the vertices.
 std::vector<TSVGMarkerVertex> SVGMarkerVerticesPath(ISVGPathDataList* aList);
 
 // The rotation of one instance (radians): a fixed orient angle (given in

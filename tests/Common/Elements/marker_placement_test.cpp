@@ -69,6 +69,27 @@ TEST(MarkerPlacement, PathVerticesAndAngles) {
       // first along its incoming direction. One end for the whole path.
       {"two subpaths", "M0,0 L10,0 M20,10 L30,10",
        {{mpStart, 0, 0, 0}, {mpMid, 10, 0, 0}, {mpMid, 20, 10, 0}, {mpEnd, 30, 10, 0}}},
+      // Unreadable text after the close, or a last move back to where the
+      // drawing ended, draws nothing: the end vertex stays at the close.
+      {"closed, then text that is not path data", "M0,0 L10,0 L10,10 Z #",
+       {{mpStart, 0, 0, 0},
+        {mpMid, 10, 0, kPi / 4},
+        {mpMid, 10, 10, std::atan2((1 - std::sqrt(0.5)) / 2, -std::sqrt(0.5) / 2)},
+        {mpEnd, 0, 0, -3 * kPi / 4}}},
+      {"closed, then a last move to its start", "M0,0 L10,0 L10,10 Z M0,0",
+       {{mpStart, 0, 0, 0},
+        {mpMid, 10, 0, kPi / 4},
+        {mpMid, 10, 10, std::atan2((1 - std::sqrt(0.5)) / 2, -std::sqrt(0.5) / 2)},
+        {mpEnd, 0, 0, -3 * kPi / 4}}},
+      // Drawing on from the start after the close: both vertices there, as
+      // where any subpath ends and the next begins.
+      {"closed, then drawn on from its start", "M0,0 L10,0 L10,10 Z L0,10",
+       {{mpStart, 0, 0, 0},
+        {mpMid, 10, 0, kPi / 4},
+        {mpMid, 10, 10, std::atan2((1 - std::sqrt(0.5)) / 2, -std::sqrt(0.5) / 2)},
+        {mpMid, 0, 0, -3 * kPi / 4},
+        {mpMid, 0, 0, kPi / 2},
+        {mpEnd, 0, 10, kPi / 2}}},
       {"closed then open", "M0,0 L10,0 L10,10 Z M20,0 L20,10",
        {{mpStart, 0, 0, 0},
         {mpMid, 10, 0, kPi / 4},
