@@ -113,6 +113,24 @@ std::string ManyPictures(const TTempTree& aTree, int aFiles, int aCount) {
   return Svg64(content);
 }
 
+// Files x1 ... x6 beside the one answered, each (and that one) showing
+// ten size-less pictures of the next through ten links back to the
+// folder: every picture names a path of its own (s3/s0/s7/x3), so each
+// loads a document into the root, 10^6 of them unless the render's budget
+// stops them.
+std::string DocumentFanOut(const TTempTree& aTree) {
+  const auto shows = [](int aNext) {
+    std::string content = "<rect width=\"4\" height=\"4\"/>";
+    for (int i = 0; aNext <= 6 && i < 10; ++i)
+      content += "<image x=\"" + std::to_string(i) + "\" xlink:href=\"s" + std::to_string(i) + "/x" +
+                 std::to_string(aNext) + "\"/>";
+    return Svg(content);
+  };
+  for (int i = 0; i < 10; ++i) fs::create_directory_symlink(".", aTree.Root() / ("s" + std::to_string(i)));
+  for (int i = 1; i <= 6; ++i) aTree.Write("x" + std::to_string(i), shows(i + 1));
+  return shows(1);
+}
+
 const TCase kCases[] = {
     {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 20, 400},
     {"many_properties", [](auto&) { return ManyProperties(200000); }, 0, "", 10, 400},
@@ -120,6 +138,10 @@ const TCase kCases[] = {
     {"use_fan_out_over_limit", [](auto&) { return UseFanOut(7); }, 1,
      "drawing refused: Render stopped: more than 500000 elements drawn", 20, 400},
     {"picture_fan_out", PictureFanOut, 1, "drawing refused: Pictures nested more than 8 deep", 10, 600},
+    // Each document found among those loaded by a lookup that does not
+    // grow with their number.
+    {"document_fan_out", DocumentFanOut, 1, "drawing refused: Render stopped: more than 500000 elements drawn", 3,
+     200},
     // A thousand references to 10^5 rects each: one budget for the whole
     // render, however the references reach the rects, and the render ends
     // soon after it is spent.
