@@ -325,9 +325,18 @@ void TCSSStyleSheet::ParseRules(TSVGCssParser& aParser, int aDepth) {
     const char c = Current(aParser);
     if (c == '/' && aParser.ReadCSSComment()) continue;
     if (c == '}') {
-      // Closes the @media block being read; at the top level it is stray.
+      // Closes the @media block being read.
       Step(aParser);
       if (aDepth > 0) return;
+      // At the top level a stray "}" begins the selector of the next rule,
+      // which it spoils: that rule is dropped, as CSS recovers.
+      SkipRule(aParser, false);
+      continue;
+    }
+    // The comment markers that hid a sheet from old HTML readers are passed
+    // over at the top level.
+    if (aDepth == 0 && (LooksAt(aParser, "<!--") || LooksAt(aParser, "-->"))) {
+      aParser.SetPos(aParser.GetPos() + (c == '<' ? 4 : 3));
       continue;
     }
     const int32_t start = aParser.GetPos();

@@ -152,7 +152,13 @@ TEST(CssStyleSheet, RecoversFromErrors) {
       {", rect{fill:red} rect{stroke:blue}", "fill", "-"},
       {"rect,{fill:red} rect{stroke:blue}", "stroke", "blue"},
       {"rect:nth-child(2{fill:red}} rect{stroke:blue}", "stroke", "blue"},
-      {"} rect{stroke:blue}", "stroke", "blue"},
+      // A stray "}" begins the next rule's selector, which it spoils.
+      {"} rect{stroke:blue}", "stroke", "-"},
+      {"} rect{fill:red} rect{stroke:blue}", "stroke", "blue"},
+      {"} rect{fill:red} rect{stroke:blue}", "fill", "-"},
+      // The markers that hid a sheet from old HTML readers are passed over.
+      {"<!-- rect{stroke:blue} -->", "stroke", "blue"},
+      {"--> rect{stroke:blue}<!--", "stroke", "blue"},
       {"rect/x{fill:red} rect{stroke:blue}", "fill", "-"},
       {"@keyframes k { 50 { x: 1 } } rect{stroke:blue}", "stroke", "blue"},
       {"@keyframes { from { x: 1 } } rect{stroke:blue}", "stroke", "blue"},
