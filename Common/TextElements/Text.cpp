@@ -167,6 +167,7 @@ void TSVGText::RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aIt
   TSVGGlyphVisit visit;
   TSVGBaseGlyphRun* baseRun = nullptr;
   visit.Holder = &element;
+  visit.OnPath = aItem.PathElement >= 0;
   // The text's writing mode decides for all of it.
   const TTextContentElement& text = cache.Content().Elements[0];
   const bool vertical = text.WritingMode == wmTb || text.WritingMode == wmTbRl;

@@ -40,6 +40,8 @@ struct TSVGGlyphVisit {
   std::vector<TSVGClusterGlyph> Glyphs;
   TSVGPoint Scale{1, 1};
   const TSVGFontMetrics* Metrics = nullptr;
+  // The glyph lies on a text path.
+  bool OnPath = false;
 };
 
 class TSVGText : public TSVGShape, public virtual ISVGText {

@@ -242,9 +242,15 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     holder = aGlyph.Holder;
     const uint8_t flags = aGlyph.Holder->Decorations;
     // Positions and thicknesses are in font units, scaled to the glyph.
+    // Along a bent path each glyph's stretch turns with the glyph, so the
+    // letter-spacing after it is covered by its own stretch: the next one
+    // then starts where it ends and the band runs on unbroken. On a
+    // straight line the band bridges such gaps by itself.
+    double length = aGlyph.Info->FAdvance;
+    if (aGlyph.OnPath && aGlyph.Info->FXAdjust > 0)
+      length = std::max(0.0, length + aGlyph.Holder->LetterSpacing / aGlyph.Info->FXAdjust);
     const auto corners = [&](std::vector<TSVGPoint>& aPoints, double aPosition, double aThickness) {
-      AddDecorationCorners(aPoints, aGlyph.Info->FAdvance, aPosition * aGlyph.Scale.Y, aThickness * aGlyph.Scale.Y,
-                           aGlyph.Line);
+      AddDecorationCorners(aPoints, length, aPosition * aGlyph.Scale.Y, aThickness * aGlyph.Scale.Y, aGlyph.Line);
     };
     if (vertical) {
       // Vertical text stands on its central line; a decoration runs along

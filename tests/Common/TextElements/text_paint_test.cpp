@@ -138,6 +138,15 @@ TEST_F(TextTest, DecorationsFollowABentTextPath) {
   // the underline and the glyphs, and among the glyphs.
   EXPECT_EQ(PixelAt(rc.get(), 50, 77), 0u);
   EXPECT_NE(PixelAt(rc.get(), 50, 30), kBlue);
+  // Letter-spacing leaves gaps between the glyphs along the path; the
+  // underline runs on through them. A circle of radius 150 round (100, 220):
+  // the third glyph ends 50 along the path, the fourth starts at 60, and the
+  // underline lies at radius 140.
+  Load("<defs><path id='p' d='M10 100A150 150 0 0 1 190 100'/></defs>"
+       "<text fill='blue' text-decoration='underline' letter-spacing='10'>"
+       "<textPath xlink:href='#p'>aaaaaa</textPath></text>");
+  rc = Paint();
+  EXPECT_EQ(PixelAt(rc.get(), 62, 85), kBlue);
 }
 
 // Ideographs stand upright in vertical text while letters turn with the
