@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <system_error>
 
@@ -169,7 +170,7 @@ void TSVGRoot::ListNotify(ISVGXMLDocument* aDoc, bool aAdded) {
 
 void TSVGRoot::DocListAdd(ISVGXMLDocument* aDoc) {
   FDocList.emplace_back(aDoc);
-  DocPathsFile(aDoc, aDoc->GetIriPath(), ++FDocAdditions);
+  DocPathsFile(aDoc, std::hash<std::string>()(aDoc->GetIriPath()), ++FDocAdditions);
   ListNotify(aDoc, true);
 }
 
@@ -180,9 +181,9 @@ void TSVGRoot::DocListRemoveAt(size_t aIndex) {
   ListNotify(doc.get(), false);
 }
 
-void TSVGRoot::DocPathsFile(ISVGXMLDocument* aDoc, const std::string& aPath, uint64_t aOrder) {
-  FDocFilings[aDoc] = TDocFiling{aPath, aOrder};
-  std::vector<TDocPathEntry>& entries = FDocPaths[aPath];
+void TSVGRoot::DocPathsFile(ISVGXMLDocument* aDoc, size_t aPathHash, uint64_t aOrder) {
+  FDocFilings[aDoc] = TDocFiling{aPathHash, aOrder};
+  std::vector<TDocPathEntry>& entries = FDocPaths[aPathHash];
   const auto place = std::upper_bound(entries.begin(), entries.end(), aOrder,
                                       [](uint64_t aOne, const TDocPathEntry& aEntry) { return aOne < aEntry.Order; });
   entries.insert(place, TDocPathEntry{aOrder, aDoc});
@@ -192,7 +193,7 @@ uint64_t TSVGRoot::DocPathsUnfile(const ISVGXMLDocument* aDoc) {
   const auto filing = FDocFilings.find(aDoc);
   if (filing == FDocFilings.end()) return 0;
   const uint64_t order = filing->second.Order;
-  const auto path = FDocPaths.find(filing->second.Path);
+  const auto path = FDocPaths.find(filing->second.PathHash);
   if (path != FDocPaths.end()) {
     std::vector<TDocPathEntry>& entries = path->second;
     std::erase_if(entries, [aDoc](const TDocPathEntry& aEntry) { return aEntry.Doc == aDoc; });
@@ -203,8 +204,12 @@ uint64_t TSVGRoot::DocPathsUnfile(const ISVGXMLDocument* aDoc) {
 }
 
 ISVGXMLDocument* TSVGRoot::DocByPath(const std::string& aPath) const {
-  const auto path = FDocPaths.find(aPath);
-  return path != FDocPaths.end() ? path->second.front().Doc : nullptr;
+  const auto path = FDocPaths.find(std::hash<std::string>()(aPath));
+  if (path == FDocPaths.end()) return nullptr;
+  for (const TDocPathEntry& entry : path->second) {
+    if (entry.Doc->GetIriPath() == aPath) return entry.Doc;
+  }
+  return nullptr;
 }
 
 void TSVGRoot::DocListClear() {
@@ -232,9 +237,10 @@ void TSVGRoot::DocRemove(ISVGXMLDocument* aDoc) {
 void TSVGRoot::DocIriChanged(ISVGXMLDocument* aDoc) {
   TLock lock(FCriticalSection);
   const auto filing = FDocFilings.find(aDoc);
-  if (filing == FDocFilings.end() || filing->second.Path == aDoc->GetIriPath()) return;
+  const size_t pathHash = std::hash<std::string>()(aDoc->GetIriPath());
+  if (filing == FDocFilings.end() || filing->second.PathHash == pathHash) return;
   const uint64_t order = DocPathsUnfile(aDoc);
-  DocPathsFile(aDoc, aDoc->GetIriPath(), order);
+  DocPathsFile(aDoc, pathHash, order);
 }
 
 int TSVGRoot::DocIndex(const TSVGIri& aIri) {

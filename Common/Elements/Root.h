@@ -370,7 +370,7 @@ class TSVGRoot : public TInterfacedObject,
   void DocListClear();
   // The first listed document whose IRI path is aPath; null when none.
   ISVGXMLDocument* DocByPath(const std::string& aPath) const;
-  void DocPathsFile(ISVGXMLDocument* aDoc, const std::string& aPath, uint64_t aOrder);
+  void DocPathsFile(ISVGXMLDocument* aDoc, size_t aPathHash, uint64_t aOrder);
   // Takes a listed document out of the paths; answers its order.
   uint64_t DocPathsUnfile(const ISVGXMLDocument* aDoc);
   bool FindEmbeddedResource(ISVGReferer* aReferer, const TSVGIri& aIri,
@@ -405,19 +405,21 @@ class TSVGRoot : public TInterfacedObject,
 
   platform::rtl::TCriticalSection FCriticalSection;
   std::vector<RefPtr<ISVGXMLDocument>> FDocList;
-  // The listed documents by IRI path, each path's in list order, so that
-  // finding a document costs the same however many a drawing loads. A
+  // The listed documents by the hash of their IRI path, each hash's in
+  // list order, so that finding a document costs the same however many a
+  // drawing loads. Paths are not copied (those of documents that load
+  // documents grow long); a lookup compares the documents' own. A
   // document's order is the count of additions when it was added: the
   // list only grows at its end, so the orders follow the list.
   struct TDocPathEntry {
     uint64_t Order;
     ISVGXMLDocument* Doc;
   };
-  std::unordered_map<std::string, std::vector<TDocPathEntry>> FDocPaths;
-  // Where each listed document is filed: the path it had when last told
-  // (DocIriChanged) and its order.
+  std::unordered_map<size_t, std::vector<TDocPathEntry>> FDocPaths;
+  // Where each listed document is filed: the hash of the path it had when
+  // last told (DocIriChanged), and its order.
   struct TDocFiling {
-    std::string Path;
+    size_t PathHash;
     uint64_t Order;
   };
   std::unordered_map<const ISVGXMLDocument*, TDocFiling> FDocFilings;
