@@ -220,6 +220,28 @@ void TSVGCssParser::ReadCSSPropertyList(std::vector<TCSSProperty>& aOutput) {
 }
 
 bool CSSDeclarationIsImportant(std::string_view aRaw) {
+  // Comments around or inside the marker ("! /* c */ important") do not
+  // count: read the text without them.
+  std::string uncommented;
+  if (aRaw.find("/*") != std::string_view::npos) {
+    char quote = '\0';
+    for (size_t i = 0; i < aRaw.size(); ++i) {
+      const char c = aRaw[i];
+      if (quote != '\0') {
+        if (c == quote) quote = '\0';
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '/' && i + 1 < aRaw.size() && aRaw[i + 1] == '*') {
+        const size_t close = aRaw.find("*/", i + 2);
+        if (close == std::string_view::npos) break;
+        i = close + 1;
+        uncommented += ' ';
+        continue;
+      }
+      uncommented += c;
+    }
+    aRaw = uncommented;
+  }
   const auto trim = [](std::string_view aText) {
     while (!aText.empty() && TSVGStringParser::IsWhiteSpace(aText.front())) aText.remove_prefix(1);
     while (!aText.empty() && TSVGStringParser::IsWhiteSpace(aText.back())) aText.remove_suffix(1);

@@ -194,6 +194,14 @@ bool TSelectorReader::ReadCompound(TCSSCombinator aCombinator, TCSSCompoundSelec
   }
   while (!AtEnd()) {
     const char c = Peek();
+    if (c == '/' && FText.substr(static_cast<size_t>(FPos), 2) == "/*") {
+      // A comment separates nothing: rect/**/.a is rect.a, not a descendant
+      // selector.
+      const size_t close = FText.find("*/", static_cast<size_t>(FPos) + 2);
+      if (close == std::string_view::npos) return false;
+      FPos = static_cast<int32_t>(close + 2);
+      continue;
+    }
     if (IsWhiteSpace(c) || c == '+' || c == ',' || c == '>' || c == '{' || c == '~' ||
         c == ';' || c == '/') {
       return true;

@@ -160,6 +160,10 @@ TEST(CssStyleSheet, RecoversFromErrors) {
       {"<!-- rect{stroke:blue} -->", "stroke", "blue"},
       {"--> rect{stroke:blue}<!--", "stroke", "blue"},
       {"rect/x{fill:red} rect{stroke:blue}", "fill", "-"},
+      // A comment inside a compound separates nothing; white space does.
+      {"rect/**/.a{fill:red}", "fill", "red"},
+      {".outer/**/.a{fill:red}", "fill", "-"},
+      {".outer /**/.a{fill:red}", "fill", "red"},
       {"@keyframes k { 50 { x: 1 } } rect{stroke:blue}", "stroke", "blue"},
       {"@keyframes { from { x: 1 } } rect{stroke:blue}", "stroke", "blue"},
       {"@import url(a.css) rect{fill:red} rect{stroke:blue}", "stroke", "blue"},

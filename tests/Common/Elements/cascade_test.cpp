@@ -117,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "style='stroke:red !important; fill:blue'", nullptr, kGreen},
         TOrderCase{"ImportantStyleShorthandSpacing", "#r{fill:green ! important}",
                    "style='stroke:red;fill:blue!IMPORTANT'", nullptr, kBlue},
+        // Comments around or inside the importance marker do not hide it.
+        TOrderCase{"ImportantBeforeComment", "rect{fill:green !important /* c */} #r{fill:red}", "",
+                   nullptr, kGreen},
+        TOrderCase{"ImportantStyleWithComments", "#r{fill:red !important}",
+                   "style='fill:green ! /* c */ important /* d */'", nullptr, kGreen},
         // A declaration whose value does not read is dropped: what a lighter
         // rule, an earlier declaration or the attribute gives stays.
         TOrderCase{"InvalidSheetValue", "#r{fill:nonsense}", "fill='red'", nullptr, kRed},
