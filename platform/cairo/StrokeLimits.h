@@ -1,9 +1,13 @@
 #pragma once
+// Stroke settings cairo would draw wrongly, adjusted before they reach it.
+//
 // cairo bounds a stroke by its miter limit times its width on the device
 // before drawing it; past the range of its fixed-point coordinates that
 // bound wraps round and the whole stroke vanishes. A miter that long cannot
 // be drawn anyway, so the limit is cut to the longest miter the device can
 // hold; every join shorter than that is drawn as before.
+
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -13,5 +17,13 @@ namespace vekt::platform::cairo {
 // would reach past the longest miter the device holds; never below 1 for
 // that cut.
 double DrawableMiterLimit(cairo_t* aCairo, double aLimit, double aWidth);
+
+// cairo_set_dash, for the line cap already set on aCairo. cairo draws no
+// cap for a dash of no length that lies between dashes with a length
+// (where all dashes have none it draws them); a round or square cap makes a
+// dot or a square there. Each such dash is lengthened by a hair, taken from
+// the gap after it, so that the pattern keeps its period (aDashes is
+// changed in place, and spelled out twice when of odd length, only then).
+void SetDash(cairo_t* aCairo, std::vector<double>& aDashes, double aOffset);
 
 }  // namespace vekt::platform::cairo

@@ -1061,7 +1061,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     }
     for (double& d : dashes) d *= strokeScale;
     cairo_set_line_width(FCairo, aWidth * strokeScale);
-    cairo_set_dash(FCairo, dashes.data(), static_cast<int>(dashes.size()), props.dashOffset * aWidth * strokeScale);
+    cairo::SetDash(FCairo, dashes, props.dashOffset * aWidth * strokeScale);
     if (props.startCap == D2D1_CAP_STYLE_SQUARE && dashes.empty()) SquareCapsOnPoints();
     Paint(aBrush, true, CAIRO_FILL_RULE_WINDING, strokeScale);
   }

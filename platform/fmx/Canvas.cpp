@@ -215,7 +215,7 @@ void TCanvas::SetPen() {
   if (dashes.empty() || !valid || !anyPositive)
     cairo_set_dash(FCairo, nullptr, 0, 0);
   else
-    cairo_set_dash(FCairo, dashes.data(), static_cast<int>(dashes.size()), double(s.DashOffset) * s.Thickness);
+    cairo::SetDash(FCairo, dashes, double(s.DashOffset) * s.Thickness);
 }
 
 void TCanvas::FillCurrentPath(float aOpacity, const TRectF& aBounds) {

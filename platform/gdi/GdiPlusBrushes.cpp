@@ -281,7 +281,7 @@ void Pen::ApplyTo(cairo_t* aCairo, double aMinWidth) const {
   if (FDashStyle == DashStyleCustom && !FDashes.empty()) {
     std::vector<double> dashes(FDashes.begin(), FDashes.end());
     for (double& d : dashes) d *= width;
-    cairo_set_dash(aCairo, dashes.data(), static_cast<int>(dashes.size()), FDashOffset * width);
+    cairo::SetDash(aCairo, dashes, FDashOffset * width);
   } else {
     cairo_set_dash(aCairo, nullptr, 0, 0);
   }

@@ -349,6 +349,28 @@ TEST_F(ShapesTest, PercentageDashesResolveAgainstTheViewport) {
   }
 }
 
+// A dash of no length between dashes that have one is a dot with round
+// caps and a square with square caps, as where every dash has no length;
+// butt caps draw nothing there.
+TEST_F(ShapesTest, DashesOfNoLengthBetweenLongerOnesDrawTheirCaps) {
+  const struct {
+    const char* Cap;
+    bool Drawn;
+  } caps[] = {{"round", true}, {"square", true}, {"butt", false}};
+  for (const auto& c : caps) {
+    for (const char* dashes : {"8 8 0 8", "0 8 8 8", "8 8 0"}) {
+      SCOPED_TRACE(std::string(c.Cap) + " " + dashes);
+      Load(std::string("<line x1='0' y1='8' x2='64' y2='8' stroke='blue' stroke-width='4' stroke-linecap='") +
+           c.Cap + "' stroke-dasharray='" + dashes + "'/>");
+      RefPtr<TSVGContextD2dWic> rc = PaintDocument();
+      // The empty dash sits at 16 in the first and third patterns (the
+      // third repeats with its 0 as a gap), at 0 and 24 in the second.
+      const int x = std::string(dashes) == "0 8 8 8" ? 24 : 16;
+      EXPECT_EQ(PixelAt(rc.get(), x, 8), c.Drawn ? kBlue : kNothing);
+    }
+  }
+}
+
 // Dashes a few thousandths of a unit long, many pixels on the device (a
 // drawing in metres dashed in millimetres), are drawn as dashes, not solid.
 TEST_F(ShapesTest, DashesOfTinyUserUnitsStayDashes) {
