@@ -272,6 +272,10 @@ TEST_F(TextTest, TranslucentTextKeepsWhatLiesPastItsGlyphBoxes) {
       {"<text x='10' y='150' fill='blue' opacity='0.5'>h</text>", 35, 100},
       {"<text x='10' y='150' fill='blue' opacity='0.5'>h</text>", 15, 40},
       {"<g opacity='0.5'><text x='10' y='150' fill='blue'>h</text></g>", 35, 40},
+      // Lengths in em are resolved anew each time the style is computed;
+      // the text keeps its opacity all the same.
+      {"<text x='10' y='100' fill='blue' opacity='0.5' letter-spacing='0.1em'>a</text>", 15, 75},
+      {"<text x='10' y='100' fill='none' stroke='blue' stroke-width='0.4em' opacity='0.5'>a</text>", 35, 75},
   };
   for (const TCase& c : cases) {
     Load(c.Body);
