@@ -23,14 +23,14 @@ bool TSVGFilterTwoInputs::PrepareOutput(TFilterEvaluation& aEval, ISVGRoot* aRoo
                                         RefPtr<ISVGBuffer>& aIn2, RefPtr<ISVGBuffer>& aOut) {
   TSVGRect inRegion = TSVGRect::CreateUndefined();
   TSVGRect in2Region = TSVGRect::CreateUndefined();
-  TSVGRect inDefault = TSVGRect::CreateUndefined();
-  TSVGRect in2Default = TSVGRect::CreateUndefined();
-  if (!GetFilterInput(aEval, aRoot, GetInName(), aIn, inRegion, &inDefault)) return false;
-  if (!GetFilterInput(aEval, aRoot, In2Name(), aIn2, in2Region, &in2Default)) return false;
-  // The primitive's own x, y, width and height, the missing ones taken
-  // from the inputs' regions together, also when an input is another
-  // primitive's result (whose region is its own, not this primitive's).
-  aSubRegion = OwnRegion(aEval, aRoot, SVGRectUnion(inDefault, in2Default));
+  TSVGRect inResult = TSVGRect::CreateUndefined();
+  TSVGRect in2Result = TSVGRect::CreateUndefined();
+  if (!GetFilterInput(aEval, aRoot, GetInName(), aIn, inRegion, &inResult)) return false;
+  if (!GetFilterInput(aEval, aRoot, In2Name(), aIn2, in2Region, &in2Result)) return false;
+  // The primitive's own x, y, width and height, also when an input is
+  // another primitive's result (whose region is its own, not this
+  // primitive's).
+  aSubRegion = OwnRegion(aEval, aRoot, TwoInputDefaultRegion(aEval, inResult, in2Result));
   aOut = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), true);
   return aOut != nullptr;
 }

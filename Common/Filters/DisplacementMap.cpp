@@ -67,8 +67,8 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
                                                         RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   TSVGRect inRegion;
-  TSVGRect inDefault;
-  if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion, &inDefault)) return false;
+  TSVGRect inResult;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion, &inResult)) return false;
   const double scale = GetScale();
   if (scale == 0) {
     aSubRegion = inRegion;
@@ -77,12 +77,11 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
   }
   RefPtr<ISVGBuffer> map;
   TSVGRect mapRegion;
-  TSVGRect mapDefault;
-  if (!GetFilterInput(aEval, aRoot, GetIn2Name(), map, mapRegion, &mapDefault)) return false;
-  // The primitive's own x, y, width and height, the missing ones taken
-  // from the inputs' regions together, also when an input is another
-  // primitive's result.
-  aSubRegion = OwnRegion(aEval, aRoot, SVGRectUnion(inDefault, mapDefault));
+  TSVGRect mapResult;
+  if (!GetFilterInput(aEval, aRoot, GetIn2Name(), map, mapRegion, &mapResult)) return false;
+  // The primitive's own x, y, width and height, also when an input is
+  // another primitive's result.
+  aSubRegion = OwnRegion(aEval, aRoot, TwoInputDefaultRegion(aEval, inResult, mapResult));
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
   if (!aOutBuffer) return false;
 

@@ -119,7 +119,7 @@ TSVGRect TSVGFilterPrimitive::OwnRegion(TFilterEvaluation& aEval, ISVGRoot* aRoo
 
 bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName,
                                          RefPtr<ISVGBuffer>& aInBuffer, TSVGRect& aInRegion,
-                                         TSVGRect* aDefaultRegion) {
+                                         TSVGRect* aResultRegion) {
   aInBuffer = nullptr;
   TSVGFilterIn kind = ParseFilterIn(aInName);
   TSVGFilterPrimitive* input = nullptr;
@@ -137,7 +137,7 @@ bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRo
   }
   if (kind == fiFilterPrimitiveReference) {
     const bool produced = input->GetFilterOutput(aEval, aRoot, aInRegion, aInBuffer) && aInBuffer;
-    if (aDefaultRegion) *aDefaultRegion = aInRegion;
+    if (aResultRegion) *aResultRegion = aInRegion;
     if (produced && !aInBuffer->GetIsEmpty()) return true;
     // A result whose region holds no pixel (a zero or negative width or
     // height, or a subregion outside the effects region) is a transparent
@@ -151,10 +151,16 @@ bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRo
   }
 
   if (RectIsUndefined(fallback)) fallback = aEval.EffectsRegion();
-  if (aDefaultRegion) *aDefaultRegion = fallback;
+  if (aResultRegion) *aResultRegion = TSVGRect::CreateUndefined();
   aInRegion = OwnRegion(aEval, aRoot, fallback);
   aInBuffer = aEval.StandardInput(aRoot, kind);
   return aInBuffer != nullptr;
+}
+
+TSVGRect TSVGFilterPrimitive::TwoInputDefaultRegion(TFilterEvaluation& aEval, const TSVGRect& aInResult,
+                                                    const TSVGRect& aIn2Result) {
+  if (RectIsUndefined(aInResult) || RectIsUndefined(aIn2Result)) return aEval.EffectsRegion();
+  return SVGRectUnion(aInResult, aIn2Result);
 }
 
 bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName,

@@ -87,13 +87,17 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // Resolves an input name (in, in2, a merge node's in): a standard input
   // keyword, the nearest earlier primitive with that result, the previous
   // primitive for an empty name, else SourceGraphic. aInRegion receives
-  // the input's region. aDefaultRegion, when given, receives what the
-  // input offers as the default for a subregion of the primitive's own: a
-  // result's region, or the effects region for a standard input (whose
-  // aInRegion already holds this primitive's x, y, width and height). False
-  // when no buffer could be obtained.
+  // the input's region. aResultRegion, when given, receives the region of
+  // the result read, undefined for a standard input (whose aInRegion
+  // already holds this primitive's x, y, width and height). False when no
+  // buffer could be obtained.
   bool GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, const std::string& aInName,
-                      RefPtr<ISVGBuffer>& aInBuffer, TSVGRect& aInRegion, TSVGRect* aDefaultRegion = nullptr);
+                      RefPtr<ISVGBuffer>& aInBuffer, TSVGRect& aInRegion, TSVGRect* aResultRegion = nullptr);
+  // The region a two-input primitive's missing x, y, width and height come
+  // from, given the regions GetFilterInput gave as aResultRegion: the
+  // effects region when either input is a standard input, else the two
+  // results' regions together.
+  TSVGRect TwoInputDefaultRegion(TFilterEvaluation& aEval, const TSVGRect& aInResult, const TSVGRect& aIn2Result);
   // The same for a primitive whose output covers its own subregion: the
   // x, y, width and height it gives bound the output also when it reads
   // another primitive (those it leaves out take that primitive's

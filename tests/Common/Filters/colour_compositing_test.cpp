@@ -96,6 +96,23 @@ TEST_F(PrimitiveTest, TwoInputPrimitivesKeepToTheirOwnSubregion) {
   }
 }
 
+// With a standard input among its inputs, a two-input primitive's missing
+// x, y, width and height are the effects region's (6..54), not those of a
+// result reaching far above it (-40..60): a height of 20 keeps 6..26.
+TEST_F(PrimitiveTest, TwoInputPrimitivesReadingAStandardInputDefaultToTheEffectsRegion) {
+  const std::string tall = "<feFlood y='-40' height='100' flood-opacity='0' result='tall'/>";
+  for (const std::string& primitive :
+       {"feBlend in='SourceGraphic' in2='tall'", "feBlend in='tall' in2='SourceGraphic'",
+        "feComposite in='SourceGraphic' in2='tall'", "feComposite in='tall' in2='SourceGraphic'",
+        "feDisplacementMap scale='1' in='SourceGraphic' in2='tall'"}) {
+    const std::string body = tall + "<" + primitive + " height='20'/>";
+    Load(Square(body));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 30, 20).A, 255) << body;
+    EXPECT_EQ(PixelAt(rc.get(), 30, 35).A, 0) << body;
+  }
+}
+
 // The flood strip covers x 30..40 only; where it has no pixels it counts as
 // transparent, not as absent.
 TEST_F(PrimitiveTest, CompositeTreatsTheAreaAnInputDoesNotReachAsTransparent) {
