@@ -207,8 +207,9 @@ void TSVGAnimateMotion::CalcAnimatedValue(ISVGRoot* aRoot, int32_t aIteration, I
   if (!result) return;
   const TSVGAnimationMode mode = GetAnimationMode();
   // A by-motion is an offset from where the motions beneath it put the
-  // target, as a by-animation of any value is.
-  const bool additive = GetIsAdditive() || mode == amByAnimation;
+  // target, as a by-animation of any value is; a to-motion ends at its to
+  // point whatever additive says, as a to-animation of any value does.
+  const bool additive = (GetIsAdditive() && mode != amToAnimation) || mode == amByAnimation;
   // Read before this motion writes: the result element may be this one,
   // whose matrix is about to hold this motion alone.
   const TSVGMatrix below = result->GetMatrix();

@@ -275,6 +275,11 @@ const TFrameCase kFrameCases[] = {
      "<animateMotion from='0,0' to='10,0' dur='1s' fill='freeze'/>"
      "<animateMotion by='0,10' begin='1s' dur='1s' fill='freeze'/></rect>",
      3000, {255, 0, 0, 255}},
+    {"motion_to_additive_ends_at_to",
+     "<rect x='-5' y='-5' width='10' height='10' fill='red'>"
+     "<animateMotion from='0,0' to='10,0' dur='1s' fill='freeze'/>"
+     "<animateMotion to='10,10' additive='sum' begin='1s' dur='1s' fill='freeze'/></rect>",
+     3000, {255, 0, 0, 255}},
     // The value beneath a to- or by-animation is the target's computed one
     // (pixels are premultiplied):
     // inherited when the target does not set the property, the style
