@@ -298,13 +298,22 @@ void TSVGFilterLuminanceToAlphaMask::Execute() {
 
 TSVGFilterCompTrans::TSVGFilterCompTrans(const TSVGMapData& aMapIn, const TSVGPixelConvTable& aTableA,
                                          const TSVGPixelConvTable& aTableB, const TSVGPixelConvTable& aTableG,
-                                         const TSVGPixelConvTable& aTableR, TPoint aP, TSVGMapData& aMapOut)
-    : TSVGFilterCoverArea(aMapIn, aP, aMapOut), FTableR(aTableR), FTableG(aTableG), FTableB(aTableB), FTableA(aTableA) {}
+                                         const TSVGPixelConvTable& aTableR, TPoint aP, TSVGMapData& aMapOut,
+                                         bool aTransparentIsBlack)
+    : TSVGFilterCoverArea(aMapIn, aP, aMapOut),
+      FTransparentIsBlack(aTransparentIsBlack),
+      FTableR(aTableR),
+      FTableG(aTableG),
+      FTableB(aTableB),
+      FTableA(aTableA) {}
 
 void TSVGFilterCompTrans::Execute() {
   Walk(
       [this](const TSVGPixelRec* in, TSVGPixelRec* out, int, int) {
-        const TSVGPixelRec p = *in;
+        // Functions that raise alpha show the colour they give to black
+        // where a pixel had none, not the colour an earlier primitive left
+        // in its straight colour bytes when it took the alpha away.
+        const TSVGPixelRec p = FTransparentIsBlack && in->A == 0 ? TSVGPixelRec{} : *in;
         *out = TSVGPixelRec{FTableB[p.B], FTableG[p.G], FTableR[p.R], FTableA[p.A]};
       },
       ClearPixel);

@@ -160,10 +160,15 @@ class TSVGFilterCompTrans : public TSVGFilterCoverArea {
  public:
   TSVGFilterCompTrans(const TSVGMapData& aMapIn, const TSVGPixelConvTable& aTableA,
                       const TSVGPixelConvTable& aTableB, const TSVGPixelConvTable& aTableG,
-                      const TSVGPixelConvTable& aTableR, TPoint aP, TSVGMapData& aMapOut);
+                      const TSVGPixelConvTable& aTableR, TPoint aP, TSVGMapData& aMapOut,
+                      bool aTransparentIsBlack = true);
   void Execute() override;
 
  protected:
+  // A pixel without alpha is read as transparent black, whatever straight
+  // colour bytes it still holds. Off only for a step of a chain that has
+  // already cleared them and may have written colour to such pixels since.
+  bool FTransparentIsBlack;
   TSVGPixelConvTable FTableR;
   TSVGPixelConvTable FTableG;
   TSVGPixelConvTable FTableB;

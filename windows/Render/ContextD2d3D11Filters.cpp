@@ -207,6 +207,14 @@ bool TSVGContextD2d3D11::FilterComponentTransfer(
   const bool premultiplied = chain.Premultiplied();
   RefPtr<ID2D1Image> image = chain.Prepare(aIn, premultiplied);
   if (!image) return false;
+  // Pixels without alpha count as transparent black, as in the software
+  // operation: the identity matrix clears their straight colour once, before
+  // the transfer steps (which leave it to this step).
+  if (!premultiplied) {
+    static const TSVGNumberArray identity = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+    image = EffectColorMatrix(image.get(), SVGColorMatrixToD2DMatrix5x4(MatrixOf(identity)), false, true);
+    if (!image) return false;
+  }
   const std::array<TSVGFilterFunctionType, 4> funcs{aFuncR, aFuncG, aFuncB, aFuncA};
   const std::array<const TSVGNumberArray*, 4> tables{&aTableR, &aTableG, &aTableB, &aTableA};
   const auto disabled = [&](TSVGFilterFunctionType aType) {

@@ -280,7 +280,10 @@ void RegisterTransfer(D2D1_EFFECT_CLSID aId, std::vector<TD2D1EffectProperty> aP
                  aBuild(s, c, tables[c]);
              }
              return RunOne(s, r, out, false, [&](const TSVGMapData& in, TSVGMapData& o, TPoint p) {
-               return render::TSVGFilterCompTrans(in, tables[3], tables[2], tables[1], tables[0], p, o);
+               // One step of a chain the context starts by clearing the
+               // colour of pixels without alpha: an earlier step may have
+               // written colour to them that the next must keep.
+               return render::TSVGFilterCompTrans(in, tables[3], tables[2], tables[1], tables[0], p, o, false);
              });
            });
 }

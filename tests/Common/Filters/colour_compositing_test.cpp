@@ -81,7 +81,7 @@ TEST_F(PrimitiveTest, TwoInputPrimitivesKeepToTheirOwnSubregion) {
       {"y='-20'", {30, 20}, {{30, 35}, {30, 45}}},
   };
   for (const TCase& test : cases) {
-    for (const std::string& inputs : {"in='SourceGraphic' in2='SourceGraphic'", "in='SourceGraphic' in2='all'",
+    for (const char* inputs : {"in='SourceGraphic' in2='SourceGraphic'", "in='SourceGraphic' in2='all'",
                                       "in='all' in2='SourceGraphic'", "in='all' in2='all'"}) {
       for (const char* primitive : {"feBlend", "feComposite", "feDisplacementMap scale='1'"}) {
         const std::string body = "<feOffset result='all'/><" + std::string(primitive) + " " + inputs + " " +
@@ -101,7 +101,7 @@ TEST_F(PrimitiveTest, TwoInputPrimitivesKeepToTheirOwnSubregion) {
 // result reaching far above it (-40..60): a height of 20 keeps 6..26.
 TEST_F(PrimitiveTest, TwoInputPrimitivesReadingAStandardInputDefaultToTheEffectsRegion) {
   const std::string tall = "<feFlood y='-40' height='100' flood-opacity='0' result='tall'/>";
-  for (const std::string& primitive :
+  for (const char* primitive :
        {"feBlend in='SourceGraphic' in2='tall'", "feBlend in='tall' in2='SourceGraphic'",
         "feComposite in='SourceGraphic' in2='tall'", "feComposite in='tall' in2='SourceGraphic'",
         "feDisplacementMap scale='1' in='SourceGraphic' in2='tall'"}) {
@@ -228,13 +228,15 @@ TEST_F(PrimitiveTest, ComponentTransferWithoutFunctionsOrWithEmptyTablesPassesTh
   }
 }
 
-// Pixels left without alpha (a flood of opacity 0, a colour matrix that
-// takes alpha away) have no colour: a transfer that raises alpha shows black
+// Pixels left without alpha (a flood of opacity 0, a colour matrix or a
+// transfer that takes alpha away) have no colour: a transfer that raises alpha shows black
 // there, not the colour they had.
 TEST_F(PrimitiveTest, PixelsWithoutAlphaAreRaisedAsBlack) {
   const std::string raise = "<feComponentTransfer><feFuncA type='linear' intercept='0.5'/></feComponentTransfer>";
-  for (const std::string& first : {std::string("<feFlood flood-color='red' flood-opacity='0'/>"),
-                                   std::string("<feColorMatrix values='1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 0 0'/>")}) {
+  for (const std::string& first :
+       {std::string("<feFlood flood-color='red' flood-opacity='0'/>"),
+        std::string("<feColorMatrix values='1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 0 0'/>"),
+        std::string("<feComponentTransfer><feFuncA type='linear' slope='0'/></feComponentTransfer>")}) {
     Load(Square(first + raise, "color-interpolation-filters='sRGB'"));
     RefPtr<TSVGContextD2dWic> rc = Paint();
     EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{128, 0, 0, 0})) << first;

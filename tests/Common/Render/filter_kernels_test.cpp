@@ -148,7 +148,8 @@ TEST(PerPixelKernels, Table) {
        [&](auto& in, auto& out) {
          return std::make_unique<TSVGFilterCompTrans>(in, half, zero, ident, invert, o, out);
        },
-       {Px(0, 20, 225, 0), Px(0, 80, 135, 100), Px(0, 255, 0, 128)}},
+       // The transparent pixel counts as transparent black.
+       {Px(0, 0, 255, 0), Px(0, 80, 135, 100), Px(0, 255, 0, 128)}},
   };
   for (const Case& c : cases) {
     auto in = MakeRow(input);
