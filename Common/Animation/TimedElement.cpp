@@ -444,7 +444,10 @@ TSMILEventKind TSMILTimedElement::BehaviourFunction(ISVGRoot* /*aRoot*/, const T
       // added since the last step (a syncbase that resolved, an event) may
       // come before the one chosen then.
       NewInterval(aFrom);
-      if (EndsBy(aTo)) NewInterval(aFrom);
+      // A later begin that cuts the candidate short stays applied, also when
+      // the step passes the cut: the interval begins with the end it really
+      // has, and elements timed from that end hear of no other.
+      EndsBy(aTo);
       if (FNextInterval.BeginsBefore(aTo))
         SetPending(esActive, ekBegin, FNextInterval.BeginTime);
       break;

@@ -343,6 +343,14 @@ const TFrameCase kFrameCases[] = {
      "<rect " FULL " fill='red'><animate attributeName='fill' values='lime;blue;yellow' calcMode='discrete' "
      "begin='0s;2s' dur='3s' fill='freeze'/></rect>",
      3500, {0, 0, 255, 255}},
+    // An end cut short by a restart is the end that elements timed from it
+    // see, also in a seek past both: the set runs 2..2.5 s and, never
+    // restarting, not again.
+    {"syncbase_end_cut_by_restart_one_seek",
+     "<rect width='1' height='1'><set id='a' attributeName='x' to='0' begin='1s;2.5s' dur='2s'/></rect>"
+     "<rect " FULL " fill='blue' visibility='hidden'>"
+     "<set attributeName='visibility' to='visible' begin='a.end-0.5s' dur='0.5s' restart='never'/></rect>",
+     2700, {0, 0, 0, 0}},
     // A begin list keeps its items after an event, and waits for events
     // and access keys that have not come.
     {"begin_after_event_item",
