@@ -12,25 +12,15 @@
 #include <vector>
 
 #include "platform/cairo/LongStroke.h"
+#include "tests/platform/cairo/TestSurface.h"
 
 namespace vekt::platform::cairo {
 namespace {
 
 constexpr int kWidth = 240, kHeight = 160;
 
-struct Surface {
-  cairo_surface_t* Pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-  cairo_t* Cairo = cairo_create(Pixels);
-  ~Surface() {
-    cairo_destroy(Cairo);
-    cairo_surface_destroy(Pixels);
-  }
-  // Premultiplied channels of one pixel.
-  std::array<int, 4> At(int x, int y) {
-    cairo_surface_flush(Pixels);
-    const uint8_t* p = cairo_image_surface_get_data(Pixels) + y * cairo_image_surface_get_stride(Pixels) + x * 4;
-    return {p[0], p[1], p[2], p[3]};
-  }
+struct Surface : test::TestSurface {
+  Surface() : TestSurface(kWidth, kHeight) {}
 };
 
 struct Difference {

@@ -5,23 +5,15 @@
 #include <cstdint>
 
 #include "platform/cairo/LongStroke.h"
+#include "tests/platform/cairo/TestSurface.h"
 
 namespace vekt::platform::cairo {
 namespace {
 
 constexpr int kSize = 100;
 
-struct Surface {
-  cairo_surface_t* Pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
-  cairo_t* Cairo = cairo_create(Pixels);
-  ~Surface() {
-    cairo_destroy(Cairo);
-    cairo_surface_destroy(Pixels);
-  }
-  int Alpha(int x, int y) {
-    cairo_surface_flush(Pixels);
-    return cairo_image_surface_get_data(Pixels)[y * cairo_image_surface_get_stride(Pixels) + x * 4 + 3];
-  }
+struct Surface : test::TestSurface {
+  Surface() : TestSurface(kSize, kSize) {}
 };
 
 // One corner at (20, 50) in user space, stroked 6 wide with a miter join

@@ -156,7 +156,7 @@ TEST(VclCanvas, TextThatIsNotUtf8LeavesTheCanvasWorking) {
   cairo_surface_t* surface = WhiteSurface(60, 20);
   vcl::TCanvas canvas;
   canvas.SetTarget(surface);
-  for (const std::string text : {std::string("bad\xFF"), std::string("cut\xC3"), std::string("a\0b", 3)}) {
+  for (const std::string& text : {std::string("bad\xFF"), std::string("cut\xC3"), std::string("a\0b", 3)}) {
     EXPECT_GT(canvas.TextWidth(text), 0) << text;
     canvas.Brush().SetStyle(vcl::bsClear);
     canvas.TextOut(0, 0, text);
