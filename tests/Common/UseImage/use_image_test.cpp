@@ -236,6 +236,19 @@ std::string Probe(ISVGBitmap* aBitmap, const std::vector<std::pair<int, int>>& a
   return result;
 }
 
+// Expects every cell of a 10 x 10 grid of aSide-pixel cells to hold the
+// same pixels as the first.
+void ExpectCellsMatchTheFirst(ISVGBitmap* aBitmap, int aSide) {
+  for (int cell = 1; cell < 100; ++cell) {
+    const int left = cell % 10 * aSide, top = cell / 10 * aSide;
+    int differing = 0;
+    for (int y = 0; y < aSide; ++y) {
+      for (int x = 0; x < aSide; ++x) differing += PixelAt(aBitmap, left + x, top + y) != PixelAt(aBitmap, x, y);
+    }
+    EXPECT_EQ(differing, 0) << "cell " << cell;
+  }
+}
+
 // Four points down the column x = 5 and four along the row y = 20 of a
 // 40 x 40 viewport at the origin.
 const std::vector<std::pair<int, int>> kColumn = {{5, 5}, {5, 15}, {5, 25}, {5, 35}};
@@ -566,14 +579,7 @@ TEST_F(UseImageTest, OnePictureShownAHundredTimesDrawsTheSameEverywhere) {
   EXPECT_TRUE(Log.empty()) << Log.front();
 
   EXPECT_EQ(Probe(rc.get(), {{0, 0}, {1, 1}, {2, 2}}), "RBR");
-  for (int cell = 1; cell < 100; ++cell) {
-    const int left = cell % 10 * 16, top = cell / 10 * 16;
-    int differing = 0;
-    for (int y = 0; y < 16; ++y) {
-      for (int x = 0; x < 16; ++x) differing += PixelAt(rc.get(), left + x, top + y) != PixelAt(rc.get(), x, y);
-    }
-    EXPECT_EQ(differing, 0) << "cell " << cell;
-  }
+  ExpectCellsMatchTheFirst(rc.get(), 16);
 }
 
 TEST_F(UseImageTest, MissingReferencesAreLookedUpOncePerChange) {
@@ -672,14 +678,7 @@ TEST_F(UseImageTest, OneRasterPictureShownByManyImagesIsDecodedOnce) {
     EXPECT_EQ(bytes("i0"), bytes("i50"));
     EXPECT_EQ(bytes("i0"), bytes("i99"));
     EXPECT_EQ(Probe(rc.get(), {{1, 1}, {4, 4}}), "RB");
-    for (int cell = 1; cell < 100; ++cell) {
-      const int left = cell % 10 * 6, top = cell / 10 * 6;
-      int differing = 0;
-      for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 6; ++x) differing += PixelAt(rc.get(), left + x, top + y) != PixelAt(rc.get(), x, y);
-      }
-      EXPECT_EQ(differing, 0) << "cell " << cell;
-    }
+    ExpectCellsMatchTheFirst(rc.get(), 6);
     Paint();
     EXPECT_EQ(Root->GetRenderState().Budget.ImagePixels, kPixels);
 
