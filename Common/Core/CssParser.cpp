@@ -1,5 +1,6 @@
 #include "Common/Core/CssParser.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string>
@@ -219,26 +220,38 @@ void TSVGCssParser::ReadCSSPropertyList(std::vector<TCSSProperty>& aOutput) {
   }
 }
 
+size_t CSSSkipString(std::string_view aText, size_t aPos) {
+  const char quote = aText[aPos++];
+  while (aPos < aText.size() && aText[aPos] != quote) {
+    if (aText[aPos] == '\\') ++aPos;
+    ++aPos;
+  }
+  return std::min(aPos + 1, aText.size());
+}
+
+size_t CSSSkipComment(std::string_view aText, size_t aPos) {
+  const size_t close = aText.find("*/", aPos + 2);
+  return close == std::string_view::npos ? aText.size() : close + 2;
+}
+
 bool CSSDeclarationIsImportant(std::string_view aRaw) {
   // Comments around or inside the marker ("! /* c */ important") do not
   // count: read the text without them.
   std::string uncommented;
   if (aRaw.find("/*") != std::string_view::npos) {
-    char quote = '\0';
-    for (size_t i = 0; i < aRaw.size(); ++i) {
+    for (size_t i = 0; i < aRaw.size();) {
       const char c = aRaw[i];
-      if (quote != '\0') {
-        if (c == quote) quote = '\0';
-      } else if (c == '"' || c == '\'') {
-        quote = c;
+      if (c == '"' || c == '\'') {
+        const size_t end = CSSSkipString(aRaw, i);
+        uncommented.append(aRaw.substr(i, end - i));
+        i = end;
       } else if (c == '/' && i + 1 < aRaw.size() && aRaw[i + 1] == '*') {
-        const size_t close = aRaw.find("*/", i + 2);
-        if (close == std::string_view::npos) break;
-        i = close + 1;
+        i = CSSSkipComment(aRaw, i);
         uncommented += ' ';
-        continue;
+      } else {
+        uncommented += c;
+        ++i;
       }
-      uncommented += c;
     }
     aRaw = uncommented;
   }

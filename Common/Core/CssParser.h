@@ -75,6 +75,13 @@ class TSVGCssParser : public TSVGStringParser {
   int32_t FErrorState = 0;
 };
 
+// The position after the quoted string that starts at aPos (its quote
+// there; a backslash escapes the next character), or the end of aText.
+size_t CSSSkipString(std::string_view aText, size_t aPos);
+// The position after the comment whose "/*" is at aPos, or the end of aText
+// when it is not closed.
+size_t CSSSkipComment(std::string_view aText, size_t aPos);
+
 // Whether the raw text of one declaration, or of its value, ends in an
 // "!important" marker (before its ";").
 bool CSSDeclarationIsImportant(std::string_view aRaw);

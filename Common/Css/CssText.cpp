@@ -4,21 +4,6 @@ namespace vekt::css {
 
 namespace {
 
-// From aPos, the position after the string that starts with the quote there.
-size_t SkipString(std::string_view aText, size_t aPos) {
-  const char quote = aText[aPos++];
-  while (aPos < aText.size() && aText[aPos] != quote) {
-    if (aText[aPos] == '\\') ++aPos;
-    ++aPos;
-  }
-  return std::min(aPos + 1, aText.size());
-}
-
-size_t SkipComment(std::string_view aText, size_t aPos) {
-  const size_t close = aText.find("*/", aPos + 2);
-  return close == std::string_view::npos ? aText.size() : close + 2;
-}
-
 // Scans from the parser's position; stops before a "}" at depth 0, after a
 // ";" at depth 0 when aStopAtSemicolon, or after the block that a "{" at
 // depth 0 opened when aStopAfterBlock.
@@ -29,11 +14,11 @@ void Scan(TSVGCssParser& aParser, bool aStopAtSemicolon, bool aStopAfterBlock) {
   while (pos < text.size()) {
     const char c = text[pos];
     if (c == '"' || c == '\'') {
-      pos = SkipString(text, pos);
+      pos = CSSSkipString(text, pos);
       continue;
     }
     if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '*') {
-      pos = SkipComment(text, pos);
+      pos = CSSSkipComment(text, pos);
       continue;
     }
     if (c == '\\') {
