@@ -219,10 +219,20 @@ const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
   ISVGRefDimensions* ref = dynamic_cast<ISVGRefDimensions*>(aRoot);
   // The stored progress changes only while the element contributes; bring
   // it to the container's time so an ended run is seen as ended.
-  if (ISMILTimeContainer* parent = FTimedElement->GetParent())
-    FTimedElement->UpdateProgressState(parent->GetCurrentTime());
-  const TSMILProgressState state = FTimedElement->GetProgressState();
+  TSMILTime now;
+  now.InitUnresolved();
+  if (ISMILTimeContainer* parent = FTimedElement->GetParent()) {
+    now = parent->GetCurrentTime();
+    FTimedElement->UpdateProgressState(now);
+  }
+  TSMILProgressState state = FTimedElement->GetProgressState();
   const bool infinite = FIterationCount == -1;
+  // A negative delay can put the whole run before the timeline starts: the
+  // timed element then never begins, but the run is over, not yet to come.
+  if ((state.State == esStartup || state.State == esWaiting) && !infinite && now.IsDefinite()) {
+    const int64_t applied = FAppliedAt == kNotApplied ? 0 : FAppliedAt;
+    if (static_cast<double>(now.Time) >= static_cast<double>(applied) + GetTimeEnd()) state.State = esPostActive;
+  }
   const bool reversed = FDirection == adReverse || FDirection == adAlternateReverse;
 
   if (state.State == esActive || (infinite && state.State > esWaiting)) {

@@ -143,6 +143,21 @@ const TFrameCase kFrameCases[] = {
     {"css_steps_start_while_running",
      "<style>rect{animation:k 4s steps(2,start) 1s both}@keyframes k{from{fill:red}to{fill:blue}}</style><rect " FULL "/>",
      1000, {127, 0, 127, 255}},
+    // A negative delay longer than the whole run: it is over before the
+    // timeline starts, so a forwards fill holds the end and no other fill
+    // shows anything.
+    {"css_run_over_before_start_forwards",
+     "<style>rect{animation:k 0.5s linear -1.2s forwards}@keyframes k{from{fill:red}to{fill:blue}}</style>"
+     "<rect " FULL " fill='lime'/>",
+     0, {0, 0, 255, 255}},
+    {"css_run_over_before_start_both_reverse",
+     "<style>rect{animation:k 0.5s linear -1s 2 reverse both}@keyframes k{from{fill:red}to{fill:blue}}</style>"
+     "<rect " FULL " fill='lime'/>",
+     500, {255, 0, 0, 255}},
+    {"css_run_over_before_start_backwards",
+     "<style>rect{animation:k 0.5s linear -1.2s backwards}@keyframes k{from{fill:red}to{fill:blue}}</style>"
+     "<rect " FULL " fill='lime'/>",
+     0, {0, 255, 0, 255}},
     {"stop_color_inherited_by_stop",
      "<linearGradient id='g' stop-color='red'><animate attributeName='stop-color' from='red' to='blue' dur='2s'/>"
      "<stop stop-color='inherit'/></linearGradient><rect " FULL " fill='url(#g)'/>",
