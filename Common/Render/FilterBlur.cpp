@@ -218,8 +218,6 @@ int64_t SVGGaussianBlurReach(double aDeviation) { return Reach(PlanAxis(aDeviati
 
 TBlurMargins SVGGaussianBlurMargins(const TSVGRect& aOutRect, const TSVGRect& aInRect, double aDeviationX,
                                     double aDeviationY) {
-  // A negative or NaN deviation on either axis leaves the input unblurred.
-  if (!(aDeviationX >= 0) || !(aDeviationY >= 0)) return {};
   const int64_t reachX = Reach(PlanAxis(aDeviationX));
   const int64_t reachY = Reach(PlanAxis(aDeviationY));
   const auto margin = [](double aSpare, int64_t aReach) {
@@ -243,8 +241,9 @@ void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aD
   if (width <= 0 || height <= 0) return;
   const TAxisBlur planX = PlanAxis(aDeviationX);
   const TAxisBlur planY = PlanAxis(aDeviationY);
-  // A negative (or NaN) deviation disables the blur as a whole.
-  if (!(aDeviationX >= 0) || !(aDeviationY >= 0) || (!planX.Active && !planY.Active)) {
+  // A negative (or NaN) deviation counts as 0: that axis stays sharp while
+  // the other one still blurs.
+  if (!planX.Active && !planY.Active) {
     CopyPixels(aSource, aDestination);
     return;
   }

@@ -202,8 +202,8 @@ TEST(GaussianBlur, DeviationPerAxis) {
     bool spreadsX, spreadsY;
   };
   const Case cases[] = {
-      {0, 0, false, false},   {3, 0, true, false},   {0, 3, false, true},  {-1, 3, false, false},
-      {3, -1, false, false}, {kNaN, 1, false, false}, {1.2, 2.4, true, true},
+      {0, 0, false, false},   {3, 0, true, false},   {0, 3, false, true},  {-1, 3, false, true},
+      {3, -1, true, false},  {kNaN, 1, false, true},   {-2, -2, false, false}, {1.2, 2.4, true, true},
   };
   for (const Case& c : cases) {
     auto source = dot();
