@@ -11,6 +11,29 @@
 
 namespace vekt {
 
+namespace {
+
+// Between a shown and a hidden keyframe the element stays shown for the
+// whole step, not just its second or first half: visibility is visible,
+// and a display of none gives way to the other value. nullptr for other
+// values and at the ends of the step.
+ISVGValue* ShownInside(TSVGAttrDataType aDataType, ISVGValue* aFrom, ISVGValue* aTo, double aPosition) {
+  if (!(aPosition > 0 && aPosition < 1)) return nullptr;
+  if (aDataType == adtVisibility) {
+    if (aFrom->GetAsEnumeration().Visibility == vbVisible) return aFrom;
+    if (aTo->GetAsEnumeration().Visibility == vbVisible) return aTo;
+    return nullptr;
+  }
+  if (aDataType == adtDisplay) {
+    const bool fromNone = aFrom->GetAsEnumeration().Display == dpNone;
+    const bool toNone = aTo->GetAsEnumeration().Display == dpNone;
+    if (fromNone != toNone) return fromNone ? aTo : aFrom;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 // --- TCSSAttributeKeyframe ------------------------------------------------------
 
 TCSSAttributeKeyframe::TCSSAttributeKeyframe(ISVGAttribute* aAttribute,
@@ -108,6 +131,8 @@ void TCSSAttributeKeyframe::CalcValue(double aX, bool aBeforeFlag, ISVGStyleAttr
       ref = parentFont.get();
     }
     value->Interpolate(blendable(from.get()).get(), blendable(to.get()).get(), position, ref);
+  } else if (ISVGValue* shown = ShownInside(FAttribute->GetDataType(), from.get(), to.get(), position)) {
+    value->Assign(shown);
   } else {
     // Values without arithmetic (keywords, strings) switch half way.
     value->Assign(position < 0.5 ? from.get() : to.get());

@@ -129,11 +129,14 @@ TEST(CSSKeyframes, StepsAndDiscreteValues) {
   TCSSAnimationTimingFunction steps;
   steps.Init(atfSteps, atfsEnd, 4);
   run.Instance->AddAttributeKeyFrame("opacity", "0", steps, "1", 1, 0);
+  run.Instance->AddAttributeKeyFrame("fill-rule", "nonzero", Linear(), "evenodd", 1, 0);
   run.Instance->AddAttributeKeyFrame("visibility", "hidden", Linear(), "visible", 1, 0);
   run.Start();
   EXPECT_NEAR((*run.At(300, "opacity"))->GetValue()->GetAsNumber(), 0.25, 1e-9);
-  EXPECT_EQ((*run.At(400, "visibility"))->GetValue()->GetAsString(), "hidden");
-  EXPECT_EQ((*run.At(600, "visibility"))->GetValue()->GetAsString(), "visible");
+  EXPECT_EQ((*run.At(400, "fill-rule"))->GetValue()->GetAsString(), "nonzero");
+  EXPECT_EQ((*run.At(600, "fill-rule"))->GetValue()->GetAsString(), "evenodd");
+  // Visible wins anywhere inside a step between hidden and visible.
+  EXPECT_EQ((*run.At(100, "visibility"))->GetValue()->GetAsString(), "visible");
 }
 
 TEST(CSSKeyframes, NoValuesWithoutTimingDurationOrIterations) {

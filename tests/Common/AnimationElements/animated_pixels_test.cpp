@@ -158,6 +158,27 @@ const TFrameCase kFrameCases[] = {
      "<style>rect{animation:k 0.5s linear -1.2s backwards}@keyframes k{from{fill:red}to{fill:blue}}</style>"
      "<rect " FULL " fill='lime'/>",
      0, {0, 255, 0, 255}},
+    // Keyframes between shown and hidden show the element for the whole step.
+    {"css_visibility_hidden_to_visible_early",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{visibility:hidden}to{visibility:visible}}</style>"
+     "<rect " FULL " fill='blue'/>",
+     200, {0, 0, 255, 255}},
+    {"css_visibility_visible_to_hidden_late",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{visibility:visible}to{visibility:hidden}}</style>"
+     "<rect " FULL " fill='blue'/>",
+     1800, {0, 0, 255, 255}},
+    {"css_display_none_to_inline_early",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{display:none}to{display:inline}}</style>"
+     "<rect " FULL " fill='blue'/>",
+     200, {0, 0, 255, 255}},
+    {"css_display_inline_to_none_late",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{display:inline}to{display:none}}</style>"
+     "<rect " FULL " fill='blue'/>",
+     1800, {0, 0, 255, 255}},
+    {"css_display_none_at_its_keyframe",
+     "<style>rect{animation:k 2s linear 2 alternate}@keyframes k{from{display:inline}to{display:none}}</style>"
+     "<rect " FULL " fill='blue'/>",
+     2000, {0, 0, 0, 0}},
     {"stop_color_inherited_by_stop",
      "<linearGradient id='g' stop-color='red'><animate attributeName='stop-color' from='red' to='blue' dur='2s'/>"
      "<stop stop-color='inherit'/></linearGradient><rect " FULL " fill='url(#g)'/>",
