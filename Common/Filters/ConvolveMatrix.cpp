@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Common/Core/GeomUtility.h"
-#include "Common/Elements/Objects.h"
 #include "Common/Filters/FilterParams.h"
 
 namespace vekt {
@@ -100,29 +99,10 @@ TSVGPoint TSVGFilterConvolveMatrix::Reach(TFilterEvaluation&, ISVGRoot*) {
   return TSVGPoint{static_cast<double>(std::max(orderX - 1, 0)), static_cast<double>(std::max(orderY - 1, 0))};
 }
 
-bool TSVGFilterConvolveMatrix::CutBelowKernel(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer& aIn,
-                                              const TSVGRect& aInRegion, ISVGBuffer& aOut,
-                                              const TSVGRect& aOutRegion, int aOrderX, int aOrderY) {
-  if (aEval.Area() == aEval.EffectsRegion()) return false;
-  const auto below = [&](const TSVGRect& aPixels) {
-    return std::round(aPixels.GetWidth()) < aOrderX || std::round(aPixels.GetHeight()) < aOrderY;
-  };
-  if (!below(aIn.GetSrceRect()) && !below(aOut.GetSrceRect())) return false;
-  RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
-  if (!rc) return false;
-  const TSVGMatrix toDevice = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
-  const auto wholeBelow = [&](const TSVGRect& aRegion) {
-    const TSVGRect inside = SVGRectIntersect(aRegion, aEval.EffectsRegion());
-    return RectIsUndefined(inside) || below(TransformRect(inside, toDevice));
-  };
-  return !wholeBelow(aInRegion) && !wholeBelow(aOutRegion);
-}
-
 bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                        RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
-  TSVGRect inRegion;
-  if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
+  if (!GetFilterInput(aEval, aRoot, GetInName(), in)) return false;
   const bool preserveAlpha = GetPreserveAlpha();
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), !preserveAlpha);
   if (!aOutBuffer) return false;
@@ -142,12 +122,6 @@ bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval,
 
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc) return false;
-  // A buffer that only the cut to the visible area made narrower than the
-  // kernel lies wholly within the kernel's reach of the cut, which no pixel
-  // shown reads: it is left transparent rather than failing the filter as a
-  // subregion narrower than the kernel does.
-  if (CutBelowKernel(aEval, aRoot, *in, inRegion, *aOutBuffer, aSubRegion, orderX, orderY))
-    return rc->FilterFlood(aOutBuffer.get(), 0);
   return rc->FilterConvolveMatrix(in.get(), aOutBuffer.get(), orderX, orderY, kernel, divisor, GetBias(), target,
                                   GetEdgeMode(), preserveAlpha);
 }

@@ -48,11 +48,6 @@ class TSVGFilterConvolveMatrix : public TSVGFilterCustom, public virtual ISVGFil
  private:
   // The orders, 3 x 3 unless given.
   void Orders(int& aOrderX, int& aOrderY);
-  // True when the evaluation is cut to the visible area and has cut the
-  // input (over aInRegion) or the output (over aOutRegion) narrower than the
-  // kernel, which the whole effects region would not.
-  bool CutBelowKernel(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer& aIn, const TSVGRect& aInRegion,
-                      ISVGBuffer& aOut, const TSVGRect& aOutRegion, int aOrderX, int aOrderY);
 };
 
 }  // namespace vekt

@@ -34,8 +34,13 @@ bool TSVGFilterConvolve::CanRun() const noexcept {
       FTargetX >= FOrderX || FTargetY >= FOrderY) {
     return false;
   }
-  const double cells = static_cast<double>(FOrderX) * FOrderY * width * height;
-  return cells <= kMaxConvolveCells;
+  return !OverBudget();
+}
+
+bool TSVGFilterConvolve::OverBudget() const noexcept {
+  const int width = std::min(FMapIn->GetWidth(), FMapOut->GetWidth());
+  const int height = std::min(FMapIn->GetHeight(), FMapOut->GetHeight());
+  return static_cast<double>(FOrderX) * FOrderY * width * height > kMaxConvolveCells;
 }
 
 template <class KernelOp, class PixelOp>

@@ -33,6 +33,8 @@ class TSVGFilterConvolve : public TSVGCustomFilter {
   void Execute() override;
   // Whether the orders, target and map sizes let the walk run.
   bool CanRun() const noexcept;
+  // Whether the walk would visit more than kMaxConvolveCells kernel cells.
+  bool OverBudget() const noexcept;
 
  protected:
   TSVGFilterConvolve(const TSVGMapData& aMapIn, TSVGEdgeMode aEdgeMode, int aTargetY, int aTargetX, int aOrderY,

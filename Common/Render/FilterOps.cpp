@@ -269,14 +269,17 @@ bool TSVGBaseRenderContext::FilterConvolveMatrix(ISVGBuffer* aIn, ISVGBuffer* aO
                                                  TSVGEdgeMode aEdgeMode, bool aPreserveAlpha) {
   const int targetX = SVGRoundToInt(aOffset.X);
   const int targetY = SVGRoundToInt(aOffset.Y);
-  bool ran = false;
+  // Orders, a target or a matrix length the kernel cannot use leave the
+  // output transparent, and later primitives still get it; only work
+  // beyond the budget fails the filter.
+  bool overBudget = false;
   const bool mapped = RunInPlace(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out) {
     TSVGFilterConvolveMatrix kernel(in, aPreserveAlpha, aEdgeMode, targetY, targetX, aBias, aDivisor,
                                     aKernelSizeY, aKernelSizeX, aKernelMatrix, out);
-    ran = kernel.CanRun();
+    overBudget = kernel.OverBudget();
     kernel.Execute();
   });
-  return mapped && ran;
+  return mapped && !overBudget;
 }
 
 bool TSVGBaseRenderContext::FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut,

@@ -244,16 +244,17 @@ bool TSVGContextD2d3D11::FilterConvolveMatrix(ISVGBuffer* aIn, ISVGBuffer* aOut,
                                               const TSVGPoint& aOffset, TSVGEdgeMode aEdgeMode, bool aPreserveAlpha) {
   TChain chain(*this, aOut);
   if (!chain.Valid() || !aIn) return false;
-  // The software kernel's checks: orders within the picture, the target
-  // within the kernel, one value per cell, bounded work.
+  // The software kernel's checks: work beyond the budget fails; orders
+  // outside the picture, a target outside the kernel or a matrix of another
+  // length leave the output transparent.
   const int width = std::min(chain.Width(), SVGRoundToInt(aIn->GetSrceRect().GetWidth()));
   const int height = std::min(chain.Height(), SVGRoundToInt(aIn->GetSrceRect().GetHeight()));
   const int targetX = SVGRoundToInt(aOffset.X), targetY = SVGRoundToInt(aOffset.Y);
+  if (static_cast<double>(aKernelSizeX) * aKernelSizeY * width * height > render::kMaxConvolveCells) return false;
   if (aKernelSizeX < 1 || aKernelSizeY < 1 || aKernelSizeX > width || aKernelSizeY > height || targetX < 0 ||
       targetY < 0 || targetX >= aKernelSizeX || targetY >= aKernelSizeY ||
-      aKernelMatrix.size() != static_cast<size_t>(aKernelSizeX) * static_cast<size_t>(aKernelSizeY) ||
-      static_cast<double>(aKernelSizeX) * aKernelSizeY * width * height > render::kMaxConvolveCells)
-    return false;
+      aKernelMatrix.size() != static_cast<size_t>(aKernelSizeX) * static_cast<size_t>(aKernelSizeY))
+    return chain.Finish(EffectFlood(0), true);
   const bool premultiplied = chain.Premultiplied();
   RefPtr<ID2D1Image> in = chain.PrepareWhole(aIn, premultiplied);
   if (!in) return false;

@@ -106,6 +106,23 @@ TEST_F(SpatialTest, NeighbourhoodKernelsKeepTheirResultInPlaceInASubregion) {
   }
 }
 
+// A convolution whose order, target or matrix length does not fit gives a
+// transparent result: a primitive that combines it with another input still
+// shows that input.
+TEST_F(SpatialTest, UnusableConvolutionIsTransparentForLaterPrimitives) {
+  for (const std::string attrs : {"kernelMatrix='1 1 1 1 1 1 1 1'", "order='0' kernelMatrix=''",
+                                  "kernelMatrix='1 1 1 1 1 1 1 1 1' targetX='3'",
+                                  "kernelMatrix='1 1 1 1 1 1 1 1 1' targetY='-1'", "order='2 0' kernelMatrix='1 1'"}) {
+    Load(Square("<feFlood flood-color='lime' result='fl'/><feConvolveMatrix in='SourceGraphic' " + attrs +
+                "/><feBlend in2='fl'/>"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    const TPixel centre = PixelAt(rc.get(), 30, 30);
+    EXPECT_EQ(centre.A, 255) << attrs;
+    EXPECT_EQ(centre.G, 255) << attrs;
+    EXPECT_EQ(centre.B, 0) << attrs;
+  }
+}
+
 TEST_F(SpatialTest, OffsetMovesByTheShiftInDevicePixels) {
   // dx 5 under scale(2) moves the square 10 device pixels: from 20..100 to
   // 30..110 horizontally, clipped by the effects region's right edge (108).

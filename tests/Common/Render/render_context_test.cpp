@@ -400,28 +400,32 @@ TEST_F(ContextTest, BlurReadsAtTheInputOffsetAndKeepsTheOutputFormat) {
   EXPECT_EQ(PixelOf(out.get(), 3, 4) >> 24, PixelOf(out.get(), 1, 4) >> 24);
 }
 
-TEST_F(ContextTest, ConvolutionWithUnusableParametersAnswersFalseWithAClearedOutput) {
+// Parameters the kernel cannot use give a transparent result that later
+// primitives still read; only work beyond the budget fails the filter.
+TEST_F(ContextTest, ConvolutionWithUnusableParametersGivesATransparentOutput) {
   auto in = Buf({0, 0, 4, 4});
   PaintAll(in.get(), kRed);
   struct Case {
     int orderX, orderY;
     size_t length;
     TSVGPoint target;
+    bool result;
   };
   const Case cases[] = {
-      {3, 3, 8, {1, 1}},     // kernel shorter than the order
-      {0, 3, 0, {0, 1}},     // order 0
-      {-3, 3, 9, {1, 1}},    // negative order
-      {5, 1, 5, {2, 0}},     // wider than the map
-      {3, 3, 9, {3, 1}},     // target outside the order
-      {3, 3, 9, {-1, 1}},
-      {1 << 16, 1 << 16, 4, {0, 0}},
+      {3, 3, 8, {1, 1}, true},     // kernel shorter than the order
+      {0, 3, 0, {0, 1}, true},     // order 0
+      {-3, 3, 9, {1, 1}, true},    // negative order
+      {5, 1, 5, {2, 0}, true},     // wider than the map
+      {3, 3, 9, {3, 1}, true},     // target outside the order
+      {3, 3, 9, {-1, 1}, true},
+      {1 << 16, 1 << 16, 4, {0, 0}, false},
   };
   for (const Case& c : cases) {
     auto out = Buf({0, 0, 4, 4});
     PaintAll(out.get(), 0xFF00FF00);
-    EXPECT_FALSE(Target->FilterConvolveMatrix(in.get(), out.get(), c.orderX, c.orderY, TSVGNumberArray(c.length, 1),
-                                              1, 0, c.target, emDuplicate, false))
+    EXPECT_EQ(Target->FilterConvolveMatrix(in.get(), out.get(), c.orderX, c.orderY, TSVGNumberArray(c.length, 1), 1,
+                                           0, c.target, emDuplicate, false),
+              c.result)
         << c.orderX << "x" << c.orderY;
     EXPECT_EQ(Pixels(out.get()), std::vector<TAlphaColor>(16, 0u));
   }
