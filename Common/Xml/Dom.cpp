@@ -1016,11 +1016,16 @@ void TZovDomElement::PutAttribute(TZovDomDocument& aDoc, const std::string& aNam
 
 void TZovDomElement::AddParsedAttributes(std::vector<TZovDomAttrText>& aAttributes) {
   // A name without a namespace matches the qualified name, one in a
-  // namespace the local name there (see PutAttribute).
-  auto sameName = [](const TZovDomName& aKept, const TZovDomName& aAdded) {
+  // namespace the local name there (see PutAttribute). An unprefixed name
+  // and a prefixed one are two attributes, even where the prefix stands for
+  // the default namespace that the unprefixed name was given: href and
+  // svg:href are both kept, and neither value replaces the other.
+  auto prefixed = [](const TZovDomName& aName) { return aName.Name().size() != aName.LocalName().size(); };
+  auto sameName = [&](const TZovDomName& aKept, const TZovDomName& aAdded) {
     return aAdded.NamespaceURI().empty() ? aKept.Name() == aAdded.Name()
                                          : aKept.LocalName() == aAdded.LocalName() &&
-                                               aKept.NamespaceURI() == aAdded.NamespaceURI();
+                                               aKept.NamespaceURI() == aAdded.NamespaceURI() &&
+                                               prefixed(aKept) == prefixed(aAdded);
   };
   size_t text = 0;
   for (const TZovDomAttrText& attr : aAttributes) text += attr.Value.size();
@@ -1048,9 +1053,10 @@ void TZovDomElement::AddParsedAttributes(std::vector<TZovDomAttrText>& aAttribut
   map.Reserve(map.Count() + static_cast<int>(aAttributes.size()));
   for (TZovDomAttrText& attr : aAttributes) {
     const TZovDomName& name = *attr.Name;
-    const int index = name.NamespaceURI().empty()
-                          ? map.FindName(name.Name())
-                          : map.FindNameNS(name.NamespaceURI(), name.LocalName());
+    int index = name.NamespaceURI().empty() || !prefixed(name)
+                    ? map.FindName(name.Name())
+                    : map.FindNameNS(name.NamespaceURI(), name.LocalName());
+    if (index >= 0 && prefixed(name) && map.NameAt(index) == name.LocalName()) index = -1;
     if (index >= 0)
       map.SetValueAt(index, std::string(attr.Value));
     else

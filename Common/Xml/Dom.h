@@ -669,8 +669,8 @@ class TZovDomElement : public TZovDomNode, public virtual IDOMElement {
                     const std::string& aName, std::string aValue);
   // Adds the attributes a parser read from the start tag, in order; a name
   // given twice (the qualified name without a namespace, the local name in
-  // one) keeps its first position and its last value, as PutAttribute
-  // does. An element without attributes so far keeps them as one block of
+  // one, both with a prefix or both without) keeps its first position and
+  // its last value, as PutAttribute does. An element without attributes so far keeps them as one block of
   // text. aAttributes is left in no particular state.
   void AddParsedAttributes(std::vector<TZovDomAttrText>& aAttributes);
 

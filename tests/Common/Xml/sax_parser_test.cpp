@@ -188,6 +188,31 @@ TEST(SaxParser, RepeatedAttributesAreNotWellFormed) {
   for (const char* text : accepted) EXPECT_NO_THROW(ParseText(text)) << text;
 }
 
+// An unprefixed attribute takes the default namespace, so href and svg:href
+// under an SVG default namespace share namespace and local name; they are
+// still two attributes, and neither value replaces the other, in either
+// order and also on a start tag long enough to be handed over in batches.
+TEST(SaxParser, UnprefixedAndPrefixedAttributeInOneNamespaceAreBothKept) {
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += " a" + std::to_string(i) + "='1'";
+  for (const std::string& extra : {std::string(), many}) {
+    for (const bool plainFirst : {true, false}) {
+      const std::string pair = plainFirst ? "href='#plain' svg:href='#prefixed'" : "svg:href='#prefixed' href='#plain'";
+      const std::string text = "<svg xmlns='" + kSvgNS + "' xmlns:svg='" + kSvgNS + "'><g" + extra + " " + pair +
+                               " fill='red' svg:fill='blue'/></svg>";
+      SCOPED_TRACE(std::string(plainFirst ? "plain first" : "prefixed first") + (extra.empty() ? "" : ", many"));
+      RefPtr<IDOMDocument> doc = ParseText(text);
+      auto g = dynamic_cast<IDOMElement*>(doc->documentElement()->firstChild().get());
+      ASSERT_TRUE(g);
+      EXPECT_EQ(g->getAttribute("href"), "#plain");
+      EXPECT_EQ(g->getAttribute("svg:href"), "#prefixed");
+      EXPECT_EQ(g->getAttribute("fill"), "red");
+      EXPECT_EQ(g->getAttribute("svg:fill"), "blue");
+      EXPECT_EQ(g->attributes()->length(), static_cast<int>(extra.empty() ? 4 : 5004));
+    }
+  }
+}
+
 // A start tag with more attributes than the parser hands an element at
 // once: the element gets all of them, in order, with their namespaces.
 TEST(SaxParser, StartTagWithVeryManyAttributes) {
