@@ -233,12 +233,17 @@ std::vector<TCSSKeyframeSegment> BuildKeyframeSegments(
   std::vector<TCSSKeyframeSegment> segments;
   std::vector<std::pair<std::string, TLast>> last;
   std::unordered_map<std::string, size_t> lastIndex;
+  // A property that a keyframe at offset 0 leaves out still starts there,
+  // eased by that keyframe's timing function when it gives one.
+  const TCSSAnimationTimingFunction firstTiming =
+      !keyframes.empty() && keyframes.front().Offset == 0 ? keyframes.front().Timing.value_or(aTimingFunction)
+                                                          : aTimingFunction;
   for (const TKeyframe& keyframe : keyframes) {
     const TCSSAnimationTimingFunction timing = keyframe.Timing.value_or(aTimingFunction);
     for (const auto& [name, value] : keyframe.Values) {
       const auto [previous, added] = lastIndex.try_emplace(name, last.size());
       if (added) {
-        if (keyframe.Offset != 0) segments.push_back({name, 0, keyframe.Offset, "", value, aTimingFunction});
+        if (keyframe.Offset != 0) segments.push_back({name, 0, keyframe.Offset, "", value, firstTiming});
         last.emplace_back(name, TLast{value, keyframe.Offset, timing});
         continue;
       }

@@ -113,6 +113,16 @@ TEST(CssAnimations, SegmentsFollowOffsetsNotSourceOrder) {
   ExpectSegments(segments, expected);
 }
 
+TEST(CssAnimations, FromStepWithOnlyATimingFunctionEasesPropertiesStartingThere) {
+  auto sheet = ParseSheet("@keyframes k { from { animation-timing-function: linear } 70% { fill: blue } }");
+  const auto segments = BuildKeyframeSegments(*sheet->GetKeyframeList().at("k"), TCSSAnimationTimingFunction{});
+  const TSegment expected[] = {
+      {"fill", 0, 0.7, "", "blue", atfLinear},
+      {"fill", 0.7, 1, "blue", "", atfEase},
+  };
+  ExpectSegments(segments, expected);
+}
+
 TEST(CssAnimations, EvaluatedSheetSetsUpNamedRulesOnly) {
   auto sheet = ParseSheet("@keyframes a { to { opacity: 1 } } @keyframes b { to { x: 1 } }");
   auto evaluated = TCSSEvaluatedStyleSheet::Create(nullptr);
