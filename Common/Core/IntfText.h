@@ -75,9 +75,11 @@ struct ISVGCustomFontCollection : virtual ISVGFontCollection {
 // A custom collection that also finds the fonts of a stream under a family
 // name the document gives them: an @font-face rule names its font, and the
 // name stored inside the font file often differs. Lookups by the given name
-// come before lookups by the file's own names.
+// come before lookups by the file's own names. The result says whether the
+// collection took the font: data that is no font, or a damaged one, is
+// refused.
 struct ISVGNamedFontCollection : virtual IInterface {
-  virtual void LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) = 0;
+  virtual bool LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) = 0;
 };
 
 struct ISVGFontSource : virtual IInterface {
@@ -92,8 +94,9 @@ struct ISVGFontSource : virtual IInterface {
                                TSVGFontStretch aFontStretch, double aFontSize,
                                RefPtr<ISVGFontDescriptor>& aFontDescriptor) = 0;
   virtual void FontCollectionAddCustomFont(platform::rtl::TStream& aStream) = 0;
-  // The same, with the family name the font is to be found under as well.
-  virtual void FontCollectionAddCustomFont(platform::rtl::TStream& aStream,
+  // The same, with the family name the font is to be found under as well;
+  // false when the font was refused, so a caller can try another source.
+  virtual bool FontCollectionAddCustomFont(platform::rtl::TStream& aStream,
                                            const std::string& aFamilyName) = 0;
   virtual void FontCollectionRegister(ISVGFontCollection* aFontCollection) = 0;
   virtual void FontCollectionUnRegister(ISVGFontCollection* aFontCollection) = 0;

@@ -420,14 +420,17 @@ void TCSSStyleSheet::LoadFontFace(TCSSFontFace& aFontFace) {
   for (const TCssFontFaceSrc& source : aFontFace.GetSrc()) {
     if (source.Url.empty()) continue;
     try {
+      // A source whose data the font collection refuses (no font, or a
+      // damaged one) gives way to the next one as a missing source does.
+      bool loaded = true;
       const bool found = document->FindResource(
           source.Url,
-          [fontSource, &aFontFace](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
+          [fontSource, &aFontFace, &loaded](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
             if (fontSource != nullptr)
-              fontSource->FontCollectionAddCustomFont(aStream, aFontFace.GetFontFamily());
+              loaded = fontSource->FontCollectionAddCustomFont(aStream, aFontFace.GetFontFamily());
           },
           nullptr);
-      if (found) return;
+      if (found && loaded) return;
     } catch (const Exception&) {
       // A source that cannot be loaded gives way to the next one.
     }

@@ -465,7 +465,7 @@ void TSVGXMLDocument::FontCollectionAddCustomFont(platform::rtl::TStream& aStrea
   FontCollectionAddCustomFont(aStream, std::string());
 }
 
-void TSVGXMLDocument::FontCollectionAddCustomFont(platform::rtl::TStream& aStream,
+bool TSVGXMLDocument::FontCollectionAddCustomFont(platform::rtl::TStream& aStream,
                                                   const std::string& aFamilyName) {
   if (!FPrivateFontCollection && FWSVGRoot) {
     try {
@@ -476,15 +476,13 @@ void TSVGXMLDocument::FontCollectionAddCustomFont(platform::rtl::TStream& aStrea
       LogMsg(e.Message());
     }
   }
-  if (!FPrivateFontCollection) return;
+  if (!FPrivateFontCollection) return false;
   // A collection that cannot take a family name still finds the font under
-  // the names stored in the file.
+  // the names stored in the file; it does not say whether it took the font.
   auto* named = dynamic_cast<ISVGNamedFontCollection*>(FPrivateFontCollection.get());
-  if (named && !aFamilyName.empty()) {
-    named->LoadFromStream(aStream, aFamilyName);
-  } else {
-    FPrivateFontCollection->LoadFromStream(aStream);
-  }
+  if (named) return named->LoadFromStream(aStream, aFamilyName);
+  FPrivateFontCollection->LoadFromStream(aStream);
+  return true;
 }
 
 void TSVGXMLDocument::ClearCollectionList() {

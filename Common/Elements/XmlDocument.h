@@ -117,7 +117,7 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
                        TSVGFontStretch aFontStretch, double aFontSize,
                        RefPtr<ISVGFontDescriptor>& aFontDescriptor) override;
   void FontCollectionAddCustomFont(platform::rtl::TStream& aStream) override;
-  void FontCollectionAddCustomFont(platform::rtl::TStream& aStream,
+  bool FontCollectionAddCustomFont(platform::rtl::TStream& aStream,
                                    const std::string& aFamilyName) override;
   void FontCollectionRegister(ISVGFontCollection* aFontCollection) override;
   void FontCollectionUnRegister(ISVGFontCollection* aFontCollection) override;

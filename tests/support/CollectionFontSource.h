@@ -29,7 +29,7 @@ class TCollectionFontSource : public TInterfacedObject, public virtual ISVGFontS
            family->SelectBestMatch(aStyle, aVariant, aWeight, aStretch, aDescriptor);
   }
   void FontCollectionAddCustomFont(platform::rtl::TStream&) override {}
-  void FontCollectionAddCustomFont(platform::rtl::TStream&, const std::string&) override {}
+  bool FontCollectionAddCustomFont(platform::rtl::TStream&, const std::string&) override { return false; }
   void FontCollectionRegister(ISVGFontCollection*) override {}
   void FontCollectionUnRegister(ISVGFontCollection*) override {}
 

@@ -212,11 +212,12 @@ void TSVGCustomFontCollectionDWrite::LoadFromStream(platform::rtl::TStream& aStr
   FFontFileStreamList.emplace_back(stream.get());
 }
 
-void TSVGCustomFontCollectionDWrite::LoadFromStream(platform::rtl::TStream& aStream,
+bool TSVGCustomFontCollectionDWrite::LoadFromStream(platform::rtl::TStream& aStream,
                                                     const std::string& aFamilyName) {
   const int32_t before = GetCount();
   LoadFromStream(aStream);
-  if (aFamilyName.empty() || GetCount() == before) return;
+  if (GetCount() == before) return false;
+  if (aFamilyName.empty()) return true;
   TSFNTFontStream& sfnt = dynamic_cast<TSVGFontStreamDWrite&>(*GetItem(before)).GetSFNTFontStream();
   std::string stored;
   try {
@@ -246,15 +247,16 @@ void TSVGCustomFontCollectionDWrite::LoadFromStream(platform::rtl::TStream& aStr
   std::lock_guard<std::mutex> lock(FLock);
   if (renamed) {
     FFontFileStreamList.emplace_back(renamed.get());
-    return;
+    return true;
   }
-  if (stored.empty()) return;
+  if (stored.empty()) return true;
   // The family stored in the font is the name the font system lists it
   // under; the given name leads there.
   std::vector<std::string>& families = FAliases[AsciiLower(aFamilyName)];
   for (const std::string& family : families)
-    if (AsciiLower(family) == AsciiLower(stored)) return;
+    if (AsciiLower(family) == AsciiLower(stored)) return true;
   families.push_back(stored);
+  return true;
 }
 
 bool TSVGCustomFontCollectionDWrite::SelectByFamilyName(const std::string& aFamilyName,

@@ -217,7 +217,7 @@ class TSVGCustomFontCollectionDWrite : public TSVGFontCollectionDWrite,
   // collection (the original stays findable under its stored name); when
   // no copy can be made (a font collection file), aFamilyName leads to the
   // stored family instead.
-  void LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) override;
+  bool LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) override;
   bool SelectByFamilyName(const std::string& aFamilyName, RefPtr<ISVGFontFamily>& aFontFamily) override;
   // Copies or converts TrueType, OpenType, WOFF and WOFF2 data into sfnt
   // data; mtUnsupported for anything else. Conversion errors propagate.

@@ -179,7 +179,8 @@ void TSVGCustomFontCollectionGDI::LoadFromStream(platform::rtl::TStream& aStream
   LoadFromStream(aStream, std::string());
 }
 
-void TSVGCustomFontCollectionGDI::LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) {
+bool TSVGCustomFontCollectionGDI::LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) {
+  const size_t before = FList.size();
   std::string name;
   try {
     if (DoLoadFromStream(aStream, name) == mtUnsupported) Log("Font file skipped: no font GDI takes.");
@@ -196,6 +197,7 @@ void TSVGCustomFontCollectionGDI::LoadFromStream(platform::rtl::TStream& aStream
     Log("Font file skipped: " + e.Message());
   }
   if (!name.empty() && !aFamilyName.empty()) FAliases.try_emplace(AsciiLower(aFamilyName), name);
+  return FList.size() != before;
 }
 
 bool TSVGCustomFontCollectionGDI::RenamedFont(platform::rtl::TStream& aStream, const std::string& aFamilyName,

@@ -100,7 +100,7 @@ class TSVGCustomFontCollectionGDI : public TSVGFontCollectionGDI,
   // to aFamilyName joins the collection and is the font found under it;
   // when no copy can be made (a font collection file), aFamilyName leads to
   // the first stored family loaded under it.
-  void LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) override;
+  bool LoadFromStream(platform::rtl::TStream& aStream, const std::string& aFamilyName) override;
   // Removes every font of the family (any letter case), deleting the
   // temporary files written for them.
   void RemoveFont(const std::string& aFamilyName);

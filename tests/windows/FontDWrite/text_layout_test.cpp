@@ -312,6 +312,22 @@ TEST_F(TextLayoutDWrite, WebFontsAreFoundUnderTheFamilyOfTheirRule) {
   for (const auto& c : cases) EXPECT_NEAR(advance(c.Family, c.Weight), c.Expected, 1e-6) << c.Family;
 }
 
+// A source whose data is no font, or a damaged one, gives way to the next
+// source of its rule, as a source that cannot be found does.
+TEST_F(TextLayoutDWrite, FontFaceSourcesTheCollectionRefusesGiveWayToTheNext) {
+  const std::string dir = "/usr/share/fonts/truetype/dejavu/";
+  const std::string mono = Base64(fontbuilder::BuildWoff(ReadFile(dir + "DejaVuSansMono.ttf")));
+  const std::string damaged = Base64(ReadFile(dir + "DejaVuSans.ttf").substr(0, 2000));
+  Doc->LoadFromXML("<svg xmlns=\"http://www.w3.org/2000/svg\"><style>@font-face { font-family: Next; src: "
+                   "url(data:font/ttf;base64,AAAAAAAA), url(data:font/ttf;base64," + damaged + "), "
+                   "url(data:font/woff;base64," + mono + ") format('woff') }</style></svg>");
+  Doc->GetStyleSheet();
+  TSVGGlyphRunList runs = Runs(*Layout(u"Hi", "Next"));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(FromWebFont(*runs[0]));
+  EXPECT_NEAR(TotalAdvance(runs), TotalAdvance(Runs(*Layout(u"Hi", "DejaVu Sans Mono"))), 1e-6);
+}
+
 // TeX converters embed one subset font per TeX font under the TeX font's
 // name; the subsets share one stored family and style (or store none), so
 // each rule's family must lead to its own font, not to the first of them.
