@@ -145,12 +145,17 @@ void PngRead(png_structp aPng, png_bytep aData, png_size_t aSize) {
   reader->Pos += aSize;
 }
 
-// libpng's simplified reader scrambles the rows of interlaced files with
-// 16-bit samples, so those are read row by row here: every colour type is
-// expanded to 8-bit B, G, R, A the way the simplified reader gives the
-// other files (16-bit samples taken as sRGB values, tRNS as alpha).
-bool DecodeInterlacedPng16(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError) {
-  TPngReader reader{aData, aSize};
+}  // namespace
+
+// Every colour type and depth is expanded to 8-bit B, G, R, A bytes holding
+// the samples as the file stores them: 16-bit samples are scaled to 8 bits
+// (sRGB values like 8-bit ones, not linear light), tRNS becomes alpha, and
+// interlaced files are read pass by pass. The file's gAMA is not applied:
+// the engine takes a picture whose gamma is 1.0 for linear light and turns
+// it into sRGB itself, so a decoder that corrected the gamma as well would
+// brighten such a picture twice.
+bool DecodePng(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError) {
+  TPngReader reader{aData, aSize, 0, {}};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader.Error, PngFail, PngWarn);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -185,39 +190,6 @@ bool DecodeInterlacedPng16(const uint8_t* aData, size_t aSize, TRawImage& aImage
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-}  // namespace
-
-bool DecodePng(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::string& aError) {
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, aData, aSize)) {
-    aError = image.message;
-    return false;
-  }
-  if (SizeError(image.width, image.height, aError)) {
-    png_image_free(&image);
-    return false;
-  }
-  // The header is the first chunk: bit depth at byte 24, interlace at 28.
-  if (aSize > 28 && aData[24] == 16 && aData[28] != 0) {
-    png_image_free(&image);
-    return DecodeInterlacedPng16(aData, aSize, aImage, aError);
-  }
-  // libpng takes 16-bit samples without a gAMA or sRGB chunk for linear
-  // light, which pales every such picture; files, browsers and other
-  // decoders mean sRGB by them, as they do by 8-bit samples.
-  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  image.format = PNG_FORMAT_BGRA;
-  Allocate(aImage, image.width, image.height);
-  if (!png_image_finish_read(&image, nullptr, aImage.Pixels.data(), 0, nullptr)) {
-    aError = image.message;
-    png_image_free(&image);
-    return false;
-  }
   return true;
 }
 
@@ -697,7 +669,7 @@ void PngFlush(png_structp) {}
 
 bool EncodePng(const TImageRows& aImage, TOutput& aOut, std::string& aError) {
   TBands bands(aImage);
-  TPngWriter writer{aOut};
+  TPngWriter writer{aOut, {}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer.Error, PngFail, PngWarn);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {

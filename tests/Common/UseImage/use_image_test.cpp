@@ -640,6 +640,49 @@ TEST_F(UseImageTest, RasterImagesOfEveryFormatDraw) {
   }
 }
 
+// The PNG file with a gAMA chunk of aGamma (in 1/100000) in place of the
+// sRGB chunk the encoder writes.
+std::string WithGamma(const std::string& aPng, uint32_t aGamma) {
+  std::string chunk = "gAMA";
+  for (int i = 0; i < 4; ++i) chunk += static_cast<char>(aGamma >> (24 - 8 * i));
+  uint32_t crc = 0xFFFFFFFF;
+  for (const char c : chunk) {
+    crc ^= static_cast<uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  crc ^= 0xFFFFFFFF;
+  std::string bytes = std::string("\0\0\0\4", 4) + chunk;
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(crc >> (24 - 8 * i));
+  std::string png = aPng;
+  const size_t srgb = png.find("sRGB") - 4;
+  png.replace(srgb, 13, bytes);
+  return png;
+}
+
+// A PNG whose gAMA says its samples are linear light (1.0) is turned into
+// sRGB once: mid-grey 0x80 shows as 0xBC, not paler still as when the
+// decoder corrected the gamma too. Other gamma values are taken as sRGB.
+TEST_F(UseImageTest, LinearLightPngIsConvertedToSRGBOnce) {
+  const std::string grey = Encode(TImageFormat::ifPng, MakeImage(4, 4, [](uint32_t, uint32_t) { return 0xFF808080; }));
+  const struct {
+    const char* Name;
+    std::string Png;
+    int Expected;
+  } cases[] = {{"no gAMA", grey, 0x80},
+               {"gAMA 0.45455", WithGamma(grey, 45455), 0x80},
+               {"gAMA 1.0", WithGamma(grey, 100000), 0xBC},
+               {"gAMA 2.2", WithGamma(grey, 220000), 0x80}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile("grey.png", c.Png);
+    Root->Clear();
+    Load("<image width='8' height='8' href='grey.png'/>");
+    const uint32_t pixel = PixelAt(Paint().get(), 4, 4);
+    EXPECT_EQ(pixel >> 24, 0xFFu);
+    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), c.Expected, 2);
+  }
+}
+
 // A raster picture shown by many images (a map's markers, a sheet of
 // thumbnails of one photo), from a file or a data IRI, is decoded once for
 // all of them and drawn the same in every place. Each render counts the
