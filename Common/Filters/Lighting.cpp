@@ -163,12 +163,12 @@ TSVGAttrDataType TSVGFilterSpecularLighting::AttributeDataType(const std::string
 
 bool TSVGFilterSpecularLighting::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
                                                          RefPtr<ISVGBuffer>& aOutBuffer) {
-  // The exponent's meaningful range; outside it the primitive yields
-  // nothing.
   const double exponent = GetSpecularExponent();
-  if (!(exponent >= 1 && exponent <= 128)) return false;
   TLightingSetup s;
   if (!Prepare(aEval, aRoot, aSubRegion, aOutBuffer, s)) return false;
+  // Outside the exponent's meaningful range the result is transparent;
+  // later primitives still read it.
+  if (!(exponent >= 1 && exponent <= 128)) return s.RC->FilterFlood(aOutBuffer.get(), 0);
   RefPtr<ISVGFilterLightSource> light = GetLightSource();
   const double constant = GetSpecularConstant();
   // The root's own scale applies once more to distant and spot lights.

@@ -160,15 +160,25 @@ TEST_F(LightingTest, LightChoiceConeColourAndExponentRange) {
   EXPECT_EQ(static_cast<TAlphaColor>(rc->Log->at(0).Args.at(4)), SRGBColorToLinear(0xFF808080));
   EXPECT_EQ(rc->Log->at(0).OutColorSpace, csLinear);
 
-  // Without a light, or with a specular exponent outside 1..128, nothing is
-  // lit and the rectangle is not drawn.
-  for (const std::string& body : {std::string("<feDiffuseLighting/>"),
-                                  std::string("<feSpecularLighting specularExponent='0'><feDistantLight/>"
-                                              "</feSpecularLighting>"),
-                                  std::string("<feSpecularLighting specularExponent='129'><feDistantLight/>"
-                                              "</feSpecularLighting>")}) {
-    EXPECT_TRUE(Record(Lit(body)).empty()) << body;
-    EXPECT_EQ(PixelAt(Paint().get(), 20, 20).A, 0) << body;
+  // Without a light nothing is lit and the rectangle is not drawn.
+  EXPECT_TRUE(Record(Lit("<feDiffuseLighting/>")).empty());
+  EXPECT_EQ(PixelAt(Paint().get(), 20, 20).A, 0);
+}
+
+// A specular exponent outside 1..128 lights nothing: the result is
+// transparent, and a primitive over another input still shows that input.
+TEST_F(LightingTest, SpecularExponentOutOfRangeGivesATransparentResult) {
+  for (const char* exponent : {"0", "0.5", "129", "-1"}) {
+    const std::string specular =
+        std::string("<feSpecularLighting specularExponent='") + exponent + "'><feDistantLight/></feSpecularLighting>";
+    for (const TFilterCall& call : Record(Lit(specular)))
+      EXPECT_EQ(call.Name.find("Lighting"), std::string::npos) << exponent;
+    EXPECT_EQ(PixelAt(Paint().get(), 20, 20).A, 0) << exponent;
+    Load(Lit("<feFlood flood-color='lime' result='fl'/>" + specular + "<feBlend in2='fl'/>"));
+    const TPixel pixel = PixelAt(Paint().get(), 20, 20);
+    EXPECT_EQ(pixel.A, 255) << exponent;
+    EXPECT_EQ(pixel.G, 255) << exponent;
+    EXPECT_EQ(pixel.R, 0) << exponent;
   }
 }
 
