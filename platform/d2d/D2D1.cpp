@@ -55,6 +55,9 @@ cairo_pattern_t* GradientInDeviceRange(cairo_pattern_t* aPattern, cairo_t* aCair
   cairo_matrix_multiply(&map, &device, &pattern);
   const double largest = std::max({std::fabs(map.xx), std::fabs(map.xy), std::fabs(map.yx), std::fabs(map.yy)});
   constexpr double kLimit = 4096;
+  // Below this many gradient units to the pixel the fixed point's steps of
+  // 1/65536 are more than a hundredth of a pixel's step.
+  constexpr double kFinest = 1.0 / 512;
   // The gradient positions of the pixels drawn must fit the fixed-point
   // range too: a large user space (a map drawn in metres) reaches far past
   // it even where the map is moderate, and a moved focus then paints
@@ -71,8 +74,21 @@ cairo_pattern_t* GradientInDeviceRange(cairo_pattern_t* aPattern, cairo_t* aCair
   }
   constexpr double kReach = 8192;
   if (!std::isfinite(largest) || !std::isfinite(reach)) return cairo_pattern_reference(aPattern);
-  if (!(largest > kLimit) && !(reach > kReach)) return cairo_pattern_reference(aPattern);
-  const double k = std::min(largest > kLimit ? kLimit / largest : 1.0, reach > kReach ? kReach / reach : 1.0);
+  double k = 1;
+  if (largest > kLimit || reach > kReach) {
+    k = std::min(largest > kLimit ? kLimit / largest : 1.0, reach > kReach ? kReach / reach : 1.0);
+  } else if (largest > 0 && largest < kFinest) {
+    // The other way round, a tiny user space (a drawing in kilometres
+    // shown in pixels) steps the gradient position by less than the fixed
+    // point resolves from one pixel to the next, and the ramp bunches up or
+    // comes out in one colour: it is drawn in a space scaled up to about a
+    // unit per pixel, as far as the positions of the pixels drawn still fit.
+    k = 1 / largest;
+    if (reach > 0) k = std::min(k, kReach / reach);
+    if (!(k > 1)) return cairo_pattern_reference(aPattern);
+  } else {
+    return cairo_pattern_reference(aPattern);
+  }
   cairo_pattern_t* scaled = nullptr;
   if (type == CAIRO_PATTERN_TYPE_LINEAR) {
     double x0, y0, x1, y1;

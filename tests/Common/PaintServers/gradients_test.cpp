@@ -162,6 +162,36 @@ TEST_F(GradientTest, MovedFocusPaintsInALargeUserSpace) {
   EXPECT_GT(Channel(outside, 0), 200);
 }
 
+TEST_F(GradientTest, GradientsRampEvenlyInATinyUserSpace) {
+  // A hundred thousand pixels to the user unit: each pixel steps the
+  // gradient position by far less than the back end's fixed point
+  // resolves, so unscaled the ramps bunch up or come out in one colour.
+  struct TCase {
+    const char* Gradient;
+    int X, Y;
+    int Red, Blue;
+  };
+  const TCase cases[] = {
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='0.00004' x2='0.0006'>", 18, 32, 191, 64},
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='0.00004' x2='0.0006'>", 32, 32, 128, 128},
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='0.00004' x2='0.0006'>", 46, 32, 64, 191},
+      {"<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='0.00032' cy='0.00032' r='0.0003'>", 32, 32,
+       255, 0},
+      {"<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='0.00032' cy='0.00032' r='0.0003'>", 47, 32,
+       128, 128},
+  };
+  for (const TCase& c : cases) {
+    const std::string element = std::string(c.Gradient).substr(1, std::string(c.Gradient).find(' ') - 1);
+    const std::string markup = "<g transform='scale(100000)'>" + std::string(c.Gradient) + kStops + "</" + element +
+                               "><rect width='0.00064' height='0.00064' fill='url(#g)'/></g>";
+    SCOPED_TRACE(markup + " at " + std::to_string(c.X));
+    Load(markup);
+    const uint32_t pixel = PixelAt(Paint().get(), c.X, c.Y);
+    EXPECT_NEAR(Channel(pixel, 16), c.Red, 8) << std::hex << pixel;
+    EXPECT_NEAR(Channel(pixel, 0), c.Blue, 8) << std::hex << pixel;
+  }
+}
+
 TEST_F(GradientTest, NegativeRadiusPaintsLikeAZeroRadius) {
   // The last stop's colour with its stop-opacity, as for a zero radius.
   Load("<radialGradient id='g' r='-0.5'><stop offset='0' stop-color='#FF0000'/>"
