@@ -250,8 +250,10 @@ RefPtr<TFontCollection> BuildSystemCollection(TFontConfig& aConfig, TFreeTypeLib
     int index = 0;
     if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    // Named instances of variable fonts share the default instance's face.
-    if (index < 0 || (index >> 16) != 0 || !fontcore::IsOutlineSfnt(font)) continue;
+    // The named instances of a variable font are faces of their own with
+    // the weight, width and slant they are listed with, as the font's
+    // static cuts would be.
+    if (index < 0 || !fontcore::IsOutlineSfnt(font)) continue;
     const std::string path(reinterpret_cast<const char*>(file));
     RefPtr<IDWriteFontFile> fontFile;
     if (FAILED(aFactory.CreateFontFileReference(path, fontFile))) continue;

@@ -8,6 +8,7 @@
 
 #include "platform/dwrite/DWrite.h"
 #include "platform/rtl/Unicode.h"
+#include "tests/support/RequiredInputs.h"
 #include "tests/support/TestFonts.h"
 
 namespace vekt::platform::dwrite {
@@ -160,6 +161,53 @@ TEST_F(FontSystem, PicksTheNearestFontByStretchThenStyleThenWeight) {
     EXPECT_EQ(font->GetStretch(), c.GotStretch) << c.Weight << " " << c.Stretch << " " << c.Style;
     EXPECT_EQ(font->GetStyle(), c.GotStyle) << c.Weight << " " << c.Stretch << " " << c.Style;
   }
+}
+
+// A variable font's named instances are faces of the family with their own
+// weights: a bold request gets the bold instance, whose outlines and
+// advances are the instance's, not the default ones.
+TEST_F(FontSystem, NamedInstancesOfAVariableFontAreFacesWithTheirOwnWeights) {
+  if (!test::HaveSuiteFonts()) VEKT_MISSING_INPUT("the reference suite's fonts");
+  RefPtr<IDWriteFontFamily> family = Family(*System, u"Roboto Flex");
+  ASSERT_TRUE(family);
+  struct TShape {
+    DWRITE_FONT_WEIGHT Weight;
+    uint32_t Advance;
+    float InkWidth;
+  };
+  auto shape = [&](DWRITE_FONT_WEIGHT aWeight) {
+    RefPtr<IDWriteFont> font;
+    RefPtr<IDWriteFontFace> face;
+    EXPECT_TRUE(SUCCEEDED(family->GetFirstMatchingFont(aWeight, 5, DWRITE_FONT_STYLE_NORMAL, font)));
+    EXPECT_TRUE(SUCCEEDED(font->CreateFontFace(face)));
+    const uint32_t codePoint = 'l';
+    uint16_t glyph = 0;
+    face->GetGlyphIndices(&codePoint, 1, &glyph);
+    DWRITE_GLYPH_METRICS m;
+    face->GetDesignGlyphMetrics(&glyph, 1, &m, false);
+    DWRITE_FONT_METRICS metrics;
+    face->GetMetrics(&metrics);
+    const float emSize = metrics.designUnitsPerEm;
+    RefPtr<TRecordingSink> one(new TRecordingSink);
+    face->GetGlyphRunOutline(emSize, &glyph, nullptr, nullptr, 1, false, false, one.get());
+    // Two glyphs without advances of their own stand apart by the shaper's
+    // advance, which must be the instance's too.
+    const uint16_t pair[] = {glyph, glyph};
+    RefPtr<TRecordingSink> two(new TRecordingSink);
+    face->GetGlyphRunOutline(emSize, pair, nullptr, nullptr, 2, false, false, two.get());
+    EXPECT_NEAR((two->MaxX - two->MinX) - (one->MaxX - one->MinX), m.advanceWidth, 1) << aWeight;
+    return TShape{font->GetWeight(), m.advanceWidth, one->MaxX - one->MinX};
+  };
+  const TShape thin = shape(100), regular = shape(400), bold = shape(700), black = shape(900);
+  EXPECT_EQ(thin.Weight, 100);
+  EXPECT_EQ(regular.Weight, 400);
+  EXPECT_EQ(bold.Weight, 700);
+  EXPECT_EQ(black.Weight, 900);
+  // The stem of an l grows with the weight, and so does its advance.
+  EXPECT_LT(thin.InkWidth, regular.InkWidth);
+  EXPECT_LT(regular.InkWidth, bold.InkWidth);
+  EXPECT_LT(bold.InkWidth, black.InkWidth);
+  EXPECT_LT(regular.Advance, bold.Advance);
 }
 
 // The outline of a glyph fills exactly the box its design metrics give, in
