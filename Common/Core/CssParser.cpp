@@ -347,7 +347,7 @@ std::string TSVGCssParser::ReadCSSPropertyValue() {
     }
     if (c == '"' || c == '\'') {
       ++FPos;
-      ReadCSSQuotedPropertyValue(out);
+      ReadCSSQuotedPropertyValue(out, c);
       pendingSpace = false;
       continue;
     }
@@ -370,7 +370,7 @@ std::string TSVGCssParser::ReadCSSPropertyValue() {
       while (!AtEnd() && Peek() != ')') {
         const char d = Peek();
         ++FPos;
-        if (d == '"' || d == '\'') ReadCSSQuotedPropertyValue(out);
+        if (d == '"' || d == '\'') ReadCSSQuotedPropertyValue(out, d);
         else out.AppendByte(d);
       }
       if (!AtEnd()) {
@@ -387,10 +387,13 @@ std::string TSVGCssParser::ReadCSSPropertyValue() {
   return value;
 }
 
-void TSVGCssParser::ReadCSSQuotedPropertyValue(TBaseStringBuilder& aOutput) {
+// The other quote character is text inside the string ("Tom's"): ending
+// the string there would start a new one at the closing quote that runs on
+// over the declarations that follow.
+void TSVGCssParser::ReadCSSQuotedPropertyValue(TBaseStringBuilder& aOutput, char aQuote) {
   if (FPos < 0) FPos = 0;
   const int32_t start = FPos;
-  while (!AtEnd() && Peek() != '"' && Peek() != '\'') ++FPos;
+  while (!AtEnd() && Peek() != aQuote) ++FPos;
   aOutput.Append(View().substr(static_cast<size_t>(start), static_cast<size_t>(FPos - start)));
   if (!AtEnd()) ++FPos;
 }

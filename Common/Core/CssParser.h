@@ -56,7 +56,9 @@ class TSVGCssParser : public TSVGStringParser {
   bool ReadCSSProperty(std::vector<TCSSProperty>& aOutput);
   std::string ReadCSSPropertyName();
   std::string ReadCSSPropertyValue();
-  void ReadCSSQuotedPropertyValue(TBaseStringBuilder& aOutput);
+  // The text of a quoted part, after its opening aQuote, up to the same
+  // quote character, which is stepped over.
+  void ReadCSSQuotedPropertyValue(TBaseStringBuilder& aOutput, char aQuote);
   // The argument of a functional pseudo-class, after its "(", up to and
   // including the ")".
   void ReadCSSPseudoClass(TCSSPseudoClass& aOutput);

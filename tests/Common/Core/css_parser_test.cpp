@@ -102,6 +102,18 @@ TEST(CssParser, ImportantAndUrls) {
   });
 }
 
+// A string ends at its own quote character; the other one is text in it,
+// and the declarations after the string are still read.
+TEST(CssParser, QuotedTextHoldsTheOtherQuote) {
+  CheckLists({
+      {"font-family: \"Tom's Font\"; fill: green", {{"font-family", "Tom's Font"}, {"fill", "green"}}},
+      {"font-family: 'A \"B\" C', serif; fill: green", {{"font-family", "A \"B\" C, serif"}, {"fill", "green"}}},
+      {"fill: url(\"#a'b\"); stroke: blue", {{"fill", "url(#a'b)"}, {"stroke", "blue"}}},
+      {"fill: url('#a\"b') red", {{"fill", "url(#a\"b) red"}}},
+      {"font-family: 'never closed; fill: red", {{"font-family", "never closed; fill: red"}}},
+  });
+}
+
 TEST(CssParser, FontShorthand) {
   // A shorthand with a size and a family sets the style, variant and weight
   // it leaves out back to normal.
