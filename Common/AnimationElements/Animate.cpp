@@ -614,7 +614,9 @@ TSVGTransformType TSVGAnimateTransform::GetTransformType() {
 }
 
 bool TSVGAnimateTransform::ValueParse(ISVGRoot*, ISVGValue* aValue, const std::string& aText) {
-  if (!aValue) return false;
+  // Only a transform attribute takes a transform; any other makes the
+  // animation invalid.
+  if (!aValue || GetDataType() != adtTransform) return false;
   TSVGStringParser parser(aText, false, false);
   std::vector<double> n;
   if (!parser.ReadNumberArray(n) || n.empty()) return false;

@@ -388,9 +388,14 @@ bool TSVGAnimation::TargetElementTryFind(RefPtr<ISVGElement>& aElement) {
     return false;
   }
   if (!TargetAttributeAnimatable(aElement.get())) {
-    aElement = nullptr;
-    LogOnce(FRefusalLogged, tag + ": attribute \"" + GetAttributeName() + "\" cannot be animated, animation ignored");
-    return false;
+    if (GetAttributeName().empty()) {
+      aElement = nullptr;
+      LogOnce(FRefusalLogged, tag + ": no attribute name, animation ignored");
+      return false;
+    }
+    // An attribute the target cannot animate changes nothing, but the
+    // animation still runs its timing: others may begin or end with it.
+    LogOnce(FRefusalLogged, tag + ": attribute \"" + GetAttributeName() + "\" cannot be animated, only its timing runs");
   }
   return true;
 }

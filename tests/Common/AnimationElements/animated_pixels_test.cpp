@@ -396,6 +396,19 @@ const TFrameCase kFrameCases[] = {
      "<rect " FULL " fill='red'><set id='a' attributeName='x' to='0' begin='indefinite'/>"
      "<set attributeName='fill' to='blue' begin='a.begin;1s'/></rect>",
      2000, {0, 0, 255, 255}},
+    // An animation of an attribute its target does not have changes nothing
+    // but keeps its timing; one without an attribute name is left out.
+    {"syncbase_end_of_unanimatable_attribute",
+     "<rect " FULL " fill='red'><animate id='a' attributeName='no-such' from='0' to='1' dur='1s'/>"
+     "<set attributeName='fill' to='blue' begin='a.end'/></rect>",
+     1500, {0, 0, 255, 255}},
+    {"syncbase_end_of_transform_of_a_length",
+     "<rect " FULL " fill='red'><animateTransform id='a' attributeName='x' type='rotate' from='0' to='90' dur='1s'/>"
+     "<set attributeName='fill' to='blue' begin='a.end'/></rect>",
+     1500, {0, 0, 255, 255}},
+    {"syncbase_of_animation_without_attribute_name",
+     "<rect " FULL " fill='red'><animate id='a' dur='1s'/><set attributeName='fill' to='blue' begin='a.end'/></rect>",
+     1500, {255, 0, 0, 255}},
     // A syncbase that resolves while the element waits for a later begin
     // starts it at the earlier time; a later begin inside that interval
     // then cuts it there.
