@@ -309,6 +309,9 @@ class TLinearGradientBrush : public TBrushBase, public ID2D1LinearGradientBrush 
   // brush draws in, with no pattern matrix. A transform that squeezes the
   // gradient almost flat (an object box of almost no height) is drawn so:
   // the image backend cannot hold the inverse of its near-singular matrix.
+  // A transform that only shrinks evenly (the object box of a shape in a
+  // tiny user space) squeezes nothing: its inverse is drawn in range, and
+  // the shortest step below would stretch its ramp far past the shape.
   cairo_pattern_t* CreatePattern() override {
     const D2D_MATRIX_3X2_F& t = FProperties.transform;
     const double sx = FGradient.startPoint.x, sy = FGradient.startPoint.y;
@@ -318,7 +321,9 @@ class TLinearGradientBrush : public TBrushBase, public ID2D1LinearGradientBrush 
     constexpr double kLargestInverse = 1024;
     const double largest = std::max({std::fabs(t._11), std::fabs(t._12), std::fabs(t._21), std::fabs(t._22)});
     cairo_pattern_t* p = nullptr;
-    if (std::isfinite(det) && det != 0 && length2 > 0 && largest > std::fabs(det) * kLargestInverse) {
+    const bool squeezed =
+        largest > std::fabs(det) * kLargestInverse && largest * largest > std::fabs(det) * kLargestInverse;
+    if (std::isfinite(det) && det != 0 && length2 > 0 && squeezed) {
       // The gradient of the position in drawing space, and the vector
       // along it over which the position grows by one.
       const double gx = (t._22 * dx - t._12 * dy) / (det * length2);

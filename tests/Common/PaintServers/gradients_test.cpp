@@ -165,7 +165,8 @@ TEST_F(GradientTest, MovedFocusPaintsInALargeUserSpace) {
 TEST_F(GradientTest, GradientsRampEvenlyInATinyUserSpace) {
   // A hundred thousand pixels to the user unit: each pixel steps the
   // gradient position by far less than the back end's fixed point
-  // resolves, so unscaled the ramps bunch up or come out in one colour.
+  // resolves, so unscaled the ramps bunch up or come out in one colour, and
+  // an object box that small must not count as squeezed flat.
   struct TCase {
     const char* Gradient;
     int X, Y;
@@ -179,6 +180,10 @@ TEST_F(GradientTest, GradientsRampEvenlyInATinyUserSpace) {
        255, 0},
       {"<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='0.00032' cy='0.00032' r='0.0003'>", 47, 32,
        128, 128},
+      // In box units the box is as tiny, which shrinks the gradient evenly
+      // without squeezing it.
+      {"<linearGradient id='g' x2='0' y2='1'>", 32, 16, 189, 66},
+      {"<linearGradient id='g' x2='0' y2='1'>", 32, 48, 62, 193},
   };
   for (const TCase& c : cases) {
     const std::string element = std::string(c.Gradient).substr(1, std::string(c.Gradient).find(' ') - 1);
