@@ -49,13 +49,15 @@ double WeightNumber(TSVGFontWeight aWeight) {
   return 100.0 * (aWeight - sfw100 + 1);
 }
 
+// A face declared for all widths or weights comes right after the exact one,
+// so a face made for the request wins over one made for any request.
 TFontMatchRank StretchRank(double aFace, double aWanted) {
-  if (aFace == AnyValue) return {0, 0};
+  if (aFace == AnyValue) return {0, 1};
   return platform::rtl::FontStretchRank(aFace, aWanted);
 }
 
 TFontMatchRank WeightRank(double aFace, double aWanted) {
-  if (aFace == AnyValue) return {0, 0};
+  if (aFace == AnyValue) return {0, 1};
   return platform::rtl::FontWeightRank(aFace, aWanted);
 }
 

@@ -76,6 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         TMatchCase{"Request300PicksLighter", {{N, R, sfw400}, {N, R, sfw200}}, {N, R, sfw300}, {1}},
         TMatchCase{"KeywordsEqualNumbers", {{N, R, sfw700}, {N, R, sfwBold}, {N, R, sfwNormal}}, {N, R, sfwBold}, {0, 1}},
         TMatchCase{"AllWeightsMatchAnyWeight", {{N, R, sfw100}, {N, R, sfwAll}}, {N, R, sfw900}, {1}},
+        // A face for the very weight or width asked for wins over a face for all.
+        TMatchCase{"ExactWeightBeforeAllWeights", {{N, R, sfwAll}, {N, R, sfwBold}, {N, R, sfw400}}, {N, R, sfw700}, {1}},
+        TMatchCase{"AllWeightsBeforeOtherWeights", {{N, R, sfwBold}, {N, R, sfwAll}}, {N, R, sfw400}, {1}},
+        TMatchCase{"ExactStretchBeforeAllStretches", {{sfstAll, R, sfw400}, {sfstCondensed, R, sfw400}}, {sfstCondensed, R, sfw400}, {1}},
         // Styles: italic looks at oblique before normal; normal at oblique before italic.
         TMatchCase{"ItalicPrefersOblique", {{N, sfsNormal, sfw400}, {N, sfsOblique, sfw400}}, {N, sfsItalic, sfw400}, {1}},
         TMatchCase{"NormalPrefersObliqueToItalic", {{N, sfsItalic, sfw400}, {N, sfsOblique, sfw400}}, {N, sfsNormal, sfw400}, {1}},
