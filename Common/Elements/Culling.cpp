@@ -723,11 +723,11 @@ bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBound
       [](const TSVGCullTest&, double, bool&) { return false; });
 }
 
-bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect, bool aCuttable) {
-  const bool cuttable = aCuttable && !DashedStroke(aRoot);
+bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect) {
+  const bool cuttable = !DashedStroke(aRoot);
   const TSVGRect whole = aRect;
-  // Square corners miter at 90 degrees; round ones join smoothly.
-  const double miter = aCuttable ? std::numbers::sqrt2 : 1;
+  // Square corners miter at 90 degrees.
+  const double miter = std::numbers::sqrt2;
   return LeftOut(
       aRoot, aElement, whole, 0,
       KnownReach(StrokeReach(aRoot, [miter](double aLimit) { return miter <= aLimit ? miter : 1.0; })),
@@ -824,6 +824,64 @@ bool EllipseLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBou
         return MakeStandIns(aRoot->CreatePathDataList().get(), aFill, aStroke,
                             [&](ISVGPathDataSink& aFillSink, ISVGPathDataSink& aStrokeSink) {
                               return aTest.CutEllipse(centre, rx, ry, aReach, aFillSink, aStrokeSink, aEmpty);
+                            });
+      });
+}
+
+namespace {
+
+// The outline of the rectangle aRect with corner radii aRX and aRY, each
+// corner a quarter ellipse made of one cubic curve, as a new list.
+RefPtr<ISVGPathDataList> RoundRectOutline(ISVGRoot* aRoot, const TSVGRect& aRect, double aRX, double aRY) {
+  RefPtr<ISVGPathDataList> list = aRoot->CreatePathDataList();
+  if (!list) return nullptr;
+  RefPtr<ISVGPathData> path = list->CreatePathData();
+  auto* sink = dynamic_cast<ISVGPathDataSink*>(path.get());
+  if (!sink) return nullptr;
+  // The control points of a quarter circle sit this far along its tangents.
+  const double kappa = 4 * (std::numbers::sqrt2 - 1) / 3;
+  const double l = aRect.Left, t = aRect.Top, r = aRect.Right, b = aRect.Bottom;
+  const double kx = aRX * kappa, ky = aRY * kappa;
+  sink->BeginFigure();
+  sink->MoveTo({l + aRX, t});
+  sink->LineTo({r - aRX, t});
+  sink->CurveTo({r - aRX + kx, t}, {r, t + aRY - ky}, {r, t + aRY});
+  sink->LineTo({r, b - aRY});
+  sink->CurveTo({r, b - aRY + ky}, {r - aRX + kx, b}, {r - aRX, b});
+  sink->LineTo({l + aRX, b});
+  sink->CurveTo({l + aRX - kx, b}, {l, b - aRY + ky}, {l, b - aRY});
+  sink->LineTo({l, t + aRY});
+  sink->CurveTo({l, t + aRY - ky}, {l + aRX - kx, t}, {l + aRX, t});
+  sink->ClosePath(true);
+  sink->EndFigure();
+  list->Add(path.get());
+  return list;
+}
+
+}  // namespace
+
+bool RoundRectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aRect, double aRX, double aRY,
+                      RefPtr<ISVGPathDataList>& aFill, RefPtr<ISVGPathDataList>& aStroke) {
+  aFill = nullptr;
+  aStroke = nullptr;
+  const bool cuttable = !DashedStroke(aRoot);
+  // Round corners join smoothly; a corner with one radius 0 is square.
+  const double miter = aRX > 0 && aRY > 0 ? 1 : std::numbers::sqrt2;
+  return LeftOut(
+      aRoot, aElement, aRect, 0,
+      KnownReach(StrokeReach(aRoot, [miter](double aLimit) { return miter <= aLimit ? miter : 1.0; })),
+      [&](const TSVGCullTest& aTest, double aReach) {
+        if (!aFill) return aTest.InDeviceRange(aRect, aReach) && aTest.RectEdgesFit(aRect, aReach);
+        return ListFits(aTest, aReach, *aFill, aFill->GetBounds()) &&
+               ListFits(aTest, aReach, *aStroke, aStroke->GetBounds());
+      },
+      [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
+        if (!cuttable || !Drawable(aRect)) return false;
+        RefPtr<ISVGPathDataList> outline = RoundRectOutline(aRoot, aRect, aRX, aRY);
+        if (!outline) return false;
+        return MakeStandIns(outline.get(), aFill, aStroke,
+                            [&](ISVGPathDataSink& aFillSink, ISVGPathDataSink& aStrokeSink) {
+                              return aTest.CutPath(*outline, aReach, aFillSink, aStrokeSink, aEmpty);
                             });
       });
 }

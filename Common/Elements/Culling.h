@@ -120,11 +120,17 @@ double PathMiterReach(ISVGPathDataList& aPath, double aLimit);
 // too.
 bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack = 0,
                   ISVGPathDataList* aPath = nullptr);
-// The same for a rectangle (aCuttable: without round corners) and a line,
-// which past the device range are cut to the part that can show instead
-// when their stroke is not dashed (the dashes would move).
-bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect, bool aCuttable);
+// The same for a rectangle with square corners and a line, which past the
+// device range are cut to the part that can show instead when their stroke
+// is not dashed (the dashes would move).
+bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect);
 bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVGPoint& aP1);
+// The same for a rectangle with round corners (radii aRX and aRY): past
+// the device range, and without dashes, aFill and aStroke are set to
+// stand-ins for its outline cut to the part that can show, to be filled and
+// stroked instead; otherwise both stay empty.
+bool RoundRectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aRect, double aRX, double aRY,
+                      RefPtr<ISVGPathDataList>& aFill, RefPtr<ISVGPathDataList>& aStroke);
 // The same for the outline aPath of a path, polyline or polygon within
 // aBounds (aSlack as for ShapeLeftOut): past the device range, and without
 // dashes, aFill and aStroke are set to stand-ins cut to the part that can

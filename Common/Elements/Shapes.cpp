@@ -142,9 +142,20 @@ void TSVGRectangle::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   if (aRoot->CalcDimAsX(GetWidth()) == 0 || aRoot->CalcDimAsY(GetHeight()) == 0) return;
   CalcRadii(aRoot);
   // Far past the picture only the part that shows is drawn (paint servers
-  // still see the whole rectangle); round corners cannot be cut so.
+  // still see the whole rectangle); with round corners through the part of
+  // its outline that shows.
   TSVGRect drawn = FBoundsRect;
-  if (RectLeftOut(aRoot, this, drawn, FRadX == 0 && FRadY == 0)) return;
+  if (FRadX != 0 || FRadY != 0) {
+    RefPtr<ISVGPathDataList> fill, stroke;
+    if (RoundRectLeftOut(aRoot, this, FBoundsRect, FRadX, FRadY, fill, stroke)) return;
+    if (fill) {
+      aRoot->PaintServerFill(this, FBoundsRect, [fill](ISVGRenderContext* aRC) { aRC->FillPath(fill.get()); });
+      aRoot->PaintServerStroke(this, FBoundsRect, [stroke](ISVGRenderContext* aRC) { aRC->DrawPath(stroke.get()); });
+      return;
+    }
+  } else if (RectLeftOut(aRoot, this, drawn)) {
+    return;
+  }
   aRoot->PaintServerFill(this, FBoundsRect,
                          [this, drawn](ISVGRenderContext* aRC) { aRC->FillRect(drawn, FRadX, FRadY); });
   aRoot->PaintServerStroke(this, FBoundsRect,

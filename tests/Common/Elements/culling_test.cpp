@@ -242,6 +242,9 @@ struct THugePathCase {
   const char* Name;
   std::string Huge;
   std::string Small;
+  // Curves that show are flattened on the device within a twentieth of a
+  // pixel, which moves their edge pixels by a few levels.
+  int Tolerance = 2;
 };
 
 void PrintTo(const THugePathCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
@@ -271,6 +274,15 @@ const THugePathCase kHugePathCases[] = {
      "<ellipse cx='32' cy='-1e7' rx='5e7' ry='10000032' fill='green' stroke='blue' stroke-width='4' "
      "transform='rotate(90 32 32)'/>",
      "<path d='M32 -10H74V74H32Z' fill='green' stroke='blue' stroke-width='4'/>"},
+    // Rectangles with round corners through their outline, a corner in
+    // the picture and turned.
+    {"HugeRoundedRect", "<rect x='20' y='10' width='1e8' height='30' rx='10' fill='green' stroke='blue' stroke-width='4'/>",
+     "<rect x='20' y='10' width='200' height='30' rx='10' fill='green' stroke='blue' stroke-width='4'/>", 20},
+    {"HugeRoundedRectTurned",
+     "<rect x='-1e8' y='20' width='2e8' height='24' rx='8' ry='4' fill='green' stroke='blue' stroke-width='4' "
+     "transform='rotate(30 32 32)'/>",
+     "<rect x='-100' y='20' width='300' height='24' rx='8' ry='4' fill='green' stroke='blue' stroke-width='4' "
+     "transform='rotate(30 32 32)'/>", 20},
     // Clip paths are cut the same way, whether the one outline clips
     // directly or several are painted into a mask; a far-off figure of an
     // even-odd clip path used to clip the whole picture away.
@@ -323,7 +335,7 @@ TEST_P(CullingHugePaths, DrawTheirPartNearThePicture) {
       worst = std::max(worst, std::abs(a - b));
     }
   }
-  EXPECT_LE(worst, 2);
+  EXPECT_LE(worst, test.Tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CullingHugePaths, ::testing::ValuesIn(kHugePathCases),
