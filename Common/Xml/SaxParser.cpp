@@ -56,19 +56,42 @@ bool IsBlank(std::string_view aText) {
 // ---------------------------------------------------------------------------
 
 void TNameSpaceList::AddOrSetValue(std::string_view aPrefix, std::string_view aNamespaceURI) {
-  for (auto& binding : FBindings) {
-    if (binding.first == aPrefix) {
-      binding.second.assign(aNamespaceURI);
-      return;
+  if (FIndex.empty()) {
+    for (auto& binding : FBindings) {
+      if (binding.first == aPrefix) {
+        binding.second.assign(aNamespaceURI);
+        return;
+      }
     }
+    FBindings.emplace_back(aPrefix, aNamespaceURI);
+    if (FBindings.size() > kIndexFrom) {
+      for (size_t i = 0; i < FBindings.size(); ++i) FIndex.emplace(FBindings[i].first, i);
+    }
+    return;
   }
+  if (const auto found = FIndex.find(aPrefix); found != FIndex.end()) {
+    FBindings[found->second].second.assign(aNamespaceURI);
+    return;
+  }
+  FIndex.emplace(std::string(aPrefix), FBindings.size());
   FBindings.emplace_back(aPrefix, aNamespaceURI);
 }
 
 const std::string* TNameSpaceList::Find(std::string_view aPrefix) const {
+  if (!FIndex.empty()) {
+    const auto found = FIndex.find(aPrefix);
+    return found == FIndex.end() ? nullptr : &FBindings[found->second].second;
+  }
   for (const auto& binding : FBindings)
     if (binding.first == aPrefix) return &binding.second;
   return nullptr;
+}
+
+void TNameSpaceList::Clear() {
+  FBindings.clear();
+  // Scopes are reused for every start tag at their depth: a large index is
+  // let go rather than emptied bucket by bucket each time.
+  if (!FIndex.empty()) FIndex = {};
 }
 
 // ---------------------------------------------------------------------------

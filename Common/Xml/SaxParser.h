@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,11 +51,22 @@ class TNameSpaceList {
   // Null when the prefix is not bound here.
   const std::string* Find(std::string_view aPrefix) const;
   bool IsEmpty() const { return FBindings.empty(); }
-  void Clear() { FBindings.clear(); }
+  void Clear();
 
  private:
-  // Elements bind one or two prefixes, if any: a flat list beats a map.
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view aText) const { return std::hash<std::string_view>()(aText); }
+  };
+  // Beyond this many bindings the prefixes are looked up in an index.
+  static constexpr size_t kIndexFrom = 16;
+
+  // Elements bind one or two prefixes, if any: a flat list beats a map. A
+  // start tag that binds thousands would make every binding and lookup a
+  // scan of the list, so large scopes index their prefixes (position in
+  // FBindings).
   std::vector<std::pair<std::string, std::string>> FBindings;
+  std::unordered_map<std::string, size_t, THash, std::equal_to<>> FIndex;
 };
 
 class TSVGSaxParser {

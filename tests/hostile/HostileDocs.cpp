@@ -54,6 +54,15 @@ std::string ManyAttributes(int aCount) {
   return Svg(rect + "/>");
 }
 
+std::string ManyNamespaceDeclarations(int aCount, int aUses) {
+  std::string g = "<g";
+  for (int i = 0; i < aCount; ++i) g += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+  g += ">";
+  const std::string use = "<p" + std::to_string(aCount - 1) + ":x/>";
+  for (int i = 0; i < aUses; ++i) g += use;
+  return Svg(g + "<rect width=\"5\" height=\"5\"/></g>");
+}
+
 std::string ManyProperties(int aCount) {
   std::string rule = "rect{";
   for (int i = 0; i < aCount; ++i) rule += "p" + std::to_string(i) + ":1;";

@@ -10,6 +10,9 @@ namespace vekt::hostile {
 std::string Svg(const std::string& aContent);
 // One rect with aCount attributes.
 std::string ManyAttributes(int aCount);
+// A group that binds aCount prefixes, holding aUses elements named with the
+// last one.
+std::string ManyNamespaceDeclarations(int aCount, int aUses);
 // One style rule with aCount distinct properties that applies to a shape.
 std::string ManyProperties(int aCount);
 // aLevels groups, each holding ten uses of the one before; 10^aLevels

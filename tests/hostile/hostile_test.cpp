@@ -134,6 +134,8 @@ std::string DocumentFanOut(const TTempTree& aTree) {
 const TCase kCases[] = {
     {"many_attributes", [](auto&) { return ManyAttributes(1000000); }, 0, "", 20, 400},
     {"many_properties", [](auto&) { return ManyProperties(200000); }, 0, "", 10, 400},
+    // Prefixes bound and looked up without a scan of every binding.
+    {"many_namespace_declarations", [](auto&) { return ManyNamespaceDeclarations(200000, 20000); }, 0, "", 5, 400},
     {"use_fan_out", [](auto&) { return UseFanOut(5); }, 0, "", 20, 400},
     {"use_fan_out_over_limit", [](auto&) { return UseFanOut(7); }, 1,
      "drawing refused: Render stopped: more than 500000 elements drawn", 20, 400},
