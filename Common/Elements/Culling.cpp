@@ -421,7 +421,8 @@ bool TSVGCullTest::CutRect(TSVGRect& aRect, double aReach, bool& aEmpty) const {
   return true;
 }
 
-bool TSVGCullTest::CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, bool& aEmpty) const {
+bool TSVGCullTest::CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, double aDashPeriod,
+                              bool& aEmpty) const {
   aEmpty = false;
   if (!FCuts || FDevice.Determinant() == 0) return false;
   const TSVGRect area = CutArea(aReach);
@@ -444,6 +445,17 @@ bool TSVGCullTest::CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, boo
   }
   aEmpty = !(t0 <= t1);
   if (aEmpty) return true;
+  if (aDashPeriod > 0) {
+    // The dashes are laid from the start: a new start a whole number of
+    // periods along keeps each of them in its place.
+    const double length = std::hypot(aP1.X - aP0.X, aP1.Y - aP0.Y);
+    if (!(length > 0) || !std::isfinite(length)) return false;
+    t0 = std::floor(t0 * length / aDashPeriod) * aDashPeriod / length;
+    const TSVGPoint from = aP0, step = aP1 - aP0;
+    aP0 = from + step * t0;
+    aP1 = from + step * t1;
+    return true;
+  }
   const TSVGMatrix inverse = FDevice.Inverse();
   const TSVGPoint c0 = TransformPoint(d0.X + t0 * dx, d0.Y + t0 * dy, inverse);
   const TSVGPoint c1 = TransformPoint(d0.X + t1 * dx, d0.Y + t1 * dy, inverse);
@@ -650,6 +662,26 @@ bool DashedStroke(ISVGRoot* aRoot) {
   return csa->GetStroke().IsPainted() && !csa->GetDashArray().empty();
 }
 
+// The length after which the dash pattern of the current style repeats, in
+// user units, as the render context lays it: each dash resolved as a
+// length, an odd list taken twice. 0 for a stroke drawn solid (no dashes,
+// a negative one, or dashes that add up to nothing) and for a clip path,
+// which paints no strokes.
+double DashPeriod(ISVGRoot* aRoot) {
+  if (aRoot->GetClippathRendering() > 0) return 0;
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  if (!csa->GetStroke().IsPainted()) return 0;
+  const TSVGDimArray dashes = csa->GetDashArray();
+  double sum = 0;
+  for (const TSVGDimension& dash : dashes) {
+    const double length = aRoot->CalcDimAsLength(dash);
+    if (!(length >= 0) || !std::isfinite(length)) return 0;
+    sum += length;
+  }
+  if (!(sum > 0)) return 0;
+  return dashes.size() % 2 ? 2 * sum : sum;
+}
+
 TSVGRect SegmentBox(const TSVGPoint& aP0, const TSVGPoint& aP1) {
   return TSVGRect::Create(std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X),
                           std::max(aP0.Y, aP1.Y));
@@ -740,14 +772,14 @@ bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect) {
 }
 
 bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVGPoint& aP1) {
-  const bool cuttable = !DashedStroke(aRoot);
+  const double period = DashPeriod(aRoot);
   return LeftOut(
       aRoot, aElement, SegmentBox(aP0, aP1), 0, KnownReach(StrokeReach(aRoot, [](double) { return 1.0; })),
       [&](const TSVGCullTest& aTest, double aReach) {
         return aTest.InDeviceRange(SegmentBox(aP0, aP1), aReach) && aTest.EdgeFits(aP0, aP1);
       },
       [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
-        return cuttable && aTest.CutSegment(aP0, aP1, aReach, aEmpty);
+        return std::isfinite(period) && aTest.CutSegment(aP0, aP1, aReach, period, aEmpty);
       });
 }
 

@@ -68,7 +68,10 @@ class TSVGCullTest {
   // cannot be cut so: the context cannot tell its clip or the matrix is
   // singular. A cut that leaves nothing sets aEmpty.
   bool CutRect(TSVGRect& aRect, double aReach, bool& aEmpty) const;
-  bool CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, bool& aEmpty) const;
+  // A segment stroked with dashes repeating every aDashPeriod user units
+  // (0: solid) keeps its start a whole number of periods before the part
+  // that shows, so that the dashes stay where they were.
+  bool CutSegment(TSVGPoint& aP0, TSVGPoint& aP1, double aReach, double aDashPeriod, bool& aEmpty) const;
   // The same for a path: aFill receives its subpaths flattened on the
   // device and each cut to the area as a closed polygon (which keeps the
   // winding of every point within the area, so the fill there is
@@ -121,8 +124,9 @@ double PathMiterReach(ISVGPathDataList& aPath, double aLimit);
 bool ShapeLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds, double aSlack = 0,
                   ISVGPathDataList* aPath = nullptr);
 // The same for a rectangle with square corners and a line, which past the
-// device range are cut to the part that can show instead when their stroke
-// is not dashed (the dashes would move).
+// device range are cut to the part that can show instead: a rectangle when
+// its stroke is not dashed (the dashes would move), a line with its dashes
+// kept in place.
 bool RectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGRect& aRect);
 bool SegmentLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, TSVGPoint& aP0, TSVGPoint& aP1);
 // The same for a rectangle with round corners (radii aRX and aRY): past

@@ -99,8 +99,6 @@ const TGeometryCase kRefused[] = {
     {"huge dashed round rect",
      "<rect x=\"-1e7\" width=\"2e7\" height=\"10\" rx=\"1\" fill=\"red\" stroke=\"red\" stroke-dasharray=\"2\"/>",
      "rect: coordinates"},
-    {"huge dashed line", "<line x1=\"-1e7\" y1=\"9\" x2=\"1e7\" y2=\"9\" stroke=\"red\" stroke-dasharray=\"2\"/>",
-     "line: coordinates"},
     {"image transform",
      "<image width=\"1\" height=\"1\" transform=\"scale(1e30)\" xlink:href=\"data:image/png;base64,"
      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==\"/>",

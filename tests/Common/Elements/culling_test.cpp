@@ -283,6 +283,16 @@ const THugePathCase kHugePathCases[] = {
      "transform='rotate(30 32 32)'/>",
      "<rect x='-100' y='20' width='300' height='24' rx='8' ry='4' fill='green' stroke='blue' stroke-width='4' "
      "transform='rotate(30 32 32)'/>", 20},
+    // A dashed line keeps its dashes where they were: the small line
+    // starts a whole number of dash periods (12; 28 for the odd list taken
+    // twice) before where the huge one crosses x = 0.
+    {"HugeDashedLine", "<line x1='-1e7' y1='32' x2='1e7' y2='32' stroke='blue' stroke-width='6' stroke-dasharray='8 4'/>",
+     "<line x1='-124' y1='32' x2='200' y2='32' stroke='blue' stroke-width='6' stroke-dasharray='8 4'/>"},
+    {"HugeDashedLineTurned",
+     "<line x1='-1e7' y1='32' x2='1e7' y2='32' stroke='blue' stroke-width='6' stroke-dasharray='8 4 2' "
+     "stroke-dashoffset='3' transform='rotate(30 32 32)'/>",
+     "<line x1='-304' y1='32' x2='200' y2='32' stroke='blue' stroke-width='6' stroke-dasharray='8 4 2' "
+     "stroke-dashoffset='3' transform='rotate(30 32 32)'/>"},
     // Clip paths are cut the same way, whether the one outline clips
     // directly or several are painted into a mask; a far-off figure of an
     // even-odd clip path used to clip the whole picture away.
