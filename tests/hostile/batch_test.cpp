@@ -77,6 +77,22 @@ std::vector<std::string> VariedDocuments() {
   return docs;
 }
 
+// The reader here lets a comment hold "--", which XML forbids and other
+// readers (browsers among them) refuse: the examples must open elsewhere too.
+TEST(Examples, CommentsHoldNoDoubleHyphen) {
+  const fs::path examples = fs::path(VEKT_TEST_DATA_DIR) / ".." / ".." / "examples";
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != ".svg") continue;
+    const std::string text = test::ReadFile(entry.path());
+    for (size_t open = text.find("<!--"); open != std::string::npos; open = text.find("<!--", open + 4)) {
+      const size_t close = text.find("-->", open + 4);
+      ASSERT_NE(close, std::string::npos) << entry.path();
+      EXPECT_EQ(text.substr(open + 4, close - open - 4).find("--"), std::string::npos)
+          << entry.path() << ": " << text.substr(open, close + 3 - open);
+    }
+  }
+}
+
 TEST(Batch, PicturesAreTheSameWhateverTheNumberOfJobs) {
   TTempTree tree;
   const std::vector<std::string> docs = VariedDocuments();
