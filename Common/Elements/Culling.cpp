@@ -12,6 +12,7 @@
 #include "Common/Elements/ElementCore.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Render/DrawableGeometry.h"
+#include "Common/Render/ShapeFigures.h"
 #include "platform/rtl/Flattening.h"
 
 namespace vekt {
@@ -860,38 +861,6 @@ bool EllipseLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBou
       });
 }
 
-namespace {
-
-// The outline of the rectangle aRect with corner radii aRX and aRY, each
-// corner a quarter ellipse made of one cubic curve, as a new list.
-RefPtr<ISVGPathDataList> RoundRectOutline(ISVGRoot* aRoot, const TSVGRect& aRect, double aRX, double aRY) {
-  RefPtr<ISVGPathDataList> list = aRoot->CreatePathDataList();
-  if (!list) return nullptr;
-  RefPtr<ISVGPathData> path = list->CreatePathData();
-  auto* sink = dynamic_cast<ISVGPathDataSink*>(path.get());
-  if (!sink) return nullptr;
-  // The control points of a quarter circle sit this far along its tangents.
-  const double kappa = 4 * (std::numbers::sqrt2 - 1) / 3;
-  const double l = aRect.Left, t = aRect.Top, r = aRect.Right, b = aRect.Bottom;
-  const double kx = aRX * kappa, ky = aRY * kappa;
-  sink->BeginFigure();
-  sink->MoveTo({l + aRX, t});
-  sink->LineTo({r - aRX, t});
-  sink->CurveTo({r - aRX + kx, t}, {r, t + aRY - ky}, {r, t + aRY});
-  sink->LineTo({r, b - aRY});
-  sink->CurveTo({r, b - aRY + ky}, {r - aRX + kx, b}, {r - aRX, b});
-  sink->LineTo({l + aRX, b});
-  sink->CurveTo({l + aRX - kx, b}, {l, b - aRY + ky}, {l, b - aRY});
-  sink->LineTo({l, t + aRY});
-  sink->CurveTo({l, t + aRY - ky}, {l + aRX - kx, t}, {l + aRX, t});
-  sink->ClosePath(true);
-  sink->EndFigure();
-  list->Add(path.get());
-  return list;
-}
-
-}  // namespace
-
 bool RoundRectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aRect, double aRX, double aRY,
                       RefPtr<ISVGPathDataList>& aFill, RefPtr<ISVGPathDataList>& aStroke) {
   aFill = nullptr;
@@ -909,8 +878,12 @@ bool RoundRectLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aR
       },
       [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
         if (!cuttable || !Drawable(aRect)) return false;
-        RefPtr<ISVGPathDataList> outline = RoundRectOutline(aRoot, aRect, aRX, aRY);
-        if (!outline) return false;
+        RefPtr<ISVGPathDataList> outline = aRoot->CreatePathDataList();
+        RefPtr<ISVGPathData> path = outline ? outline->CreatePathData() : nullptr;
+        auto* sink = dynamic_cast<ISVGPathDataSink*>(path.get());
+        if (!sink) return false;
+        SVGAddRectangleFigure(*sink, aRect, aRX, aRY);
+        outline->Add(path.get());
         return MakeStandIns(outline.get(), aFill, aStroke,
                             [&](ISVGPathDataSink& aFillSink, ISVGPathDataSink& aStrokeSink) {
                               return aTest.CutPath(*outline, aReach, aFillSink, aStrokeSink, aEmpty);

@@ -7,6 +7,7 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/PaintRecords.h"
 #include "Common/Render/PixelMath.h"
+#include "Common/Render/ShapeFigures.h"
 #include "Common/Text/TextMeasure.h"
 #include "platform/rtl/Stream.h"
 
@@ -282,49 +283,6 @@ TSVGRect TSVGContextD2D::GetClipBounds() {
 }
 
 namespace {
-
-// The four quarters of an ellipse as cubics (the control points at the
-// usual 0.5523 of the radii), clockwise from the rightmost point.
-void AddEllipseFigure(ISVGPathDataSink& aSink, double aCX, double aCY, double aRX, double aRY) {
-  constexpr double kappa = 0.5522847498307936;
-  const double kx = aRX * kappa, ky = aRY * kappa;
-  aSink.BeginFigure();
-  aSink.MoveTo({aCX + aRX, aCY});
-  aSink.CurveTo({aCX + aRX, aCY + ky}, {aCX + kx, aCY + aRY}, {aCX, aCY + aRY});
-  aSink.CurveTo({aCX - kx, aCY + aRY}, {aCX - aRX, aCY + ky}, {aCX - aRX, aCY});
-  aSink.CurveTo({aCX - aRX, aCY - ky}, {aCX - kx, aCY - aRY}, {aCX, aCY - aRY});
-  aSink.CurveTo({aCX + kx, aCY - aRY}, {aCX + aRX, aCY - ky}, {aCX + aRX, aCY});
-  aSink.ClosePath(true);
-  aSink.EndFigure();
-}
-
-// A rectangle, its corners rounded as the target rounds them: radii
-// limited to half the sides, none when either is 0.
-void AddRectangleFigure(ISVGPathDataSink& aSink, const TSVGRect& aRect, double aRX, double aRY) {
-  constexpr double kappa = 0.5522847498307936;
-  const double l = aRect.Left, t = aRect.Top, r = aRect.Right, b = aRect.Bottom;
-  const double rx = std::min(std::abs(aRX), aRect.GetWidth() / 2);
-  const double ry = std::min(std::abs(aRY), aRect.GetHeight() / 2);
-  aSink.BeginFigure();
-  if (!(rx > 0) || !(ry > 0)) {
-    aSink.MoveTo({l, t});
-    aSink.LineTo({r, t});
-    aSink.LineTo({r, b});
-    aSink.LineTo({l, b});
-  } else {
-    const double kx = rx * kappa, ky = ry * kappa;
-    aSink.MoveTo({r - rx, t});
-    aSink.CurveTo({r - rx + kx, t}, {r, t + ry - ky}, {r, t + ry});
-    aSink.LineTo({r, b - ry});
-    aSink.CurveTo({r, b - ry + ky}, {r - rx + kx, b}, {r - rx, b});
-    aSink.LineTo({l + rx, b});
-    aSink.CurveTo({l + rx - kx, b}, {l, b - ry + ky}, {l, b - ry});
-    aSink.LineTo({l, t + ry});
-    aSink.CurveTo({l, t + ry - ky}, {l + rx - kx, t}, {l + rx, t});
-  }
-  aSink.ClosePath(true);
-  aSink.EndFigure();
-}
 
 // The brush interface a brush answers to: its type when its class tells,
 // else the interfaces are asked in turn.
@@ -613,7 +571,7 @@ void TSVGContextD2D::FillRect(const TSVGRect& aRect) {
 void TSVGContextD2D::FillRect(const TSVGRect& aRect, double XRadius, double YRadius) {
   if (FClipRecord.Active) {
     RefPtr<TSVGPathData> outline = CreatePathData();
-    AddRectangleFigure(*outline, aRect, XRadius, YRadius);
+    SVGAddRectangleFigure(*outline, aRect, XRadius, YRadius);
     return FillPath(outline.get());
   }
   if (XRadius == 0 && YRadius == 0) return FillRect(aRect);
@@ -637,7 +595,7 @@ void TSVGContextD2D::FillEllipse(double aCX, double aCY, double aRX, double aRY)
     // An ellipse without area fills nothing.
     if (!(aRX > 0) || !(aRY > 0)) return;
     RefPtr<TSVGPathData> outline = CreatePathData();
-    AddEllipseFigure(*outline, aCX, aCY, aRX, aRY);
+    SVGAddEllipseFigure(*outline, aCX, aCY, aRX, aRY);
     return FillPath(outline.get());
   }
   if (GetTarget())
