@@ -19,6 +19,49 @@ namespace {
 
 ISVGRefDimensions* RefOf(ISVGRoot* aRoot) { return dynamic_cast<ISVGRefDimensions*>(aRoot); }
 
+// The value an element reads for an attribute it does not carry, where that
+// is not zero. Region and gradient geometry in bounding-box units is given
+// as fractions, so that it meets the fractions an animation names.
+template <class Given>
+std::optional<std::string> AbsentAttributeText(ISVGElement& aElement, const std::string& aName, Given&& aGiven) {
+  const auto userSpace = [&aGiven](const char* aUnitsName) {
+    RefPtr<ISVGValue> units = aGiven(aUnitsName);
+    return units && units->GetAsString().find("userSpaceOnUse") != std::string::npos;
+  };
+  const auto region = [&](const char* aUnitsName) -> std::optional<std::string> {
+    const bool user = userSpace(aUnitsName);
+    if (aName == "x" || aName == "y") return std::string(user ? "-10%" : "-0.1");
+    if (aName == "width" || aName == "height") return std::string(user ? "120%" : "1.2");
+    return std::nullopt;
+  };
+  switch (aElement.GetElementType()) {
+    case elLinearGradient:
+      if (aName == "x2") return std::string(userSpace("gradientUnits") ? "100%" : "1");
+      return std::nullopt;
+    case elRadialGradient: {
+      if (aName == "fx" || aName == "fy") {
+        // The focus sits on the centre unless it is given.
+        if (RefPtr<ISVGValue> centre = aGiven(aName == "fx" ? "cx" : "cy")) return centre->GetAsString();
+      } else if (aName != "cx" && aName != "cy" && aName != "r") {
+        return std::nullopt;
+      }
+      return std::string(userSpace("gradientUnits") ? "50%" : "0.5");
+    }
+    case elMask: return region("maskUnits");
+    case elFilter: return region("filterUnits");
+    case elMarker:
+      if (aName == "markerWidth" || aName == "markerHeight") return std::string("3");
+      return std::nullopt;
+    case elFeFunc:
+      if (aName == "slope" || aName == "amplitude" || aName == "exponent") return std::string("1");
+      return std::nullopt;
+    case elSVG:
+      if (aName == "width" || aName == "height") return std::string("100%");
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
 // The viewport side a percentage of an attribute refers to, as the shapes,
 // text and gradients resolve them; none for the normalised diagonal.
 enum TPercentAxis : uint8_t { paDiagonal, paWidth, paHeight };
@@ -260,12 +303,21 @@ RefPtr<ISVGValue> TSVGAnimate::TargetBaseValue() {
   if (!target) return nullptr;
   // The plain attribute, not the animated value that lies over it; for a
   // property set in the style attribute, that declaration.
-  for (TSVGAttributeDict* dict : {&target->GetAttributeList(), &target->GetInlineStyle()}) {
-    auto it = dict->find(FAttrLocalName);
-    if (it != dict->end() && it->second && it->second->GetValid() && it->second->GetValue())
-      return it->second->GetValue();
-  }
-  return nullptr;
+  const auto given = [target](const std::string& aName) -> RefPtr<ISVGValue> {
+    for (TSVGAttributeDict* dict : {&target->GetAttributeList(), &target->GetInlineStyle()}) {
+      auto it = dict->find(aName);
+      if (it != dict->end() && it->second && it->second->GetValid() && it->second->GetValue())
+        return it->second->GetValue();
+    }
+    return nullptr;
+  };
+  if (RefPtr<ISVGValue> value = given(FAttrLocalName)) return value;
+  // An absent attribute whose element reads it as something other than
+  // zero starts from that value, as the element draws it.
+  const std::optional<std::string> text = AbsentAttributeText(*target, FAttrLocalName, given);
+  RefPtr<ISVGValue> value;
+  if (!text || !TryCreateValue(value) || !value->Parse(*text)) return nullptr;
+  return value;
 }
 
 bool TSVGAnimate::ValueCopyFromTarget(ISVGRoot* aRoot, ISVGValue* aValue) {

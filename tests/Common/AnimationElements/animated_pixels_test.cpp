@@ -396,6 +396,20 @@ const TFrameCase kFrameCases[] = {
      "<rect " FULL " fill='red'><set id='a' attributeName='x' to='0' begin='indefinite'/>"
      "<set attributeName='fill' to='blue' begin='a.begin;1s'/></rect>",
      2000, {0, 0, 255, 255}},
+    // A to-animation of an attribute the element does not carry starts from
+    // what the element reads for it, not from zero.
+    {"to_from_absent_gradient_x2",
+     "<linearGradient id='g'><animate attributeName='x2' to='2' dur='2s'/><stop offset='0.5' stop-color='red'/>"
+     "<stop offset='0.5' stop-color='blue'/></linearGradient><rect " FULL " fill='url(#g)'/>",
+     1000, {255, 0, 0, 255}},
+    {"to_from_absent_slope",
+     "<filter id='f'><feComponentTransfer><feFuncR type='linear'><animate attributeName='slope' to='0' dur='2s'/>"
+     "</feFuncR></feComponentTransfer></filter><rect " FULL " fill='red' filter='url(#f)'/>",
+     1000, {188, 0, 0, 255}},
+    {"to_from_absent_mask_width",
+     "<mask id='m'><animate attributeName='width' to='0.5' dur='2s'/><rect " FULL " fill='white'/></mask>"
+     "<rect " FULL " fill='green' mask='url(#m)'/>",
+     1000, {0, 128, 0, 255}},
     // An animation of an attribute its target does not have changes nothing
     // but keeps its timing; one without an attribute name is left out.
     {"syncbase_end_of_unanimatable_attribute",
