@@ -97,6 +97,19 @@ cairo_pattern_t* GradientInDeviceRange(cairo_pattern_t* aPattern, cairo_t* aCair
   } else {
     double x0, y0, r0, x1, y1, r1;
     cairo_pattern_get_radial_circles(aPattern, &x0, &y0, &r0, &x1, &y1, &r1);
+    // Circles that shrink below a few steps of the fixed point lie out of
+    // reach of every pixel, however the space is stretched (a shear of 90
+    // degrees sends them far along it): a padded gradient then shows its
+    // last stop throughout, where the back end would see no circle at all.
+    const double extent = std::max({std::fabs(x0), std::fabs(y0), std::fabs(r0), std::fabs(x1), std::fabs(y1),
+                                    std::fabs(r1)}) * k;
+    int stops = 0;
+    cairo_pattern_get_color_stop_count(aPattern, &stops);
+    if (k < 1 && extent < 1.0 / 4096 && stops > 0 && cairo_pattern_get_extend(aPattern) == CAIRO_EXTEND_PAD) {
+      double offset, r, g, b, a;
+      cairo_pattern_get_color_stop_rgba(aPattern, stops - 1, &offset, &r, &g, &b, &a);
+      return cairo_pattern_create_rgba(r, g, b, a);
+    }
     scaled = cairo_pattern_create_radial(x0 * k, y0 * k, r0 * k, x1 * k, y1 * k, r1 * k);
   }
   int count = 0;
@@ -329,7 +342,13 @@ class TLinearGradientBrush : public TBrushBase, public ID2D1LinearGradientBrush 
       const double gx = (t._22 * dx - t._12 * dy) / (det * length2);
       const double gy = (-t._21 * dx + t._11 * dy) / (det * length2);
       const double g2 = gx * gx + gy * gy;
-      const double x0 = t._11 * sx + t._21 * sy + t._31, y0 = t._12 * sx + t._22 * sy + t._32;
+      // The vector starts where the position is 0 nearest the origin, not
+      // at the image of the start point: a shear of almost 90 degrees sends
+      // that point far along the lines of equal position, out of the range
+      // the back end holds, while the position itself stays moderate.
+      const double ox = (t._21 * t._32 - t._22 * t._31) / det, oy = (t._12 * t._31 - t._11 * t._32) / det;
+      const double atOrigin = ((ox - sx) * dx + (oy - sy) * dy) / length2;
+      const double x0 = -gx * atOrigin / g2, y0 = -gy * atOrigin / g2;
       // A padded gradient squeezed below a thousandth of a unit is a step
       // from its first colour to its last; the image backend's fixed
       // point would lose so short a vector and paint the first colour

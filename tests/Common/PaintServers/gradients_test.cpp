@@ -197,6 +197,47 @@ TEST_F(GradientTest, GradientsRampEvenlyInATinyUserSpace) {
   }
 }
 
+TEST_F(GradientTest, GradientsShearedByAlmostARightAnglePaintWhereTheirPositionsSay) {
+  // A skewY(90) keeps each column at one position along the horizontal
+  // ramp, however far it moves the start point up or down; a skewX of
+  // almost 90 degrees, or of 90, puts every pixel far before or past the
+  // ends of the ramp, or far outside the circle.
+  struct TCase {
+    const char* Gradient;
+    int X, Y;
+    int Red, Blue;
+  };
+  const TCase cases[] = {
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='4' x2='60' gradientTransform='skewY(90)'>", 18,
+       32, 189, 66},
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='4' x2='60' gradientTransform='skewY(90)'>", 46,
+       8, 62, 193},
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='4' x2='60' gradientTransform='skewX(89.99)'>", 32,
+       8, 255, 0},
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='4' x2='60' "
+       "gradientTransform='rotate(40) skewX(89.99) rotate(-44)'>",
+       60, 4, 0, 255},
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='4' x2='60' "
+       "gradientTransform='rotate(40) skewX(89.99) rotate(-44)'>",
+       4, 60, 255, 0},
+      {"<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='32' cy='32' r='20' gradientTransform='skewX(90)'>",
+       32, 32, 0, 255},
+      {"<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='32' cy='32' r='20' gradientTransform='skewY(-90)'>",
+       10, 50, 0, 255},
+  };
+  for (const TCase& c : cases) {
+    const std::string element = std::string(c.Gradient).substr(1, std::string(c.Gradient).find(' ') - 1);
+    const std::string markup =
+        std::string(c.Gradient) + kStops + "</" + element + "><rect width='64' height='64' fill='url(#g)'/>";
+    SCOPED_TRACE(markup + " at " + std::to_string(c.X) + "," + std::to_string(c.Y));
+    Load(markup);
+    const uint32_t pixel = PixelAt(Paint().get(), c.X, c.Y);
+    EXPECT_EQ(Channel(pixel, 24), 255) << std::hex << pixel;
+    EXPECT_NEAR(Channel(pixel, 16), c.Red, 8) << std::hex << pixel;
+    EXPECT_NEAR(Channel(pixel, 0), c.Blue, 8) << std::hex << pixel;
+  }
+}
+
 TEST_F(GradientTest, NegativeRadiusPaintsLikeAZeroRadius) {
   // The last stop's colour with its stop-opacity, as for a zero radius.
   Load("<radialGradient id='g' r='-0.5'><stop offset='0' stop-color='#FF0000'/>"
