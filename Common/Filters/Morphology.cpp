@@ -42,7 +42,9 @@ bool TSVGFilterMorphology::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISV
                                                    RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGBuffer> in;
   if (!GetFilterInput(aEval, aRoot, GetInName(), in)) return false;
-  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, csSRGB, true);
+  // In the filter's colour space: which of two pixels of different alpha
+  // holds the larger premultiplied channel depends on it.
+  aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), true);
   if (!aOutBuffer) return false;
   const TSVGPoint radius = DeviceRadius(aEval, aRoot);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);

@@ -183,7 +183,7 @@ TEST_F(SpatialTest, MorphologyRadiiInWholeDevicePixels) {
     EXPECT_EQ(call.Args[0], moDilate);
     EXPECT_EQ(call.Args[1], test.X) << test.Radius;
     EXPECT_EQ(call.Args[2], test.Y) << test.Radius;
-    EXPECT_EQ(call.OutColorSpace, csSRGB);
+    EXPECT_EQ(call.OutColorSpace, csLinear);
     EXPECT_TRUE(call.OutPremultiplied);
   }
   // A radius below a pixel leaves the square as it was.
@@ -191,6 +191,20 @@ TEST_F(SpatialTest, MorphologyRadiiInWholeDevicePixels) {
   RefPtr<TSVGContextD2dWic> rc = Paint();
   EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 10, 10), TPixel{255, 0, 0, 255}));
   EXPECT_EQ(PixelAt(rc.get(), 9, 30).A, 0);
+}
+
+// Dilation takes the larger premultiplied channel in the filter's colour
+// space. Dark red (128) beside red at opacity 0.4: in sRGB 128 beats 102,
+// in linear light 0.4 beats 0.216, which shows as 170.
+TEST_F(SpatialTest, MorphologyComparesInTheFiltersColourSpace) {
+  const std::string shapes = "<rect x='10' y='10' width='20' height='40' fill='#800000'/>"
+                             "<rect x='30' y='10' width='20' height='40' fill='red' fill-opacity='0.4'/>";
+  for (const auto& [space, red] : {std::pair{"linearRGB", 170}, std::pair{"sRGB", 128}}) {
+    Load(std::string("<filter id='f' color-interpolation-filters='") + space +
+         "'><feMorphology operator='dilate' radius='3'/></filter><g filter='url(#f)'>" + shapes + "</g>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 28, 30), TPixel{255, red, 0, 0})) << space;
+  }
 }
 
 TEST_F(SpatialTest, ConvolveMatrixComputesDivisorOrderAndTarget) {
