@@ -298,11 +298,31 @@ void TSVGElement::CascadeStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aPa
       else
         writer.Apply(attr);
     }
-    for (const RefPtr<ICSSKeyframesInstance>& instance : RunningInstances(*evaluated)) {
-      // The instance rebuilds its list on the next call: keep the
-      // attributes alive while they are applied.
-      const std::vector<RefPtr<ISVGAttribute>> values = instance->CalcAttributes(aRoot, csa.get(), parent);
-      for (const RefPtr<ISVGAttribute>& attr : values) writer.Apply(attr.get());
+    const std::vector<RefPtr<ICSSKeyframesInstance>> instances = RunningInstances(*evaluated);
+    // The instance rebuilds its list on the next call: keep the attributes
+    // alive while they are applied.
+    std::vector<std::vector<RefPtr<ISVGAttribute>>> values;
+    values.reserve(instances.size());
+    std::vector<RefPtr<ISVGAttribute>> colors;
+    for (const RefPtr<ICSSKeyframesInstance>& instance : instances) {
+      values.push_back(instance->CalcAttributes(aRoot, csa.get(), parent));
+      for (const RefPtr<ISVGAttribute>& attr : values.back()) {
+        if (attr->GetAttrType() != atColor || !attr->GetValue()) continue;
+        // A copy: working the keyframes out again below must not move it.
+        auto color = MakeRef<TSVGAttribute>(std::string("color"));
+        color->SetValue(attr->GetValue()->Clone().get());
+        colors.push_back(color);
+      }
+    }
+    // currentColor in a keyframe stands for the colour of this step: when
+    // the animations move the colour, the other values are worked out
+    // again against it.
+    for (const RefPtr<ISVGAttribute>& color : colors) writer.Apply(color.get());
+    for (size_t i = 0; i < instances.size(); ++i) {
+      if (!colors.empty()) values[i] = instances[i]->CalcAttributes(aRoot, csa.get(), parent);
+      for (const RefPtr<ISVGAttribute>& attr : values[i]) {
+        if (colors.empty() || attr->GetAttrType() != atColor) writer.Apply(attr.get());
+      }
     }
   }
 

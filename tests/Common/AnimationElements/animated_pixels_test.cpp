@@ -106,6 +106,11 @@ const TFrameCase kFrameCases[] = {
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:currentColor}to{fill:blue}}</style>"
      "<g color='red'><rect " FULL "/></g>",
      1000, {127, 0, 127, 255}},
+    // currentColor in a keyframe follows the colour the animations give.
+    {"css_keyframes_to_current_color_animated",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red;color:blue}to{fill:currentColor;color:lime}}</style>"
+     "<rect " FULL "/>",
+     1000, {127, 63, 63, 255}},
     // inherit in a keyframe is the parent's computed value, also for a
     // property that does not inherit by itself.
     {"css_keyframes_from_inherit",
