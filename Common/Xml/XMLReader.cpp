@@ -758,6 +758,15 @@ bool TSVGXMLReader::ReplaceEntity(char32_t& c) {
       FEntityValue.clear();
     }
     if (OnEntityRef) OnEntityRef(*this, FRefName, FEntityValue);
+    if (FEntityValue.empty() && found != FEntityList.end()) {
+      // A declared entity whose text is empty stands for nothing: the
+      // reference is dropped and the character after it delivered, as read
+      // (it may start a further reference, or close a value or open markup).
+      c = ReadCharRaw();
+      FIsEntity = FTop != nullptr && FTop->FExpansion;
+      FIsLtEntity = false;
+      return true;
+    }
     if (FEntityValue.empty()) {
       c = '&';
       FLine = startLine;

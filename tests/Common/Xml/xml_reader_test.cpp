@@ -156,6 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "<!DOCTYPE x [<!ENTITY e \"<b>&lt;i</b>\">]><a>&e;</a>",
                   "doctype[x]\nentity:e|<b>&lt;i</b>|||\ndoctype-end\n"
                   "<a>\n<b>\ntext:<i\n</b>\n</a>\n"},
+        // A declared entity with empty text stands for nothing, in text and
+        // in values, also as the whole text of another entity; the quote or
+        // "<" after it still ends the value or opens markup.
+        EventCase{"EmptyEntityStandsForNothing",
+                  "<!DOCTYPE x [<!ENTITY e \"\"><!ENTITY f ''><!ENTITY g \"&e;\">]>"
+                  "<a v=\"gr&e;een\" w='&g;' x=\"&e;&e;&lt;\">A&e;B&f;&g;<b/>&e;</a>",
+                  "doctype[x]\nentity:e||||\nentity:f||||\nentity:g|&e;|||\ndoctype-end\n"
+                  "<a[v=green,w=,x=<]>\ntext:AB\n<b>\n</b>\n</a>\n"},
         EventCase{"EightBytesAreEnough", "<a/>    ", "<a>\n</a>\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
