@@ -4,6 +4,8 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
+#include "Common/Elements/RenderState.h"
+#include "Common/Filters/FilterDraw.h"
 
 namespace vekt {
 
@@ -69,12 +71,6 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
   TSVGRect inRegion;
   TSVGRect inResult;
   if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion, &inResult)) return false;
-  const double scale = GetScale();
-  if (scale == 0) {
-    aSubRegion = inRegion;
-    aOutBuffer = in;
-    return true;
-  }
   RefPtr<ISVGBuffer> map;
   TSVGRect mapRegion;
   TSVGRect mapResult;
@@ -82,6 +78,7 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
   // The primitive's own x, y, width and height, also when an input is
   // another primitive's result.
   aSubRegion = OwnRegion(aEval, aRoot, TwoInputDefaultRegion(aEval, inResult, mapResult));
+  if (GetScale() == 0) return PassInput(aEval, aRoot, in.get(), aSubRegion, aOutBuffer);
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
   if (!aOutBuffer) return false;
 
@@ -91,6 +88,25 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
   // image it moves keeps its own.
   return rc->FilterDisplacementMap(in.get(), map.get(), aOutBuffer.get(), DeviceScale(aEval, aRoot),
                                    GetXChannelSelector(), GetYChannelSelector(), InterpolationColorSpace(aRoot));
+}
+
+bool TSVGFilterDisplacementMap::PassInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer* aIn,
+                                          const TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
+  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+  if (!target) return false;
+  RefPtr<ISVGRenderBuffer> out =
+      CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
+  if (!out) return false;
+  aOutBuffer = out;
+  RefPtr<ISVGRenderContext> rc = out->GetRC();
+  TSVGSceneScope scene(rc.get());
+  if (scene.Begun()) {
+    rc->Clear(0);
+    RefPtr<ISVGBuffer> source = SVGBufferInFormat(aIn, out->GetColorSpace(), out->GetPremultiplied());
+    source->DrawBuffer(out.get(), source->GetSrceRect(), SVGRectInBuffer(aIn, out.get()), 1);
+    scene.End();
+  }
+  return true;
 }
 
 }  // namespace vekt

@@ -28,14 +28,18 @@ class TSVGFilterDisplacementMap : public TSVGFilterCustom, public virtual ISVGFi
   TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
 
  protected:
-  // With scale 0 nothing moves: the result is the input itself. Otherwise
-  // the scale in device pixels over the union of both input regions.
+  // With scale 0 nothing moves: the result is the input as it is, within
+  // the primitive's subregion. Otherwise the scale in device pixels over the
+  // union of both input regions.
   bool GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) override;
 
  private:
   // The scale in device pixels.
   double DeviceScale(TFilterEvaluation& aEval, ISVGRoot* aRoot);
   TSVGColorComponent Selector(const std::string& aName);
+  // aIn drawn where it lies into an output over aSubRegion.
+  bool PassInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer* aIn, const TSVGRect& aSubRegion,
+                 RefPtr<ISVGBuffer>& aOutBuffer);
 };
 
 }  // namespace vekt

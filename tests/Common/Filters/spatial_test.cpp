@@ -261,6 +261,12 @@ TEST_F(SpatialTest, DisplacementScaleInDevicePixelsAndZeroScalePassesTheInputThr
     RefPtr<TSVGContextD2dWic> rc = Paint();
     EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{255, 0, 0, 255})) << scale;
     EXPECT_EQ(PixelAt(rc.get(), 8, 8).A, 0) << scale;
+    // Within its own subregion only.
+    Load(Square(map + "<feDisplacementMap in='SourceGraphic' in2='map' x='20' width='10' " + scale + "/>"));
+    rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 25, 30), TPixel{255, 0, 0, 255})) << scale;
+    EXPECT_EQ(PixelAt(rc.get(), 15, 30).A, 0) << scale;
+    EXPECT_EQ(PixelAt(rc.get(), 35, 30).A, 0) << scale;
   }
 }
 
