@@ -136,6 +136,10 @@ void TSVGXmlNode::ChildListNotify(TNodeListOperation operation, TXMLNode* node, 
   } else if (operation == TNodeListOperation::nlRemove) {
     ChildRemoved(node);
   }
+  if ((operation == TNodeListOperation::nlInsert || operation == TNodeListOperation::nlRemove) &&
+      node->GetNodeType() == ntElement) {
+    if (TSVGElement* self = SVGElementOf(this)) self->ChildElementsChanged();
+  }
 }
 
 void TSVGXmlNode::AttributeListNotify(TNodeListOperation operation, TXMLNode* node, int index,
@@ -618,6 +622,16 @@ void TSVGElement::ClassChanged() {
   SVGStyleSheetStylesClear(this);
   for (RefPtr<IXMLNode> sibling = NextSibling(); sibling; sibling = sibling->NextSibling())
     SVGStyleSheetStylesClear(sibling.get());
+}
+
+void TSVGElement::ChildElementsChanged() {
+  // Without a style sheet nothing matches by position: an element added to
+  // a large tree walks nothing.
+  RefPtr<ICSSStyleSheet> sheet;
+  if (!TryGetStyleSheet(sheet) || !sheet || sheet->GetDeclarationList().empty()) return;
+  StyleSheetStyleClear();
+  TXMLNodeList* children = ChildList();
+  for (int i = 0; i < children->GetCount(); ++i) SVGStyleSheetStylesClear(children->NodeAt(i));
 }
 
 void TSVGElement::SetParentNode(TXMLNode* value) {

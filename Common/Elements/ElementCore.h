@@ -192,6 +192,10 @@ class TSVGElement : public TSVGXmlNode,
   // Drops the evaluated style-sheet style so that the next request
   // evaluates the sheet again, and the saved style computed with it.
   void StyleSheetStyleClear();
+  // An element put into or taken out of the child list can change which
+  // rules match this element (:empty), its children (positions, sibling
+  // combinators) and everything below them.
+  void ChildElementsChanged();
   // Drops the saved style; it is rebuilt on next use.
   void SavedStyleClear() { FSavedStyle = nullptr; }
   // The saved style's record, made when missing (null without a root). A

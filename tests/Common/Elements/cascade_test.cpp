@@ -397,6 +397,24 @@ TEST_F(CascadeTest, StyleAndClassChangesDropEvaluatedStyles) {
   EXPECT_EQ(Fill("r"), kBlue);
 }
 
+// Elements put in or taken out change which positional rules match the
+// siblings and their descendants; evaluated sheets follow.
+TEST_F(CascadeTest, ChildListChangesDropEvaluatedStylesOfTheSiblings) {
+  Load("rect:first-child{fill:blue} g:nth-of-type(2) rect:last-child{fill:red} "
+       "#a + g > rect:first-child{fill:green}",
+       "<g id='a'><rect id='r'/></g><g id='b'><rect id='s'/><rect id='t'/></g>");
+  EXPECT_EQ(Fill("r"), kBlue);
+  EXPECT_EQ(Fill("s"), kGreen);
+  EXPECT_EQ(Fill("t"), kRed);
+  // A g between #a and #b: #b is neither right after #a nor the second g.
+  Doc->GetDocumentElement()->AddChild("g", SSVGNamespaceURI, 2);
+  EXPECT_EQ(Fill("r"), kBlue);
+  EXPECT_EQ(Fill("s"), kBlue);
+  EXPECT_EQ(Fill("t"), kBlack);
+  Get("b").GetChildNodes()->Remove(RefPtr<IXMLNode>(&Get("s")));
+  EXPECT_EQ(Fill("t"), kBlue);
+}
+
 TEST_F(CascadeTest, SavedStyleComesFromTheElementsOwnAncestors) {
   Load("", "<g id='top' color='red' font-size='20'><g id='mid' fill='blue'><rect id='r'/></g></g>");
   // Saved styles are built with the root's current style as scratch space;
