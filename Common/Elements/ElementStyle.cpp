@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Common/Animation/KeyframesInstance.h"
 #include "Common/Attributes/Attributes.h"
 #include "Common/Attributes/StyleRecord.h"
 #include "Common/Attributes/ValuesList.h"
@@ -299,29 +300,36 @@ void TSVGElement::CascadeStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aPa
         writer.Apply(attr);
     }
     const std::vector<RefPtr<ICSSKeyframesInstance>> instances = RunningInstances(*evaluated);
-    // The instance rebuilds its list on the next call: keep the attributes
-    // alive while they are applied.
-    std::vector<std::vector<RefPtr<ISVGAttribute>>> values;
-    values.reserve(instances.size());
+    // currentColor in a keyframe stands for the colour of this step: when
+    // the animations move the colour, that is worked out first and the
+    // other values against it.
+    const bool movesColor = std::any_of(instances.begin(), instances.end(), [](const auto& aInstance) {
+      auto* own = dynamic_cast<TCSSKeyframesInstance*>(aInstance.get());
+      return own && std::any_of(own->GetKeyFrameList().begin(), own->GetKeyFrameList().end(), [](const auto& aKeyframe) {
+               return aKeyframe->GetAttribute() && aKeyframe->GetAttribute()->GetAttrType() == atColor;
+             });
+    });
+    // Copies: working the keyframes out again below must not move them.
     std::vector<RefPtr<ISVGAttribute>> colors;
-    for (const RefPtr<ICSSKeyframesInstance>& instance : instances) {
-      values.push_back(instance->CalcAttributes(aRoot, csa.get(), parent));
-      for (const RefPtr<ISVGAttribute>& attr : values.back()) {
-        if (attr->GetAttrType() != atColor || !attr->GetValue()) continue;
-        // A copy: working the keyframes out again below must not move it.
-        auto color = MakeRef<TSVGAttribute>(std::string("color"));
-        color->SetValue(attr->GetValue()->Clone().get());
-        colors.push_back(color);
+    if (movesColor) {
+      for (const RefPtr<ICSSKeyframesInstance>& instance : instances) {
+        for (const RefPtr<ISVGAttribute>& attr : instance->CalcAttributes(aRoot, csa.get(), parent)) {
+          if (attr->GetAttrType() != atColor || !attr->GetValue()) continue;
+          auto color = MakeRef<TSVGAttribute>(std::string("color"));
+          color->SetValue(attr->GetValue()->Clone().get());
+          writer.Apply(color.get());
+          colors.push_back(color);
+        }
       }
     }
-    // currentColor in a keyframe stands for the colour of this step: when
-    // the animations move the colour, the other values are worked out
-    // again against it.
-    for (const RefPtr<ISVGAttribute>& color : colors) writer.Apply(color.get());
-    for (size_t i = 0; i < instances.size(); ++i) {
-      if (!colors.empty()) values[i] = instances[i]->CalcAttributes(aRoot, csa.get(), parent);
-      for (const RefPtr<ISVGAttribute>& attr : values[i]) {
-        if (colors.empty() || attr->GetAttrType() != atColor) writer.Apply(attr.get());
+    // Each animation's values go in before the next one's are worked out:
+    // a keyframe without a value takes what the animations before it gave.
+    for (const RefPtr<ICSSKeyframesInstance>& instance : instances) {
+      // The instance rebuilds its list on the next call: keep the
+      // attributes alive while they are applied.
+      const std::vector<RefPtr<ISVGAttribute>> values = instance->CalcAttributes(aRoot, csa.get(), parent);
+      for (const RefPtr<ISVGAttribute>& attr : values) {
+        if (!movesColor || attr->GetAttrType() != atColor) writer.Apply(attr.get());
       }
     }
   }

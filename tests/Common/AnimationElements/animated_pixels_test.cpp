@@ -106,6 +106,12 @@ const TFrameCase kFrameCases[] = {
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:currentColor}to{fill:blue}}</style>"
      "<g color='red'><rect " FULL "/></g>",
      1000, {127, 0, 127, 255}},
+    // A keyframe without a value starts from what the animations listed
+    // before it give.
+    {"css_keyframe_without_value_over_earlier_animation",
+     "<style>rect{animation:a 2s linear, b 2s linear}@keyframes a{from,to{opacity:0.2}}@keyframes b{to{opacity:0.6}}"
+     "</style><rect " FULL " fill='blue'/>",
+     1000, {0, 0, 102, 102}},
     // currentColor in a keyframe follows the colour the animations give.
     {"css_keyframes_to_current_color_animated",
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red;color:blue}to{fill:currentColor;color:lime}}</style>"
