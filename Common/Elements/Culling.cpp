@@ -372,13 +372,27 @@ bool TSVGCullTest::PathEdgesFit(ISVGPathDataList& aPath, const TSVGRect& aBounds
   if (!FHasDevice || RectIsUndefined(aBounds)) return true;
   const TSVGRect device = TransformRect(aBounds, FDevice);
   if (!(device.GetWidth() * device.GetHeight() > kMaxEdgeArea)) return true;
-  TSVGPoint start, current;
-  // Curves reach the back end as curves: only their end matters.
+  TSVGPoint start, current, curveStart;
+  int curvePoints = 0;
+  // The back end flattens a curve into edges along it, and one that is
+  // nearly straight (a quadratic with its control point on an end) into one
+  // long edge: its control legs and its chord are held to the limit like
+  // edges, which a curve that bends enough to be cut short meets anyway.
   const auto fits = [&](const TSVGPathPoint& aPoint) {
     const TSVGPoint from = current;
     current = aPoint.Kind == ppClose ? start : aPoint.Point;
-    if (aPoint.Kind == ppMoveTo) start = current;
-    return aPoint.Kind == ppMoveTo || aPoint.Kind == ppCurveTo || EdgeFits(from, current);
+    if (aPoint.Kind == ppMoveTo) {
+      start = current;
+      curvePoints = 0;
+      return true;
+    }
+    if (aPoint.Kind != ppCurveTo) {
+      curvePoints = 0;
+      return EdgeFits(from, current);
+    }
+    if (curvePoints == 0) curveStart = from;
+    curvePoints = (curvePoints + 1) % 3;
+    return EdgeFits(from, current) && (curvePoints != 0 || EdgeFits(curveStart, current));
   };
   for (int i = 0; i < aPath.GetCount(); ++i) {
     RefPtr<ISVGPathData> path = aPath.GetItem(i);

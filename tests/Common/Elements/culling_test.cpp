@@ -267,6 +267,10 @@ const THugePathCase kHugePathCases[] = {
      "<path d='M-10 -10H74V74H-10ZM20 20h20v20h-20Z' fill-rule='evenodd'/>"},
     {"Polygon", "<polygon points='10,10 3e7,10 3e7,50 10,50' fill='green'/>",
      "<polygon points='10,10 80,10 80,50 10,50' fill='green'/>"},
+    // A straight edge given as a curve (a quadratic with its control point
+    // on its start) is as long for the rasteriser as the line it is.
+    {"LongStraightCurve", "<path d='M-100000 100040Q-100000 100040 100000 -99960L100000 100040Z' fill='green'/>",
+     "<path d='M-100 140L100 -60L100 140Z' fill='green'/>"},
     // Circles and ellipses too: their outline is made on the device.
     {"HugeCircle", "<circle cx='32' cy='10000032' r='1e7' fill='green' stroke='blue' stroke-width='4'/>",
      "<path d='M-10 32H74V100H-10Z' fill='green' stroke='blue' stroke-width='4'/>"},
