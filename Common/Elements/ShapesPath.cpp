@@ -637,6 +637,12 @@ void TSVGPathShape::GeometryChanged(ISVGAttribute* aAttr, const char* aName) {
   if (RefPtr<ISVGValue> value = OwnValue(aAttr)) value->Clear();
 }
 
+void TSVGPathShape::AttributeRemoved(ISVGAttribute* aAttr) {
+  TSVGShapeWithMarker::AttributeRemoved(aAttr);
+  const std::string name = aAttr->GetLocalName();
+  if (!GetDestroying() && (name == "d" || name == "points")) GeometryChanged(aAttr, name.c_str());
+}
+
 bool TSVGPathShape::GeometryMissing(const char* aName) {
   RefPtr<ISVGAttribute> attr;
   return !TryGetAttribute(aName, attr);

@@ -222,6 +222,9 @@ class TSVGPathShape : public TSVGShapeWithMarker, public virtual ISVGPathShape {
   // With the attributes the geometry goes too, unless somebody else holds
   // it.
   bool DerivedDataRelease() override;
+  // Without its geometry attribute the shape has no geometry: the list read
+  // from the attribute goes with it.
+  void AttributeRemoved(ISVGAttribute* aAttr) override;
 
  protected:
   // The shared behaviour of the three geometry sources, by the name of

@@ -301,6 +301,13 @@ TEST_F(ShapesPathTest, GeometryAttributesAndPathDataLists) {
   RefPtr<ISVGPathDataList> second = path.GetPathDataList(Root.get());
   ASSERT_TRUE(second);
   EXPECT_EQ(second->GetBounds(), TSVGRect::Create(0, 0, 20, 30));
+  // Removed, the attribute takes its geometry along, also after it was read.
+  path.SetAttribute("d", std::nullopt);
+  EXPECT_EQ(path.GetPathDataList(Root.get()), nullptr);
+  Get<elements::TSVGPolygon>("pg").GetPathDataList(Root.get());
+  Get("pg").SetAttribute("points", std::nullopt);
+  EXPECT_EQ(Get<elements::TSVGPolygon>("pg").GetPathDataList(Root.get()), nullptr);
+  Get("pg").SetAttribute("points", std::string("0,0 10,0 10,10"));
 
   // A list handed in replaces the geometry.
   RefPtr<ISVGPathDataList> list = Root->CreatePathDataList();
