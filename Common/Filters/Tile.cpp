@@ -44,13 +44,23 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   inRegion = SVGRectIntersect(inRegion, effects);
   const double width = inRegion.GetWidth();
   const double height = inRegion.GetHeight();
-  if (!(width > 0) || !(height > 0)) return false;
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target) return false;
   RefPtr<ISVGRenderBuffer> out =
       CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
   if (!out) return false;
   aOutBuffer = out;
+  // An input region without area tiles nothing: the result is transparent,
+  // and the primitives that read it still run.
+  if (!(width > 0) || !(height > 0)) {
+    RefPtr<ISVGRenderContext> rc = out->GetRC();
+    TSVGSceneScope scene(rc.get());
+    if (scene.Begun()) {
+      rc->Clear(0);
+      scene.End();
+    }
+    return true;
+  }
 
   // Only the copies over the area computed are counted: a subregion the
   // size of a huge region cut to the view lays no more.

@@ -316,6 +316,18 @@ TEST_F(SpatialTest, TileStampsTheInputRegionOverTheSubregion) {
   }
 }
 
+// Tiling an input region without area gives a transparent result, which a
+// later primitive still combines with its other input.
+TEST_F(SpatialTest, TileOfAnEmptyRegionIsTransparent) {
+  for (const char* region : {"width='0' height='10'", "width='-5' height='10'", "width='10' height='0'"}) {
+    Load(Square(std::string("<feOffset x='20' y='20' ") + region +
+                " result='t'/><feTile in='t'/><feComposite in2='SourceGraphic'/>"));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 30, 30), TPixel{255, 0, 0, 255})) << region;
+    EXPECT_EQ(PixelAt(rc.get(), 8, 8).A, 0) << region;
+  }
+}
+
 // Under a mirroring or a quarter turn the copies follow the input to the
 // device side user space puts them on: mirrored, they were laid only to the
 // right of the input, which then lay at the right edge, and the rest of the
