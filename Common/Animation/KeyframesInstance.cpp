@@ -8,6 +8,7 @@
 #include "Common/Attributes/StyleRecord.h"
 #include "Common/Attributes/Values.h"
 #include "Common/Core/AttrTypes.h"
+#include "Common/Core/StringUtils.h"
 
 namespace vekt {
 
@@ -32,6 +33,15 @@ ISVGValue* ShownInside(TSVGAttrDataType aDataType, ISVGValue* aFrom, ISVGValue* 
   return nullptr;
 }
 
+// For the colour itself currentColor is the colour it inherits.
+std::string KeyframeText(ISVGAttribute* aAttribute, const std::string& aText) {
+  if (!aAttribute || aAttribute->GetAttrType() != atColor) return aText;
+  const size_t first = aText.find_first_not_of(" \t\r\n");
+  const size_t last = aText.find_last_not_of(" \t\r\n");
+  if (first == std::string::npos) return aText;
+  return SameTextNoCase(std::string_view(aText).substr(first, last - first + 1), "currentColor") ? "inherit" : aText;
+}
+
 }  // namespace
 
 // --- TCSSAttributeKeyframe ------------------------------------------------------
@@ -50,18 +60,18 @@ TCSSAttributeKeyframe::TCSSAttributeKeyframe(ISVGAttribute* aAttribute,
   const TSVGAttrDataType dataType = FAttribute ? FAttribute->GetDataType() : adtUnknown;
   FValueFrom = TSVGValue::CreateValue(dataType, false);
   FValueTo = TSVGValue::CreateValue(dataType, false);
-  FValueFrom->SetAsString(aValueFrom);
-  FValueTo->SetAsString(aValueTo);
+  FValueFrom->SetAsString(KeyframeText(FAttribute.get(), aValueFrom));
+  FValueTo->SetAsString(KeyframeText(FAttribute.get(), aValueTo));
   FValid = FValueFrom->GetValid() && FValueTo->GetValid();
 }
 
 void TCSSAttributeKeyframe::SetValueFrom(const std::string& aValue) {
-  const bool fromValid = FValueFrom->Parse(aValue);
+  const bool fromValid = FValueFrom->Parse(KeyframeText(FAttribute.get(), aValue));
   FValid = fromValid && FValueTo->Parse(FValueTo->GetAsString());
 }
 
 void TCSSAttributeKeyframe::SetValueTo(const std::string& aValue) {
-  const bool toValid = FValueTo->Parse(aValue);
+  const bool toValid = FValueTo->Parse(KeyframeText(FAttribute.get(), aValue));
   FValid = toValid && FValueFrom->Parse(FValueFrom->GetAsString());
 }
 

@@ -112,6 +112,11 @@ const TFrameCase kFrameCases[] = {
      "<style>rect{animation:a 2s linear, b 2s linear}@keyframes a{from,to{opacity:0.2}}@keyframes b{to{opacity:0.6}}"
      "</style><rect " FULL " fill='blue'/>",
      1000, {0, 0, 102, 102}},
+    // currentColor as the colour itself is the colour inherited.
+    {"css_keyframes_color_to_current_color",
+     "<style>rect{animation:k 2s linear}@keyframes k{from{color:red}to{color:currentColor}}</style>"
+     "<g color='blue'><rect " FULL " fill='currentColor'/></g>",
+     1000, {127, 0, 127, 255}},
     // currentColor in a keyframe follows the colour the animations give.
     {"css_keyframes_to_current_color_animated",
      "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red;color:blue}to{fill:currentColor;color:lime}}</style>"
