@@ -462,8 +462,10 @@ void TSVGElement::SetAttribute(const std::string& name, const std::optional<std:
   if (IsNamespaceDeclaration(name)) return;
   size_t colon = name.find(':');
   std::string key = colon == std::string::npos ? name : name.substr(colon + 1);
-  if (!value) {
-    AttributeListRemove(key);
+  // A prefixed name stands behind the same name without one (xlink:href
+  // behind href), and comes forward when that one goes.
+  if (colon != std::string::npos || !value) {
+    AttributeFollowDom(key);
     return;
   }
   if (list.count(key))
@@ -472,19 +474,51 @@ void TSVGElement::SetAttribute(const std::string& name, const std::optional<std:
     AttributeCreateFromText(key, name, *value);
 }
 
+void TSVGElement::AttributeFollowDom(const std::string& aKey, const std::string& aGoing) {
+  std::optional<std::string> text;
+  std::string logName = aKey;
+  if (aGoing != aKey && TXMLNode::HasAttribute(aKey)) {
+    text = TXMLNode::GetAttribute(aKey);
+  } else {
+    RefPtr<IDOMNode> dom = GetDOMNode();
+    platform::xml::IDOMNamedNodeMap* attributes = dom ? dom->attributes() : nullptr;
+    const int count = attributes ? attributes->length() : 0;
+    for (int i = 0; i < count && !text; ++i) {
+      RefPtr<IDOMNode> attr = attributes->item(i);
+      const std::string name = attr->nodeName();
+      if (name == aKey || name == aGoing || IsNamespaceDeclaration(name)) continue;
+      const size_t colon = name.find(':');
+      if (colon != std::string::npos && name.compare(colon + 1, std::string::npos, aKey) == 0) {
+        text = attr->nodeValue();
+        logName = name;
+      }
+    }
+  }
+  TSVGAttributeDict& list = GetAttributeList();
+  if (!text)
+    AttributeListRemove(aKey);
+  else if (list.count(aKey))
+    AttributeUpdateFromText(aKey, logName, *text);
+  else
+    AttributeCreateFromText(aKey, logName, *text);
+}
+
 void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeAdded(node);
   if (FSettingAttribute || IsNamespaceDeclaration(node->GetNodeName())) return;
   std::string key = LocalNameOf(node);
   TSVGAttributeDict& list = GetAttributeList();
-  if (list.count(key)) return;
-  AttributeCreateFromText(key, key, node->GetNodeValue());
+  if (node->GetNodeName() == key && !list.count(key)) {
+    AttributeCreateFromText(key, key, node->GetNodeValue());
+    return;
+  }
+  AttributeFollowDom(key);
 }
 
 void TSVGElement::AttributeNodeRemoved(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeRemoved(node);
-  if (FSettingAttribute || FDestroying) return;
-  AttributeListRemove(LocalNameOf(node));
+  if (FSettingAttribute || FDestroying || !FAttributeList) return;
+  AttributeFollowDom(LocalNameOf(node), node->GetNodeName());
 }
 
 void TSVGElement::AttributeNodeChanged(TXMLNode* node) {
@@ -493,6 +527,10 @@ void TSVGElement::AttributeNodeChanged(TXMLNode* node) {
   // follows, so ids and styles never go stale.
   if (FSettingAttribute || !FAttributeList || FAttributesReleased) return;
   std::string key = LocalNameOf(node);
+  if (node->GetNodeName() != key) {
+    AttributeFollowDom(key);
+    return;
+  }
   AttributeUpdateFromText(key, key, node->GetNodeValue());
 }
 

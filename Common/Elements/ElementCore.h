@@ -280,6 +280,11 @@ class TSVGElement : public TSVGXmlNode,
   void AttributeUpdateFromText(const std::string& aKey, const std::string& aLogName,
                                const std::string& aValue);
   void LogInvalidValue(const std::string& aName, const std::string& aValue);
+  // The typed attribute aKey follows the DOM's text for it: a name without
+  // a prefix wins over a prefixed one (href over xlink:href), whichever is
+  // set, changed or removed last. aGoing names a DOM attribute about to be
+  // removed, which no longer counts.
+  void AttributeFollowDom(const std::string& aKey, const std::string& aGoing = {});
   // The cascade behind ApplyStyle, also used to build the saved style.
   void CascadeStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec);
   // Reads a conditional-processing attribute: no valid attribute gives

@@ -40,6 +40,25 @@ TEST_F(ElementsTest, AnAttributeWithoutPrefixWinsOverPrefixedOnesOfTheSameName) 
        "<use id='d' xlink:href='#xlink'/></svg>");
   for (const char* id : {"a", "b"}) EXPECT_EQ(ValueText(Get(id).GetAttributeList(), "href"), "#plain") << id;
   EXPECT_EQ(ValueText(Get("d").GetAttributeList(), "href"), "#xlink");
+
+  // Also when either is set, changed or removed later, through the element
+  // or on the DOM.
+  TSVGElement& a = Get("a");
+  a.SetAttribute("xlink:href", std::string("#other"));
+  a.SetAttributeNS("xlink:href", SXLinkNamespaceURI, std::string("#other2"));
+  EXPECT_EQ(ValueText(a.GetAttributeList(), "href"), "#plain");
+  a.SetAttribute("href", std::nullopt);
+  EXPECT_EQ(ValueText(a.GetAttributeList(), "href"), "#other2");
+  a.SetAttributeNS("href", "", std::string("#back"));
+  EXPECT_EQ(ValueText(a.GetAttributeList(), "href"), "#back");
+  a.AttributeList()->Remove(RefPtr<IXMLNode>(a.FindAttributeNode("href")));
+  EXPECT_EQ(ValueText(a.GetAttributeList(), "href"), "#other2");
+  a.SetAttributeNS("xlink:href", SXLinkNamespaceURI, std::nullopt);
+  EXPECT_FALSE(a.GetAttributeList().count("href"));
+  TSVGElement& d = Get("d");
+  d.SetAttribute("href", std::string("#plain"));
+  d.SetAttribute("xlink:href", std::string("#xlink2"));
+  EXPECT_EQ(ValueText(d.GetAttributeList(), "href"), "#plain");
 }
 
 TEST_F(ElementsTest, NamespaceDeclarationsAreNotReadAsAttributesOfTheirPrefix) {
