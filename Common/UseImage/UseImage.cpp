@@ -251,9 +251,11 @@ RefPtr<ISVGObject> TSVGUse::GetRefObject(ISVGRoot* aRoot) {
     DropRefObject();
     FResourceLoaded = false;
   }
+  if (FResourceLoaded && !LocalTargetCurrent()) FResourceLoaded = false;
   if (!LookupDue(aRoot, FRefObject != nullptr)) return FRefObject;
   DropRefObject();
   LookupDone(aRoot);
+  if (ISVGXMLDocument* doc = SVGDocument()) FRefVersion = doc->GetReferenceVersion();
   RefPtr<ISVGElement> element = LookupElement(aRoot);
   RefPtr<ISVGObject> target = Supports<ISVGObject>(element);
   if (target && CheckTarget(aRoot, element.get())) FRefObject = target;
@@ -261,8 +263,22 @@ RefPtr<ISVGObject> TSVGUse::GetRefObject(ISVGRoot* aRoot) {
 }
 
 RefPtr<ISVGElement> TSVGUse::PeekTarget(ISVGRoot* aRoot) {
-  if (!LookupDue(aRoot, FRefObject != nullptr)) return FRefObject;
+  if (LocalTargetCurrent() && !LookupDue(aRoot, FRefObject != nullptr)) return FRefObject;
   return LookupElement(aRoot);
+}
+
+bool TSVGUse::LocalTargetCurrent() {
+  ISVGXMLDocument* doc = SVGDocument();
+  if (!doc) return true;
+  const TSVGIri href = GetHRef();
+  if (!href.GetPath().empty() || href.GetFragment().empty()) return true;
+  // Missing, the target is looked for again once ids have changed; found,
+  // it must still be the element the id index gives (a hash probe, where
+  // the version would also move as attributes are read).
+  if (!FRefObject) return doc->GetReferenceVersion() == FRefVersion;
+  RefPtr<ISVGElement> current;
+  return doc->ElementTryFind(href.GetFragment(), current) &&
+         current.get() == static_cast<ISVGElement*>(FRefObject.get());
 }
 
 void TSVGUse::DropRefObject() {

@@ -140,8 +140,14 @@ class TSVGUse : public TSVGReferencing, public virtual ISVGUse {
   void RenderRef(ISVGRoot* aRoot, F&& aVisit);
   // Drops the target and its caches below this element's caches.
   void DropRefObject();
+  // False when a target named by a fragment of this document may be
+  // another element now: the one found no longer has the id first, or none
+  // was found and ids have changed since.
+  bool LocalTargetCurrent();
 
   RefPtr<ISVGObject> FRefObject;
+  // The document's reference version at the last lookup.
+  uint32_t FRefVersion = 0;
   // Set while animation preparation is handed on to the target: a request
   // that comes back here before it returns ends at once. (A render marks
   // the use in use in its render state instead.)

@@ -616,6 +616,29 @@ TEST_F(UseImageTest, MissingReferencesAreLookedUpOncePerChange) {
   EXPECT_EQ(Probe(Paint().get(), {{25, 5}}), ".");
 }
 
+// A found target is held until ids change: an id taken away, or given to an
+// element earlier in the document, makes the use show what its href names
+// now.
+TEST_F(UseImageTest, UseFollowsIdChangesAfterItWasDrawn) {
+  Load("<defs><rect id='a' width='10' height='10' fill='#0000FF'/>"
+       "<rect id='b' width='10' height='10' fill='#FF0000'/></defs>"
+       "<use id='u' href='#t' x='5' y='5'/>");
+  TSVGElement& a = Get("a");
+  TSVGElement& b = Get("b");
+  a.SetAttribute("id", "t");
+  EXPECT_EQ(Probe(Paint().get(), {{10, 10}}), "B");
+  a.SetAttribute("id", "a");
+  EXPECT_EQ(Probe(Paint().get(), {{10, 10}}), ".");
+  b.SetAttribute("id", "t");
+  EXPECT_EQ(Probe(Paint().get(), {{10, 10}}), "R");
+  // Of two elements with the id, the one that had it first is shown until
+  // it gives the id up.
+  a.SetAttribute("id", "t");
+  EXPECT_EQ(Probe(Paint().get(), {{10, 10}}), "R");
+  b.SetAttribute("id", "b");
+  EXPECT_EQ(Probe(Paint().get(), {{10, 10}}), "B");
+}
+
 // ---------------------------------------------------------------------------
 // image
 
