@@ -550,8 +550,11 @@ void TSVGElement::AttributeRemoved(ISVGAttribute* aAttr) {
     EventListenerRemove(eventType, nullptr, aAttr->GetAsString());
   aAttr->SetOnChange(nullptr);
   if (FDestroying) return;
-  // Without the attribute the styles below compute differently.
-  const bool style = aAttr->GetLocalName() == "style";
+  // Without the attribute the styles below compute differently; without
+  // an id or class the selectors naming them match differently.
+  const std::string name = aAttr->GetLocalName();
+  if (name == "id" || name == "class") ClassChanged();
+  const bool style = name == "style";
   if (style && FInlineStyle) FInlineStyle->clear();
   if (style || aAttr->GetAttrType() != atUnknown) SVGSavedStylesClear(this);
 }
@@ -566,9 +569,12 @@ void TSVGElement::AttributeChanged(ISVGAttribute* aAttr) {
     return;
   }
   std::string name = aAttr->GetLocalName();
-  if (name == "id")
+  if (name == "id") {
     IdChanged(aAttr->GetAsString());
-  else if (name == "style")
+    // Rules with #id selectors may match here, below or at later siblings
+    // now, or no longer.
+    if (!FBuildingAttributes) ClassChanged();
+  } else if (name == "style")
     InlineStyleRebuild(aAttr);
   else if (name == "class" && !FBuildingAttributes)
     ClassChanged();

@@ -296,7 +296,7 @@ class TSVGElement : public TSVGXmlNode,
   void InlineStyleRebuild(ISVGAttribute* aAttr);
   // Puts one declaration of the style attribute into aStyle.
   void InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& aProperty, bool aImportant);
-  // A class change can change which rules match this element, its
+  // A class or id change can change which rules match this element, its
   // descendants and its later siblings (sibling combinators).
   void ClassChanged();
 

@@ -397,6 +397,29 @@ TEST_F(CascadeTest, StyleAndClassChangesDropEvaluatedStyles) {
   EXPECT_EQ(Fill("r"), kBlue);
 }
 
+// Ids and classes set or removed after a draw re-match the selectors that
+// name them, at the element, below it and at its later siblings.
+TEST_F(CascadeTest, IdAndClassChangesDropEvaluatedStyles) {
+  Load("#x{fill:red} #x rect{fill:green} #x + rect{fill:blue} .c{fill:yellow}",
+       "<g id='g'><rect id='r'/></g><rect id='after'/>");
+  EXPECT_EQ(Fill("g"), kBlack);
+  EXPECT_EQ(Fill("r"), kBlack);
+  EXPECT_EQ(Fill("after"), kBlack);
+  Get("g").SetAttribute("id", std::string("x"));
+  EXPECT_EQ(Fill("x"), kRed);
+  EXPECT_EQ(Fill("r"), kGreen);
+  EXPECT_EQ(Fill("after"), kBlue);
+  Get("x").SetAttribute("class", std::string("c"));
+  Get("x").SetAttribute("id", std::nullopt);
+  EXPECT_EQ(Fill("r"), kYellow);  // inherited from .c
+  EXPECT_EQ(Fill("after"), kBlack);
+  TSVGElement& g = dynamic_cast<TSVGElement&>(*Get("r").ParentNode());
+  g.SetAttribute("id", std::string("g"));
+  EXPECT_EQ(Fill("g"), kYellow);
+  g.SetAttribute("class", std::nullopt);
+  EXPECT_EQ(Fill("g"), kBlack);
+}
+
 // Elements put in or taken out change which positional rules match the
 // siblings and their descendants; evaluated sheets follow.
 TEST_F(CascadeTest, ChildListChangesDropEvaluatedStylesOfTheSiblings) {
