@@ -393,6 +393,7 @@ void TCSSEvaluatedStyleSheet::TimeContainerCreate(ISVGRoot* aRoot, ISMILTimeCont
 bool TCSSEvaluatedStyleSheet::CalcAnimations(ISVGRoot* /*aRoot*/,
                                              ISMILTimeContainer* aTimeContainer) {
   if (!aTimeContainer) return true;
+  ++FAnimationStep;
   const TSMILTime time = aTimeContainer->GetCurrentTime();
   for (const auto& [name, instance] : FKeyframesInstanceList) {
     if (auto* animation = dynamic_cast<ISMILAnimation*>(instance.get()))

@@ -128,6 +128,9 @@ class TCSSEvaluatedStyleSheet : public virtual ICSSEvaluatedStyleSheet,
   // Brings every instance's progress to the container's time. Always true:
   // the cascade asks the instances for their values on every frame.
   bool CalcAnimations(ISVGRoot* aRoot, ISMILTimeContainer* aTimeContainer) override;
+  // Counts the animation steps run, so that a style worked out before the
+  // latest one can be told apart.
+  uint64_t GetAnimationStep() const { return FAnimationStep; }
 
   // Instances whose name was running in aPrevious (an earlier evaluation
   // for the same element) keep the time they were applied at, so that a
@@ -153,6 +156,7 @@ class TCSSEvaluatedStyleSheet : public virtual ICSSEvaluatedStyleSheet,
   std::unordered_map<std::string, RefPtr<ICSSKeyframesInstance>> FKeyframesInstanceList;
   std::vector<TCSSAnimationSetup> FAnimations;
   RefPtr<ISMILTimeContainer> FTimeContainer;
+  uint64_t FAnimationStep = 0;
   // The budget the segments of FAnimations were taken from.
   std::shared_ptr<TCSSKeyframeBudget> FBudget;
   size_t FBudgetTaken = 0;

@@ -114,6 +114,10 @@ class TSVGElement : public TSVGXmlNode,
   bool GetIsAnimated() override { return FIsAnimated; }
   ISVGElement* GetPtr() override { return this; }
   const TSVGStyleAttributeRec& GetSavedStyle(ISVGRoot* aRoot) override;
+  // The step count of this element's CSS animations (0 without any), and
+  // noting it for the style being saved.
+  uint64_t CSSAnimationStep() const;
+  void SavedStyleStepMark();
   const std::vector<RefPtr<ISVGAnimation>>& GetSMILAnimationList() override;
   // The evaluated style-sheet properties of this element, evaluated on
   // first use and again after the document's sheet was rebuilt; null
@@ -332,6 +336,8 @@ class TSVGElement : public TSVGXmlNode,
     RefPtr<ICSSStyleSheet> Source;
     // The class text the evaluation matched with.
     std::string Class;
+    // The step of Style's animations the saved style was worked out at.
+    uint64_t SavedStep = 0;
   };
   std::unique_ptr<TStyleSheetEvaluation> FStyleSheetEvaluation;
   std::unique_ptr<TSVGAttributeDict> FInlineStyle;

@@ -366,6 +366,7 @@ void TSVGElement::SaveStyle(ISVGRoot* aRoot) { SaveStyleLike(aRoot, nullptr); }
 
 void TSVGElement::SaveStyleLike(ISVGRoot* aRoot, TSVGElement* aLike) {
   if (!aRoot) return;
+  SavedStyleStepMark();
   TSVGStyleAttributeRec style = aRoot->CSASave();
   for (TSVGElement* other : {aLike, dynamic_cast<TSVGElement*>(ParentNode())}) {
     if (other && other != this && other->FSavedStyle && *other->FSavedStyle == style) {
@@ -380,7 +381,21 @@ void TSVGElement::SaveStyleLike(ISVGRoot* aRoot, TSVGElement* aLike) {
   }
 }
 
+uint64_t TSVGElement::CSSAnimationStep() const {
+  if (!FStyleSheetEvaluation) return 0;
+  auto* evaluated = dynamic_cast<TCSSEvaluatedStyleSheet*>(FStyleSheetEvaluation->Style.get());
+  return evaluated ? evaluated->GetAnimationStep() : 0;
+}
+
+void TSVGElement::SavedStyleStepMark() {
+  if (FStyleSheetEvaluation) FStyleSheetEvaluation->SavedStep = CSSAnimationStep();
+}
+
 const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot* aRoot) {
+  // A style saved before the element's CSS animations last stepped may
+  // lack the values they apply now.
+  if (FSavedStyle && FStyleSheetEvaluation && FStyleSheetEvaluation->SavedStep != CSSAnimationStep())
+    FSavedStyle = nullptr;
   if (FSavedStyle) return *FSavedStyle;
   if (!aRoot) {
     static const TSVGStyleAttributeRec initial;
@@ -407,6 +422,7 @@ const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot* aRoot) {
     aRoot->CSARestore(parentRec);
     element->CascadeStyle(aRoot, parentRec);
     element->FSavedStyle = std::make_shared<TSVGStyleAttributeRec>(aRoot->CSASave());
+    element->SavedStyleStepMark();
   }
   return *FSavedStyle;
 }

@@ -112,6 +112,11 @@ const TFrameCase kFrameCases[] = {
      "<style>rect{animation:a 2s linear, b 2s linear}@keyframes a{from,to{opacity:0.2}}@keyframes b{to{opacity:0.6}}"
      "</style><rect " FULL " fill='blue'/>",
      1000, {0, 0, 102, 102}},
+    // A text draws with the opacity its keyframes give, from the first frame.
+    {"css_keyframes_opacity_of_text",
+     "<style>text{animation:k 2s linear}@keyframes k{from,to{opacity:0.5}}</style>"
+     "<text x='5' y='15' font-size='10' fill='blue' stroke='blue' stroke-width='40'>I</text>",
+     1000, {0, 0, 128, 128}},
     // currentColor as the colour itself is the colour inherited.
     {"css_keyframes_color_to_current_color",
      "<style>rect{animation:k 2s linear}@keyframes k{from{color:red}to{color:currentColor}}</style>"
