@@ -682,6 +682,12 @@ void TSVGElement::SetParentNode(TXMLNode* value) {
   TSVGXmlNode::SetParentNode(value);
   FSavedStyle = nullptr;
   StyleSheetStyleClear();
+  // Under new ancestors the styles below inherit and match differently
+  // too: the saved styles of a moved marker's or gradient's content, say.
+  if (value && HasChildElements()) {
+    TXMLNodeList* children = ChildList();
+    for (int i = 0; i < children->GetCount(); ++i) SVGStyleSheetStylesClear(children->NodeAt(i));
+  }
 }
 
 std::string TSVGElement::GetAttribute(const std::string& name) {

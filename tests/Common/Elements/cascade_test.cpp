@@ -438,6 +438,17 @@ TEST_F(CascadeTest, ChildListChangesDropEvaluatedStylesOfTheSiblings) {
   EXPECT_EQ(Fill("t"), kBlue);
 }
 
+// A subtree moved to other ancestors takes its saved styles from them, at
+// every level of it (the content of a moved marker, say).
+TEST_F(CascadeTest, MovedSubtreesTakeSavedStylesFromTheirNewAncestors) {
+  Load("", "<g id='a' fill='red'><g id='mid'><rect id='r'/></g></g><g id='b' fill='blue'/>");
+  Root->CSA->Init();
+  EXPECT_EQ(Get("r").GetSavedStyle(Root.get()).AttrArray[atFill]->GetAsPaint().Paint.Color, kRed);
+  Get("b").GetChildNodes()->Add(RefPtr<IXMLNode>(&Get("mid")));
+  Root->CSA->Init();
+  EXPECT_EQ(Get("r").GetSavedStyle(Root.get()).AttrArray[atFill]->GetAsPaint().Paint.Color, kBlue);
+}
+
 TEST_F(CascadeTest, SavedStyleComesFromTheElementsOwnAncestors) {
   Load("", "<g id='top' color='red' font-size='20'><g id='mid' fill='blue'><rect id='r'/></g></g>");
   // Saved styles are built with the root's current style as scratch space;
