@@ -173,7 +173,10 @@ void TSVGTextPath::SetStartOffset(const TSVGDimension& aValue) {
 }
 
 RefPtr<ISVGPath> TSVGTextPath::GetPathElement(ISVGRoot* aRoot) {
-  if (FPath) return FPath;
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  const uint32_t version = doc ? doc->GetReferenceVersion() : 0;
+  if (FPath && version == FPathVersion) return FPath;
+  FPathVersion = version;
   RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, GetHRef());
   FPath = Supports<ISVGPath>(found);
   if (!FPath && found && IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this))

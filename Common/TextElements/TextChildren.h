@@ -118,6 +118,9 @@ class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
 
  private:
   RefPtr<ISVGPath> FPath;
+  // The document's reference version when FPath was found: ids changed,
+  // added or removed since may name another element.
+  uint32_t FPathVersion = 0;
   double FCalculatedLength = 0;
   double FCalculatedOffset = 0;
   bool FClosed = false;

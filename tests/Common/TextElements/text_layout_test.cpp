@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "Common/TextElements/TextChildren.h"
 #include "tests/Common/TextElements/text_fixture.h"
 
 namespace vekt::test {
@@ -433,6 +434,21 @@ TEST_F(TextTest, PathGeometryFollowsCurvesClosely) {
   EXPECT_NEAR(point.X, 205, 0.05);
   EXPECT_NEAR(point.Y, 0, 1e-9);
   EXPECT_FALSE(TSVGTextPathGeometry().PointAt(0, point, tangent));
+}
+
+// The path found is kept until ids change: one that gives up its id is
+// left, one that takes it is followed.
+TEST_F(TextTest, TextPathFollowsIdChangesOfItsPath) {
+  Load("<path id='p' d='M0 50H100'/><path id='q' d='M0 80H100'/>"
+       "<text id='t'><textPath id='tp' xlink:href='#p'>a</textPath></text>");
+  auto& textPath = TestElement<TSVGTextPath>(*Doc, "tp");
+  auto& p = TestElement<TSVGElement>(*Doc, "p");
+  auto& q = TestElement<TSVGElement>(*Doc, "q");
+  EXPECT_EQ(dynamic_cast<TSVGElement*>(textPath.GetPathElement(Root.get()).get()), &p);
+  p.SetAttribute("id", std::string("old"));
+  EXPECT_EQ(textPath.GetPathElement(Root.get()), nullptr);
+  q.SetAttribute("id", std::string("p"));
+  EXPECT_EQ(dynamic_cast<TSVGElement*>(textPath.GetPathElement(Root.get()).get()), &q);
 }
 
 TEST_F(TextTest, TextFillingACurvedPathEndsWhereThePathEnds) {
