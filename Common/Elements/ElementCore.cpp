@@ -462,6 +462,7 @@ void TSVGElement::SetAttribute(const std::string& name, const std::optional<std:
   if (IsNamespaceDeclaration(name)) return;
   size_t colon = name.find(':');
   std::string key = colon == std::string::npos ? name : name.substr(colon + 1);
+  UntypedAttributeChanged(key);
   // A prefixed name stands behind the same name without one (xlink:href
   // behind href), and comes forward when that one goes.
   if (colon != std::string::npos || !value) {
@@ -503,10 +504,21 @@ void TSVGElement::AttributeFollowDom(const std::string& aKey, const std::string&
     AttributeCreateFromText(aKey, logName, *text);
 }
 
+void TSVGElement::UntypedAttributeChanged(const std::string& aKey) {
+  // Attributes the engine does not read (lang, data-*) are there for
+  // selectors ([data-k=x], :lang()): rules may match here, below and at
+  // later siblings now. Typed ones tell through AttributeChanged.
+  if (AttributeDataType(aKey) != adtUnknown) return;
+  RefPtr<ICSSStyleSheet> sheet;
+  if (!TryGetStyleSheet(sheet) || !sheet || sheet->GetDeclarationList().empty()) return;
+  ClassChanged();
+}
+
 void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeAdded(node);
   if (FSettingAttribute || IsNamespaceDeclaration(node->GetNodeName())) return;
   std::string key = LocalNameOf(node);
+  UntypedAttributeChanged(key);
   TSVGAttributeDict& list = GetAttributeList();
   if (node->GetNodeName() == key && !list.count(key)) {
     AttributeCreateFromText(key, key, node->GetNodeValue());
@@ -517,7 +529,9 @@ void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
 
 void TSVGElement::AttributeNodeRemoved(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeRemoved(node);
-  if (FSettingAttribute || FDestroying || !FAttributeList) return;
+  if (FSettingAttribute || FDestroying) return;
+  UntypedAttributeChanged(LocalNameOf(node));
+  if (!FAttributeList) return;
   AttributeFollowDom(LocalNameOf(node), node->GetNodeName());
 }
 
@@ -525,7 +539,9 @@ void TSVGElement::AttributeNodeChanged(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeChanged(node);
   // A DOM attribute whose value was set directly: its typed attribute
   // follows, so ids and styles never go stale.
-  if (FSettingAttribute || !FAttributeList || FAttributesReleased) return;
+  if (FSettingAttribute) return;
+  UntypedAttributeChanged(LocalNameOf(node));
+  if (!FAttributeList || FAttributesReleased) return;
   std::string key = LocalNameOf(node);
   if (node->GetNodeName() != key) {
     AttributeFollowDom(key);

@@ -303,6 +303,9 @@ class TSVGElement : public TSVGXmlNode,
   // A class or id change can change which rules match this element, its
   // descendants and its later siblings (sibling combinators).
   void ClassChanged();
+  // Restyles as a class change does when aKey names an attribute the engine
+  // does not read and the document has style rules.
+  void UntypedAttributeChanged(const std::string& aKey);
 
   std::string FID;
   void* FData = nullptr;

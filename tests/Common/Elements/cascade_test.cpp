@@ -420,6 +420,21 @@ TEST_F(CascadeTest, IdAndClassChangesDropEvaluatedStyles) {
   EXPECT_EQ(Fill("g"), kBlack);
 }
 
+// Attributes there only for selectors (lang, data-*) re-match the rules
+// that read them when set or removed, directly or on the DOM.
+TEST_F(CascadeTest, SelectorOnlyAttributeChangesDropEvaluatedStyles) {
+  Load(":lang(en) rect{fill:red} [data-k=x] + rect{fill:blue}",
+       "<g id='g' lang='en'><rect id='r'/></g><g id='h'/><rect id='after'/>");
+  EXPECT_EQ(Fill("r"), kRed);
+  EXPECT_EQ(Fill("after"), kBlack);
+  Get("g").SetAttribute("lang", std::nullopt);
+  EXPECT_EQ(Fill("r"), kBlack);
+  Get("h").SetAttribute("data-k", std::string("x"));
+  EXPECT_EQ(Fill("after"), kBlue);
+  Get("h").FindAttributeNode("data-k")->SetNodeValue("y");
+  EXPECT_EQ(Fill("after"), kBlack);
+}
+
 // Elements put in or taken out change which positional rules match the
 // siblings and their descendants; evaluated sheets follow.
 TEST_F(CascadeTest, ChildListChangesDropEvaluatedStylesOfTheSiblings) {
