@@ -670,8 +670,9 @@ class TZovDomElement : public TZovDomNode, public virtual IDOMElement {
   // Adds the attributes a parser read from the start tag, in order; a name
   // given twice (the qualified name without a namespace, the local name in
   // one, both with a prefix or both without) keeps its first position and
-  // its last value, as PutAttribute does. An element without attributes so far keeps them as one block of
-  // text. aAttributes is left in no particular state.
+  // its last value, as PutAttribute does. An element without attributes so
+  // far keeps them as one block of text. aAttributes is left in no
+  // particular state.
   void AddParsedAttributes(std::vector<TZovDomAttrText>& aAttributes);
 
  private:
