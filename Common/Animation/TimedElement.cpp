@@ -202,8 +202,9 @@ void TSMILTimedElement::Notify(ISMILTimedElement* aSender, const TSMILNotifyDepe
       else if (c.Symbol == tsEnd)
         InstanceTimeAdd(c.IsBegin, aInfo.EndTime + c.Offset, aInfo.Kind);
     } else if (aInfo.Kind == tikRepeat) {
-      if (c.Symbol == tsRepeat && c.RepeatCount == aInfo.RepeatCount)
-        InstanceTimeAdd(c.IsBegin, aInfo.BeginTime + c.Offset, aInfo.Kind);
+      TSMILTime repeatTime;
+      if (c.Symbol == tsRepeat && aInfo.RepeatTime(c.RepeatCount, repeatTime))
+        InstanceTimeAdd(c.IsBegin, repeatTime + c.Offset, aInfo.Kind);
     }
   }
 }
@@ -429,6 +430,18 @@ void TSMILTimedElement::DetectRepeat(TSMILTime aTo) {
              FNextInterval.BeginTime + MakeTime(iteration) * d);
 }
 
+void TSMILTimedElement::DetectRepeatBeforeEnd() {
+  const TSMILTime d = SimpleDuration();
+  const TSMILTime end = TSMILTime::Min(FNextInterval.EndTime, FNextInterval.BeginTime + CalcRepeatingDuration());
+  if (!d.IsDefinite() || d <= MakeTime(0) || !end.IsDefinite()) return;
+  // The last repeat that begins before the end.
+  const TSMILTime passed = end - FNextInterval.BeginTime - TSMILTime::Epsilon();
+  if (passed < MakeTime(0)) return;
+  const int32_t iteration = (passed / d).Time;
+  if (iteration <= FProgressState.RepeatCount) return;
+  SetPending(esActive, ekRepeat, FNextInterval.BeginTime + MakeTime(iteration) * d);
+}
+
 TSMILEventKind TSMILTimedElement::BehaviourFunction(ISVGRoot* /*aRoot*/, const TSMILTime& aFrom,
                                                     const TSMILTime& aTo) {
   FNextInterval = FCurrentInterval;
@@ -453,8 +466,12 @@ TSMILEventKind TSMILTimedElement::BehaviourFunction(ISVGRoot* /*aRoot*/, const T
       break;
     case esActive:
       RefreshEnd(aFrom);
-      if (EndsBy(aTo) || !FNextInterval.Contains(aTo))
+      if (EndsBy(aTo) || !FNextInterval.Contains(aTo)) {
         SetPending(esPostActive, ekEnd, FNextInterval.EndTime);
+        // Repeats the step passes before the end are announced first, so a
+        // seek past the end still tells the elements timed from them.
+        DetectRepeatBeforeEnd();
+      }
       break;
     case esEnd:
     case esPostActive:
@@ -491,9 +508,13 @@ double TSMILTimedElement::InterpolateFunction(const TSMILTime& aTime) {
   if (IsContributing(aTime)) {
     const TSMILProgressState state = CalcProgressState(aTime);
     if (state.RepeatCount != FProgressState.RepeatCount) {
+      // Every repeat since the last one announced, when a step passed
+      // several.
+      const int32_t first =
+          state.RepeatCount > FProgressState.RepeatCount ? FProgressState.RepeatCount + 1 : state.RepeatCount;
+      const TSMILTime d = SimpleDuration();
       TSMILNotifyDependentsInfo info;
-      info.Init(state.RepeatCount,
-                FCurrentInterval.BeginTime + MakeTime(state.RepeatCount) * SimpleDuration());
+      info.InitRepeats(first, state.RepeatCount, FCurrentInterval.BeginTime + MakeTime(state.RepeatCount) * d, d);
       NotifyDependents(info);
     }
     SetProgressState(state);

@@ -128,6 +128,10 @@ class TSMILTimedElement : public virtual ISMILTimedElement, public virtual ISMIL
   bool EndsBy(TSMILTime aTo);
   bool NewInterval(TSMILTime aFrom);
   void DetectRepeat(TSMILTime aTo);
+  // With the end of the active interval pending: the last repeat that
+  // begins before that end, when not yet announced, is made the pending
+  // event instead.
+  void DetectRepeatBeforeEnd();
   void SetPending(TSMILElementState aNextState, TSMILEventKind aKind, TSMILTime aTime);
 
   ISVGXMLDocument* FWDocument = nullptr;

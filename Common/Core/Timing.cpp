@@ -270,7 +270,20 @@ void TSMILNotifyDependentsInfo::Init(TSMILTimeInstanceKind aKind, int32_t aRepea
 }
 
 void TSMILNotifyDependentsInfo::Init(int32_t aRepeatCount, TSMILTime aRepeatTime) {
-  Init(tikRepeat, aRepeatCount, aRepeatTime, TSMILTime{TSMILTime::Unresolved()});
+  InitRepeats(aRepeatCount, aRepeatCount, aRepeatTime, TSMILTime{0});
+}
+
+void TSMILNotifyDependentsInfo::InitRepeats(int32_t aFirstRepeatCount, int32_t aLastRepeatCount,
+                                            TSMILTime aLastRepeatTime, TSMILTime aSpacing) {
+  Init(tikRepeat, aLastRepeatCount, aLastRepeatTime, TSMILTime{TSMILTime::Unresolved()});
+  FirstRepeatCount = aFirstRepeatCount;
+  RepeatSpacing = aSpacing;
+}
+
+bool TSMILNotifyDependentsInfo::RepeatTime(int32_t aRepeatCount, TSMILTime& aTime) const {
+  if (Kind != tikRepeat || aRepeatCount < FirstRepeatCount || aRepeatCount > RepeatCount) return false;
+  aTime = BeginTime - TSMILTime{RepeatCount - aRepeatCount} * RepeatSpacing;
+  return true;
 }
 
 void TSMILNotifyDependentsInfo::Init(const TSMILInterval& aInterval) {

@@ -177,11 +177,22 @@ struct TSMILNotifyDependentsInfo {
   int32_t RepeatCount = 0;
   TSMILTime BeginTime;
   TSMILTime EndTime;
+  // A repeat notification can tell of several repeats a step passed at
+  // once: those from FirstRepeatCount to RepeatCount, RepeatSpacing apart,
+  // the last beginning at BeginTime.
+  int32_t FirstRepeatCount = 0;
+  TSMILTime RepeatSpacing;
 
   void Init(TSMILTimeInstanceKind aKind, int32_t aRepeatCount, TSMILTime aBeginTime,
             TSMILTime aEndTime);
   // A repeat notification: begins at aRepeatTime, end unresolved.
   void Init(int32_t aRepeatCount, TSMILTime aRepeatTime);
+  // The repeats aFirstRepeatCount to aLastRepeatCount, aSpacing apart, the
+  // last beginning at aLastRepeatTime.
+  void InitRepeats(int32_t aFirstRepeatCount, int32_t aLastRepeatCount, TSMILTime aLastRepeatTime,
+                   TSMILTime aSpacing);
+  // When repeat aRepeatCount began, if this notification tells of it.
+  bool RepeatTime(int32_t aRepeatCount, TSMILTime& aTime) const;
   // A syncbase notification for a new interval.
   void Init(const TSMILInterval& aInterval);
 

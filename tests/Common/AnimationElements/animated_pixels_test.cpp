@@ -517,6 +517,21 @@ const TFrameCase kFrameCases[] = {
     {"values_display_none_after_space",
      "<rect " FULL " fill='blue'><animate attributeName='display' values='inline; none' dur='2s'/></rect>", 1500,
      {0, 0, 0, 0}},
+    // Elements begun by a repeat of another: seeking straight past that
+    // repeat, or past the end of the other, still begins them (a set
+    // without a duration stays on; a frozen one holds its value).
+    {"repeat_begin_passed_by_seek",
+     "<rect " FULL " fill='red'><animate id='a' attributeName='x' from='0' to='0' dur='1s' repeatCount='3'/>"
+     "<set attributeName='fill' to='lime' begin='a.repeat(1)'/></rect>",
+     2500, {0, 255, 0, 255}},
+    {"repeat_begin_after_its_base_ended",
+     "<rect " FULL " fill='red'><animate id='a' attributeName='x' from='0' to='0' dur='1s' repeatCount='3'/>"
+     "<set attributeName='fill' to='lime' begin='a.repeat(2)'/></rect>",
+     3500, {0, 255, 0, 255}},
+    {"repeat_begin_frozen_after_its_base_ended",
+     "<rect " FULL " fill='red'><animate id='a' attributeName='x' from='0' to='0' dur='1s' repeatCount='3'/>"
+     "<set attributeName='fill' to='lime' begin='a.repeat(2)' dur='0.2s' fill='freeze'/></rect>",
+     5000, {0, 255, 0, 255}},
     // A rectangle animated to no width draws nothing, its stroke included.
     {"rect_animated_to_zero_width",
      "<rect x='10' width='5' height='20' fill='none' stroke='blue' stroke-width='4'>"
