@@ -92,10 +92,7 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
 
 bool TSVGFilterDisplacementMap::PassInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer* aIn,
                                           const TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
-  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
-  if (!target) return false;
-  RefPtr<ISVGRenderBuffer> out =
-      CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
+  RefPtr<ISVGRenderBuffer> out = CreateOutputRenderBuffer(aEval, aRoot, aSubRegion);
   if (!out) return false;
   aOutBuffer = out;
   RefPtr<ISVGRenderContext> rc = out->GetRC();

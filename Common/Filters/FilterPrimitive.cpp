@@ -190,6 +190,13 @@ RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(TFilterEv
   return aEval.ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
 }
 
+RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot,
+                                                                      const TSVGRect& aRect) {
+  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
+  if (!target) return nullptr;
+  return CreateOutputRenderBuffer(aEval, aRoot, aRect, target->GetColorSpace(), target->GetPremultiplied());
+}
+
 TSVGColorSpace TSVGFilterPrimitive::InterpolationColorSpace(ISVGRoot* aRoot) {
   TSVGRenderStateScope state(aRoot, {rspCSA});
   ApplySavedStyle(aRoot);

@@ -120,6 +120,10 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   RefPtr<ISVGRenderBuffer> CreateOutputRenderBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot,
                                                     const TSVGRect& aRect, TSVGColorSpace aColorSpace,
                                                     bool aPremultiplied);
+  // The same in the format of the root's current render buffer; null
+  // without one.
+  RefPtr<ISVGRenderBuffer> CreateOutputRenderBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot,
+                                                    const TSVGRect& aRect);
   // The color-interpolation-filters of this primitive's own computed style.
   TSVGColorSpace InterpolationColorSpace(ISVGRoot* aRoot);
   // The context the filter operations run on.

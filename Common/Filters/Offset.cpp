@@ -32,10 +32,7 @@ bool TSVGFilterOffset::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoo
   RefPtr<ISVGBuffer> in;
   TSVGRect inRegion;
   if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
-  RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
-  if (!target) return false;
-  RefPtr<ISVGRenderBuffer> out =
-      CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
+  RefPtr<ISVGRenderBuffer> out = CreateOutputRenderBuffer(aEval, aRoot, aSubRegion);
   if (!out) return false;
   aOutBuffer = out;
 
