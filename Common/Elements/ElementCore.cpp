@@ -508,9 +508,7 @@ void TSVGElement::UntypedAttributeChanged(const std::string& aKey) {
   // Attributes the engine does not read (lang, data-*) are there for
   // selectors ([data-k=x], :lang()): rules may match here, below and at
   // later siblings now. Typed ones tell through AttributeChanged.
-  if (AttributeDataType(aKey) != adtUnknown) return;
-  RefPtr<ICSSStyleSheet> sheet;
-  if (!TryGetStyleSheet(sheet) || !sheet || sheet->GetDeclarationList().empty()) return;
+  if (AttributeDataType(aKey) != adtUnknown || !HasStyleRules()) return;
   ClassChanged();
 }
 
@@ -684,14 +682,22 @@ void TSVGElement::ClassChanged() {
     SVGStyleSheetStylesClear(sibling.get());
 }
 
+bool TSVGElement::HasStyleRules() {
+  RefPtr<ICSSStyleSheet> sheet;
+  return TryGetStyleSheet(sheet) && sheet && !sheet->GetDeclarationList().empty();
+}
+
+void TSVGElement::ChildrenStyleSheetStylesClear() {
+  TXMLNodeList* children = ChildList();
+  for (int i = 0; i < children->GetCount(); ++i) SVGStyleSheetStylesClear(children->NodeAt(i));
+}
+
 void TSVGElement::ChildElementsChanged() {
   // Without a style sheet nothing matches by position: an element added to
   // a large tree walks nothing.
-  RefPtr<ICSSStyleSheet> sheet;
-  if (!TryGetStyleSheet(sheet) || !sheet || sheet->GetDeclarationList().empty()) return;
+  if (!HasStyleRules()) return;
   StyleSheetStyleClear();
-  TXMLNodeList* children = ChildList();
-  for (int i = 0; i < children->GetCount(); ++i) SVGStyleSheetStylesClear(children->NodeAt(i));
+  ChildrenStyleSheetStylesClear();
 }
 
 void TSVGElement::SetParentNode(TXMLNode* value) {
@@ -700,10 +706,7 @@ void TSVGElement::SetParentNode(TXMLNode* value) {
   StyleSheetStyleClear();
   // Under new ancestors the styles below inherit and match differently
   // too: the saved styles of a moved marker's or gradient's content, say.
-  if (value && HasChildElements()) {
-    TXMLNodeList* children = ChildList();
-    for (int i = 0; i < children->GetCount(); ++i) SVGStyleSheetStylesClear(children->NodeAt(i));
-  }
+  if (value && HasChildElements()) ChildrenStyleSheetStylesClear();
 }
 
 std::string TSVGElement::GetAttribute(const std::string& name) {

@@ -306,6 +306,11 @@ class TSVGElement : public TSVGXmlNode,
   // Restyles as a class change does when aKey names an attribute the engine
   // does not read and the document has style rules.
   void UntypedAttributeChanged(const std::string& aKey);
+  // Whether the document's style sheet holds any rule.
+  bool HasStyleRules();
+  // Drops the evaluated style-sheet styles of every child and every element
+  // below them.
+  void ChildrenStyleSheetStylesClear();
 
   std::string FID;
   void* FData = nullptr;

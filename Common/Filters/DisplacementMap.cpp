@@ -4,7 +4,6 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Objects.h"
-#include "Common/Elements/RenderState.h"
 #include "Common/Filters/FilterDraw.h"
 
 namespace vekt {
@@ -78,7 +77,14 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
   // The primitive's own x, y, width and height, also when an input is
   // another primitive's result.
   aSubRegion = OwnRegion(aEval, aRoot, TwoInputDefaultRegion(aEval, inResult, mapResult));
-  if (GetScale() == 0) return PassInput(aEval, aRoot, in.get(), aSubRegion, aOutBuffer);
+  if (GetScale() == 0) {
+    // Nothing moves: the input as it is, within the subregion.
+    RefPtr<ISVGRenderBuffer> out = CreateOutputRenderBuffer(aEval, aRoot, aSubRegion);
+    if (!out) return false;
+    aOutBuffer = out;
+    SVGDrawInputMoved(in.get(), out.get(), 0, 0);
+    return true;
+  }
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
   if (!aOutBuffer) return false;
 
@@ -88,22 +94,6 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
   // image it moves keeps its own.
   return rc->FilterDisplacementMap(in.get(), map.get(), aOutBuffer.get(), DeviceScale(aEval, aRoot),
                                    GetXChannelSelector(), GetYChannelSelector(), InterpolationColorSpace(aRoot));
-}
-
-bool TSVGFilterDisplacementMap::PassInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer* aIn,
-                                          const TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
-  RefPtr<ISVGRenderBuffer> out = CreateOutputRenderBuffer(aEval, aRoot, aSubRegion);
-  if (!out) return false;
-  aOutBuffer = out;
-  RefPtr<ISVGRenderContext> rc = out->GetRC();
-  TSVGSceneScope scene(rc.get());
-  if (scene.Begun()) {
-    rc->Clear(0);
-    RefPtr<ISVGBuffer> source = SVGBufferInFormat(aIn, out->GetColorSpace(), out->GetPremultiplied());
-    source->DrawBuffer(out.get(), source->GetSrceRect(), SVGRectInBuffer(aIn, out.get()), 1);
-    scene.End();
-  }
-  return true;
 }
 
 }  // namespace vekt

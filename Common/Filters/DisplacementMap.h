@@ -37,9 +37,6 @@ class TSVGFilterDisplacementMap : public TSVGFilterCustom, public virtual ISVGFi
   // The scale in device pixels.
   double DeviceScale(TFilterEvaluation& aEval, ISVGRoot* aRoot);
   TSVGColorComponent Selector(const std::string& aName);
-  // aIn drawn where it lies into an output over aSubRegion.
-  bool PassInput(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer* aIn, const TSVGRect& aSubRegion,
-                 RefPtr<ISVGBuffer>& aOutBuffer);
 };
 
 }  // namespace vekt

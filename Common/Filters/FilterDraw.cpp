@@ -1,5 +1,9 @@
 #include "Common/Filters/FilterDraw.h"
 
+#include <cmath>
+
+#include "Common/Elements/RenderState.h"
+
 namespace vekt {
 
 RefPtr<ISVGBuffer> SVGBufferInFormat(ISVGBuffer* aIn, TSVGColorSpace aColorSpace, bool aPremultiplied) {
@@ -15,6 +19,21 @@ TSVGRect SVGRectInBuffer(ISVGBuffer* aIn, ISVGBuffer* aOut) {
   const TSVGRect outRect = aOut->GetAbsRect();
   rect.Offset(-outRect.Left, -outRect.Top);
   return rect;
+}
+
+void SVGDrawInputMoved(ISVGBuffer* aIn, ISVGRenderBuffer* aOut, double aShiftX, double aShiftY) {
+  TSVGRect dest = SVGRectInBuffer(aIn, aOut);
+  dest.Offset(aShiftX, aShiftY);
+  RefPtr<ISVGRenderContext> rc = aOut->GetRC();
+  TSVGSceneScope scene(rc.get());
+  if (!scene.Begun()) return;
+  rc->Clear(0);
+  const TSVGRect outArea{0, 0, static_cast<double>(aOut->GetWidth()), static_cast<double>(aOut->GetHeight())};
+  if (std::isfinite(dest.Left) && std::isfinite(dest.Top) && TSVGRect::Intersects(dest, outArea)) {
+    RefPtr<ISVGBuffer> source = SVGBufferInFormat(aIn, aOut->GetColorSpace(), aOut->GetPremultiplied());
+    source->DrawBuffer(aOut, source->GetSrceRect(), dest, 1);
+  }
+  scene.End();
 }
 
 }  // namespace vekt

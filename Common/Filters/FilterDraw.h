@@ -1,6 +1,6 @@
 #pragma once
 // Drawing filter inputs into the render buffers of primitives that place
-// pixels (feOffset, feTile).
+// pixels (feOffset, feTile, feDisplacementMap with nothing to move).
 
 #include "Common/Core/IntfRender.h"
 
@@ -14,5 +14,10 @@ RefPtr<ISVGBuffer> SVGBufferInFormat(ISVGBuffer* aIn, TSVGColorSpace aColorSpace
 // aIn's rectangle in the device pixels of aOut (both absolute rectangles
 // made relative to aOut's).
 TSVGRect SVGRectInBuffer(ISVGBuffer* aIn, ISVGBuffer* aOut);
+
+// Clears aOut and draws aIn into it where it lies, moved by aShiftX and
+// aShiftY device pixels. An input moved wholly off aOut leaves it clear:
+// drawing there would hand the context coordinates beyond its range.
+void SVGDrawInputMoved(ISVGBuffer* aIn, ISVGRenderBuffer* aOut, double aShiftX, double aShiftY);
 
 }  // namespace vekt

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Common/Elements/RenderState.h"
 #include "Common/Filters/FilterDraw.h"
 
 namespace vekt {
@@ -39,23 +38,7 @@ bool TSVGFilterOffset::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoo
   // The shift is taken in whole device pixels: a fraction of a pixel would
   // resample the input and soften every edge it moves.
   const TSVGPoint shift = PrimitiveVector(aEval, aRoot, TSVGPoint{GetDx(), GetDy()});
-  const double shiftX = std::trunc(shift.X);
-  const double shiftY = std::trunc(shift.Y);
-  TSVGRect dest = SVGRectInBuffer(in.get(), out.get());
-  dest.Offset(shiftX, shiftY);
-  RefPtr<ISVGRenderContext> rc = out->GetRC();
-  TSVGSceneScope scene(rc.get());
-  if (scene.Begun()) {
-    rc->Clear(0);
-    // A shift that moves the input wholly off the output leaves it empty;
-    // drawing there would hand the context coordinates beyond its range.
-    const TSVGRect outArea{0, 0, static_cast<double>(out->GetWidth()), static_cast<double>(out->GetHeight())};
-    if (std::isfinite(dest.Left) && std::isfinite(dest.Top) && TSVGRect::Intersects(dest, outArea)) {
-      RefPtr<ISVGBuffer> source = SVGBufferInFormat(in.get(), out->GetColorSpace(), out->GetPremultiplied());
-      source->DrawBuffer(out.get(), source->GetSrceRect(), dest, 1);
-    }
-    scene.End();
-  }
+  SVGDrawInputMoved(in.get(), out.get(), std::trunc(shift.X), std::trunc(shift.Y));
   return true;
 }
 
