@@ -164,9 +164,10 @@ void TSVGXmlNode::AttributeNodeChanged(TXMLNode*) {}
 void TSVGXmlNode::ChildAdded(TXMLNode*) {}
 
 void TSVGXmlNode::ChildRemoved(TXMLNode* node) {
+  // A child removed from a detached subtree was never registered.
   ISVGXMLDocument* doc = SVGDocument();
   auto* element = ElementAs<ISVGElement>(node);
-  if (doc && element) doc->ElementUnregister(element, true);
+  if (doc && element && InDocumentTree()) doc->ElementUnregister(element, true);
 }
 
 TSVGXmlNode::TSVGXmlNode(const RefPtr<platform::xml::IDOMNode>& domNode, TXMLNode* parentNode,
@@ -598,18 +599,16 @@ void TSVGElement::AttributeChanged(ISVGAttribute* aAttr) {
 }
 
 void TSVGElement::IdChanged(const std::string& aNewID) {
+  // The same id again (as when the typed attributes are built) changes
+  // nothing: the element keeps its place, and the document's element count
+  // and reference version stay put. Only elements in the document tree are
+  // indexed; a detached subtree is indexed when it is put back.
+  if (aNewID == FID) return;
   ISVGXMLDocument* doc = SVGDocument();
-  if (!doc) {
-    FID = aNewID;
-    return;
-  }
-  // Registering again under the same id keeps the element's place among
-  // elements that share the id.
-  if (aNewID != FID) {
-    doc->ElementUnregister(this, false);
-    FID = aNewID;
-  }
-  doc->ElementRegister(this, false);
+  const bool indexed = doc && InDocumentTree();
+  if (indexed) doc->ElementUnregister(this, false);
+  FID = aNewID;
+  if (indexed) doc->ElementRegister(this, false);
 }
 
 void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {

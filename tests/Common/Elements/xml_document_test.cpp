@@ -270,6 +270,47 @@ TEST_F(ElementsTest, IdIndexFollowsDomEdits) {
   EXPECT_EQ(index.Strings(), (std::vector<std::string>{"d", "inner", "new", "outer"}));
 }
 
+// The element count feeds the drawn-elements budget and the reference
+// version tells references to look their target up again: both move only
+// when elements join or leave the document or an id really changes.
+TEST_F(ElementsTest, ElementCountAndReferenceVersionMoveOnlyWithRealChanges) {
+  Load(std::string(kSvgOpen) + "<g id='g'><rect id='r' class='a'/><circle/></g><g id='d'/></svg>");
+  EXPECT_EQ(Doc->GetElementCount(), 5u);
+  const uint32_t loaded = Doc->GetReferenceVersion();
+  TSVGElement& rect = Get("r");
+  rect.GetAttributeList();
+  Get("d").GetAttributeList();
+  for (int i = 0; i < 3; ++i) {
+    rect.SetAttribute("id", "r");
+    rect.SetID("r");
+    rect.SetAttribute("fill", "red");
+    rect.SetAttribute("class", "b");
+    rect.SetAttribute("class", std::nullopt);
+  }
+  EXPECT_EQ(Doc->GetElementCount(), 5u);
+  EXPECT_EQ(Doc->GetReferenceVersion(), loaded);
+
+  rect.SetAttribute("id", "r2");
+  EXPECT_EQ(Doc->GetElementCount(), 5u);
+  EXPECT_NE(Doc->GetReferenceVersion(), loaded);
+  EXPECT_EQ(Find("r2").get(), static_cast<ISVGElement*>(&rect));
+
+  // Out of the document, a subtree's elements are neither counted nor found,
+  // whatever is done to it, until it is put back.
+  IXMLNode* svg = Doc->GetDocumentElement().get();
+  RefPtr<IXMLNode> g(&Get("g"));
+  svg->GetChildNodes()->Remove(g);
+  EXPECT_EQ(Doc->GetElementCount(), 2u);
+  rect.SetAttribute("id", "r3");
+  g->GetChildNodes()->Remove(g->GetChildNodes()->Get(1));
+  g->AddChild("ellipse", SSVGNamespaceURI);
+  EXPECT_EQ(Doc->GetElementCount(), 2u);
+  EXPECT_FALSE(Find("r3"));
+  svg->GetChildNodes()->Add(g);
+  EXPECT_EQ(Doc->GetElementCount(), 5u);
+  EXPECT_EQ(Find("r3").get(), static_cast<ISVGElement*>(&rect));
+}
+
 TEST_F(ElementsTest, FragmentsAddElementsThatAreFoundById) {
   Load(std::string(kSvgOpen) + "<g id='g'/></svg>");
   Get("g").AddFragment("<rect id='r1'/><circle id='c1'><desc id='d1'/></circle>");
