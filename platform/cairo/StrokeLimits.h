@@ -26,4 +26,13 @@ double DrawableMiterLimit(cairo_t* aCairo, double aLimit, double aWidth);
 // changed in place, and spelled out twice when of odd length, only then).
 void SetDash(cairo_t* aCairo, std::vector<double>& aDashes, double aOffset);
 
+// cairo draws no square cap on a subpath of zero length, where a square
+// one stroke width wide belongs, turned along the x axis of the path's
+// space: an open one whose segments all stay on its start, or a move
+// followed only by a close (which draws round caps as a dot). Such a
+// subpath of the current path is given a tiny step along that axis (a
+// fiftieth of a device pixel), whose caps make the square; a lone close
+// becomes that step. For a solid stroke with square caps.
+void SquareCapsOnPoints(cairo_t* aCairo);
+
 }  // namespace vekt::platform::cairo

@@ -1102,75 +1102,8 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     for (double& d : dashes) d *= strokeScale;
     cairo_set_line_width(FCairo, aWidth * strokeScale);
     cairo::SetDash(FCairo, dashes, props.dashOffset * aWidth * strokeScale);
-    if (props.startCap == D2D1_CAP_STYLE_SQUARE && dashes.empty()) SquareCapsOnPoints();
+    if (props.startCap == D2D1_CAP_STYLE_SQUARE && dashes.empty()) cairo::SquareCapsOnPoints(FCairo);
     Paint(aBrush, true, CAIRO_FILL_RULE_WINDING, strokeScale);
-  }
-
-  // cairo draws no square cap on a subpath of zero length, where a square
-  // one stroke width wide belongs, turned along the x axis of the path's
-  // space: an open one whose segments all stay on its start, or a move
-  // followed only by a close (which draws round caps as a dot). Such a
-  // subpath is given a tiny step along that axis (a fiftieth of a device
-  // pixel), whose caps make the square; a lone close becomes that step.
-  void SquareCapsOnPoints() {
-    cairo_path_t* path = cairo_copy_path(FCairo);
-    if (!path || path->status != CAIRO_STATUS_SUCCESS) {
-      cairo_path_destroy(path);
-      return;
-    }
-    cairo_matrix_t m;
-    cairo_get_matrix(FCairo, &m);
-    const double unit = std::hypot(m.xx, m.yx);
-    const double step = unit > 0 ? 0.02 / unit : 0;
-    // Each subpath runs from its move to the next move.
-    bool changed = false;
-    const cairo_path_data_t* in = path->data;
-    std::vector<cairo_path_data_t> data;
-    data.reserve(path->num_data + 8);
-    for (int i = 0; i < path->num_data;) {
-      if (in[i].header.type != CAIRO_PATH_MOVE_TO || step <= 0) {
-        data.insert(data.end(), in + i, in + i + in[i].header.length);
-        i += in[i].header.length;
-        continue;
-      }
-      const double x = in[i + 1].point.x, y = in[i + 1].point.y;
-      int j = i + in[i].header.length;
-      bool point = true, closed = false, drawn = false;
-      for (; j < path->num_data && in[j].header.type != CAIRO_PATH_MOVE_TO; j += in[j].header.length) {
-        if (in[j].header.type == CAIRO_PATH_CLOSE_PATH) {
-          closed = true;
-          continue;
-        }
-        drawn = true;
-        for (int k = 1; k < in[j].header.length; ++k)
-          point = point && in[j + k].point.x == x && in[j + k].point.y == y;
-      }
-      const size_t start = data.size();
-      data.insert(data.end(), in + i, in + j);
-      if (point && drawn && !closed) {
-        // The subpath's last segment ends a step further along x.
-        data.back().point.x += step;
-        changed = true;
-      } else if (!drawn && closed) {
-        data.resize(start + in[i].header.length);
-        cairo_path_data_t line[2];
-        line[0].header.type = CAIRO_PATH_LINE_TO;
-        line[0].header.length = 2;
-        line[1].point.x = x + step;
-        line[1].point.y = y;
-        data.insert(data.end(), line, line + 2);
-        changed = true;
-      }
-      i = j;
-    }
-    if (changed) {
-      cairo_path_t copy = *path;
-      copy.data = data.data();
-      copy.num_data = static_cast<int>(data.size());
-      cairo_new_path(FCairo);
-      cairo_append_path(FCairo, &copy);
-    }
-    cairo_path_destroy(path);
   }
 
   void EndSurface() {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/cairo/LongStroke.h"
+#include "platform/cairo/StrokeLimits.h"
 #include "platform/gdi/CairoRange.h"
 #include "platform/gdi/PrinterDC.h"
 
@@ -224,6 +225,8 @@ Status Graphics::Stroke(const Pen* aPen, const GraphicsPath& aPath) {
   cairo_device_to_user_distance(FCairo, &dx, &dy);
   aPen->ApplyTo(FCairo, std::hypot(dx, dy));
   AppendInRange(FCairo, aPath, false);
+  if (cairo_get_line_cap(FCairo) == CAIRO_LINE_CAP_SQUARE && cairo_get_dash_count(FCairo) == 0)
+    cairo::SquareCapsOnPoints(FCairo);
   Paint(aPen->GetBrush(), true, FillModeWinding);
   return Ok;
 }

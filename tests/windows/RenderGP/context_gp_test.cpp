@@ -176,6 +176,15 @@ const TSceneCase kScenes[] = {
        Fill(rc, kGreen);
        rc.FillRect(TSVGRect::Create(-20, 52, 60, 60));
      }},
+    {"square-caps-on-points",
+     [](ISVGRenderContext& rc, const TPaths& paths) {
+       // Subpaths of no length still get their square caps.
+       Stroke(rc, kBlue, 10, scSquare);
+       rc.DrawPath(paths("M15 15 L15 15 M40 15 L40 15 L40 15 M65 15 h0 v0").get());
+       rc.DrawLine(15, 45, 15, 45);
+       rc.SetMatrix(TSVGMatrix::CreateRotation(0.5, 50, 45));
+       rc.DrawPath(paths("M50 45 L50 45").get());
+     }},
     {"linear-pad", [](ISVGRenderContext& rc, const TPaths&) { FillWith(rc, Linear(smPad, 2).get()); }},
     {"linear-reflect", [](ISVGRenderContext& rc, const TPaths&) { FillWith(rc, Linear(smReflect, 2).get()); }},
     {"linear-repeat", [](ISVGRenderContext& rc, const TPaths&) { FillWith(rc, Linear(smRepeat, 2).get()); }},
