@@ -290,9 +290,12 @@ Status Graphics::DrawImage(Image* aImage, const RectF& aDest, REAL aSrcX, REAL a
   cairo_set_source_surface(FCairo, aImage->Surface(), 0, 0);
   cairo_pattern_t* source = cairo_get_source(FCairo);
   if (aImage->GetType() == ImageTypeBitmap) cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(source, FInterpolation == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST
-                                   : FInterpolation == InterpolationModeHighQuality   ? CAIRO_FILTER_BEST
-                                                                                      : CAIRO_FILTER_GOOD);
+  // Every smooth mode, high quality included, is cairo's good filter:
+  // cairo's best one draws an image enlarged past twice its size as
+  // squares blended only at their edges, where GDI+ keeps blending the
+  // pixels smoothly into each other.
+  cairo_pattern_set_filter(source,
+                           FInterpolation == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_paint_with_alpha(FCairo, aAttributes ? std::max<double>(0, aAttributes->GetAlphaScale()) : 1.0);
   cairo_restore(FCairo);
   if (FMetafile) RecordArea(aDest.X, aDest.Y, aDest.GetRight(), aDest.GetBottom());

@@ -185,6 +185,19 @@ const TSceneCase kScenes[] = {
        rc.SetMatrix(TSVGMatrix::CreateRotation(0.5, 50, 45));
        rc.DrawPath(paths("M50 45 L50 45").get());
      }},
+    {"bitmap-scaled-up",
+     [](ISVGRenderContext& rc, const TPaths&) {
+       // A 4 x 3 checker drawn 20 times its size: pixels blend smoothly
+       // into their neighbours, as an image does drawn large.
+       RefPtr<ISVGBitmap> bitmap = rc.CreateBitmap(4, 3);
+       {
+         TSVGMapGuard map(bitmap.get());
+         ASSERT_TRUE(map.Map(maWrite));
+         for (int y = 0; y < 3; ++y)
+           for (int x = 0; x < 4; ++x) map->Row(y)[x] = (x + y) % 2 ? TSVGPixelRec{255, 0, 0, 255} : TSVGPixelRec{0, 0, 255, 255};
+       }
+       bitmap->Draw(&rc, TSVGRect::Create(0, 0, 4, 3), TSVGRect::Create(0, 0, 80, 60), 1);
+     }},
     {"linear-pad", [](ISVGRenderContext& rc, const TPaths&) { FillWith(rc, Linear(smPad, 2).get()); }},
     {"linear-reflect", [](ISVGRenderContext& rc, const TPaths&) { FillWith(rc, Linear(smReflect, 2).get()); }},
     {"linear-repeat", [](ISVGRenderContext& rc, const TPaths&) { FillWith(rc, Linear(smRepeat, 2).get()); }},
