@@ -6,6 +6,8 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Filters/FilterParams.h"
+#include "Common/Render/Bitmap.h"
+#include "Common/Render/MapData.h"
 
 namespace vekt {
 
@@ -20,6 +22,21 @@ int SeedValue(double aSeed) {
   constexpr double kFloatMax = std::numeric_limits<float>::max();
   const double single = static_cast<float>(std::clamp(aSeed, -kFloatMax, kFloatMax));
   return static_cast<int>(std::trunc(std::clamp(single, -kLimit, kLimit)));
+}
+
+// Mirrors the pixels of aBuffer across its vertical (aX) and horizontal
+// (aY) centre lines.
+void Mirror(ISVGBuffer* aBuffer, bool aX, bool aY) {
+  TSVGMapGuard map(aBuffer);
+  if (!map.Map(maReadWrite)) return;
+  const int width = map->GetWidth(), height = map->GetHeight();
+  if (aX) {
+    for (int y = 0; y < height; ++y) std::reverse(map->Row(y), map->Row(y) + width);
+  }
+  if (aY) {
+    for (int y = 0; y < height / 2; ++y) std::swap_ranges(map->Row(y), map->Row(y) + width, map->Row(height - 1 - y));
+  }
+  map.Release();
 }
 
 }  // namespace
@@ -95,19 +112,31 @@ bool TSVGFilterTurbulence::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISV
   // grid, and it is cut to the effects region and the canvas, so it may
   // start inside the subregion: the origin is that pixel's corner taken back
   // to user space, or the noise would slide by the difference.
+  // The noise is laid out from left to right and top to bottom in user
+  // space. A buffer mirrored against user space (a filtered object drawn
+  // through scale(-1, 1)) has its first pixel at the user-space right or
+  // bottom: the noise then starts at the other corner and is mirrored with
+  // the buffer, so that the object shows the same noise however it is drawn.
   TSVGRect noiseRegion = aSubRegion;
+  bool flipX = false, flipY = false;
   if (RefPtr<ISVGRenderContext> targetRC = target->GetRC()) {
     const TSVGMatrix toDevice = targetRC->GetMatrix();
     if (toDevice.Determinant() != 0) {
       const TSVGRect dest = aOutBuffer->GetDestRect();
-      const TSVGPoint origin = TransformPoint(TSVGPoint{dest.Left, dest.Top}, toDevice.Inverse());
+      const TSVGPoint origin = TransformRect(dest, toDevice.Inverse()).TopLeft();
       noiseRegion = TSVGRect::Create(origin.X, origin.Y, origin.X + aSubRegion.GetWidth(),
                                      origin.Y + aSubRegion.GetHeight());
+      if (IsAxisAligned(toDevice)) {
+        flipX = toDevice.m11 < 0;
+        flipY = toDevice.m22 < 0;
+      }
     }
   }
-  return rc->FilterTurbulence(aOutBuffer.get(), noiseRegion, frequency, GetNumOctaves(), SeedValue(GetSeed()),
-                                    GetTurbulenceType() == ttFractalNoise, GetStitchTiles() == stStitch,
-                                    aRoot->GetCTM());
+  if (!rc->FilterTurbulence(aOutBuffer.get(), noiseRegion, frequency, GetNumOctaves(), SeedValue(GetSeed()),
+                            GetTurbulenceType() == ttFractalNoise, GetStitchTiles() == stStitch, aRoot->GetCTM()))
+    return false;
+  if (flipX || flipY) Mirror(aOutBuffer.get(), flipX, flipY);
+  return true;
 }
 
 }  // namespace vekt

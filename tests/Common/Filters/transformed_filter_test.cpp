@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,6 +72,59 @@ INSTANTIATE_TEST_SUITE_P(
                       "<feSpecularLighting in='b' surfaceScale='5' specularExponent='4'>"
                       "<fePointLight x='30' y='40' z='20'/></feSpecularLighting>"
                       "<feComposite in2='b' operator='in'/>"));
+
+// Content turned by a multiple of 90 degrees or mirrored, as a whole, gives
+// the upright picture turned or mirrored as a bitmap: up to anti-aliasing,
+// nothing in a filter may depend on the picture's own orientation.
+using ExactTurnTest = TransformedFilterTest;
+
+struct TExactTurn {
+  const char* Transform;
+  // The upright picture's pixel that lands on (aX, aY) of the 100 x 100 one.
+  int (*FromX)(int aX, int aY);
+  int (*FromY)(int aX, int aY);
+};
+
+const TExactTurn kExactTurns[] = {
+    {"matrix(-1 0 0 1 100 0)", [](int x, int) { return 99 - x; }, [](int, int y) { return y; }},
+    {"matrix(1 0 0 -1 0 100)", [](int x, int) { return x; }, [](int, int y) { return 99 - y; }},
+    {"rotate(90 50 50)", [](int, int y) { return y; }, [](int x, int) { return 99 - x; }},
+    {"rotate(180 50 50)", [](int x, int) { return 99 - x; }, [](int, int y) { return 99 - y; }},
+    {"rotate(270 50 50)", [](int, int y) { return 99 - y; }, [](int x, int) { return x; }},
+};
+
+TEST_P(ExactTurnTest, TurnedOrMirroredContentMatchesTheTurnedPicture) {
+  fs::create_directories(FFolder);
+  const std::string content = GetParam();
+  const TRawImage upright = Render("upright", content);
+  ASSERT_EQ(upright.Width, 100u);
+  ASSERT_EQ(upright.Height, 100u);
+  for (const TExactTurn& turn : kExactTurns) {
+    const TRawImage turned = Render("turned", std::string("<g transform='") + turn.Transform + "'>" + content + "</g>");
+    ASSERT_EQ(turned.Pixels.size(), upright.Pixels.size());
+    TRawImage expected = upright;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const size_t from = 4 * static_cast<size_t>(turn.FromY(x, y) * 100 + turn.FromX(x, y));
+        std::copy_n(&upright.Pixels[from], 4, &expected.Pixels[4 * static_cast<size_t>(y * 100 + x)]);
+      }
+    }
+    // Edges that cross pixels may round the other way.
+    const auto diff = CompareImages(expected, turned, testing_support::kLenientThreshold, true);
+    EXPECT_LE(diff.Differing, 20u) << turn.Transform;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, ExactTurnTest,
+    ::testing::Values(
+        // Noise laid out in user space, mirrored with the object.
+        "<filter id='f' x='0' y='0' width='1' height='1'>"
+        "<feTurbulence baseFrequency='0.07 0.03' numOctaves='2' seed='3'/></filter>"
+        "<rect x='10' y='20' width='70' height='60' filter='url(#f)'/>",
+        "<filter id='f' x='0' y='0' width='1' height='1' primitiveUnits='objectBoundingBox'>"
+        "<feTurbulence baseFrequency='0.05' type='fractalNoise' stitchTiles='stitch'/></filter>"
+        "<rect x='12' y='5' width='80' height='50' filter='url(#f)'/>"));
 
 }  // namespace
 }  // namespace vekt::test
