@@ -273,6 +273,9 @@ class TSVGElement : public TSVGXmlNode,
   // Keeps the derived data for good: reading the element's text gave a
   // message, which reading it again would repeat.
   void DerivedDataKeep() { FKeepDerived = true; }
+  // True while the typed attributes are first read from the markup: their
+  // change hooks then report no change to the document.
+  bool BuildingAttributes() const { return FBuildingAttributes; }
 
  private:
   // Parses aValue into a new typed attribute of aKey and adds it when it

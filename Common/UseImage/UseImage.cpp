@@ -101,12 +101,22 @@ TSVGAttrDataType TSVGReferencing::AttributeDataType(const std::string& aAttribut
 
 void TSVGReferencing::AttributeChanged(ISVGAttribute* aAttr) {
   TSVGObject::AttributeChanged(aAttr);
-  if (aAttr && aAttr->GetLocalName() == "href") HRefChanged();
+  if (!aAttr || aAttr->GetLocalName() != "href") return;
+  // The cycle checks of other references walk through this one: a real
+  // change outdates them, as a changed id does.
+  if (!BuildingAttributes()) ReferencesChangedNotify();
+  HRefChanged();
 }
 
 void TSVGReferencing::AttributeRemoved(ISVGAttribute* aAttr) {
   TSVGObject::AttributeRemoved(aAttr);
-  if (aAttr && aAttr->GetLocalName() == "href") HRefChanged();
+  if (!aAttr || aAttr->GetLocalName() != "href") return;
+  if (!BuildingAttributes()) ReferencesChangedNotify();
+  HRefChanged();
+}
+
+void TSVGReferencing::ReferencesChangedNotify() {
+  if (ISVGXMLDocument* doc = SVGDocument()) doc->ReferencesChanged();
 }
 
 void TSVGReferencing::HRefChanged() {}
@@ -253,12 +263,18 @@ RefPtr<ISVGObject> TSVGUse::GetRefObject(ISVGRoot* aRoot) {
   }
   if (FResourceLoaded && !LocalTargetCurrent()) FResourceLoaded = false;
   if (!LookupDue(aRoot, FRefObject != nullptr)) return FRefObject;
-  DropRefObject();
   LookupDone(aRoot);
   if (ISVGXMLDocument* doc = SVGDocument()) FRefVersion = doc->GetReferenceVersion();
   RefPtr<ISVGElement> element = LookupElement(aRoot);
   RefPtr<ISVGObject> target = Supports<ISVGObject>(element);
-  if (target && CheckTarget(aRoot, element.get())) FRefObject = target;
+  // Checked again even when it is the same target: an element or href
+  // added below it may close a cycle now.
+  if (target && !CheckTarget(aRoot, element.get())) target = nullptr;
+  // The same target keeps its caches of the paths through this element.
+  if (target != FRefObject) {
+    DropRefObject();
+    FRefObject = target;
+  }
   return FRefObject;
 }
 
@@ -268,17 +284,13 @@ RefPtr<ISVGElement> TSVGUse::PeekTarget(ISVGRoot* aRoot) {
 }
 
 bool TSVGUse::LocalTargetCurrent() {
+  // The version moves only when elements join or leave the document, an id
+  // changes or an href does: drawing an unchanged document compares one
+  // number.
   ISVGXMLDocument* doc = SVGDocument();
-  if (!doc) return true;
+  if (!doc || doc->GetReferenceVersion() == FRefVersion) return true;
   const TSVGIri href = GetHRef();
-  if (!href.GetPath().empty() || href.GetFragment().empty()) return true;
-  // Missing, the target is looked for again once ids have changed; found,
-  // it must still be the element the id index gives (a hash probe, where
-  // the version would also move as attributes are read).
-  if (!FRefObject) return doc->GetReferenceVersion() == FRefVersion;
-  RefPtr<ISVGElement> current;
-  return doc->ElementTryFind(href.GetFragment(), current) &&
-         current.get() == static_cast<ISVGElement*>(FRefObject.get());
+  return !href.GetPath().empty() || href.GetFragment().empty();
 }
 
 void TSVGUse::DropRefObject() {

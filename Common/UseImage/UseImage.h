@@ -90,6 +90,8 @@ class TSVGReferencing : public TSVGObject, public virtual ISVGReferencing {
   RefPtr<ISVGElement> LookupElement(ISVGRoot* aRoot);
   // Logs through the root with this element's document.
   void LogReference(ISVGRoot* aRoot, const std::string& aMsg);
+  // Tells the document that what references resolve to may have changed.
+  void ReferencesChangedNotify();
 
   bool FResourceLoaded = false;
 
@@ -141,12 +143,12 @@ class TSVGUse : public TSVGReferencing, public virtual ISVGUse {
   // Drops the target and its caches below this element's caches.
   void DropRefObject();
   // False when a target named by a fragment of this document may be
-  // another element now: the one found no longer has the id first, or none
-  // was found and ids have changed since.
+  // another element now, or may reach this element: elements, ids or hrefs
+  // of the document changed since the last lookup.
   bool LocalTargetCurrent();
 
   RefPtr<ISVGObject> FRefObject;
-  // The document's reference version at the last lookup.
+  // The document's reference version at the last lookup and check.
   uint32_t FRefVersion = 0;
   // Set while animation preparation is handed on to the target: a request
   // that comes back here before it returns ends at once. (A render marks

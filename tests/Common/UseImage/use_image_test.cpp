@@ -616,6 +616,47 @@ TEST_F(UseImageTest, MissingReferencesAreLookedUpOncePerChange) {
   EXPECT_EQ(Probe(Paint().get(), {{25, 5}}), ".");
 }
 
+// A cycle closed after a draw, by an href or by an element moved below the
+// target (also where it is not drawn, such as a switch branch not taken),
+// refuses the use as a first draw would; undone, the use shows again.
+TEST_F(UseImageTest, CyclesMadeAfterADrawAreRefused) {
+  const std::string body =
+      "<defs><symbol id='s'><use id='inner'/><switch><g id='branch' systemLanguage='zz'/><g/></switch>"
+      "<rect width='10' height='10' fill='#0000FF'/></symbol>"
+      "<symbol id='outer'><use id='u' href='#s'/></symbol>"
+      "<g id='spare'><use href='#u'/></g></defs>"
+      "<use href='#outer' x='5' y='5'/>";
+  auto move = [&](const char* aID, IXMLNode* aParent) { aParent->GetChildNodes()->Add(RefPtr<IXMLNode>(&Get(aID))); };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Close;
+    std::function<void()> Open;
+  };
+  const TCase cases[] = {
+      {"element moved below the target", [&] { move("spare", &Get("s")); },
+       [&] { move("spare", Doc->GetDocumentElement().get()); }},
+      {"element moved into a switch branch not taken", [&] { move("spare", &Get("branch")); },
+       [&] { move("spare", Doc->GetDocumentElement().get()); }},
+      {"href set", [&] { Get("inner").SetAttribute("href", "#u"); },
+       [&] { Get("inner").SetAttribute("href", std::nullopt); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Log.clear();
+    Root->Clear();
+    Load(body);
+    const uint32_t loaded = Doc->GetReferenceVersion();
+    EXPECT_EQ(Probe(Paint().get(), {{10, 10}}), "B");
+    // Drawing changes no reference, so the uses are not checked again.
+    EXPECT_EQ(Doc->GetReferenceVersion(), loaded);
+    c.Close();
+    EXPECT_EQ(Probe(Paint().get(), {{10, 10}}), ".");
+    EXPECT_TRUE(Logged("Circular"));
+    c.Open();
+    EXPECT_EQ(Probe(Paint().get(), {{10, 10}}), "B");
+  }
+}
+
 // A found target is held until ids change: an id taken away, or given to an
 // element earlier in the document, makes the use show what its href names
 // now.
