@@ -75,6 +75,9 @@ void AppendPath(gdiplus::GraphicsPath& aPath, ISVGPathData* aData) {
   aPath.StartFigure();
   gdiplus::PointF start, current, curve[3];
   int inCurve = 0;
+  // A figure with no segment has nothing to close: closing it would close
+  // the figure before it, which then gets a closing segment of its own.
+  bool drawn = false;
   TSVGPathPoint entry;
   while (it->NextPoint(entry)) {
     const gdiplus::PointF p{static_cast<float>(entry.Point.X), static_cast<float>(entry.Point.Y)};
@@ -83,10 +86,12 @@ void AppendPath(gdiplus::GraphicsPath& aPath, ISVGPathData* aData) {
         aPath.StartFigure();
         start = current = p;
         inCurve = 0;
+        drawn = false;
         break;
       case ppLineTo:
         aPath.AddLine(current, p);
         current = p;
+        drawn = true;
         break;
       case ppCurveTo:
         curve[inCurve++] = p;
@@ -94,11 +99,13 @@ void AppendPath(gdiplus::GraphicsPath& aPath, ISVGPathData* aData) {
           aPath.AddBezier(current, curve[0], curve[1], curve[2]);
           current = curve[2];
           inCurve = 0;
+          drawn = true;
         }
         break;
       case ppClose:
-        aPath.CloseFigure();
+        if (drawn) aPath.CloseFigure();
         current = start;
+        drawn = false;
         break;
       default:
         break;
@@ -457,7 +464,11 @@ void TSVGContextGP::DrawPath(ISVGPathData* aSVGPathData) {
 
 void TSVGContextGP::DrawPath(ISVGPathDataList* aSVGPathDataList) {
   if (!aSVGPathDataList) return;
-  for (int i = 0; i < aSVGPathDataList->GetCount(); ++i) DrawPath(aSVGPathDataList->GetItem(i).get());
+  // The items (a path's subpaths) stroke as one path, so a translucent
+  // stroke is no darker where one subpath crosses another.
+  gdiplus::GraphicsPath all;
+  for (int i = 0; i < aSVGPathDataList->GetCount(); ++i) AppendPath(all, aSVGPathDataList->GetItem(i).get());
+  Stroke(all);
 }
 
 void TSVGContextGP::FillPath(ISVGPathData* aSVGPathData) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "Common/Core/PaintRecords.h"
@@ -14,6 +15,7 @@
 #include "Common/Render/PathDataUtil.h"
 #include "ImageTestSupport.h"
 #include "RenderJob.h"
+#include "tests/support/TempFiles.h"
 #include "windows/Render/ContextD2DWic.h"
 #include "windows/RenderGP/ContextGP.h"
 
@@ -198,6 +200,17 @@ const TSceneCase kScenes[] = {
        }
        bitmap->Draw(&rc, TSVGRect::Create(0, 0, 4, 3), TSVGRect::Create(0, 0, 80, 60), 1);
      }},
+    {"translucent-stroke-over-itself",
+     [](ISVGRenderContext& rc, const TPaths& paths) {
+       // Where a translucent stroke crosses itself, within a subpath or
+       // from one subpath (one item of the list) to another, it is as dark
+       // as anywhere else.
+       RefPtr<ISVGPathDataList> list = paths("M5 5 L30 55 L30 5 L5 55");
+       list->Add(paths("M5 30 L75 30").get()->GetItem(0).get());
+       list->Add(paths("M50 2 L50 58").get()->GetItem(0).get());
+       Stroke(rc, 0x80FF0000, 10, scRound, sjRound);
+       rc.DrawPath(list.get());
+     }},
     {"linear-pad", [](ISVGRenderContext& rc, const TPaths&) { FillWith(rc, Linear(smPad, 2).get()); }},
     {"linear-reflect", [](ISVGRenderContext& rc, const TPaths&) { FillWith(rc, Linear(smReflect, 2).get()); }},
     {"linear-repeat", [](ISVGRenderContext& rc, const TPaths&) { FillWith(rc, Linear(smRepeat, 2).get()); }},
@@ -234,34 +247,67 @@ TEST(GPContext, ScenesMatchTheImagingContext) {
   for (const TSceneCase& c : kScenes) ExpectSameAsWic(c.Name, 80, 60, c.Scene);
 }
 
+// A document drawn by the render job into the imaging context and into the
+// GDI+ context (which then draws the engine's own path data) must give the
+// same picture within anti-aliasing.
+void ExpectDocumentSameAsWic(const std::string& aFile, const std::string& aName, int aWidth) {
+  TRenderJob wicJob;
+  wicJob.Width = aWidth;
+  TRenderJob gpJob = wicJob;
+  gpJob.CreateContext = [](int aW, int aH) {
+    return RefPtr<ISVGRenderContext>(new TSVGContextGP(aW, aH, csSRGB, true, bqHighQuality, {}));
+  };
+  std::string message;
+  RefPtr<ISVGRenderContext> wic = wicJob.RenderFile(aFile, message);
+  ASSERT_TRUE(wic) << aName << ": " << message;
+  RefPtr<ISVGRenderContext> gp = gpJob.RenderFile(aFile, message);
+  ASSERT_TRUE(gp) << aName << ": " << message;
+  ASSERT_EQ(gp->GetRenderContextType(), rcGDIPlus);
+  const TRawImage a = Snapshot(wic.get(), wic->GetWidth(), wic->GetHeight());
+  const TRawImage b = Snapshot(gp.get(), gp->GetWidth(), gp->GetHeight());
+  const auto diff = CompareImages(a, b, testing_support::kLenientThreshold, true);
+  EXPECT_TRUE(testing_support::MatchesLeniently(diff))
+      << aName << ": " << diff.Differing << " of " << diff.Total << " pixels differ";
+  if (!testing_support::MatchesLeniently(diff)) {
+    testing_support::WritePng(b, "gp-" + aName + ".png");
+    testing_support::WritePng(a, "wic-" + aName + ".png");
+  }
+}
+
 TEST(GPContext, ExampleDocumentsMatchTheImagingContext) {
   int rendered = 0;
   for (const auto& entry : fs::directory_iterator(VEKT_EXAMPLES_DIR)) {
     if (entry.path().extension() != ".svg") continue;
-    TRenderJob wicJob;
-    wicJob.Width = 200;
-    TRenderJob gpJob = wicJob;
-    gpJob.CreateContext = [](int aWidth, int aHeight) {
-      return RefPtr<ISVGRenderContext>(new TSVGContextGP(aWidth, aHeight, csSRGB, true, bqHighQuality, {}));
-    };
-    std::string message;
-    RefPtr<ISVGRenderContext> wic = wicJob.RenderFile(entry.path().string(), message);
-    ASSERT_TRUE(wic) << entry.path() << ": " << message;
-    RefPtr<ISVGRenderContext> gp = gpJob.RenderFile(entry.path().string(), message);
-    ASSERT_TRUE(gp) << entry.path() << ": " << message;
-    ASSERT_EQ(gp->GetRenderContextType(), rcGDIPlus);
-    const TRawImage a = Snapshot(wic.get(), wic->GetWidth(), wic->GetHeight());
-    const TRawImage b = Snapshot(gp.get(), gp->GetWidth(), gp->GetHeight());
-    const auto diff = CompareImages(a, b, testing_support::kLenientThreshold, true);
-    EXPECT_TRUE(testing_support::MatchesLeniently(diff))
-        << entry.path() << ": " << diff.Differing << " of " << diff.Total << " pixels differ";
-    if (!testing_support::MatchesLeniently(diff)) {
-      testing_support::WritePng(b, "gp-" + entry.path().stem().string() + ".png");
-      testing_support::WritePng(a, "wic-" + entry.path().stem().string() + ".png");
-    }
+    ExpectDocumentSameAsWic(entry.path().string(), entry.path().stem().string(), 200);
     ++rendered;
   }
   EXPECT_GE(rendered, 3);
+}
+
+struct TDocumentCase {
+  const char* Name;
+  const char* Content;  // inside <svg viewBox="0 0 200 200">
+};
+
+const TDocumentCase kDocuments[] = {
+    {"square-caps-on-points",
+     R"(<path d="M100 70 L100 70 M70 100 L70 100 M130 100 L130 100" stroke="green" stroke-width="20"
+              stroke-linecap="square"/>)"},
+    // The subpaths are separate items of the path's list: they stroke as one
+    // path, and a subpath of a lone point closes none before it.
+    {"translucent-stroke-over-subpaths",
+     R"(<path d="M10 60 H190 M60 10 V190 M120 20 L180 20 L180 180 M150 150 Z" fill="none" stroke="blue"
+              stroke-opacity="0.5" stroke-width="24"/>)"},
+};
+
+TEST(GPContext, DocumentsMatchTheImagingContext) {
+  const testing_support::TTempFolder folder("vekt-gp-docs-");
+  for (const TDocumentCase& c : kDocuments) {
+    const std::string file = folder.File(std::string(c.Name) + ".svg");
+    std::ofstream(file) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200">)"
+                        << c.Content << "</svg>";
+    ExpectDocumentSameAsWic(file, c.Name, 200);
+  }
 }
 
 TEST(GPContext, FillRuleComesFromTheFill) {
