@@ -103,7 +103,14 @@ void AppendPath(gdiplus::GraphicsPath& aPath, ISVGPathData* aData) {
         }
         break;
       case ppClose:
-        if (drawn) aPath.CloseFigure();
+        if (drawn) {
+          aPath.CloseFigure();
+        } else {
+          // A subpath of a lone point (M x y Z) still gets its caps, as
+          // a zero-length line does: a dot or a square.
+          aPath.AddLine(start, start);
+          aPath.StartFigure();
+        }
         current = start;
         drawn = false;
         break;

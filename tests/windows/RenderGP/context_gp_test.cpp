@@ -293,6 +293,11 @@ const TDocumentCase kDocuments[] = {
     {"square-caps-on-points",
      R"(<path d="M100 70 L100 70 M70 100 L70 100 M130 100 L130 100" stroke="green" stroke-width="20"
               stroke-linecap="square"/>)"},
+    // Subpaths of a lone point keep their caps too.
+    {"caps-on-lone-points",
+     R"(<path d="M60 100 Z" stroke="red" stroke-width="30" stroke-linecap="round"/>
+        <path d="M140 100 Z Z" stroke="blue" stroke-width="30" stroke-linecap="square"/>
+        <path d="M100 160 Z" stroke="black" stroke-width="30"/>)"},
     // The subpaths are separate items of the path's list: they stroke as one
     // path, and a subpath of a lone point closes none before it.
     {"translucent-stroke-over-subpaths",
