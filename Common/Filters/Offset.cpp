@@ -21,9 +21,19 @@ TSVGAttrDataType TSVGFilterOffset::AttributeDataType(const std::string& aAttribu
   return TSVGFilterCustom::AttributeDataType(aAttributeName);
 }
 
+namespace {
+
+// The whole number of pixels nearest to aShift; an exact half goes toward
+// zero, the smaller of the two equally near moves.
+double WholePixels(double aShift) {
+  return aShift < 0 ? -std::ceil(-aShift - 0.5) : std::ceil(aShift - 0.5);
+}
+
+}  // namespace
+
 TSVGPoint TSVGFilterOffset::Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
   const TSVGPoint shift = PrimitiveVector(aEval, aRoot, TSVGPoint{GetDx(), GetDy()});
-  return TSVGPoint{std::abs(std::trunc(shift.X)), std::abs(std::trunc(shift.Y))};
+  return TSVGPoint{std::abs(WholePixels(shift.X)), std::abs(WholePixels(shift.Y))};
 }
 
 bool TSVGFilterOffset::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion,
@@ -35,10 +45,12 @@ bool TSVGFilterOffset::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoo
   if (!out) return false;
   aOutBuffer = out;
 
-  // The shift is taken in whole device pixels: a fraction of a pixel would
-  // resample the input and soften every edge it moves.
+  // The shift is taken to the nearest whole device pixel: a fraction of a
+  // pixel would resample the input and soften every edge it moves. Cutting
+  // the fraction off instead would lose up to a whole pixel, and at a small
+  // size a shift of 0.9 pixels would not move the image at all.
   const TSVGPoint shift = PrimitiveVector(aEval, aRoot, TSVGPoint{GetDx(), GetDy()});
-  SVGDrawInputMoved(in.get(), out.get(), std::trunc(shift.X), std::trunc(shift.Y));
+  SVGDrawInputMoved(in.get(), out.get(), WholePixels(shift.X), WholePixels(shift.Y));
   return true;
 }
 

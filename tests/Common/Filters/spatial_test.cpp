@@ -133,14 +133,18 @@ TEST_F(SpatialTest, OffsetMovesByTheShiftInDevicePixels) {
   EXPECT_EQ(PixelAt(rc.get(), 40, 17).A, 255);
   EXPECT_EQ(PixelAt(rc.get(), 40, 60).A, 255);
 
-  // Fractions of a device pixel are dropped, so edges stay sharp: 2.75
-  // moves 2 pixels.
-  Load(Square("<feOffset dx='2.75'/>"));
-  rc = Paint();
-  EXPECT_EQ(PixelAt(rc.get(), 11, 30).A, 0);
-  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 12, 30), TPixel{255, 0, 0, 255}));
-  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 51, 30), TPixel{255, 0, 0, 255}));
-  EXPECT_EQ(PixelAt(rc.get(), 52, 30).A, 0);
+  // The shift goes to the nearest whole device pixel, so edges stay sharp;
+  // an exact half goes toward zero. The square's left edge, at 10, moves to
+  // aLeft.
+  for (const auto& [dx, left] : std::vector<std::pair<std::string, int>>{
+           {"2.75", 13}, {"2.5", 12}, {"2.25", 12}, {"0.9", 11}, {"0.4", 10}, {"-0.9", 9}, {"-2.5", 8}}) {
+    Load(Square("<feOffset dx='" + dx + "'/>"));
+    rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), left - 1, 30).A, 0) << dx;
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), left, 30), TPixel{255, 0, 0, 255})) << dx;
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), left + 39, 30), TPixel{255, 0, 0, 255})) << dx;
+    EXPECT_EQ(PixelAt(rc.get(), left + 40, 30).A, 0) << dx;
+  }
 
   // A fraction of the box in bounding-box units: 0.25 of 40 is 10.
   Load(Square("<feOffset dx='0.25'/>", "", "primitiveUnits='objectBoundingBox'"));
