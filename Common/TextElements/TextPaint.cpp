@@ -2,9 +2,11 @@
 // list and the decorations as closed bands, filled and stroked through the
 // root's paint servers; SVG-font glyphs that hold graphics paint them too.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -123,6 +125,32 @@ class TGlyphOutlineBoxes {
   std::unordered_map<TKey, TGlyphOutlineBox, THash> FBoxes;
 };
 
+// Where the glyphs of a laid-out text start, to tell whether a glyph follows
+// right after the letter-spacing gap of another.
+class TGlyphStarts {
+ public:
+  explicit TGlyphStarts(TSVGObjectCacheText& aCache) {
+    for (int32_t c = 0; c < aCache.GetCharInfoCount(); ++c) {
+      const TCharInfo* info = aCache.GetCharInfo(c);
+      if (!info || !info->FAddressable || info->FGlyphIndex < 0 || info->FHidden || info->FMiddle) continue;
+      FStarts.push_back(TSVGPoint{info->FX, info->FY});
+    }
+    std::sort(FStarts.begin(), FStarts.end(), [](const TSVGPoint& aA, const TSVGPoint& aB) { return aA.X < aB.X; });
+  }
+
+  bool Contains(const TSVGPoint& aPoint) const {
+    const double tolerance = 1e-6 * std::max(1.0, std::fabs(aPoint.X) + std::fabs(aPoint.Y));
+    auto it = std::lower_bound(FStarts.begin(), FStarts.end(), aPoint.X - tolerance,
+                               [](const TSVGPoint& aStart, double aX) { return aStart.X < aX; });
+    for (; it != FStarts.end() && it->X <= aPoint.X + tolerance; ++it)
+      if (std::fabs(it->Y - aPoint.Y) <= tolerance) return true;
+    return false;
+  }
+
+ private:
+  std::vector<TSVGPoint> FStarts;
+};
+
 }  // namespace
 
 TSVGRect TSVGText::PaintedBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM) {
@@ -165,6 +193,10 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   const std::vector<TTextContentElement>& elements = CurCacheText().Content().Elements;
   const bool vertical =
       !elements.empty() && (elements[0].WritingMode == wmTb || elements[0].WritingMode == wmTbRl);
+  const bool spaced =
+      std::any_of(elements.begin(), elements.end(), [](const TTextContentElement& aE) { return aE.LetterSpacing != 0; });
+  std::optional<TGlyphStarts> starts;
+  if (spaced) starts.emplace(CurCacheText());
   // A decoration is painted with the style of the element that declared it.
   const auto paintBand = [&](int aKind) {
     const std::vector<TSVGPoint>& points = decorations[aKind];
@@ -245,10 +277,16 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     // Along a bent path each glyph's stretch turns with the glyph, so the
     // letter-spacing after it is covered by its own stretch: the next one
     // then starts where it ends and the band runs on unbroken. On a
-    // straight line the band bridges such gaps by itself.
+    // straight line the band of one text node bridges such gaps by itself;
+    // a glyph that the next text node's glyph follows right after the gap
+    // covers it too, so that a tspan does not break the line.
     double length = aGlyph.Info->FAdvance;
-    if (aGlyph.OnPath && aGlyph.Info->FXAdjust > 0)
-      length = std::max(0.0, length + aGlyph.Holder->LetterSpacing / aGlyph.Info->FXAdjust);
+    const double spacing = aGlyph.Holder->LetterSpacing;
+    if (spacing != 0 && aGlyph.Info->FXAdjust > 0) {
+      const double spaced = length + spacing / aGlyph.Info->FXAdjust;
+      if (aGlyph.OnPath || (starts && starts->Contains(TSVGMatrix::Multiply(TSVGPoint{spaced, 0}, aGlyph.Line))))
+        length = std::max(0.0, spaced);
+    }
     const auto corners = [&](std::vector<TSVGPoint>& aPoints, double aPosition, double aThickness) {
       AddDecorationCorners(aPoints, length, aPosition * aGlyph.Scale.Y, aThickness * aGlyph.Scale.Y, aGlyph.Line);
     };

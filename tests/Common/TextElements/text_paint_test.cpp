@@ -123,6 +123,30 @@ TEST_F(TextTest, DecorationsCoverRightToLeftAndVerticalRuns) {
   }
 }
 
+// Letter-spacing opens a gap after each glyph that the decoration covers, in
+// one text node or across the nodes of tspans alike: a tspan that changes
+// nothing does not break the line. Glyph a spans 10 at x 10 and at 30; the
+// underline band lies at y 108..112 and ends with the last glyph.
+TEST_F(TextTest, DecorationsRunOnThroughLetterSpacingAcrossSpans) {
+  const struct {
+    const char* Content;
+    std::vector<int> Covered, Clear;
+  } cases[] = {
+      {"aa", {15, 25, 35}, {45}},
+      {"a<tspan>a</tspan>", {15, 25, 35}, {45}},
+      {"<tspan>a</tspan><tspan fill='red'>a</tspan>", {15, 25, 35}, {45}},
+      // A dx gap between the spans is no letter-spacing: it stays open.
+      {"a<tspan dx='10'>a</tspan>", {15, 45}, {25, 35}},
+  };
+  for (const auto& c : cases) {
+    Load(std::string("<text x='10' y='100' fill='blue' text-decoration='underline' letter-spacing='10'>") + c.Content +
+         "</text>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    for (int x : c.Covered) EXPECT_EQ(PixelAt(rc.get(), x, 110), kBlue) << c.Content << " at " << x;
+    for (int x : c.Clear) EXPECT_EQ(PixelAt(rc.get(), x, 110), 0u) << c.Content << " at " << x;
+  }
+}
+
 // Along a bent path each glyph turns a little from the one before; the
 // underline bends with them rather than going on straight from the first
 // glyph. The path is the upper half of a circle of radius 60 round
