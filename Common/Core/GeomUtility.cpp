@@ -367,25 +367,30 @@ TSVGRect TransformRect(const TSVGRect& R, const TSVGMatrix& M) noexcept {
   return r;
 }
 
-TSVGRect CoveringArea(const TSVGRect& Area, const TSVGMatrix& Device) noexcept {
-  const TSVGRect device = TransformRect(Area, Device);
-  if (!std::isfinite(device.Left + device.Top + device.Right + device.Bottom)) return Area;
-  TSVGRect covering = TSVGRect::Create(std::floor(device.Left), std::floor(device.Top), std::ceil(device.Right),
-                                       std::ceil(device.Bottom));
+TSVGRect AreaOfPixels(const TSVGRect& Pixels, const TSVGMatrix& Device) noexcept {
   // The pixel edges are pulled in by a hair before they go back through the
   // inverse: an edge that came back a rounding error short of its whole
   // pixel (13.999999 for 14) would be floored to the pixel before, and the
   // buffer made over the area would lie one pixel off.
   constexpr double kHair = 1.0 / 65536;
-  if (covering.GetWidth() >= 1) {
-    covering.Left += kHair;
-    covering.Right -= kHair;
+  TSVGRect pixels = Pixels;
+  if (pixels.GetWidth() >= 1) {
+    pixels.Left += kHair;
+    pixels.Right -= kHair;
   }
-  if (covering.GetHeight() >= 1) {
-    covering.Top += kHair;
-    covering.Bottom -= kHair;
+  if (pixels.GetHeight() >= 1) {
+    pixels.Top += kHair;
+    pixels.Bottom -= kHair;
   }
-  return TransformRect(covering, Device.Inverse());
+  return TransformRect(pixels, Device.Inverse());
+}
+
+TSVGRect CoveringArea(const TSVGRect& Area, const TSVGMatrix& Device) noexcept {
+  const TSVGRect device = TransformRect(Area, Device);
+  if (!std::isfinite(device.Left + device.Top + device.Right + device.Bottom)) return Area;
+  return AreaOfPixels(TSVGRect::Create(std::floor(device.Left), std::floor(device.Top), std::ceil(device.Right),
+                                       std::ceil(device.Bottom)),
+                      Device);
 }
 
 TSVGRect GetAxisAlignBoundingBoxEllipse(double Cx, double Cy, double Rx, double Ry, const TSVGMatrix& M) noexcept {

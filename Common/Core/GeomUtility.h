@@ -116,6 +116,9 @@ TSVGRect TransformRect(const TSVGRect& R, const TSVGMatrix& M) noexcept;
 // left edge, which drops the last column of an area that starts and ends
 // inside pixels. Area is returned unchanged when Device makes it infinite.
 TSVGRect CoveringArea(const TSVGRect& Area, const TSVGMatrix& Device) noexcept;
+// Area that a buffer made over it under Device covers with exactly the
+// whole pixels Pixels, however the inverse of Device rounds.
+TSVGRect AreaOfPixels(const TSVGRect& Pixels, const TSVGMatrix& Device) noexcept;
 // Bounds of the transformed ellipse (Cx, Cy, Rx, Ry).
 TSVGRect GetAxisAlignBoundingBoxEllipse(double Cx, double Cy, double Rx, double Ry, const TSVGMatrix& M) noexcept;
 inline constexpr double Det(const TSVGMatrix& M) noexcept { return M.Determinant(); }

@@ -323,8 +323,7 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   // rectangle, turned ones only when their content reaches beyond it (a cut
   // along a slanted edge would weaken the content's own edge there).
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
-  const TSVGRect whole =
-      TransformRect(TSVGRect::Create(0, 0, target->GetWidth(), target->GetHeight()), rcMatrix.Inverse());
+  const TSVGRect whole = AreaOfPixels(TSVGRect::Create(0, 0, target->GetWidth(), target->GetHeight()), rcMatrix);
   RefPtr<TSVGBitmapBuffer> sum =
       MakeRef<TSVGBitmapBuffer>(target.get(), whole, target->GetColorSpace(), true, true);
   TSVGMapGuard sumMap(sum.get());

@@ -171,9 +171,10 @@ TEST_F(PatternTest, FilledTilesOfFractionalSizeJoinWithoutSeams) {
 
 TEST_F(PatternTest, FilledTilesJoinWithoutSeamsInsideGroupsUnderAScale) {
   // The same inside a translucent, masked or clipped group, drawn at 64/74
-  // of its size: the group's buffer carries the scale, and a tile buffer
-  // that came back one pixel off its tile (an edge at 13.999999 floored to
-  // 13) cut the tile's last row and left a faint line between copies.
+  // of its size: the group's buffer carries the scale, and a buffer that
+  // came back one pixel off (an edge at 13.999999 floored to 13) cut the
+  // last row of a tile, leaving a faint line between copies, or the last
+  // row and column of the picture, left unpainted.
   const char* const groups[] = {
       "<g>",
       "<g opacity='0.999'>",
@@ -188,11 +189,11 @@ TEST_F(PatternTest, FilledTilesJoinWithoutSeamsInsideGroupsUnderAScale) {
                      "<pattern id='p' patternUnits='userSpaceOnUse' x='0.3' y='0.7' width='6.25' height='5.5'>"
                      "<rect x='-5' y='-5' width='20' height='20' fill='#0000FF' fill-opacity='0.5'/></pattern>"
                      "<svg width='64' height='64' viewBox='0 0 74 74'>") +
-         group + "<rect width='80' height='80' fill='url(#p)'/></g></svg>");
+         group + "<rect x='3' y='3' width='80' height='80' fill='url(#p)'/></g></svg>");
     RefPtr<TSVGContextD2dWic> rc = Paint();
     int seams = 0;
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) seams += std::abs(AlphaAt(rc.get(), x, y) - 127) > 24;
+    for (int y = 3; y < kSize; ++y)
+      for (int x = 3; x < kSize; ++x) seams += std::abs(AlphaAt(rc.get(), x, y) - 127) > 24;
     EXPECT_EQ(seams, 0);
   }
 }
