@@ -1,6 +1,7 @@
 #include "Common/Elements/ElementCore.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Common/Core/AttrTypes.h"
 #include "Common/Core/CssParser.h"
@@ -274,8 +275,9 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
   if (!FAttributeList) FAttributeList = std::make_unique<TSVGAttributeDict>();
   FAttributesReleased = false;
   // Typed attributes made from the DOM as it is change nothing that style
-  // sheets could already have seen.
-  TValueScope building(FBuildingAttributes, true);
+  // sheets or references could already have seen, unless the DOM changed
+  // while they were released.
+  TValueScope building(FBuildingAttributes, !std::exchange(FReleasedAttributeChanged, false));
   RefPtr<IDOMNode> dom = GetDOMNode();
   if (auto* own = dynamic_cast<TZovDomNode*>(dom.get())) {
     // The light DOM answers names and values in place, without making its
@@ -516,6 +518,7 @@ void TSVGElement::UntypedAttributeChanged(const std::string& aKey) {
 void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeAdded(node);
   if (FSettingAttribute || IsNamespaceDeclaration(node->GetNodeName())) return;
+  if (FAttributesReleased) FReleasedAttributeChanged = true;
   std::string key = LocalNameOf(node);
   UntypedAttributeChanged(key);
   TSVGAttributeDict& list = GetAttributeList();
@@ -540,6 +543,7 @@ void TSVGElement::AttributeNodeChanged(TXMLNode* node) {
   // follows, so ids and styles never go stale.
   if (FSettingAttribute) return;
   UntypedAttributeChanged(LocalNameOf(node));
+  if (FAttributesReleased) FReleasedAttributeChanged = true;
   if (!FAttributeList || FAttributesReleased) return;
   std::string key = LocalNameOf(node);
   if (node->GetNodeName() != key) {

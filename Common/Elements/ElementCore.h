@@ -232,6 +232,9 @@ class TSVGElement : public TSVGXmlNode,
   // text gave messages when read (reading it again would repeat them).
   // True when the data was dropped.
   virtual bool DerivedDataRelease();
+  // True while the typed attributes are first read from the markup: their
+  // change hooks then report no change to the document.
+  bool BuildingAttributes() const { return FBuildingAttributes; }
 
  protected:
   void SetElementType(TSVGElementType aValue) { FElementType = aValue; }
@@ -273,9 +276,6 @@ class TSVGElement : public TSVGXmlNode,
   // Keeps the derived data for good: reading the element's text gave a
   // message, which reading it again would repeat.
   void DerivedDataKeep() { FKeepDerived = true; }
-  // True while the typed attributes are first read from the markup: their
-  // change hooks then report no change to the document.
-  bool BuildingAttributes() const { return FBuildingAttributes; }
 
  private:
   // Parses aValue into a new typed attribute of aKey and adds it when it
@@ -330,6 +330,9 @@ class TSVGElement : public TSVGXmlNode,
   // emptied dictionaries are filled from the DOM again on next use. They
   // stay allocated, so that a reference to them stays valid.
   bool FAttributesReleased = false;
+  // Set when a DOM attribute changed while the typed attributes were
+  // released: reading them again then reports them as changed.
+  bool FReleasedAttributeChanged = false;
   // See DerivedDataKeep.
   bool FKeepDerived = false;
   std::unique_ptr<TSVGAttributeDict> FAttributeList;

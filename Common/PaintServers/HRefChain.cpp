@@ -67,20 +67,33 @@ void TSVGHRefLink::SetTarget(ISVGElement* aTarget) {
 
 RefPtr<ISVGElement> TSVGHRefLink::Peek(ISVGRoot* aRoot) {
   FollowHRef();
-  if (FTarget && FTargetVersion == ReferenceVersion()) return RefPtr<ISVGElement>(FTarget);
-  if (FRefusal) return nullptr;
+  const uint32_t version = ReferenceVersion();
+  if (FTarget && FTargetVersion == version) return RefPtr<ISVGElement>(FTarget);
+  if (RefusalCurrent(aRoot, version)) return nullptr;
   return Lookup(aRoot);
+}
+
+bool TSVGHRefLink::RefusalCurrent(ISVGRoot* aRoot, uint32_t aVersion) {
+  // A refusal lasts while the links it was checked against stand: any
+  // href or id changing in the document checks again.
+  return FRefusal && ServerHRef(FOwner) == FRefusal->HRef && aRoot->Getversion() == FRefusal->Version &&
+         aVersion == FRefusal->ReferenceVersion;
 }
 
 std::string TSVGHRefLink::CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget, bool& aCycle) {
   RefPtr<ISVGElement> next(aTarget);
   aCycle = false;
+  // A loop further on that does not come back here is refused by the link
+  // that closes it; this link ends there, whichever link was resolved first.
+  std::vector<ISVGElement*> met;
   for (int length = 2; next; ++length) {
     if (next.get() == static_cast<ISVGElement*>(&FOwner)) {
       aCycle = true;
       return "Circular reference: ";
     }
+    if (std::find(met.begin(), met.end(), next.get()) != met.end()) return {};
     if (length > TSVGChainedServer::kMaxChainLength) return "Reference chain too long: ";
+    met.push_back(next.get());
     next = AsServer(next.get())->Link().Peek(aRoot);
   }
   return {};
@@ -91,16 +104,14 @@ TSVGElement* TSVGHRefLink::Get(ISVGRoot* aRoot) {
   const uint32_t version = ReferenceVersion();
   if (FTarget && FTargetVersion == version) return dynamic_cast<TSVGElement*>(FTarget);
   SetTarget(nullptr);
-  if (FRefusal) {
-    if (ServerHRef(FOwner) == FRefusal->HRef && aRoot->Getversion() == FRefusal->Version) return nullptr;
-    FRefusal = nullptr;
-  }
+  if (RefusalCurrent(aRoot, version)) return nullptr;
+  FRefusal = nullptr;
   RefPtr<ISVGElement> found = Lookup(aRoot);
   if (!found) return nullptr;
   bool cycle = false;
   const std::string failure = CheckChain(aRoot, found.get(), cycle);
   if (!failure.empty()) {
-    FRefusal = std::make_unique<TRefusal>(TRefusal{ServerHRef(FOwner), aRoot->Getversion(), cycle});
+    FRefusal = std::make_unique<TRefusal>(TRefusal{ServerHRef(FOwner), aRoot->Getversion(), version, cycle});
     aRoot->LogMsg(FOwner.GetDoc().get(), failure + FRefusal->HRef.AsString());
     return nullptr;
   }
@@ -117,6 +128,8 @@ TSVGElement* TSVGHRefLink::Next(ISVGRoot* aRoot) {
 }
 
 void TSVGHRefLink::Drop() {
+  // The href first read from the markup changes no link.
+  if (FOwner.BuildingAttributes()) return;
   SetTarget(nullptr);
   FRefusal = nullptr;
   // The kept chains go by the version: this one may be walked right now

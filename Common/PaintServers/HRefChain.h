@@ -50,7 +50,8 @@ class TSVGHRefLink {
   // the cycle check walks chains with it.
   RefPtr<ISVGElement> Peek(ISVGRoot* aRoot);
   // Forgets the resolved server (the href changed), and so does every
-  // chain of the document.
+  // chain of the document; nothing while the owner first reads its
+  // attributes.
   void Drop();
 
   // The servers of the chain from the owner on, at most kMaxChainLength;
@@ -72,6 +73,9 @@ class TSVGHRefLink {
   RefPtr<ISVGElement> Lookup(ISVGRoot* aRoot);
   // The owner's document's reference version; 0 outside a document.
   uint32_t ReferenceVersion();
+  // True when the link was refused for the href, root version and
+  // reference version (aVersion) it has now.
+  bool RefusalCurrent(ISVGRoot* aRoot, uint32_t aVersion);
   // Empty when aTarget may be linked, else the reason it is refused.
   std::string CheckChain(ISVGRoot* aRoot, ISVGElement* aTarget, bool& aCycle);
   // The next server for a walk along the chain: Get, or the server that a
@@ -79,11 +83,13 @@ class TSVGHRefLink {
   // holds it.
   TSVGElement* Next(ISVGRoot* aRoot);
 
-  // The href and the root version a link was refused at; made only for a
-  // refused link, so a server that links fine carries no IRI of it.
+  // The href and the root and reference versions a link was refused at;
+  // made only for a refused link, so a server that links fine carries no
+  // IRI of it.
   struct TRefusal {
     TSVGIri HRef;
     int32_t Version = 0;
+    uint32_t ReferenceVersion = 0;
     bool Cycle = false;  // refused for closing a cycle, not for the length
   };
 

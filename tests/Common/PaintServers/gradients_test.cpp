@@ -268,6 +268,49 @@ TEST_F(GradientTest, ReferenceCyclesEndAtTheFirstRepeatWithOneLogLine) {
   EXPECT_TRUE(dynamic_cast<ISVGGradientBrush*>(b.get())->GetPoints().empty() == false);
 }
 
+// A link into a loop that does not come back to it is kept in whatever
+// order the gradients are resolved, and a link refused for a chain too long
+// is tried again once another href shortens the chain.
+TEST_F(GradientTest, LinksFollowLoopsFurtherOnAndChangesElsewhereInTheChain) {
+  auto stops = [&](const char* aID) {
+    RefPtr<ISVGBrush> brush = Brush(aID);
+    auto* gradient = dynamic_cast<ISVGGradientBrush*>(brush.get());
+    return gradient ? gradient->GetPoints().size() : 0u;
+  };
+  for (bool loopFirst : {false, true}) {
+    SCOPED_TRACE(loopFirst ? "loop resolved first" : "link resolved first");
+    Load("<linearGradient id='g' href='#m'/><linearGradient id='m' href='#m'>" + kStops + "</linearGradient>");
+    if (loopFirst) stops("m");
+    EXPECT_EQ(stops("g"), 2u);
+    // The loop turned into a cycle through g, after both were resolved.
+    Get<TSVGElement>("m").SetAttribute("href", "#g");
+    EXPECT_EQ(stops("g"), 2u);
+    EXPECT_EQ(stops("m"), 2u);
+  }
+
+  std::string chain;
+  const int last = TSVGChainedServer::kMaxChainLength;
+  for (int i = 0; i < last; ++i)
+    chain += "<linearGradient id='g" + std::to_string(i) + "' href='#g" + std::to_string(i + 1) + "'/>";
+  Load(chain + "<linearGradient id='g" + std::to_string(last) + "'>" + kStops + "</linearGradient>");
+  EXPECT_EQ(stops("g0"), 0u);
+  EXPECT_EQ(LogCount("Reference chain too long"), 1);
+  Get<TSVGElement>("g1").SetAttribute("href", "#g" + std::to_string(last));
+  EXPECT_EQ(stops("g0"), 2u);
+}
+
+// A root that keeps nothing past a paint drops the gradients' attributes;
+// an href changed on the DOM meanwhile is followed when they are read again.
+TEST_F(GradientTest, AnHrefChangedWhileTheAttributesAreReleasedIsFollowed) {
+  Root->SetKeepObjectCaches(false);
+  Load("<linearGradient id='red'><stop stop-color='#FF0000'/></linearGradient>"
+       "<linearGradient id='blue'><stop stop-color='#0000FF'/></linearGradient>"
+       "<linearGradient id='g' href='#red'/><rect width='64' height='64' fill='url(#g)'/>");
+  EXPECT_EQ(PixelAt(Paint().get(), 10, 10), 0xFFFF0000u);
+  Get<TSVGElement>("g").FindAttributeNode("href")->SetNodeValue("#blue");
+  EXPECT_EQ(PixelAt(Paint().get(), 10, 10), 0xFF0000FFu);
+}
+
 // A gradient nested in the one it names borrows its stops without holding
 // a count on it: its parent owns it already, and the two would otherwise
 // keep each other alive after the document is gone.
