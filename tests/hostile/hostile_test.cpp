@@ -434,9 +434,10 @@ const TCase kCases[] = {
      0, "", 10, 200, {}, true},
     // Distinct pictures of that size: four fill the render's budget of
     // decoded pixels (1 GiB), and the render stops before decoding the
-    // fifth.
+    // fifth. Decoding and touching that gigabyte takes about 8 processor
+    // seconds on an idle machine, more on a busy one: the bound leaves room.
     {"distinct_huge_pictures", [](auto& aTree) { return ManyPictures(aTree, 5, 300); }, 1,
-     "drawing refused: Render stopped: pictures of more than 268435456 pixels decoded", 10, 1200},
+     "drawing refused: Render stopped: pictures of more than 268435456 pixels decoded", 25, 1200},
 };
 
 // Names the case in test listings instead of dumping its bytes.
