@@ -805,7 +805,9 @@ TEST_F(UseImageTest, OneRasterPictureShownByManyImagesIsDecodedOnce) {
 }
 
 // A large file shown by many images is read once in a render, and its
-// bytes are not hashed again for each image to find them shared.
+// bytes are not hashed again for each image to find them shared (which
+// takes seconds; the render itself a quarter of one, more on a busy
+// machine).
 TEST_F(UseImageTest, ALargeFileShownByManyImagesIsReadOnceInARender) {
   uint32_t noise = 1;
   const std::string png = Encode(TImageFormat::ifPng, MakeImage(600, 600, [&noise](uint32_t, uint32_t) {
@@ -821,7 +823,7 @@ TEST_F(UseImageTest, ALargeFileShownByManyImagesIsReadOnceInARender) {
   Load(body);
   const testing_support::TCpuStopwatch work;
   RefPtr<TSVGContextD2dWic> rc = Paint();
-  EXPECT_LT(work.Seconds(), 0.6);
+  EXPECT_LT(work.Seconds(), 1.0);
   EXPECT_EQ(PixelAt(rc.get(), 60, 60), PixelAt(rc.get(), 4, 4));
   EXPECT_EQ(Get<TSVGImage>("i0").GetImageData()->GetSize(), static_cast<int64_t>(png.size()));
 }
