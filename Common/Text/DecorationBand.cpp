@@ -57,7 +57,7 @@ void AddFigure(ISVGPathDataSink& aSink, const TSVGPoint* aCorners, size_t aCount
 // double back over itself, and the parts it covers twice in opposite
 // directions would cancel under the nonzero rule.
 // The corners come top start, top end, bottom end, bottom start.
-TRowCorners RowCorners(const std::vector<TSVGPoint>& aPoints, size_t aFirst, size_t aEnd) {
+TRowCorners RowCorners(std::span<const TSVGPoint> aPoints, size_t aFirst, size_t aEnd) {
   const TSVGPoint top = aPoints[aFirst], bottom = aPoints[aFirst + 1];
   double dx = 0, dy = 0;
   for (size_t q = aFirst; q < aEnd && dx == 0 && dy == 0; q += 4) {
@@ -110,7 +110,7 @@ void AddDecorationCorners(std::vector<TSVGPoint>& aPoints, double aAdvance, doub
     aPoints.push_back(TSVGMatrix::Multiply(corner, aMatrix));
 }
 
-void AddDecorationBand(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aPoints) {
+void AddDecorationBand(ISVGPathDataSink& aSink, std::span<const TSVGPoint> aPoints) {
   const size_t count = aPoints.size() / 4 * 4;
   if (count < 4) return;
   std::vector<TRowCorners> chain;

@@ -3,6 +3,7 @@
 // a row of glyphs: two corners above and below the line at each glyph's
 // start and end, joined into closed figures.
 
+#include <span>
 #include <vector>
 
 #include "Common/Core/GeomTypes.h"
@@ -23,6 +24,6 @@ void AddDecorationCorners(std::vector<TSVGPoint>& aPoints, double aAdvance, doub
 // line. Rows that start where the one before ends, at an angle to it (glyphs
 // along a bent path), are joined into one figure that bends with them.
 // Fewer than four corners add nothing.
-void AddDecorationBand(ISVGPathDataSink& aSink, const std::vector<TSVGPoint>& aPoints);
+void AddDecorationBand(ISVGPathDataSink& aSink, std::span<const TSVGPoint> aPoints);
 
 }  // namespace vekt

@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -151,6 +153,95 @@ class TGlyphStarts {
   std::vector<TSVGPoint> FStarts;
 };
 
+// The glyphs of a laid-out text in the order they stand along the line,
+// for decorations that reach from one text node to the next. Bidi
+// reordering can put a glyph of another node between two glyphs of one: a
+// band drawn over both would cover that glyph too, and twice where that
+// node draws its own band.
+class TGlyphNeighbours {
+ public:
+  explicit TGlyphNeighbours(TSVGObjectCacheText& aCache) : FContent(aCache.Content()) {
+    const int32_t count = aCache.GetCharInfoCount();
+    FRun.assign(static_cast<size_t>(count), -1);
+    FNext.assign(static_cast<size_t>(count), -1);
+    FAddressableFrom.assign(static_cast<size_t>(count) + 1, count);
+    for (int32_t c = count - 1; c >= 0; --c) {
+      const auto at = static_cast<size_t>(c);
+      FAddressableFrom[at] = aCache.GetCharInfo(c)->FAddressable ? c : FAddressableFrom[at + 1];
+    }
+    std::vector<int32_t> chunk(static_cast<size_t>(count), 0);
+    int32_t chunks = 0;
+    for (int32_t c = 0; c < count; ++c) {
+      const TCharInfo* info = aCache.GetCharInfo(c);
+      if (info->FAddressable && info->FAnchored) ++chunks;
+      chunk[static_cast<size_t>(c)] = chunks;
+    }
+    int32_t previous = -1, run = -1;
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t c = aCache.GetBidiReorder(i);
+      if (c < 0 || c >= count || static_cast<size_t>(c) >= FContent.CharItem.size()) continue;
+      const TCharInfo* info = aCache.GetCharInfo(c);
+      if (!info->FAddressable || info->FGlyphIndex < 0 || info->FHidden || info->FMiddle) continue;
+      const bool sameChunk = previous >= 0 && chunk[static_cast<size_t>(previous)] == chunk[static_cast<size_t>(c)];
+      if (!sameChunk || Item(previous) != Item(c)) ++run;
+      FRun[static_cast<size_t>(c)] = run;
+      if (sameChunk) FNext[static_cast<size_t>(previous)] = c;
+      previous = c;
+    }
+  }
+
+  // Whether the glyphs of two characters of one text node stand together,
+  // with no glyph of another node between them.
+  bool Together(int32_t aA, int32_t aB) const { return Run(aA) >= 0 && Run(aA) == Run(aB); }
+
+  // The glyph of another text node that follows the character's glyph in
+  // its chunk, when the decoration aFlag goes on over it; -1 otherwise.
+  // A gap that the node opens with a shift of its own (its first dx or
+  // dy) is left open.
+  int32_t DecoratedNext(int32_t aChar, uint8_t aFlag) const {
+    if (aChar < 0 || static_cast<size_t>(aChar) >= FNext.size()) return -1;
+    const int32_t next = FNext[static_cast<size_t>(aChar)];
+    if (next < 0 || Item(next) == Item(aChar)) return -1;
+    const int32_t holder = FContent.Items[static_cast<size_t>(Item(next))].Element;
+    if (!(FContent.Elements[static_cast<size_t>(holder)].Decorations & aFlag)) return -1;
+    for (int32_t e = holder; e >= 0; e = FContent.Elements[static_cast<size_t>(e)].Parent) {
+      const TTextContentElement& element = FContent.Elements[static_cast<size_t>(e)];
+      if (element.First < 0 || element.First > next || FAddressableFrom[static_cast<size_t>(element.First)] != next)
+        break;
+      if ((!element.Dx().empty() && element.Dx()[0] != 0) || (!element.Dy().empty() && element.Dy()[0] != 0))
+        return -1;
+      if (element.Parent >= e) break;
+    }
+    return next;
+  }
+
+ private:
+  int32_t Item(int32_t aChar) const { return FContent.CharItem[static_cast<size_t>(aChar)]; }
+  int32_t Run(int32_t aChar) const {
+    return aChar >= 0 && static_cast<size_t>(aChar) < FRun.size() ? FRun[static_cast<size_t>(aChar)] : -1;
+  }
+
+  const TTextContent& FContent;
+  // Per character: the stretch of glyphs of one node in one chunk its
+  // glyph stands in, and the character whose glyph follows in the chunk.
+  std::vector<int32_t> FRun;
+  std::vector<int32_t> FNext;
+  // Per character: the first addressable character from it on.
+  std::vector<int32_t> FAddressableFrom;
+};
+
+// How far along a glyph's line the point lies, in the glyph's units; NaN
+// when the point lies off the line.
+double AlongLine(const TSVGMatrix& aLine, double aX, double aY) {
+  const double dx = aX - aLine.m31, dy = aY - aLine.m32;
+  const double norm2 = aLine.m11 * aLine.m11 + aLine.m12 * aLine.m12;
+  if (!(norm2 > 0)) return std::numeric_limits<double>::quiet_NaN();
+  const double across = std::fabs(dx * aLine.m12 - dy * aLine.m11) / std::sqrt(norm2);
+  const double tolerance = 1e-6 * std::max(1.0, std::fabs(aX) + std::fabs(aY));
+  if (!(across <= tolerance)) return std::numeric_limits<double>::quiet_NaN();
+  return (dx * aLine.m11 + dy * aLine.m12) / norm2;
+}
+
 }  // namespace
 
 TSVGRect TSVGText::PaintedBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM) {
@@ -185,6 +276,10 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   CalcGlyphPositions(aRoot);
   FBoundsRect = GlyphBounds(aRoot, nullptr);
   std::array<std::vector<TSVGPoint>, 3> decorations;  // underline, overline, line-through
+  // Per decoration: where in its corners each stretch of glyphs that stand
+  // together starts, and the character that added the last corners.
+  std::array<std::vector<size_t>, 3> stretches;
+  std::array<int32_t, 3> lastDecorated{-1, -1, -1};
   const auto paint = [&](auto* aGeometry, auto aFill, auto aStroke) {
     aRoot->PaintServerFill(this, FBoundsRect, [=](ISVGRenderContext* aRC) { aFill(aRC, aGeometry); });
     aRoot->PaintServerStroke(this, FBoundsRect, [=](ISVGRenderContext* aRC) { aStroke(aRC, aGeometry); });
@@ -197,12 +292,22 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
       std::any_of(elements.begin(), elements.end(), [](const TTextContentElement& aE) { return aE.LetterSpacing != 0; });
   std::optional<TGlyphStarts> starts;
   if (spaced) starts.emplace(CurCacheText());
+  const bool decorated =
+      std::any_of(elements.begin(), elements.end(), [](const TTextContentElement& aE) { return aE.Decorations != 0; });
+  std::optional<TGlyphNeighbours> neighbours;
+  if (decorated) neighbours.emplace(CurCacheText());
   // A decoration is painted with the style of the element that declared it.
   const auto paintBand = [&](int aKind) {
     const std::vector<TSVGPoint>& points = decorations[aKind];
     if (points.empty() || !holder) return;
     band->Clear();
-    if (auto* sink = dynamic_cast<ISVGPathDataSink*>(band.get())) AddDecorationBand(*sink, points);
+    if (auto* sink = dynamic_cast<ISVGPathDataSink*>(band.get())) {
+      const std::vector<size_t>& firsts = stretches[aKind];
+      for (size_t s = 0; s < firsts.size(); ++s) {
+        const size_t end = s + 1 < firsts.size() ? firsts[s + 1] : points.size();
+        AddDecorationBand(*sink, std::span<const TSVGPoint>(points).subspan(firsts[s], end - firsts[s]));
+      }
+    }
     const int32_t owner = holder->DecorationOwner[aKind];
     TSVGRenderStateScope style(aRoot, {rspCSA});
     if (owner >= 0 && owner < static_cast<int32_t>(elements.size()))
@@ -259,6 +364,8 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   };
   const auto chunkStart = [&] {
     for (auto& points : decorations) points.clear();
+    for (auto& firsts : stretches) firsts.clear();
+    lastDecorated = {-1, -1, -1};
     glyphs->Clear();
     reach = StrokeReach(aRoot);
     leftOut = TLeftOut{};
@@ -287,8 +394,25 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
       if (aGlyph.OnPath || (starts && starts->Contains(TSVGMatrix::Multiply(TSVGPoint{spaced, 0}, aGlyph.Line))))
         length = std::max(0.0, spaced);
     }
-    const auto corners = [&](std::vector<TSVGPoint>& aPoints, double aPosition, double aThickness) {
-      AddDecorationCorners(aPoints, length, aPosition * aGlyph.Scale.Y, aThickness * aGlyph.Scale.Y, aGlyph.Line);
+    const int32_t self = aGlyph.Info->FCharIndex;
+    const auto corners = [&](int aKind, double aPosition, double aThickness) {
+      std::vector<TSVGPoint>& points = decorations[aKind];
+      // A glyph apart from the last one of its node starts a stretch of its own.
+      if (lastDecorated[aKind] < 0 || !neighbours || !neighbours->Together(lastDecorated[aKind], self))
+        stretches[aKind].push_back(points.size());
+      lastDecorated[aKind] = self;
+      // The band runs on to the next node's glyph on the line when that one
+      // carries the decoration too: a gap that dx or textLength opened
+      // between the glyphs is covered as inside one text node.
+      double reach = length;
+      if (!aGlyph.OnPath && neighbours) {
+        const int32_t next = neighbours->DecoratedNext(self, static_cast<uint8_t>(1 << aKind));
+        if (const TCharInfo* info = next >= 0 ? CurCacheText().GetCharInfo(next) : nullptr) {
+          const double along = AlongLine(aGlyph.Line, info->FX, info->FY);
+          if (along > reach && std::isfinite(along)) reach = along;
+        }
+      }
+      AddDecorationCorners(points, reach, aPosition * aGlyph.Scale.Y, aThickness * aGlyph.Scale.Y, aGlyph.Line);
     };
     if (vertical) {
       // Vertical text stands on its central line; a decoration runs along
@@ -297,14 +421,13 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
       // Font units, y up.
       const double ascent = metrics.Ascent, descent = std::fabs(metrics.Descent);
       const double central = (ascent - descent) / 2, half = (ascent + descent) / 2;
-      if (flags & kDecorationUnderline) corners(decorations[0], central - half, metrics.UnderlineThickness);
-      if (flags & kDecorationOverline) corners(decorations[1], central + half, metrics.OverlineThickness);
-      if (flags & kDecorationLineThrough) corners(decorations[2], central, metrics.StrikeThroughThickness);
+      if (flags & kDecorationUnderline) corners(0, central - half, metrics.UnderlineThickness);
+      if (flags & kDecorationOverline) corners(1, central + half, metrics.OverlineThickness);
+      if (flags & kDecorationLineThrough) corners(2, central, metrics.StrikeThroughThickness);
     } else {
-      if (flags & kDecorationUnderline) corners(decorations[0], metrics.UnderlinePosition, metrics.UnderlineThickness);
-      if (flags & kDecorationOverline) corners(decorations[1], metrics.OverlinePosition, metrics.OverlineThickness);
-      if (flags & kDecorationLineThrough)
-        corners(decorations[2], metrics.StrikeThroughPosition, metrics.StrikeThroughThickness);
+      if (flags & kDecorationUnderline) corners(0, metrics.UnderlinePosition, metrics.UnderlineThickness);
+      if (flags & kDecorationOverline) corners(1, metrics.OverlinePosition, metrics.OverlineThickness);
+      if (flags & kDecorationLineThrough) corners(2, metrics.StrikeThroughPosition, metrics.StrikeThroughThickness);
     }
     for (const TSVGClusterGlyph& clusterGlyph : aGlyph.Glyphs) {
       const int32_t index = aGlyph.Run->GetGlyphIndices()[clusterGlyph.Index];

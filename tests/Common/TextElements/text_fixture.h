@@ -107,6 +107,30 @@ class TextTest : public ::testing::Test {
     return *reinterpret_cast<const uint32_t*>(map->GetData() + aY * map->GetStride() + aX * 4);
   }
 
+  // Every pixel of the picture the body draws.
+  std::vector<uint32_t> Picture(const std::string& aBody) {
+    Load(aBody);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    TSVGMapGuard map(rc.get());
+    std::vector<uint32_t> pixels;
+    if (!map.Map(maRead)) return pixels;
+    for (int y = 0; y < kSize; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(map->GetData() + y * map->GetStride());
+      pixels.insert(pixels.end(), row, row + kSize);
+    }
+    return pixels;
+  }
+
+  // Where two bodies draw differently: the first differing pixel as "x,y",
+  // empty when they draw alike.
+  std::string FirstDifference(const std::string& aBody, const std::string& aOther) {
+    const std::vector<uint32_t> picture = Picture(aBody), other = Picture(aOther);
+    if (picture.size() != other.size() || picture.empty()) return "no picture";
+    for (size_t i = 0; i < picture.size(); ++i)
+      if (picture[i] != other[i]) return std::to_string(i % kSize) + "," + std::to_string(i / kSize);
+    return "";
+  }
+
   RefPtr<TTextTestRoot> Root;
   RefPtr<ISVGXMLDocument> Doc;
   std::vector<std::string> Log;

@@ -147,6 +147,34 @@ TEST_F(TextTest, DecorationsRunOnThroughLetterSpacingAcrossSpans) {
   }
 }
 
+// A decoration over text split across tspans that change nothing draws as
+// over one text node: it runs on through the gaps dx and textLength open
+// between the nodes, and where bidi reordering puts the glyphs of one node
+// among those of another it is drawn once, not a second time under them
+// (which a translucent fill shows). Each pair draws the same picture.
+TEST_F(TextTest, DecorationsDrawAlikeOverOneTextNodeOrSeveral) {
+  const struct {
+    const char* Attributes;
+    const char* Whole;
+    const char* Split;
+  } cases[] = {
+      {"x='10' dx='0 10 10'", "abc", "a<tspan>b</tspan>c"},
+      {"x='10' dx='0 10 10'", "abc", "<tspan>a</tspan>b<tspan>c</tspan>"},
+      {"x='10' textLength='150'", "abc", "a<tspan>b</tspan>c"},
+      {"x='10' textLength='150' lengthAdjust='spacingAndGlyphs'", "abc", "a<tspan>b</tspan>c"},
+      {"x='10'", "a &#x5D0;&#x5D1;&#x5D0; b", "a &#x5D0;<tspan>&#x5D1;</tspan>&#x5D0; b"},
+      {"x='10'", "a &#x5D0;&#x5D1;&#x5D0; b", "a <tspan>&#x5D0;&#x5D1;</tspan>&#x5D0; b"},
+      {"direction='rtl' x='190'", "&#x5D0;&#x5D1; ab", "&#x5D0;<tspan>&#x5D1; a</tspan>b"},
+      {"x='10' letter-spacing='5'", "a &#x5D0;&#x5D1;&#x5D0; b", "a &#x5D0;<tspan>&#x5D1;</tspan>&#x5D0; b"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("<text y='100' fill='blue' fill-opacity='0.5' ") +
+                             c.Attributes + " text-decoration='underline overline line-through'>";
+    EXPECT_EQ(FirstDifference(text + c.Whole + "</text>", text + c.Split + "</text>"), "")
+        << c.Attributes << " " << c.Split;
+  }
+}
+
 // Along a bent path each glyph turns a little from the one before; the
 // underline bends with them rather than going on straight from the first
 // glyph. The path is the upper half of a circle of radius 60 round
