@@ -221,7 +221,8 @@ TEST(FailedDraw, IsAnErrorWithoutAPicture) {
 // the software filters, without blurring the region's lines padded to five
 // times their length (about 0.3 s of processor time each, on top of the
 // 0.1 s that making the region's source alpha takes). The fastest of three
-// renders is timed, so that a busy machine does not fail the bound.
+// renders is timed, so that a busy machine does not fail the bound: on one
+// running three times as many jobs as it has cores the fastest took 0.27 s.
 TEST(FilterRegion, HugeBlurOfATallRegionEndsQuicklyOnEveryTarget) {
   TTempTree tree;
   const std::string file = tree.Write(
@@ -253,7 +254,7 @@ TEST(FilterRegion, HugeBlurOfATallRegionEndsQuicklyOnEveryTarget) {
       rc = job.RenderFile(file, message);
       fastest = std::min(fastest, work.Seconds());
     }
-    EXPECT_LT(fastest, 0.25);
+    EXPECT_LT(fastest, 0.3);
     ASSERT_TRUE(rc) << message;
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5, 5}, std::pair{9, 9}}) {
       const TPixel pixel = PixelAt(rc.get(), x, y);
