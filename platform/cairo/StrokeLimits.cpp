@@ -56,6 +56,13 @@ void SetDash(cairo_t* aCairo, std::vector<double>& aDashes, double aOffset) {
   cairo_set_dash(aCairo, aDashes.data(), static_cast<int>(aDashes.size()), aOffset);
 }
 
+double DashScale(const std::vector<double>& aDashes) {
+  double total = 0;
+  for (double d : aDashes) total += d;
+  const double period = aDashes.size() % 2 ? 2 * total : total;
+  return total > 0 && period < 1 && std::isfinite(1 / period) ? 1 / period : 1;
+}
+
 void SquareCapsOnPoints(cairo_t* aCairo) {
   cairo_path_t* path = cairo_copy_path(aCairo);
   if (!path || path->status != CAIRO_STATUS_SUCCESS) {

@@ -26,6 +26,14 @@ double DrawableMiterLimit(cairo_t* aCairo, double aLimit, double aWidth);
 // changed in place, and spelled out twice when of odd length, only then).
 void SetDash(cairo_t* aCairo, std::vector<double>& aDashes, double aOffset);
 
+// cairo strokes dashes shorter than about two thousandths of a unit solid,
+// however long they are on the device (a drawing in metres dashed in
+// millimetres). The factor by which a stroke with aDashes (in user units)
+// is to be set up larger and drawn in a space that much smaller, so that
+// its pattern is one unit long there; 1 when the pattern is long enough,
+// empty or of no length. The path, once made, stays where it is.
+double DashScale(const std::vector<double>& aDashes);
+
 // cairo draws no square cap on a subpath of zero length, where a square
 // one stroke width wide belongs, turned along the x axis of the path's
 // space: an open one whose segments all stay on its start, or a move

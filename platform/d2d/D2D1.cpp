@@ -1091,13 +1091,7 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
       }
       // All-zero dashes would draw nothing forever: stroke solid.
       if (total <= 0) dashes.clear();
-      // cairo strokes dashes shorter than about two thousandths of a unit
-      // solid, however long they are on the device (a drawing in metres
-      // dashed in millimetres). Such a stroke is drawn in a space scaled
-      // down so that the dash pattern is one unit long there; the path is
-      // kept in device space and does not change.
-      const double period = dashes.size() % 2 ? 2 * total : total;
-      if (total > 0 && period < 1 && std::isfinite(1 / period)) strokeScale = 1 / period;
+      strokeScale = cairo::DashScale(dashes);
     }
     for (double& d : dashes) d *= strokeScale;
     cairo_set_line_width(FCairo, aWidth * strokeScale);

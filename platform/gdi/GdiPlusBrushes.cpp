@@ -267,7 +267,7 @@ Status Pen::SetDashOffset(REAL aOffset) {
   return Ok;
 }
 
-void Pen::ApplyTo(cairo_t* aCairo, double aMinWidth) const {
+double Pen::ApplyTo(cairo_t* aCairo, double aMinWidth) const {
   const double width = FWidth > 0 ? FWidth : aMinWidth;
   cairo_set_line_width(aCairo, width);
   // cairo has one cap for both ends and the dashes: the start cap's.
@@ -278,13 +278,17 @@ void Pen::ApplyTo(cairo_t* aCairo, double aMinWidth) const {
                               : FJoin == LineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
                                                        : CAIRO_LINE_JOIN_MITER);
   cairo_set_miter_limit(aCairo, cairo::DrawableMiterLimit(aCairo, FMiterLimit, width));
-  if (FDashStyle == DashStyleCustom && !FDashes.empty()) {
-    std::vector<double> dashes(FDashes.begin(), FDashes.end());
-    for (double& d : dashes) d *= width;
-    cairo::SetDash(aCairo, dashes, FDashOffset * width);
-  } else {
+  if (FDashStyle != DashStyleCustom || FDashes.empty()) {
     cairo_set_dash(aCairo, nullptr, 0, 0);
+    return 1;
   }
+  std::vector<double> dashes(FDashes.begin(), FDashes.end());
+  for (double& d : dashes) d *= width;
+  const double scale = cairo::DashScale(dashes);
+  for (double& d : dashes) d *= scale;
+  cairo_set_line_width(aCairo, width * scale);
+  cairo::SetDash(aCairo, dashes, FDashOffset * width * scale);
+  return scale;
 }
 
 }  // namespace vekt::platform::gdi::gdiplus

@@ -166,8 +166,11 @@ class Pen {
   REAL GetDashOffset() const { return FDashOffset; }
 
   // Sets cairo's line state for this pen (aMinWidth: the width a pen of
-  // width 0 strokes with, one device pixel in user units).
-  void ApplyTo(cairo_t* aCairo, double aMinWidth) const;
+  // width 0 strokes with, one device pixel in user units). Returns the
+  // factor the width and dashes were set up larger by, for dashes too short
+  // for cairo (see cairo::DashScale): the stroke is drawn in a space that
+  // much smaller.
+  double ApplyTo(cairo_t* aCairo, double aMinWidth) const;
 
  private:
   std::unique_ptr<Brush> FBrush;

@@ -182,20 +182,25 @@ Status Graphics::Clear(const Color& aColor) {
   return Ok;
 }
 
-void Graphics::Paint(const Brush* aBrush, bool aStroke, FillMode aFillMode) {
+void Graphics::Paint(const Brush* aBrush, bool aStroke, FillMode aFillMode, double aStrokeScale) {
   cairo_set_fill_rule(FCairo, aFillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-  if (FMetafile) RecordPaint(aBrush, aStroke, aFillMode);
   cairo_pattern_t* pattern = aBrush->CreatePattern();
   const double alpha = aBrush->PatternAlpha();
   cairo_set_source(FCairo, pattern);
+  const bool scaled = aStroke && aStrokeScale != 1;
+  if (scaled) {
+    cairo_save(FCairo);
+    cairo_scale(FCairo, 1 / aStrokeScale, 1 / aStrokeScale);
+  }
+  if (FMetafile) RecordPaint(aBrush, aStroke, aFillMode);
   if (alpha >= 1) {
     if (aStroke)
       cairo::Stroke(FCairo);
     else
       cairo_fill(FCairo);
   } else if (aStroke) {
+    // The group starts with the source set above.
     cairo_push_group(FCairo);
-    cairo_set_source(FCairo, pattern);
     cairo::Stroke(FCairo);
     cairo_pop_group_to_source(FCairo);
     cairo_paint_with_alpha(FCairo, std::max(0.0, alpha));
@@ -205,6 +210,7 @@ void Graphics::Paint(const Brush* aBrush, bool aStroke, FillMode aFillMode) {
     cairo_paint_with_alpha(FCairo, std::max(0.0, alpha));
     cairo_restore(FCairo);
   }
+  if (scaled) cairo_restore(FCairo);
   cairo_pattern_destroy(pattern);
   cairo_new_path(FCairo);
 }
@@ -223,11 +229,11 @@ Status Graphics::Stroke(const Pen* aPen, const GraphicsPath& aPath) {
   // A pen of width 0 strokes one device pixel wide.
   double dx = 1, dy = 0;
   cairo_device_to_user_distance(FCairo, &dx, &dy);
-  aPen->ApplyTo(FCairo, std::hypot(dx, dy));
+  const double strokeScale = aPen->ApplyTo(FCairo, std::hypot(dx, dy));
   AppendInRange(FCairo, aPath, false);
   if (cairo_get_line_cap(FCairo) == CAIRO_LINE_CAP_SQUARE && cairo_get_dash_count(FCairo) == 0)
     cairo::SquareCapsOnPoints(FCairo);
-  Paint(aPen->GetBrush(), true, FillModeWinding);
+  Paint(aPen->GetBrush(), true, FillModeWinding, strokeScale);
   return Ok;
 }
 

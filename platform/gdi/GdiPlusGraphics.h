@@ -126,7 +126,9 @@ class Graphics {
   void ApplyMatrix();
   void AddClipRects(const RectF* aRects, size_t aCount);
   // Paints the current path with the brush (fill or stroke), then clears it.
-  void Paint(const Brush* aBrush, bool aStroke, FillMode aFillMode);
+  // A stroke whose width and dashes were set up aStrokeScale times larger
+  // is drawn in a space that much smaller; the brush stays in user space.
+  void Paint(const Brush* aBrush, bool aStroke, FillMode aFillMode, double aStrokeScale = 1);
   Status Fill(const Brush* aBrush, const GraphicsPath& aPath);
   Status Stroke(const Pen* aPen, const GraphicsPath& aPath);
 

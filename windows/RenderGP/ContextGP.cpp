@@ -400,6 +400,20 @@ void TSVGContextGP::PopClipRect() {
   if (FGPGraphics) ApplyClipStack();
 }
 
+TSVGRect TSVGContextGP::GetClipBounds() {
+  if (!FGPGraphics) return TSVGRect::CreateUndefined();
+  // The graphics give their clip in world units: asked under the unit
+  // world matrix, that is the space the context's matrix maps into.
+  gdiplus::Matrix world;
+  FGPGraphics->GetTransform(&world);
+  FGPGraphics->ResetTransform();
+  gdiplus::RectF r;
+  const gdiplus::Status status = FGPGraphics->GetClipBounds(&r);
+  FGPGraphics->SetTransform(&world);
+  if (status != gdiplus::Ok) return TSVGRect::CreateUndefined();
+  return TSVGRect::Create(r.X, r.Y, double(r.X) + r.Width, double(r.Y) + r.Height);
+}
+
 void TSVGContextGP::Fill(gdiplus::GraphicsPath& aPath) {
   if (!GetGPGraphics() || !FGPBrush) return;
   const gdiplus::FillMode kept = aPath.GetFillMode();

@@ -176,6 +176,9 @@ class TSVGContextGP : public TSVGBaseRenderContext,
   // with); popping restores the clip before it.
   void PushClipRect(const TSVGRect& aRect) override;
   void PopClipRect() override;
+  // The target within the clip, in the units the matrix maps into (the
+  // target's pixels, a printer page's points).
+  TSVGRect GetClipBounds() override;
 
   // Fills use aFillRule.
   void ApplyFill(ISVGBrush* aFill, double aFillOpacity, double aOpacity, TSVGFillRule aFillRule) override;

@@ -178,8 +178,17 @@ void TSVGContextGP::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, dou
     dashes.push_back(static_cast<float>(length / aStrokeThickness));
   }
   if (valid && sum > 0 && std::isfinite(sum)) {
-    // GDI+ refuses zero lengths; a zero dash is a dot as thin as it gets.
-    for (float& d : dashes) d = std::max(d, 1e-4f);
+    // GDI+ refuses zero lengths; a zero entry is made as short as it gets,
+    // taken from the entry after it where that is long enough, so that
+    // the pattern keeps its period and later dashes stay where they are.
+    constexpr float kShortest = 1e-4f;
+    for (size_t k = 0; k < dashes.size(); ++k) {
+      if (dashes[k] >= kShortest) continue;
+      float& next = dashes[(k + 1) % dashes.size()];
+      const float added = kShortest - dashes[k];
+      if (&next != &dashes[k] && next >= kShortest + added) next -= added;
+      dashes[k] = kShortest;
+    }
     pen->SetDashPattern(dashes.data(), static_cast<int>(dashes.size()));
     pen->SetDashOffset(static_cast<float>(aDashOffset / aStrokeThickness));
   }

@@ -303,6 +303,15 @@ const TDocumentCase kDocuments[] = {
     {"translucent-stroke-over-subpaths",
      R"(<path d="M10 60 H190 M60 10 V190 M120 20 L180 20 L180 180 M150 150 Z" fill="none" stroke="blue"
               stroke-opacity="0.5" stroke-width="24"/>)"},
+    // Far past the picture on both sides: the part that shows is drawn.
+    {"huge-geometry",
+     R"(<rect x="-1e7" y="100" width="2e7" height="50" fill="blue"/>
+        <path d="M-1e9 40L1e9 40" stroke="green" stroke-width="8"/>
+        <path d="M-1e9 -1e9C-5e8 -5e8 5e8 5e8 1e9 1e9" stroke="red" stroke-width="4" fill="none"/>)"},
+    // Dashes of a thousandth of a unit in a space a thousand times larger.
+    {"tiny-dashes",
+     R"svg(<g transform="scale(1000)"><path d="M0.01 0.05 H0.19" stroke="black" stroke-width="0.02"
+        stroke-dasharray="0.001 0.001"/></g>)svg"},
 };
 
 TEST(GPContext, DocumentsMatchTheImagingContext) {
@@ -385,6 +394,18 @@ TEST(GPContext, StrokeWidthsAndDashesOutOfTheOrdinary) {
   rc->EndScene();
   const TRawImage image = Snapshot(rc.get(), 40, 40);
   EXPECT_EQ(Pixel(image, 20, 5) >> 24, 0u) << "nothing drawn at width 0";
+}
+
+TEST(GPContext, DashesOfNoLengthKeepTheirPlaces) {
+  // A dot or a square every 20 units from 20 to 180, the last on the end.
+  for (TSVGStrokeCap cap : {scRound, scSquare}) {
+    const TRawImage image = RenderGP(200, 20, [cap](ISVGRenderContext& rc, const TPaths&) {
+      Stroke(rc, kBlue, 10, cap, sjMiter, {SVGDim(0), SVGDim(20)});
+      rc.DrawLine(20, 10, 180, 10);
+    });
+    for (int x = 20; x <= 180; x += 20) EXPECT_EQ(Pixel(image, x, 10), kBlue) << "cap " << cap << " at " << x;
+    EXPECT_EQ(Pixel(image, 190, 10), kWhite);
+  }
 }
 
 TEST(GPContext, RoundedRectangleWithoutRadiiIsPlain) {
