@@ -110,6 +110,12 @@ void TSVGContextCanvasFMX::PopClipRect() {
   RestoreCanvasState(std::move(state));
 }
 
+TSVGRect TSVGContextCanvasFMX::GetClipBounds() {
+  fmxg::TRectF bounds;
+  if (!FCanvas || !FCanvas->ClipBounds(bounds)) return TSVGRect::CreateUndefined();
+  return TSVGRect::Create(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
+}
+
 void TSVGContextCanvasFMX::IntersectClipRect(const TSVGRect& aRect) {
   if (FCanvas) FCanvas->IntersectClipRect(ToFmx(aRect));
 }

@@ -65,6 +65,8 @@ class TSVGContextCanvasFMX : public TSVGBaseRenderContext, public virtual ISVGCo
   void PushClipRect(const TSVGRect& aRect) override;
   // Nothing when no clip rectangle is pushed.
   void PopClipRect() override;
+  // The canvas's surface within its clip, in the units its matrix maps into.
+  TSVGRect GetClipBounds() override;
   virtual void IntersectClipRect(const TSVGRect& aRect);
   // The caller owns the state until RestoreCanvasState takes it back.
   std::unique_ptr<TSVGCanvasSaveStateFMX> SaveCanvasState();

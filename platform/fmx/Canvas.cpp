@@ -134,6 +134,18 @@ void TCanvas::IntersectClipRect(const TRectF& aRect) {
   cairo_clip(FCairo);
 }
 
+bool TCanvas::ClipBounds(TRectF& aBounds) const {
+  if (!FCairo) return false;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_save(FCairo);
+  cairo_identity_matrix(FCairo);
+  cairo_scale(FCairo, FScale, FScale);
+  cairo_clip_extents(FCairo, &x1, &y1, &x2, &y2);
+  cairo_restore(FCairo);
+  aBounds = {float(x1), float(y1), float(x2), float(y2)};
+  return true;
+}
+
 void TCanvas::Clear(TAlphaColor aColor) {
   if (!FCairo) return;
   cairo_save(FCairo);
@@ -190,7 +202,7 @@ bool TCanvas::SetSource(const TBrush& aBrush, float aOpacity, const TRectF& aBou
   return true;
 }
 
-void TCanvas::SetPen() {
+double TCanvas::SetPen() {
   const TStrokeBrush& s = FStroke;
   cairo_set_line_width(FCairo, s.Thickness);
   cairo_set_line_cap(FCairo, s.Cap == TStrokeCap::Round    ? CAIRO_LINE_CAP_ROUND
@@ -212,10 +224,15 @@ void TCanvas::SetPen() {
       dashes.push_back(v);
     }
   }
-  if (dashes.empty() || !valid || !anyPositive)
+  if (dashes.empty() || !valid || !anyPositive) {
     cairo_set_dash(FCairo, nullptr, 0, 0);
-  else
-    cairo::SetDash(FCairo, dashes, double(s.DashOffset) * s.Thickness);
+    return 1;
+  }
+  const double scale = cairo::DashScale(dashes);
+  for (double& d : dashes) d *= scale;
+  cairo_set_line_width(FCairo, s.Thickness * scale);
+  cairo::SetDash(FCairo, dashes, double(s.DashOffset) * s.Thickness * scale);
+  return scale;
 }
 
 void TCanvas::FillCurrentPath(float aOpacity, const TRectF& aBounds) {
@@ -228,8 +245,17 @@ void TCanvas::FillCurrentPath(float aOpacity, const TRectF& aBounds) {
 
 void TCanvas::StrokeCurrentPath(float aOpacity, const TRectF& aBounds) {
   if (std::isfinite(FStroke.Thickness) && FStroke.Thickness > 0 && SetSource(FStroke, aOpacity, aBounds)) {
-    SetPen();
-    cairo::Stroke(FCairo);
+    const double scale = SetPen();
+    if (FStroke.Cap == TStrokeCap::Square && cairo_get_dash_count(FCairo) == 0) cairo::SquareCapsOnPoints(FCairo);
+    if (scale == 1) {
+      cairo::Stroke(FCairo);
+    } else {
+      // The source is set: the brush stays in the canvas's space.
+      cairo_save(FCairo);
+      cairo_scale(FCairo, 1 / scale, 1 / scale);
+      cairo::Stroke(FCairo);
+      cairo_restore(FCairo);
+    }
   }
   cairo_new_path(FCairo);
 }

@@ -71,6 +71,10 @@ class TCanvas {
   // every state saved after it; other pointers are ignored.
   void RestoreState(TCanvasSaveState* aState);
   void IntersectClipRect(const TRectF& aRect);
+  // The box in units (before the matrix, after the scale) outside which
+  // nothing drawn now can change a pixel: the surface within the clip.
+  // False outside a scene.
+  bool ClipBounds(TRectF& aBounds) const;
 
   TBrush& Fill() noexcept { return FFill; }
   TStrokeBrush& Stroke() noexcept { return FStroke; }
@@ -104,7 +108,10 @@ class TCanvas {
   void StrokeCurrentPath(float aOpacity, const TRectF& aBounds);
   // Sets the brush as cairo's source; false when nothing is to be drawn.
   bool SetSource(const TBrush& aBrush, float aOpacity, const TRectF& aBounds);
-  void SetPen();
+  // Returns the factor the width and dashes were set up larger by, for
+  // dashes too short for cairo (see cairo::DashScale): the stroke is drawn
+  // in a space that much smaller.
+  double SetPen();
   void AddRectPath(const TRectF& aRect, float aXRadius, float aYRadius, TCornerType aCornerType);
   void AddEllipsePath(const TRectF& aRect);
   void DropStatesFrom(size_t aIndex);

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "Common/Core/Exceptions.h"
 #include "Common/Core/PaintRecords.h"
 #include "Common/Render/Brushes.h"
+#include "Common/Xml/SaxParser.h"
+#include "ImageTestSupport.h"
+#include "RenderJob.h"
+#include "crossplatform/ElementsFMX.h"
 #include "crossplatform/Render/ContextFMX.h"
 #include "crossplatform/Render/PathDataFMX.h"
+#include "tests/support/TempFiles.h"
 
 namespace vekt {
 namespace {
@@ -219,6 +225,57 @@ TEST(CanvasBitmap, DrawLeavesItsSourceUnchanged) {
   ASSERT_TRUE(linear->Map(map, maRead));
   EXPECT_EQ(map->GetPixel(0, 0), 0xFF373737u);
   linear->Unmap(map);
+}
+
+// A document drawn through the canvas back end (the package's root into a
+// toolkit bitmap) and by the render job into the imaging context must give
+// the same picture within anti-aliasing.
+struct TDocumentCase {
+  const char* Name;
+  const char* Content;  // inside <svg viewBox="0 0 200 200">
+};
+
+const TDocumentCase kDocuments[] = {
+    // Far past the picture on both sides: the part that shows is drawn.
+    {"huge-geometry",
+     R"(<rect x="-1e7" y="100" width="2e7" height="50" fill="blue"/>
+        <path d="M-1e9 40L1e9 40" stroke="green" stroke-width="8"/>
+        <path d="M-1e9 -1e9C-5e8 -5e8 5e8 5e8 1e9 1e9" stroke="red" stroke-width="4" fill="none"/>)"},
+    // Square caps on subpaths of no length, a lone close among them.
+    {"square-caps-on-points",
+     R"(<path d="M100 70 L100 70 M70 100 L70 100 M130 100 L130 100" stroke="green" stroke-width="20"
+              stroke-linecap="square"/>
+        <path d="M60 160 Z M140 160 Z Z" stroke="blue" stroke-width="30" stroke-linecap="square"/>)"},
+    // Dashes of a thousandth of a unit in a space a thousand times larger.
+    {"tiny-dashes",
+     R"svg(<g transform="scale(1000)"><path d="M0.01 0.05 H0.19" stroke="black" stroke-width="0.02"
+        stroke-dasharray="0.001 0.001"/></g>)svg"},
+};
+
+TEST(CanvasContext, DocumentsMatchTheImagingContext) {
+  const testing_support::TTempFolder folder("vekt-canvas-docs-");
+  for (const TDocumentCase& c : kDocuments) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = folder.File(std::string(c.Name) + ".svg");
+    std::ofstream(file) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200">)"
+                        << c.Content << "</svg>";
+    TRenderJob job;
+    std::string message;
+    RefPtr<ISVGRenderContext> wic = job.RenderFile(file, message);
+    ASSERT_TRUE(wic) << message;
+    const testing_support::TRawImage expected = testing_support::Snapshot(wic.get(), 200, 200);
+
+    auto root = MakeRef<TSVGRootFmx>();
+    TSVGSaxParser parser;
+    parser.Parse(file, root.get(), nullptr);
+    fmxg::TBitmap bitmap(200, 200);
+    SVGRenderToBitmap(root.get(), &bitmap, TSVGRenderOptions{sroClippath, sroFilters}, true, arXMidYMid, arMeet, 0);
+    const testing_support::TRawImage actual =
+        testing_support::Snapshot(MakeRef<TSVGBitmapFMX>(&bitmap, csSRGB, true).get(), 200, 200);
+    const auto diff = testing_support::CompareImages(expected, actual, testing_support::kLenientThreshold, true);
+    EXPECT_TRUE(testing_support::MatchesLeniently(diff)) << diff.Differing << " of " << diff.Total << " pixels differ";
+    if (!testing_support::MatchesLeniently(diff)) testing_support::WritePng(actual, std::string("canvas-") + c.Name + ".png");
+  }
 }
 
 }  // namespace
