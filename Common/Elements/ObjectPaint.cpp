@@ -2,6 +2,8 @@
 // transform set-up, clipping, offscreen buffers (temporary and persistent)
 // and the refresh of the element's cache while it is painted.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -41,6 +43,47 @@ constexpr double kBufferMargin = 0.05;
 
 void InflateMargin(TSVGRect& aRect) {
   aRect.Inflate(aRect.GetWidth() * kBufferMargin, aRect.GetHeight() * kBufferMargin);
+}
+
+// The matrix of the buffer a filtered or isolated object is drawn into:
+// its user space scaled to device resolution, neither mirrored, turned nor
+// sheared, so that every direction a filter has (of an offset, a light, a
+// displacement, a kernel) is the one it has in user space. The rest of
+// aToDevice maps the buffer into place. Under a mirror or a quarter turn
+// the buffer's origin is the user point drawn at the device's origin, which
+// makes that rest take whole pixels onto whole pixels. Any other turn or
+// shear resamples the buffer anyway; its origin is then moved to a whole
+// pixel, so that user-space edges on whole pixels lie on them in the
+// buffer, as in an upright drawing (a tiled subregion shows no seams).
+TSVGMatrix DeviceBufferMatrix(const TSVGMatrix& aToDevice) {
+  const TSVGMatrix& d = aToDevice;
+  // A turn by a multiple of 90 degrees leaves rounding errors in place of
+  // zeros.
+  const double tiny = 1e-9 * std::max({std::abs(d.m11), std::abs(d.m12), std::abs(d.m21), std::abs(d.m22)});
+  TSVGPoint translate;
+  TSVGPoint scale;
+  if (std::abs(d.m12) <= tiny && std::abs(d.m21) <= tiny) {
+    scale = TSVGPoint{std::abs(d.m11), std::abs(d.m22)};
+    translate = TSVGPoint{d.m11 < 0 ? -d.m31 : d.m31, d.m22 < 0 ? -d.m32 : d.m32};
+  } else if (std::abs(d.m11) <= tiny && std::abs(d.m22) <= tiny) {
+    // User x runs along the device's y axis and user y along its x axis.
+    scale = TSVGPoint{std::abs(d.m12), std::abs(d.m21)};
+    translate = TSVGPoint{d.m12 < 0 ? -d.m32 : d.m32, d.m21 < 0 ? -d.m31 : d.m31};
+  } else {
+    // User x keeps its device length; user y takes the device distance
+    // between the lines user x runs along, the same for a mirrored matrix
+    // as for an unmirrored one.
+    const double determinant = d.Determinant();
+    scale.X = std::hypot(d.m11, d.m12);
+    scale.Y = scale.X == 0 ? 0 : std::abs(determinant) / scale.X;
+    translate = TSVGPoint{d.m31, d.m32};
+    if (determinant != 0 && std::isfinite(determinant)) {
+      const TSVGPoint origin = TransformPoint(TSVGPoint{0, 0}, d.Inverse());
+      translate = TSVGPoint{std::round(-origin.X * scale.X), std::round(-origin.Y * scale.Y)};
+    }
+  }
+  return TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(scale.X, scale.Y),
+                              TSVGMatrix::CreateTranslation(translate.X, translate.Y));
 }
 
 // A new buffer below the current render buffer, in its pixel format.
@@ -537,9 +580,9 @@ void TSVGObject::PaintIntermediateDirect(ISVGRoot* aRoot, ISVGClipPath* aClipPat
   aRoot->PopBufferCompose(opacity);
 }
 
-// With a filter or isolation: the buffer is axis-aligned at device scale,
-// so that filters work on an unrotated pixel grid, and is drawn back under
-// the element's full matrix.
+// With a filter or isolation: the buffer is in user space at device scale
+// (DeviceBufferMatrix), so that filters work on an unturned, unmirrored
+// pixel grid, and is drawn back under the element's full matrix.
 void TSVGObject::PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, ISVGClipPath* aClipPath,
                                          ISVGMask* aMask, bool aIsolate) {
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
@@ -549,13 +592,7 @@ void TSVGObject::PaintIntermediateDevice(ISVGRoot* aRoot, ISVGFilter* aFilter, I
   {
     TSVGRenderStateScope state(aRoot, {rspCTM, rspRCMatrix, rspBufferStack});
     const TSVGMatrix d = TSVGMatrix::Multiply(aRoot->GetCTM(), rc->GetMatrix());
-    TSVGPoint translate;
-    TSVGPoint scale;
-    double rotation = 0;
-    double shear = 0;
-    TranslateScaleRotationShear(d, translate, scale, rotation, shear);
-    bufferMatrix = TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(scale.X, scale.Y),
-                                        TSVGMatrix::CreateTranslation(translate.X, translate.Y));
+    bufferMatrix = DeviceBufferMatrix(d);
     rc->SetMatrix(bufferMatrix);
     aRoot->CTMSetIdentity();
 

@@ -47,19 +47,24 @@ TEST_P(TransformedFilterTest, RotatedObjectMatchesTheRotatedPicture) {
   fs::create_directories(FFolder);
   const std::string filter = std::string("<filter id='f' x='-0.5' y='-0.5' width='2' height='2'>") + GetParam() +
                              "</filter>";
-  const std::string rect = "<rect x='25' y='35' width='40' height='30' fill='blue' filter='url(#f)'";
-  Render("upright", filter + rect + "/>");
-  const TRawImage bitmap =
-      Render("bitmap", "<image width='100' height='100' xlink:href='upright.png' transform='rotate(30 50 50)'/>");
-  const TRawImage rotated = Render("rotated", filter + rect + " transform='rotate(30 50 50)'/>");
-  ASSERT_EQ(bitmap.Pixels.size(), rotated.Pixels.size());
-  size_t covered = 0;
-  for (size_t i = 3; i < rotated.Pixels.size(); i += 4) covered += bitmap.Pixels[i] > 0 || rotated.Pixels[i] > 0;
-  ASSERT_GT(covered, 1000u);
-  const auto diff = CompareImages(bitmap, rotated, testing_support::kLenientThreshold, true);
-  // The bitmap's resampling softens edges; a filter run unrotated differs
-  // on a third or more of the covered pixels.
-  EXPECT_LE(diff.Differing * 100, covered * 8) << diff.Differing << " of " << covered;
+  const std::string rect = "<rect x='25' y='35' width='40' height='30' fill='blue' filter='url(#f)'/>";
+  Render("upright", filter + rect);
+  // Turned, and turned and mirrored: a mirror must neither lower the
+  // buffer's resolution nor turn a filter's directions.
+  for (const char* transform : {"rotate(30 50 50)", "rotate(30 50 50) matrix(-1 0 0 1 100 0)"}) {
+    SCOPED_TRACE(transform);
+    const std::string image = "<image width='100' height='100' xlink:href='upright.png' transform='";
+    const TRawImage bitmap = Render("bitmap", image + transform + "'/>");
+    const TRawImage rotated = Render("rotated", filter + "<g transform='" + transform + "'>" + rect + "</g>");
+    ASSERT_EQ(bitmap.Pixels.size(), rotated.Pixels.size());
+    size_t covered = 0;
+    for (size_t i = 3; i < rotated.Pixels.size(); i += 4) covered += bitmap.Pixels[i] > 0 || rotated.Pixels[i] > 0;
+    ASSERT_GT(covered, 1000u);
+    const auto diff = CompareImages(bitmap, rotated, testing_support::kLenientThreshold, true);
+    // The bitmap's resampling softens edges; a filter run unrotated differs
+    // on a third or more of the covered pixels.
+    EXPECT_LE(diff.Differing * 100, covered * 8) << diff.Differing << " of " << covered;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "<feGaussianBlur stdDeviation='6 0.5' result='b'/>"
                       "<feSpecularLighting in='b' surfaceScale='5' specularExponent='4'>"
                       "<fePointLight x='30' y='40' z='20'/></feSpecularLighting>"
-                      "<feComposite in2='b' operator='in'/>"));
+                      "<feComposite in2='b' operator='in'/>",
+                      // Copies of a subregion whose edges lie on whole user
+                      // units meet without seams.
+                      "<feOffset x='25' y='35' width='10' height='10'/><feTile/>",
+                      "<feFlood flood-color='green' x='27' y='37' width='6' height='4'/>"
+                      "<feOffset x='25' y='35' width='10' height='8'/><feTile/>"));
 
 // Content turned by a multiple of 90 degrees or mirrored, as a whole, gives
 // the upright picture turned or mirrored as a bitmap: up to anti-aliasing,
@@ -124,7 +134,23 @@ INSTANTIATE_TEST_SUITE_P(
         "<rect x='10' y='20' width='70' height='60' filter='url(#f)'/>",
         "<filter id='f' x='0' y='0' width='1' height='1' primitiveUnits='objectBoundingBox'>"
         "<feTurbulence baseFrequency='0.05' type='fractalNoise' stitchTiles='stitch'/></filter>"
-        "<rect x='12' y='5' width='80' height='50' filter='url(#f)'/>"));
+        "<rect x='12' y='5' width='80' height='50' filter='url(#f)'/>",
+        // A light, a displacement and a kernel point along user space's
+        // axes, mirrored with the object.
+        "<filter id='f' x='-0.2' y='-0.2' width='1.4' height='1.4'><feGaussianBlur stdDeviation='4' result='b'/>"
+        "<feDiffuseLighting in='b' surfaceScale='8'><feDistantLight azimuth='20' elevation='30'/>"
+        "</feDiffuseLighting><feComposite in2='SourceGraphic' operator='in'/></filter>"
+        "<rect x='20' y='30' width='50' height='40' fill='blue' filter='url(#f)'/>",
+        "<linearGradient id='g' x2='1' y2='0.3'><stop offset='0' stop-color='#000'/><stop offset='1' "
+        "stop-color='#f80'/></linearGradient>"
+        "<filter id='f' x='-0.2' y='-0.2' width='1.4' height='1.4'><feImage href='#m' result='m'/>"
+        "<feDisplacementMap in='SourceGraphic' in2='m' scale='20' xChannelSelector='R' yChannelSelector='G'/>"
+        "</filter><rect id='m' x='20' y='30' width='50' height='40' fill='url(#g)' visibility='hidden'/>"
+        "<g filter='url(#f)'><rect x='20' y='30' width='50' height='40' fill='blue'/>"
+        "<circle cx='35' cy='45' r='8' fill='yellow'/></g>",
+        "<filter id='f' x='-0.2' y='-0.2' width='1.4' height='1.4'>"
+        "<feConvolveMatrix order='3' kernelMatrix='2 1 0 1 0 -1 0 -1 -2' divisor='1' bias='0.5'/></filter>"
+        "<rect x='20' y='30' width='50' height='40' fill='blue' filter='url(#f)'/>"));
 
 }  // namespace
 }  // namespace vekt::test
