@@ -196,10 +196,10 @@ int64_t Padding(const TAxisBlur& aPlan, int aCount) {
 // holds (the other axis only ever hands on whole levels), and every pass
 // after it spreads zeros. The margin keeps the float sums well clear of the
 // rounding boundary.
-bool SpreadsToNothing(const TAxisBlur& aPlan, int aCount) {
+bool SpreadsToNothing(const TAxisBlur& aPlan, int64_t aCount) {
   if (!aPlan.Active || !aPlan.Weights.empty()) return false;
   const int64_t size = aPlan.Boxes[0].Before + aPlan.Boxes[0].After + 1;
-  return size / 1024 > int64_t{aCount};
+  return size / 1024 > aCount;
 }
 
 void Clear(TSVGMapData& aMap) {
@@ -213,6 +213,13 @@ void CopyPixels(const TSVGMapData& aSource, TSVGMapData& aDestination) {
 }
 
 }  // namespace
+
+bool SVGGaussianBlurClears(double aDeviationX, double aDeviationY, int64_t aWidth, int64_t aHeight) {
+  const TAxisBlur planX = PlanAxis(aDeviationX);
+  const TAxisBlur planY = PlanAxis(aDeviationY);
+  if (!planX.Active && !planY.Active) return false;
+  return SpreadsToNothing(planX, aWidth) || SpreadsToNothing(planY, aHeight);
+}
 
 int64_t SVGGaussianBlurReach(double aDeviation) { return Reach(PlanAxis(aDeviation)); }
 

@@ -22,6 +22,10 @@ namespace vekt::render {
 // without running the boxes.
 void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aDeviationX, double aDeviationY);
 
+// Whether SVGGaussianBlur4 with these deviations leaves every pixel of a map
+// of aWidth x aHeight pixels, or of any smaller one, transparent.
+bool SVGGaussianBlurClears(double aDeviationX, double aDeviationY, int64_t aWidth, int64_t aHeight);
+
 // How many whole device pixels along its axis a blur of aDeviation reaches:
 // no output pixel reads input farther off than that. 0 for a deviation that
 // does not blur.
