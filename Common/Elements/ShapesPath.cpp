@@ -577,9 +577,11 @@ RefPtr<ISVGValue> OwnValue(ISVGAttribute* aAttr) {
 
 }  // namespace
 
-RefPtr<ISVGPathDataList> TSVGPathShape::PathDataListOf(ISVGRoot* aRoot, const char* aName) {
+const char* TSVGPathShape::GeometryName() { return GetElementType() == elPath ? "d" : "points"; }
+
+RefPtr<ISVGPathDataList> TSVGPathShape::GetPathDataList(ISVGRoot* aRoot) {
   RefPtr<ISVGAttribute> attr;
-  if (!TryGetAttribute(aName, attr)) return FPathDataList;
+  if (!TryGetAttribute(GeometryName(), attr)) return FPathDataList;
   RefPtr<ISVGValue> value = OwnValue(attr.get());
   if (!value) return FPathDataList;
   try {
@@ -616,13 +618,14 @@ bool TSVGPathShape::DerivedDataRelease() {
   return true;
 }
 
-void TSVGPathShape::PathDataListSet(ISVGRoot*, const char* aName, ISVGPathDataList* aList) {
+void TSVGPathShape::SetPathDataList(ISVGRoot*, ISVGPathDataList* aList) {
+  const char* name = GeometryName();
   RefPtr<ISVGAttribute> attr;
   TSVGAttributeDict& attributes = GetAttributeList();
-  if (auto it = attributes.find(aName); it != attributes.end()) attr = it->second;
+  if (auto it = attributes.find(name); it != attributes.end()) attr = it->second;
   if (!attr) {
-    if (!TryCreateAttribute(aName, asXML, attr) || !attr) return;
-    AttributeListAdd(aName, attr);
+    if (!TryCreateAttribute(name, asXML, attr) || !attr) return;
+    AttributeListAdd(name, attr);
   }
   RefPtr<ISVGValue> value = attr->GetValue();
   if (!value) return;
@@ -631,97 +634,62 @@ void TSVGPathShape::PathDataListSet(ISVGRoot*, const char* aName, ISVGPathDataLi
   ObjectCacheInvalidate(nullptr);
 }
 
-void TSVGPathShape::GeometryChanged(ISVGAttribute* aAttr, const char* aName) {
-  if (!aAttr || aAttr->GetLocalName() != aName) return;
+void TSVGPathShape::GeometryChanged(ISVGAttribute* aAttr) {
+  if (!aAttr || aAttr->GetLocalName() != GeometryName()) return;
   FPathDataList = nullptr;
   if (RefPtr<ISVGValue> value = OwnValue(aAttr)) value->Clear();
 }
 
 void TSVGPathShape::AttributeRemoved(ISVGAttribute* aAttr) {
   TSVGShapeWithMarker::AttributeRemoved(aAttr);
-  const std::string name = aAttr->GetLocalName();
-  if (!GetDestroying() && (name == "d" || name == "points")) GeometryChanged(aAttr, name.c_str());
+  if (!GetDestroying()) GeometryChanged(aAttr);
 }
 
-bool TSVGPathShape::GeometryMissing(const char* aName) {
-  RefPtr<ISVGAttribute> attr;
-  return !TryGetAttribute(aName, attr);
+void TSVGPathShape::AttributeChanged(ISVGAttribute* aAttr) {
+  TSVGShapeWithMarker::AttributeChanged(aAttr);
+  GeometryChanged(aAttr);
 }
 
-std::string TSVGPathShape::GeometryText(const char* aName) {
+bool TSVGPathShape::IsEmpty(ISVGRoot*) {
   RefPtr<ISVGAttribute> attr;
-  if (!TryGetAttribute(aName, attr)) return {};
+  return !TryGetAttribute(GeometryName(), attr) && !GetIsAnimated();
+}
+
+TSVGAttrDataType TSVGPathShape::AttributeDataType(const std::string& aAttributeName) {
+  if (aAttributeName == GeometryName()) {
+    switch (GetElementType()) {
+      case elPolyline: return adtPolyline;
+      case elPolygon: return adtPolygon;
+      default: return adtPathData;
+    }
+  }
+  return TSVGShapeWithMarker::AttributeDataType(aAttributeName);
+}
+
+std::string TSVGPathShape::GeometryText() {
+  RefPtr<ISVGAttribute> attr;
+  if (!TryGetAttribute(GeometryName(), attr)) return {};
   return attr->GetAsString();
 }
 
+void TSVGPathShape::SetGeometryText(const std::string& aValue) { SetAttribute(GeometryName(), aValue); }
+
 // ---------------------------------------------------------------------------
 // polyline, polygon, path
-
-namespace {
-constexpr const char* kPoints = "points";
-constexpr const char* kD = "d";
-}  // namespace
 
 void TSVGPolyLine::AfterConstruction() {
   TSVGPathShape::AfterConstruction();
   SetElementType(elPolyline);
 }
-std::string TSVGPolyLine::GetPoints() { return GeometryText(kPoints); }
-void TSVGPolyLine::SetPoints(const std::string& aValue) { SetAttribute(kPoints, aValue); }
-RefPtr<ISVGPathDataList> TSVGPolyLine::GetPathDataList(ISVGRoot* aRoot) { return PathDataListOf(aRoot, kPoints); }
-void TSVGPolyLine::SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList) {
-  PathDataListSet(aRoot, kPoints, aList);
-}
-bool TSVGPolyLine::IsEmpty(ISVGRoot*) { return GeometryMissing(kPoints) && !GetIsAnimated(); }
-TSVGAttrDataType TSVGPolyLine::AttributeDataType(const std::string& aAttributeName) {
-  if (aAttributeName == kPoints) return adtPolyline;
-  return TSVGPathShape::AttributeDataType(aAttributeName);
-}
-void TSVGPolyLine::AttributeChanged(ISVGAttribute* aAttr) {
-  TSVGPathShape::AttributeChanged(aAttr);
-  GeometryChanged(aAttr, kPoints);
-}
 
-namespace elements {
-
-void TSVGPolygon::AfterConstruction() {
+void elements::TSVGPolygon::AfterConstruction() {
   TSVGPathShape::AfterConstruction();
   SetElementType(elPolygon);
 }
-std::string TSVGPolygon::GetPoints() { return GeometryText(kPoints); }
-void TSVGPolygon::SetPoints(const std::string& aValue) { SetAttribute(kPoints, aValue); }
-RefPtr<ISVGPathDataList> TSVGPolygon::GetPathDataList(ISVGRoot* aRoot) { return PathDataListOf(aRoot, kPoints); }
-void TSVGPolygon::SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList) {
-  PathDataListSet(aRoot, kPoints, aList);
-}
-bool TSVGPolygon::IsEmpty(ISVGRoot*) { return GeometryMissing(kPoints) && !GetIsAnimated(); }
-TSVGAttrDataType TSVGPolygon::AttributeDataType(const std::string& aAttributeName) {
-  if (aAttributeName == kPoints) return adtPolygon;
-  return TSVGPathShape::AttributeDataType(aAttributeName);
-}
-void TSVGPolygon::AttributeChanged(ISVGAttribute* aAttr) {
-  TSVGPathShape::AttributeChanged(aAttr);
-  GeometryChanged(aAttr, kPoints);
-}
-
-}  // namespace elements
 
 void TSVGPath::AfterConstruction() {
   TSVGPathShape::AfterConstruction();
   SetElementType(elPath);
-}
-std::string TSVGPath::GetD() { return GeometryText(kD); }
-void TSVGPath::SetD(const std::string& aValue) { SetAttribute(kD, aValue); }
-RefPtr<ISVGPathDataList> TSVGPath::GetPathDataList(ISVGRoot* aRoot) { return PathDataListOf(aRoot, kD); }
-void TSVGPath::SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList) { PathDataListSet(aRoot, kD, aList); }
-bool TSVGPath::IsEmpty(ISVGRoot*) { return GeometryMissing(kD) && !GetIsAnimated(); }
-TSVGAttrDataType TSVGPath::AttributeDataType(const std::string& aAttributeName) {
-  if (aAttributeName == kD) return adtPathData;
-  return TSVGPathShape::AttributeDataType(aAttributeName);
-}
-void TSVGPath::AttributeChanged(ISVGAttribute* aAttr) {
-  TSVGPathShape::AttributeChanged(aAttr);
-  GeometryChanged(aAttr, kD);
 }
 
 void SVGBindPathShapeClasses(std::vector<platform::xml::TNodeClassInfo>& aBindings) {

@@ -198,26 +198,23 @@ class TSVGPathShape : public TSVGShapeWithMarker, public virtual ISVGPathShape {
   void PaintContent(ISVGRoot* aRoot, bool aBuffered) override;
   void RenderMarkers(ISVGRoot* aRoot, bool aBuffered, TMarkerProc aProc) override;
 
-  // The geometry, read from the geometry attribute (the animated value
-  // first) and built by the root's back end on first use after a change;
-  // the last list when the attribute is gone.
-  virtual RefPtr<ISVGPathDataList> GetPathDataList(ISVGRoot* aRoot) = 0;
+  // The geometry, read from the geometry attribute (d for a path, points
+  // for a polyline or polygon; the animated value first) and built by the
+  // root's back end on first use after a change; the last list when the
+  // attribute is gone.
+  RefPtr<ISVGPathDataList> GetPathDataList(ISVGRoot* aRoot);
   // Stores a copy of aList's paths as the geometry attribute's value.
-  virtual void SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList) = 0;
+  void SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList);
   // ISVGPathShape: the same with the document's root.
   RefPtr<ISVGPathDataList> GetPathDataList() override;
   void SetPathDataList(ISVGPathDataList* aValue) override;
 
+  // Empty without a geometry attribute, unless an animation gives one.
+  bool IsEmpty(ISVGRoot* aRoot) override;
+  TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
+
   void PaintFill(ISVGRenderContext* aRenderContext);
   void PaintStroke(ISVGRenderContext* aRenderContext);
-
- private:
-  // The paths' bounds (under aCTM when given) grown by all the current
-  // stroke can paint past the outline, joins and caps included; undefined
-  // without a painted stroke.
-  TSVGRect StrokeReachBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM);
-
- public:
 
   // With the attributes the geometry goes too, unless somebody else holds
   // it.
@@ -227,17 +224,23 @@ class TSVGPathShape : public TSVGShapeWithMarker, public virtual ISVGPathShape {
   void AttributeRemoved(ISVGAttribute* aAttr) override;
 
  protected:
-  // The shared behaviour of the three geometry sources, by the name of
-  // their geometry attribute.
-  RefPtr<ISVGPathDataList> PathDataListOf(ISVGRoot* aRoot, const char* aName);
-  void PathDataListSet(ISVGRoot* aRoot, const char* aName, ISVGPathDataList* aList);
-  void GeometryChanged(ISVGAttribute* aAttr, const char* aName);
-  bool GeometryMissing(const char* aName);
-  std::string GeometryText(const char* aName);
-  // The document's root; null outside a document.
-  ISVGRoot* DocumentRoot();
+  void AttributeChanged(ISVGAttribute* aAttr) override;
+  // The text of the geometry attribute; empty without one.
+  std::string GeometryText();
+  void SetGeometryText(const std::string& aValue);
 
  private:
+  // The name of the attribute that holds the geometry.
+  const char* GeometryName();
+  // A change of the geometry attribute drops the list read from it.
+  void GeometryChanged(ISVGAttribute* aAttr);
+  // The document's root; null outside a document.
+  ISVGRoot* DocumentRoot();
+  // The paths' bounds (under aCTM when given) grown by all the current
+  // stroke can paint past the outline, joins and caps included; undefined
+  // without a painted stroke.
+  TSVGRect StrokeReachBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM);
+
   RefPtr<ISVGPathDataList> FPathDataList;
 };
 
@@ -246,19 +249,10 @@ class TSVGPolyLine : public TSVGPathShape, public virtual ISVGPolyline {
   using TSVGPathShape::TSVGPathShape;
   void AfterConstruction() override;
 
-  std::string GetPoints() override;
-  void SetPoints(const std::string& aValue) override;
+  std::string GetPoints() override { return GeometryText(); }
+  void SetPoints(const std::string& aValue) override { SetGeometryText(aValue); }
   using TSVGPathShape::GetPathDataList;
-  using TSVGPathShape::SetPathDataList;
   RefPtr<ISVGPathDataList> GetPathDataList() override { return TSVGPathShape::GetPathDataList(); }
-  RefPtr<ISVGPathDataList> GetPathDataList(ISVGRoot* aRoot) override;
-  void SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList) override;
-
-  bool IsEmpty(ISVGRoot* aRoot) override;
-  TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
-
- protected:
-  void AttributeChanged(ISVGAttribute* aAttr) override;
 };
 
 // The element shares its name with the point-list type of the geometry
@@ -270,19 +264,10 @@ class TSVGPolygon : public TSVGPathShape, public virtual ISVGPolygon {
   using TSVGPathShape::TSVGPathShape;
   void AfterConstruction() override;
 
-  std::string GetPoints() override;
-  void SetPoints(const std::string& aValue) override;
+  std::string GetPoints() override { return GeometryText(); }
+  void SetPoints(const std::string& aValue) override { SetGeometryText(aValue); }
   using TSVGPathShape::GetPathDataList;
-  using TSVGPathShape::SetPathDataList;
   RefPtr<ISVGPathDataList> GetPathDataList() override { return TSVGPathShape::GetPathDataList(); }
-  RefPtr<ISVGPathDataList> GetPathDataList(ISVGRoot* aRoot) override;
-  void SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList) override;
-
-  bool IsEmpty(ISVGRoot* aRoot) override;
-  TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
-
- protected:
-  void AttributeChanged(ISVGAttribute* aAttr) override;
 };
 
 }  // namespace elements
@@ -292,19 +277,10 @@ class TSVGPath : public TSVGPathShape, public virtual ISVGPath {
   using TSVGPathShape::TSVGPathShape;
   void AfterConstruction() override;
 
-  std::string GetD() override;
-  void SetD(const std::string& aValue) override;
+  std::string GetD() override { return GeometryText(); }
+  void SetD(const std::string& aValue) override { SetGeometryText(aValue); }
   using TSVGPathShape::GetPathDataList;
-  using TSVGPathShape::SetPathDataList;
   RefPtr<ISVGPathDataList> GetPathDataList() override { return TSVGPathShape::GetPathDataList(); }
-  RefPtr<ISVGPathDataList> GetPathDataList(ISVGRoot* aRoot) override;
-  void SetPathDataList(ISVGRoot* aRoot, ISVGPathDataList* aList) override;
-
-  bool IsEmpty(ISVGRoot* aRoot) override;
-  TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
-
- protected:
-  void AttributeChanged(ISVGAttribute* aAttr) override;
 };
 
 // Binds the line, path, polyline and polygon tags of the SVG namespace in
