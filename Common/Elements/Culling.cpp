@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Elements/DashList.h"
 #include "Common/Elements/ElementCore.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Render/DrawableGeometry.h"
@@ -686,15 +687,7 @@ double DashPeriod(ISVGRoot* aRoot) {
   if (aRoot->GetClippathRendering() > 0) return 0;
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   if (!csa->GetStroke().IsPainted()) return 0;
-  const TSVGDimArray dashes = csa->GetDashArray();
-  double sum = 0;
-  for (const TSVGDimension& dash : dashes) {
-    const double length = aRoot->CalcDimAsLength(dash);
-    if (!(length >= 0) || !std::isfinite(length)) return 0;
-    sum += length;
-  }
-  if (!(sum > 0)) return 0;
-  return dashes.size() % 2 ? 2 * sum : sum;
+  return TDashList(*csa, aRoot).Period();
 }
 
 TSVGRect SegmentBox(const TSVGPoint& aP0, const TSVGPoint& aP1) {

@@ -17,6 +17,7 @@
 #include "Common/Core/Exceptions.h"
 #include "Common/Css/CssAnimations.h"
 #include "Common/Css/StyleSheet.h"
+#include "Common/Elements/DashList.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
 
@@ -161,11 +162,10 @@ class TCascadeWriter {
         // Read once, where the attribute keeps it when it can be: a long
         // list of plain numbers is not copied at every element that sets
         // it, and what is checked is what gets resolved.
-        auto* own = dynamic_cast<TSVGAttribute*>(&aAttr);
-        auto* kept = own ? dynamic_cast<TSVGValueDimArray*>(&own->TextValue()) : nullptr;
+        const TSVGDimArray* kept = SVGKeptDashArray(&aAttr);
         TSVGDimArray copy;
         if (!kept) copy = aAttr.GetAsDimArray();
-        const TSVGDimArray& items = kept ? kept->Items() : copy;
+        const TSVGDimArray& items = kept ? *kept : copy;
         if (items.size() > kMaxResolvedDashes || std::none_of(items.begin(), items.end(), IsFontRelative))
           return nullptr;
         TSVGDimArray dashes = kept ? items : std::move(copy);

@@ -12,6 +12,7 @@
 #include "Common/Attributes/ValuesList.h"
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Culling.h"
+#include "Common/Elements/DashList.h"
 #include "Common/Elements/ElementCore.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/Root.h"
@@ -27,32 +28,6 @@ namespace vekt {
 namespace {
 
 using TLock = std::lock_guard<platform::rtl::TCriticalSection>;
-
-// The dash lengths of a computed style in user units: percentages and
-// font-relative units resolve against the current viewport and font here,
-// since the render context sees only numbers. A list of plain numbers (a
-// long list is one) is read where the style's attribute keeps it; only a
-// list with units is copied, and resolved in its copy.
-class TDashList {
- public:
-  TDashList(ISVGStyleAttributes& aCSA, ISVGRefDimensions* aRef) : FAttr(aCSA.GetAttribute(atStrokeDashArray)) {
-    auto* attr = dynamic_cast<TSVGAttribute*>(FAttr.get());
-    auto* kept = attr ? dynamic_cast<TSVGValueDimArray*>(&attr->TextValue()) : nullptr;
-    if (kept && std::all_of(kept->Items().begin(), kept->Items().end(),
-                            [](const TSVGDimension& aDash) { return aDash.DimType == dimDefault; })) {
-      FKept = &kept->Items();
-      return;
-    }
-    FOwn = aCSA.GetDashArray();
-    for (TSVGDimension& dash : FOwn) dash = SVGDim(dash.CalcAsLength(aRef));
-  }
-  const TSVGDimArray& Get() const noexcept { return FKept ? *FKept : FOwn; }
-
- private:
-  RefPtr<ISVGAttribute> FAttr;
-  const TSVGDimArray* FKept = nullptr;
-  TSVGDimArray FOwn;
-};
 
 // The size of the canvas a render draws into, which sets its pixel limits.
 double CanvasPixels(ISVGRenderContext* aRenderContext) {
