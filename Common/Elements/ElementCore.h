@@ -397,6 +397,12 @@ class TSVGStyle : public TSVGElement, public virtual ISVGStyle {
 void SVGStyleSheetStylesClear(IXMLNode* aNode);
 // Drops the saved style of aNode and every element below it.
 void SVGSavedStylesClear(IXMLNode* aNode);
+// Whether aCurrent is the computed style aSaved records. Each cascade turns
+// an em or ex length of an inherited length property into a fresh
+// attribute in user units, so the element's style computed again for
+// painting holds copies of the same values where its saved style holds
+// others.
+bool SVGIsSameComputedStyle(const TSVGStyleAttributeRec& aCurrent, const TSVGStyleAttributeRec& aSaved);
 
 // The user's language as a language tag ("en-US"), which systemLanguage
 // tests match. Read on first use from the locale environment (LC_ALL,

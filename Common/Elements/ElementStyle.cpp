@@ -89,6 +89,14 @@ std::vector<RefPtr<ICSSKeyframesInstance>> RunningInstances(ICSSEvaluatedStyleSh
   return result;
 }
 
+// The inherited length properties whose em and ex lengths the cascade turns
+// into user units, in an attribute of its own at each cascade.
+constexpr std::pair<TSVGAttrType, const char*> kFontRelativeLengths[] = {
+    {atStrokeWidth, "stroke-width"},
+    {atStrokeDashArray, "stroke-dasharray"},
+    {atStrokeDashOffset, "stroke-dashoffset"},
+    {atLetterSpacing, "letter-spacing"}};
+
 // Writes attributes into the current style. Font size, baseline shift and
 // font weight are resolved against the parent only when the element itself
 // gives a value: the record keeps the baseline-shift and font-weight slots
@@ -131,12 +139,7 @@ class TCascadeWriter {
   // them; a slot still shared with the parent (inherited or inherit) was
   // resolved where it was given.
   void ResolveFontRelativeLengths() {
-    static constexpr std::pair<TSVGAttrType, const char*> kLengths[] = {
-        {atStrokeWidth, "stroke-width"},
-        {atStrokeDashArray, "stroke-dasharray"},
-        {atStrokeDashOffset, "stroke-dashoffset"},
-        {atLetterSpacing, "letter-spacing"}};
-    for (const auto& [type, name] : kLengths) {
+    for (const auto& [type, name] : kFontRelativeLengths) {
       ISVGAttribute* attr = Slot(type);
       if (!attr || attr == FParent.AttrArray.Get(type) || !attr->GetValid()) continue;
       if (RefPtr<ISVGAttribute> resolved = ResolvedLength(*attr, type, name)) FCSA.SetAttribute(type, resolved.get());
@@ -252,6 +255,23 @@ class TCascadeWriter {
 };
 
 }  // namespace
+
+bool SVGIsSameComputedStyle(const TSVGStyleAttributeRec& aCurrent, const TSVGStyleAttributeRec& aSaved) {
+  if (aCurrent == aSaved) return true;
+  if (aCurrent.CurBaselineShift != aSaved.CurBaselineShift || aCurrent.CurFontSize != aSaved.CurFontSize ||
+      aCurrent.CurFontWeight != aSaved.CurFontWeight)
+    return false;
+  for (size_t type = 0; type < SVGAttrTypeCount; ++type) {
+    ISVGAttribute* current = aCurrent.AttrArray.Get(type);
+    ISVGAttribute* saved = aSaved.AttrArray.Get(type);
+    if (current == saved) continue;
+    if (!current || !saved) return false;
+    const auto resolved = [type](const auto& aLength) { return aLength.first == type; };
+    if (std::none_of(std::begin(kFontRelativeLengths), std::end(kFontRelativeLengths), resolved)) return false;
+    if (current->GetAsString() != saved->GetAsString()) return false;
+  }
+  return true;
+}
 
 void TSVGElement::ApplyStyle() {
   ISVGXMLDocument* doc = SVGDocument();

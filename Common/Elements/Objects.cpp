@@ -375,27 +375,6 @@ bool TSVGObject::GetHasFilteredDescendant(ISVGRoot* aRoot) {
 
 namespace {
 
-// Whether aCurrent is the computed style aSaved records. Each cascade turns
-// an em or ex length of these properties into a fresh attribute in user
-// units, so the element's style computed again for painting holds copies of
-// the same values where its saved style holds others.
-bool IsSameComputedStyle(const TSVGStyleAttributeRec& aCurrent, const TSVGStyleAttributeRec& aSaved) {
-  if (aCurrent == aSaved) return true;
-  if (aCurrent.CurBaselineShift != aSaved.CurBaselineShift || aCurrent.CurFontSize != aSaved.CurFontSize ||
-      aCurrent.CurFontWeight != aSaved.CurFontWeight)
-    return false;
-  for (size_t type = 0; type < SVGAttrTypeCount; ++type) {
-    ISVGAttribute* current = aCurrent.AttrArray.Get(type);
-    ISVGAttribute* saved = aSaved.AttrArray.Get(type);
-    if (current == saved) continue;
-    if (!current || !saved) return false;
-    if (type != atStrokeWidth && type != atStrokeDashArray && type != atStrokeDashOffset && type != atLetterSpacing)
-      return false;
-    if (current->GetAsString() != saved->GetAsString()) return false;
-  }
-  return true;
-}
-
 template <class T>
 RefPtr<T> FindReferenced(ISVGRoot* aRoot, ISVGReferer* aReferer, const TSVGIri& aIri) {
   RefPtr<ISVGElement> element;
@@ -511,7 +490,7 @@ bool TSVGObject::GetHasGroupOpacity(ISVGRoot* aRoot) {
     // A text's chunks are drawn in the style of the tspan or textPath
     // holding them, with that element's opacity: the text's own applies to
     // the whole as a group, and only while its own style is current.
-    case elText: return IsSameComputedStyle(aRoot->GetCSA()->GetStyleAttrRec(), GetSavedStyle(aRoot));
+    case elText: return SVGIsSameComputedStyle(aRoot->GetCSA()->GetStyleAttrRec(), GetSavedStyle(aRoot));
     case elDefs:
     case elG:
     case elA:
