@@ -708,7 +708,8 @@ TSVGRect TSVGRoot::AnimationViewport() {
   return !RectIsUndefined(size) && hasArea(size) ? size : FState.CVP;
 }
 
-bool TSVGRoot::AnimationTimerSync() {
+template <class TStep>
+bool TSVGRoot::AnimationStep(TStep aStep) {
   FAnimationSampleTime = GetTimerTime();
   RefPtr<ISVGXMLDocument> doc = GetDoc();
   if (!doc) return false;
@@ -716,26 +717,19 @@ bool TSVGRoot::AnimationTimerSync() {
     TLock lock(FCriticalSection);
     TSVGRenderStateScope state(this, {rspCVP});
     FState.CVP = AnimationViewport();
-    doc->TimeContainerUpdate(this);
+    aStep(*doc);
   }
   if (doc->GetSchedulingState() != ssFrame) return false;
   ObserversNotify(reFrameUpdate, nullptr);
   return true;
 }
 
+bool TSVGRoot::AnimationTimerSync() {
+  return AnimationStep([this](ISVGXMLDocument& aDoc) { aDoc.TimeContainerUpdate(this); });
+}
+
 bool TSVGRoot::AnimationAdvanceFrame(uint32_t aDeltaTime) {
-  FAnimationSampleTime = GetTimerTime();
-  RefPtr<ISVGXMLDocument> doc = GetDoc();
-  if (!doc) return false;
-  {
-    TLock lock(FCriticalSection);
-    TSVGRenderStateScope state(this, {rspCVP});
-    FState.CVP = AnimationViewport();
-    doc->TimeContainerAdvanceFrame(aDeltaTime);
-  }
-  if (doc->GetSchedulingState() != ssFrame) return false;
-  ObserversNotify(reFrameUpdate, nullptr);
-  return true;
+  return AnimationStep([aDeltaTime](ISVGXMLDocument& aDoc) { aDoc.TimeContainerAdvanceFrame(aDeltaTime); });
 }
 
 void TSVGRoot::DoAnimationTimerSync() { AnimationTimerSync(); }

@@ -191,6 +191,10 @@ class TSVGRoot : public TInterfacedObject,
   // document schedules further frames (observers then got reFrameUpdate).
   bool AnimationTimerSync();
   bool AnimationAdvanceFrame(uint32_t aDeltaTime);
+  // A frame operation: aStep(document) runs the document's time containers
+  // under the lock with the animation viewport current.
+  template <class TStep>
+  bool AnimationStep(TStep aStep);
   // The viewport animation values of mixed units (a number to a percentage)
   // resolve against while the time containers run: the outermost svg
   // element's view box, else its size within the bounds of the last paint.
