@@ -36,4 +36,6 @@ void SVGDrawInputMoved(ISVGBuffer* aIn, ISVGRenderBuffer* aOut, double aShiftX, 
   scene.End();
 }
 
+bool SVGFilterTransparent(ISVGRenderContext* aRC, ISVGBuffer* aOut) { return aRC && aRC->FilterFlood(aOut, 0); }
+
 }  // namespace vekt

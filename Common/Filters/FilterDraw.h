@@ -1,6 +1,7 @@
 #pragma once
 // Drawing filter inputs into the render buffers of primitives that place
-// pixels (feOffset, feTile, feDisplacementMap with nothing to move).
+// pixels (feOffset, feTile, feDisplacementMap with nothing to move), and
+// the transparent result of a primitive that draws nothing.
 
 #include "Common/Core/IntfRender.h"
 
@@ -19,5 +20,10 @@ TSVGRect SVGRectInBuffer(ISVGBuffer* aIn, ISVGBuffer* aOut);
 // aShiftY device pixels. An input moved wholly off aOut leaves it clear:
 // drawing there would hand the context coordinates beyond its range.
 void SVGDrawInputMoved(ISVGBuffer* aIn, ISVGRenderBuffer* aOut, double aShiftX, double aShiftY);
+
+// Makes aOut transparent black through aRC: the result of a primitive that
+// draws nothing (an input without area, a value in error), which the
+// primitives that read it still get. False when it could not be written.
+bool SVGFilterTransparent(ISVGRenderContext* aRC, ISVGBuffer* aOut);
 
 }  // namespace vekt

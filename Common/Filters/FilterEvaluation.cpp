@@ -6,6 +6,7 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Filters/Filter.h"
+#include "Common/Filters/FilterDraw.h"
 #include "Common/Filters/FilterPrimitive.h"
 #include "Common/Render/Buffers.h"
 
@@ -110,7 +111,7 @@ RefPtr<ISVGBuffer> TFilterEvaluation::TransparentInput(ISVGRoot* aRoot) {
   if (!target || !rc || IsRegionEmpty(FArea)) return nullptr;
   RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(target.get(), FArea, csSRGB, true, true);
   if (buffer->GetIsEmpty() || !ReserveBufferPixels(aRoot, BufferPixels(*buffer))) return nullptr;
-  if (!rc->FilterFlood(buffer.get(), 0)) return nullptr;
+  if (!SVGFilterTransparent(rc.get(), buffer.get())) return nullptr;
   FTransparent = buffer;
   return FTransparent;
 }

@@ -6,6 +6,7 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
+#include "Common/Filters/FilterDraw.h"
 #include "Common/Filters/LightSources.h"
 #include "Common/Render/PixelMath.h"
 
@@ -168,7 +169,7 @@ bool TSVGFilterSpecularLighting::GetFilterOutputIndirect(TFilterEvaluation& aEva
   if (!Prepare(aEval, aRoot, aSubRegion, aOutBuffer, s)) return false;
   // Outside the exponent's meaningful range the result is transparent;
   // later primitives still read it.
-  if (!(exponent >= 1 && exponent <= 128)) return s.RC->FilterFlood(aOutBuffer.get(), 0);
+  if (!(exponent >= 1 && exponent <= 128)) return SVGFilterTransparent(s.RC.get(), aOutBuffer.get());
   RefPtr<ISVGFilterLightSource> light = GetLightSource();
   const double constant = GetSpecularConstant();
   // The root's own scale applies once more to distant and spot lights.

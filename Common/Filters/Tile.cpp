@@ -52,15 +52,7 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   aOutBuffer = out;
   // An input region without area tiles nothing: the result is transparent,
   // and the primitives that read it still run.
-  if (!(width > 0) || !(height > 0)) {
-    RefPtr<ISVGRenderContext> rc = out->GetRC();
-    TSVGSceneScope scene(rc.get());
-    if (scene.Begun()) {
-      rc->Clear(0);
-      scene.End();
-    }
-    return true;
-  }
+  if (!(width > 0) || !(height > 0)) return SVGFilterTransparent(RenderContext(aRoot).get(), out.get());
 
   // Only the copies over the area computed are counted: a subregion the
   // size of a huge region cut to the view lays no more.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Common/Core/GeomUtility.h"
+#include "Common/Filters/FilterDraw.h"
 #include "Common/Filters/FilterParams.h"
 #include "Common/Render/Bitmap.h"
 #include "Common/Render/MapData.h"
@@ -105,7 +106,7 @@ bool TSVGFilterTurbulence::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISV
   if (!rc) return false;
   // A negative frequency is an error: the noise function would mirror it
   // into a pattern the document never asked for. The result is transparent.
-  if (frequency.X < 0 || frequency.Y < 0) return rc->FilterFlood(aOutBuffer.get(), 0);
+  if (frequency.X < 0 || frequency.Y < 0) return SVGFilterTransparent(rc.get(), aOutBuffer.get());
   // The noise is sampled from the user-space position of the output's first
   // pixel. The output starts on a whole pixel, which is not where the
   // subregion starts when the element lies a fraction of a pixel off the
