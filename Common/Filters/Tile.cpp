@@ -67,8 +67,12 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
     LogOnce(aRoot, loTileCount, "feTile: too many tiles (" + ConvertNumber(tiles) + "), nothing drawn");
     return false;
   }
-  // The copies are laid in device pixels, a whole number of them apart,
-  // so that each is an exact copy of the input's pixels.
+  // Each copy is an exact copy of the input's pixels, laid at the whole
+  // device pixel nearest to where its region falls. The period keeps its
+  // fraction: copy i starts at the nearest pixel to i periods, so a region
+  // 7.3 pixels wide repeats 7 or 8 pixels apart and the copies stay where
+  // they belong across the subregion, instead of drifting 0.3 pixels per
+  // copy from where the same picture drawn larger puts them.
   // The period is the input region's extent on the device axes, which a
   // quarter turn swaps.
   double deviceWidth = width * out->GetBufferScaleX();
@@ -78,18 +82,14 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
     deviceWidth = device.GetWidth();
     deviceHeight = device.GetHeight();
   }
-  const double periodX = std::max(1.0, std::round(deviceWidth));
-  const double periodY = std::max(1.0, std::round(deviceHeight));
-  if (!SVGChargeWork(aRoot, this, dkFilterDrawPixels, tiles * periodX * periodY)) return false;
+  const double periodX = std::max(1.0, deviceWidth);
+  const double periodY = std::max(1.0, deviceHeight);
+  if (!SVGChargeWork(aRoot, this, dkFilterDrawPixels, tiles * std::ceil(periodX) * std::ceil(periodY))) return false;
   RefPtr<ISVGRenderContext> rc = out->GetRC();
   TSVGSceneScope scene(rc.get());
   if (!scene.Begun()) return true;
   rc->Clear(0);
   RefPtr<ISVGBuffer> source = SVGBufferInFormat(in.get(), out->GetColorSpace(), out->GetPremultiplied());
-  // A subregion that is not a whole number of pixels wide leaves its
-  // buffer a pixel wider than the period: only one period of it is copied,
-  // or neighbouring copies would overlap in that pixel and a translucent
-  // input would show a darker seam along every tile border.
   TSVGRect sourceRect = source->GetSrceRect();
   TSVGRect inRect = SVGRectInBuffer(in.get(), out.get());
   // The tile is the input's region: a standard input's buffer covers the
@@ -108,12 +108,6 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
     inRect = TSVGRect::Create(tile.Left - outAbs.Left, tile.Top - outAbs.Top, tile.Right - outAbs.Left,
                               tile.Bottom - outAbs.Top);
   }
-  const double cutX = std::max(0.0, sourceRect.GetWidth() - periodX);
-  const double cutY = std::max(0.0, sourceRect.GetHeight() - periodY);
-  sourceRect.Right -= cutX;
-  sourceRect.Bottom -= cutY;
-  inRect.Right -= cutX;
-  inRect.Bottom -= cutY;
   // The copies are counted in device pixels from the input's place in the
   // output buffer: a mirroring or rotating transform turns user space's
   // rightward or downward steps into other device directions, and indices
@@ -124,11 +118,24 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   const double firstDevJ = std::floor(-inRect.Top / periodY) - 1;
   const double endDevJ = std::ceil((outPixels.GetHeight() - inRect.Top) / periodY) + 1;
   if (!((endDevI - firstDevI) * (endDevJ - firstDevJ) <= kMaxTiles)) return false;
+  // Where copy aIndex starts, in whole pixels from the first one.
+  auto start = [](double aIndex, double aPeriod) { return std::floor(aIndex * aPeriod + 0.5); };
   for (double j = firstDevJ; j < endDevJ && !inRect.IsEmpty(); ++j) {
+    const double top = start(j, periodY);
+    // A copy reaches to where the next one starts: the tile's buffer is a
+    // pixel longer than a period that is not whole, and copies that
+    // overlapped in that pixel would show a translucent input darker
+    // along every tile border.
+    const double rows = std::min(start(j + 1, periodY) - top, sourceRect.GetHeight());
     for (double i = firstDevI; i < endDevI; ++i) {
-      TSVGRect dest = inRect;
-      dest.Offset(i * periodX, j * periodY);
-      source->DrawBuffer(out.get(), sourceRect, dest, 1);
+      const double left = start(i, periodX);
+      const double columns = std::min(start(i + 1, periodX) - left, sourceRect.GetWidth());
+      if (!(rows > 0) || !(columns > 0)) continue;
+      const TSVGRect from =
+          TSVGRect::Create(sourceRect.Left, sourceRect.Top, sourceRect.Left + columns, sourceRect.Top + rows);
+      const TSVGRect dest = TSVGRect::Create(inRect.Left + left, inRect.Top + top, inRect.Left + left + columns,
+                                             inRect.Top + top + rows);
+      source->DrawBuffer(out.get(), from, dest, 1);
     }
   }
   scene.End();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Core/ValueWriters.h"
 #include "Common/Filters/ConvolveMatrix.h"
 #include "Common/Filters/Morphology.h"
 #include "tests/Common/Filters/filter_fixture.h"
@@ -419,6 +420,35 @@ TEST_F(SpatialTest, TileOfAFractionalRegionHasNoSeams) {
     for (int x = 0; x < kSize; ++x) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), x, y), TPixel{128, 0, 0, 255})) << x;
   }
   for (int y = 0; y < kSize; ++y) EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 13, y), TPixel{128, 0, 0, 255})) << y;
+}
+
+// A region whose device width has a fraction keeps it: copy k starts at the
+// pixel nearest to k periods, where a period cut to whole pixels drifted
+// 0.3 pixels per copy from where a larger drawing of the same picture puts
+// the copies. Each case gives the device pixels of copy 8, 3 pixels wide.
+TEST_F(SpatialTest, TileCopiesOfAFractionalRegionDoNotDrift) {
+  struct TCase {
+    double Scale;
+    bool Vertical;
+  };
+  for (const TCase& test : {TCase{1, false}, TCase{1, true}, TCase{2, false}, TCase{0.5, true}}) {
+    // In user units: a 3-pixel red bar at the start of a 7.3-pixel region.
+    auto units = [&](double aPixels) { return ConvertNumber(aPixels / test.Scale); };
+    const std::string across = test.Vertical ? "height" : "width";
+    const std::string along = test.Vertical ? "width" : "height";
+    Load("<g transform='scale(" + ConvertNumber(test.Scale) + ")'>"
+         "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='" + units(64) + "' height='" + units(64) + "'>"
+         "<feFlood flood-color='red' x='0' y='0' " + across + "='" + units(3) + "' " + along + "='" + units(64) + "'/>"
+         "<feOffset x='0' y='0' " + across + "='" + units(7.3) + "' " + along + "='" + units(64) + "'/><feTile/></filter>"
+         "<rect width='" + units(64) + "' height='" + units(64) + "' filter='url(#f)'/></g>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    auto at = [&](int aPos) { return test.Vertical ? PixelAt(rc.get(), 30, aPos) : PixelAt(rc.get(), aPos, 30); };
+    // Copy 7 starts at 51.1, pixel 51; copy 8 at 58.4, pixel 58.
+    for (int pos : {51, 53, 58, 60}) {
+      EXPECT_TRUE(PixelNear(at(pos), TPixel{255, 255, 0, 0})) << test.Scale << " " << across << " " << pos;
+    }
+    for (int pos : {54, 57, 61}) EXPECT_EQ(at(pos).A, 0) << test.Scale << " " << across << " " << pos;
+  }
 }
 
 TEST_F(SpatialTest, TileRefusesMoreCopiesThanItsLimitWithOneLogLine) {
