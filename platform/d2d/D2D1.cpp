@@ -873,8 +873,13 @@ class TCairoRenderTarget : public ID2D1DeviceContext, public ID2D1GdiInteropRend
     cairo_matrix_translate(&m, -dst.left, -dst.top);
     cairo_pattern_set_matrix(p, &m);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    // Linear drawing blends the neighbouring pixels when enlarging and, when
+    // shrinking, averages every pixel a device pixel covers: four samples
+    // alone would pick a few of the pixels shrunk into one, and a fine
+    // pattern drawn small would come out as coarse stripes or moire where
+    // it is drawn larger, or on the other contexts, as the even tone it is.
     cairo_pattern_set_filter(p, aMode == D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR ? CAIRO_FILTER_NEAREST
-                                                                                       : CAIRO_FILTER_BILINEAR);
+                                                                                       : CAIRO_FILTER_GOOD);
     cairo_save(FCairo);
     cairo_rectangle(FCairo, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top);
     cairo_clip(FCairo);

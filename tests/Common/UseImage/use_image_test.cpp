@@ -806,7 +806,8 @@ TEST_F(UseImageTest, OneRasterPictureShownByManyImagesIsDecodedOnce) {
 
 // A large file shown by many images is read once in a render, and its
 // bytes are not hashed again for each image to find them shared (which
-// takes seconds; the render itself a quarter of one, more on a busy
+// takes seconds; the render itself, which averages the pixels each image
+// covers of its picture shrunk 75 times, about half of one, more on a busy
 // machine).
 TEST_F(UseImageTest, ALargeFileShownByManyImagesIsReadOnceInARender) {
   uint32_t noise = 1;
@@ -823,7 +824,7 @@ TEST_F(UseImageTest, ALargeFileShownByManyImagesIsReadOnceInARender) {
   Load(body);
   const testing_support::TCpuStopwatch work;
   RefPtr<TSVGContextD2dWic> rc = Paint();
-  EXPECT_LT(work.Seconds(), 1.0);
+  EXPECT_LT(work.Seconds(), 1.5);
   EXPECT_EQ(PixelAt(rc.get(), 60, 60), PixelAt(rc.get(), 4, 4));
   EXPECT_EQ(Get<TSVGImage>("i0").GetImageData()->GetSize(), static_cast<int64_t>(png.size()));
 }
@@ -871,6 +872,28 @@ TEST_F(UseImageTest, PreserveAspectRatioFitsTheImage) {
     Root->Clear();
     Load(std::string("<image width='40' height='40' href='halves.png' preserveAspectRatio='") + c.Value + "'/>");
     EXPECT_EQ(Probe(Paint().get(), c.Column ? kColumn : kRow), c.Expected);
+  }
+}
+
+// A picture of fine stripes drawn far smaller than its size shows their
+// even mid tone, as it does drawn larger and averaged down: sampling only
+// the pixels nearest each device pixel showed black and white bars.
+TEST_F(UseImageTest, ShrunkenPicturesAverageThePixelsTheyCover) {
+  // Black and white stripes two pixels wide.
+  WriteFile("stripes.png", Encode(TImageFormat::ifPng, MakeImage(64, 64, [](uint32_t x, uint32_t) {
+              return x / 2 % 2 ? 0xFFFFFFFF : 0xFF000000;
+            })));
+  // Sides that shrink the picture 6.4, 9.1 and 21 times.
+  for (int side : {10, 7, 3}) {
+    SCOPED_TRACE(side);
+    Root->Clear();
+    Load("<image width='" + std::to_string(side) + "' height='" + std::to_string(side) + "' href='stripes.png'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    for (int x = 0; x < side; ++x) {
+      const uint32_t pixel = PixelAt(rc.get(), x, side / 2);
+      EXPECT_EQ(pixel >> 24, 0xFFu) << x;
+      EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 128, 48) << x;
+    }
   }
 }
 
