@@ -1,5 +1,6 @@
 #include "Common/Core/GeomTypes.h"
 
+#include <cmath>
 #include <limits>
 
 #include "Common/Core/GeomUtility.h"
@@ -21,6 +22,11 @@ int SaturateToInt(double aWhole) noexcept {
 
 // Below this a determinant counts as zero: the matrix has no usable inverse.
 constexpr double kSingularDeterminant = 1e-40;
+
+// The sine or cosine of a whole number of quarter turns, worked out from an
+// angle in radians, lies within this of zero; no angle a document means
+// comes this close without being such a turn.
+constexpr double kTrigRoundingError = 1e-12;
 
 }  // namespace
 
@@ -47,6 +53,23 @@ TSVGRect SVGRectRound(const TSVGRect& aRect) noexcept {
   r.Right = r.Left + std::ceil(aRect.GetWidth());
   r.Bottom = r.Top + std::ceil(aRect.GetHeight());
   return r;
+}
+
+TSVGMatrix TSVGMatrix::CreateRotation(double aAngle) noexcept {
+  double c = std::cos(aAngle);
+  double s = std::sin(aAngle);
+  // At a quarter, half or whole turn one of the two comes out a rounding
+  // error off zero (sin(pi) is 1.2e-16). Kept, it tilts an upright picture
+  // by that error: clip rectangles, pattern tiles and filter buffers then take
+  // the way of rotated pictures and land a pixel off or blur their edges.
+  if (std::fabs(s) < kTrigRoundingError) {
+    s = 0;
+    c = c < 0 ? -1 : 1;
+  } else if (std::fabs(c) < kTrigRoundingError) {
+    c = 0;
+    s = s < 0 ? -1 : 1;
+  }
+  return {c, s, 0, -s, c, 0, 0, 0, 1};
 }
 
 TSVGMatrix TSVGMatrix::CreateRotation(double aAngle, double aCx, double aCy) noexcept {

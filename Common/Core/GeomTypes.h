@@ -263,12 +263,9 @@ struct TSVGMatrix {
   static constexpr TSVGMatrix CreateScaling(double AScaleX, double AScaleY) noexcept {
     return {AScaleX, 0, 0, 0, AScaleY, 0, 0, 0, 1};
   }
-  // Angles in radians.
-  static TSVGMatrix CreateRotation(double aAngle) noexcept {
-    const double c = std::cos(aAngle);
-    const double s = std::sin(aAngle);
-    return {c, s, 0, -s, c, 0, 0, 0, 1};
-  }
+  // Angles in radians. A whole number of quarter turns gives an exact
+  // matrix of 0 and +-1.
+  static TSVGMatrix CreateRotation(double aAngle) noexcept;
   // Rotation about the point (aCx, aCy).
   static TSVGMatrix CreateRotation(double aAngle, double aCx, double aCy) noexcept;
   static TSVGMatrix CreateSkewX(double aAngle) noexcept { return {1, 0, 0, std::tan(aAngle), 1, 0, 0, 0, 1}; }
