@@ -23,6 +23,15 @@ int SaturateToInt(double aWhole) noexcept {
 // Below this a determinant counts as zero: the matrix has no usable inverse.
 constexpr double kSingularDeterminant = 1e-40;
 
+// Further from a whole number than this, a coordinate is meant to be off it;
+// closer, it is a rounding error of the arithmetic that produced it.
+constexpr double kWholeRoundingError = 1.0 / 65536;
+
+double OntoNearWhole(double aValue) noexcept {
+  const double whole = std::nearbyint(aValue);
+  return std::fabs(aValue - whole) < kWholeRoundingError ? whole : aValue;
+}
+
 // The sine or cosine of a whole number of quarter turns, worked out from an
 // angle in radians, lies within this of zero; no angle a document means
 // comes this close without being such a turn.
@@ -47,11 +56,18 @@ std::string TSVGRect::GetAsString() const {
 }
 
 TSVGRect SVGRectRound(const TSVGRect& aRect) noexcept {
+  // An edge a rounding error off a whole number counts as that number: a
+  // region on whole pixels often comes out a hair short of them through a
+  // scale (25 as 24.999999999999996 through the 100/44 of a viewBox), and
+  // floored it would start a pixel early and lose its last row and column.
+  const TSVGRect snapped =
+      TSVGRect::Create(OntoNearWhole(aRect.Left), OntoNearWhole(aRect.Top), OntoNearWhole(aRect.Right),
+                       OntoNearWhole(aRect.Bottom));
   TSVGRect r;
-  r.Left = std::floor(aRect.Left);
-  r.Top = std::floor(aRect.Top);
-  r.Right = r.Left + std::ceil(aRect.GetWidth());
-  r.Bottom = r.Top + std::ceil(aRect.GetHeight());
+  r.Left = std::floor(snapped.Left);
+  r.Top = std::floor(snapped.Top);
+  r.Right = r.Left + std::ceil(snapped.GetWidth());
+  r.Bottom = r.Top + std::ceil(snapped.GetHeight());
   return r;
 }
 

@@ -87,6 +87,11 @@ TEST(SVGRectTest, RoundingSnapsOutward) {
   EXPECT_EQ(r.Bottom, 10);
   EXPECT_EQ(SVGRectRound(SVGRect(0.5, 0.5, 10.4, 10.4)), SVGRect(0, 0, 10, 10));
   EXPECT_EQ(SVGRectRound(SVGRect(-1.5, 2.25, 3, 4)), SVGRect(-2, 2, 3, 4));
+  // An edge a rounding error short of a whole number counts as that number;
+  // one a thousandth short is meant to be there.
+  EXPECT_EQ(SVGRectRound(SVGRect(24.999999999999996, 11, 74.99999999999999, 21.000000000000004)),
+            SVGRect(25, 11, 75, 21));
+  EXPECT_EQ(SVGRectRound(SVGRect(24.999, 0, 30, 1)), SVGRect(24, 0, 30, 1));
 }
 
 TEST(SVGRectTest, UndefinedOnlyWhenAllFourFieldsMatch) {

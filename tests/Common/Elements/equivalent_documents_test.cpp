@@ -84,5 +84,30 @@ TEST_F(EquivalentDocuments, QuarterTurnsDrawAsTheExactMatrix) {
   ExpectSamePictures(std::begin(pairs), std::end(pairs));
 }
 
+// A filter region or primitive subregion on whole pixels of the picture
+// stays on them when a viewBox scale brings it there a rounding error short
+// (11 * 100 / 44 is 24.999999999999996): it used to start a pixel early and
+// lose its last row and column.
+TEST_F(EquivalentDocuments, RegionsOnWholePixelsThroughAScaleStayOnThem) {
+  auto flood = [](int aAt, int aSize, int aWhole) {
+    const std::string at = std::to_string(aAt), size = std::to_string(aSize), whole = std::to_string(aWhole);
+    return "<filter id='f' primitiveUnits='userSpaceOnUse'><feFlood flood-color='green' x='" + at + "' y='" + at +
+           "' width='" + size + "' height='" + size + "'/></filter><rect width='" + whole + "' height='" + whole +
+           "' filter='url(#f)'/>";
+  };
+  auto region = [](int aAt, int aSize, int aWhole) {
+    const std::string at = std::to_string(aAt), size = std::to_string(aSize), whole = std::to_string(aWhole);
+    return "<filter id='f' filterUnits='userSpaceOnUse' x='" + at + "' y='" + at + "' width='" + size +
+           "' height='" + size + "'><feOffset/></filter><rect width='" + whole + "' height='" + whole +
+           "' fill='green' filter='url(#f)'/>";
+  };
+  const std::string scaled = "<svg width='100' height='100' viewBox='0 0 44 44'>";
+  const TEquivalentPair pairs[] = {
+      {"flood subregion", scaled + flood(11, 11, 44) + "</svg>", flood(25, 25, 64)},
+      {"filter region", scaled + region(11, 11, 44) + "</svg>", region(25, 25, 64)},
+  };
+  ExpectSamePictures(std::begin(pairs), std::end(pairs));
+}
+
 }  // namespace
 }  // namespace vekt::test
