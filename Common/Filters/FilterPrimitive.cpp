@@ -106,8 +106,13 @@ TSVGRect TSVGFilterPrimitive::CalcNodeSubregion(TFilterEvaluation& aEval, ISVGRo
 TSVGRect TSVGFilterPrimitive::OwnRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot, const TSVGRect& aFallback) {
   const TSVGDimension width = GetWidth();
   const TSVGDimension height = GetHeight();
-  TSVGRect region =
-      CalcRegion(aRoot, GetX(), GetY(), width, height, aFallback, aEval.PrimitiveUnits(), aEval.ObjectBBox());
+  TSVGRect region;
+  {
+    // Font-relative lengths take the primitive's own font size.
+    TSVGRenderStateScope own(aRoot, {rspCSA});
+    ApplySavedStyle(aRoot);
+    region = CalcRegion(aRoot, GetX(), GetY(), width, height, aFallback, aEval.PrimitiveUnits(), aEval.ObjectBBox());
+  }
   // A negative width or height leaves the primitive an empty subregion (a
   // transparent result), not an inverted rectangle, which reads as "no
   // region" and would stand for the whole effects region.

@@ -185,7 +185,10 @@ void TSVGGradient::AttributeRemoved(ISVGAttribute* aAttr) {
 std::vector<double> TSVGGradient::ResolveCoordinates(ISVGRoot* aRoot, const std::vector<TSVGDimension>& aDims,
                                                      const char* aAxes) {
   const bool boxUnits = GetRefGradientUnits(aRoot) == ouObjectBoundingBox;
-  TSVGRenderStateScope state(aRoot, {rspCVP});
+  // Font-relative lengths take the gradient's own font size, not that of
+  // the shape it paints; percentages stay those of the shape's viewport.
+  TSVGRenderStateScope state(aRoot, {rspCVP, rspCSA});
+  ApplySavedStyle(aRoot);
   if (boxUnits) aRoot->CVPSet(TSVGRect::Create(0, 0, 1, 1));
   std::vector<double> values;
   values.reserve(aDims.size());
@@ -205,12 +208,16 @@ bool TSVGGradient::SetUpBrush(ISVGRoot* aRoot, ISVGGradientBrush* aBrush, const 
   const TSVGObjectUnits units = GetRefGradientUnits(aRoot);
   const TSVGTransformList transform = GetRefGradientTransform(aRoot);
   TSVGMatrix matrix;
-  if (units == ouObjectBoundingBox) {
-    // Relative lengths inside the transform resolve against the box.
-    RefPtr<TSVGRefDimensions> ref = MakeRef<TSVGRefDimensions>(aBounds, aRoot->GetCSA()->GetFontSize());
-    matrix = CalcMatrixFromTransformList(transform, ref.get());
-  } else {
-    matrix = CalcMatrixFromTransformList(transform, dynamic_cast<ISVGRefDimensions*>(aRoot));
+  {
+    TSVGRenderStateScope state(aRoot, {rspCSA});
+    ApplySavedStyle(aRoot);
+    if (units == ouObjectBoundingBox) {
+      // Relative lengths inside the transform resolve against the box.
+      RefPtr<TSVGRefDimensions> ref = MakeRef<TSVGRefDimensions>(aBounds, aRoot->GetCSA()->GetFontSize());
+      matrix = CalcMatrixFromTransformList(transform, ref.get());
+    } else {
+      matrix = CalcMatrixFromTransformList(transform, dynamic_cast<ISVGRefDimensions*>(aRoot));
+    }
   }
   // A transform that flattens the plane (scale(0), a zero matrix) maps no
   // point back into the gradient: it counts as invalid and is dropped, as

@@ -271,17 +271,23 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   TSVGRenderStateScope state(aRoot, {rspCBBox, rspCTM, rspBufferStack});
   aRoot->CBBoxSet(aObjectBounds);
   const TSVGObjectUnits units = GetRefPatternUnits(aRoot);
-  const TSVGRect tileRect = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot),
-                                       GetRefHeight(aRoot), TSVGRect::CreateZero(), units, aObjectBounds);
-  if (!(tileRect.GetWidth() > 0) || !(tileRect.GetHeight() > 0)) return;
-
-  const TSVGTransformList transform = GetRefPatternTransform(aRoot);
+  TSVGRect tileRect;
   TSVGMatrix pattern;
-  if (units == ouObjectBoundingBox) {
-    RefPtr<TSVGRefDimensions> ref = MakeRef<TSVGRefDimensions>(aObjectBounds, aRoot->GetCSA()->GetFontSize());
-    pattern = CalcMatrixFromTransformList(transform, ref.get());
-  } else {
-    pattern = CalcMatrixFromTransformList(transform, dynamic_cast<ISVGRefDimensions*>(aRoot));
+  {
+    // Font-relative lengths take the pattern's own font size, not that of
+    // the shape it paints.
+    TSVGRenderStateScope own(aRoot, {rspCSA});
+    ApplySavedStyle(aRoot);
+    tileRect = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot), GetRefHeight(aRoot),
+                          TSVGRect::CreateZero(), units, aObjectBounds);
+    if (!(tileRect.GetWidth() > 0) || !(tileRect.GetHeight() > 0)) return;
+    const TSVGTransformList transform = GetRefPatternTransform(aRoot);
+    if (units == ouObjectBoundingBox) {
+      RefPtr<TSVGRefDimensions> ref = MakeRef<TSVGRefDimensions>(aObjectBounds, aRoot->GetCSA()->GetFontSize());
+      pattern = CalcMatrixFromTransformList(transform, ref.get());
+    } else {
+      pattern = CalcMatrixFromTransformList(transform, dynamic_cast<ISVGRefDimensions*>(aRoot));
+    }
   }
   if (pattern.Determinant() == 0) return;
 

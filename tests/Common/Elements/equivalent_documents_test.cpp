@@ -109,5 +109,30 @@ TEST_F(EquivalentDocuments, RegionsOnWholePixelsThroughAScaleStayOnThem) {
   ExpectSamePictures(std::begin(pairs), std::end(pairs));
 }
 
+// Lengths in em on a pattern, a gradient or a filter primitive take the
+// font size that element has, as those of a shape do; they took that of the
+// shape being painted.
+TEST_F(EquivalentDocuments, FontRelativeLengthsOfPaintServersAndPrimitivesUseTheirOwnFontSize) {
+  const std::string stops = "<stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>";
+  const TEquivalentPair pairs[] = {
+      {"pattern",
+       "<pattern id='p' patternUnits='userSpaceOnUse' width='2em' height='2em' font-size='8'>"
+       "<rect width='8' height='8' fill='green'/></pattern><rect width='64' height='64' fill='url(#p)'/>",
+       "<pattern id='p' patternUnits='userSpaceOnUse' width='16' height='16'>"
+       "<rect width='8' height='8' fill='green'/></pattern><rect width='64' height='64' fill='url(#p)'/>"},
+      {"gradient inheriting its font size",
+       "<g font-size='8'><linearGradient id='g' gradientUnits='userSpaceOnUse' x1='1em' x2='7em'>" + stops +
+           "</linearGradient></g><rect width='64' height='64' fill='url(#g)'/>",
+       "<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='8' x2='56'>" + stops +
+           "</linearGradient><rect width='64' height='64' fill='url(#g)'/>"},
+      {"primitive subregion",
+       "<filter id='f' primitiveUnits='userSpaceOnUse'><feFlood flood-color='green' x='1em' y='1em' width='3em' "
+       "height='3em' font-size='8'/></filter><rect width='64' height='64' filter='url(#f)'/>",
+       "<filter id='f' primitiveUnits='userSpaceOnUse'><feFlood flood-color='green' x='8' y='8' width='24' "
+       "height='24'/></filter><rect width='64' height='64' filter='url(#f)'/>"},
+  };
+  ExpectSamePictures(std::begin(pairs), std::end(pairs));
+}
+
 }  // namespace
 }  // namespace vekt::test
