@@ -194,6 +194,11 @@ class TGlyphNeighbours {
   // with no glyph of another node between them.
   bool Together(int32_t aA, int32_t aB) const { return Run(aA) >= 0 && Run(aA) == Run(aB); }
 
+  // Whether another glyph follows the character's glyph in its chunk.
+  bool HasNext(int32_t aChar) const {
+    return aChar >= 0 && static_cast<size_t>(aChar) < FNext.size() && FNext[static_cast<size_t>(aChar)] >= 0;
+  }
+
   // The glyph of another text node that follows the character's glyph in
   // its chunk, when the decoration aFlag goes on over it; -1 otherwise.
   // A gap that the node opens with a shift of its own (its first dx or
@@ -386,15 +391,19 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     // then starts where it ends and the band runs on unbroken. On a
     // straight line the band of one text node bridges such gaps by itself;
     // a glyph that the next text node's glyph follows right after the gap
-    // covers it too, so that a tspan does not break the line.
+    // covers it too, so that a tspan does not break the line. The last
+    // glyph on a path has no gap to cover: the band ends with it, as on a
+    // line.
+    const int32_t self = aGlyph.Info->FCharIndex;
     double length = aGlyph.Info->FAdvance;
     const double spacing = aGlyph.Holder->LetterSpacing;
     if (spacing != 0 && aGlyph.Info->FXAdjust > 0) {
       const double spaced = length + spacing / aGlyph.Info->FXAdjust;
-      if (aGlyph.OnPath || (starts && starts->Contains(TSVGMatrix::Multiply(TSVGPoint{spaced, 0}, aGlyph.Line))))
-        length = std::max(0.0, spaced);
+      const bool followed = aGlyph.OnPath
+                                ? !neighbours || neighbours->HasNext(self)
+                                : starts && starts->Contains(TSVGMatrix::Multiply(TSVGPoint{spaced, 0}, aGlyph.Line));
+      if (followed) length = std::max(0.0, spaced);
     }
-    const int32_t self = aGlyph.Info->FCharIndex;
     const auto corners = [&](int aKind, double aPosition, double aThickness) {
       std::vector<TSVGPoint>& points = decorations[aKind];
       // A glyph apart from the last one of its node starts a stretch of its own.

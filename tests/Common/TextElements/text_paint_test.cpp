@@ -199,6 +199,13 @@ TEST_F(TextTest, DecorationsFollowABentTextPath) {
        "<textPath xlink:href='#p'>aaaaaa</textPath></text>");
   rc = Paint();
   EXPECT_EQ(PixelAt(rc.get(), 62, 85), kBlue);
+  // On a straight path the band ends with the last glyph, as on a line: no
+  // gap follows it to cover.
+  const std::string underlined = "fill='blue' text-decoration='underline' letter-spacing='10'";
+  EXPECT_EQ(FirstDifference("<defs><path id='p' d='M10 100H190'/></defs><text " + underlined +
+                                "><textPath xlink:href='#p'>aaa<tspan>a</tspan></textPath></text>",
+                            "<text x='10' y='100' " + underlined + ">aaaa</text>"),
+            "");
 }
 
 // Ideographs stand upright in vertical text while letters turn with the
