@@ -411,7 +411,14 @@ TSVGRect TSVGContextGP::GetClipBounds() {
   const gdiplus::Status status = FGPGraphics->GetClipBounds(&r);
   FGPGraphics->SetTransform(&world);
   if (status != gdiplus::Ok) return TSVGRect::CreateUndefined();
-  return TSVGRect::Create(r.X, r.Y, double(r.X) + r.Width, double(r.Y) + r.Height);
+  const TSVGRect bounds = TSVGRect::Create(r.X, r.Y, double(r.X) + r.Width, double(r.Y) + r.Height);
+  if (!FMetafile || FWidth <= 0 || FHeight <= 0) return bounds;
+  // A recording has no pixels of its own (a command list has no bounds at
+  // all): it records the context's size.
+  const TSVGRect size = TSVGRect::Create(0, 0, FWidth, FHeight);
+  const bool finite = std::isfinite(bounds.Left) && std::isfinite(bounds.Top) && std::isfinite(bounds.Right) &&
+                      std::isfinite(bounds.Bottom);
+  return finite ? TSVGRect::Intersect(bounds, size) : size;
 }
 
 void TSVGContextGP::Fill(gdiplus::GraphicsPath& aPath) {

@@ -249,12 +249,17 @@ TEST(GPContext, ScenesMatchTheImagingContext) {
 
 // A document drawn by the render job into the imaging context and into the
 // GDI+ context (which then draws the engine's own path data) must give the
-// same picture within anti-aliasing.
-void ExpectDocumentSameAsWic(const std::string& aFile, const std::string& aName, int aWidth) {
+// same picture within anti-aliasing; with aRecorded the GDI+ context
+// records into a command list, replayed into a GDI+ bitmap context.
+void ExpectDocumentSameAsWic(const std::string& aFile, const std::string& aName, int aWidth, bool aRecorded = false) {
   TRenderJob wicJob;
   wicJob.Width = aWidth;
   TRenderJob gpJob = wicJob;
-  gpJob.CreateContext = [](int aW, int aH) {
+  RefPtr<TSVGCmdListGP> list = MakeRef<TSVGCmdListGP>();
+  gpJob.CreateContext = [&](int aW, int aH) {
+    if (aRecorded)
+      return RefPtr<ISVGRenderContext>(new TSVGContextGP(static_cast<ISVGCmdListGP*>(list.get()), aW, aH,
+                                                         bqHighQuality, {}));
     return RefPtr<ISVGRenderContext>(new TSVGContextGP(aW, aH, csSRGB, true, bqHighQuality, {}));
   };
   std::string message;
@@ -263,6 +268,15 @@ void ExpectDocumentSameAsWic(const std::string& aFile, const std::string& aName,
   RefPtr<ISVGRenderContext> gp = gpJob.RenderFile(aFile, message);
   ASSERT_TRUE(gp) << aName << ": " << message;
   ASSERT_EQ(gp->GetRenderContextType(), rcGDIPlus);
+  if (aRecorded) {
+    const int width = gp->GetWidth(), height = gp->GetHeight();
+    gp = nullptr;  // the recording ends with its context
+    gp = RefPtr<ISVGRenderContext>(new TSVGContextGP(width, height, csSRGB, true, bqHighQuality, {}));
+    ASSERT_TRUE(gp->BeginScene());
+    gp->Clear(0);
+    gp->DrawCmdList(list.get(), TSVGRect::Create(0, 0, width, height));
+    gp->EndScene();
+  }
   const TRawImage a = Snapshot(wic.get(), wic->GetWidth(), wic->GetHeight());
   const TRawImage b = Snapshot(gp.get(), gp->GetWidth(), gp->GetHeight());
   const auto diff = CompareImages(a, b, testing_support::kLenientThreshold, true);
@@ -321,6 +335,7 @@ TEST(GPContext, DocumentsMatchTheImagingContext) {
     std::ofstream(file) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200">)"
                         << c.Content << "</svg>";
     ExpectDocumentSameAsWic(file, c.Name, 200);
+    ExpectDocumentSameAsWic(file, std::string("recorded-") + c.Name, 200, true);
   }
 }
 
