@@ -394,13 +394,20 @@ void TCSSStyleSheet::ParseImport(TSVGCssParser& aParser) {
     ++FImportCount;
     document->FindResource(
         url,
-        [document](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
-          document->StyleSheetAdd(ReadStreamText(aStream));
+        [this](ISVGRoot*, TSVGMimeType, platform::rtl::TStream& aStream) {
+          FImports.push_back(ReadStreamText(aStream));
         },
         nullptr);
   }
   aParser.SkipWhiteSpace();
   if (!AtEnd(aParser)) Expect(aParser, ';');
+}
+
+bool TCSSStyleSheet::TakeImport(std::string& aText) {
+  if (FImportsTaken >= FImports.size()) return false;
+  aText = std::move(FImports[FImportsTaken]);
+  FImports[FImportsTaken++].clear();
+  return true;
 }
 
 void TCSSStyleSheet::ParseFontFace(TSVGCssParser& aParser) {

@@ -124,6 +124,11 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
 
   // Removes every rule.
   void Clear();
+  // Moves the text of the next sheet an @import rule loaded, not read yet,
+  // into aText; false when none is left. The owner reads each into this
+  // sheet after its other texts, in the order loaded; the imports of an
+  // imported sheet join the end of the queue.
+  bool TakeImport(std::string& aText);
   // What the CSS animations of the elements evaluated against this sheet
   // hold of keyframe segments.
   const std::shared_ptr<TCSSKeyframeBudget>& GetKeyframeBudget() const { return FKeyframeBudget; }
@@ -153,10 +158,14 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   std::vector<RefPtr<ICSSFontFace>> FFontFaceList;
   std::unordered_map<std::string, RefPtr<ICSSKeyFrames>> FKeyframesList;
   TCSSNotificationProc FNotificationProc;
-  // @import rules followed so far. The document may parse imported text
-  // into this sheet later or at once; a total bound stops sheets that
-  // (directly or not) import themselves either way.
+  // @import rules followed so far: a total bound stops sheets that
+  // (directly or not) import themselves.
   int FImportCount = 0;
+  // The texts the @import rules loaded, and how many were taken. They
+  // belong to this sheet, so a sheet made again reads its imports again
+  // instead of adding to those of the one before.
+  std::vector<std::string> FImports;
+  size_t FImportsTaken = 0;
   std::mutex FRuleIndexLock;
   std::shared_ptr<const TCSSRuleIndex> FRuleIndex;
   std::shared_ptr<TCSSKeyframeBudget> FKeyframeBudget = std::make_shared<TCSSKeyframeBudget>();

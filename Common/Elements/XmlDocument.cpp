@@ -342,6 +342,9 @@ void TSVGXMLDocument::StyleSheetCreate() {
     parse(style->GetText());
   }
   for (const std::string& text : FStyleSheetExList) parse(text);
+  // Imported sheets are read one at a time from the sheet's own queue,
+  // which an import among them lengthens while it is read.
+  for (std::string text; sheet->TakeImport(text);) parse(text);
   sheet->CreateAttributeLists();
   FStyleSheet = sheet;
 }

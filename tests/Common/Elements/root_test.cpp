@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -568,6 +569,34 @@ TEST_F(RootTest, InternetResourcesAreRefusedButReferencesToThemOnlyFail) {
   ASSERT_TRUE(Root->TryFindElement(referer, remote, element));
   EXPECT_EQ(element->GetID(), "a");
   EXPECT_EQ(Root->GetDoc(), main);
+}
+
+// A sheet an @import loads is read with the sheet that imports it, also
+// when it imports one in turn; the sheet made again after a change reads
+// what its @import rules name then: nothing twice, nothing they no longer
+// name.
+TEST_F(RootTest, ImportedStyleSheetsAreReadWithTheSheetThatImportsThem) {
+  const std::map<std::string, std::string> files = {{"/d/a.css", "@import url(b.css); .a{fill:red}"},
+                                                    {"/d/b.css", ".b{fill:red} .c{fill:red}"}};
+  Root->SetOnLoadExternalResource([&](ISVGReferer*, const TSVGIri& aIri, TStream& aStream, TSVGMimeType&,
+                                      bool& aLoaded) {
+    const auto found = files.find(aIri.GetPath());
+    if (found == files.end()) return;
+    aStream.WriteBuffer(found->second.data(), static_cast<int64_t>(found->second.size()));
+    aLoaded = true;
+  });
+  RefPtr<ISVGXMLDocument> doc = Load("file:/d/main.svg", "<style id='s'>@import url(a.css); .m{fill:red}</style>");
+  const auto rules = [&] { return doc->GetStyleSheet()->GetDeclarationList().size(); };
+  auto* style = dynamic_cast<platform::xml::IXMLNode*>(Element(doc.get(), "s").get());
+  ASSERT_TRUE(style);
+  EXPECT_EQ(rules(), 4u) << ".m, .a, and .b and .c through a.css";
+  const std::pair<const char*, size_t> changes[] = {{"@import url(a.css); .m{fill:red} .n{fill:red}", 5},
+                                                    {"@import url(b.css); .m{fill:red}", 3},
+                                                    {".m{fill:red}", 1}};
+  for (const auto& [text, count] : changes) {
+    style->SetText(text);
+    EXPECT_EQ(rules(), count) << text;
+  }
 }
 
 TEST_F(RootTest, ResourcesThatNeedThemselvesAreRefused) {
