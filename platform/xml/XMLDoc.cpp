@@ -69,12 +69,25 @@ RefPtr<IXMLNode> TXMLNodeList::Last() {
   return FList.empty() ? nullptr : RefPtr<IXMLNode>(FList.back().get());
 }
 
+// Every node of the list is of this layer: another node is in no list.
 int TXMLNodeList::IndexOf(const IXMLNode* node) {
+  const auto* own = dynamic_cast<const TXMLNode*>(node);
+  return own ? IndexOfOwn(own) : -1;
+}
+
+int TXMLNodeList::IndexOfOwn(const TXMLNode* node) const {
   if (!node) return -1;
+  const size_t kept = node->FListIndex;
+  if (kept < FList.size() && FList[kept].get() == node) return static_cast<int>(kept);
+  // A node of another list (or of none) carries that list's position.
   for (size_t i = 0; i < FList.size(); ++i) {
-    if (static_cast<const IXMLNode*>(FList[i].get()) == node) return static_cast<int>(i);
+    if (FList[i].get() == node) return static_cast<int>(i);
   }
   return -1;
+}
+
+void TXMLNodeList::Renumber(size_t from) {
+  for (size_t i = from; i < FList.size(); ++i) FList[i]->FListIndex = static_cast<uint32_t>(i);
 }
 
 RefPtr<IXMLNode> TXMLNodeList::FindNode(const std::string& name) {
@@ -126,7 +139,7 @@ void TXMLNodeList::Insert(int index, const RefPtr<IXMLNode>& node) {
     if (!element) throw EXMLDocError("Only elements have attributes");
     auto attr = Supports<IDOMAttr>(item->FDOMNode);
     if (!attr) throw EXMLDocError("The node has no DOM attribute");
-    if (item->FParentNode == FOwner && IndexOf(item.get()) >= 0) return;
+    if (item->FParentNode == FOwner && IndexOfOwn(item.get()) >= 0) return;
     if (item->FParentNode && item->FParentNode->FAttributeNodes)
       item->FParentNode->FAttributeNodes->Remove(RefPtr<IXMLNode>(item.get()));
     // The DOM keeps one attribute per name: the old wrapper leaves first so
@@ -142,6 +155,7 @@ void TXMLNodeList::Insert(int index, const RefPtr<IXMLNode>& node) {
     else
       element->setAttributeNodeNS(attr);
     FList.push_back(item);
+    Renumber(FList.size() - 1);
     item->SetParentNode(FOwner);
     Notify(TNodeListOperation::nlInsert, item.get(), at, false);
     return;
@@ -152,7 +166,7 @@ void TXMLNodeList::Insert(int index, const RefPtr<IXMLNode>& node) {
   if (index < 0 || index > count) index = count;
   TXMLNode* oldParent = item->FParentNode;
   if (oldParent && oldParent->FChildNodes) {
-    int oldIndex = oldParent->FChildNodes->IndexOf(item.get());
+    int oldIndex = oldParent->FChildNodes->IndexOfOwn(item.get());
     if (oldIndex >= 0) {
       if (oldParent->FChildNodes.get() == this && oldIndex < index) --index;
       oldParent->FChildNodes->Delete(oldIndex);
@@ -165,6 +179,7 @@ void TXMLNodeList::Insert(int index, const RefPtr<IXMLNode>& node) {
   else
     ownerDOM->appendChild(item->FDOMNode);
   FList.insert(FList.begin() + index, item);
+  Renumber(static_cast<size_t>(index));
   item->SetParentNode(FOwner);
   Notify(TNodeListOperation::nlInsert, item.get(), index, false);
 }
@@ -180,7 +195,7 @@ void TXMLNodeList::Delete(int index) {
   RefPtr<TXMLNode> item = FList[static_cast<size_t>(index)];
   Notify(TNodeListOperation::nlRemove, item.get(), index, true);
   // The handler may have changed the list.
-  index = IndexOf(item.get());
+  index = IndexOfOwn(item.get());
   if (index < 0) return;
   if (FOwner) {
     if (FKind == TKind::Attributes) {
@@ -192,6 +207,7 @@ void TXMLNodeList::Delete(int index) {
     }
   }
   FList.erase(FList.begin() + index);
+  Renumber(static_cast<size_t>(index));
   if (item->FParentNode == FOwner) item->SetParentNode(nullptr);
   Notify(TNodeListOperation::nlRemove, item.get(), index, false);
 }
@@ -204,6 +220,7 @@ void TXMLNodeList::AddLoaded(const RefPtr<TXMLNode>& node) {
   if (!node) return;
   node->FParentNode = FOwner;
   FList.push_back(node);
+  Renumber(FList.size() - 1);
 }
 
 void TXMLNodeList::DetachOwner(std::vector<RefPtr<TXMLNode>>& released) {
@@ -256,7 +273,7 @@ std::string TXMLNode::GetNodeValue() { return FDOMNode->nodeValue(); }
 
 void TXMLNode::SetNodeValue(const std::string& value) {
   TXMLNode* element = GetNodeType() == ntAttribute ? FParentNode : nullptr;
-  int index = element && element->FAttributeNodes ? element->FAttributeNodes->IndexOf(this) : -1;
+  int index = element && element->FAttributeNodes ? element->FAttributeNodes->IndexOfOwn(this) : -1;
   if (index < 0) element = nullptr;
   // The text of an element is held by its text and CDATA children, so their
   // value changes are changes of the parent too.
@@ -313,7 +330,7 @@ RefPtr<IXMLNode> TXMLNode::NextSibling() {
   if (!FParentNode) return nullptr;
   TXMLNodeList* list =
       GetNodeType() == ntAttribute ? FParentNode->AttributeList() : FParentNode->ChildList();
-  int index = list->IndexOf(this);
+  int index = list->IndexOfOwn(this);
   if (index < 0 || index + 1 >= list->GetCount()) return nullptr;
   return list->Get(index + 1);
 }
@@ -322,7 +339,7 @@ RefPtr<IXMLNode> TXMLNode::PreviousSibling() {
   if (!FParentNode) return nullptr;
   TXMLNodeList* list =
       GetNodeType() == ntAttribute ? FParentNode->AttributeList() : FParentNode->ChildList();
-  int index = list->IndexOf(this);
+  int index = list->IndexOfOwn(this);
   if (index <= 0) return nullptr;
   return list->Get(index - 1);
 }

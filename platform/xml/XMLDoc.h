@@ -299,6 +299,10 @@ class TXMLNodeList : public virtual IXMLNodeList {
  private:
   friend class TXMLNode;
   void CheckIndex(int index) const;
+  // The position of a node of this layer, or -1.
+  int IndexOfOwn(const TXMLNode* node) const;
+  // Tells the nodes from position from onwards where they are.
+  void Renumber(size_t from);
   RefPtr<TXMLNode> Accept(const RefPtr<IXMLNode>& node) const;
   void Notify(TNodeListOperation operation, TXMLNode* node, int index, bool before);
   // Empties the list when the owner goes: the nodes lose their parent.
@@ -414,6 +418,10 @@ class TXMLNode : public virtual IXMLNode {
   TXMLNode* FParentNode;         // uncounted
   TXMLDocument* FOwnerDocument;  // uncounted
   uint8_t FClassKinds = 0;
+  // The node's position in the list that holds it, kept by the list so that
+  // finding a node (and so its siblings) takes no scan of the list; checked
+  // before it is used.
+  uint32_t FListIndex = 0;
   RefPtr<TXMLNodeList> FChildNodes;
   RefPtr<TXMLNodeList> FAttributeNodes;
 };

@@ -286,6 +286,18 @@ const TCase kCases[] = {
                   "<rect width=\"10\" height=\"10\" fill=\"#00ff00\"/>");
      },
      0, "", 3, 200, {4, 4, 0, 255, 0, 255}},
+    // Rules on the neighbours of each of 60,000 siblings: a node finds its
+    // neighbours without a scan of its parent's list (a quadratic walk in
+    // all, for each rule).
+    {"neighbour_rules_on_many_siblings",
+     [](auto&) {
+       std::string rects;
+       for (int i = 0; i < 60000; ++i) rects += "<rect width=\"10\" height=\"10\"/>";
+       return Svg("<style>rect:first-of-type{fill:red} rect:last-of-type{fill:#00ff00} "
+                  "rect:last-child{fill:#00ff00} rect:first-child{fill:red} .a + rect{fill:red}</style>" +
+                  rects);
+     },
+     0, "", 2, 200, {4, 4, 0, 255, 0, 255}},
     {"huge_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e38\" height=\"1e38\"/>"); },
      1, "picture too large (1e+38 x 1e+38; at most 16384", 10, 200},
     {"out_of_range_size", [](auto&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e999\" height=\"1e308\"/>"); },

@@ -204,6 +204,34 @@ TEST_F(XmlDocument, MovingNodesKeepsListsAndDOMInStep) {
   EXPECT_THROW(root.GetChildNodes()->Get(9), EXMLDocError);
 }
 
+// A node's place in its list is kept through every kind of change: each
+// node is found where it is, and its siblings are the nodes beside it.
+TEST_F(XmlDocument, NodesAreFoundWhereTheyAreAfterListChanges) {
+  BuildFromDOM();
+  TRecordingNode& root = Root();
+  IXMLNodeList* children = root.GetChildNodes();
+  RefPtr<IXMLNode> g = children->Get(0);
+  for (int i = 0; i < 6; ++i) children->Add(FDoc->CreateElement("rect", kSvgNS));
+  children->Insert(0, FDoc->CreateElement("path", kSvgNS));
+  children->Delete(3);
+  children->Insert(5, children->Get(1));
+  children->Insert(1, children->Get(6));
+  g->GetChildNodes()->Add(children->Get(2));
+  children->Remove(children->Get(4));
+  const auto check = [](IXMLNodeList* aList) {
+    for (int i = 0; i < aList->GetCount(); ++i) {
+      RefPtr<IXMLNode> node = aList->Get(i);
+      EXPECT_EQ(aList->IndexOf(node.get()), i);
+      EXPECT_EQ(node->PreviousSibling(), i > 0 ? aList->Get(i - 1) : nullptr) << i;
+      EXPECT_EQ(node->NextSibling(), i + 1 < aList->GetCount() ? aList->Get(i + 1) : nullptr) << i;
+    }
+  };
+  check(children);
+  check(g->GetChildNodes());
+  EXPECT_EQ(children->IndexOf(g->GetChildNodes()->Get(0).get()), -1);
+  EXPECT_EQ(g->GetChildNodes()->IndexOf(g.get()), -1);
+}
+
 TEST_F(XmlDocument, OpenAndCloseSteps) {
   EXPECT_FALSE(FDoc->GetActive());
   EXPECT_EQ(FDoc->GetDocumentElement(), nullptr);
