@@ -46,12 +46,8 @@ void TSVGText::AfterConstruction() {
 }
 
 TSVGAttrDataType TSVGText::AttributeDataType(const std::string& aAttributeName) {
-  if (aAttributeName == "x" || aAttributeName == "y" || aAttributeName == "dx" || aAttributeName == "dy" ||
-      aAttributeName == "rotate")
-    return adtDimArray;
-  if (aAttributeName == "lengthAdjust") return adtLengthAdjust;
-  if (aAttributeName == "textLength") return adtDimension;
-  return TSVGShape::AttributeDataType(aAttributeName);
+  const TSVGAttrDataType type = SVGTextPositioningDataType(aAttributeName);
+  return type != adtUnknown ? type : TSVGShape::AttributeDataType(aAttributeName);
 }
 
 TSVGDimArray TSVGText::DimList(const std::string& aName) {

@@ -69,13 +69,16 @@ void TSVGSpan::AfterConstruction() {
   SetElementType(elTSpan);
 }
 
+TSVGAttrDataType SVGTextPositioningDataType(const std::string& aName) {
+  if (aName == "x" || aName == "y" || aName == "dx" || aName == "dy" || aName == "rotate") return adtDimArray;
+  if (aName == "lengthAdjust") return adtLengthAdjust;
+  if (aName == "textLength") return adtDimension;
+  return adtUnknown;
+}
+
 TSVGAttrDataType TSVGSpan::AttributeDataType(const std::string& aAttributeName) {
-  if (aAttributeName == "x" || aAttributeName == "y" || aAttributeName == "dx" || aAttributeName == "dy" ||
-      aAttributeName == "rotate")
-    return adtDimArray;
-  if (aAttributeName == "lengthAdjust") return adtLengthAdjust;
-  if (aAttributeName == "textLength") return adtDimension;
-  return TSVGTextChild::AttributeDataType(aAttributeName);
+  const TSVGAttrDataType type = SVGTextPositioningDataType(aAttributeName);
+  return type != adtUnknown ? type : TSVGTextChild::AttributeDataType(aAttributeName);
 }
 
 TSVGDimArray TSVGSpan::DimList(const std::string& aName) {

@@ -17,6 +17,11 @@ namespace vekt {
 // Nesting deeper than the object nesting limit contributes nothing.
 std::u16string SVGTextContent(platform::xml::IXMLNode* aNode);
 
+// The data type of a positioning attribute that a text and a tspan share
+// (the x, y, dx, dy and rotate lists, textLength, lengthAdjust); adtUnknown
+// for any other name.
+TSVGAttrDataType SVGTextPositioningDataType(const std::string& aName);
+
 class TSVGTextChild : public TSVGElement, public virtual ISVGTextChild {
  public:
   using TSVGElement::TSVGElement;
