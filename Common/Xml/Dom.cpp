@@ -592,6 +592,31 @@ void TZovDomNamedNodeMap::Materialize() {
   UpdateIndex();
 }
 
+namespace {
+
+// Takes the node at aIndex (found by name) out of aMap; null at -1.
+RefPtr<IDOMNode> RemoveNamedItemAt(TZovDomNamedNodeMap& aMap, int aIndex) {
+  if (aIndex < 0) return nullptr;
+  RefPtr<IDOMNode> node = aMap.item(aIndex);
+  aMap.delete_item(aIndex);
+  return node;
+}
+
+// Sets aArg in aMap where aIndex (found by its name) says: the node of that
+// name already there takes aArg's value and stays; at -1 aArg is added.
+RefPtr<IDOMNode> SetNamedItemAt(TZovDomNamedNodeMap& aMap, int aIndex, const RefPtr<IDOMNode>& aArg) {
+  if (aIndex >= 0) {
+    RefPtr<IDOMNode> existing = aMap.item(aIndex);
+    if (existing != aArg) existing->set_nodeValue(aArg->nodeValue());
+    return existing;
+  }
+  aMap.add_item(aArg);
+  aMap.UpdateIndex();
+  return aArg;
+}
+
+}  // namespace
+
 RefPtr<IDOMNode> TZovDomNamedNodeMap::getNamedItem(const std::string& name) {
   int index = IndexOfName(name);
   return index < 0 ? nullptr : item(index);
@@ -604,46 +629,22 @@ RefPtr<IDOMNode> TZovDomNamedNodeMap::getNamedItemNS(const std::string& namespac
 }
 
 RefPtr<IDOMNode> TZovDomNamedNodeMap::removeNamedItem(const std::string& name) {
-  int index = IndexOfName(name);
-  if (index < 0) return nullptr;
-  RefPtr<IDOMNode> node = item(index);
-  delete_item(index);
-  return node;
+  return RemoveNamedItemAt(*this, IndexOfName(name));
 }
 
 RefPtr<IDOMNode> TZovDomNamedNodeMap::removeNamedItemNS(const std::string& namespaceURI,
                                                         const std::string& localName) {
-  int index = IndexOfNameNS(namespaceURI, localName);
-  if (index < 0) return nullptr;
-  RefPtr<IDOMNode> node = item(index);
-  delete_item(index);
-  return node;
+  return RemoveNamedItemAt(*this, IndexOfNameNS(namespaceURI, localName));
 }
 
 RefPtr<IDOMNode> TZovDomNamedNodeMap::setNamedItem(const RefPtr<IDOMNode>& arg) {
   if (!arg) return nullptr;
-  int index = IndexOfName(arg->nodeName());
-  if (index >= 0) {
-    RefPtr<IDOMNode> existing = item(index);
-    if (existing != arg) existing->set_nodeValue(arg->nodeValue());
-    return existing;
-  }
-  add_item(arg);
-  UpdateIndex();
-  return arg;
+  return SetNamedItemAt(*this, IndexOfName(arg->nodeName()), arg);
 }
 
 RefPtr<IDOMNode> TZovDomNamedNodeMap::setNamedItemNS(const RefPtr<IDOMNode>& arg) {
   if (!arg) return nullptr;
-  int index = IndexOfNameNS(arg->namespaceURI(), arg->localName());
-  if (index >= 0) {
-    RefPtr<IDOMNode> existing = item(index);
-    if (existing != arg) existing->set_nodeValue(arg->nodeValue());
-    return existing;
-  }
-  add_item(arg);
-  UpdateIndex();
-  return arg;
+  return SetNamedItemAt(*this, IndexOfNameNS(arg->namespaceURI(), arg->localName()), arg);
 }
 
 // ---------------------------------------------------------------------------
