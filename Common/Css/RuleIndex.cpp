@@ -12,7 +12,7 @@ using platform::xml::IXMLNode;
 
 namespace {
 
-enum class TKeyKind : char { Name = 'n', ID = 'i', Class = 'c' };
+enum class TKeyKind : char { Name = 'n', ID = 'i', Class = 'c', Attribute = 'a' };
 
 // A hash of a key and its kind, so that an id never passes for a class or
 // a type name of the same text.
@@ -90,6 +90,9 @@ TCSSRuleIndex::TCSSRuleIndex(const std::vector<RefPtr<ICSSDeclaration>>& aDeclar
   }
   std::sort(FFiled.begin(), FFiled.end());
   FFiled.shrink_to_fit();
+  std::sort(FAttributeKeys.begin(), FAttributeKeys.end());
+  FAttributeKeys.erase(std::unique(FAttributeKeys.begin(), FAttributeKeys.end()), FAttributeKeys.end());
+  FAttributeKeys.shrink_to_fit();
   FEntries.shrink_to_fit();
 }
 
@@ -116,6 +119,13 @@ void TCSSRuleIndex::Add(int32_t aDeclarationIndex, const TCSSSelectorList& aSele
     }
   }
   entry.AncestorKeyCount = static_cast<uint32_t>(FAncestorKeys.size()) - entry.FirstAncestorKey;
+  for (const TCSSCompoundSelector& compound : compounds) {
+    for (const TCSSSelectorPart& part : compound.Parts) {
+      if (part.Kind != TCSSPartKind::Attribute) continue;
+      FAttributeKeys.push_back(
+          KeyHash(TKeyKind::Attribute, std::string_view(part.Text).substr(part.NameStart, part.NameSize)));
+    }
+  }
 
   const auto position = static_cast<uint32_t>(FEntries.size());
   FEntries.push_back(entry);
@@ -175,6 +185,10 @@ bool TCSSRuleIndex::AncestorsMayMatch(const TCSSRuleEntry& aEntry,
     if (!aKeys.Contains(FAncestorKeys[aEntry.FirstAncestorKey + i])) return false;
   }
   return true;
+}
+
+bool TCSSRuleIndex::ReadsAttribute(std::string_view aName) const {
+  return std::binary_search(FAttributeKeys.begin(), FAttributeKeys.end(), KeyHash(TKeyKind::Attribute, aName));
 }
 
 }  // namespace vekt

@@ -61,6 +61,10 @@ class TCSSRuleIndex {
   // ancestors is absent from aKeys: then the selector cannot match.
   bool AncestorsMayMatch(const TCSSRuleEntry& aEntry, const TCSSAncestorKeys& aKeys) const;
   size_t GetCount() const { return FEntries.size(); }
+  // Whether some selector that can match has an attribute selector naming
+  // aName ([fill], [fill=red]): a change of that attribute can change which
+  // rules match.
+  bool ReadsAttribute(std::string_view aName) const;
   // The sheet's rule at aDeclarationIndex, or null for a position the index
   // was not built with.
   TCSSDeclaration* Declaration(int32_t aDeclarationIndex) const {
@@ -90,6 +94,8 @@ class TCSSRuleIndex {
     }
   };
   std::vector<TFiled> FFiled;
+  // Hashes of the names attribute selectors read, sorted, without repeats.
+  std::vector<uint64_t> FAttributeKeys;
   bool FHasIDs = false;
   bool FHasClasses = false;
   bool FHasNames = false;

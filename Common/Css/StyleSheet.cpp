@@ -313,6 +313,8 @@ std::shared_ptr<const TCSSRuleIndex> TCSSStyleSheet::RuleIndex() {
   return FRuleIndex;
 }
 
+bool TCSSStyleSheet::ReadsAttribute(std::string_view aName) { return RuleIndex()->ReadsAttribute(aName); }
+
 void TCSSStyleSheet::RuleIndexClear() {
   const std::lock_guard<std::mutex> lock(FRuleIndexLock);
   FRuleIndex = nullptr;

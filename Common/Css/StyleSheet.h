@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -129,6 +130,8 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   // sheet after its other texts, in the order loaded; the imports of an
   // imported sheet join the end of the queue.
   bool TakeImport(std::string& aText);
+  // Whether an attribute selector of the rules names aName.
+  bool ReadsAttribute(std::string_view aName);
   // What the CSS animations of the elements evaluated against this sheet
   // hold of keyframe segments.
   const std::shared_ptr<TCSSKeyframeBudget>& GetKeyframeBudget() const { return FKeyframeBudget; }

@@ -10,6 +10,7 @@
 #include "Common/Core/StringParser.h"
 #include "Common/Core/StringUtils.h"
 #include "Common/Attributes/Attributes.h"
+#include "Common/Css/StyleSheet.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/ValueScope.h"
@@ -465,7 +466,7 @@ void TSVGElement::SetAttribute(const std::string& name, const std::optional<std:
   if (IsNamespaceDeclaration(name)) return;
   size_t colon = name.find(':');
   std::string key = colon == std::string::npos ? name : name.substr(colon + 1);
-  UntypedAttributeChanged(key);
+  SelectorAttributeChanged(key);
   // A prefixed name stands behind the same name without one (xlink:href
   // behind href), and comes forward when that one goes.
   if (colon != std::string::npos || !value) {
@@ -507,11 +508,18 @@ void TSVGElement::AttributeFollowDom(const std::string& aKey, const std::string&
     AttributeCreateFromText(aKey, logName, *text);
 }
 
-void TSVGElement::UntypedAttributeChanged(const std::string& aKey) {
+void TSVGElement::SelectorAttributeChanged(const std::string& aKey) {
   // Attributes the engine does not read (lang, data-*) are there for
-  // selectors ([data-k=x], :lang()): rules may match here, below and at
-  // later siblings now. Typed ones tell through AttributeChanged.
-  if (AttributeDataType(aKey) != adtUnknown || !HasStyleRules()) return;
+  // selectors ([data-k=x], :lang()); one it reads (fill, x) counts only where
+  // an attribute selector names it ([fill=red]), so that changing it in a
+  // styled document restyles nothing for no reason. Rules that read the
+  // attribute may match here, below and at later siblings now.
+  if (!HasStyleRules()) return;
+  if (AttributeDataType(aKey) != adtUnknown) {
+    RefPtr<ICSSStyleSheet> sheet;
+    auto* own = TryGetStyleSheet(sheet) ? dynamic_cast<TCSSStyleSheet*>(sheet.get()) : nullptr;
+    if (own && !own->ReadsAttribute(aKey)) return;
+  }
   ClassChanged();
 }
 
@@ -520,7 +528,7 @@ void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
   if (FSettingAttribute || IsNamespaceDeclaration(node->GetNodeName())) return;
   if (FAttributesReleased) FReleasedAttributeChanged = true;
   std::string key = LocalNameOf(node);
-  UntypedAttributeChanged(key);
+  SelectorAttributeChanged(key);
   TSVGAttributeDict& list = GetAttributeList();
   if (node->GetNodeName() == key && !list.count(key)) {
     AttributeCreateFromText(key, key, node->GetNodeValue());
@@ -532,7 +540,7 @@ void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
 void TSVGElement::AttributeNodeRemoved(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeRemoved(node);
   if (FSettingAttribute || FDestroying) return;
-  UntypedAttributeChanged(LocalNameOf(node));
+  SelectorAttributeChanged(LocalNameOf(node));
   if (!FAttributeList) return;
   AttributeFollowDom(LocalNameOf(node), node->GetNodeName());
 }
@@ -542,7 +550,7 @@ void TSVGElement::AttributeNodeChanged(TXMLNode* node) {
   // A DOM attribute whose value was set directly: its typed attribute
   // follows, so ids and styles never go stale.
   if (FSettingAttribute) return;
-  UntypedAttributeChanged(LocalNameOf(node));
+  SelectorAttributeChanged(LocalNameOf(node));
   if (FAttributesReleased) FReleasedAttributeChanged = true;
   if (!FAttributeList || FAttributesReleased) return;
   std::string key = LocalNameOf(node);

@@ -306,9 +306,10 @@ class TSVGElement : public TSVGXmlNode,
   // A class or id change can change which rules match this element, its
   // descendants and its later siblings (sibling combinators).
   void ClassChanged();
-  // Restyles as a class change does when aKey names an attribute the engine
-  // does not read and the document has style rules.
-  void UntypedAttributeChanged(const std::string& aKey);
+  // Restyles as a class change does when the document's style rules may
+  // read the attribute aKey: any attribute the engine does not read (lang,
+  // data-*), and a typed one (fill) that an attribute selector names.
+  void SelectorAttributeChanged(const std::string& aKey);
   // Whether the document's style sheet holds any rule.
   bool HasStyleRules();
   // Drops the evaluated style-sheet styles of every child and every element

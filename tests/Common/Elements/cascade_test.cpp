@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Common/Animation/KeyframesInstance.h"
 #include "Common/Animation/TimedElement.h"
 #include "tests/Common/Elements/elements_fixture.h"
@@ -433,6 +435,37 @@ TEST_F(CascadeTest, SelectorOnlyAttributeChangesDropEvaluatedStyles) {
   EXPECT_EQ(Fill("after"), kBlue);
   Get("h").FindAttributeNode("data-k")->SetNodeValue("y");
   EXPECT_EQ(Fill("after"), kBlack);
+}
+
+// Attributes the engine reads itself (fill, x, stroke) re-match the
+// attribute selectors naming them when set, changed or removed, directly or
+// on the DOM, at the element, its later siblings and its descendants.
+TEST_F(CascadeTest, AttributeSelectorsFollowPresentationAttributeChanges) {
+  struct TCase {
+    const char* Name;
+    const char* Style;
+    std::function<void()> Change;
+    const char* Probe;
+    TAlphaColor Before, After;
+  };
+  const TCase cases[] = {
+      {"set", "[fill=red]{fill:blue}", [&] { Get("r").SetAttribute("fill", std::string("red")); }, "r", kGreen, kBlue},
+      {"removed", "[fill=green]{fill:blue}", [&] { Get("r").SetAttribute("fill", std::nullopt); }, "r", kBlue,
+       kBlack},
+      {"changed on the DOM", "[fill=green]{fill:blue}", [&] { Get("r").FindAttributeNode("fill")->SetNodeValue("red"); },
+       "r", kBlue, kRed},
+      {"later sibling", "[x='5'] + rect{fill:blue}", [&] { Get("r").SetAttribute("x", std::string("5")); }, "after",
+       kBlack, kBlue},
+      {"descendant", "g[stroke] rect{fill:blue}", [&] { Get("g").SetAttribute("stroke", std::string("red")); }, "r",
+       kGreen, kBlue},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(c.Style, "<g id='g'><rect id='r' fill='green'/><rect id='after'/></g>");
+    EXPECT_EQ(Fill(c.Probe), c.Before);
+    c.Change();
+    EXPECT_EQ(Fill(c.Probe), c.After);
+  }
 }
 
 // Elements put in or taken out change which positional rules match the
