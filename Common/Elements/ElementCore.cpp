@@ -523,6 +523,11 @@ void TSVGElement::SelectorAttributeChanged(const std::string& aKey) {
   ClassChanged();
 }
 
+void TSVGElement::IdFollowDom(const std::string& aID) {
+  IdChanged(aID);
+  if (HasStyleRules()) ClassChanged();
+}
+
 void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeAdded(node);
   if (FSettingAttribute || IsNamespaceDeclaration(node->GetNodeName())) return;
@@ -541,7 +546,11 @@ void TSVGElement::AttributeNodeRemoved(TXMLNode* node) {
   TSVGXmlNode::AttributeNodeRemoved(node);
   if (FSettingAttribute || FDestroying) return;
   SelectorAttributeChanged(LocalNameOf(node));
-  if (!FAttributeList) return;
+  if (!FAttributeList) {
+    // Told before the attribute goes.
+    if (node->GetNodeName() == "id") IdFollowDom("");
+    return;
+  }
   AttributeFollowDom(LocalNameOf(node), node->GetNodeName());
 }
 
@@ -552,7 +561,10 @@ void TSVGElement::AttributeNodeChanged(TXMLNode* node) {
   if (FSettingAttribute) return;
   SelectorAttributeChanged(LocalNameOf(node));
   if (FAttributesReleased) FReleasedAttributeChanged = true;
-  if (!FAttributeList || FAttributesReleased) return;
+  if (!FAttributeList || FAttributesReleased) {
+    if (node->GetNodeName() == "id") IdFollowDom(TXMLNode::GetAttribute("id"));
+    return;
+  }
   std::string key = LocalNameOf(node);
   if (node->GetNodeName() != key) {
     AttributeFollowDom(key);
@@ -580,6 +592,9 @@ void TSVGElement::AttributeRemoved(ISVGAttribute* aAttr) {
   // Without the attribute the styles below compute differently; without
   // an id or class the selectors naming them match differently.
   const std::string name = aAttr->GetLocalName();
+  // Without an id the element leaves the id index: a reference to it finds
+  // nothing, as in a document written without the id.
+  if (name == "id") IdChanged("");
   if (name == "id" || name == "class") ClassChanged();
   const bool style = name == "style";
   if (style && FInlineStyle) FInlineStyle->clear();

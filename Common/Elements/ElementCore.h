@@ -310,6 +310,10 @@ class TSVGElement : public TSVGXmlNode,
   // read the attribute aKey: any attribute the engine does not read (lang,
   // data-*), and a typed one (fill) that an attribute selector names.
   void SelectorAttributeChanged(const std::string& aKey);
+  // Moves the element in the document's id index to aID, for an id changed
+  // on the DOM while the typed attributes are not built (they follow the
+  // DOM when built).
+  void IdFollowDom(const std::string& aID);
   // Whether the document's style sheet holds any rule.
   bool HasStyleRules();
   // Drops the evaluated style-sheet styles of every child and every element

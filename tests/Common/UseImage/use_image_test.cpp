@@ -680,6 +680,44 @@ TEST_F(UseImageTest, UseFollowsIdChangesAfterItWasDrawn) {
   EXPECT_EQ(Probe(Paint().get(), {{10, 10}}), "B");
 }
 
+// An id taken away after a draw, or changed on the DOM of an element never
+// drawn (its typed attributes not yet built), moves the element in the id
+// index: the use shows what a fresh draw of the changed document shows.
+TEST_F(UseImageTest, UseFollowsIdsRemovedOrChangedOnTheDom) {
+  const std::string blue = "<defs><rect id='t' width='10' height='10' fill='#0000FF'/></defs>";
+  const std::string hidden = "<symbol><g id='g'><rect width='10' height='10' fill='#FF0000'/></g></symbol>";
+  auto element = [&](const char* aID) -> TSVGElement& { return Get<TSVGElement>(aID); };
+  auto idNode = [&](const char* aID) { return RefPtr<IXMLNode>(element(aID).FindAttributeNode("id")); };
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::function<void()> Change;
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"id removed", blue + "<use id='u' href='#t' x='5' y='5'/>",
+       [&] { element("t").SetAttribute("id", std::nullopt); }, "."},
+      {"id attribute node removed", blue + "<use id='u' href='#t' x='5' y='5'/>",
+       [&] { element("t").GetAttributeNodes()->Remove(idNode("t")); }, "."},
+      {"id set on the DOM", hidden + "<use id='u' href='#t' x='5' y='5'/>", [&] { idNode("g")->SetNodeValue("t"); },
+       "R"},
+      {"id removed on the DOM, then named", hidden + "<use id='u' x='5' y='5'/>",
+       [&] {
+         element("g").GetAttributeNodes()->Remove(idNode("g"));
+         element("u").SetAttribute("href", "#g");
+       },
+       "."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Root->Clear();
+    Load(c.Body);
+    Paint();
+    c.Change();
+    EXPECT_EQ(Probe(Paint().get(), {{10, 10}}), c.After);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // image
 
