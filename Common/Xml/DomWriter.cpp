@@ -115,8 +115,7 @@ void TSVGXmlFormatter::WriteEscaped(std::string_view aValue, bool aAttribute) {
 
 void TSVGXmlFormatter::WriteText(IDOMNode& aNode) {
   const std::string value = aNode.nodeValue();
-  RefPtr<IDOMNode> parent = aNode.parentNode();
-  if (IsTextElement(parent.get())) {
+  if (FTextLevel > 0) {
     WriteEscaped(value, false);
     return;
   }
@@ -146,8 +145,8 @@ void TSVGXmlFormatter::WriteDocType(IDOMNode& aNode) {
 bool TSVGXmlFormatter::WriteOpen(IDOMNode& aNode) {
   switch (aNode.nodeType()) {
     case dom::ELEMENT_NODE: {
-      RefPtr<IDOMNode> parent = aNode.parentNode();
-      if (!IsTextElement(parent.get())) WriteIndent(true);
+      const bool inText = FTextLevel > 0;
+      if (!inText) WriteIndent(true);
       AppendByte('<');
       Append(aNode.nodeName());
       if (IDOMNamedNodeMap* attributes = aNode.attributes()) {
@@ -163,6 +162,7 @@ bool TSVGXmlFormatter::WriteOpen(IDOMNode& aNode) {
       if (aNode.hasChildNodes()) {
         AppendByte('>');
         IndentInc();
+        if (inText || IsTextElement(&aNode)) ++FTextLevel;
         return true;
       }
       if (FOptions.Contains(foIndented)) AppendByte(' ');
@@ -171,7 +171,7 @@ bool TSVGXmlFormatter::WriteOpen(IDOMNode& aNode) {
     }
     case dom::TEXT_NODE: WriteText(aNode); return false;
     case dom::CDATA_SECTION_NODE: {
-      WriteIndent(true);
+      if (FTextLevel == 0) WriteIndent(true);
       Append("<![CDATA[");
       // "]]>" inside the value ends one section and starts the next.
       std::string value = aNode.nodeValue();
@@ -186,7 +186,7 @@ bool TSVGXmlFormatter::WriteOpen(IDOMNode& aNode) {
       return false;
     }
     case dom::PROCESSING_INSTRUCTION_NODE:
-      WriteIndent(false);
+      if (FTextLevel == 0) WriteIndent(false);
       Append("<?");
       Append(aNode.nodeName());
       AppendByte(' ');
@@ -194,7 +194,7 @@ bool TSVGXmlFormatter::WriteOpen(IDOMNode& aNode) {
       Append("?>");
       return false;
     case dom::COMMENT_NODE:
-      WriteIndent(true);
+      if (FTextLevel == 0) WriteIndent(true);
       Append("<!--");
       Append(CommentText(aNode.nodeValue()));
       Append("-->");
@@ -208,14 +208,30 @@ bool TSVGXmlFormatter::WriteOpen(IDOMNode& aNode) {
 void TSVGXmlFormatter::WriteClose(IDOMNode& aNode) {
   if (aNode.nodeType() != dom::ELEMENT_NODE) return;
   IndentDec();
-  if (!IsTextElement(&aNode)) WriteIndent(true);
+  // A text element, or an element inside one, closes where its content
+  // ends.
+  if (FTextLevel > 0)
+    --FTextLevel;
+  else
+    WriteIndent(true);
   Append("</");
   Append(aNode.nodeName());
   AppendByte('>');
 }
 
 void TSVGXmlFormatter::WriteNode(const RefPtr<IDOMNode>& aNode) {
-  if (!aNode || !WriteOpen(*aNode)) return;
+  if (!aNode) return;
+  // A node inside a text element is written as it is, as it would be with
+  // the whole document.
+  FTextLevel = 0;
+  for (RefPtr<IDOMNode> up = aNode->parentNode(); up && FTextLevel == 0; up = up->parentNode())
+    FTextLevel = IsTextElement(up.get()) ? 1 : 0;
+  WriteSubtree(aNode);
+  FTextLevel = 0;
+}
+
+void TSVGXmlFormatter::WriteSubtree(const RefPtr<IDOMNode>& aNode) {
+  if (!WriteOpen(*aNode)) return;
   struct TFrame {
     RefPtr<IDOMNode> Node;
     int Next;

@@ -19,9 +19,10 @@ using TSVGXmlFormatOptions = TSet<TSVGXmlFormatOption>;
 
 // Writes DOM nodes as XML text. With foIndented every element starts on a
 // new line indented by two spaces per level; inside the text elements (text,
-// tspan, textPath, tref, flowRoot, flowRegion, flowPara) nothing is added or
-// trimmed, because blanks there are part of the rendered text. Text and
-// attribute values are escaped so the output is well-formed XML.
+// tspan, textPath, tref, flowRoot, flowRegion, flowPara), at any depth below
+// them (an a inside a text), nothing is added or trimmed, because blanks
+// there are part of the rendered text. Text and attribute values are
+// escaped so the output is well-formed XML.
 class TSVGXmlFormatter : public TBaseStringBuilder {
  public:
   explicit TSVGXmlFormatter(TSVGXmlFormatOptions aOptions);
@@ -44,6 +45,7 @@ class TSVGXmlFormatter : public TBaseStringBuilder {
   // closing part follow.
   bool WriteOpen(platform::xml::IDOMNode& aNode);
   void WriteClose(platform::xml::IDOMNode& aNode);
+  void WriteSubtree(const platform::xml::RefPtr<platform::xml::IDOMNode>& aNode);
   void WriteText(platform::xml::IDOMNode& aNode);
   void WriteDocType(platform::xml::IDOMNode& aNode);
   void WriteEscaped(std::string_view aValue, bool aAttribute);
@@ -51,6 +53,9 @@ class TSVGXmlFormatter : public TBaseStringBuilder {
   TSVGXmlFormatOptions FOptions;
   int FIndentation = 2;
   int FIndentCount = 0;
+  // How many of the open elements are text elements or lie inside one:
+  // while any is, the output is written as it is.
+  int FTextLevel = 0;
 };
 
 // Called for every element XMLImportNode creates, after its attributes are

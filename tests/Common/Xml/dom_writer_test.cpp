@@ -82,6 +82,27 @@ TEST(SvgXmlFormatter, TrimsOrDropsTextOutsideTextElements) {
   EXPECT_EQ(Write(style), "<style>\r\n  <desc>\r\n    words\r\n  </desc>\r\n</style>");
 }
 
+// Below a text element nothing is added or trimmed at any depth (an a, a
+// group, a comment, CDATA): the written text reads back as the same text,
+// also when only that part is written.
+TEST(SvgXmlFormatter, KeepsEverythingBelowTextElementsAsRead) {
+  const std::string cases[] = {
+      "<text>Hello<a href=\"#x\">World</a>!</text>",
+      "<text>A<a><tspan>B</tspan><g><desc> C </desc></g></a> D </text>",
+      "<text>A<!--note-->B<![CDATA[C]]>E</text>",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    auto doc = NewDocument();
+    ASSERT_TRUE(Supports<IDOMPersist>(doc)->loadxml("<svg><g/>" + text + "</svg>"))
+        << Supports<IDOMParseError>(doc)->reason();
+    const std::string written = Write(doc->documentElement());
+    EXPECT_NE(written.find("<g />\r\n  " + text + "\r\n</svg>"), std::string::npos) << written;
+    RefPtr<IDOMNode> inner = doc->documentElement()->lastChild()->childNodes()->item(1);
+    EXPECT_NE(text.find(Write(inner)), std::string::npos) << Write(inner);
+  }
+}
+
 TEST(SvgXmlFormatter, DocumentTypeAndIndentHelpers) {
   RefPtr<IDOMDocument> doc = NewDocument();
   auto zov = RefPtr<TZovDomDocument>(dynamic_cast<TZovDomDocument*>(doc.get()));
