@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <unordered_set>
 
 #include "Common/Animation/TimeContainer.h"
 #include "Common/Core/CssParser.h"
@@ -137,6 +138,26 @@ void VisitElements(ISVGElement* aElement, bool aDeep, F&& aVisit) {
     if (ISVGElement* element = ElementAs<ISVGElement>(node)) aVisit(element);
     PushChildren(node, pending);
   }
+}
+
+// The registered style elements in the order the document holds them, the
+// order their rules cascade in, whatever order they were put in. A walk of
+// the tree costs what the restyle after a new sheet costs anyway.
+std::vector<RefPtr<ISVGStyle>> InDocumentOrder(const std::vector<RefPtr<ISVGStyle>>& aStyles, ISVGElement* aTop) {
+  if (aStyles.size() < 2 || !aTop) return aStyles;
+  std::unordered_set<ISVGStyle*> unplaced;
+  for (const RefPtr<ISVGStyle>& style : aStyles) unplaced.insert(style.get());
+  std::vector<RefPtr<ISVGStyle>> ordered;
+  VisitElements(aTop, true, [&](ISVGElement* aElement) {
+    if (aElement->GetElementType() != elStyle) return;
+    auto* style = dynamic_cast<ISVGStyle*>(aElement);
+    if (style && unplaced.erase(style)) ordered.emplace_back(style);
+  });
+  // Any not reached keep their registration order after the others.
+  for (const RefPtr<ISVGStyle>& style : aStyles) {
+    if (unplaced.count(style.get())) ordered.push_back(style);
+  }
+  return ordered;
 }
 
 template <class T>
@@ -332,7 +353,8 @@ void TSVGXMLDocument::StyleSheetCreate() {
       LogMsg(e.Message());
     }
   };
-  for (const RefPtr<ISVGStyle>& style : FStyleList) {
+  ISVGElement* top = GetActive() ? SVGElementOf(DocumentElementOf(*this)) : nullptr;
+  for (const RefPtr<ISVGStyle>& style : InDocumentOrder(FStyleList, top)) {
     // A sheet in another language (type="text/x-foo") is not CSS; no type,
     // or an empty one, means CSS.
     if (style->HasAttribute("type")) {

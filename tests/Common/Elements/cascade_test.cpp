@@ -468,6 +468,38 @@ TEST_F(CascadeTest, AttributeSelectorsFollowPresentationAttributeChanges) {
   }
 }
 
+// Style elements cascade in the order the document holds them, also when
+// one was put in or moved after the sheet was read: the later rule wins.
+TEST_F(CascadeTest, StyleElementsCascadeInDocumentOrderAfterChanges) {
+  auto top = [&] { return Doc->GetDocumentElement()->GetChildNodes(); };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    TAlphaColor After;
+  };
+  const TCase cases[] = {
+      {"put in before", [&] {
+         RefPtr<IXMLNode> style = Doc->CreateElement("style", "http://www.w3.org/2000/svg");
+         style->SetText("rect{fill:yellow}");
+         top()->Insert(0, style);
+       }, kBlue},
+      {"put in after", [&] {
+         RefPtr<IXMLNode> style = Doc->CreateElement("style", "http://www.w3.org/2000/svg");
+         style->SetText("rect{fill:yellow}");
+         top()->Insert(2, style);
+       }, kYellow},
+      {"moved before", [&] { top()->Insert(0, RefPtr<IXMLNode>(&Get("second"))); }, kRed},
+      {"moved after", [&] { top()->Add(RefPtr<IXMLNode>(&Get("first"))); }, kRed},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load("", "<style id='first'>rect{fill:red}</style><style id='second'>rect{fill:blue}</style><rect id='r'/>");
+    EXPECT_EQ(Fill("r"), kBlue);
+    c.Change();
+    EXPECT_EQ(Fill("r"), c.After);
+  }
+}
+
 // Elements put in or taken out change which positional rules match the
 // siblings and their descendants; evaluated sheets follow.
 TEST_F(CascadeTest, ChildListChangesDropEvaluatedStylesOfTheSiblings) {
