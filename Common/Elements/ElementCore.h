@@ -140,11 +140,6 @@ class TSVGElement : public TSVGXmlNode,
   void ApplyStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aParentRec) override;
   // Copies the root's current style into the saved style.
   void SaveStyle(ISVGRoot* aRoot) override;
-  // The same, sharing the saved record of aLike (or of the parent) when it
-  // is equal instead of keeping a copy: text layout saves the style of
-  // every tspan and passes the previous one, since most are styled alike.
-  // A shared record is never written; a changed style gets its own.
-  void SaveStyleLike(ISVGRoot* aRoot, TSVGElement* aLike);
   void AddFragment(const std::string& aValue) override;
   void EventListenerAdd(TSVGEventType aEventType, const TProcSVGEvent& aHandler,
                         const std::string& aValue) override;
@@ -203,9 +198,8 @@ class TSVGElement : public TSVGXmlNode,
   // Drops the saved style; it is rebuilt on next use.
   void SavedStyleClear() { FSavedStyle = nullptr; }
   // The saved style's record, made when missing (null without a root). A
-  // dropped saved style is made again as a new record, so what was read
-  // from one is current while the record is the same (SaveStyle, which
-  // text layout uses, is the one writer of a kept record).
+  // dropped or replaced saved style is made again as a new record, so what
+  // was read from one is current while the record is the same.
   const std::shared_ptr<TSVGStyleAttributeRec>& SavedStyleRecord(ISVGRoot* aRoot) {
     GetSavedStyle(aRoot);
     return FSavedStyle;
@@ -402,12 +396,6 @@ class TSVGStyle : public TSVGElement, public virtual ISVGStyle {
 void SVGStyleSheetStylesClear(IXMLNode* aNode);
 // Drops the saved style of aNode and every element below it.
 void SVGSavedStylesClear(IXMLNode* aNode);
-// Whether aCurrent is the computed style aSaved records. Each cascade turns
-// an em or ex length of an inherited length property into a fresh
-// attribute in user units, so the element's style computed again for
-// painting holds copies of the same values where its saved style holds
-// others.
-bool SVGIsSameComputedStyle(const TSVGStyleAttributeRec& aCurrent, const TSVGStyleAttributeRec& aSaved);
 
 // The user's language as a language tag ("en-US"), which systemLanguage
 // tests match. Read on first use from the locale environment (LC_ALL,

@@ -256,23 +256,6 @@ class TCascadeWriter {
 
 }  // namespace
 
-bool SVGIsSameComputedStyle(const TSVGStyleAttributeRec& aCurrent, const TSVGStyleAttributeRec& aSaved) {
-  if (aCurrent == aSaved) return true;
-  if (aCurrent.CurBaselineShift != aSaved.CurBaselineShift || aCurrent.CurFontSize != aSaved.CurFontSize ||
-      aCurrent.CurFontWeight != aSaved.CurFontWeight)
-    return false;
-  for (size_t type = 0; type < SVGAttrTypeCount; ++type) {
-    ISVGAttribute* current = aCurrent.AttrArray.Get(type);
-    ISVGAttribute* saved = aSaved.AttrArray.Get(type);
-    if (current == saved) continue;
-    if (!current || !saved) return false;
-    const auto resolved = [type](const auto& aLength) { return aLength.first == type; };
-    if (std::none_of(std::begin(kFontRelativeLengths), std::end(kFontRelativeLengths), resolved)) return false;
-    if (current->GetAsString() != saved->GetAsString()) return false;
-  }
-  return true;
-}
-
 void TSVGElement::ApplyStyle() {
   ISVGXMLDocument* doc = SVGDocument();
   ISVGRoot* root = doc ? doc->GetSVGRoot() : nullptr;
@@ -382,23 +365,10 @@ void TSVGElement::ApplySavedStyle(ISVGRoot* aRoot) {
   aRoot->CSARestore(GetSavedStyle(aRoot));
 }
 
-void TSVGElement::SaveStyle(ISVGRoot* aRoot) { SaveStyleLike(aRoot, nullptr); }
-
-void TSVGElement::SaveStyleLike(ISVGRoot* aRoot, TSVGElement* aLike) {
+void TSVGElement::SaveStyle(ISVGRoot* aRoot) {
   if (!aRoot) return;
   SavedStyleStepMark();
-  TSVGStyleAttributeRec style = aRoot->CSASave();
-  for (TSVGElement* other : {aLike, dynamic_cast<TSVGElement*>(ParentNode())}) {
-    if (other && other != this && other->FSavedStyle && *other->FSavedStyle == style) {
-      FSavedStyle = other->FSavedStyle;
-      return;
-    }
-  }
-  if (FSavedStyle && FSavedStyle.use_count() == 1) {
-    *FSavedStyle = std::move(style);
-  } else {
-    FSavedStyle = std::make_shared<TSVGStyleAttributeRec>(std::move(style));
-  }
+  FSavedStyle = std::make_shared<TSVGStyleAttributeRec>(aRoot->CSASave());
 }
 
 uint64_t TSVGElement::CSSAnimationStep() const {

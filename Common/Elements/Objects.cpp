@@ -489,8 +489,9 @@ bool TSVGObject::GetHasGroupOpacity(ISVGRoot* aRoot) {
   switch (GetElementType()) {
     // A text's chunks are drawn in the style of the tspan or textPath
     // holding them, with that element's opacity: the text's own applies to
-    // the whole as a group, and only while its own style is current.
-    case elText: return SVGIsSameComputedStyle(aRoot->GetCSA()->GetStyleAttrRec(), GetSavedStyle(aRoot));
+    // the whole as a group, and not while the text draws the chunk of
+    // another element.
+    case elText: return aRoot->GetRenderState().TextPartStyleOf != this;
     case elDefs:
     case elG:
     case elA:

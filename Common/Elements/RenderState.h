@@ -317,6 +317,11 @@ struct TSVGRenderState {
   std::vector<TSVGPatternTile> PatternTiles;
   // The marker placements being drawn or measured, innermost last.
   std::vector<TSVGMarkerPlacement> MarkerPlacements;
+  // While a text paints the glyphs or decorations of one of its tspan,
+  // tref, textPath or link elements in that element's style: the text. Its
+  // own opacity is applied to it as a group, and that of such an element as
+  // its glyphs are drawn. Only compared.
+  const ISVGObject* TextPartStyleOf = nullptr;
   // The element whose geometry was refused last, so that its fill and
   // stroke log one line; null once geometry is drawn. Only compared.
   const ISVGObject* RefusedGeometryOf = nullptr;

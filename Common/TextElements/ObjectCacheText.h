@@ -4,6 +4,8 @@
 // positions, the glyph runs, the visual order and the text layout, so that
 // a text drawn in several places lays out once per place.
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "Common/Elements/Objects.h"
@@ -58,6 +60,12 @@ class TSVGObjectCacheText : public TSVGObjectCache, public virtual ISVGObjectCac
   // Set once a layout pass filled the cache.
   bool GetLaidOut() const { return FLaidOut; }
   void SetLaidOut(bool aValue) { FLaidOut = aValue; }
+  // A paint laid the text out at aVersion of its root: the measure the paint
+  // step takes right after it uses that layout instead of running the pass
+  // again.
+  void SetFreshLayout(int32_t aVersion) { FFreshVersion = aVersion; }
+  // True once after SetFreshLayout, while the version has not moved.
+  bool TakeFreshLayout(int32_t aVersion) { return std::exchange(FFreshVersion, std::nullopt) == aVersion; }
 
  private:
   RefPtr<ISVGTextLayout> FLayout;
@@ -68,6 +76,7 @@ class TSVGObjectCacheText : public TSVGObjectCache, public virtual ISVGObjectCac
   TSVGIntArray FBidiReorder;
   TTextContent FContent;
   bool FLaidOut = false;
+  std::optional<int32_t> FFreshVersion;
 };
 
 }  // namespace vekt

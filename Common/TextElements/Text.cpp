@@ -159,7 +159,11 @@ void TSVGText::RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aIt
   // Only painting reads the style; measuring walks leave it alone.
   const bool painting = aChunkStart || aChunkEnd;
   TSVGRenderStateScope style(aRoot, painting ? TSVGRenderStateParts{rspCSA} : TSVGRenderStateParts{});
-  if (painting) aRoot->CSARestore(element.Element->GetSavedStyle(aRoot));
+  TSVGRenderState& state = aRoot->GetRenderState();
+  TValueScope partStyle(state.TextPartStyleOf,
+                        painting && element.Element != this ? static_cast<const ISVGObject*>(this)
+                                                            : state.TextPartStyleOf);
+  if (painting && element.Style) aRoot->CSARestore(*element.Style);
   TSVGGlyphVisit visit;
   TSVGBaseGlyphRun* baseRun = nullptr;
   visit.Holder = &element;
@@ -222,12 +226,6 @@ TSVGRect TSVGText::GlyphBounds(ISVGRoot* aRoot, const TSVGMatrix* aCTM) {
   return bounds;
 }
 
-bool TSVGText::TakeFreshLayout(ISVGRoot* aRoot) {
-  const bool fresh = FFreshLayout && FFreshLayout == &CurCacheText() && FFreshVersion == aRoot->Getversion();
-  FFreshLayout = nullptr;
-  return fresh;
-}
-
 TSVGRect TSVGText::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet) {
   if (!TakeFreshLayout(aRoot)) CalcGlyphPositions(aRoot);
   return GlyphBounds(aRoot, nullptr);
@@ -273,8 +271,7 @@ void TSVGText::PaintContent(ISVGRoot* aRoot, bool aBuffered) {
   }
   // The paint step measures the element right after its content: that
   // measure takes this layout instead of running the pass again.
-  FFreshLayout = &CurCacheText();
-  FFreshVersion = aRoot->Getversion();
+  CurCacheText().SetFreshLayout(aRoot->Getversion());
 }
 
 }  // namespace vekt

@@ -108,8 +108,6 @@ class TSVGText : public TSVGShape, public virtual ISVGText {
   void RenderGlyphs(ISVGRoot* aRoot, const TProcChunk& aChunkStart, const TProcGlyph& aGlyph,
                     const TProcChunk& aChunkEnd, const TProcNode& aBegin = nullptr,
                     const TProcNode& aEnd = nullptr);
-  // The text's bounds the last paint used for its paint servers.
-  const TSVGRect& GetBoundsRect() const { return FBoundsRect; }
 
  private:
   TSVGDimArray DimList(const std::string& aName);
@@ -126,14 +124,11 @@ class TSVGText : public TSVGShape, public virtual ISVGText {
   void PaintText(ISVGRoot* aRoot, bool aBuffered);
   // True once after a paint laid the current path out, while the root's
   // version has not moved.
-  bool TakeFreshLayout(ISVGRoot* aRoot);
+  bool TakeFreshLayout(ISVGRoot* aRoot) { return CurCacheText().TakeFreshLayout(aRoot->Getversion()); }
 
   RefPtr<TSVGObjectCacheText> FOwnCache;
-  TSVGRect FBoundsRect = TSVGRect::CreateUndefined();
   RefPtr<ISVGGroup> FTextToPathGroup;
   bool FLayingOut = false;
-  ISVGObjectCache* FFreshLayout = nullptr;
-  int32_t FFreshVersion = 0;
 };
 
 }  // namespace vekt

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "Common/Attributes/StyleRecord.h"
 #include "Common/Core/IntfElements.h"
 #include "Common/TextElements/TextPathGeometry.h"
 
@@ -63,6 +64,12 @@ struct TTextContentElement {
   // The path flattened under its transform, and startOffset along it.
   std::shared_ptr<const TSVGTextPathGeometry> PathGeometry;
   double PathOffset = 0;
+  // The element's computed style in this layout, which painting makes
+  // current for its glyphs and decorations. Kept with the layout, not on the
+  // element: a text shown through a use inherits that use's style, and each
+  // place it is drawn has a cache of its own. Entries styled alike share one
+  // record.
+  std::shared_ptr<const TSVGStyleAttributeRec> Style;
   // Computed style values.
   TSVGWhiteSpace WhiteSpace = wsNormal;
   TSVGUnicodeBidi UnicodeBidi = ubNormal;

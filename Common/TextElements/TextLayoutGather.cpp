@@ -84,7 +84,6 @@ void TSVGTextLayoutPass::Gather() {
   FContent.Clear();
   FCache.CharInfoClear();
   TSVGRenderStateScope style(FRoot, {rspCSA});
-  FText.SaveStyle(FRoot);
   const int32_t self = AddElement(&FText, -1, {});
   const TTextContentElement& entry = FContent.Elements[self];
   FHasTextLength = entry.HasTextLength;
@@ -103,6 +102,14 @@ int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, c
   entry.Type = aElement->GetElementType();
   entry.First = FCache.GetCharInfoCount();
   entry.Parent = aParent;
+  // Most tspans are styled as their parent or the element before them.
+  TSVGStyleAttributeRec style = FRoot->CSASave();
+  for (const int32_t like : {aParent, static_cast<int32_t>(FContent.Elements.size()) - 1}) {
+    if (like < 0 || !FContent.Elements[like].Style || !(*FContent.Elements[like].Style == style)) continue;
+    entry.Style = FContent.Elements[like].Style;
+    break;
+  }
+  if (!entry.Style) entry.Style = std::make_shared<const TSVGStyleAttributeRec>(std::move(style));
   ReadStyle(entry);
   if (entry.Alignment != talBaseline) FHasAlignment = true;
   ReadPositions(entry);
@@ -190,7 +197,6 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
                                         int aDepth) {
   if (aDepth > TSVGObject::kMaxNestingDepth || SVGStackNearlyFull() || !aNode->GetHasChildNodes()) return;
   IXMLNodeList* children = aNode->GetChildNodes();
-  TSVGElement* previous = nullptr;
   for (int i = 0; i < children->GetCount(); ++i) {
     RefPtr<IXMLNode> child = children->Get(i);
     const uint16_t type = child->GetNodeType();
@@ -205,8 +211,6 @@ void TSVGTextLayoutPass::TextSubtree(IXMLNode* aNode, int32_t aHolder, int32_t a
     RefPtr<ISVGAttribute> parentUnicodeBidi = FRoot->GetCSA()->GetAttribute(atUnicodeBidi);
     TSVGRenderStateScope style(FRoot, {rspCSA});
     element->ApplyStyle(FRoot, style.SavedCSA());
-    element->SaveStyleLike(FRoot, previous);
-    previous = element;
     if (FRoot->GetCSA()->GetDisplay() == dpNone) continue;
     // A text child whose conditions fail (a language not the user's) is
     // not rendered, as an element outside a text is not.

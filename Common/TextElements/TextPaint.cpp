@@ -15,6 +15,7 @@
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Culling.h"
 #include "Common/Elements/RenderState.h"
+#include "Common/Elements/ValueScope.h"
 #include "Common/Text/DecorationBand.h"
 #include "Common/TextElements/Text.h"
 
@@ -279,15 +280,15 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
   RefPtr<ISVGPathData> band = aRoot->CreatePathData();
   if (!glyphs || !band) return;
   CalcGlyphPositions(aRoot);
-  FBoundsRect = GlyphBounds(aRoot, nullptr);
+  const TSVGRect boundsRect = GlyphBounds(aRoot, nullptr);
   std::array<std::vector<TSVGPoint>, 3> decorations;  // underline, overline, line-through
   // Per decoration: where in its corners each stretch of glyphs that stand
   // together starts, and the character that added the last corners.
   std::array<std::vector<size_t>, 3> stretches;
   std::array<int32_t, 3> lastDecorated{-1, -1, -1};
   const auto paint = [&](auto* aGeometry, auto aFill, auto aStroke) {
-    aRoot->PaintServerFill(this, FBoundsRect, [=](ISVGRenderContext* aRC) { aFill(aRC, aGeometry); });
-    aRoot->PaintServerStroke(this, FBoundsRect, [=](ISVGRenderContext* aRC) { aStroke(aRC, aGeometry); });
+    aRoot->PaintServerFill(this, boundsRect, [=](ISVGRenderContext* aRC) { aFill(aRC, aGeometry); });
+    aRoot->PaintServerStroke(this, boundsRect, [=](ISVGRenderContext* aRC) { aStroke(aRC, aGeometry); });
   };
   const TTextContentElement* holder = nullptr;
   const std::vector<TTextContentElement>& elements = CurCacheText().Content().Elements;
@@ -315,8 +316,13 @@ void TSVGText::PaintText(ISVGRoot* aRoot, bool) {
     }
     const int32_t owner = holder->DecorationOwner[aKind];
     TSVGRenderStateScope style(aRoot, {rspCSA});
-    if (owner >= 0 && owner < static_cast<int32_t>(elements.size()))
-      aRoot->CSARestore(elements[owner].Element->GetSavedStyle(aRoot));
+    TSVGRenderState& state = aRoot->GetRenderState();
+    const TTextContentElement* ownerEntry =
+        owner >= 0 && owner < static_cast<int32_t>(elements.size()) ? &elements[owner] : nullptr;
+    TValueScope partStyle(state.TextPartStyleOf, ownerEntry && ownerEntry->Element != this
+                                                     ? static_cast<const ISVGObject*>(this)
+                                                     : state.TextPartStyleOf);
+    if (ownerEntry && ownerEntry->Style) aRoot->CSARestore(*ownerEntry->Style);
     paint(band.get(), FillDecoration, StrokeDecoration);
   };
   // Glyphs whose outline box, with all the stroke adds, lies outside the

@@ -486,31 +486,37 @@ TEST_F(TextTest, TextFillingACurvedPathEndsWhereThePathEnds) {
   EXPECT_NEAR(last.FY + advance * std::sin(angle), 100, 0.01);
 }
 
-// Layout saves the style of every tspan: those that set nothing of their own
-// share one record, one that sets a property has its own, and a tspan whose
-// style changes gets a record of its own without touching the shared one.
-TEST_F(TextTest, TspansStyledAlikeShareTheirSavedStyle) {
+// Layout keeps the style of every tspan with its own result: those that set
+// nothing of their own share one record, one that sets a property has its
+// own, and a tspan whose style changes gets a record of its own without
+// touching the shared one.
+TEST_F(TextTest, TspansStyledAlikeShareTheirLayoutStyle) {
   Load("<text id='t' y='100'><tspan id='a'>a</tspan><tspan id='b'>b</tspan>"
        "<tspan id='c' fill='red'>c</tspan><tspan id='d' fill='red'>d</tspan><tspan id='e'>e</tspan></text>");
-  Layout("t");
+  TSVGObjectCacheText* cache = &Layout("t");
   const auto record = [&](const char* aID) {
-    return TestElement<TSVGElement>(*Doc, aID).SavedStyleRecord(Root.get());
+    for (const TTextContentElement& entry : cache->Content().Elements)
+      if (entry.Element == &TestElement<TSVGElement>(*Doc, aID)) return entry.Style;
+    return std::shared_ptr<const TSVGStyleAttributeRec>();
   };
   const auto fill = [&](const char* aID) { return record(aID)->AttrArray.Get(atFill); };
+  ASSERT_NE(record("a"), nullptr);
   EXPECT_EQ(record("a"), record("b"));
   EXPECT_EQ(record("a"), record("e"));
   EXPECT_NE(record("a"), record("c"));
   EXPECT_NE(record("c"), record("d"));
   EXPECT_EQ(fill("a"), nullptr);
   ASSERT_NE(fill("c"), nullptr);
+  const auto before = record("a");
 
   TestElement<TSVGElement>(*Doc, "b").SetAttribute("fill", std::string("blue"));
-  Layout("t");
+  cache = &Layout("t");
   ASSERT_NE(fill("b"), nullptr);
   EXPECT_EQ(fill("b")->GetNodeValue(), "blue");
   EXPECT_EQ(fill("a"), nullptr);
   EXPECT_EQ(fill("e"), nullptr);
   EXPECT_EQ(fill("c")->GetNodeValue(), "red");
+  EXPECT_EQ(before->AttrArray.Get(atFill), nullptr);
 }
 
 }  // namespace

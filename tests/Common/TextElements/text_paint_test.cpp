@@ -94,6 +94,29 @@ TEST_F(TextTest, GlyphsAndDecorationsPaintWithTheirStyle) {
   EXPECT_EQ(PixelAt(rc.get(), 125, 75), kBlue);
 }
 
+// A translucent text is drawn as one group in every place it is shown: at
+// its own place and through a use that passes it another fill (its glyph
+// where the stroke overlaps the fill shows half opaque, not three quarters),
+// also when its glyphs are held by a tspan, and at every draw of one root.
+// The layout through the use used to leave its style on the element, and
+// the next draw took the text's own opacity as already applied.
+TEST_F(TextTest, TranslucentTextDrawsAlikeAtItsPlaceAndThroughAUse) {
+  const char* const cases[] = {
+      "<text id='t' x='10' y='100' opacity='0.5'>a</text>",
+      "<text id='t' x='10' y='100' opacity='0.5'><tspan>a</tspan></text>",
+      "<text id='t' x='10' y='100' opacity='0.5' stroke='black' stroke-width='4'>a</text>",
+  };
+  const auto alpha = [](uint32_t aPixel) { return static_cast<int>(aPixel >> 24); };
+  for (const char* text : cases) {
+    Load(std::string(text) + "<use href='#t' x='100' fill='blue' stroke='blue'/>");
+    for (int draw = 1; draw <= 3; ++draw) {
+      RefPtr<TSVGContextD2dWic> rc = Paint();
+      for (const int x : {11, 15, 111, 115})
+        EXPECT_NEAR(alpha(PixelAt(rc.get(), x, 75)), 128, 2) << text << " draw " << draw << " at " << x;
+    }
+  }
+}
+
 // A decoration covers its whole run whatever the direction: right-to-left
 // glyphs come in against the line's direction, and a band drawn through them
 // in that order folded back over itself and lost the parts it crossed twice.
