@@ -10,6 +10,13 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
+
+#include "platform/codecs/PngDeflate.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vekt::platform::codecs {
 
@@ -594,6 +601,7 @@ class TOutput {
     return !FError;
   }
   const char* Error() const noexcept { return FError ? FError : ""; }
+  bool Good() const noexcept { return !FError; }
 
  private:
   static constexpr size_t kPieceBytes = 64 * 1024;
@@ -648,56 +656,90 @@ class TBands {
   std::vector<uint8_t> FScratch;
 };
 
-// Zlib level 3 without row filters: on drawings (flat areas, edges, some
-// gradients) about four times faster than libpng's defaults (level 6, a
-// filter chosen per row) for files of about the same size.
-constexpr int kPngLevel = 3;
-
-struct TPngWriter {
-  TOutput& Out;
-  TPngError Error;
-};
-
-// A refused write stops the encoder at once instead of compressing the
-// rest of the picture for nothing.
-void PngWrite(png_structp aPng, png_bytep aData, png_size_t aSize) {
-  auto* writer = static_cast<TPngWriter*>(png_get_io_ptr(aPng));
-  if (!writer->Out.Write(aData, aSize)) png_error(aPng, writer->Out.Error());
+// A chunk: its length, type and data, and the CRC of type and data.
+void WritePngChunk(TOutput& aOut, const char* aType, const uint8_t* aData, size_t aSize) {
+  uint8_t head[8];
+  for (int i = 0; i < 4; ++i) head[i] = static_cast<uint8_t>(aSize >> (24 - 8 * i));
+  std::memcpy(head + 4, aType, 4);
+  uLong crc = crc32(0, head + 4, 4);
+  if (aSize) crc = crc32(crc, aData, static_cast<uInt>(aSize));
+  uint8_t tail[4];
+  for (int i = 0; i < 4; ++i) tail[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  aOut.Write(head, sizeof head);
+  if (aSize) aOut.Write(aData, aSize);
+  aOut.Write(tail, sizeof tail);
 }
 
-void PngFlush(png_structp) {}
+// Swaps the blue and red bytes of aCount pixels, four at a time with SSE2.
+void BgraToRgba(const uint8_t* aIn, uint8_t* aOut, uint32_t aCount) {
+  uint32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+  for (; x + 4 <= aCount; x += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aIn + 4 * x));
+    const __m128i blueRed = _mm_andnot_si128(greenAlpha, pixels);
+    const __m128i swapped = _mm_or_si128(_mm_srli_epi32(blueRed, 16), _mm_slli_epi32(blueRed, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + 4 * x),
+                     _mm_or_si128(_mm_and_si128(pixels, greenAlpha), swapped));
+  }
+#endif
+  for (; x < aCount; ++x) {
+    uint32_t pixel;
+    std::memcpy(&pixel, aIn + 4 * x, 4);
+    pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+    std::memcpy(aOut + 4 * x, &pixel, 4);
+  }
+}
 
+// Compressed data goes out in chunks of about this size.
+constexpr size_t kIdatBytes = 64 * 1024;
+
+// 8-bit RGBA without row filters (flat areas and edges of drawings gain
+// little from them), compressed by TPngDeflate, which is several times
+// faster on rendered pictures than zlib for files of about the same size.
 bool EncodePng(const TImageRows& aImage, TOutput& aOut, std::string& aError) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  aOut.Write(kSignature, sizeof kSignature);
+  uint8_t header[13] = {};
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<uint8_t>(aImage.Width >> (24 - 8 * i));
+    header[4 + i] = static_cast<uint8_t>(aImage.Height >> (24 - 8 * i));
+  }
+  header[8] = 8;   // bits a sample
+  header[9] = 6;   // RGBA
+  WritePngChunk(aOut, "IHDR", header, sizeof header);
+  const uint8_t perceptual = 0;
+  WritePngChunk(aOut, "sRGB", &perceptual, 1);
   TBands bands(aImage);
-  TPngWriter writer{aOut, {}};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer.Error, PngFail, PngWarn);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    aError = kOutOfMemory;
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    aError = writer.Error.Message;
-    return false;
-  }
-  png_set_write_fn(png, &writer, PngWrite, PngFlush);
-  png_set_IHDR(png, info, aImage.Width, aImage.Height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-  png_set_compression_level(png, kPngLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_write_info(png, info);
-  png_set_bgr(png);
+  TPngDeflate deflate(bands.Stride() + 1, aImage.Height);
   for (uint32_t top = 0; top < aImage.Height; top += bands.Rows()) {
     const uint8_t* rows = bands.Read(top);
-    if (!rows) png_error(png, kReadError);
-    for (uint32_t i = 0; i < bands.Count(top); ++i)
-      png_write_row(png, const_cast<png_bytep>(rows + i * bands.Stride()));
+    if (!rows) {
+      aError = kReadError;
+      return false;
+    }
+    for (uint32_t i = 0; i < bands.Count(top); ++i) {
+      // BGRA to RGBA, after the filter byte (none).
+      uint8_t* out = deflate.NextRow();
+      const uint8_t* in = rows + i * bands.Stride();
+      out[0] = 0;
+      BgraToRgba(in, out + 1, aImage.Width);
+      deflate.AddRow();
+    }
+    if (deflate.Output().size() >= kIdatBytes) {
+      WritePngChunk(aOut, "IDAT", deflate.Output().data(), deflate.Output().size());
+      deflate.Output().clear();
+    }
+    // A refused write stops the encoder instead of compressing the rest of
+    // the picture for nothing.
+    if (!aOut.Good()) {
+      aError = aOut.Error();
+      return false;
+    }
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  deflate.Finish();
+  WritePngChunk(aOut, "IDAT", deflate.Output().data(), deflate.Output().size());
+  WritePngChunk(aOut, "IEND", nullptr, 0);
   return true;
 }
 

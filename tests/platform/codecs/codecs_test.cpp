@@ -55,6 +55,83 @@ TEST(ImageCodecs, RoundTripsThroughEachEncoder) {
   }
 }
 
+// Pictures of the kinds the PNG encoder treats differently: runs of one
+// colour, rows that repeat the row above, patterns seen further back,
+// noise that only literals hold, rows too long for a match with the row
+// above, and enough symbols for several blocks. Each must decode to the
+// same pixels, through libpng and through zlib's own check of the stream.
+TEST(ImageCodecs, PngKeepsEveryPixelOfEveryKindOfPicture) {
+  struct TCase {
+    const char* Name;
+    uint32_t Width, Height;
+    std::function<uint32_t(uint32_t x, uint32_t y)> Pixel;
+  };
+  uint32_t seed = 12345;
+  auto noise = [&seed](uint32_t, uint32_t) {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 1 ^ seed << 7;
+  };
+  const TCase cases[] = {
+      {"one pixel", 1, 1, [](uint32_t, uint32_t) { return 0x80402010u; }},
+      {"empty", 40, 30, [](uint32_t, uint32_t) { return 0u; }},
+      {"stripes", 33, 17, [](uint32_t x, uint32_t) { return x / 5 % 2 ? 0xFF0000FFu : 0xFF00FF00u; }},
+      {"gradient", 300, 40, [](uint32_t x, uint32_t y) { return 0xFF000000u | (x / 3) << 16 | (y * 5) << 8 | (x + y) % 256; }},
+      {"checks", 64, 64, [](uint32_t x, uint32_t y) { return (x / 3 + y / 2) % 3 ? 0x80FFFFFFu : 0x40102030u; }},
+      {"noise", 200, 100, noise},
+      {"wide rows", 9000, 3, [](uint32_t x, uint32_t y) { return x % 7 == 0 ? 0xFF000000u + y : 0xFFAABBCCu; }},
+      {"wide noise", 8200, 4, noise},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRawImage image;
+    image.Width = c.Width;
+    image.Height = c.Height;
+    for (uint32_t y = 0; y < c.Height; ++y)
+      for (uint32_t x = 0; x < c.Width; ++x) {
+        const uint32_t v = c.Pixel(x, y);
+        image.Pixels.insert(image.Pixels.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+      }
+    const std::vector<uint8_t> png = Encode(TImageFormat::ifPng, image);
+    TRawImage back;
+    std::string error;
+    ASSERT_TRUE(DecodePng(png.data(), png.size(), back, error)) << error;
+    ASSERT_EQ(back.Width, c.Width);
+    ASSERT_EQ(back.Height, c.Height);
+    back.Pixels.resize(image.Pixels.size());
+    EXPECT_TRUE(back.Pixels == image.Pixels);
+
+    // The compressed rows, gathered from the IDAT chunks and inflated by
+    // zlib, which checks the stream's own checksum.
+    std::vector<uint8_t> stream;
+    for (size_t at = 8; at + 12 <= png.size();) {
+      const uint32_t length = uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+      if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0)
+        stream.insert(stream.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+      at += 12 + length;
+    }
+    std::vector<uint8_t> rows((size_t(c.Width) * 4 + 1) * c.Height);
+    uLongf rowsSize = rows.size();
+    ASSERT_EQ(uncompress(rows.data(), &rowsSize, stream.data(), stream.size()), Z_OK);
+    EXPECT_EQ(rowsSize, rows.size());
+  }
+}
+
+// A sink that refuses bytes stops the encoder with an error.
+TEST(ImageCodecs, PngEncoderStopsAtARefusedWrite) {
+  // Noise: the compressed picture is megabytes, many pieces for the sink.
+  TRawImage image = Solid(1000, 500, 0, 0, 0, 0);
+  uint32_t seed = 1;
+  for (uint8_t& byte : image.Pixels) byte = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  TImageRows rows{image.Width, image.Height, 96, 96, [&](uint32_t aTop, uint32_t, uint8_t*) {
+                    return image.Pixels.data() + size_t(aTop) * image.Width * 4;
+                  }};
+  size_t calls = 0;
+  std::string error;
+  EXPECT_FALSE(EncodeImage(TImageFormat::ifPng, rows, [&](const uint8_t*, size_t) { return ++calls > 1000; }, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(calls, 1u);
+}
+
 TEST(ImageCodecs, IconsHoldUpTo256Pixels) {
   const std::vector<uint8_t> ico = Encode(TImageFormat::ifIco, Solid(256, 256, 1, 2, 3, 255));
   ASSERT_GT(ico.size(), 22u);
