@@ -446,22 +446,33 @@ bool LanguageMatches(IXMLNode* aNode, const std::string& aRange) {
   return false;
 }
 
-bool MatchPseudoClass(IXMLNode* aNode, const TCSSSelectorPart& aPseudo) {
+// With a cache the place among the siblings is looked up in the numbered
+// child list; without one the siblings are walked.
+bool MatchPseudoClass(IXMLNode* aNode, const TCSSSelectorPart& aPseudo, TCSSMatchCache* aCache) {
   switch (aPseudo.Pseudo) {
     case csspcNone:
       return true;
     case csspcFirstChild:
-      return !PreviousElement(aNode);
+      return aCache != nullptr ? aCache->ChildPlace(aNode).Position == 1 : !PreviousElement(aNode);
     case csspcLastChild:
+      if (aCache != nullptr) {
+        const TCSSChildPlace place = aCache->ChildPlace(aNode);
+        return place.Position == place.Count;
+      }
       return !NextElement(aNode);
     case csspcFirstOfType:
-      return !HasSiblingNamed(aNode, false);
+      return aCache != nullptr ? aCache->ChildPlace(aNode).TypePosition == 1 : !HasSiblingNamed(aNode, false);
     case csspcLastOfType:
+      if (aCache != nullptr) {
+        const TCSSChildPlace place = aCache->ChildPlace(aNode);
+        return place.TypePosition == place.TypeCount;
+      }
       return !HasSiblingNamed(aNode, true);
     case csspcNthChild:
-      return NthMatches(aPseudo, ChildPosition(aNode, false));
+      return NthMatches(aPseudo, aCache != nullptr ? aCache->ChildPlace(aNode).Position : ChildPosition(aNode, false));
     case csspcNthOfType:
-      return NthMatches(aPseudo, ChildPosition(aNode, true));
+      return NthMatches(aPseudo,
+                        aCache != nullptr ? aCache->ChildPlace(aNode).TypePosition : ChildPosition(aNode, true));
     case csspcLanguage:
       return LanguageMatches(aNode, aPseudo.Text);
   }
@@ -470,8 +481,8 @@ bool MatchPseudoClass(IXMLNode* aNode, const TCSSSelectorPart& aPseudo) {
 
 // With aKeys the name, id and classes are taken from there instead of the
 // node.
-bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound,
-                   const TCSSElementKeys* aKeys = nullptr) {
+bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound, const TCSSElementKeys* aKeys,
+                   TCSSMatchCache* aCache) {
   if (aCompound.NeverMatches || !IsElement(aNode)) return false;
   if (aCompound.CSSType == csstElement &&
       (aKeys != nullptr ? aKeys->LocalName : aNode->GetLocalName()) != aCompound.ElementName) {
@@ -502,7 +513,7 @@ bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound,
         if (!MatchAttribute(aNode, part)) return false;
         break;
       case TCSSPartKind::PseudoClass:
-        if (!MatchPseudoClass(aNode, part)) return false;
+        if (!MatchPseudoClass(aNode, part, aCache)) return false;
         break;
       case TCSSPartKind::Root:
         if (IsElement(aNode->GetParentNode())) return false;
@@ -512,30 +523,19 @@ bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound,
   return true;
 }
 
-struct TMatchKey {
-  IXMLNode* Node;
-  int32_t Index;
-  bool operator==(const TMatchKey&) const = default;
-};
-
-struct TMatchKeyHash {
-  size_t operator()(const TMatchKey& aKey) const {
-    return std::hash<const void*>()(aKey.Node) ^ (static_cast<size_t>(aKey.Index) * 0x9e3779b97f4a7c15ull);
-  }
-};
-
-// Matches a chain with backtracking over ancestors and siblings. Results of
-// (node, index) pairs reached through a descendant or sibling walk are
-// remembered, so a chain of k compounds costs at most k walks per node
-// instead of growing exponentially with k.
+// Matches a chain with backtracking over ancestors and siblings. The
+// answers for (node, index) pairs reached through a walk are remembered in
+// the cache, so a chain of k compounds costs at most k walks per node
+// instead of growing exponentially with k; with the cache of a pass, the
+// nodes passed by the walks of earlier elements are not walked again.
 class TChainMatcher {
  public:
-  explicit TChainMatcher(const std::vector<TCSSCompoundSelector>& aCompounds)
-      : FCompounds(aCompounds) {}
+  TChainMatcher(const std::vector<TCSSCompoundSelector>& aCompounds, TCSSMatchCache& aCache)
+      : FCompounds(aCompounds), FCache(aCache) {}
 
   bool Match(IXMLNode* aNode, int32_t aIndex) {
     const TCSSCompoundSelector& compound = FCompounds[static_cast<size_t>(aIndex)];
-    if (!MatchCompound(aNode, compound)) return false;
+    if (!MatchCompound(aNode, compound, nullptr, &FCache)) return false;
     if (aIndex == 0) return true;
     switch (compound.Combinator) {
       case cssoNone:
@@ -551,21 +551,16 @@ class TChainMatcher {
         return sibling && Remembered(sibling.get(), aIndex - 1);
       }
       case csscPreceding:
-        for (RefPtr<IXMLNode> sibling = PreviousElement(aNode); sibling;
-             sibling = PreviousElement(sibling.get())) {
-          if (Remembered(sibling.get(), aIndex - 1)) return true;
-        }
-        return false;
+        return SiblingBeforeMatches(aNode, aIndex - 1);
     }
     return false;
   }
 
  private:
   bool Remembered(IXMLNode* aNode, int32_t aIndex) {
-    const TMatchKey key{aNode, aIndex};
-    if (auto found = FMemo.find(key); found != FMemo.end()) return found->second;
+    if (const auto known = FCache.Answer(TCSSAnswerKind::Match, aNode, &FCompounds, aIndex)) return *known;
     const bool result = Match(aNode, aIndex);
-    FMemo.emplace(key, result);
+    FCache.Remember(TCSSAnswerKind::Match, aNode, &FCompounds, aIndex, result);
     return result;
   }
 
@@ -579,8 +574,8 @@ class TChainMatcher {
     std::vector<IXMLNode*> passed;
     bool result = false;
     for (IXMLNode* parent = ParentElement(aNode); parent; parent = ParentElement(parent)) {
-      if (auto found = FAncestorMemo.find(TMatchKey{parent, aIndex}); found != FAncestorMemo.end()) {
-        result = found->second;
+      if (const auto known = FCache.Answer(TCSSAnswerKind::SelfOrAncestor, parent, &FCompounds, aIndex)) {
+        result = *known;
         break;
       }
       passed.push_back(parent);
@@ -591,15 +586,35 @@ class TChainMatcher {
     }
     // Each passed node did not match itself before the deciding one, so the
     // answer "it or one of its ancestors matches" is the same for all.
-    for (IXMLNode* node : passed) FAncestorMemo.emplace(TMatchKey{node, aIndex}, result);
+    for (IXMLNode* node : passed) FCache.Remember(TCSSAnswerKind::SelfOrAncestor, node, &FCompounds, aIndex, result);
+    return result;
+  }
+
+  // Whether an element sibling before aNode matches the chain up to aIndex:
+  // the same walk as AncestorMatches along the siblings, so that the
+  // elements of a long run of siblings each walk only the part of the run
+  // no element before them has walked.
+  bool SiblingBeforeMatches(IXMLNode* aNode, int32_t aIndex) {
+    std::vector<RefPtr<IXMLNode>> passed;
+    bool result = false;
+    for (RefPtr<IXMLNode> sibling = PreviousElement(aNode); sibling; sibling = PreviousElement(sibling.get())) {
+      if (const auto known = FCache.Answer(TCSSAnswerKind::SelfOrBefore, sibling.get(), &FCompounds, aIndex)) {
+        result = *known;
+        break;
+      }
+      passed.push_back(sibling);
+      if (Remembered(sibling.get(), aIndex)) {
+        result = true;
+        break;
+      }
+    }
+    for (const RefPtr<IXMLNode>& node : passed)
+      FCache.Remember(TCSSAnswerKind::SelfOrBefore, node.get(), &FCompounds, aIndex, result);
     return result;
   }
 
   const std::vector<TCSSCompoundSelector>& FCompounds;
-  std::unordered_map<TMatchKey, bool, TMatchKeyHash> FMemo;
-  // Node and index to whether the node or one of its ancestors matches the
-  // chain up to the index.
-  std::unordered_map<TMatchKey, bool, TMatchKeyHash> FAncestorMemo;
+  TCSSMatchCache& FCache;
 };
 
 enum class TDirectResult : uint8_t { No, Yes, GaveUp };
@@ -611,8 +626,12 @@ enum class TDirectResult : uint8_t { No, Yes, GaveUp };
 // gives up and is left to TChainMatcher, which bounds the work.
 class TDirectMatcher {
  public:
-  TDirectMatcher(const std::vector<TCSSCompoundSelector>& aCompounds, const TCSSAncestorList* aAncestors)
-      : FCompounds(aCompounds), FAncestors(aAncestors) {}
+  // With the cache of a pass, TChainMatcher answers from what the elements
+  // before have found out: a chain then gives up after fewer steps.
+  TDirectMatcher(const std::vector<TCSSCompoundSelector>& aCompounds, const TCSSAncestorList* aAncestors,
+                 TCSSMatchCache* aCache)
+      : FCompounds(aCompounds), FAncestors(aAncestors), FCache(aCache),
+        FSteps(aCache != nullptr ? kCachedSteps : kSteps) {}
 
   // Whether the compounds before aIndex match around aNode, which matches
   // compound aIndex. aParent is the position of aNode's parent in the
@@ -651,6 +670,7 @@ class TDirectMatcher {
  private:
   // The compounds a chain may try before it gives up.
   static constexpr int kSteps = 512;
+  static constexpr int kCachedSteps = 32;
 
   // A node, its keys when read beforehand, and its parent's position in
   // the ancestor list. A sibling has the parent of the node it was reached
@@ -670,14 +690,15 @@ class TDirectMatcher {
 
   TDirectResult Try(const TPlace& aPlace, int32_t aIndex) {
     if (--FSteps < 0) return TDirectResult::GaveUp;
-    if (!MatchCompound(aPlace.Node, FCompounds[static_cast<size_t>(aIndex)], aPlace.Keys))
+    if (!MatchCompound(aPlace.Node, FCompounds[static_cast<size_t>(aIndex)], aPlace.Keys, FCache))
       return TDirectResult::No;
     return MatchBefore(aPlace.Node, aPlace.Parent, aIndex);
   }
 
   const std::vector<TCSSCompoundSelector>& FCompounds;
   const TCSSAncestorList* FAncestors;
-  int FSteps = kSteps;
+  TCSSMatchCache* FCache;
+  int FSteps;
 };
 
 // Whether every compound after the first is joined by a descendant
@@ -694,7 +715,8 @@ bool DescendantsOnly(const std::vector<TCSSCompoundSelector>& aCompounds, int32_
 // The compounds before the last one of a descendant-only chain, against the
 // ancestors of its subject: from the node's parent up, or along the list.
 bool MatchDescendantChain(IXMLNode* aNode, const TCSSAncestorList* aAncestors,
-                          const std::vector<TCSSCompoundSelector>& aCompounds, int32_t aIndex) {
+                          const std::vector<TCSSCompoundSelector>& aCompounds, int32_t aIndex,
+                          TCSSMatchCache* aCache) {
   IXMLNode* node = aNode;
   size_t next = 0;
   for (int32_t i = aIndex - 1; i >= 0; --i) {
@@ -703,27 +725,31 @@ bool MatchDescendantChain(IXMLNode* aNode, const TCSSAncestorList* aAncestors,
       if (aAncestors != nullptr) {
         if (next == aAncestors->size()) return false;
         const TCSSElementKeys& ancestor = (*aAncestors)[next++];
-        if (MatchCompound(ancestor.Node, compound, &ancestor)) break;
+        if (MatchCompound(ancestor.Node, compound, &ancestor, aCache)) break;
         continue;
       }
       node = ParentElement(node);
       if (node == nullptr) return false;
-      if (MatchCompound(node, compound)) break;
+      if (MatchCompound(node, compound, nullptr, aCache)) break;
     }
   }
   return true;
 }
 
+// Without the cache of a pass, what the chain matcher finds out is kept
+// for this one match only.
 bool MatchChain(IXMLNode* aNode, const TCSSElementKeys* aKeys, const TCSSAncestorList* aAncestors,
-                const std::vector<TCSSCompoundSelector>& aCompounds, int32_t aIndex) {
+                const std::vector<TCSSCompoundSelector>& aCompounds, int32_t aIndex, TCSSMatchCache* aCache) {
   // The subject is tried first: most selectors fail there.
-  if (!MatchCompound(aNode, aCompounds[static_cast<size_t>(aIndex)], aKeys)) return false;
+  if (!MatchCompound(aNode, aCompounds[static_cast<size_t>(aIndex)], aKeys, aCache)) return false;
   if (DescendantsOnly(aCompounds, aIndex)) {
-    return MatchDescendantChain(aNode, aAncestors, aCompounds, aIndex);
+    return MatchDescendantChain(aNode, aAncestors, aCompounds, aIndex, aCache);
   }
-  const TDirectResult direct = TDirectMatcher(aCompounds, aAncestors).MatchBefore(aNode, 0, aIndex);
+  const TDirectResult direct = TDirectMatcher(aCompounds, aAncestors, aCache).MatchBefore(aNode, 0, aIndex);
   if (direct != TDirectResult::GaveUp) return direct == TDirectResult::Yes;
-  return TChainMatcher(aCompounds).Match(aNode, aIndex);
+  if (aCache != nullptr) return TChainMatcher(aCompounds, *aCache).Match(aNode, aIndex);
+  TCSSMatchCache local;
+  return TChainMatcher(aCompounds, local).Match(aNode, aIndex);
 }
 
 void AddSpecificity(TCSSSpecificity& aTarget, const TCSSSpecificity& aAdded) {
@@ -735,14 +761,14 @@ void AddSpecificity(TCSSSpecificity& aTarget, const TCSSSpecificity& aAdded) {
 
 void EvaluateChain(IXMLNode* aNode, const TCSSElementKeys* aKeys,
                    const TCSSAncestorList* aAncestors, const TCSSSelectorList& aList,
-                   int32_t aIndex, TCSSSpecificity& aSpecificity) {
+                   int32_t aIndex, TCSSSpecificity& aSpecificity, TCSSMatchCache* aCache) {
   const auto& compounds = aList.GetCompounds();
   if (aIndex < 0 || aNode == nullptr) return;
   if (aIndex >= static_cast<int32_t>(compounds.size())) {
     aSpecificity = TCSSSpecificity::NotQualify();
     return;
   }
-  if (!MatchChain(aNode, aKeys, aAncestors, compounds, aIndex)) {
+  if (!MatchChain(aNode, aKeys, aAncestors, compounds, aIndex, aCache)) {
     aSpecificity = TCSSSpecificity::NotQualify();
     return;
   }
@@ -868,13 +894,13 @@ TCSSAncestorList ReadAncestors(IXMLNode* aNode) {
 
 void EvaluateSelector(IXMLNode* aNode, const TCSSSelectorList& aList, int32_t aIndex,
                       TCSSSpecificity& aSpecificity) {
-  EvaluateChain(aNode, nullptr, nullptr, aList, aIndex, aSpecificity);
+  EvaluateChain(aNode, nullptr, nullptr, aList, aIndex, aSpecificity, nullptr);
 }
 
 void EvaluateSelector(const TCSSElementKeys& aNode, const TCSSAncestorList* aAncestors,
                       const TCSSSelectorList& aList, int32_t aIndex,
-                      TCSSSpecificity& aSpecificity) {
-  EvaluateChain(aNode.Node, &aNode, aAncestors, aList, aIndex, aSpecificity);
+                      TCSSSpecificity& aSpecificity, TCSSMatchCache* aCache) {
+  EvaluateChain(aNode.Node, &aNode, aAncestors, aList, aIndex, aSpecificity, aCache);
 }
 
 }  // namespace vekt

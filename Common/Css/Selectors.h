@@ -12,6 +12,7 @@
 #include "Common/Core/CssParser.h"
 #include "Common/Core/CssRecords.h"
 #include "Common/Core/IntfAttributes.h"
+#include "Common/Css/MatchCache.h"
 #include "platform/xml/XMLDoc.h"
 
 namespace vekt {
@@ -127,9 +128,10 @@ TCSSAncestorList ReadAncestors(platform::xml::IXMLNode* aNode);
 void EvaluateSelector(platform::xml::IXMLNode* aNode, const TCSSSelectorList& aList,
                       int32_t aIndex, TCSSSpecificity& aSpecificity);
 // The same with the keys of the node, and of its ancestors when given, read
-// beforehand.
+// beforehand. With aCache, what matching finds out about the tree is kept
+// there for the elements matched after this one, until the tree changes.
 void EvaluateSelector(const TCSSElementKeys& aNode, const TCSSAncestorList* aAncestors,
                       const TCSSSelectorList& aList, int32_t aIndex,
-                      TCSSSpecificity& aSpecificity);
+                      TCSSSpecificity& aSpecificity, TCSSMatchCache* aCache = nullptr);
 
 }  // namespace vekt

@@ -493,7 +493,9 @@ bool TCSSStyleSheet::EntryIsImportant(const TCSSRuleIndex& aIndex,
   return declaration != nullptr && declaration->IsImportant(aEntry.Name);
 }
 
-void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList) {
+void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList) { Evaluate(aNode, aList, nullptr); }
+
+void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList, TCSSMatchCache* aCache) {
   const std::shared_ptr<const TCSSRuleIndex> index = RuleIndex();
   if (aNode == nullptr) return;
   const TCSSElementKeys keys(aNode);
@@ -510,7 +512,7 @@ void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList)
     const TCSSSelectorList& selector = *entry.Selector;
     TCSSSpecificity specificity = TCSSSpecificity::NotQualify();
     EvaluateSelector(keys, ancestors ? &ancestors->GetAncestors() : nullptr, selector,
-                     static_cast<int32_t>(selector.GetCompounds().size()) - 1, specificity);
+                     static_cast<int32_t>(selector.GetCompounds().size()) - 1, specificity, aCache);
     if (!specificity.Qualifies()) continue;
     TCSSDeclaration* declaration = index->Declaration(entry.DeclarationIndex);
     if (declaration == nullptr) continue;

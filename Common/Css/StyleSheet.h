@@ -122,6 +122,9 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   void SelectFontFaceSrc(const std::string& aFontFamily,
                          std::vector<TCssFontFaceSrc>& aList) override;
   void Evaluate(platform::xml::IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList) override;
+  // The same, keeping in aCache (when given) what matching finds out about
+  // the tree for the elements evaluated after this one in the same pass.
+  void Evaluate(platform::xml::IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList, TCSSMatchCache* aCache);
 
   // Removes every rule.
   void Clear();

@@ -490,7 +490,15 @@ void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) {
     previous->BudgetRelease();
   }
   if (!aStyleSheet) return;
-  aStyleSheet->Evaluate(this, evaluated->GetProperties());
+  // While a render runs the tree stays as it is, so what matching finds out
+  // about it is kept for the elements styled after this one.
+  ISVGXMLDocument* document = SVGDocument();
+  TSVGRenderMemo* memo = document ? SVGRenderMemo(document->GetSVGRoot()) : nullptr;
+  auto* own = memo ? dynamic_cast<TCSSStyleSheet*>(aStyleSheet) : nullptr;
+  if (own)
+    own->Evaluate(this, evaluated->GetProperties(), &memo->Selectors);
+  else
+    aStyleSheet->Evaluate(this, evaluated->GetProperties());
   evaluated->CreateKeyframesInstances(aStyleSheet);
   if (evaluated->GetKeyframesInstanceList().empty()) return;
   if (previous) evaluated->ContinueAnimations(*previous);

@@ -24,6 +24,7 @@
 #include "Common/Core/Diagnostics.h"
 #include "Common/Core/EnumSet.h"
 #include "Common/Core/IntfRoot.h"
+#include "Common/Css/MatchCache.h"
 #include "Common/Render/MapData.h"
 
 namespace vekt {
@@ -180,8 +181,12 @@ struct TSVGRenderMemo {
   // a sheet of thumbnails of one photo) share one decoded picture, and the
   // render's budget of decoded pixels counts each picture once.
   std::unordered_multimap<size_t, TDecodedPicture> Pictures;
+  // The places of elements among their siblings and the selector matches
+  // found out while the elements are styled.
+  TCSSMatchCache Selectors;
 
   void Clear() {
+    Selectors.Clear();
     Empty.clear();
     FilteredDescendant.clear();
     WalkPaths.clear();

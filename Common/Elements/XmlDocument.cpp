@@ -532,6 +532,9 @@ void TSVGXMLDocument::TimeContainerInit(ISVGRoot* aRoot) {
   if (!FTimeContainer) return;
   if (auto* target = dynamic_cast<ISMILAnimationTarget*>(svg))
     target->TimeContainerCreate(aRoot, FTimeContainer.get());
+  // Styles every element, as a render does, and like a render keeps what
+  // matching finds out about the unchanging tree from element to element.
+  TSVGWorkScope work(aRoot);
   // The keyframe animations of every element, the svg element's own
   // included.
   std::vector<IXMLNode*> pending{documentElement.get()};

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <functional>
+#include <optional>
 
 #include "Common/Animation/KeyframesInstance.h"
 #include "Common/Animation/TimedElement.h"
@@ -50,9 +53,10 @@ class CascadeTest : public ::testing::Test {
   // Walks from the outermost element down to aID as a paint pass does, each
   // element starting from the style its parent left in the root, and
   // leaves aID's computed style in the root.
-  TSVGStyleAttributes& Style(const std::string& aID) {
+  TSVGStyleAttributes& Style(const std::string& aID) { return Style(Get(aID)); }
+  TSVGStyleAttributes& Style(TSVGElement& aElement) {
     std::vector<TSVGElement*> chain;
-    for (TXMLNode* node = &Get(aID); node; node = node->ParentNode()) {
+    for (TXMLNode* node = &aElement; node; node = node->ParentNode()) {
       if (auto* element = dynamic_cast<TSVGElement*>(node)) chain.insert(chain.begin(), element);
     }
     Root->CSA->Init();
@@ -61,6 +65,21 @@ class CascadeTest : public ::testing::Test {
   }
 
   TAlphaColor Fill(const std::string& aID) { return Style(aID).GetFill().Paint.Color; }
+
+  // The fills of the element children of aParent, styled in one pass as a
+  // render styles them: the pass keeps what matching finds out from
+  // element to element.
+  std::vector<TAlphaColor> PassFills(IXMLNode* aParent, bool aInPass = true) {
+    std::optional<TSVGWorkScope> work;
+    if (aInPass) work.emplace(Root.get());
+    std::vector<TAlphaColor> fills;
+    platform::xml::IXMLNodeList* children = aParent->GetChildNodes();
+    for (int i = 0; i < children->GetCount(); ++i) {
+      if (auto* element = dynamic_cast<TSVGElement*>(children->Get(i).get()))
+        fills.push_back(Style(*element).GetFill().Paint.Color);
+    }
+    return fills;
+  }
 
   void Animate(const std::string& aID, const std::string& aName, const std::string& aValue) {
     TSVGElement& element = Get(aID);
@@ -516,6 +535,89 @@ TEST_F(CascadeTest, ChildListChangesDropEvaluatedStylesOfTheSiblings) {
   EXPECT_EQ(Fill("t"), kBlack);
   Get("b").GetChildNodes()->Remove(RefPtr<IXMLNode>(&Get("s")));
   EXPECT_EQ(Fill("t"), kBlue);
+}
+
+// Positional and sibling rules matched in a pass from the places and
+// answers the pass keeps: after a child is put in, taken out or moved in
+// the middle of the siblings (or a class changes there), the next pass
+// styles every sibling as a fresh read of the changed document does, in a
+// pass or out of one.
+TEST_F(CascadeTest, PositionalAndSiblingRulesFollowChildListChanges) {
+  const char* const styles[] = {
+      "rect:nth-child(2n){fill:blue}",
+      "rect:nth-of-type(2n+1){fill:blue} circle:nth-of-type(2){fill:red}",
+      ":last-child{fill:blue} rect:last-of-type{fill:red} circle:first-of-type{fill:yellow}",
+      ":first-child{fill:blue}",
+      ".a ~ rect{fill:blue} .a + circle{fill:red}",
+      ".a ~ .b ~ rect{fill:blue}",
+      "g > rect:nth-child(2n) ~ rect:nth-of-type(3n){fill:blue}",
+      "rect:nth-child(3) ~ .b{fill:blue}",
+  };
+  auto group = [&] { return Get("g").GetChildNodes(); };
+  auto make = [&](const char* aTag, const char* aClass) {
+    RefPtr<IXMLNode> node = Doc->CreateElement(aTag, SSVGNamespaceURI);
+    node->SetAttribute("class", std::string(aClass));
+    return node;
+  };
+  struct TChange {
+    const char* Name;
+    std::function<void()> Apply;
+  };
+  const TChange changes[] = {
+      {"rect put in", [&] { group()->Insert(3, make("rect", "a")); }},
+      {"circle put in", [&] { group()->Insert(1, make("circle", "b")); }},
+      {"taken out", [&] { group()->Delete(2); }},
+      {"moved", [&] { group()->Insert(1, group()->Last()); }},
+      {"class set", [&] { group()->Get(0)->SetAttribute("class", std::string("a")); }},
+  };
+  const std::string body =
+      "<g id='g'><rect/><rect class='b'/><circle class='a'/><rect/><rect class='b'/><circle/>"
+      "<rect/><rect class='b'/></g>";
+  for (const char* style : styles) {
+    for (const TChange& change : changes) {
+      SCOPED_TRACE(std::string(style) + " / " + change.Name);
+      Load(style, body);
+      PassFills(&Get("g"));
+      change.Apply();
+      const std::vector<TAlphaColor> live = PassFills(&Get("g"));
+      const std::string changed = Doc->GetXML();
+      Doc->LoadFromXML(changed);
+      EXPECT_EQ(live, PassFills(&Get("g")));
+      Doc->LoadFromXML(changed);
+      EXPECT_EQ(live, PassFills(&Get("g"), false));
+    }
+  }
+}
+
+// A long run of siblings costs each element a share of one walk over the
+// run, not a walk over all the siblings before it: 25,000 siblings style in
+// a small fraction of the time a walk per element takes (tens of seconds).
+TEST_F(CascadeTest, LongRunsOfSiblingsStyleInTimeLinearInTheirLength) {
+  constexpr int kSiblings = 25000;
+  const struct {
+    const char* Style;
+    size_t Blue;
+  } cases[] = {
+      {".a ~ rect{fill:blue}", kSiblings / 2 - 1},
+      {"rect:nth-child(2n){fill:blue}", kSiblings / 2},
+      {"rect:nth-of-type(2n) ~ .c ~ rect{fill:blue}", kSiblings / 2 - 1},
+  };
+  std::string body = "<g>";
+  for (int i = 0; i < kSiblings; ++i) body += i == kSiblings / 2 ? "<rect class='a c'/>" : "<rect class='b'/>";
+  body += "</g>";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Style);
+    Load(c.Style, body);
+    IXMLNode* group = Doc->GetDocumentElement()->GetChildNodes()->Last().get();
+    // The time this thread runs: other work on the machine does not count.
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    const std::vector<TAlphaColor> fills = PassFills(group);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9;
+    EXPECT_EQ(static_cast<size_t>(std::count(fills.begin(), fills.end(), kBlue)), c.Blue);
+    EXPECT_LT(seconds, 3.0);
+  }
 }
 
 // A subtree moved to other ancestors takes its saved styles from them, at

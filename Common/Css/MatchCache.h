@@ -1,0 +1,72 @@
+#pragma once
+// What selector matching finds out about the tree in one pass of the
+// cascade (a render), kept so that each child list is numbered once and
+// each run of siblings is walked once however many elements ask. Without
+// it a selector such as ".a ~ rect" or "rect:nth-child(2n)" walks all the
+// siblings before each element, and a long list of siblings costs the
+// square of its length. Valid only while the tree does not change: its
+// owner empties it when the pass ends.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+namespace vekt {
+
+namespace platform::xml {
+class IXMLNode;
+}
+
+// The place of an element among the element children of its parent,
+// counted from 1, and among those of its node name.
+struct TCSSChildPlace {
+  uint32_t Position = 1;
+  uint32_t Count = 1;
+  uint32_t TypePosition = 1;
+  uint32_t TypeCount = 1;
+};
+
+// What a remembered answer of the chain matcher says of its node.
+enum class TCSSAnswerKind : uint8_t {
+  Match,           // the node matches the chain up to the index
+  SelfOrAncestor,  // the node or one of its ancestors does
+  SelfOrBefore     // the node or one of the element siblings before it does
+};
+
+class TCSSMatchCache {
+ public:
+  // The most answers and places kept: past it they are dropped and worked
+  // out again, so a hostile document cannot make a pass hold much more.
+  static constexpr size_t kMaxEntries = size_t{1} << 20;
+
+  // The place of aNode, an element, among its siblings; the first ask
+  // about a child list numbers the whole list.
+  TCSSChildPlace ChildPlace(platform::xml::IXMLNode* aNode);
+
+  // The answer remembered for the node, the chain (the compounds of one
+  // selector) and the index, if any.
+  std::optional<bool> Answer(TCSSAnswerKind aKind, const platform::xml::IXMLNode* aNode, const void* aChain,
+                             int32_t aIndex) const;
+  void Remember(TCSSAnswerKind aKind, const platform::xml::IXMLNode* aNode, const void* aChain, int32_t aIndex,
+                bool aAnswer);
+
+  void Clear();
+
+ private:
+  struct TKey {
+    const platform::xml::IXMLNode* Node;
+    const void* Chain;
+    int32_t Index;
+    TCSSAnswerKind Kind;
+    bool operator==(const TKey&) const = default;
+  };
+  struct TKeyHash {
+    size_t operator()(const TKey& aKey) const;
+  };
+
+  std::unordered_map<const platform::xml::IXMLNode*, TCSSChildPlace> FPlaces;
+  std::unordered_map<TKey, bool, TKeyHash> FAnswers;
+};
+
+}  // namespace vekt
