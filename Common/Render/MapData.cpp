@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vekt {
 
 namespace {
@@ -361,7 +365,27 @@ void SVGPremultiply(TSVGMapData& aMap) noexcept { ForEachPixel(aMap, Premultiply
 
 void SVGUnPremultiply(TSVGMapData& aMap) noexcept {
   const auto& reciprocals = UnpremultiplyReciprocals();
-  ForEachPixel(aMap, [&reciprocals](TSVGPixelRec& p) { UnpremultiplyPixel(p, reciprocals); });
+  const int width = aMap.GetWidth();
+  const int height = aMap.GetHeight();
+  for (int y = 0; y < height; ++y) {
+    PSVGPixelRec row = aMap.Row(y);
+    int x = 0;
+#if defined(__SSE2__)
+    // Opaque pixels and empty ones (all bytes zero), most of a drawing,
+    // stay as they are: four at a time are passed over.
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i ones = _mm_set1_epi32(-1);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= width; x += 4) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(pixels, colour), ones)) == 0xFFFF ||
+          _mm_movemask_epi8(_mm_cmpeq_epi8(pixels, zero)) == 0xFFFF)
+        continue;
+      for (int k = 0; k < 4; ++k) UnpremultiplyPixel(row[x + k], reciprocals);
+    }
+#endif
+    for (; x < width; ++x) UnpremultiplyPixel(row[x], reciprocals);
+  }
 }
 
 void SVGsRGBToLinear(TSVGMapData& aMap) noexcept {

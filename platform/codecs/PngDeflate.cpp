@@ -210,7 +210,8 @@ TPngDeflate::TPngDeflate(size_t aRowBytes, size_t aRows) : FRowBytes(std::max<si
   const int hashBits = std::clamp(static_cast<int>(std::bit_width(total)) - 2, 8, kHashBits);
   FHash.resize(size_t{1} << hashBits);
   FHashShift = 32 - hashBits;
-  FSymbols.reserve(std::min(kBlockSymbols, total + 1));
+  FSymbolCapacity = std::min(kBlockSymbols, total) + FRowBytes;
+  FSymbols.reset(new uint32_t[FSymbolCapacity]);
   // A zlib header: deflate with a 32 KiB window, fastest compression.
   FOut.push_back(0x78);
   FOut.push_back(0x01);
@@ -223,6 +224,8 @@ void TPngDeflate::AddRow() {
   const uint64_t rowStart = FStart + FEnd;
   // The row above, within reach of a match.
   const bool up = FEnd >= FRowBytes && FRowBytes <= kMaxDistance;
+  // A row adds at most one symbol a byte.
+  if (FSymbolCount >= kBlockSymbols || FSymbolCount + n > FSymbolCapacity) FlushBlock(false);
   size_t i = 0;
   while (i < n) {
     const size_t rest = n - i;
@@ -291,8 +294,7 @@ void TPngDeflate::Reserve(size_t aSize) {
 
 void TPngDeflate::Literal(uint8_t aByte) {
   ++FLitFreq[aByte];
-  FSymbols.push_back(aByte);
-  if (FSymbols.size() >= kBlockSymbols) FlushBlock(false);
+  FSymbols[FSymbolCount++] = aByte;
 }
 
 void TPngDeflate::Match(size_t aLength, uint32_t aDistance) {
@@ -303,21 +305,8 @@ void TPngDeflate::Match(size_t aLength, uint32_t aDistance) {
     if (aLength - n > 0 && aLength - n < 3) n = aLength - 3;
     ++FLitFreq[257 + LengthCode(n)];
     ++FDistFreq[distanceCode];
-    FSymbols.push_back(static_cast<uint32_t>(n) << 16 | (aDistance - 1));
-    if (FSymbols.size() >= kBlockSymbols) FlushBlock(false);
+    FSymbols[FSymbolCount++] = static_cast<uint32_t>(n) << 16 | (aDistance - 1);
     aLength -= n;
-  }
-}
-
-void TPngDeflate::PutBits(uint32_t aValue, int aCount) {
-  FBits |= static_cast<uint64_t>(aValue) << FBitCount;
-  FBitCount += aCount;
-  if (FBitCount >= 32) {
-    const size_t at = FOut.size();
-    FOut.resize(at + 4);
-    for (int i = 0; i < 4; ++i) FOut[at + i] = static_cast<uint8_t>(FBits >> (8 * i));
-    FBits >>= 32;
-    FBitCount -= 32;
   }
 }
 
@@ -381,6 +370,23 @@ void TPngDeflate::FlushBlock(bool aFinal) {
   int clCount = 19;
   while (clCount > 4 && !clLengths[kCodeLengthOrder[clCount - 1]]) --clCount;
 
+  // Room for the header (at most 3 + 14 + 19 * 3 + 316 * 14 bits), the
+  // symbols (at most 48 bits each) and the end of the block.
+  const size_t written = FOut.size();
+  FOut.resize(written + 600 + 6 * FSymbolCount + 8);
+  uint8_t* out = FOut.data() + written;
+  uint64_t bits = FBits;
+  int bitCount = FBitCount;
+  auto PutBits = [&](uint32_t aValue, int aCount) {
+    bits |= static_cast<uint64_t>(aValue) << bitCount;
+    bitCount += aCount;
+    if (bitCount >= 32) {
+      for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
+      out += 4;
+      bits >>= 32;
+      bitCount -= 32;
+    }
+  };
   PutBits(aFinal ? 1 : 0, 1);
   PutBits(2, 2);  // dynamic Huffman codes
   PutBits(static_cast<uint32_t>(litCount - 257), 5);
@@ -395,7 +401,8 @@ void TPngDeflate::FlushBlock(bool aFinal) {
     if (run.Symbol == 18) PutBits(run.Extra, 7);
   }
 
-  for (const uint32_t symbol : FSymbols) {
+  for (size_t k = 0; k < FSymbolCount; ++k) {
+    const uint32_t symbol = FSymbols[k];
     if (symbol < 256) {
       PutBits(litCodes[symbol], litLengths[symbol]);
       continue;
@@ -410,8 +417,11 @@ void TPngDeflate::FlushBlock(bool aFinal) {
     PutBits(distance - kDistanceBase[dc], kDistanceExtra[dc]);
   }
   PutBits(litCodes[kEndOfBlock], litLengths[kEndOfBlock]);
+  FOut.resize(static_cast<size_t>(out - FOut.data()));
+  FBits = bits;
+  FBitCount = bitCount;
 
-  FSymbols.clear();
+  FSymbolCount = 0;
   std::fill(std::begin(FLitFreq), std::end(FLitFreq), 0u);
   std::fill(std::begin(FDistFreq), std::end(FDistFreq), 0u);
 }

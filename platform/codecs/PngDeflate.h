@@ -37,7 +37,6 @@ class TPngDeflate {
   void Literal(uint8_t aByte);
   void Match(size_t aLength, uint32_t aDistance);
   void FlushBlock(bool aFinal);
-  void PutBits(uint32_t aValue, int aCount);
   void AlignToByte();
   void Reserve(size_t aSize);
 
@@ -55,11 +54,13 @@ class TPngDeflate {
   // The checksum of the uncompressed stream.
   uint32_t FAdler = 1;
   // A block's symbols: a literal byte, or a match as length << 16 |
-  // (distance - 1).
-  std::vector<uint32_t> FSymbols;
+  // (distance - 1). A block is written before a row that might not fit.
+  std::unique_ptr<uint32_t[]> FSymbols;
+  size_t FSymbolCount = 0, FSymbolCapacity = 0;
   uint32_t FLitFreq[286] = {};
   uint32_t FDistFreq[30] = {};
   std::vector<uint8_t> FOut;
+  // Bits not yet a whole byte of FOut.
   uint64_t FBits = 0;
   int FBitCount = 0;
 };

@@ -111,6 +111,20 @@ TEST(MapData, PremultiplyKeepsColourWithinAlphaAndUnpremultiplySaturates) {
   EXPECT_EQ(At(*map, 200, 100), Px(255, 255, 255, 100));
   EXPECT_EQ(At(*map, 200, 0), Px(0, 0, 0, 0));
   EXPECT_EQ(At(*map, 17, 255), Px(17, 17, 17, 255));
+
+  // Opaque and empty pixels are passed over four at a time: a group that
+  // mixes them with others, colour under a zero alpha, and the pixels
+  // after the last whole group are still converted.
+  auto mixed = MakeMap(11, 1);
+  const TSVGPixelRec in[11] = {Px(1, 2, 3, 255), Px(64, 64, 64, 128), Px(0, 0, 0, 0),     Px(9, 9, 9, 255),
+                               Px(0, 0, 0, 0),   Px(0, 0, 0, 0),      Px(5, 0, 0, 0),     Px(0, 0, 0, 0),
+                               Px(7, 7, 7, 255), Px(8, 8, 8, 255),    Px(50, 50, 50, 100)};
+  const TSVGPixelRec out[11] = {Px(1, 2, 3, 255), Px(128, 128, 128, 128), Px(0, 0, 0, 0), Px(9, 9, 9, 255),
+                                Px(0, 0, 0, 0),   Px(0, 0, 0, 0),         Px(0, 0, 0, 0), Px(0, 0, 0, 0),
+                                Px(7, 7, 7, 255), Px(8, 8, 8, 255),       Px(128, 128, 128, 100)};
+  for (int x = 0; x < 11; ++x) mixed->Row(0)[x] = in[x];
+  SVGUnPremultiply(*mixed);
+  for (int x = 0; x < 11; ++x) EXPECT_EQ(At(*mixed, x, 0), out[x]) << x;
 }
 
 TEST(MapData, ConvertColourSpaceAndPremultiplication) {
