@@ -100,8 +100,11 @@ void TSVGXmlFormatter::WriteEscaped(std::string_view aValue, bool aAttribute) {
       case '\n':
         if (aAttribute) reference = "&#10;";
         break;
+      // Read back, a carriage return that no line feed follows would end a
+      // line: in text it stays one only as a reference. A CR LF pair is one
+      // line break either way.
       case '\r':
-        if (aAttribute) reference = "&#13;";
+        if (aAttribute || i + 1 >= aValue.size() || aValue[i + 1] != '\n') reference = "&#13;";
         break;
       default: break;
     }
@@ -139,6 +142,62 @@ void TSVGXmlFormatter::WriteDocType(IDOMNode& aNode) {
   Append(name);
   AppendByte(' ');
   Append(aNode.nodeValue());
+  // The declarations of the internal subset, as read.
+  bool subset = false;
+  IDOMNodeList* children = aNode.childNodes();
+  for (int i = 0; children && i < children->length(); ++i) {
+    const RefPtr<IDOMNode> child = children->item(i);
+    const auto entity = Supports<dom::IDOMEntity>(child);
+    if (!entity) continue;
+    if (!subset) Append(aNode.nodeValue().empty() ? "[" : " [");
+    subset = true;
+    IndentInc();
+    WriteIndent(true);
+    IndentDec();
+    WriteEntity(*entity);
+  }
+  if (subset) {
+    WriteIndent(true);
+    AppendByte(']');
+  }
+  AppendByte('>');
+}
+
+void TSVGXmlFormatter::WriteEntity(dom::IDOMEntity& aEntity) {
+  // A literal is quoted with the mark it does not hold. A value holding both
+  // is put in apostrophes and writes its own as references, which stay as
+  // written until the entity is used.
+  const auto literal = [this](std::string_view aText, bool aValue) {
+    const char quote = aText.find('"') == std::string_view::npos ? '"' : '\'';
+    AppendByte(quote);
+    for (const char c : aText) {
+      if (c == quote && aValue)
+        Append("&#39;");
+      else if (c != quote)
+        AppendByte(c);
+    }
+    AppendByte(quote);
+  };
+  Append("<!ENTITY ");
+  Append(aEntity.nodeName());
+  AppendByte(' ');
+  const std::string publicId = aEntity.publicId(), systemId = aEntity.systemId();
+  if (!publicId.empty()) {
+    Append("PUBLIC ");
+    literal(publicId, false);
+    AppendByte(' ');
+    literal(systemId, false);
+  } else if (!systemId.empty()) {
+    Append("SYSTEM ");
+    literal(systemId, false);
+  } else {
+    RefPtr<IDOMNode> value = aEntity.firstChild();
+    literal(value ? value->nodeValue() : std::string(), true);
+  }
+  if (const std::string notation = aEntity.notationName(); !notation.empty()) {
+    Append(" NDATA ");
+    Append(notation);
+  }
   AppendByte('>');
 }
 

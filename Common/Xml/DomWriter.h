@@ -48,6 +48,7 @@ class TSVGXmlFormatter : public TBaseStringBuilder {
   void WriteSubtree(const platform::xml::RefPtr<platform::xml::IDOMNode>& aNode);
   void WriteText(platform::xml::IDOMNode& aNode);
   void WriteDocType(platform::xml::IDOMNode& aNode);
+  void WriteEntity(platform::xml::IDOMEntity& aEntity);
   void WriteEscaped(std::string_view aValue, bool aAttribute);
 
   TSVGXmlFormatOptions FOptions;

@@ -581,16 +581,9 @@ void TSVGSaxParser::DoComment(TSVGXMLReader&, const std::string& aComment) {
   AppendNode(FCurrentDoc->createComment(aComment));
 }
 
-void TSVGSaxParser::DoProcessingInstruction(TSVGXMLReader&, const std::string& aTarget,
-                                            TStringList& aAttributes) {
-  std::string data;
-  std::string_view name, value;
-  for (const std::string& line : aAttributes) {
-    SplitLine(line, name, value);
-    if (!data.empty()) data += ' ';
-    data.append(name).append("=").append(platform::rtl::QuotedStr(value, '\''));
-  }
-  AppendNode(FCurrentDoc->createProcessingInstruction(aTarget, data));
+void TSVGSaxParser::DoProcessingInstruction(TSVGXMLReader& aReader, const std::string& aTarget,
+                                            TStringList&) {
+  AppendNode(FCurrentDoc->createProcessingInstruction(aTarget, aReader.ProcessingInstrData()));
 }
 
 void TSVGSaxParser::DoXMLDeclarationEvent(TSVGXMLReader&, TStringList& aAttributes) {
@@ -608,13 +601,22 @@ void TSVGSaxParser::DoXMLDeclarationEvent(TSVGXMLReader&, TStringList& aAttribut
   }
 }
 
-void TSVGSaxParser::DoDocTypeStart(TSVGXMLReader&, TStringList&) {
+void TSVGSaxParser::DoDocTypeStart(TSVGXMLReader&, TStringList& aTags) {
   // Only the light DOM has document type nodes the parser can fill; with
   // another DOM the declarations are read and not kept, and the current
   // parent does not move.
   auto* doc = dynamic_cast<TZovDomDocument*>(FCurrentDoc);
   if (!doc) return;
   RefPtr<IDOMNode> docType = doc->createDocumentTypeNode();
+  // The value holds what follows the name (the public and system
+  // identifiers, quoted as written), so that the document is saved with
+  // them.
+  std::string externalId;
+  for (int i = 1; i < aTags.Count(); ++i) {
+    if (i > 1) externalId += ' ';
+    externalId += aTags[i];
+  }
+  if (!externalId.empty()) docType->set_nodeValue(externalId);
   AppendNode(docType);
   SetParent(docType.get());
 }

@@ -40,6 +40,7 @@ constexpr uint8_t kStopName = 8;      // element, attribute and end-tag names
 constexpr uint8_t kStopComment = 16;  // comment text (read raw)
 constexpr uint8_t kStopCData = 32;    // CDATA text (read raw)
 constexpr uint8_t kStopDecl = 64;     // skipped declarations (read raw)
+constexpr uint8_t kStopPI = 128;      // processing-instruction data (read raw)
 
 constexpr std::array<uint8_t, 256> MakeCharClasses() {
   std::array<uint8_t, 256> t{};
@@ -51,6 +52,7 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
   t['-'] |= kStopComment;
   t[']'] |= kStopCData;
   t['>'] |= kStopDecl;
+  t['?'] |= kStopPI;
   return t;
 }
 constexpr std::array<uint8_t, 256> kCharClass = MakeCharClasses();
@@ -1238,6 +1240,40 @@ void TSVGXMLReader::ParseEntityDecl() {
   if (c != '>') RaiseExpected(">", c);
 }
 
+namespace {
+
+// The name="value" pairs that open a processing instruction's data (as an
+// xml-stylesheet instruction has them), values as written; reading stops at
+// the first text that is no such pair.
+void PseudoAttributes(std::string_view aData, TStringList& aList) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t at = 0;
+  const auto skipBlanks = [&] {
+    while (at < aData.size() && blank(aData[at])) ++at;
+  };
+  for (;;) {
+    skipBlanks();
+    const size_t nameStart = at;
+    while (at < aData.size() && !blank(aData[at]) && aData[at] != '=') ++at;
+    if (at == nameStart) return;
+    const std::string_view name = aData.substr(nameStart, at - nameStart);
+    skipBlanks();
+    if (at >= aData.size() || aData[at] != '=') return;
+    ++at;
+    skipBlanks();
+    if (at >= aData.size() || (aData[at] != '"' && aData[at] != '\'')) return;
+    const size_t close = aData.find(aData[at], at + 1);
+    if (close == std::string_view::npos) return;
+    aList.AddPair(std::string(name), std::string(aData.substr(at + 1, close - at - 1)));
+    at = close + 1;
+  }
+}
+
+}  // namespace
+
+// The data is kept as written, from the first character after the blanks
+// that follow the target up to "?>"; the pairs it opens with are handed out
+// as attributes too.
 void TSVGXMLReader::ParseProcessingInstr() {
   FName.clear();
   char32_t c = ReadChar();
@@ -1245,22 +1281,23 @@ void TSVGXMLReader::ParseProcessingInstr() {
     Append(FName, c);
     c = ReadChar();
   }
-  if (c == kEof) {
-    RaiseExpected("?>", c);
-    return;
+  FText.clear();
+  while (IsBlank(c)) c = ReadCharRaw();
+  for (;;) {
+    if (c == kEof) {
+      RaiseExpected("?>", c);
+      return;
+    }
+    if (c == '?' && Eval(">")) {
+      Skip(1);
+      break;
+    }
+    Append(FText, c);
+    ScanPlain<true>(FText, kStopPI);
+    c = ReadCharRaw();
   }
   FAttributes.Clear();
-  if (IsBlank(c)) {
-    c = ParseAttributes("?>", false);
-    if (c == kEof) return;
-  }
-  if (c == '?') {
-    const char32_t next = ReadWhiteSpace();
-    if (next != '>') {
-      RaiseExpected(">", next);
-      if (next == kEof) return;
-    }
-  }
+  PseudoAttributes(FText, FAttributes);
   if (OnProcessingInstr) OnProcessingInstr(*this, FName, FAttributes);
 }
 

@@ -165,6 +165,9 @@ class TSVGXMLReader {
   bool ReplaceEntities() const { return FReplaceEntities; }
   void SetReplaceEntities(bool value) { FReplaceEntities = value; }
   bool StopReading() const { return FStopReading; }
+  // The data of the processing instruction being reported to
+  // OnProcessingInstr, as written.
+  const std::string& ProcessingInstrData() const { return FText; }
   // Reports a fault a client found in what was just read (such as a start
   // tag that is not well-formed once its namespaces are known), with the
   // position and through OnError like the reader's own errors.

@@ -168,6 +168,67 @@ TEST(SvgXmlFormatter, WrittenTextParsesBackToTheSameTree) {
   EXPECT_EQ(Supports<IDOMXMLProlog>(second)->get_Encoding(), "UTF-8");
 }
 
+// Read, written and read again, a document keeps what the first read found:
+// processing-instruction data of any form, the identifiers and entity
+// declarations of its document type, and a carriage return given as a
+// reference in text, which read back raw would end a line.
+TEST(SvgXmlFormatter, ReadWriteReadKeepsEveryNodeKind) {
+  RegisterSaxParser();
+  const struct {
+    const char* Source;
+    const char* Written;  // a part of the written text
+  } cases[] = {
+      {"<?pi D?><?php echo 1; ?><svg/>", "<?pi D?><?php echo 1; ?>"},
+      {"<?xml-stylesheet href=\"a'b.css\" type=\"text/css\"?><svg/>",
+       "<?xml-stylesheet href=\"a'b.css\" type=\"text/css\"?>"},
+      {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" 'x.dtd'><svg/>",
+       "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" 'x.dtd'>"},
+      {"<!DOCTYPE svg [<!ENTITY e \"v&amp;'x\"><!ENTITY q '\"'><!ENTITY f SYSTEM \"f.png\" NDATA png>]>"
+       "<svg>&e;&q;</svg>",
+       "<!DOCTYPE svg [\r\n  <!ENTITY e \"v&amp;'x\">\r\n  <!ENTITY q '\"'>\r\n"
+       "  <!ENTITY f SYSTEM \"f.png\" NDATA png>\r\n]>"},
+      {"<svg><text>a&#13;b\nc</text></svg>", "<text>a&#13;b\r\nc</text>"},
+      {"<svg a=\"q&quot;'&lt;&amp;&#9;&#10;&#13;\xC3\xA9\"><!-- c --><![CDATA[x]]]]><![CDATA[>y]]></svg>",
+       "a=\"q&quot;'&lt;&amp;&#9;&#10;&#13;\xC3\xA9\""},
+  };
+  // Kinds, names and values, in document order; text outside text elements
+  // without the blanks the indentation adds.
+  const auto dump = [](const RefPtr<IDOMDocument>& aDoc) {
+    std::string out;
+    const auto walk = [&](auto& aSelf, IDOMNode* aNode, bool aInText) -> void {
+      std::string value = aNode->nodeValue();
+      if (aNode->nodeType() == xml::TEXT_NODE && !aInText) {
+        value.erase(0, value.find_first_not_of(" \r\n"));
+        value.erase(value.find_last_not_of(" \r\n") + 1);
+        if (value.empty()) return;
+      }
+      out += std::to_string(aNode->nodeType()) + " " + aNode->nodeName() + "=" + value;
+      if (auto entity = Supports<xml::IDOMEntity>(RefPtr<IDOMNode>(aNode)))
+        out += " " + entity->publicId() + "|" + entity->systemId() + "|" + entity->notationName();
+      if (IDOMNamedNodeMap* attributes = aNode->attributes())
+        for (int i = 0; i < attributes->length(); ++i)
+          out += " " + attributes->item(i)->nodeName() + "=" + attributes->item(i)->nodeValue();
+      out += "\n";
+      IDOMNodeList* children = aNode->childNodes();
+      for (int i = 0; children && i < children->length(); ++i)
+        aSelf(aSelf, children->item(i).get(), aInText || aNode->nodeName() == "text");
+    };
+    walk(walk, aDoc.get(), false);
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Source);
+    auto first = NewDocument();
+    ASSERT_TRUE(Supports<IDOMPersist>(first)->loadxml(c.Source)) << Supports<IDOMParseError>(first)->reason();
+    const std::string written = Supports<IDOMPersist>(first)->xml();
+    EXPECT_NE(written.find(c.Written), std::string::npos) << written;
+    auto second = NewDocument();
+    ASSERT_TRUE(Supports<IDOMPersist>(second)->loadxml(written))
+        << Supports<IDOMParseError>(second)->reason() << "\n" << written;
+    EXPECT_EQ(dump(second), dump(first)) << written;
+  }
+}
+
 // --- XMLImportNode -----------------------------------------------------------
 
 class TRectNode : public xml::TXMLNode {

@@ -239,7 +239,23 @@ TEST(SaxParser, ProcessingInstructionsDocTypeAndEntities) {
   RefPtr<IDOMNode> pi = doc->firstChild();
   ASSERT_EQ(pi->nodeType(), xml::PROCESSING_INSTRUCTION_NODE);
   EXPECT_EQ(pi->nodeName(), "xml-stylesheet");
-  EXPECT_EQ(pi->nodeValue(), "href='a''b.css' type='text/css'");
+  EXPECT_EQ(pi->nodeValue(), "href=\"a'b.css\" type=\"text/css\"");
+  // The data is kept as written, whatever it holds, up to the first "?>".
+  const std::pair<const char*, const char*> instructions[] = {
+      {"<?php echo 1; ?><svg/>", "echo 1; "},
+      {"<?pi D?><svg/>", "D"},
+      {"<?pi a > b ? c?><svg/>", "a > b ? c"},
+      {"<?pi?><svg/>", ""},
+      {"<svg><?pi  x\n y?></svg>", "x\n y"},
+  };
+  for (const auto& [text, data] : instructions) {
+    RefPtr<IDOMDocument> parsed = ParseText(text);
+    RefPtr<IDOMNode> node = parsed->firstChild();
+    if (node->nodeType() == xml::ELEMENT_NODE) node = node->firstChild();
+    ASSERT_TRUE(node) << text;
+    EXPECT_EQ(node->nodeType(), xml::PROCESSING_INSTRUCTION_NODE) << text;
+    EXPECT_EQ(node->nodeValue(), data) << text;
+  }
 
   RefPtr<IDOMDocumentType> docType = doc->doctype();
   ASSERT_TRUE(docType);
