@@ -204,13 +204,21 @@ TRun RenderSuite(const fs::path& aSuite, const char* aOutDir, const TPainter& aP
   return run;
 }
 
-fs::path ScratchFile() { return fs::temp_directory_path() / ("vekt-conformance-" + std::to_string(getpid()) + ".png"); }
+// The file each picture passes through, removed however the test ends.
+struct TScratchFile {
+  const fs::path Path = fs::temp_directory_path() / ("vekt-conformance-" + std::to_string(getpid()) + ".png");
+  TScratchFile() = default;
+  TScratchFile(const TScratchFile&) = delete;
+  TScratchFile& operator=(const TScratchFile&) = delete;
+  ~TScratchFile() {
+    std::error_code error;
+    fs::remove(Path, error);
+  }
+};
 
 TRun RenderSuite(const fs::path& aSuite, const char* aOutDir, const TContextMaker& aMaker = nullptr) {
-  const fs::path scratch = ScratchFile();
-  TRun run = RenderSuite(aSuite, aOutDir, JobPainter(aSuite, scratch, aMaker));
-  fs::remove(scratch);
-  return run;
+  const TScratchFile scratch;
+  return RenderSuite(aSuite, aOutDir, JobPainter(aSuite, scratch.Path, aMaker));
 }
 
 void PrintTable(const TRun& aRun) {
@@ -375,9 +383,8 @@ TEST(Conformance, ReferenceSuiteCanvas) {
   // VEKT_CONFORMANCE_OUT_CANVAS=DIR keeps this pass's mismatching pictures.
   const char* outDir = std::getenv("VEKT_CONFORMANCE_OUT_CANVAS");
   if (outDir) fs::create_directories(outDir);
-  const fs::path scratch = ScratchFile();
-  const TRun run = RenderSuite(suite, outDir, CanvasPainter(suite, scratch));
-  fs::remove(scratch);
+  const TScratchFile scratch;
+  const TRun run = RenderSuite(suite, outDir, CanvasPainter(suite, scratch.Path));
   std::printf("canvas back end:\n");
   PrintTable(run);
   int considered = 0, matched = 0;

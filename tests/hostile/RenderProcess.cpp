@@ -9,8 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 namespace vekt::hostile {
 
@@ -34,27 +33,35 @@ namespace {
   _exit(127);
 }
 
-// The text of the file, which is removed.
-std::string TakeFile(const char* aPath) {
-  std::ifstream file(aPath);
-  std::ostringstream text;
-  text << file.rdbuf();
-  std::remove(aPath);
-  return text.str();
+// A file for the child's output that has no name left: nothing stays
+// behind however the test ends. -1 when none can be made.
+int AnonymousFile(const char* aKind) {
+  std::string path = std::string("/tmp/vekt-hostile-") + aKind + "-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd >= 0) unlink(path.c_str());
+  return fd;
+}
+
+// What was written to the file, which is closed.
+std::string TakeFile(int aFd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t count = 0;
+  if (lseek(aFd, 0, SEEK_SET) == 0)
+    while ((count = read(aFd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(count));
+  close(aFd);
+  return text;
 }
 
 }  // namespace
 
 TRunResult RunRender(const std::vector<std::string>& aArgs, const TRunLimits& aLimits) {
   TRunResult result;
-  char errPath[] = "/tmp/vekt-hostile-stderr-XXXXXX";
-  char outPath[] = "/tmp/vekt-hostile-stdout-XXXXXX";
-  const int errFd = mkstemp(errPath);
+  const int errFd = AnonymousFile("stderr");
   if (errFd < 0) return result;
-  const int outFd = mkstemp(outPath);
+  const int outFd = AnonymousFile("stdout");
   if (outFd < 0) {
     close(errFd);
-    std::remove(errPath);
     return result;
   }
   std::vector<std::string> args{VEKT_RENDER_EXE};
@@ -75,10 +82,8 @@ TRunResult RunRender(const std::vector<std::string>& aArgs, const TRunLimits& aL
     result.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   }
   result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  close(errFd);
-  close(outFd);
-  result.Stderr = TakeFile(errPath);
-  result.Stdout = TakeFile(outPath);
+  result.Stderr = TakeFile(errFd);
+  result.Stdout = TakeFile(outFd);
   return result;
 }
 

@@ -18,15 +18,23 @@ class TTempFolder {
  public:
   explicit TTempFolder(const std::string& aPrefix) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FPath = std::filesystem::temp_directory_path() /
-            (aPrefix + info->name() + "-" + std::to_string(::getpid()));
+    // A parameterised test's name holds a slash ("Name/0"): taken as it is,
+    // it would make a folder inside another, and only the inner one would
+    // be removed.
+    std::string name = info ? info->name() : "outside-a-test";
+    for (char& c : name)
+      if (c == '/') c = '-';
+    FPath = std::filesystem::temp_directory_path() / (aPrefix + name + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(FPath);
   }
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
   ~TTempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(FPath, ec);
   }
   std::string File(const std::string& aName) const { return (FPath / aName).string(); }
+  const std::filesystem::path& Path() const { return FPath; }
 
  private:
   std::filesystem::path FPath;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/TestPaths.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/MainLoop.h"
 
 #include <chrono>
@@ -29,20 +29,24 @@ struct TReport {
   std::string Msg;
 };
 
-// A drawing big enough that parsing it takes a while.
-const std::string& LargeFile() {
-  static const std::string path = [] {
-    std::string name = vekt::testing_support::UniqueTempPath("parser_queue_large.svg");
+// A drawing big enough that parsing it takes a while, in a folder of the
+// test's own that goes with it.
+class TLargeFile {
+ public:
+  TLargeFile() : FPath(FFolder.File("large.svg")) {
     std::string text = "<svg xmlns='http://www.w3.org/2000/svg'>";
     for (int i = 0; i < 4000; ++i)
       text += "<g id='g" + std::to_string(i) + "'><rect x='1' y='2' width='3' height='4'/></g>\n";
     text += "</svg>";
-    platform::rtl::TFileStream file(name, platform::rtl::fmCreate);
+    platform::rtl::TFileStream file(FPath, platform::rtl::fmCreate);
     file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
-    return name;
-  }();
-  return path;
-}
+  }
+  const std::string& Path() const { return FPath; }
+
+ private:
+  testing_support::TTempFolder FFolder{"vekt-parser-queue-"};
+  std::string FPath;
+};
 
 TEST(ParserQueue, OneThreadRunsJobsInOrderAndReportsFailures) {
   TSVGParserQueue queue(1);
@@ -72,13 +76,14 @@ TEST(ParserQueue, OneThreadRunsJobsInOrderAndReportsFailures) {
 }
 
 TEST(ParserQueue, SeveralThreadsFinishEveryJob) {
+  const TLargeFile large;
   TSVGParserQueue queue(3);
   std::vector<TReport> reports;
   queue.OnFinished = [&](int id, const RefPtr<IDOMDocument>& doc, const std::string& msg) {
     reports.push_back({id, doc, msg});
   };
   for (int i = 0; i < 8; ++i)
-    queue.Add(i, i % 2 ? LargeFile() : DataFile("editor.svg"), NewDocument());
+    queue.Add(i, i % 2 ? large.Path() : DataFile("editor.svg"), NewDocument());
   EXPECT_EQ(queue.RunningCount(), 3);
   ASSERT_TRUE(PumpUntil([&] { return reports.size() == 8; }));
   std::vector<bool> seen(8);
@@ -102,11 +107,12 @@ TEST(ParserQueue, ZeroThreadsNeverStart) {
 }
 
 TEST(ParserQueue, DestroyingWhileJobsRunWaitsAndReportsNothing) {
+  const TLargeFile large;
   int reported = 0;
   {
     TSVGParserQueue queue(2);
     queue.OnFinished = [&](int, const RefPtr<IDOMDocument>&, const std::string&) { ++reported; };
-    for (int i = 0; i < 5; ++i) queue.Add(i, LargeFile(), NewDocument());
+    for (int i = 0; i < 5; ++i) queue.Add(i, large.Path(), NewDocument());
   }
   // Anything a finished job might still have queued must not reach a
   // queue that is gone.
@@ -115,6 +121,7 @@ TEST(ParserQueue, DestroyingWhileJobsRunWaitsAndReportsNothing) {
 }
 
 TEST(ParserQueue, TheFinishedHandlerMayDestroyTheQueue) {
+  const TLargeFile large;
   auto* queue = new TSVGParserQueue(2);
   int reported = 0;
   queue->OnFinished = [&](int, const RefPtr<IDOMDocument>&, const std::string&) {
@@ -122,7 +129,7 @@ TEST(ParserQueue, TheFinishedHandlerMayDestroyTheQueue) {
     delete queue;
     queue = nullptr;
   };
-  for (int i = 0; i < 4; ++i) queue->Add(i, LargeFile(), NewDocument());
+  for (int i = 0; i < 4; ++i) queue->Add(i, large.Path(), NewDocument());
   ASSERT_TRUE(PumpUntil([&] { return queue == nullptr; }));
   for (int i = 0; i < 5; ++i) CheckSynchronize(10);
   EXPECT_EQ(reported, 1);
