@@ -140,7 +140,8 @@ void TSVGXmlNode::ChildListNotify(TNodeListOperation operation, TXMLNode* node, 
   }
   if ((operation == TNodeListOperation::nlInsert || operation == TNodeListOperation::nlRemove) &&
       node->GetNodeType() == ntElement) {
-    if (TSVGElement* self = SVGElementOf(this)) self->ChildElementsChanged();
+    if (TSVGElement* self = SVGElementOf(this))
+      self->ChildElementsChanged(index, node, operation == TNodeListOperation::nlInsert);
   }
 }
 
@@ -718,12 +719,35 @@ void TSVGElement::ChildrenStyleSheetStylesClear() {
   for (int i = 0; i < children->GetCount(); ++i) SVGStyleSheetStylesClear(children->NodeAt(i));
 }
 
-void TSVGElement::ChildElementsChanged() {
+void TSVGElement::ChildElementsChanged(int aIndex, TXMLNode* aChild, bool aInserted) {
   // Without a style sheet nothing matches by position: an element added to
   // a large tree walks nothing.
   if (!HasStyleRules()) return;
   StyleSheetStyleClear();
-  ChildrenStyleSheetStylesClear();
+  TXMLNodeList* children = ChildList();
+  const int count = children->GetCount();
+  // Where the list is not as told (a handler changed it meanwhile), every
+  // child is done.
+  if (aIndex < 0 || aIndex > count || (aInserted && (aIndex == count || children->NodeAt(aIndex) != aChild))) {
+    ChildrenStyleSheetStylesClear();
+    return;
+  }
+  // Selectors read the siblings before an element and, of those after it,
+  // only whether there are any (:last-child, :last-of-type). So the
+  // children from aIndex on match differently, and before it only the last
+  // element and the last one of aChild's name; children appended one by
+  // one to a long list do not each restyle the whole list.
+  for (int i = aIndex; i < count; ++i) SVGStyleSheetStylesClear(children->NodeAt(i));
+  const std::string name = aChild->GetNodeName();
+  bool lastDone = false;
+  for (int i = aIndex - 1; i >= 0; --i) {
+    TXMLNode* child = children->NodeAt(i);
+    if (child->GetNodeType() != ntElement) continue;
+    const bool sameName = child->GetNodeName() == name;
+    if (!lastDone || sameName) SVGStyleSheetStylesClear(child);
+    lastDone = true;
+    if (sameName) break;
+  }
 }
 
 void TSVGElement::SetParentNode(TXMLNode* value) {

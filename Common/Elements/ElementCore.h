@@ -191,10 +191,11 @@ class TSVGElement : public TSVGXmlNode,
   // Drops the evaluated style-sheet style so that the next request
   // evaluates the sheet again, and the saved style computed with it.
   void StyleSheetStyleClear();
-  // An element put into or taken out of the child list can change which
-  // rules match this element (:empty), its children (positions, sibling
-  // combinators) and everything below them.
-  void ChildElementsChanged();
+  // An element put into the child list at aIndex, or taken out from there,
+  // can change which rules match this element (:empty), the children from
+  // there on (positions, sibling combinators), the ones before it that were
+  // or become the last (of their name), and everything below them.
+  void ChildElementsChanged(int aIndex, TXMLNode* aChild, bool aInserted);
   // Drops the saved style; it is rebuilt on next use.
   void SavedStyleClear() { FSavedStyle = nullptr; }
   // The saved style's record, made when missing (null without a root). A

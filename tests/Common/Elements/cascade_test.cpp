@@ -66,19 +66,24 @@ class CascadeTest : public ::testing::Test {
 
   TAlphaColor Fill(const std::string& aID) { return Style(aID).GetFill().Paint.Color; }
 
-  // The fills of the element children of aParent, styled in one pass as a
-  // render styles them: the pass keeps what matching finds out from
-  // element to element.
+  // The fills of the elements below aParent in document order, styled in
+  // one pass as a render styles them: the pass keeps what matching finds
+  // out from element to element.
   std::vector<TAlphaColor> PassFills(IXMLNode* aParent, bool aInPass = true) {
     std::optional<TSVGWorkScope> work;
     if (aInPass) work.emplace(Root.get());
     std::vector<TAlphaColor> fills;
+    AddFills(aParent, fills);
+    return fills;
+  }
+  void AddFills(IXMLNode* aParent, std::vector<TAlphaColor>& aFills) {
     platform::xml::IXMLNodeList* children = aParent->GetChildNodes();
     for (int i = 0; i < children->GetCount(); ++i) {
-      if (auto* element = dynamic_cast<TSVGElement*>(children->Get(i).get()))
-        fills.push_back(Style(*element).GetFill().Paint.Color);
+      auto* element = dynamic_cast<TSVGElement*>(children->Get(i).get());
+      if (!element) continue;
+      aFills.push_back(Style(*element).GetFill().Paint.Color);
+      AddFills(element, aFills);
     }
-    return fills;
   }
 
   void Animate(const std::string& aID, const std::string& aName, const std::string& aValue) {
@@ -552,6 +557,7 @@ TEST_F(CascadeTest, PositionalAndSiblingRulesFollowChildListChanges) {
       ".a ~ .b ~ rect{fill:blue}",
       "g > rect:nth-child(2n) ~ rect:nth-of-type(3n){fill:blue}",
       "rect:nth-child(3) ~ .b{fill:blue}",
+      "#g > g:last-child > rect{fill:blue} #g > :last-of-type{fill:red}",
   };
   auto group = [&] { return Get("g").GetChildNodes(); };
   auto make = [&](const char* aTag, const char* aClass) {
@@ -569,10 +575,13 @@ TEST_F(CascadeTest, PositionalAndSiblingRulesFollowChildListChanges) {
       {"taken out", [&] { group()->Delete(2); }},
       {"moved", [&] { group()->Insert(1, group()->Last()); }},
       {"class set", [&] { group()->Get(0)->SetAttribute("class", std::string("a")); }},
+      {"rect appended", [&] { group()->Add(make("rect", "b")); }},
+      {"g appended", [&] { group()->Add(make("g", "b")); }},
+      {"last taken out", [&] { group()->Delete(group()->GetCount() - 1); }},
   };
   const std::string body =
       "<g id='g'><rect/><rect class='b'/><circle class='a'/><rect/><rect class='b'/><circle/>"
-      "<rect/><rect class='b'/></g>";
+      "<rect/><rect class='b'/><g><rect/><rect/></g></g>";
   for (const char* style : styles) {
     for (const TChange& change : changes) {
       SCOPED_TRACE(std::string(style) + " / " + change.Name);
@@ -605,19 +614,30 @@ TEST_F(CascadeTest, LongRunsOfSiblingsStyleInTimeLinearInTheirLength) {
   std::string body = "<g>";
   for (int i = 0; i < kSiblings; ++i) body += i == kSiblings / 2 ? "<rect class='a c'/>" : "<rect class='b'/>";
   body += "</g>";
+  // The time this thread runs: other work on the machine does not count.
+  const auto seconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Style);
     Load(c.Style, body);
     IXMLNode* group = Doc->GetDocumentElement()->GetChildNodes()->Last().get();
-    // The time this thread runs: other work on the machine does not count.
-    timespec start{}, end{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    const double start = seconds();
     const std::vector<TAlphaColor> fills = PassFills(group);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-    const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9;
+    EXPECT_LT(seconds() - start, 3.0);
     EXPECT_EQ(static_cast<size_t>(std::count(fills.begin(), fills.end(), kBlue)), c.Blue);
-    EXPECT_LT(seconds, 3.0);
   }
+  // Each child appended restyles the one that was last, not the whole list.
+  Load("rect:last-child{fill:blue} rect:nth-child(2n+1){fill:red}", "<g id='g'/>");
+  PassFills(Doc->GetDocumentElement().get());
+  const double start = seconds();
+  for (int i = 0; i < kSiblings; ++i) Get("g").AddChild("rect", SSVGNamespaceURI, -1);
+  const std::vector<TAlphaColor> fills = PassFills(&Get("g"));
+  EXPECT_LT(seconds() - start, 3.0);
+  EXPECT_EQ(std::count(fills.begin(), fills.end(), kBlue), 1);
+  EXPECT_EQ(std::count(fills.begin(), fills.end(), kRed), kSiblings / 2);
 }
 
 // A subtree moved to other ancestors takes its saved styles from them, at
