@@ -28,6 +28,7 @@ using render::TSVGFilterColorMatrix;
 using render::TSVGFilterCompTrans;
 using render::TSVGFilterConvolveMatrix;
 using render::TSVGFilterCopy;
+using render::TSVGFilterCopyAlpha;
 using render::TSVGFilterDiffuseDistant;
 using render::TSVGFilterDiffusePoint;
 using render::TSVGFilterDiffuseSpot;
@@ -208,8 +209,12 @@ bool TSVGBaseRenderContext::FilterColorMatrix(ISVGBuffer* aIn, ISVGBuffer* aOut,
   });
 }
 
+// The alpha matrix's result, (0, 0, 0, A), taken directly rather than
+// through a product of the whole matrix at every pixel.
 bool TSVGBaseRenderContext::FilterColorMatrixAlphaMask(ISVGBuffer* aIn, ISVGBuffer* aOut) {
-  return FilterColorMatrix(aIn, aOut, SVGColorMatrixAlpha());
+  return RunOneInput(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out, TPoint offset) {
+    return TSVGFilterCopyAlpha(in, offset, out);
+  });
 }
 
 bool TSVGBaseRenderContext::FilterColorMatrixHueRotate(ISVGBuffer* aIn, ISVGBuffer* aOut, double aHueRotate) {
