@@ -51,8 +51,8 @@ struct TSVGDiagnostic {
 struct TSVGRenderLimits {
   // The defaults keep a render of any document within a few seconds of
   // processor time: an element drawn through references takes a few
-  // microseconds, a pattern tile placed about two, a pixel of a blurred
-  // filter buffer some tens of nanoseconds, a character of text about two.
+  // microseconds, a pattern tile placed about two, a unit of filter work a
+  // few nanoseconds, a character of text about two.
   // Elements painted or measured (each time one is reached).
   uint64_t DrawnElements = 500000;
   // A document of many elements may reach each a few times over (measured
@@ -70,8 +70,12 @@ struct TSVGRenderLimits {
   uint64_t CanvasPixels = uint64_t{1} << 21;
   // Pixels of the filter buffers made (4 bytes each): 256 MiB.
   uint64_t FilterBufferPixels = uint64_t{1} << 26;
-  // Pixels filters draw from one buffer into another.
-  uint64_t FilterDrawPixels = uint64_t{1} << 28;
+  // Units of filter work: a unit is about one simple pass over one pixel
+  // (a copy or a composite of it). Every primitive counts the pixels it
+  // reads and computes as many times as its loops pass over them (a blur
+  // once for every box or kernel tap along each axis, turbulence for every
+  // octave, a convolution for every kernel cell), before it runs.
+  uint64_t FilterDrawPixels = uint64_t{1} << 27;
   // Characters of text laid out (each time a text element's layout is
   // made): a character costs about two microseconds and 300 bytes
   // (its layout record, glyph and positions).

@@ -63,6 +63,8 @@ bool TSVGFilterColorMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval, IS
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!aOutBuffer || !rc) return false;
+  // One matrix product for each output pixel.
+  if (!ReserveWork(aEval, aRoot, aOutBuffer.get(), BufferPixels(*aOutBuffer), {in.get()})) return false;
   const TSVGNumberArray values = GetValues();
   switch (GetColorMatrixType()) {
     case cmSaturate: return rc->FilterColorMatrixSaturate(in.get(), aOutBuffer.get(), values.empty() ? 1 : values[0]);
@@ -127,6 +129,8 @@ bool TSVGFilterComponentTransfer::GetFilterOutputIndirect(TFilterEvaluation& aEv
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), false);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!aOutBuffer || !rc) return false;
+  // Four table lookups for each output pixel.
+  if (!ReserveWork(aEval, aRoot, aOutBuffer.get(), BufferPixels(*aOutBuffer), {in.get()})) return false;
 
   TTransferFunction channels[4];
   TXMLNodeList* children = ChildList();

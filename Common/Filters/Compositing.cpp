@@ -32,7 +32,8 @@ bool TSVGFilterTwoInputs::PrepareOutput(TFilterEvaluation& aEval, ISVGRoot* aRoo
   // primitive's).
   aSubRegion = OwnRegion(aEval, aRoot, TwoInputDefaultRegion(aEval, inResult, in2Result));
   aOut = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), true);
-  return aOut != nullptr;
+  // One pixel of each input mixed into each output pixel.
+  return aOut && ReserveWork(aEval, aRoot, aOut.get(), BufferPixels(*aOut), {aIn.get(), aIn2.get()});
 }
 
 // ---------------------------------------------------------------------------
@@ -149,11 +150,11 @@ bool TSVGFilterMerge::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot
   ForEachMergeNode(*this, [&](ISVGFilterMergeNode& aNode) {
     RefPtr<ISVGBuffer> input;
     TSVGRect inputRegion = TSVGRect::CreateUndefined();
-    if (!ok || !GetFilterInput(aEval, aRoot, aNode.GetInName(), input, inputRegion) ||
-        !aEval.ReserveDrawPixels(aRoot, BufferPixels(*input)))
-      return;
+    if (!ok || !GetFilterInput(aEval, aRoot, aNode.GetInName(), input, inputRegion)) return;
     RefPtr<ISVGBuffer> next = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, true);
-    ok = next && rc->FilterComposite(input.get(), merged.get(), next.get(), coOver, 0, 0, 0, 0);
+    // Each node is laid over what the ones before it made, into a new buffer.
+    ok = next && ReserveWork(aEval, aRoot, next.get(), BufferPixels(*next), {input.get(), merged.get()}) &&
+         rc->FilterComposite(input.get(), merged.get(), next.get(), coOver, 0, 0, 0, 0);
     if (ok) merged = next;
   });
   aOutBuffer = merged;

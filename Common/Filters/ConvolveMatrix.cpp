@@ -120,6 +120,14 @@ bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval,
   const TSVGPoint target{static_cast<double>(hasTargetX ? GetTargetX() : orderX / 2),
                          static_cast<double>(hasTargetY ? GetTargetY() : orderY / 2)};
 
+  // Every pixel of the input sums a kernel cell for each of the kernel's
+  // values (a kernel of another size runs nothing); a result not placed as
+  // the input is (another subregion) is copied out once more.
+  const double pixels = BufferPixels(*in);
+  const double cells = static_cast<double>(orderX) * orderY;
+  const double sums = kernel.size() == static_cast<size_t>(cells) ? pixels * cells : 0;
+  const double moved = in->GetAbsRect() == aOutBuffer->GetAbsRect() ? 0 : pixels;
+  if (!ReserveWork(aEval, aRoot, aOutBuffer.get(), sums + moved, {in.get()})) return false;
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc) return false;
   return rc->FilterConvolveMatrix(in.get(), aOutBuffer.get(), orderX, orderY, kernel, divisor, GetBias(), target,

@@ -80,7 +80,7 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
   if (GetScale() == 0) {
     // Nothing moves: the input as it is, within the subregion.
     RefPtr<ISVGRenderBuffer> out = CreateOutputRenderBuffer(aEval, aRoot, aSubRegion);
-    if (!out) return false;
+    if (!out || !ReserveWork(aEval, aRoot, out.get(), BufferPixels(*out), {in.get()})) return false;
     aOutBuffer = out;
     SVGDrawInputMoved(in.get(), out.get(), 0, 0);
     return true;
@@ -88,6 +88,11 @@ bool TSVGFilterDisplacementMap::GetFilterOutputIndirect(TFilterEvaluation& aEval
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, in->GetColorSpace(), in->GetPremultiplied());
   if (!aOutBuffer) return false;
 
+  // Every output pixel reads its displacement from the map and mixes the
+  // four input pixels around where it lands.
+  constexpr double kPixelWork = 14;
+  if (!ReserveWork(aEval, aRoot, aOutBuffer.get(), BufferPixels(*aOutBuffer) * kPixelWork, {in.get(), map.get()}))
+    return false;
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc) return false;
   // The map's channels are read in the primitive's colour space; the

@@ -57,8 +57,8 @@ ISVGFilterPrimitive* TFilterEvaluation::Find(const ISVGFilterPrimitive* aPrimiti
   return FPrimitives[*std::prev(after)].get();
 }
 
-bool TFilterEvaluation::ReserveDrawPixels(ISVGRoot* aRoot, double aPixels) {
-  return SVGChargeWork(aRoot, &FFilter, dkFilterDrawPixels, aPixels);
+bool TFilterEvaluation::ReserveWork(ISVGRoot* aRoot, double aWork) {
+  return SVGChargeWork(aRoot, &FFilter, dkFilterDrawPixels, aWork);
 }
 
 bool TFilterEvaluation::ReserveBufferPixels(ISVGRoot* aRoot, double aPixels) {

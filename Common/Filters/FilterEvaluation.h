@@ -74,9 +74,12 @@ class TFilterEvaluation {
   // Counts a new buffer of aPixels device pixels against the render's
   // budget; False when it does not fit (the render stops then).
   bool ReserveBufferPixels(ISVGRoot* aRoot, double aPixels);
-  // Counts a draw of aPixels device pixels from buffer to buffer against
-  // the render's budget; False when it does not fit.
-  bool ReserveDrawPixels(ISVGRoot* aRoot, double aPixels);
+  // Counts aWork units of filter work against the render's budget, before
+  // the work is done; False when it does not fit (the render stops then).
+  // A unit is about one simple pass over one device pixel, such as a copy
+  // or a composite of it: each primitive counts its own loops in these
+  // units (TSVGFilterPrimitive::ReserveWork).
+  bool ReserveWork(ISVGRoot* aRoot, double aWork);
 
  private:
   // A copy of aFrom's pixels under the area.

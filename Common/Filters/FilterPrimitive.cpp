@@ -202,6 +202,18 @@ RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(TFilterEv
   return CreateOutputRenderBuffer(aEval, aRoot, aRect, target->GetColorSpace(), target->GetPremultiplied());
 }
 
+bool TSVGFilterPrimitive::ReserveWork(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer* aOut, double aOwn,
+                                      std::initializer_list<ISVGBuffer*> aInputs) {
+  double work = aOwn;
+  for (ISVGBuffer* input : aInputs) {
+    if (!input) continue;
+    const bool converted = aOut && (input->GetColorSpace() != aOut->GetColorSpace() ||
+                                    input->GetPremultiplied() != aOut->GetPremultiplied());
+    work += BufferPixels(*input) * (converted ? 1 + kConvertWork : 1);
+  }
+  return aEval.ReserveWork(aRoot, work);
+}
+
 TSVGColorSpace TSVGFilterPrimitive::InterpolationColorSpace(ISVGRoot* aRoot) {
   TSVGRenderStateScope state(aRoot, {rspCSA});
   ApplySavedStyle(aRoot);

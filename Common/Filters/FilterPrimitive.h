@@ -29,6 +29,7 @@
 // converts its inputs to the output buffer's colour space and
 // premultiplication on mapped copies.
 
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -124,6 +125,14 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // without one.
   RefPtr<ISVGRenderBuffer> CreateOutputRenderBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot,
                                                     const TSVGRect& aRect);
+  // Counts the work of the primitive's operation against the render's
+  // budget before it runs (TFilterEvaluation::ReserveWork): aOwn units for
+  // the operation's own loops, and the reading of each of aInputs, which the
+  // operation maps whole (copied, and converted when its pixel format is not
+  // aOut's) however little of it the output covers. False when it does not
+  // fit: the render stops then.
+  bool ReserveWork(TFilterEvaluation& aEval, ISVGRoot* aRoot, ISVGBuffer* aOut, double aOwn,
+                   std::initializer_list<ISVGBuffer*> aInputs = {});
   // The color-interpolation-filters of this primitive's own computed style.
   TSVGColorSpace InterpolationColorSpace(ISVGRoot* aRoot);
   // The context the filter operations run on.
@@ -154,6 +163,11 @@ class TSVGFilterCustom : public TSVGFilterPrimitive {
 
 // The device pixels a buffer covers.
 double BufferPixels(ISVGBuffer& aBuffer);
+
+// Units of filter work (TFilterEvaluation::ReserveWork) of reading an input
+// into an output of another pixel format, for each pixel: un-premultiplied,
+// looked up in a colour table and premultiplied again, on top of the copy.
+inline constexpr double kConvertWork = 3;
 
 // The standard input an in name names; fiFilterPrimitiveReference for any
 // other text. Keywords are case-sensitive.

@@ -26,7 +26,7 @@ bool TSVGFilterFlood::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot
   // not the flood-color that opacity 0 hid.
   if ((color >> 24) == 0) color = 0;
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, false);
-  if (!aOutBuffer) return false;
+  if (!aOutBuffer || !ReserveWork(aEval, aRoot, aOutBuffer.get(), BufferPixels(*aOutBuffer))) return false;
   if (aOutBuffer->GetColorSpace() == csLinear) color = SRGBColorToLinear(color);
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   return rc && rc->FilterFlood(aOutBuffer.get(), color);

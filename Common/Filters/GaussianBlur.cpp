@@ -63,8 +63,15 @@ bool TSVGFilterGaussianBlur::GetFilterOutputIndirect(TFilterEvaluation& aEval, I
   if (!aOutBuffer) return false;
   const TSVGPoint deviation = SVGNumberPair(GetStdDeviation());
   const TSVGPoint scale = PrimitiveScale(aEval, aRoot);
+  const double deviationX = deviation.X * scale.X;
+  const double deviationY = deviation.Y * scale.Y;
+  // Over the output and the margins around it that the blur reads, a pass
+  // for every box or kernel tap along each axis.
+  const double work =
+      render::SVGGaussianBlurWork(aOutBuffer->GetAbsRect(), in->GetAbsRect(), deviationX, deviationY);
+  if (!ReserveWork(aEval, aRoot, aOutBuffer.get(), work, {in.get()})) return false;
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
-  return rc && rc->FilterGaussianBlur(in.get(), aOutBuffer.get(), deviation.X * scale.X, deviation.Y * scale.Y);
+  return rc && rc->FilterGaussianBlur(in.get(), aOutBuffer.get(), deviationX, deviationY);
 }
 
 }  // namespace vekt

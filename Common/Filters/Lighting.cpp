@@ -73,6 +73,19 @@ bool TSVGFilterLighting::Prepare(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVG
   }
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, colorSpace, aSetup.In->GetPremultiplied());
   if (!aOutBuffer) return false;
+  // Every pixel of the input takes a surface normal from its eight
+  // neighbours and lights it; a point or spot light also works out the
+  // direction to the light (and the cone) at each pixel, and a specular
+  // one raises the result to its exponent. A result not placed as the
+  // input is (another subregion) is copied out once more.
+  constexpr double kDistantWork = 4;
+  constexpr double kPositionedWork = 14;
+  const double pixels = BufferPixels(*aSetup.In);
+  const bool distant = dynamic_cast<ISVGFilterDistantLight*>(GetLightSource().get()) != nullptr;
+  const double moved = aSetup.In->GetAbsRect() == aOutBuffer->GetAbsRect() ? 0 : pixels;
+  if (!ReserveWork(aEval, aRoot, aOutBuffer.get(), pixels * (distant ? kDistantWork : kPositionedWork) + moved,
+                   {aSetup.In.get()}))
+    return false;
   if (aOutBuffer->GetColorSpace() == csLinear) aSetup.Color = SRGBColorToLinear(aSetup.Color);
   aSetup.SurfaceScale =
       SurfaceScaleAttribute() * ScaleHypot(TSVGMatrix::Multiply(aRoot->GetCTM(), aSetup.RC->GetMatrix()));

@@ -1,6 +1,7 @@
 #include "Common/Filters/Morphology.h"
 
 #include "Common/Filters/FilterParams.h"
+#include "Common/Render/FilterMorphology.h"
 
 namespace vekt {
 
@@ -47,6 +48,14 @@ bool TSVGFilterMorphology::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISV
   aOutBuffer = CreateOutputBuffer(aEval, aRoot, aSubRegion, InterpolationColorSpace(aRoot), true);
   if (!aOutBuffer) return false;
   const TSVGPoint radius = DeviceRadius(aEval, aRoot);
+  // The operation runs over the input's pixels, a step for each pixel of
+  // each of its passes; a result not placed as the input is (another
+  // subregion) is copied out once more.
+  const TSVGRect inRect = in->GetAbsRect();
+  const double steps = render::SVGMorphologyWork(SVGRoundToInt(inRect.GetWidth()), SVGRoundToInt(inRect.GetHeight()),
+                                                 static_cast<int>(radius.X), static_cast<int>(radius.Y));
+  const double moved = inRect == aOutBuffer->GetAbsRect() ? 0 : BufferPixels(*in);
+  if (!ReserveWork(aEval, aRoot, aOutBuffer.get(), steps + moved, {in.get()})) return false;
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   // Below one pixel (radius 0) the operation copies the input, converted to
   // the output's format.

@@ -42,7 +42,8 @@ bool TSVGFilterOffset::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoo
   TSVGRect inRegion;
   if (!GetFilterInput(aEval, aRoot, GetInName(), in, inRegion)) return false;
   RefPtr<ISVGRenderBuffer> out = CreateOutputRenderBuffer(aEval, aRoot, aSubRegion);
-  if (!out) return false;
+  // The input drawn into the output.
+  if (!out || !ReserveWork(aEval, aRoot, out.get(), BufferPixels(*out), {in.get()})) return false;
   aOutBuffer = out;
 
   // The shift is taken to the nearest whole device pixel: a fraction of a

@@ -84,7 +84,8 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   }
   const double periodX = std::max(1.0, deviceWidth);
   const double periodY = std::max(1.0, deviceHeight);
-  if (!SVGChargeWork(aRoot, this, dkFilterDrawPixels, tiles * std::ceil(periodX) * std::ceil(periodY))) return false;
+  // Every copy of the input is drawn whole.
+  if (!ReserveWork(aEval, aRoot, out.get(), tiles * std::ceil(periodX) * std::ceil(periodY), {in.get()})) return false;
   RefPtr<ISVGRenderContext> rc = out->GetRC();
   TSVGSceneScope scene(rc.get());
   if (!scene.Begun()) return true;

@@ -8,6 +8,7 @@
 #include "Common/Filters/FilterDraw.h"
 #include "Common/Filters/FilterParams.h"
 #include "Common/Render/Bitmap.h"
+#include "Common/Render/FilterTurbulence.h"
 #include "Common/Render/MapData.h"
 
 namespace vekt {
@@ -133,6 +134,13 @@ bool TSVGFilterTurbulence::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISV
       }
     }
   }
+  // Every pixel sums, for each of its four channels, one lattice noise
+  // lookup per octave (up to the octaves the noise computes).
+  constexpr double kNoiseWork = 2.5;
+  constexpr double kPixelWork = 2;
+  const int octaves = std::clamp(GetNumOctaves(), 0, render::TSVGTurbulenceBuffer::kMaxOctaves);
+  if (!ReserveWork(aEval, aRoot, aOutBuffer.get(), BufferPixels(*aOutBuffer) * (kPixelWork + 4 * kNoiseWork * octaves)))
+    return false;
   if (!rc->FilterTurbulence(aOutBuffer.get(), noiseRegion, frequency, GetNumOctaves(), SeedValue(GetSeed()),
                             GetTurbulenceType() == ttFractalNoise, GetStitchTiles() == stStitch, aRoot->GetCTM()))
     return false;

@@ -239,6 +239,29 @@ TBlurMargins SVGGaussianBlurMargins(const TSVGRect& aOutRect, const TSVGRect& aI
   return margins;
 }
 
+double SVGGaussianBlurWork(const TSVGRect& aOutRect, const TSVGRect& aInRect, double aDeviationX,
+                           double aDeviationY) {
+  const TBlurMargins margins = SVGGaussianBlurMargins(aOutRect, aInRect, aDeviationX, aDeviationY);
+  const int64_t width = int64_t{std::max(0, SVGRoundToInt(aOutRect.GetWidth()))} + margins.Left + margins.Right;
+  const int64_t height = int64_t{std::max(0, SVGRoundToInt(aOutRect.GetHeight()))} + margins.Top + margins.Bottom;
+  const double pixels = static_cast<double>(width) * static_cast<double>(height);
+  // Copied into the working map and out of it.
+  constexpr double kCopies = 2;
+  const TAxisBlur planX = PlanAxis(aDeviationX);
+  const TAxisBlur planY = PlanAxis(aDeviationY);
+  if ((!planX.Active && !planY.Active) || SpreadsToNothing(planX, width) || SpreadsToNothing(planY, height))
+    return pixels * kCopies;
+  const auto axis = [&](const TAxisBlur& aPlan, int64_t aCount) {
+    // Widened and narrowed, loaded and stored.
+    constexpr double kLineCopies = 2;
+    if (!aPlan.Active || aCount <= 0) return pixels;
+    if (!aPlan.Weights.empty()) return pixels * (kLineCopies + static_cast<double>(aPlan.Weights.size()));
+    const auto padded = static_cast<double>(aCount + 2 * Padding(aPlan, static_cast<int>(aCount)));
+    return pixels * (kLineCopies + kBoxCount * padded / static_cast<double>(aCount));
+  };
+  return pixels * kCopies + axis(planX, width) + axis(planY, height);
+}
+
 void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aDeviationX, double aDeviationY) {
   const int width = aSource.GetWidth();
   const int height = aSource.GetHeight();

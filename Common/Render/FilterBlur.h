@@ -31,6 +31,15 @@ bool SVGGaussianBlurClears(double aDeviationX, double aDeviationY, int64_t aWidt
 // does not blur.
 int64_t SVGGaussianBlurReach(double aDeviation);
 
+// The work of FilterGaussianBlur with an output over aOutRect reading an
+// input at aInRect, in passes over one pixel (see SVGGaussianBlurMargins for
+// the margins it reads around the output): the copies into and out of the
+// working map, and along each axis blurred the loading and storing of its
+// lines and a pass for every box over the line and its padding, or for
+// every tap of the exact kernel.
+double SVGGaussianBlurWork(const TSVGRect& aOutRect, const TSVGRect& aInRect, double aDeviationX,
+                           double aDeviationY);
+
 // How far, in whole device pixels, a blur whose output covers aOutRect
 // reads its input (at aInRect) beyond each edge of the output: as far as
 // its kernel reaches and the input has pixels. A subregion bounds what a

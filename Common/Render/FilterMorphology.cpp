@@ -104,6 +104,18 @@ void Morphology(const TSVGMapData& aSource, TSVGMapData& aDestination, int aWidt
 
 }  // namespace
 
+double SVGMorphologyWork(int aWidth, int aHeight, int aRadiusX, int aRadiusY) {
+  if (aWidth <= 0 || aHeight <= 0 || aRadiusX < 0 || aRadiusY < 0 || (aRadiusX == 0 && aRadiusY == 0)) return 0;
+  const double pixels = static_cast<double>(aWidth) * aHeight;
+  const auto axis = [&](int aRadius, int aCount) {
+    // Without a radius the rows are copied.
+    if (aRadius == 0) return pixels;
+    const double padded = aCount + 2.0 * std::min(aRadius, aCount - 1);
+    return pixels * (2 + 1 + 2 * padded / aCount);
+  };
+  return axis(aRadiusX, aWidth) + (aRadiusY == 0 ? 0 : axis(aRadiusY, aHeight));
+}
+
 void SVGMorphology(const TSVGMapData& aSource, TSVGMapData& aDestination, bool aDilate, int aRadiusX,
                    int aRadiusY) {
   if (aRadiusX < 0 || aRadiusY < 0 || (aRadiusX == 0 && aRadiusY == 0)) return;

@@ -14,4 +14,10 @@ namespace vekt::render {
 void SVGMorphology(const TSVGMapData& aSource, TSVGMapData& aDestination, bool aDilate, int aRadiusX,
                    int aRadiusY);
 
+// The element steps of SVGMorphology on maps of aWidth x aHeight pixels:
+// along each axis with a radius, the lines loaded and stored and three
+// running passes, two of them over the line padded by the radius at both
+// ends (radii clipped to the map as SVGMorphology clips them).
+double SVGMorphologyWork(int aWidth, int aHeight, int aRadiusX, int aRadiusY);
+
 }  // namespace vekt::render

@@ -211,7 +211,7 @@ const TCase kCases[] = {
                     "<feGaussianBlur stdDeviation=\"3\"/></filter>",
                     "<use xlink:href=\"#g4\"/>", "filter=\"url(#f)\"", 1000);
      },
-     1, "drawing refused: Render stopped: filter buffers of more than 67108864 pixels", 5, 1024},
+     1, "drawing refused: Render stopped: filter work of more than 134217728 pixel passes", 5, 1024},
     // Every rect filled with tiles a hundredth of a pixel wide.
     {"fan_in_pattern_stamps",
      [](auto&) {

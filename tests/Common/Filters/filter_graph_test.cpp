@@ -481,7 +481,7 @@ TEST_F(FilterGraphTest, BuffersAndDrawsBeyondTheRenderBudgetsStopTheRenderWithOn
   buffers.FilterBufferPixels = static_cast<uint64_t>(one.FilterBufferPixels) + 1;
   draws.FilterDrawPixels = static_cast<uint64_t>(one.FilterDrawPixels) + 1;
   for (const TCase& c : {TCase{buffers, "Render stopped: filter buffers of more than"},
-                         TCase{draws, "Render stopped: filters drawing more than"}}) {
+                         TCase{draws, "Render stopped: filter work of more than"}}) {
     Root->SetRenderLimits(c.Limits);
     Load(Square(merge));
     EXPECT_EQ(PixelAt(Paint().get(), 30, 30).R, 255) << c.Line;
@@ -495,6 +495,54 @@ TEST_F(FilterGraphTest, BuffersAndDrawsBeyondTheRenderBudgetsStopTheRenderWithOn
     EXPECT_EQ(PixelAt(rc.get(), 58, 58).A, 0) << c.Line;
   }
   Root->SetRenderLimits(TSVGRenderLimits{});
+}
+
+// Small documents whose primitives do far more work than the buffers they
+// make: blurs, octaves, kernels and lighting over a region three times the
+// view, and primitives that read a whole input into a pixel. Each would
+// take many seconds in full; its work is counted before it is done, so the
+// default budget stops the render early with the filter work limit.
+TEST_F(FilterGraphTest, PrimitivesThatWorkFarBeyondTheirBuffersStopTheRenderEarly) {
+  const auto repeat = [](int aCount, const std::string& aPrimitive) {
+    std::string body;
+    for (int i = 0; i < aCount; ++i) body += aPrimitive;
+    return body;
+  };
+  std::string kernel = "<feConvolveMatrix order='24' kernelMatrix='";
+  for (int i = 0; i < 24 * 24; ++i) kernel += "1 ";
+  kernel += "'/>";
+  const std::string light = "<fePointLight x='10' y='10' z='30'/>";
+  struct TCase {
+    const char* Name;
+    std::string Body;
+  };
+  const TCase cases[] = {
+      {"blurs of one pixel reading a large input",
+       "<feFlood flood-color='red' result='a'/>" +
+           repeat(20000, "<feGaussianBlur in='a' stdDeviation='30' width='1' height='1'/>")},
+      {"turbulence of many octaves", repeat(400, "<feTurbulence baseFrequency='0.05' numOctaves='1000000'/>")},
+      {"convolution with a large kernel", repeat(200, kernel)},
+      {"lighting", repeat(4000, "<feSpecularLighting specularExponent='20'>" + light + "</feSpecularLighting>") +
+                       repeat(4000, "<feDiffuseLighting>" + light + "</feDiffuseLighting>")},
+      {"morphology with a huge radius", repeat(20000, "<feMorphology operator='dilate' radius='100000'/>")},
+      {"displacement", repeat(10000, "<feDisplacementMap in2='SourceGraphic' scale='20'/>")},
+      {"merge nodes reading a large input into one pixel",
+       "<feMerge width='1' height='1'>" + repeat(40000, "<feMergeNode in='SourceGraphic'/>") + "</feMerge>"},
+      {"colour primitives reading a large input into one pixel",
+       repeat(20000, "<feColorMatrix in='SourceGraphic' type='saturate' values='0.5' width='1' height='1'/>"
+                     "<feComponentTransfer in='SourceGraphic' width='1' height='1'>"
+                     "<feFuncR type='gamma' exponent='2'/></feComponentTransfer>")},
+  };
+  for (const TCase& c : cases) {
+    Load("<filter id='f' filterUnits='userSpaceOnUse' x='-64' y='-64' width='192' height='192'>" + c.Body +
+         "</filter><rect width='64' height='64' fill='blue' filter='url(#f)'/>");
+    const testing_support::TCpuStopwatch work;
+    Paint();
+    EXPECT_LT(work.Seconds(), 3) << c.Name;
+    ASSERT_EQ(Log.size(), 1u) << c.Name;
+    EXPECT_EQ(Log.front().rfind("Render stopped: filter work of more than", 0), 0u) << c.Name << ": " << Log.front();
+    EXPECT_EQ(Root->GetRenderState().Budget.Spent, dkFilterDrawPixels) << c.Name;
+  }
 }
 
 }  // namespace

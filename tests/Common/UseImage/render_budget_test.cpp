@@ -130,7 +130,7 @@ TEST_F(RenderBudgetTest, EachLimitIsSetThroughTheRootAndReportedByKind) {
       {"buffers", filter, dkFilterBufferPixels, &TSVGRenderLimits::FilterBufferPixels,
        "Render stopped: filter buffers of more than 2 pixels"},
       {"draws", filter, dkFilterDrawPixels, &TSVGRenderLimits::FilterDrawPixels,
-       "Render stopped: filters drawing more than 2 pixels"},
+       "Render stopped: filter work of more than 2 pixel passes"},
       {"masks", mask, dkMaskBufferPixels, &TSVGRenderLimits::MaskBufferPixels,
        "Render stopped: masks of more than 2 pixels"},
   };
