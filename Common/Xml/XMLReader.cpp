@@ -41,9 +41,13 @@ constexpr uint8_t kStopComment = 16;  // comment text (read raw)
 constexpr uint8_t kStopCData = 32;    // CDATA text (read raw)
 constexpr uint8_t kStopDecl = 64;     // skipped declarations (read raw)
 constexpr uint8_t kStopPI = 128;      // processing-instruction data (read raw)
+// Not a stop: the bytes that do not count as one column each (a line feed,
+// the bytes of a UTF-8 sequence), so that runs of the others are counted
+// at once.
+constexpr uint16_t kNotOneColumn = 256;
 
-constexpr std::array<uint8_t, 256> MakeCharClasses() {
-  std::array<uint8_t, 256> t{};
+constexpr std::array<uint16_t, 256> MakeCharClasses() {
+  std::array<uint16_t, 256> t{};
   t['<'] |= kStopText | kStopComment;
   t['&'] |= kStopText | kStopDQuote | kStopSQuote | kStopName;
   t['"'] |= kStopDQuote;
@@ -53,9 +57,11 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
   t[']'] |= kStopCData;
   t['>'] |= kStopDecl;
   t['?'] |= kStopPI;
+  t['\n'] |= kNotOneColumn;
+  for (unsigned c = 0x80; c < 0x100; ++c) t[c] |= kNotOneColumn;
   return t;
 }
-constexpr std::array<uint8_t, 256> kCharClass = MakeCharClasses();
+constexpr std::array<uint16_t, 256> kCharClass = MakeCharClasses();
 
 inline bool IsBlank(char32_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
@@ -658,7 +664,12 @@ void TSVGXMLReader::ScanPlain(std::string& out, uint8_t stopClass) {
   int64_t pos = start;
   int64_t col = FCol;
   int64_t line = FLine;
+  const uint16_t special = stopClass | kNotOneColumn;
   while (pos < end) {
+    const int64_t run = pos;
+    while (pos < end && !(kCharClass[data[pos]] & special)) ++pos;
+    col += pos - run;
+    if (pos == end) break;
     const uint8_t c = data[pos];
     if (kCharClass[c] & stopClass) break;
     if (c == '\n') {

@@ -232,6 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error reading : end tag b does not match start tag a at line 0, col 12, pos 12"},
         ErrorCase{"ColumnsCountCharacters", "<a>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</b>",
                   "Error reading : end tag b does not match start tag a at line 0, col 10, pos 10"},
+        ErrorCase{"ColumnsRestartAfterLineBreakInText", "<a>ab\n\xC3\xA9z</b>",
+                  "Error reading : end tag b does not match start tag a at line 1, col 6, pos 12"},
         ErrorCase{"EntityInDocTypeNeedsQuote", "<!DOCTYPE a [<!ENTITY e x>]><a/>",
                   "Error reading : \"\"\" expected \"x\" found at line 0, col 25, pos 25"},
         // A document cut short is an error, wherever it ends.
