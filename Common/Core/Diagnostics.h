@@ -75,7 +75,7 @@ struct TSVGRenderLimits {
   // reads and computes as many times as its loops pass over them (a blur
   // once for every box or kernel tap along each axis, turbulence for every
   // octave, a convolution for every kernel cell), before it runs.
-  uint64_t FilterDrawPixels = uint64_t{1} << 27;
+  uint64_t FilterDrawPixels = uint64_t{1} << 29;
   // Characters of text laid out (each time a text element's layout is
   // made): a character costs about two microseconds and 300 bytes
   // (its layout record, glyph and positions).

@@ -211,7 +211,20 @@ const TCase kCases[] = {
                     "<feGaussianBlur stdDeviation=\"3\"/></filter>",
                     "<use xlink:href=\"#g4\"/>", "filter=\"url(#f)\"", 1000);
      },
-     1, "drawing refused: Render stopped: filter work of more than 134217728 pixel passes", 5, 1024},
+     1, "drawing refused: Render stopped: filter work of more than 536870912 pixel passes", 5, 1024},
+    // An ordinary effect chain as editors write them (hue and colour
+    // adjustments over the whole picture), 48 primitives over 1 Mpixel:
+    // drawn, not taken for hostile filter work.
+    {"long_filter_chain",
+     [](auto&) {
+       std::string chain;
+       for (int i = 0; i < 24; ++i)
+         chain += "<feColorMatrix type=\"hueRotate\" values=\"9\"/><feComposite in2=\"SourceGraphic\" operator=\"in\"/>";
+       return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2048\" height=\"512\"><filter id=\"f\" x=\"0\" "
+              "y=\"0\" width=\"1\" height=\"1\">" + chain + "</filter><rect width=\"2048\" height=\"512\" "
+              "fill=\"red\" filter=\"url(#f)\"/></svg>";
+     },
+     0, "", 10, 1024, {}, true},
     // Every rect filled with tiles a hundredth of a pixel wide.
     {"fan_in_pattern_stamps",
      [](auto&) {

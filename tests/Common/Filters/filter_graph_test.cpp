@@ -501,8 +501,12 @@ TEST_F(FilterGraphTest, BuffersAndDrawsBeyondTheRenderBudgetsStopTheRenderWithOn
 // make: blurs, octaves, kernels and lighting over a region three times the
 // view, and primitives that read a whole input into a pixel. Each would
 // take many seconds in full; its work is counted before it is done, so the
-// default budget stops the render early with the filter work limit.
+// budget stops the render early with the filter work limit. The budget is a
+// quarter of the default, so that the cases stay quick in slower builds.
 TEST_F(FilterGraphTest, PrimitivesThatWorkFarBeyondTheirBuffersStopTheRenderEarly) {
+  TSVGRenderLimits limits;
+  limits.FilterDrawPixels /= 4;
+  Root->SetRenderLimits(limits);
   const auto repeat = [](int aCount, const std::string& aPrimitive) {
     std::string body;
     for (int i = 0; i < aCount; ++i) body += aPrimitive;
@@ -543,6 +547,7 @@ TEST_F(FilterGraphTest, PrimitivesThatWorkFarBeyondTheirBuffersStopTheRenderEarl
     EXPECT_EQ(Log.front().rfind("Render stopped: filter work of more than", 0), 0u) << c.Name << ": " << Log.front();
     EXPECT_EQ(Root->GetRenderState().Budget.Spent, dkFilterDrawPixels) << c.Name;
   }
+  Root->SetRenderLimits(TSVGRenderLimits{});
 }
 
 }  // namespace
