@@ -124,8 +124,9 @@ bool TSVGFilterConvolveMatrix::GetFilterOutputIndirect(TFilterEvaluation& aEval,
   // values (a kernel of another size runs nothing); a result not placed as
   // the input is (another subregion) is copied out once more.
   const double pixels = BufferPixels(*in);
-  const double cells = static_cast<double>(orderX) * orderY;
-  const double sums = kernel.size() == static_cast<size_t>(cells) ? pixels * cells : 0;
+  const bool fits = orderX > 0 && orderY > 0 &&
+                    kernel.size() == static_cast<size_t>(orderX) * static_cast<size_t>(orderY);
+  const double sums = fits ? pixels * static_cast<double>(kernel.size()) : 0;
   const double moved = in->GetAbsRect() == aOutBuffer->GetAbsRect() ? 0 : pixels;
   if (!ReserveWork(aEval, aRoot, aOutBuffer.get(), sums + moved, {in.get()})) return false;
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
