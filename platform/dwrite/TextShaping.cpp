@@ -45,6 +45,13 @@ bool IsIgnorable(uint32_t aCodePoint) {
          (aCodePoint >= 0xFE00 && aCodePoint <= 0xFE0F) || (aCodePoint >= 0xE0000 && aCodePoint <= 0xE0FFF);
 }
 
+// Characters of no script of their own (spaces, digits, punctuation) or
+// that take the script of the character before them.
+bool IsCommonOrInherited(hb_unicode_funcs_t* aUnicode, const std::u16string& aText, size_t aPos) {
+  const hb_script_t script = hb_unicode_script(aUnicode, rtl::Utf16Decode(aText, aPos));
+  return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED;
+}
+
 class TShaper {
  public:
   TShaper(TDWriteFactory& aFactory, const TLayoutText& aText, std::vector<TShapedRun>& aRuns)
@@ -157,6 +164,7 @@ void TShaper::ShapeItem(uint32_t aStart, uint32_t aEnd) {
   if (!primaryFace) return;
   uint32_t runStart = aStart;
   TFontFace* runFace = nullptr;
+  TFontFace* letterFace = nullptr;
   for (uint32_t pos = aStart; pos < aEnd;) {
     size_t next = pos;
     rtl::Utf16Decode(FText.Text, next);
@@ -166,7 +174,15 @@ void TShaper::ShapeItem(uint32_t aStart, uint32_t aEnd) {
       if (!IsExtender(FUnicode, rtl::Utf16Decode(FText.Text, next))) break;
       clusterEnd = static_cast<uint32_t>(std::min<size_t>(next, aEnd));
     }
-    TFontFace* face = ChooseFace(pos, clusterEnd, primaryFace.get(), props);
+    // A space, digit or punctuation mark after the letters of a fallback
+    // font stays in that font, so the gaps between its words are its own.
+    // Only letters lend their face: after an emoji, a digit would otherwise
+    // come from the emoji font.
+    const bool common = IsCommonOrInherited(FUnicode, FText.Text, pos);
+    TFontFace* face = common && runFace && runFace == letterFace && Covers(*runFace, pos, clusterEnd)
+                          ? runFace
+                          : ChooseFace(pos, clusterEnd, primaryFace.get(), props);
+    if (!common) letterFace = face;
     if (pos > runStart && (face != runFace || clusterEnd - runStart > kMaxRunLength)) {
       ShapeRun(runStart, pos, runFace);
       runStart = pos;

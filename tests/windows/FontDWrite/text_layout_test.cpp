@@ -174,6 +174,32 @@ TEST_F(TextLayoutDWrite, ACharacterTheFaceLacksComesFromAFaceThatHasIt) {
   EXPECT_EQ(runs[0]->GetClusterMap(), (TSVGIntArray{0, 1, 1, 2}));
 }
 
+// Spaces and punctuation between words of a fallback font are that font's,
+// so the gaps between the words are its own; between words of the first
+// face, and after a symbol from a fallback font, they stay in the first face.
+TEST_F(TextLayoutDWrite, SpacesAndPunctuationTakeTheFaceOfTheLettersBeforeThem) {
+  struct TCase {
+    std::u16string Text;
+    std::vector<std::pair<int32_t, bool>> Runs;  // length, from the first face
+  };
+  const TCase cases[] = {
+      {u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", {{9, false}}},
+      {u"\u05E9\u05DC, \u05D5", {{5, false}}},
+      {u"ab cd \u05E9\u05DC", {{6, true}, {2, false}}},
+      {u"\U0001F600 1", {{2, false}, {2, true}}},
+  };
+  const dwrite::IDWriteFontFace* first = DWriteFaceOf(*Runs(*Layout(u"a", "DejaVu Serif"))[0]);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<int>(c.Text.begin(), c.Text.end())));
+    TSVGGlyphRunList runs = Runs(*Layout(c.Text, "DejaVu Serif"));
+    ASSERT_EQ(runs.size(), c.Runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i]->GetLength(), c.Runs[i].first) << i;
+      EXPECT_EQ(DWriteFaceOf(*runs[i]) == first, c.Runs[i].second) << i;
+    }
+  }
+}
+
 TEST_F(TextLayoutDWrite, TextChunksBecomeOneEntryPerRun) {
   RefPtr<TSVGTexLayoutDWrite> plain = Layout(u"Hello");
   RefPtr<TSVGTexLayoutDWrite> chunk = Layout(u"Hello");
