@@ -1308,8 +1308,10 @@ RefPtr<IDOMEntityReference> TZovDomDocument::createEntityReference(const std::st
   return MakeRef<TZovDomEntityReference>(this, name);
 }
 
-RefPtr<TZovDomDocumentType> TZovDomDocument::createDocumentTypeNode() {
-  return MakeRef<TZovDomDocumentType>(this);
+RefPtr<TZovDomDocumentType> TZovDomDocument::createDocumentTypeNode(const std::string& aName,
+                                                                    const std::string& aPublicId,
+                                                                    const std::string& aSystemId) {
+  return MakeRef<TZovDomDocumentType>(this, aName, aPublicId, aSystemId);
 }
 
 RefPtr<TZovDomEntity> TZovDomDocument::createEntity(const std::string& aName,

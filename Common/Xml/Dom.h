@@ -585,16 +585,24 @@ class TZovDomCDATASection : public TZovDomText, public virtual IDOMCDATASection 
       : TZovDomText(aDocument, platform::xml::CDATA_SECTION_NODE, "#cdata-section") {}
 };
 
+// Named after the root element it declares; the identifiers are without
+// their quotes.
 class TZovDomDocumentType : public TZovDomNode, public virtual IDOMDocumentType {
  public:
-  explicit TZovDomDocumentType(IDOMDocument* aDocument)
-      : TZovDomNode(aDocument, platform::xml::DOCUMENT_TYPE_NODE, "", "") {}
-  std::string name() override { return {}; }
+  TZovDomDocumentType(IDOMDocument* aDocument, const std::string& aName, std::string aPublicId,
+                      std::string aSystemId)
+      : TZovDomNode(aDocument, platform::xml::DOCUMENT_TYPE_NODE, "", aName),
+        FPublicId(std::move(aPublicId)), FSystemId(std::move(aSystemId)) {}
+  std::string name() override { return nodeName(); }
   IDOMNamedNodeMap* entities() override { return nullptr; }
   IDOMNamedNodeMap* notations() override { return nullptr; }
-  std::string publicId() override { return {}; }
-  std::string systemId() override { return {}; }
+  std::string publicId() override { return FPublicId; }
+  std::string systemId() override { return FSystemId; }
   std::string internalSubset() override { return {}; }
+
+ private:
+  std::string FPublicId;
+  std::string FSystemId;
 };
 
 class TZovDomEntity : public TZovDomNode, public virtual IDOMEntity {
@@ -729,7 +737,9 @@ class TZovDomDocument : public TZovDomNode,
                                                        const std::string& aNamespaceURI);
 
   // Nodes the SAX parser builds the document type from.
-  RefPtr<TZovDomDocumentType> createDocumentTypeNode();
+  RefPtr<TZovDomDocumentType> createDocumentTypeNode(const std::string& aName = "",
+                                                     const std::string& aPublicId = "",
+                                                     const std::string& aSystemId = "");
   RefPtr<TZovDomEntity> createEntity(const std::string& aName, const std::string& aPublicId,
                                      const std::string& aSystemId,
                                      const std::string& aNotationName);

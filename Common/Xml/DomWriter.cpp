@@ -100,12 +100,9 @@ void TSVGXmlFormatter::WriteEscaped(std::string_view aValue, bool aAttribute) {
       case '\n':
         if (aAttribute) reference = "&#10;";
         break;
-      // Read back, a carriage return that no line feed follows would end a
-      // line: in text it stays one only as a reference. A CR LF pair is one
-      // line break either way.
-      case '\r':
-        if (aAttribute || i + 1 >= aValue.size() || aValue[i + 1] != '\n') reference = "&#13;";
-        break;
+      // Read back, a carriage return would be a line end, which reads as a
+      // line feed: it stays one only as a reference.
+      case '\r': reference = "&#13;"; break;
       default: break;
     }
     if (!reference) continue;

@@ -189,6 +189,8 @@ void TSVGFormatter::WriteEscaped(std::string_view aText, bool aAttribute) {
     switch (c) {
       case '<': FScratch += "&lt;"; break;
       case '>': FScratch += "&gt;"; break;
+      // A carriage return written as it is would read back as a line feed.
+      case '\r': FScratch += "&#13;"; break;
       case '"':
         if (aAttribute)
           FScratch += "&quot;";
@@ -222,8 +224,8 @@ void TSVGFormatter::DoCData(TSVGXMLReader&, const std::string& aText) {
 }
 
 void TSVGFormatter::DoComment(TSVGXMLReader&, const std::string& aComment) {
-  // Comments read with nesting may hold "--" or even "-->", which cannot
-  // stand inside a comment: a blank goes between hyphens and after a final
+  // "--" cannot stand inside a comment (a reader that went on after the
+  // error may hand it over): a blank goes between hyphens and after a final
   // one. Comments carry no meaning, so nothing of value changes.
   FScratch.assign("<!--");
   for (size_t i = 0; i < aComment.size(); ++i) {

@@ -607,10 +607,26 @@ void TSVGSaxParser::DoDocTypeStart(TSVGXMLReader&, TStringList& aTags) {
   // parent does not move.
   auto* doc = dynamic_cast<TZovDomDocument*>(FCurrentDoc);
   if (!doc) return;
-  RefPtr<IDOMNode> docType = doc->createDocumentTypeNode();
-  // The value holds what follows the name (the public and system
-  // identifiers, quoted as written), so that the document is saved with
-  // them.
+  // The tags are the name, then "PUBLIC" with two literals or "SYSTEM" with
+  // one, quotes included.
+  const auto literal = [&aTags](int aIndex) {
+    if (aIndex >= aTags.Count()) return std::string();
+    const std::string& tag = aTags[aIndex];
+    const bool quoted = tag.size() >= 2 && (tag[0] == '"' || tag[0] == '\'') && tag.back() == tag[0];
+    return quoted ? tag.substr(1, tag.size() - 2) : tag;
+  };
+  std::string publicId, systemId;
+  const std::string keyword = aTags.Count() > 1 ? aTags[1] : std::string();
+  if (keyword == "PUBLIC") {
+    publicId = literal(2);
+    systemId = literal(3);
+  } else if (keyword == "SYSTEM") {
+    systemId = literal(2);
+  }
+  RefPtr<IDOMNode> docType =
+      doc->createDocumentTypeNode(aTags.Count() > 0 ? aTags[0] : std::string(), publicId, systemId);
+  // The value holds what follows the name (the identifiers quoted as
+  // written), so that the document is saved with them.
   std::string externalId;
   for (int i = 1; i < aTags.Count(); ++i) {
     if (i > 1) externalId += ' ';

@@ -45,10 +45,14 @@ constexpr uint8_t kStopPI = 128;      // processing-instruction data (read raw)
 // the bytes of a UTF-8 sequence), so that runs of the others are counted
 // at once.
 constexpr uint16_t kNotOneColumn = 256;
+constexpr uint8_t kStopAll = 255;
 
 constexpr std::array<uint16_t, 256> MakeCharClasses() {
   std::array<uint16_t, 256> t{};
-  t['<'] |= kStopText | kStopComment;
+  // A carriage return of the file is read as a line feed (see ReadCharRaw),
+  // so no run may copy one.
+  t['\r'] |= kStopAll;
+  t['<'] |= kStopText;
   t['&'] |= kStopText | kStopDQuote | kStopSQuote | kStopName;
   t['"'] |= kStopDQuote;
   t['\''] |= kStopSQuote;
@@ -56,6 +60,8 @@ constexpr std::array<uint16_t, 256> MakeCharClasses() {
   t['-'] |= kStopComment;
   t[']'] |= kStopCData;
   t['>'] |= kStopDecl;
+  t['"'] |= kStopDecl;
+  t['\''] |= kStopDecl;
   t['?'] |= kStopPI;
   t['\n'] |= kNotOneColumn;
   for (unsigned c = 0x80; c < 0x100; ++c) t[c] |= kNotOneColumn;
@@ -179,6 +185,33 @@ std::string CharText(char32_t c) {
   std::string s;
   platform::rtl::Utf8Append(s, c);
   return s;
+}
+
+// The character a reference "&#digits;" or "&#xhex;" stands for, 0 when the
+// digits are no number of that base or name no character an XML document may
+// hold (NUL and other controls but tab and line ends, surrogates, U+FFFE,
+// U+FFFF, anything past U+10FFFF).
+char32_t CharRefCode(std::string_view digits, bool hex) {
+  if (digits.empty()) return 0;
+  uint32_t code = 0;
+  for (const char d : digits) {
+    uint32_t value;
+    if (d >= '0' && d <= '9') {
+      value = static_cast<uint32_t>(d - '0');
+    } else if (hex && d >= 'a' && d <= 'f') {
+      value = static_cast<uint32_t>(d - 'a' + 10);
+    } else if (hex && d >= 'A' && d <= 'F') {
+      value = static_cast<uint32_t>(d - 'A' + 10);
+    } else {
+      return 0;
+    }
+    code = code * (hex ? 16 : 10) + value;
+    if (code > 0x10FFFF) return 0;
+  }
+  const bool allowed = code == 0x9 || code == 0xA || code == 0xD ||
+                       (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+                       code >= 0x10000;
+  return allowed ? code : 0;
 }
 
 }  // namespace
@@ -579,7 +612,7 @@ inline char32_t TSVGXMLReader::ReadCharRaw() {
   TSVGXMLBuffer* b = FTop;
   if (b != nullptr && b->FPos < b->FSize) {
     const auto c = static_cast<uint8_t>(b->FChars[static_cast<size_t>(b->FPos)]);
-    if (c < 0x80) {
+    if (c < 0x80 && c != '\r') {
       ++b->FPos;
       if (c == '\n') {
         ++FLine;
@@ -593,12 +626,20 @@ inline char32_t TSVGXMLReader::ReadCharRaw() {
   return ReadCharRawSlow();
 }
 
+// XML reads the line ends of a file, CR LF and a lone CR, as one line feed
+// before anything else, in markup, text, values, comments, CDATA sections and
+// instructions alike. A carriage return that a reference gave (&#13;) is a
+// character of the replacement text and stays one.
 char32_t TSVGXMLReader::ReadCharRawSlow() {
   if (!PrepareTop()) return kEof;
   TSVGXMLBuffer& b = *FTop;
   size_t pos = static_cast<size_t>(b.FPos);
-  const char32_t c = platform::rtl::Utf8Decode(b.FChars, pos);
+  char32_t c = platform::rtl::Utf8Decode(b.FChars, pos);
   b.FPos = static_cast<int64_t>(pos);
+  if (c == '\r' && b.FBlock) {
+    c = '\n';
+    if (Eval("\n")) ++b.FPos;
+  }
   if (c == '\n') {
     ++FLine;
     FCol = 0;
@@ -745,15 +786,13 @@ bool TSVGXMLReader::ReplaceEntity(char32_t& c) {
       if (hex) ch = ReadRefChar();
       ch = CollectRefName(ch, FRefName);
       if (ch != ';') RaiseException(Format("unclosed entity %s \";\" expected", {""}));
-      int32_t code = 0;
-      const bool ok = platform::rtl::TryStrToInt(hex ? "$" + FRefName : FRefName, code);
-      // Code points outside Unicode and surrogates have no UTF-8 form.
-      if (!ok || code < 1 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      char32_t code = CharRefCode(FRefName, hex);
+      if (code == 0) {
         RaiseException(Format("error converting entity value %s", {FRefName}));
         code = 0xFFFD;
       }
       FEntityValue.clear();
-      platform::rtl::Utf8Append(FEntityValue, static_cast<char32_t>(code));
+      platform::rtl::Utf8Append(FEntityValue, code);
       FRefName.clear();
     }
   } else if (ch != ';' && ch != kEof) {
@@ -1070,31 +1109,60 @@ void TSVGXMLReader::ParseAttrValue(std::string& value) {
 void TSVGXMLReader::ParseDeclaration(int docTypeDepth) {
   const char32_t c = ReadWhiteSpace();
   if (c == '-') {
-    ParseComment();
+    const char32_t next = ReadCharRaw();
+    if (next == '-') {
+      ParseComment();
+      return;
+    }
+    RaiseExpected("-", next);
+    if (next != '>' && next != kEof) SkipDeclaration();
   } else if (c == 'D' || c == 'd') {
     ParseDocType(docTypeDepth);
   } else if (c == 'E' && Eval("NTITY")) {
     ParseEntityDecl();
-  } else if (c == '[' && Eval("C")) {
-    ParseCData();
-  } else if (c != '>') {
-    // Other declarations (ELEMENT, ATTLIST, NOTATION...) are not needed.
-    SkipDeclaration();
+  } else if (c == '[') {
+    if (Eval("CDATA[")) {
+      ParseCData();
+      return;
+    }
+    const char32_t next = ReadCharRaw();
+    RaiseExpected("CDATA[", next);
+    if (next != '>' && next != kEof) SkipDeclaration();
+  } else {
+    // Other declarations (ELEMENT, ATTLIST, NOTATION...) are not needed, and
+    // belong in a document type declaration: elsewhere skipping one would
+    // silently drop the content up to its ">".
+    if (docTypeDepth == 0) RaiseException("declaration outside the document type declaration");
+    if (c != '>') SkipDeclaration();
   }
 }
 
+// A quoted literal (an attribute default, a system identifier) may hold ">".
 void TSVGXMLReader::SkipDeclaration() {
+  char32_t quote = 0;
   for (;;) {
     ScanPlain<false>(FText, kStopDecl);
     const char32_t c = ReadCharRaw();
-    if (c == '>' || c == kEof) return;
+    if (c == kEof) {
+      RaiseExpected(quote != 0 ? CharText(quote) : ">", c);
+      return;
+    }
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return;
+    }
   }
 }
 
+// Called after "<!--". A comment ends at the first "--", which must be
+// followed by ">": "--" inside a comment (as a nested "<!--" or "-->" has it)
+// and "--->" are not well-formed. A handler that lets the reading go on gets
+// the text up to the next "-->", hyphens included.
 void TSVGXMLReader::ParseComment() {
-  Skip(1);
   FText.clear();
-  int64_t depth = 1;
   for (;;) {
     ScanPlain<true>(FText, kStopComment);
     const char32_t c = ReadCharRaw();
@@ -1102,12 +1170,12 @@ void TSVGXMLReader::ParseComment() {
       RaiseException("unclosed comment");
       break;
     }
-    if (c == '<' && Eval("!--")) {
-      ++depth;
-      Skip(3);
-    } else if (c == '-' && Eval("->")) {
-      Skip(2);
-      if (--depth == 0) break;
+    if (c == '-' && Eval("-")) {
+      if (Eval("->")) {
+        Skip(2);
+        break;
+      }
+      RaiseException("\"--\" inside a comment");
     }
     Append(FText, c);
   }

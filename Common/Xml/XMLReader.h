@@ -5,11 +5,12 @@
 // It builds nothing itself: the SAX parser, the formatter and the validity
 // check drive it.
 //
-// Accepted: elements, attributes, character data, comments (which may nest),
-// CDATA sections, processing instructions with pseudo-attributes, XML
-// declarations, a document type declaration whose internal subset declares
-// entities, the five predefined entities, character references and
-// references to declared entities. Nothing is validated.
+// Line ends of the file (CR LF, a lone CR) are read as one line feed.
+// Accepted: elements, attributes, character data, comments, CDATA sections,
+// processing instructions with pseudo-attributes, XML declarations, a
+// document type declaration whose internal subset declares entities, the five
+// predefined entities, character references and references to declared
+// entities. Nothing is validated.
 
 #include <cstddef>
 #include <cstdint>

@@ -171,7 +171,7 @@ TEST(SvgXmlFormatter, WrittenTextParsesBackToTheSameTree) {
 // Read, written and read again, a document keeps what the first read found:
 // processing-instruction data of any form, the identifiers and entity
 // declarations of its document type, and a carriage return given as a
-// reference in text, which read back raw would end a line.
+// reference in text, which read back raw would be a line feed.
 TEST(SvgXmlFormatter, ReadWriteReadKeepsEveryNodeKind) {
   RegisterSaxParser();
   const struct {
@@ -187,7 +187,7 @@ TEST(SvgXmlFormatter, ReadWriteReadKeepsEveryNodeKind) {
        "<svg>&e;&q;</svg>",
        "<!DOCTYPE svg [\r\n  <!ENTITY e \"v&amp;'x\">\r\n  <!ENTITY q '\"'>\r\n"
        "  <!ENTITY f SYSTEM \"f.png\" NDATA png>\r\n]>"},
-      {"<svg><text>a&#13;b\nc</text></svg>", "<text>a&#13;b\r\nc</text>"},
+      {"<svg><text>a&#13;&#10;b\r\nc\rd</text></svg>", "<text>a&#13;\nb\nc\nd</text>"},
       {"<svg a=\"q&quot;'&lt;&amp;&#9;&#10;&#13;\xC3\xA9\"><!-- c --><![CDATA[x]]]]><![CDATA[>y]]></svg>",
        "a=\"q&quot;'&lt;&amp;&#9;&#10;&#13;\xC3\xA9\""},
   };

@@ -93,8 +93,7 @@ TEST(Formatter, OutputIsWellFormedXml) {
        "<svg><g title=\"say &quot;hi&quot; &amp; &lt;bye&gt;\"></g></svg>"},
       {"<svg><text>&lt;a&gt; &amp; &#65;</text></svg>",
        "<svg><text>&lt;a&gt; &amp; &#65;</text></svg>"},
-      // A nested comment leaves "-" where it closed; "--" cannot stay.
-      {"<svg><!-- a <!-- b --> -- c- --></svg>", "<svg><!-- a < b - - - c- --></svg>"},
+      {"<svg><!---a - b-c--></svg>", "<svg><!---a - b-c--></svg>"},
       {"<!DOCTYPE svg [<!ENTITY q '\"50%\" & more'>]><svg>&q;</svg>",
        kDocType + "<!ENTITY q \"&#34;50&#37;&#34; &amp; more\">]><svg>&q;</svg>"},
   };
@@ -104,11 +103,13 @@ TEST(Formatter, OutputIsWellFormedXml) {
     EXPECT_NO_THROW(SVGCheckValid(out)) << out;
   }
 
-  // With references expanded, markup characters they produced are escaped.
+  // With references expanded, markup characters they produced are escaped,
+  // and a carriage return, which read back raw would be a line feed.
   TStringStream out;
-  formatter.Format(Lines("<svg><text a='&quot;'>&lt;&amp;&gt; &x;</text></svg>"),
+  formatter.Format(Lines("<svg><text a='&quot;&#13;'>&lt;&amp;&gt;&#13; &x;</text></svg>"),
                    Lines("<g/>"), "x", out);
-  EXPECT_EQ(out.DataString(), "<svg><text a=\"&quot;\">&lt;&amp;&gt; <g></g></text></svg>");
+  EXPECT_EQ(out.DataString(),
+            "<svg><text a=\"&quot;&#13;\">&lt;&amp;&gt;&#13; <g></g></text></svg>");
 }
 
 TEST(Formatter, ReaderErrorsWriteNothing) {

@@ -259,6 +259,10 @@ TEST(SaxParser, ProcessingInstructionsDocTypeAndEntities) {
 
   RefPtr<IDOMDocumentType> docType = doc->doctype();
   ASSERT_TRUE(docType);
+  EXPECT_EQ(docType->nodeName(), "svg");
+  EXPECT_EQ(docType->name(), "svg");
+  EXPECT_EQ(docType->publicId(), "");
+  EXPECT_EQ(docType->systemId(), "");
   ASSERT_EQ(docType->childNodes()->length(), 2);
   auto internal = Supports<IDOMEntity>(docType->childNodes()->item(0));
   ASSERT_TRUE(internal);
@@ -269,6 +273,27 @@ TEST(SaxParser, ProcessingInstructionsDocTypeAndEntities) {
   EXPECT_EQ(external->notationName(), "png");
   EXPECT_FALSE(external->hasChildNodes());
   EXPECT_EQ(doc->documentElement()->firstChild()->nodeValue(), "ok");
+
+  // The name and the identifiers, without their quotes.
+  const struct {
+    const char* Text;
+    const char* Name;
+    const char* PublicId;
+    const char* SystemId;
+  } docTypes[] = {
+      {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" 'x y.dtd'><svg/>", "svg",
+       "-//W3C//DTD SVG 1.1//EN", "x y.dtd"},
+      {"<!DOCTYPE svg:svg SYSTEM \"a'b.dtd\" [<!ENTITY e 'x'>]><svg/>", "svg:svg", "", "a'b.dtd"},
+      {"<!DOCTYPE>\n<svg/>", "", "", ""},
+  };
+  for (const auto& d : docTypes) {
+    RefPtr<IDOMDocumentType> type = ParseText(d.Text)->doctype();
+    ASSERT_TRUE(type) << d.Text;
+    EXPECT_EQ(type->nodeName(), d.Name) << d.Text;
+    EXPECT_EQ(type->name(), d.Name) << d.Text;
+    EXPECT_EQ(type->publicId(), d.PublicId) << d.Text;
+    EXPECT_EQ(type->systemId(), d.SystemId) << d.Text;
+  }
 
   // The entity file of an exporting tool: namespaces from entities.
   RefPtr<IDOMDocument> exported = NewDocument();

@@ -135,8 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"CDataInsideElementOnly",
                   "<![CDATA[outside]]><t><![CDATA[a<b>]]c&amp;]]><![CDATA[]]></t>",
                   "<t>\ncdata:a<b>]]c&amp;\n</t>\n"},
-        EventCase{"NestedComment", "<t><!-- a <!-- b --> c --></t>",
-                  "<t>\ncomment: a < b - c \n</t>\n"},
+        EventCase{"CommentWithSingleHyphens", "<t><!---a - b-c<!- -> --><!----></t>",
+                  "<t>\ncomment:-a - b-c<!- -> \ncomment:\n</t>\n"},
+        // Quoted ">" inside a skipped declaration does not end it.
+        EventCase{"SkippedDeclarationWithQuotedGt",
+                  "<!DOCTYPE a [<!ATTLIST a b CDATA \"x>y\"><!NOTATION n SYSTEM 'u>v'>]><a/>",
+                  "doctype[a]\ndoctype-end\n<a>\n</a>\n"},
         EventCase{"DocTypeWithInternalSubset",
                   "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" 'x y.dtd' [\n"
                   "  <!ENTITY ns \"http://a?b=1&amp;c\">\n"
@@ -191,6 +195,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error reading : end tag c does not match start tag b at line 2, col 4, pos 12"},
         ErrorCase{"UnclosedComment", "<a><!-- never",
                   "Error reading : unclosed comment at line 0, col 13, pos 13"},
+        // "--" may only close a comment: nesting one is not well-formed, and
+        // the text is never silently cut.
+        ErrorCase{"NestedComment", "<a><!-- a <!-- b --> c --></a>",
+                  "Error reading : \"--\" inside a comment at line 0, col 13, pos 13"},
+        ErrorCase{"DoubleHyphenInComment", "<a><!-- a -- b --></a>",
+                  "Error reading : \"--\" inside a comment at line 0, col 11, pos 11"},
+        ErrorCase{"HyphenBeforeCommentEnd", "<a>\n<!-- a ---></a>",
+                  "Error reading : \"--\" inside a comment at line 1, col 8, pos 12"},
+        ErrorCase{"CommentOpenedWithOneHyphen", "<a><!-x -->y</a>",
+                  "Error reading : \"-\" expected \"x\" found at line 0, col 7, pos 7"},
+        ErrorCase{"NoCDataKeyword", "<a><![CDATX[x]]></a>",
+                  "Error reading : \"CDATA[\" expected \"C\" found at line 0, col 7, pos 7"},
+        ErrorCase{"DeclarationOutsideDocType", "<a><!ELEMENT b ANY><b/></a>",
+                  "Error reading : declaration outside the document type declaration at line 0, col 6, pos 6"},
+        ErrorCase{"UnclosedSkippedDeclaration", "<!DOCTYPE a [<!ATTLIST a b CDATA 'x>]><a/>",
+                  "Error reading : \"'\" expected \"EOF\" found at line 0, col 42, pos 42"},
         ErrorCase{"UnclosedEntity", "<a>x &amp y</a>",
                   "Error reading : unclosed entity amp \";\" expected at line 0, col 10, pos 10"},
         ErrorCase{"UnclosedCharRef", "<a>&#60 </a>",
@@ -199,6 +219,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error reading : error converting entity value 3G at line 0, col 9, pos 9"},
         ErrorCase{"CharRefZero", "<a>&#0;</a>",
                   "Error reading : error converting entity value 0 at line 0, col 7, pos 7"},
+        // A character reference is digits of its base and names a character
+        // a document may hold.
+        ErrorCase{"CharRefControl", "<a>&#1;</a>",
+                  "Error reading : error converting entity value 1 at line 0, col 7, pos 7"},
+        ErrorCase{"CharRefNonCharacter", "<a>&#xFFFE;</a>",
+                  "Error reading : error converting entity value FFFE at line 0, col 11, pos 11"},
+        ErrorCase{"CharRefPastUnicode", "<a>&#x110000;</a>",
+                  "Error reading : error converting entity value 110000 at line 0, col 13, pos 13"},
+        ErrorCase{"CharRefHugeNumber", "<a>&#99999999999999999999;</a>",
+                  "Error reading : error converting entity value 99999999999999999999 at line 0, col 26, pos 26"},
+        ErrorCase{"CharRefSurrogate", "<a b='&#xD800;'/>",
+                  "Error reading : error converting entity value D800 at line 0, col 14, pos 14"},
+        ErrorCase{"CharRefWithSign", "<a>&#+65;</a>",
+                  "Error reading : error converting entity value +65 at line 0, col 9, pos 9"},
+        ErrorCase{"CharRefWithHexPrefix", "<a>&#0x41;</a>",
+                  "Error reading : error converting entity value 0x41 at line 0, col 10, pos 10"},
+        ErrorCase{"CharRefUpperCaseX", "<a>&#X41;</a>",
+                  "Error reading : error converting entity value X41 at line 0, col 9, pos 9"},
         ErrorCase{"UnquotedValue", "<a b=c/>",
                   "Error reading : \"\"\" expected \"c\" found at line 0, col 6, pos 6"},
         ErrorCase{"ValueFollowedByName", "<a b=\"1\"c=\"2\"/>",
@@ -327,7 +365,9 @@ TEST(XmlReader, LookAheadRunsReadWholeBlocks) {
       return TStringStream::Read(buffer, count);
     }
   };
-  for (const std::string& run : {"<a><!--" + std::string(1 << 20, '-') + "--></a>",
+  std::string hyphens;
+  for (int i = 0; i < 1 << 19; ++i) hyphens += "-a";
+  for (const std::string& run : {"<a><!--" + hyphens + "--></a>",
                                  "<a><![CDATA[" + std::string(1 << 20, ']') + "]]></a>"}) {
     CountingStream stream(run);
     TSVGXMLReader reader;
@@ -462,7 +502,7 @@ TEST(XmlReader, EncodingsAndByteOrderMarks) {
 TEST(XmlReader, BlockSizesGiveSameEvents) {
   const std::string doc =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE s [<!ENTITY e \"<b>\xC3\xA9</b>\">]>"
-      "<s a=\"\xE2\x82\xAC&quot;\"><!-- x <!-- y --> --><![CDATA[c]]d]]>"
+      "<s a=\"\xE2\x82\xAC&quot;\"><!-- x - y --><![CDATA[c]]d]]>"
       "\xF0\x9F\x98\x80&e;&undeclared;&#x1F600;&lt;<?pi a='1'?></s>";
   const std::string whole = ParseLog(doc, 1 << 20);
   for (int size : {1, 2, 3, 5, 7, 16, 64}) {
@@ -474,6 +514,43 @@ TEST(XmlReader, BlockSizesGiveSameEvents) {
     EXPECT_EQ(ParseLog(Utf16(wide, false), size), wideWhole) << "block size " << size;
     EXPECT_EQ(ParseLog(Utf16(wide, true), size), wideWhole) << "block size " << size;
   }
+}
+
+// A line end of the file, CR LF or a lone CR, reads as one line feed
+// wherever it stands, also when a block ends between CR and LF; a carriage
+// return given by a reference stays one.
+TEST(XmlReader, LineEndsReadAsLineFeeds) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"Text", "<t>a\r\nb\rc\n\r\r\nd&#13;&#10;e&#xD;</t>", "<t>\ntext:a\nb\nc\n\n\nd\r\ne\r\n</t>\n"},
+      {"Values", "<t a='1\r\n2\r3' b=\"&#13;\r\n\"/>", "<t[a=1\n2\n3,b=\r\n]>\n</t>\n"},
+      {"Comment", "<t><!--a\r\nb\rc--></t>", "<t>\ncomment:a\nb\nc\n</t>\n"},
+      {"CData", "<t><![CDATA[a\r\nb\rc\r]]></t>", "<t>\ncdata:a\nb\nc\n\n</t>\n"},
+      {"Instruction", "<?p a='\r'\r\n x\ry?><t/>", "pi:p[a=\n]\n<t>\n</t>\n"},
+      {"EntityValue", "<!DOCTYPE t [<!ENTITY e 'a\r\nb&#13;c'>]><t>&e;</t>",
+       "doctype[t]\nentity:e|a\nb&#13;c|||\ndoctype-end\n<t>\ntext:a\nb\rc\n</t>\n"},
+      {"Utf16", Utf16(u"<t>a\r\nb\rc</t>", false), "<t>\ntext:a\nb\nc\n</t>\n"},
+  };
+  for (const auto& c : cases) {
+    for (int size : {0, 1, 2, 3, 5, 8}) {
+      EXPECT_EQ(ParseLog(c.input, size), c.expected) << c.name << ", block size " << size;
+    }
+  }
+  // The data of an instruction as a handler reads it.
+  TSVGXMLReader reader;
+  std::string data;
+  reader.OnProcessingInstr = [&](TSVGXMLReader& r, const std::string&, TStringList&) {
+    data = r.ProcessingInstrData();
+  };
+  TStringStream stream("<?p a\r\nb\rc?><t/>");
+  reader.Parse(stream);
+  EXPECT_EQ(data, "a\nb\nc");
+  // Positions in messages count the lines the file has.
+  EXPECT_EQ(ParseError("<a>\r\n<b>\r\r</c></a>"),
+            "Error reading : end tag c does not match start tag b at line 3, col 4, pos 14");
 }
 
 TEST(XmlReader, CharacterAcrossDefaultBlockBoundary) {
