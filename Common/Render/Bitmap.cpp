@@ -3,8 +3,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "Common/Core/Exceptions.h"
@@ -81,6 +83,53 @@ void TSVGMapGuard::Release() {
 }
 
 // Copy and conversion
+
+std::vector<uint8_t> SVGBitmapPixels(ISVGBitmap* aBitmap, int aRowPixels, TSVGColorSpace aColorSpace,
+                                     bool aPremultiplied) {
+  const int width = aBitmap->GetWidth(), height = aBitmap->GetHeight();
+  if (width <= 0 || height <= 0 || aRowPixels < width) return {};
+  SVGCheckBitmapSize(aRowPixels, height);
+  const size_t rowBytes = static_cast<size_t>(aRowPixels) * 4;
+  std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height), 0);
+  TSVGMapGuard map(aBitmap);
+  if (!map.Map(maRead)) throw ESvgRcException("Cannot read the pixels of the bitmap.");
+  const size_t pitch = static_cast<size_t>(std::abs(map->GetStride()));
+  const int rows = std::min(height, map->GetActualHeight());
+  const size_t columnBytes = static_cast<size_t>(std::min(width, map->GetActualWidth())) * 4;
+  if (rows > 0 && columnBytes <= pitch && pitch * static_cast<size_t>(rows) <= static_cast<size_t>(map->GetSize())) {
+    // Bottom-up rows (a negative stride) start at the last row of memory.
+    for (int y = 0; y < rows; ++y) {
+      const size_t row = map->GetStride() < 0 ? static_cast<size_t>(rows - 1 - y) : static_cast<size_t>(y);
+      std::memcpy(pixels.data() + static_cast<size_t>(y) * rowBytes, map->GetData() + row * pitch, columnBytes);
+    }
+  }
+  const TSVGColorSpace colorSpace = map->GetColorSpace();
+  const bool premultiplied = map->GetPremultiplied();
+  map.Release();
+  TSVGMapData converted(pixels.data(), static_cast<int>(pixels.size()), static_cast<int>(rowBytes), aRowPixels, height,
+                        colorSpace, premultiplied, maReadWrite);
+  converted.Convert(aColorSpace, aPremultiplied);
+  return pixels;
+}
+
+void SVGDrawBitmapThrough(ISVGBitmap* aSource, ISVGRenderContext* aDestRC, const TSVGRect& aSrceRect,
+                          const TSVGRect& aDestRect, double aOpacity) {
+  if (!aSource || !aDestRC) return;
+  const int width = aSource->GetWidth(), height = aSource->GetHeight();
+  if (width <= 0 || height <= 0) return;
+  // An even number of columns suits every back end (imaging bitmaps need
+  // it); the one added is transparent and lies outside any source rectangle.
+  const int rowPixels = width + width % 2;
+  const TSVGColorSpace colorSpace = aSource->GetColorSpace();
+  const bool premultiplied = aSource->GetPremultiplied();
+  std::vector<uint8_t> pixels = SVGBitmapPixels(aSource, rowPixels, colorSpace, premultiplied);
+  RefPtr<ISVGBitmap> copy = aDestRC->CreateBitmap(rowPixels, height, rowPixels * 4, static_cast<int>(pixels.size()),
+                                                  pixels.data(), colorSpace, premultiplied);
+  // A copy of the source's own kind would come back here.
+  if (!copy || typeid(*copy) == typeid(*aSource))
+    throw ESvgRcException("The render context makes no bitmap it can draw.");
+  copy->Draw(aDestRC, aSrceRect, aDestRect, aOpacity);
+}
 
 void SVGCopyBitmap(ISVGBitmap* aDest, ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, const TSVGRect& aSrceRect) {
   if (aDestPoint.X != 0 || aDestPoint.Y != 0) throw Exception("CopyFrom aDestpoint not supported.");

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Common/Core/IntfRender.h"
 #include "Common/Render/MapData.h"
@@ -76,6 +77,18 @@ class TSVGBaseBitmap : public TInterfacedObject, public virtual ISVGBitmap {
 // The copy of TSVGBaseBitmap::CopyFrom with an explicit destination, for
 // buffers that copy into the bitmap behind them.
 void SVGCopyBitmap(ISVGBitmap* aDest, ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, const TSVGRect& aSrceRect);
+// The pixels of a bitmap, top row first, in rows of aRowPixels (at least
+// its width; the columns past it transparent), converted to aColorSpace and
+// premultiplied as asked. Raises ESvgRcException when the bitmap cannot be
+// read; empty for a bitmap of no pixels.
+std::vector<uint8_t> SVGBitmapPixels(ISVGBitmap* aBitmap, int aRowPixels, TSVGColorSpace aColorSpace,
+                                     bool aPremultiplied);
+// Draws a bitmap into a render context of another back end: its pixels are
+// copied into a bitmap the context makes, which draws them. Raises
+// ESvgRcException when the pixels cannot be read or the context makes no
+// bitmap it can draw.
+void SVGDrawBitmapThrough(ISVGBitmap* aSource, ISVGRenderContext* aDestRC, const TSVGRect& aSrceRect,
+                          const TSVGRect& aDestRect, double aOpacity);
 // Converts a bitmap's pixels in place through a read-write map.
 void SVGConvertBitmap(ISVGBitmap* aBitmap, TSVGColorSpace aColorSpace, bool aPremultiplied);
 

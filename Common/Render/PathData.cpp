@@ -254,6 +254,23 @@ void TSVGPathData::InvalidateCaches() {
   FRecalcPathLength = true;
   FTransformedLength.reset();
   FPolygonList.reset();
+  FConversions.clear();
+}
+
+RefPtr<IInterface> TSVGPathData::GetConversion(const void* aKind) const {
+  for (const TConversion& c : FConversions)
+    if (c.Kind == aKind) return c.Data;
+  return nullptr;
+}
+
+void TSVGPathData::SetConversion(const void* aKind, RefPtr<IInterface> aConversion) {
+  for (TConversion& c : FConversions) {
+    if (c.Kind == aKind) {
+      c.Data = std::move(aConversion);
+      return;
+    }
+  }
+  FConversions.push_back({aKind, std::move(aConversion)});
 }
 
 void TSVGPathData::Recalc() { InvalidateCaches(); }
@@ -432,6 +449,7 @@ void TSVGPathData::Assign(IInterface* Source) {
   FPathLength = source->FPathLength;
   FRecalcPathLength = source->FRecalcPathLength;
   FTransformedLength.reset();
+  FConversions.clear();
   if (source->FPolygonList) FPolygonList = std::make_unique<TSVGPolygonList>(*source->FPolygonList);
   else FPolygonList.reset();
 }

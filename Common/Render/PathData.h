@@ -108,6 +108,13 @@ class TSVGPathData : public TInterfacedObject,
   // back to the figure's start is not part of its polygon.
   void Flatten(double Flatness);
   int PtInPath(const TSVGPoint& aP, TSVGFillRule aFillRule) override;
+  // A copy of this path in the form another back end draws, made when a
+  // context of that back end draws this path and kept so that drawing it
+  // again does not convert it again. aKind tells the back ends apart (the
+  // address of a constant each back end keeps); the copies go when the path
+  // changes.
+  RefPtr<IInterface> GetConversion(const void* aKind) const;
+  void SetConversion(const void* aKind, RefPtr<IInterface> aConversion);
   bool PtInStroke(const TSVGPoint& aP, double aD) override;
   std::string GetSVGPathString() override;
   void ParseSVGPathString(std::string_view aPathString) override;
@@ -137,7 +144,32 @@ class TSVGPathData : public TInterfacedObject,
     TSVGMatrix Matrix;
   };
   std::unique_ptr<TTransformedLength> FTransformedLength;
+
+ private:
+  struct TConversion {
+    const void* Kind;
+    RefPtr<IInterface> Data;
+  };
+  // One entry per back end that drew this path: a handful at most.
+  std::vector<TConversion> FConversions;
 };
+
+// aPathData in the form a back end draws (TForm): the path itself when it
+// has that form, else the copy aConvert makes from it. The copy is kept on
+// the engine's own paths under aKind; a path of another library is
+// converted again at each draw.
+template <class TForm, class TConvert>
+RefPtr<TForm> SVGPathInForm(ISVGPathData* aPathData, const void* aKind, const TConvert& aConvert) {
+  if (!aPathData) return nullptr;
+  if (auto* own = dynamic_cast<TForm*>(aPathData)) return RefPtr<TForm>(own);
+  auto* cached = dynamic_cast<TSVGPathData*>(aPathData);
+  if (cached) {
+    if (RefPtr<IInterface> kept = cached->GetConversion(aKind)) return RefPtr<TForm>(dynamic_cast<TForm*>(kept.get()));
+  }
+  RefPtr<TForm> form = aConvert(aPathData);
+  if (cached && form) cached->SetConversion(aKind, RefPtr<IInterface>(form.get()));
+  return form;
+}
 
 class TSVGPathDataList : public TInterfacedObject, public virtual ISVGPathDataList {
  public:

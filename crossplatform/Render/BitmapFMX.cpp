@@ -104,7 +104,8 @@ std::unique_ptr<TBitmap> SVGConvertedCopy(ISVGBitmapFMX* aBitmap, TSVGColorSpace
 void TSVGBitmapFMX::Draw(ISVGRenderContext* aDestRC, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                          double aOpacity) {
   auto* dest = dynamic_cast<ISVGContextFMX*>(aDestRC);
-  if (!dest || !FBitmap || FMapped) return;
+  if (!FBitmap || FMapped) return;
+  if (!dest) return SVGDrawBitmapThrough(this, aDestRC, aSrceRect, aDestRect, aOpacity);
   if (aDestRC->GetColorSpace() == FColorSpace && aDestRC->GetPremultiplied() == FPremultiplied) {
     dest->DrawBitmap(*FBitmap, aSrceRect, aDestRect, aOpacity);
     return;

@@ -42,6 +42,7 @@ class TSVGBitmapFMX : public TSVGBaseBitmap, public virtual ISVGBitmapFMX {
   void CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, const TSVGRect& aSrceRect) override;
   // Into a canvas context; a bitmap of other tags than the destination's is
   // drawn from a converted copy, so the shared pixels keep their precision.
+  // Another back end's context draws a copy in a bitmap of its own.
   void Draw(ISVGRenderContext* aDestRC, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
             double aOpacity) override;
   // PNG through the engine's writer (any tags); other extensions through

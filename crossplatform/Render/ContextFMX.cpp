@@ -187,6 +187,9 @@ void TSVGContextCanvasFMX::AssignBrush(fmxg::TBrush& aTarget, double aBrushOpaci
       return;
     }
   }
+  // The canvas has no bitmap brush: refused instead of painting nothing.
+  if (type == btBitmap || (type == btUnknown && dynamic_cast<ISVGBitmapBrush*>(aBrush)))
+    throw ESvgRcException("Bitmap brushes are not supported by this render context.");
   if (!IsGradient(type) && type != btUnknown) return;
   auto* gradient = dynamic_cast<ISVGGradientBrush*>(aBrush);
   if (!gradient) return;
@@ -277,23 +280,76 @@ void TSVGContextCanvasFMX::DrawLine(double aX1, double aY1, double aX2, double a
 }
 
 void TSVGContextCanvasFMX::DrawPath(ISVGPathData* aPathData) {
-  auto* path = dynamic_cast<ISVGPathDataFMX*>(aPathData);
-  if (FCanvas && path) FCanvas->DrawPath(path->GetData(), static_cast<float>(FOpacity));
+  if (!FCanvas) return;
+  if (RefPtr<ISVGPathDataFMX> path = CanvasPath(aPathData))
+    FCanvas->DrawPath(path->GetData(), static_cast<float>(FOpacity));
 }
 
 void TSVGContextCanvasFMX::FillPath(ISVGPathData* aPathData) {
-  auto* path = dynamic_cast<ISVGPathDataFMX*>(aPathData);
-  if (FCanvas && path) FCanvas->FillPath(path->GetData(), static_cast<float>(FOpacity));
+  if (!FCanvas) return;
+  if (RefPtr<ISVGPathDataFMX> path = CanvasPath(aPathData))
+    FCanvas->FillPath(path->GetData(), static_cast<float>(FOpacity));
 }
 
 void TSVGContextCanvasFMX::DrawPath(ISVGPathDataList* aPathDataList) {
-  if (!aPathDataList) return;
-  for (int i = 0; i < aPathDataList->GetCount(); ++i) DrawPath(aPathDataList->GetItem(i).get());
+  if (!FCanvas || !aPathDataList) return;
+  if (aPathDataList->GetCount() == 1) return DrawPath(aPathDataList->GetItem(0).get());
+  fmxg::TPathData all;
+  if (JoinCanvasPaths(aPathDataList, all)) FCanvas->DrawPath(all, static_cast<float>(FOpacity));
 }
 
 void TSVGContextCanvasFMX::FillPath(ISVGPathDataList* aPathDataList) {
-  if (!aPathDataList) return;
-  for (int i = 0; i < aPathDataList->GetCount(); ++i) FillPath(aPathDataList->GetItem(i).get());
+  if (!FCanvas || !aPathDataList) return;
+  if (aPathDataList->GetCount() == 1) return FillPath(aPathDataList->GetItem(0).get());
+  fmxg::TPathData all;
+  if (JoinCanvasPaths(aPathDataList, all)) FCanvas->FillPath(all, static_cast<float>(FOpacity));
+}
+
+namespace {
+
+// Its address tells the canvas's copies of other back ends' paths apart.
+constexpr char kCanvasPathKind = 0;
+
+}  // namespace
+
+RefPtr<ISVGPathDataFMX> TSVGContextCanvasFMX::CanvasPath(ISVGPathData* aPathData) {
+  return SVGPathInForm<ISVGPathDataFMX>(aPathData, &kCanvasPathKind, [](ISVGPathData* aSource) {
+    auto copy = MakeRef<TSVGPathDataFMX>();
+    copy->AddPathData(aSource);
+    return RefPtr<ISVGPathDataFMX>(copy.get());
+  });
+}
+
+// The items (a path's subpaths, or a text's glyphs) are drawn as one path,
+// as the other contexts draw them: the fill rule sees every subpath (an
+// inner ring is a hole under even-odd) and a translucent paint is no darker
+// where two items overlap.
+bool TSVGContextCanvasFMX::JoinCanvasPaths(ISVGPathDataList* aPathDataList, fmxg::TPathData& aAll) {
+  for (int i = 0; i < aPathDataList->GetCount(); ++i) {
+    RefPtr<ISVGPathDataFMX> path = CanvasPath(aPathDataList->GetItem(i).get());
+    if (!path) continue;
+    const fmxg::TPathData& data = path->GetData();
+    for (size_t k = 0; k < data.Count(); ++k) {
+      const fmxg::TPathPoint& p = data.Points(k);
+      switch (p.Kind) {
+        case fmxg::TPathPointKind::MoveTo:
+          aAll.MoveTo(p.Point);
+          break;
+        case fmxg::TPathPointKind::LineTo:
+          aAll.LineTo(p.Point);
+          break;
+        case fmxg::TPathPointKind::CurveTo:
+          if (k + 2 >= data.Count()) break;
+          aAll.CurveTo(p.Point, data.Points(k + 1).Point, data.Points(k + 2).Point);
+          k += 2;
+          break;
+        case fmxg::TPathPointKind::Close:
+          aAll.ClosePath();
+          break;
+      }
+    }
+  }
+  return !aAll.IsEmpty();
 }
 
 void TSVGContextCanvasFMX::DrawBitmap(fmxg::TBitmap& aBitmap, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,

@@ -12,6 +12,7 @@
 
 #include "Common/Render/RenderContext.h"
 #include "crossplatform/Render/BitmapFMX.h"
+#include "crossplatform/Render/PathDataFMX.h"
 #include "platform/fmx/Canvas.h"
 
 namespace vekt {
@@ -88,7 +89,8 @@ class TSVGContextCanvasFMX : public TSVGBaseRenderContext, public virtual ISVGCo
   void DrawEllipse(double aCX, double aCY, double aRX, double aRY) override;
   void FillEllipse(double aCX, double aCY, double aRX, double aRY) override;
   void DrawLine(double aX1, double aY1, double aX2, double aY2) override;
-  // Path data of other back ends is ignored.
+  // Path data of other back ends is drawn from a copy in the canvas's
+  // form, kept on the path for the next draw.
   void DrawPath(ISVGPathData* aPathData) override;
   void DrawPath(ISVGPathDataList* aPathDataList) override;
   void FillPath(ISVGPathData* aPathData) override;
@@ -120,9 +122,16 @@ class TSVGContextCanvasFMX : public TSVGBaseRenderContext, public virtual ISVGCo
   // A canvas cannot be mapped.
   virtual bool DoMap(std::unique_ptr<TSVGMapData>&, TSVGMapAccess) { return false; }
   virtual void DoUnmap(std::unique_ptr<TSVGMapData>&) {}
-  // Sets the canvas brush from the engine brush at the brush opacity.
+  // Sets the canvas brush from the engine brush at the brush opacity;
+  // raises for a bitmap brush, which the canvas cannot paint.
   void AssignBrush(platform::fmx::TBrush& aTarget, double aBrushOpacity, ISVGBrush* aBrush);
   void AssignGradient(platform::fmx::TGradient& aGradient, ISVGGradientBrush* aBrush, double aBrushOpacity);
+  // The path in the canvas's form: itself, or a kept copy of another back
+  // end's path.
+  static RefPtr<ISVGPathDataFMX> CanvasPath(ISVGPathData* aPathData);
+  // All items of the list, one after another, in aAll; false when there is
+  // nothing to draw.
+  static bool JoinCanvasPaths(ISVGPathDataList* aPathDataList, platform::fmx::TPathData& aAll);
 
   platform::fmx::TCanvas* FCanvas;
   std::vector<std::unique_ptr<TSVGCanvasSaveStateFMX>> FStateStack;

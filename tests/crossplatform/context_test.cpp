@@ -95,7 +95,6 @@ TEST(CanvasContext, BrushMapping) {
        fmxg::TBrushKind::Gradient, 0, {{kRed, 0.5f}, {kBlue, 0.5f}}},
       {"radial offsets from the edge", radial, 1, fmxg::TBrushKind::Gradient, 0, {{kBlue, 0.5f}, {kRed, 0.5f}}},
       {"radius 0 is the last stop", flat, 1, fmxg::TBrushKind::Solid, 0x7F0000FFu, {}},
-      {"bitmap brush", bitmapBrush, 1, fmxg::TBrushKind::None, 0, {}},
       {"no brush", nullptr, 1, fmxg::TBrushKind::None, 0, {}},
   };
   for (const TCase& c : cases) {
@@ -113,6 +112,8 @@ TEST(CanvasContext, BrushMapping) {
       EXPECT_FLOAT_EQ(f.Fill().Gradient.Points[i].Offset, c.Points[i].Offset) << i;
     }
   }
+  // The canvas paints no bitmap: a bitmap brush is refused.
+  EXPECT_THROW(f.RC->ApplyFill(bitmapBrush.get(), 1, 1, frNonZero), ESvgRcException);
   // Positions are fractions of the bounds in both units; a side of 0 counts
   // as 1 instead of dividing by it.
   for (TSVGObjectUnits units : {ouObjectBoundingBox, ouUserSpaceOnUse}) {

@@ -532,11 +532,24 @@ RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DGradientBrush(ISVGGradientBrush
 RefPtr<d2d::ID2D1Brush> TSVGContextD2D::CreateD2DBitmapBrush(ISVGBitmapBrush* aBrush, TWrapMode, float aOpacity) {
   if (!FTarget || !aBrush) return nullptr;
   RefPtr<ISVGBitmap> bitmap = aBrush->GetBitmap();
-  auto* wic = dynamic_cast<ISVGBitmapD2dWic*>(bitmap.get());
-  if (!wic) return nullptr;
+  if (!bitmap) return nullptr;
+  RefPtr<d2d::IWICBitmap> wicBitmap;
+  if (auto* wic = dynamic_cast<ISVGBitmapD2dWic*>(bitmap.get())) {
+    wicBitmap = wic->GetWICBitmap();
+  } else {
+    // Another kind of bitmap paints a copy of its pixels in this context's
+    // format.
+    const int width = bitmap->GetWidth(), height = bitmap->GetHeight();
+    const std::vector<uint8_t> pixels = SVGBitmapPixels(bitmap.get(), width, GetColorSpace(), true);
+    if (pixels.empty()) return nullptr;
+    CheckD2dResult(GetSharedWICFactory()->CreateBitmapFromMemory(
+                       static_cast<uint32_t>(width), static_cast<uint32_t>(height), d2d::GUID_WICPixelFormat32bppPBGRA,
+                       static_cast<uint32_t>(width) * 4, static_cast<uint32_t>(pixels.size()), pixels.data(), wicBitmap),
+                   "CreateBitmapFromMemory failed in CreateD2DBitmapBrush", true);
+  }
   RefPtr<d2d::ID2D1Bitmap> d2dBitmap;
   d2d::D2D1_BITMAP_PROPERTIES bitmapProps{FDPIX, FDPIY};
-  CheckD2dResult(FTarget->CreateBitmapFromWicBitmap(wic->GetWICBitmap().get(), &bitmapProps, d2dBitmap),
+  CheckD2dResult(FTarget->CreateBitmapFromWicBitmap(wicBitmap.get(), &bitmapProps, d2dBitmap),
                  "CreateBitmapFromWicBitmap failed in TSVGContextD2D_Wic.Draw", true);
   const d2d::D2D1_SIZE_U size = d2dBitmap->GetPixelSize();
   if (size.width == 0 || size.height == 0) return nullptr;
@@ -609,19 +622,35 @@ void TSVGContextD2D::DrawLine(double aX1, double aY1, double aX2, double aY2) {
                       FStrokeStyle.get());
 }
 
+namespace {
+
+// Its address tells the Direct2D copies of other back ends' paths apart.
+constexpr char kD2DPathKind = 0;
+
+}  // namespace
+
+RefPtr<ISVGPathDataD2D> TSVGContextD2D::D2DPath(ISVGPathData* aPathData) {
+  return SVGPathInForm<ISVGPathDataD2D>(aPathData, &kD2DPathKind, [](ISVGPathData* aSource) {
+    auto copy = MakeRef<TSVGPathDataD2D>();
+    copy->AddPathData(aSource);
+    return RefPtr<ISVGPathDataD2D>(copy.get());
+  });
+}
+
 void TSVGContextD2D::DrawPath(ISVGPathData* aSVGPathData) {
   if (RecordSpoiled()) return;
-  auto* path = dynamic_cast<ISVGPathDataD2D*>(aSVGPathData);
-  if (!GetTarget() || !path || aSVGPathData->GetCount() == 0) return;
+  if (!GetTarget() || !aSVGPathData || aSVGPathData->GetCount() == 0) return;
+  RefPtr<ISVGPathDataD2D> path = D2DPath(aSVGPathData);
+  if (!path) return;
   FTarget->DrawGeometry(path->GetData().get(), FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
 }
 
 // A single path is filled with the fill rule of the last fill set-up, as
 // path lists are; the path keeps the geometry for that rule.
 void TSVGContextD2D::FillPath(ISVGPathData* aSVGPathData) {
-  auto* path = dynamic_cast<ISVGPathDataD2D*>(aSVGPathData);
-  if (!GetTarget() || !path || aSVGPathData->GetCount() == 0) return;
-  RefPtr<d2d::ID2D1Geometry> geometry = path->GetFillData(FFillMode);
+  if (!GetTarget() || !aSVGPathData || aSVGPathData->GetCount() == 0) return;
+  RefPtr<ISVGPathDataD2D> path = D2DPath(aSVGPathData);
+  RefPtr<d2d::ID2D1Geometry> geometry = path ? path->GetFillData(FFillMode) : nullptr;
   if (RecordFill(geometry.get())) return;
   if (geometry) FTarget->FillGeometry(geometry.get(), FBrush.get(), nullptr);
 }
@@ -633,8 +662,7 @@ void TSVGContextD2D::FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_M
   if (!GetTarget() || !aList || aList->GetCount() < 1) return;
   const int count = aList->GetCount();
   if (count == 1) {
-    RefPtr<ISVGPathData> item = aList->GetItem(0);
-    auto* path = dynamic_cast<ISVGPathDataD2D*>(item.get());
+    RefPtr<ISVGPathDataD2D> path = D2DPath(aList->GetItem(0).get());
     RefPtr<d2d::ID2D1Geometry> geometry = !path ? nullptr : aFill ? path->GetFillData(aFillMode) : path->GetData();
     if (aFill ? RecordFill(geometry.get()) : RecordSpoiled()) return;
     if (!geometry) return;
@@ -644,11 +672,16 @@ void TSVGContextD2D::FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_M
       FTarget->DrawGeometry(geometry.get(), FStrokeBrush.get(), static_cast<float>(FStrokeWidth), FStrokeStyle.get());
     return;
   }
-  // The items hold their geometries while the group is made and drawn.
-  std::vector<d2d::ID2D1Geometry*> members(static_cast<size_t>(count), nullptr);
+  // The paths hold their geometries while the group is made and drawn.
+  std::vector<RefPtr<ISVGPathDataD2D>> paths;
+  std::vector<d2d::ID2D1Geometry*> members;
+  paths.reserve(static_cast<size_t>(count));
+  members.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    RefPtr<ISVGPathData> item = aList->GetItem(i);
-    if (auto* path = dynamic_cast<ISVGPathDataD2D*>(item.get())) members[static_cast<size_t>(i)] = path->GetData().get();
+    RefPtr<ISVGPathDataD2D> path = D2DPath(aList->GetItem(i).get());
+    if (!path || !path->GetData()) continue;
+    members.push_back(path->GetData().get());
+    paths.push_back(std::move(path));
   }
   RefPtr<d2d::ID2D1GeometryGroup> group;
   if (!CheckD2dResult(GetSharedFactory()->CreateGeometryGroup(aFillMode, members.data(),

@@ -146,9 +146,9 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
   bool MeasureGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyphRun, const TSVGPoint& aPosition,
                        TSVGRect& aBounds) override;
   // Through a font-system text layout of aText in the run's family, font
-  // collection, style and em size. Draws nothing for a run the font engine
-  // did not make, without a face or of em size 0; raises when the font
-  // system refuses the format or the layout.
+  // collection, style and em size. Draws nothing for a run without a face
+  // or of em size 0; raises for a run another font engine made, and when
+  // the font system refuses the format or the layout.
   void DrawGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyphRun, const std::vector<TSVGPoint>& aPositions,
                     TSVGTextDecoration aDecoration) override;
 
@@ -191,6 +191,8 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
   void DrawEllipse(double aCX, double aCY, double aRX, double aRY) override;
   void FillEllipse(double aCX, double aCY, double aRX, double aRY) override;
   void DrawLine(double aX1, double aY1, double aX2, double aY2) override;
+  // Path data of other back ends is drawn from a copy in this back end's
+  // form, kept on the path for the next draw.
   void DrawPath(ISVGPathData* aSVGPathData) override;
   void DrawPath(ISVGPathDataList* aSVGPathDataList) override;
   void FillPath(ISVGPathData* aSVGPathData) override;
@@ -230,6 +232,9 @@ class TSVGContextD2D : public TSVGBaseRenderContext,
   int DoEndScene() override;
   virtual bool DoMap(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) = 0;
   virtual void DoUnmap(std::unique_ptr<TSVGMapData>& Data) = 0;
+  // The path in this back end's form: itself, or a kept copy of another
+  // back end's path.
+  static RefPtr<ISVGPathDataD2D> D2DPath(ISVGPathData* aPathData);
   void FillGeometryGroup(ISVGPathDataList* aList, d2d::D2D1_FILL_MODE aFillMode, bool aFill);
   RefPtr<d2d::ID2D1Brush> PaintBrush(ISVGBrush* aBrush, double aOpacity, RefPtr<d2d::ID2D1SolidColorBrush>& aSolidCache,
                                      std::string_view aMessage);

@@ -22,6 +22,7 @@ void TSVGContextD2D::DrawGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyp
                                   const std::vector<TSVGPoint>& aPositions, TSVGTextDecoration aDecoration) {
   RefPtr<d2d::ID2D1RenderTarget> target = GetTarget();
   auto* run = dynamic_cast<ISVGGlyphRunDWrite*>(aGlyphRun);
+  if (aGlyphRun && !run) throw ESvgRcD2dException("Glyph run is not compatible with rendercontext.");
   if (!target || !run || aPositions.empty() || aText.empty() ||
       aText.size() > std::numeric_limits<uint32_t>::max())
     return;

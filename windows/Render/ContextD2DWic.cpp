@@ -148,7 +148,8 @@ void TSVGBitmapD2dWic::CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, 
 void TSVGBitmapD2dWic::Draw(ISVGRenderContext* aDestRC, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                             double aOpacity) {
   auto* dest = dynamic_cast<ISVGContextD2d*>(aDestRC);
-  if (!dest || !FWICBitmap) return;
+  if (!FWICBitmap) return;
+  if (!dest) return SVGDrawBitmapThrough(this, aDestRC, aSrceRect, aDestRect, aOpacity);
   if (FPremultiplied != aDestRC->GetPremultiplied() || FColorSpace != aDestRC->GetColorSpace())
     Convert(aDestRC->GetColorSpace(), aDestRC->GetPremultiplied());
   dest->DrawBitmap(FWICBitmap.get(), aSrceRect, aDestRect, aOpacity);
@@ -377,7 +378,9 @@ void TSVGContextD2dWic::AlphaMask(ISVGBuffer* aMask) {
   if (RecordSpoiled() || !aMask) return;
   RefPtr<ISVGBitmap> maskBitmap = aMask->GetBitmap();
   auto* maskWic = dynamic_cast<ISVGBitmapD2dWic*>(maskBitmap.get());
-  if (!maskWic || !FBitmap || !GetTarget()) return;
+  if (!FBitmap || !GetTarget()) return;
+  // Another kind of mask is applied through both maps.
+  if (!maskWic) return TSVGBaseRenderContext::AlphaMask(aMask);
   RefPtr<d2d::IWICBitmap> maskPixels = maskWic->GetWICBitmap();
   RefPtr<d2d::IWICBitmap> ownPixels = FBitmap->GetWICBitmap();
   if (!maskPixels || !ownPixels) return;

@@ -121,7 +121,8 @@ void TSVGImageD2d3D11::Unmap(std::unique_ptr<TSVGMapData>& Data) { Data.reset();
 void TSVGImageD2d3D11::Draw(ISVGRenderContext* aDestRC, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                             double aOpacity) {
   auto* dest = dynamic_cast<ISVGContextD2d*>(aDestRC);
-  if (aSrceRect.IsEmpty() || aDestRect.IsEmpty() || !dest || !FImage) return;
+  if (aSrceRect.IsEmpty() || aDestRect.IsEmpty() || !FImage) return;
+  if (!dest) return SVGDrawBitmapThrough(this, aDestRC, aSrceRect, aDestRect, aOpacity);
   auto* dest11 = dynamic_cast<ISVGContextD2d3D11*>(aDestRC);
   if (!dest11) return dest->DrawBitmap(FImage.get(), aSrceRect, aDestRect, aOpacity);
   RefPtr<d2d::ID2D1Image> image = FImage;
@@ -226,7 +227,8 @@ void TSVGBitmapD2d3D11::CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint,
 void TSVGBitmapD2d3D11::Draw(ISVGRenderContext* aDestRC, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                              double aOpacity) {
   auto* dest = dynamic_cast<ISVGContextD2d*>(aDestRC);
-  if (aSrceRect.IsEmpty() || aDestRect.IsEmpty() || !dest || !FBitmap) return;
+  if (aSrceRect.IsEmpty() || aDestRect.IsEmpty() || !FBitmap) return;
+  if (!dest) return SVGDrawBitmapThrough(this, aDestRC, aSrceRect, aDestRect, aOpacity);
   const bool convert = dynamic_cast<ISVGContextD2d3D11*>(aDestRC) &&
                        (FColorSpace != aDestRC->GetColorSpace() || FPremultiplied != aDestRC->GetPremultiplied());
   if (!convert) return dest->DrawBitmap(static_cast<d2d::ID2D1Bitmap*>(FBitmap.get()), aSrceRect, aDestRect, aOpacity);

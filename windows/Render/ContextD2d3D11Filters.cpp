@@ -34,14 +34,24 @@ class TChain {
   bool Premultiplied() const { return FOut->GetPremultiplied(); }
 
   // The input's image in aColorSpace and aPremultiplied, at the output's
-  // origin; null when the input is missing or not a Direct3D 11 image.
+  // origin; null when the input is missing. Another kind of bitmap is
+  // read through its pixels.
   RefPtr<ID2D1Image> Prepare(ISVGBuffer* aIn, TSVGColorSpace aColorSpace, bool aPremultiplied) {
     if (!aIn || !Valid()) return nullptr;
     RefPtr<ISVGBitmap> bitmap = aIn->GetBitmap();
-    auto* image = dynamic_cast<ISVGImageD2d3D11*>(bitmap.get());
-    if (!image) return nullptr;
-    RefPtr<ID2D1Image> result = FRC.EffectConvert(image->GetID2D1Image().get(), bitmap->GetColorSpace(),
-                                                  aColorSpace, bitmap->GetPremultiplied(), aPremultiplied);
+    if (!bitmap) return nullptr;
+    RefPtr<ID2D1Image> source;
+    if (auto* image = dynamic_cast<ISVGImageD2d3D11*>(bitmap.get())) {
+      source = image->GetID2D1Image();
+    } else {
+      const int width = bitmap->GetWidth();
+      const std::vector<uint8_t> pixels =
+          SVGBitmapPixels(bitmap.get(), width, bitmap->GetColorSpace(), bitmap->GetPremultiplied());
+      if (pixels.empty()) return nullptr;
+      source = FRC.CreateD2D1Bitmap1(width, bitmap->GetHeight(), width * 4, pixels.data());
+    }
+    RefPtr<ID2D1Image> result = FRC.EffectConvert(source.get(), bitmap->GetColorSpace(), aColorSpace,
+                                                  bitmap->GetPremultiplied(), aPremultiplied);
     // Where the software operation reads the input: output position plus
     // this offset.
     const TPoint offset = (FOrigin - aIn->GetAbsRect().TopLeft()).Round();

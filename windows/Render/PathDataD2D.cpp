@@ -291,7 +291,7 @@ RefPtr<d2d::ID2D1PathGeometry> TSVGPathDataD2D::BuildGeometry(const TSVGMatrix* 
 }
 
 void TSVGPathDataD2D::AddPathData(ISVGPathData* aPathData, const TSVGMatrix& aMatrix) {
-  if (!dynamic_cast<ISVGPathDataSink*>(aPathData)) return;
+  if (!aPathData) return;
   if (FSink) throw ESvgRcD2dException("Cannot add path data while a figure is open.");
   FData = BuildGeometry(nullptr, aPathData, aMatrix);
   InvalidateCaches();

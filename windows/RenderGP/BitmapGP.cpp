@@ -77,7 +77,8 @@ void TSVGBitmapGP::CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, cons
 void TSVGBitmapGP::Draw(ISVGRenderContext* aDestRC, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
                         double aOpacity) {
   auto* dest = dynamic_cast<ISVGContextGP*>(aDestRC);
-  if (!dest || !FGPBitmap) return;
+  if (!FGPBitmap) return;
+  if (!dest) return SVGDrawBitmapThrough(this, aDestRC, aSrceRect, aDestRect, aOpacity);
   if (aDestRC->GetColorSpace() == FColorSpace && aDestRC->GetPremultiplied() == FPremultiplied) {
     dest->DrawBitmap(FGPBitmap.get(), aSrceRect, aDestRect, aOpacity);
     return;

@@ -63,12 +63,7 @@ std::unique_ptr<gdiplus::Bitmap> Decode(TStream& aStream) {
 
 // Path data made by another back end (or the engine itself) is drawn from
 // its entries.
-void AppendPath(gdiplus::GraphicsPath& aPath, ISVGPathData* aData) {
-  if (!aData) return;
-  if (auto* gp = dynamic_cast<ISVGPathDataGP*>(aData)) {
-    aPath.AddPath(gp->GetData(), false);
-    return;
-  }
+void AppendEntries(gdiplus::GraphicsPath& aPath, ISVGPathData* aData) {
   RefPtr<ISVGPathDataIterator> it = aData->CreateIterator();
   if (!it) return;
   it->Rewind();
@@ -119,6 +114,33 @@ void AppendPath(gdiplus::GraphicsPath& aPath, ISVGPathData* aData) {
     }
   }
   aPath.StartFigure();
+}
+
+// A path of another back end in GDI+ form, kept on the path for the next
+// draw.
+class TGPPathCopy : public TInterfacedObject {
+ public:
+  gdiplus::GraphicsPath Path;
+};
+
+// Its address tells the GDI+ copies of other back ends' paths apart.
+constexpr char kGPPathKind = 0;
+
+RefPtr<TGPPathCopy> GPPathCopy(ISVGPathData* aData) {
+  return SVGPathInForm<TGPPathCopy>(aData, &kGPPathKind, [](ISVGPathData* aSource) {
+    auto copy = MakeRef<TGPPathCopy>();
+    AppendEntries(copy->Path, aSource);
+    return copy;
+  });
+}
+
+void AppendPath(gdiplus::GraphicsPath& aPath, ISVGPathData* aData) {
+  if (!aData) return;
+  if (auto* gp = dynamic_cast<ISVGPathDataGP*>(aData)) {
+    aPath.AddPath(gp->GetData(), false);
+    return;
+  }
+  if (RefPtr<TGPPathCopy> copy = GPPathCopy(aData)) aPath.AddPath(&copy->Path, false);
 }
 
 }  // namespace
@@ -485,9 +507,7 @@ void TSVGContextGP::DrawLine(double aX1, double aY1, double aX2, double aY2) {
 void TSVGContextGP::DrawPath(ISVGPathData* aSVGPathData) {
   if (!aSVGPathData) return;
   if (auto* data = dynamic_cast<ISVGPathDataGP*>(aSVGPathData)) return Stroke(*data->GetData());
-  gdiplus::GraphicsPath path;
-  AppendPath(path, aSVGPathData);
-  Stroke(path);
+  if (RefPtr<TGPPathCopy> copy = GPPathCopy(aSVGPathData)) Stroke(copy->Path);
 }
 
 void TSVGContextGP::DrawPath(ISVGPathDataList* aSVGPathDataList) {
@@ -502,9 +522,7 @@ void TSVGContextGP::DrawPath(ISVGPathDataList* aSVGPathDataList) {
 void TSVGContextGP::FillPath(ISVGPathData* aSVGPathData) {
   if (!aSVGPathData) return;
   if (auto* data = dynamic_cast<ISVGPathDataGP*>(aSVGPathData)) return Fill(*data->GetData());
-  gdiplus::GraphicsPath path;
-  AppendPath(path, aSVGPathData);
-  Fill(path);
+  if (RefPtr<TGPPathCopy> copy = GPPathCopy(aSVGPathData)) Fill(copy->Path);
 }
 
 void TSVGContextGP::FillPath(ISVGPathDataList* aSVGPathDataList) {

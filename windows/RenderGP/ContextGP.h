@@ -238,6 +238,7 @@ class TSVGContextGP : public TSVGBaseRenderContext,
                      TSVGRect& aBounds) override;
   bool MeasureGlyphRun(std::u16string_view, ISVGGlyphRun*, const TSVGPoint&, TSVGRect&) override { return false; }
   // A position per unit places each; fewer place the text from the first.
+  // Raises for a run whose face another font engine made.
   void DrawGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyphRun, const std::vector<TSVGPoint>& aPositions,
                     TSVGTextDecoration aDecoration) override;
 

@@ -124,6 +124,10 @@ std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPGradientBrush(ISVGGradien
 std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPBitmapBrush(ISVGBitmapBrush* aBrush, double aAlpha) {
   RefPtr<ISVGBitmap> bitmap = aBrush->GetBitmap();
   auto* gp = dynamic_cast<ISVGBitmapGP*>(bitmap.get());
+  // The texture brush only borrows its image, so another kind of bitmap
+  // would need a copy that outlives the brush: refused instead of painting
+  // nothing.
+  if (bitmap && !gp) throw ESvgRcGPException("Bitmap is not compatible with rendercontext.");
   if (!gp || !gp->GetGPBitmap()) return Solid(0);
   gdiplus::Bitmap* image = gp->GetGPBitmap();
   gdiplus::ImageAttributes attributes;

@@ -99,7 +99,9 @@ void TSVGContextGP::DrawGlyphRun(std::u16string_view aText, ISVGGlyphRun* aGlyph
   if (!aGlyphRun || aPositions.empty() || !DrawableText(aText)) return;
   RefPtr<ISVGFontFace> face = aGlyphRun->GetFontFace();
   const double size = aGlyphRun->GetFontEmSize();
-  if (!face || !dynamic_cast<ISVGFontFaceGDI*>(face.get())) return;
+  if (!face) return;
+  if (!dynamic_cast<ISVGFontFaceGDI*>(face.get()))
+    throw ESvgRcGPException("Glyph run is not compatible with rendercontext.");
   DrawString(aText, face.get(), size, aPositions);
   if ((aDecoration != tdUnderline && aDecoration != tdLineThrough) || !FGPGraphics || !FGPBrush) return;
   // The line runs under (or through) the advance of the text from the

@@ -117,15 +117,16 @@ TEST_F(D2dContextText, DecorationsAndLinesFollowTheText) {
   EXPECT_GT(below, 50);
 }
 
-// Calls that can draw nothing draw nothing; a size the font system refuses
-// raises.
+// Calls that can draw nothing draw nothing; a run of another font engine and
+// a size the font system refuses raise.
 TEST_F(D2dContextText, GlyphRunsThatCannotBeDrawnLeaveThePictureAlone) {
   RefPtr<TSVGGlyphRunDWrite> run = Shape(u"Hx", 32);
   ASSERT_TRUE(run);
   auto foreign = MakeRef<TSVGBaseGlyphRun>(0, 2, 0, run->GetFontFace().get(), 32);
   EXPECT_EQ(Ink(Picture([&](TSVGContextD2D& aRC) { aRC.DrawGlyphRun(u"Hx", run.get(), {}, tdNone); })), 0);
   EXPECT_EQ(Ink(Picture([&](TSVGContextD2D& aRC) { aRC.DrawGlyphRun(u"", run.get(), {kOrigin}, tdNone); })), 0);
-  EXPECT_EQ(Ink(Picture([&](TSVGContextD2D& aRC) { aRC.DrawGlyphRun(u"Hx", foreign.get(), {kOrigin}, tdNone); })), 0);
+  EXPECT_THROW(Picture([&](TSVGContextD2D& aRC) { aRC.DrawGlyphRun(u"Hx", foreign.get(), {kOrigin}, tdNone); }),
+               ESvgRcD2dException);
   EXPECT_EQ(Ink(Picture([&](TSVGContextD2D& aRC) { aRC.DrawGlyphRun(u"Hx", nullptr, {kOrigin}, tdNone); })), 0);
   run->SetFontEmSize(0);
   EXPECT_EQ(Ink(Picture([&](TSVGContextD2D& aRC) { aRC.DrawGlyphRun(u"Hx", run.get(), {kOrigin}, tdNone); })), 0);

@@ -288,6 +288,13 @@ TEST(D3D11Filters, EveryOperationGivesTheSoftwarePixels) {
       int worst = 0;
       const std::string where = Compare(expected, actual, worst);
       EXPECT_LE(worst, c.Tolerance) << c.Name << ", configuration " << i << ": " << where;
+      // Inputs of another back end (the imaging context's) are read
+      // through their pixels.
+      if (i != 0 && i != 2) continue;
+      RefPtr<ISVGBuffer> in1 = wic.Input(config.In1, 1), in2 = wic.Input(config.In2, 2), out = d3d.Buffer(config.Out);
+      EXPECT_EQ(c.Run(d3d.RC(), in1.get(), in2.get(), out.get()), ranSoftware) << c.Name << ", foreign inputs " << i;
+      const std::string foreignWhere = Compare(expected, EffectPixels(out.get()), worst);
+      EXPECT_LE(worst, c.Tolerance) << c.Name << ", foreign inputs, configuration " << i << ": " << foreignWhere;
     }
   }
 }

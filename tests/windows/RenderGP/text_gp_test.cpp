@@ -181,8 +181,8 @@ TEST_F(GPText, StringsMatchTheImagingContext) {
   }
 }
 
-// Calls that cannot draw leave the picture alone: no positions, no text, a
-// face of another engine, an em size of 0 or NaN.
+// Calls that cannot draw leave the picture alone: no positions, no text, an
+// em size of 0 or NaN. A face of another engine is refused.
 TEST_F(GPText, StringsThatCannotBeDrawnDrawNothing) {
   RefPtr<ISVGGlyphRun> run = Layout(u"Hx", kSize);
   ASSERT_TRUE(run);
@@ -192,8 +192,10 @@ TEST_F(GPText, StringsThatCannotBeDrawnDrawNothing) {
   auto nan = MakeRef<TSVGBaseGlyphRun>(0, 2, 0, face.get(), std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(Ink(GP([&](TSVGContextGP& aRC) { aRC.DrawGlyphRun(u"Hx", run.get(), {}, tdNone); })), 0);
   EXPECT_EQ(Ink(GP([&](TSVGContextGP& aRC) { aRC.DrawGlyphRun(u"", run.get(), {kOrigin}, tdNone); })), 0);
-  for (ISVGGlyphRun* bad : std::initializer_list<ISVGGlyphRun*>{foreign.get(), unsized.get(), nan.get(), nullptr})
+  for (ISVGGlyphRun* bad : std::initializer_list<ISVGGlyphRun*>{unsized.get(), nan.get(), nullptr})
     EXPECT_EQ(Ink(GP([&](TSVGContextGP& aRC) { aRC.DrawGlyphRun(u"Hx", bad, {kOrigin}, tdNone); })), 0);
+  EXPECT_THROW(GP([&](TSVGContextGP& aRC) { aRC.DrawGlyphRun(u"Hx", foreign.get(), {kOrigin}, tdNone); }),
+               ESvgRcGPException);
   // Fewer positions than characters: the text follows the first.
   EXPECT_GT(Ink(GP([&](TSVGContextGP& aRC) { aRC.DrawGlyphRun(u"Hx", run.get(), {kOrigin}, tdNone); })), 100);
   const int plain = Ink(GP([&](TSVGContextGP& aRC) { aRC.DrawGlyphRun(u"oooo", run.get(), {kOrigin}, tdNone); }));
