@@ -135,6 +135,11 @@ void TSVGContextCanvasFMX::AssignGradient(fmxg::TGradient& aGradient, ISVGGradie
     // offsets run from the edge inwards, so there that is the reverse.
     InsertStop(aGradient.Points, point, !radial);
   }
+  const TSVGSpreadMethod spread = aBrush->GetSpreadMethod();
+  aGradient.Spread = spread == smReflect  ? fmxg::TGradientSpread::Reflect
+                     : spread == smRepeat ? fmxg::TGradientSpread::Repeat
+                                          : fmxg::TGradientSpread::Pad;
+  aGradient.RadialFocus = {0.5f, 0.5f};
   const TSVGMatrix transform = aBrush->GetTransform();
   const bool boundingBox = aBrush->GetUnits() == ouObjectBoundingBox;
   if (!radial) {
@@ -156,6 +161,10 @@ void TSVGContextCanvasFMX::AssignGradient(fmxg::TGradient& aGradient, ISVGGradie
   // the brush's units and then through its transform (and, in bounding-box
   // units, onto the box).
   const double cx = rad->GetCx(), cy = rad->GetCy(), radius = rad->GetR();
+  // The focus in fractions of the circle's box, kept where it is when it
+  // lies outside the circle, as the Direct2D context keeps it.
+  const TSVGPoint focus{0.5 + (rad->GetFx() - cx) / (2 * radius), 0.5 + (rad->GetFy() - cy) / (2 * radius)};
+  if (std::isfinite(focus.X) && std::isfinite(focus.Y)) aGradient.RadialFocus = ToFmx(focus);
   TSVGMatrix m;
   if (boundingBox) {
     m = TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(2 * radius / w, 2 * radius / h),

@@ -12,7 +12,12 @@
 // - Radial: the gradient's ellipse is the one inscribed in the box
 //   (0, 0, width, height) of B's size, mapped into the canvas's user space
 //   by RadialTransform.Matrix(). Offset 0 lies on the ellipse's outer edge
-//   and 1 at its centre; outside the ellipse the offset-0 colour extends.
+//   and 1 at its focus, RadialFocus (fractions of that box; its centre by
+//   default): between them the offsets run along the ellipses that grow
+//   from the focus to the outer one.
+// - Spread says what lies past the ends (before the start and after the
+//   stop, outside the ellipse): the end colour extended (Pad), the ramp
+//   mirrored back and forth (Reflect) or begun again (Repeat).
 // - Points are drawn in list order; points with equal offsets make a hard
 //   edge in that order. A gradient with fewer than two points draws as the
 //   solid colour of its one point, or nothing.
@@ -25,6 +30,7 @@ namespace vekt::platform::fmx {
 
 enum class TBrushKind : uint8_t { None, Solid, Gradient, Bitmap };
 enum class TGradientStyle : uint8_t { Linear, Radial };
+enum class TGradientSpread : uint8_t { Pad, Reflect, Repeat };
 
 struct TGradientPoint {
   TAlphaColor Color = 0;
@@ -50,6 +56,8 @@ struct TGradient {
   TPointF StartPosition{0, 0};
   TPointF StopPosition{1, 0};
   TRotatedTransform RadialTransform;
+  TPointF RadialFocus{0.5f, 0.5f};
+  TGradientSpread Spread = TGradientSpread::Pad;
 };
 
 struct TBrush {

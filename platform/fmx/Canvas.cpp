@@ -188,15 +188,32 @@ bool TCanvas::SetSource(const TBrush& aBrush, float aOpacity, const TRectF& aBou
     const TMatrix unit = TMatrix::CreateScaling(float(w / 2), float(h / 2)) *
                          TMatrix::CreateTranslation(float(w / 2), float(h / 2)) * g.RadialTransform.Matrix();
     if (!unit.IsAffineInvertible()) return false;
-    pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    // Offsets count from the edge inwards: cairo's run from the centre.
-    for (auto it = g.Points.rbegin(); it != g.Points.rend(); ++it) AddStop(pattern, 1.0 - it->Offset, it->Color, opacity);
     cairo_matrix_t m;
     cairo_matrix_init(&m, unit.m11, unit.m12, unit.m21, unit.m22, unit.m31, unit.m32);
+    // The focus on the unit circle's plane.
+    const double fx = 2.0 * g.RadialFocus.X - 1, fy = 2.0 * g.RadialFocus.Y - 1;
+    const double d = std::hypot(fx, fy);
+    if (d > 0 && std::isfinite(d)) {
+      // A moved focus is drawn in a frame turned so that it lies on the x
+      // axis. A focus within 1/4096 of the radius from the circle is put
+      // exactly on it: the image backend's fixed-point arithmetic would see
+      // it a rounding error inside or outside, and outside, the cone of
+      // circles degenerates and paints nothing but the last stop.
+      pattern = cairo_pattern_create_radial(std::fabs(d - 1) <= 1.0 / 4096 ? 1.0 : d, 0, 0, 0, 0, 1);
+      cairo_matrix_t frame;
+      cairo_matrix_init(&frame, fx / d, fy / d, -fy / d, fx / d, 0, 0);
+      cairo_matrix_multiply(&m, &frame, &m);
+    } else {
+      pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    }
+    // Offsets count from the edge inwards: cairo's run from the centre.
+    for (auto it = g.Points.rbegin(); it != g.Points.rend(); ++it) AddStop(pattern, 1.0 - it->Offset, it->Color, opacity);
     cairo_matrix_invert(&m);
     cairo_pattern_set_matrix(pattern, &m);
   }
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_extend(pattern, g.Spread == TGradientSpread::Reflect   ? CAIRO_EXTEND_REFLECT
+                                    : g.Spread == TGradientSpread::Repeat ? CAIRO_EXTEND_REPEAT
+                                                                          : CAIRO_EXTEND_PAD);
   cairo_set_source(FCairo, pattern);
   cairo_pattern_destroy(pattern);
   return true;

@@ -13,6 +13,7 @@
 #include "crossplatform/Render/ContextFMX.h"
 #include "crossplatform/Render/PathDataFMX.h"
 #include "tests/support/TempFiles.h"
+#include "windows/Render/ContextD2DWic.h"
 
 namespace vekt {
 namespace {
@@ -130,6 +131,71 @@ TEST(CanvasContext, BrushMapping) {
   EXPECT_NEAR(m.Transform({10, 10}).Y, 10, 1e-4);
   f.RC->ApplyFill(MakeRef<TSVGSolidBrush>(kRed).get(), 1, 1, frEvenOdd);
   EXPECT_EQ(f.Bitmap.Canvas().FillRule(), fmxg::TFillRule::EvenOdd);
+}
+
+// Spread methods and a moved focus: the canvas context paints the
+// gradient the imaging context paints, in user space and in the shape's box.
+TEST(CanvasContext, GradientSpreadAndFocusMatchTheImagingContext) {
+  constexpr int kSide = 64;
+  auto stops = [](TSVGGradientBrush& aBrush, TSVGSpreadMethod aSpread, TSVGObjectUnits aUnits) {
+    aBrush.Points() = {TSVGGradientPoint::Init(kRed, 1, 0), TSVGGradientPoint::Init(0xFF00C000u, 1, 0.5),
+                       TSVGGradientPoint::Init(kBlue, 1, 1)};
+    aBrush.SetSpreadMethod(aSpread);
+    aBrush.SetUnits(aUnits);
+    aBrush.SetTransform(TSVGMatrix::CreateIdentity());
+    aBrush.SetBounds(TSVGRect::Create(0, 0, kSide, kSide));
+  };
+  // In the box of the 64 x 64 square, a unit is 64 pixels.
+  auto linear = [&](TSVGSpreadMethod aSpread, TSVGObjectUnits aUnits) {
+    auto brush = MakeRef<TSVGLinGradBrush>();
+    stops(*brush, aSpread, aUnits);
+    const double unit = aUnits == ouObjectBoundingBox ? 1.0 / kSide : 1.0;
+    brush->SetX1(20 * unit), brush->SetY1(24 * unit), brush->SetX2(36 * unit), brush->SetY2(32 * unit);
+    return RefPtr<ISVGBrush>(brush.get());
+  };
+  auto radial = [&](TSVGSpreadMethod aSpread, TSVGObjectUnits aUnits, double aFx, double aFy) {
+    auto brush = MakeRef<TSVGRadGradBrush>();
+    stops(*brush, aSpread, aUnits);
+    const double unit = aUnits == ouObjectBoundingBox ? 1.0 / kSide : 1.0;
+    brush->SetCx(32 * unit), brush->SetCy(32 * unit), brush->SetR(12 * unit);
+    brush->SetFx(aFx * unit), brush->SetFy(aFy * unit);
+    return RefPtr<ISVGBrush>(brush.get());
+  };
+  struct TCase {
+    const char* Name;
+    RefPtr<ISVGBrush> Brush;
+  };
+  const TCase cases[] = {
+      {"linear pad", linear(smPad, ouUserSpaceOnUse)},
+      {"linear reflect", linear(smReflect, ouUserSpaceOnUse)},
+      {"linear repeat", linear(smRepeat, ouObjectBoundingBox)},
+      {"radial pad, focus moved", radial(smPad, ouUserSpaceOnUse, 26, 36)},
+      {"radial reflect", radial(smReflect, ouUserSpaceOnUse, 32, 32)},
+      {"radial repeat, focus moved", radial(smRepeat, ouObjectBoundingBox, 38, 30)},
+      {"radial reflect, focus on the circle", radial(smReflect, ouUserSpaceOnUse, 20, 32)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto paint = [&](ISVGRenderContext& aRC) {
+      ASSERT_TRUE(aRC.BeginScene());
+      aRC.Clear(0);
+      aRC.ApplyFill(c.Brush.get(), 1, 1, frNonZero);
+      aRC.FillRect(TSVGRect::Create(0, 0, kSide, kSide));
+      aRC.EndScene();
+    };
+    RefPtr<ISVGRenderContext> wic(new TSVGContextD2dWic(kSide, kSide, csSRGB, true, bqHighQuality));
+    paint(*wic);
+    auto canvas = MakeRef<TSVGContextBitmapFMX>(kSide, kSide, csSRGB, true);
+    paint(*canvas);
+    const testing_support::TRawImage expected = testing_support::Snapshot(wic.get(), kSide, kSide);
+    const testing_support::TRawImage actual = testing_support::Snapshot(canvas.get(), kSide, kSide);
+    const auto diff = testing_support::CompareImages(expected, actual, testing_support::kLenientThreshold, true);
+    EXPECT_TRUE(testing_support::MatchesLeniently(diff)) << diff.Differing << " of " << diff.Total << " pixels differ";
+    if (!testing_support::MatchesLeniently(diff)) {
+      testing_support::WritePng(actual, std::string("canvas-gradient-") + c.Name + ".png");
+      testing_support::WritePng(expected, std::string("imaging-gradient-") + c.Name + ".png");
+    }
+  }
 }
 
 TEST(CanvasContext, StrokeSetUp) {
