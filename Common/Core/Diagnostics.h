@@ -68,7 +68,10 @@ struct TSVGRenderLimits {
   // rendered at a higher resolution is not refused for the pixels that
   // resolution alone brings. 0 keeps them fixed.
   uint64_t CanvasPixels = uint64_t{1} << 21;
-  // Pixels of the filter buffers made (4 bytes each): 256 MiB.
+  // Pixels of the filter buffers held at once (4 bytes each): 256 MiB.
+  // The inputs, results and named results of filters count from when they
+  // are made until they are freed; a result is freed once the last
+  // primitive that reads it has run.
   uint64_t FilterBufferPixels = uint64_t{1} << 26;
   // Units of filter work: a unit is about one simple pass over one pixel
   // (a copy or a composite of it). Every primitive counts the pixels it

@@ -157,12 +157,19 @@ bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aK
   // Written so that a NaN amount does not fit either.
   if (aAmount >= 0 && used + aAmount <= static_cast<double>(limit)) {
     used += aAmount;
+    if (aKind == dkFilterBufferPixels) budget.FilterBufferPeak = std::max(budget.FilterBufferPeak, used);
     return true;
   }
   budget.Spent = aKind;
   SVGReportLimit(aRoot, aElement, aKind,
                  std::string("Render stopped: ") + line.Before + std::to_string(limit) + line.After);
   return false;
+}
+
+void SVGReleaseFilterBufferPixels(TSVGWorkBudget& aBudget, double aPixels) noexcept {
+  // Never below nothing held: a buffer that outlived the render it was
+  // charged in gives back to a budget that started afresh.
+  aBudget.FilterBufferPixels = std::max(0.0, aBudget.FilterBufferPixels - aPixels);
 }
 
 bool SVGChargeDocumentLoad(ISVGRoot* aRoot, ISVGElement* aElement, int64_t aBytes, size_t aElements) {

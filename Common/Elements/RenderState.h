@@ -43,10 +43,13 @@ struct TSVGWorkBudget {
   // How many times the set pixel limits those of the current render are:
   // 1, or more for a canvas larger than Limits.CanvasPixels.
   double CanvasScale = 1;
-  // Spent so far in the current render.
+  // Spent so far in the current render; the filter buffer pixels are
+  // those held now (a buffer gives its pixels back when it is freed), and
+  // FilterBufferPeak the most held at once in the render.
   double DrawnElements = 0;
   double PatternStamps = 0;
   double FilterBufferPixels = 0;
+  double FilterBufferPeak = 0;
   double FilterDrawPixels = 0;
   double TextCharacters = 0;
   double MaskBufferPixels = 0;
@@ -470,6 +473,9 @@ TSVGStepStyles* SVGStepStyles(ISVGRoot* aRoot);
 // fit or a budget is already spent: the caller then does that work no
 // more. The budget that runs out is reported, about aElement.
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount);
+// Gives back the aPixels a filter buffer charged (dkFilterBufferPixels)
+// when the buffer is freed: that budget counts the pixels held at once.
+void SVGReleaseFilterBufferPixels(TSVGWorkBudget& aBudget, double aPixels) noexcept;
 // Counts loading a document of aBytes of markup and aElements elements
 // during a render against its budget, as elements drawn: the elements it
 // holds, one for each KiB of markup (reading a KiB takes about as long as

@@ -138,6 +138,12 @@ TSVGRect TSVGFilterMerge::CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoo
   return region;
 }
 
+std::vector<std::string> TSVGFilterMerge::InputNames() {
+  std::vector<std::string> names;
+  ForEachMergeNode(*this, [&](ISVGFilterMergeNode& aNode) { names.push_back(aNode.GetInName()); });
+  return names;
+}
+
 bool TSVGFilterMerge::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGRect& aSubRegion, RefPtr<ISVGBuffer>& aOutBuffer) {
   RefPtr<ISVGRenderContext> rc = RenderContext(aRoot);
   if (!rc) return false;

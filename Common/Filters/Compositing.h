@@ -3,6 +3,7 @@
 // with its feMergeNode children.
 
 #include <string>
+#include <vector>
 
 #include "Common/Filters/FilterPrimitive.h"
 
@@ -15,6 +16,7 @@ class TSVGFilterTwoInputs : public TSVGFilterCustom {
   using TSVGFilterCustom::TSVGFilterCustom;
   TSVGRect CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
+  std::vector<std::string> InputNames() override { return {GetInName(), In2Name()}; }
 
  protected:
   std::string In2Name() { return AnimatedText("in2"); }
@@ -83,6 +85,8 @@ class TSVGFilterMerge : public TSVGFilterCustom, public virtual ISVGFilterMerge 
   void AfterConstruction() override;
   // The union of the node subregions of the merge nodes' inputs.
   TSVGRect CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+  // The in of each merge node.
+  std::vector<std::string> InputNames() override;
 
  protected:
   // Draws the nodes' inputs in order into a render buffer over the

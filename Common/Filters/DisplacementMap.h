@@ -26,6 +26,7 @@ class TSVGFilterDisplacementMap : public TSVGFilterCustom, public virtual ISVGFi
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
   TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+  std::vector<std::string> InputNames() override { return {GetInName(), GetIn2Name()}; }
 
  protected:
   // With scale 0 nothing moves: the result is the input as it is, within

@@ -18,23 +18,6 @@ namespace {
 
 bool IsRegionEmpty(const TSVGRect& aRect) { return RectIsUndefined(aRect) || aRect.IsEmpty(); }
 
-// The buffers a run of the primitives may take from the filter budget: a
-// result for each, and for a merge one more for every node it lays down,
-// since each node is composited into a fresh buffer.
-double ResultBufferCount(const std::vector<RefPtr<ISVGFilterPrimitive>>& aPrimitives) {
-  double count = 0;
-  for (const RefPtr<ISVGFilterPrimitive>& primitive : aPrimitives) {
-    count += 1;
-    auto* merge = dynamic_cast<TSVGElement*>(primitive.get());
-    if (!merge || merge->GetElementType() != elFeMerge) continue;
-    TXMLNodeList* children = merge->ChildList();
-    for (int i = 0; children && i < children->GetCount(); ++i) {
-      if (ElementAs<ISVGFilterMergeNode>(children->NodeAt(i))) count += 1;
-    }
-  }
-  return count;
-}
-
 bool FitsBufferLimits(const TSVGRect& aDeviceRect) {
   const double width = std::ceil(aDeviceRect.GetWidth());
   const double height = std::ceil(aDeviceRect.GetHeight());
@@ -212,11 +195,11 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion, const
   reach.Inflate(kFarOff, kFarOff);
   const TSVGRect deviceRegion = TransformRect(aRegion, toDevice);
   if (!TSVGRect::Intersects(deviceRegion, reach)) return TSVGRect::CreateZero();
-  // Every primitive's result and the standard inputs take a buffer of up to
-  // the region's size from the render's filter budget.
+  // The results and standard inputs held at once take a buffer of up to the
+  // region's size each from the render's budget of filter buffers.
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
-  // The two standard inputs every chain may read come on top.
-  const double buffers = ResultBufferCount(GetRefList(aRoot)) + 2;
+  const double buffers =
+      TFilterEvaluation(*this, aRoot, aRegion, aRegion, aRoot->GetCBBox(), GetRefList(aRoot)).PeakBuffers();
   const double available = static_cast<double>(SVGWorkLimit(budget, dkFilterBufferPixels)) - budget.FilterBufferPixels;
   const auto fitsBudget = [&](const TSVGRect& aRect) {
     const TSVGRect device = TransformRect(aRect, toDevice);
@@ -288,15 +271,18 @@ void Evaluate(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
   RefPtr<ISVGBuffer> output;
   bool produced = false;
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
-  for (const RefPtr<ISVGFilterPrimitive>& item : aEval.Primitives()) {
+  for (size_t position = 0; position < aEval.Count(); ++position) {
     if (budget.IsSpent()) {
       produced = false;
       break;
     }
     TSVGRect region;
     output = nullptr;
-    auto* primitive = dynamic_cast<TSVGFilterPrimitive*>(item.get());
+    auto* primitive = dynamic_cast<TSVGFilterPrimitive*>(aEval.Primitives()[position].get());
     produced = primitive && primitive->GetFilterOutput(aEval, aRoot, region, output) && output;
+    // The results and inputs no later primitive reads are freed now; the
+    // last result stays held here.
+    aEval.Ran(position);
   }
   TSVGSceneScope scene(rc.get());
   if (!scene.Begun()) return;

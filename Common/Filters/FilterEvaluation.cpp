@@ -16,6 +16,30 @@ namespace {
 
 bool IsRegionEmpty(const TSVGRect& aRect) { return RectIsUndefined(aRect) || aRect.IsEmpty(); }
 
+// A filter buffer whose pixels count against the render's budget of filter
+// buffer pixels held at once, from when they are charged until it is freed.
+template <class TBase>
+class TChargedBuffer final : public TBase {
+ public:
+  using TBase::TBase;
+  ~TChargedBuffer() override {
+    if (FBudget) SVGReleaseFilterBufferPixels(*FBudget, FPixels);
+  }
+
+  // False when the pixels do not fit: the render stops then.
+  bool Charge(ISVGRoot* aRoot, ISVGElement* aFilter) {
+    const double pixels = BufferPixels(*this);
+    if (!SVGChargeWork(aRoot, aFilter, dkFilterBufferPixels, pixels)) return false;
+    FBudget = &aRoot->GetRenderState().Budget;
+    FPixels = pixels;
+    return true;
+  }
+
+ private:
+  TSVGWorkBudget* FBudget = nullptr;
+  double FPixels = 0;
+};
+
 }  // namespace
 
 TFilterEvaluation::TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const TSVGRect& aEffectsRegion,
@@ -34,6 +58,73 @@ TFilterEvaluation::TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const
     FPosition.emplace(FPrimitives[i].get(), i);
     FNamed[FPrimitives[i]->GetResultName()].push_back(i);
   }
+  PlanLifetimes();
+}
+
+void TFilterEvaluation::PlanLifetimes() {
+  const size_t count = FPrimitives.size();
+  // Every result is read last by its own primitive unless a later one
+  // reads it; the last primitive's result is taken by the caller.
+  std::vector<size_t> lastReader(count);
+  for (size_t i = 0; i < count; ++i) lastReader[i] = i;
+  std::fill(std::begin(FInputLastReader), std::end(FInputLastReader), kNone);
+  std::vector<bool> extraBuffer(count, false);
+  for (size_t i = 0; i < count; ++i) {
+    auto* primitive = dynamic_cast<TSVGFilterPrimitive*>(FPrimitives[i].get());
+    if (!primitive) continue;
+    const std::vector<std::string> names = primitive->InputNames();
+    // A merge lays each node into a new buffer over what the nodes before
+    // it made.
+    extraBuffer[i] = primitive->GetElementType() == elFeMerge && !names.empty();
+    for (const std::string& name : names) {
+      TSVGFilterIn kind = ParseFilterIn(name);
+      if (kind == fiFilterPrimitiveReference) {
+        if (auto* input = dynamic_cast<TSVGFilterPrimitive*>(InputOf(primitive, name))) {
+          lastReader[PositionOf(input)] = i;
+          continue;
+        }
+        kind = fiSourceGraphic;
+      }
+      FInputLastReader[kind] = i;
+    }
+  }
+  FReleaseFirst.assign(count, kNone);
+  FReleaseNext.assign(count, kNone);
+  std::vector<size_t> released(count, 0);
+  for (size_t i = count; i-- > 0;) {
+    FReleaseNext[i] = FReleaseFirst[lastReader[i]];
+    FReleaseFirst[lastReader[i]] = i;
+    ++released[lastReader[i]];
+  }
+  double inputs = 0;
+  for (size_t reader : FInputLastReader) inputs += reader != kNone ? 1 : 0;
+  // An alpha input is made from its image, which is held while it is.
+  if (FInputLastReader[fiSourceAlpha] != kNone && FInputLastReader[fiSourceGraphic] == kNone) inputs += 1;
+  if (FInputLastReader[fiBackgroundAlpha] != kNone && FInputLastReader[fiBackgroundImage] == kNone) inputs += 1;
+  double held = 0;
+  for (size_t i = 0; i < count; ++i) {
+    held += 1;
+    FPeakBuffers = std::max(FPeakBuffers, held + (extraBuffer[i] ? 1 : 0));
+    held -= static_cast<double>(released[i]);
+  }
+  FPeakBuffers += inputs;
+}
+
+void TFilterEvaluation::Ran(size_t aPosition) {
+  if (aPosition >= FPrimitives.size()) return;
+  FRan = aPosition + 1;
+  for (size_t i = FReleaseFirst[aPosition]; i != kNone; i = FReleaseNext[i]) FResults[i].Output = nullptr;
+  for (size_t kind = 0; kind <= fiStrokePaint; ++kind) {
+    if (FInputLastReader[kind] == aPosition) FInputs[kind] = nullptr;
+  }
+}
+
+ISVGFilterPrimitive* TFilterEvaluation::InputOf(const ISVGFilterPrimitive* aReader, const std::string& aName) const {
+  // A name no earlier primitive gives is read as no name: the previous
+  // result, as SVG 1.1 says and browsers do (editors' filter presets name
+  // results that are never made), SourceGraphic for the first.
+  ISVGFilterPrimitive* input = aName.empty() ? nullptr : Find(aReader, aName);
+  return input ? input : Previous(aReader);
 }
 
 size_t TFilterEvaluation::PositionOf(const ISVGFilterPrimitive* aPrimitive) const {
@@ -61,15 +152,25 @@ bool TFilterEvaluation::ReserveWork(ISVGRoot* aRoot, double aWork) {
   return SVGChargeWork(aRoot, &FFilter, dkFilterDrawPixels, aWork);
 }
 
-bool TFilterEvaluation::ReserveBufferPixels(ISVGRoot* aRoot, double aPixels) {
-  return SVGChargeWork(aRoot, &FFilter, dkFilterBufferPixels, aPixels);
+RefPtr<ISVGBuffer> TFilterEvaluation::MakeBuffer(ISVGRoot* aRoot, ISVGRenderBuffer* aParent, const TSVGRect& aRect,
+                                                 TSVGColorSpace aColorSpace, bool aPremultiplied) {
+  auto buffer = MakeRef<TChargedBuffer<TSVGBitmapBuffer>>(aParent, aRect, aColorSpace, aPremultiplied, true);
+  if (!buffer->Charge(aRoot, &FFilter)) return nullptr;
+  return buffer;
+}
+
+RefPtr<ISVGRenderBuffer> TFilterEvaluation::MakeRenderBuffer(ISVGRoot* aRoot, ISVGRenderBuffer* aParent,
+                                                             const TSVGRect& aRect, TSVGColorSpace aColorSpace,
+                                                             bool aPremultiplied) {
+  auto buffer = MakeRef<TChargedBuffer<TSVGRenderBuffer>>(aParent, aRect, aColorSpace, aPremultiplied, true);
+  if (!buffer->Charge(aRoot, &FFilter)) return nullptr;
+  return buffer;
 }
 
 RefPtr<ISVGBuffer> TFilterEvaluation::CopyRegion(ISVGRoot* aRoot, ISVGRenderBuffer* aFrom) {
   if (!aFrom || IsRegionEmpty(FArea)) return nullptr;
-  RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(aFrom, FArea, aFrom->GetColorSpace(),
-                                                              aFrom->GetPremultiplied(), true);
-  if (buffer->GetIsEmpty() || !ReserveBufferPixels(aRoot, BufferPixels(*buffer))) return nullptr;
+  RefPtr<ISVGBuffer> buffer = MakeBuffer(aRoot, aFrom, FArea, aFrom->GetColorSpace(), aFrom->GetPremultiplied());
+  if (!buffer || buffer->GetIsEmpty()) return nullptr;
   buffer->CopyFrom(aFrom, TSVGPoint{0, 0}, buffer->GetDestRect());
   return buffer;
 }
@@ -78,9 +179,9 @@ RefPtr<ISVGBuffer> TFilterEvaluation::AlphaOf(ISVGRoot* aRoot, ISVGBuffer* aBuff
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   if (!aBuffer || !target || !rc) return nullptr;
-  RefPtr<TSVGBitmapBuffer> alpha = MakeRef<TSVGBitmapBuffer>(target.get(), FArea, aBuffer->GetColorSpace(),
-                                                             aBuffer->GetPremultiplied(), true);
-  if (!ReserveBufferPixels(aRoot, BufferPixels(*alpha))) return nullptr;
+  RefPtr<ISVGBuffer> alpha =
+      MakeBuffer(aRoot, target.get(), FArea, aBuffer->GetColorSpace(), aBuffer->GetPremultiplied());
+  if (!alpha) return nullptr;
   rc->FilterColorMatrixAlphaMask(aBuffer, alpha.get());
   return alpha;
 }
@@ -90,13 +191,13 @@ RefPtr<ISVGBuffer> TFilterEvaluation::StandardInput(ISVGRoot* aRoot, TSVGFilterI
   RefPtr<ISVGBuffer>& slot = FInputs[aKind];
   if (slot) return slot;
   switch (aKind) {
-    case fiSourceAlpha: slot = AlphaOf(aRoot, StandardInput(aRoot, fiSourceGraphic).get()); break;
+    case fiSourceAlpha: slot = AlphaOf(aRoot, ImageOfAlpha(aRoot, fiSourceGraphic).get()); break;
     case fiBackgroundImage: {
       RefPtr<ISVGRenderBuffer> background = aRoot->GetCBB();
       slot = CopyRegion(aRoot, background ? background.get() : aRoot->GetCGB().get());
       break;
     }
-    case fiBackgroundAlpha: slot = AlphaOf(aRoot, StandardInput(aRoot, fiBackgroundImage).get()); break;
+    case fiBackgroundAlpha: slot = AlphaOf(aRoot, ImageOfAlpha(aRoot, fiBackgroundImage).get()); break;
     case fiFillPaint: slot = PaintInput(aRoot, false); break;
     case fiStrokePaint: slot = PaintInput(aRoot, true); break;
     default: slot = CopyRegion(aRoot, aRoot->GetCGB().get()); break;
@@ -104,13 +205,20 @@ RefPtr<ISVGBuffer> TFilterEvaluation::StandardInput(ISVGRoot* aRoot, TSVGFilterI
   return slot;
 }
 
+RefPtr<ISVGBuffer> TFilterEvaluation::ImageOfAlpha(ISVGRoot* aRoot, TSVGFilterIn aKind) {
+  const bool heldAfter = FInputs[aKind] || (FInputLastReader[aKind] != kNone && FInputLastReader[aKind] >= FRan);
+  RefPtr<ISVGBuffer> image = StandardInput(aRoot, aKind);
+  if (!heldAfter) FInputs[aKind] = nullptr;
+  return image;
+}
+
 RefPtr<ISVGBuffer> TFilterEvaluation::TransparentInput(ISVGRoot* aRoot) {
   if (FTransparent) return FTransparent;
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   RefPtr<ISVGRenderContext> rc = aRoot->GetCRC();
   if (!target || !rc || IsRegionEmpty(FArea)) return nullptr;
-  RefPtr<TSVGBitmapBuffer> buffer = MakeRef<TSVGBitmapBuffer>(target.get(), FArea, csSRGB, true, true);
-  if (buffer->GetIsEmpty() || !ReserveBufferPixels(aRoot, BufferPixels(*buffer))) return nullptr;
+  RefPtr<ISVGBuffer> buffer = MakeBuffer(aRoot, target.get(), FArea, csSRGB, true);
+  if (!buffer || buffer->GetIsEmpty()) return nullptr;
   if (!SVGFilterTransparent(rc.get(), buffer.get())) return nullptr;
   FTransparent = buffer;
   return FTransparent;

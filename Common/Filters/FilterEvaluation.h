@@ -6,6 +6,12 @@
 // primitives that carry it, and the regions every primitive measures
 // against. Nothing of an evaluation is kept on the elements, so a filter
 // reached again in another evaluation (or another render) starts afresh.
+//
+// The buffers an evaluation makes count against the render's budget of
+// filter buffer pixels held at once while they exist. A result is given up
+// once the last primitive that reads it has run, and a standard input once
+// its last reader has: a long chain holds a few buffers at a time, not one
+// for every primitive.
 
 #include <string>
 #include <unordered_map>
@@ -62,6 +68,20 @@ class TFilterEvaluation {
   ISVGFilterPrimitive* Find(const ISVGFilterPrimitive* aPrimitive, const std::string& aName) const;
   // The result slot of the primitive at aPosition (< Count()).
   TResult& ResultAt(size_t aPosition) { return FResults[aPosition]; }
+  // The primitive whose result aReader reads under aName (an in, in2 or a
+  // merge node's in that is no standard input keyword): the nearest
+  // earlier primitive whose result is aName, or the previous primitive for
+  // an empty name or a name no earlier primitive gives. Null for the first
+  // primitive, which reads SourceGraphic then.
+  ISVGFilterPrimitive* InputOf(const ISVGFilterPrimitive* aReader, const std::string& aName) const;
+  // Gives up the results and standard inputs that no primitive after the
+  // one at aPosition reads, once it has run (primitives run in document
+  // order).
+  void Ran(size_t aPosition);
+  // The most buffers over the region a run of the primitives holds at
+  // once: the results still to be read, the one being made (and for a
+  // merge the one it is laying its next node into), the standard inputs.
+  double PeakBuffers() const noexcept { return FPeakBuffers; }
 
   // A standard input (SourceGraphic ... StrokePaint) over the area, made on
   // first use; null when the area is empty, there is
@@ -71,9 +91,14 @@ class TFilterEvaluation {
   // primitive reads from an earlier result whose region holds no pixel.
   RefPtr<ISVGBuffer> TransparentInput(ISVGRoot* aRoot);
 
-  // Counts a new buffer of aPixels device pixels against the render's
-  // budget; False when it does not fit (the render stops then).
-  bool ReserveBufferPixels(ISVGRoot* aRoot, double aPixels);
+  // A buffer over aRect (user units under the current matrix) clipped to
+  // aParent, whose pixels count against the render's budget until it is
+  // freed; null when they do not fit (the render stops then). A render
+  // buffer has a context to draw into.
+  RefPtr<ISVGBuffer> MakeBuffer(ISVGRoot* aRoot, ISVGRenderBuffer* aParent, const TSVGRect& aRect,
+                                TSVGColorSpace aColorSpace, bool aPremultiplied);
+  RefPtr<ISVGRenderBuffer> MakeRenderBuffer(ISVGRoot* aRoot, ISVGRenderBuffer* aParent, const TSVGRect& aRect,
+                                            TSVGColorSpace aColorSpace, bool aPremultiplied);
   // Counts aWork units of filter work against the render's budget, before
   // the work is done; False when it does not fit (the render stops then).
   // A unit is about one simple pass over one device pixel, such as a copy
@@ -82,9 +107,15 @@ class TFilterEvaluation {
   bool ReserveWork(ISVGRoot* aRoot, double aWork);
 
  private:
+  // Works out which primitive reads each result and standard input last.
+  void PlanLifetimes();
   // A copy of aFrom's pixels under the area.
   RefPtr<ISVGBuffer> CopyRegion(ISVGRoot* aRoot, ISVGRenderBuffer* aFrom);
   RefPtr<ISVGBuffer> AlphaOf(ISVGRoot* aRoot, ISVGBuffer* aBuffer);
+  // The image (SourceGraphic, BackgroundImage) an alpha input is made from:
+  // held on when a primitive still to run reads it, else made for the
+  // moment (again, when it was given up already).
+  RefPtr<ISVGBuffer> ImageOfAlpha(ISVGRoot* aRoot, TSVGFilterIn aKind);
   // The current fill or stroke paint spread over the effects region, drawn
   // over the area.
   RefPtr<ISVGBuffer> PaintInput(ISVGRoot* aRoot, bool aStroke);
@@ -96,6 +127,17 @@ class TFilterEvaluation {
   TSVGObjectUnits FPrimitiveUnits;
   std::vector<RefPtr<ISVGFilterPrimitive>> FPrimitives;
   std::vector<TResult> FResults;
+  // The results given up after each position: the first in FReleaseFirst,
+  // the next after it in FReleaseNext (kNone ends the list).
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<size_t> FReleaseFirst;
+  std::vector<size_t> FReleaseNext;
+  // The position of the last reader of each standard input; kNone for
+  // none.
+  size_t FInputLastReader[fiStrokePaint + 1];
+  // The primitives that have run (Ran).
+  size_t FRan = 0;
+  double FPeakBuffers = 0;
   std::unordered_map<const ISVGFilterPrimitive*, size_t> FPosition;
   std::unordered_map<std::string, std::vector<size_t>> FNamed;
   // The filtered object's style; the filter element's is current while

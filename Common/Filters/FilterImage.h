@@ -37,6 +37,8 @@ class TSVGFilterImage : public TSVGFilterCustom, public virtual ISVGFilterImage 
   void SetPreserveAspectRatio(const TSVGPreserveAspectRatio& aValue) override;
 
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
+  // Reads no input.
+  std::vector<std::string> InputNames() override { return {}; }
 
   // True (after logging it once) when the element this primitive shows is
   // being drawn, or holds one that is: the filtered object itself, say.

@@ -51,9 +51,9 @@ RefPtr<ISVGBuffer> TFilterEvaluation::PaintInput(ISVGRoot* aRoot, bool aStroke) 
   area = FArea == FEffectsRegion ? SVGRectRound(area)
                                  : TSVGRect::Create(std::floor(area.Left), std::floor(area.Top), std::ceil(area.Right),
                                                     std::ceil(area.Bottom));
-  RefPtr<TSVGRenderBuffer> buffer =
-      MakeRef<TSVGRenderBuffer>(target.get(), area, target->GetColorSpace(), target->GetPremultiplied(), true);
-  if (!ReserveBufferPixels(aRoot, BufferPixels(*buffer)) || !buffer->GetRC()) return nullptr;
+  RefPtr<ISVGRenderBuffer> buffer =
+      MakeRenderBuffer(aRoot, target.get(), area, target->GetColorSpace(), target->GetPremultiplied());
+  if (!buffer || !buffer->GetRC()) return nullptr;
 
   // The paint is the filtered object's, not that of the filter element
   // whose style is current.

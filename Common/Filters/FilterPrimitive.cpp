@@ -81,6 +81,8 @@ TSVGRect TSVGFilterPrimitive::CalcSubRegion(TFilterEvaluation& aEval, ISVGRoot* 
 
 TSVGPoint TSVGFilterPrimitive::Reach(TFilterEvaluation&, ISVGRoot*) { return TSVGPoint{0, 0}; }
 
+std::vector<std::string> TSVGFilterPrimitive::InputNames() { return {GetInName()}; }
+
 bool TSVGFilterPrimitive::GetFilterOutputIndirect(TFilterEvaluation&, ISVGRoot*, TSVGRect&,
                                                   RefPtr<ISVGBuffer>& aOutBuffer) {
   aOutBuffer = nullptr;
@@ -130,11 +132,7 @@ bool TSVGFilterPrimitive::GetFilterInput(TFilterEvaluation& aEval, ISVGRoot* aRo
   TSVGFilterPrimitive* input = nullptr;
   TSVGRect fallback = TSVGRect::CreateUndefined();
   if (kind == fiFilterPrimitiveReference) {
-    input = dynamic_cast<TSVGFilterPrimitive*>(aInName.empty() ? aEval.Previous(this) : aEval.Find(this, aInName));
-    // A name no earlier primitive gives is read as no name: the previous
-    // result, as SVG 1.1 says and browsers do (editors' filter presets
-    // name results that are never made), SourceGraphic for the first.
-    if (!input && !aInName.empty()) input = dynamic_cast<TSVGFilterPrimitive*>(aEval.Previous(this));
+    input = dynamic_cast<TSVGFilterPrimitive*>(aEval.InputOf(this, aInName));
     if (input)
       fallback = input->SubRegion(aEval, aRoot);
     else
@@ -179,9 +177,7 @@ RefPtr<ISVGBuffer> TSVGFilterPrimitive::CreateOutputBuffer(TFilterEvaluation& aE
                                                            bool aPremultiplied) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target) return nullptr;
-  const TSVGRect area = SVGRectIntersect(aRect, aEval.Area());
-  RefPtr<ISVGBuffer> buffer = MakeRef<TSVGBitmapBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
-  return aEval.ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
+  return aEval.MakeBuffer(aRoot, target.get(), SVGRectIntersect(aRect, aEval.Area()), aColorSpace, aPremultiplied);
 }
 
 RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot,
@@ -190,9 +186,8 @@ RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(TFilterEv
                                                                        bool aPremultiplied) {
   RefPtr<ISVGRenderBuffer> target = aRoot->GetCRB();
   if (!target) return nullptr;
-  const TSVGRect area = SVGRectIntersect(aRect, aEval.Area());
-  RefPtr<ISVGRenderBuffer> buffer = MakeRef<TSVGRenderBuffer>(target.get(), area, aColorSpace, aPremultiplied, true);
-  return aEval.ReserveBufferPixels(aRoot, BufferPixels(*buffer)) ? buffer : nullptr;
+  return aEval.MakeRenderBuffer(aRoot, target.get(), SVGRectIntersect(aRect, aEval.Area()), aColorSpace,
+                                aPremultiplied);
 }
 
 RefPtr<ISVGRenderBuffer> TSVGFilterPrimitive::CreateOutputRenderBuffer(TFilterEvaluation& aEval, ISVGRoot* aRoot,

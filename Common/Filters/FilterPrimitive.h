@@ -32,6 +32,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Common/Core/IntfPaintServers.h"
 #include "Common/Elements/ElementCore.h"
@@ -74,6 +75,10 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   // region. kReachesAnywhere when a pixel may read an input anywhere. 0
   // here: the primitive reads each input at the pixel it writes.
   virtual TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot);
+  // The names of the inputs the primitive reads (in, in2, its merge
+  // nodes' in), as GetFilterInput resolves them: the evaluation gives up a
+  // result once the last primitive that names it has run. Its in here.
+  virtual std::vector<std::string> InputNames();
   static constexpr TSVGPoint kReachesAnywhere{std::numeric_limits<double>::infinity(),
                                               std::numeric_limits<double>::infinity()};
 

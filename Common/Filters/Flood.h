@@ -9,6 +9,8 @@ class TSVGFilterFlood : public TSVGFilterCustom, public virtual ISVGFilterFlood 
  public:
   using TSVGFilterCustom::TSVGFilterCustom;
   void AfterConstruction() override;
+  // Reads no input.
+  std::vector<std::string> InputNames() override { return {}; }
 
  protected:
   // The colour comes from the primitive's own computed style, currentColor

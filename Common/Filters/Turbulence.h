@@ -25,6 +25,8 @@ class TSVGFilterTurbulence : public TSVGFilterCustom, public virtual ISVGFilterT
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
 
   TSVGPoint Reach(TFilterEvaluation& aEval, ISVGRoot* aRoot) override;
+  // Reads no input.
+  std::vector<std::string> InputNames() override { return {}; }
 
  protected:
   // The noise is computed in user space through the root's matrix, in the

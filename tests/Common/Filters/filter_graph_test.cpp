@@ -418,10 +418,10 @@ TEST_F(FilterGraphTest, HugeRegionInAMovedGroupIsCutWhereItShows) {
 // of the render's filter budget, is cut to the visible area with a margin
 // of its size, instead of stopping the render (these chains end in a tile,
 // which may read anywhere, so the region is not cut to what they read
-// around the view first). The estimate counts every buffer the chain takes:
-// a merge takes one more for each of its nodes, so a shadow-style merge
-// whose region fits only a buffer per primitive is cut as well rather than
-// refused halfway.
+// around the view first). The estimate counts the buffers the chain holds
+// at once: a merge holds one more while it lays down each node, so a
+// shadow-style merge whose region fits only the results it holds is cut as
+// well rather than refused halfway.
 TEST_F(FilterGraphTest, RegionBeyondTheBudgetIsCutToTheVisibleAreaAndAMargin) {
   constexpr double kRegionPixels = 2064.0 * 2064.0;
   struct TCase {
@@ -432,7 +432,7 @@ TEST_F(FilterGraphTest, RegionBeyondTheBudgetIsCutToTheVisibleAreaAndAMargin) {
   for (const TCase& c :
        {TCase{"<feFlood flood-color='red'/><feTile/>", 1000000, TPixel{255, 255, 0, 0}},
         TCase{"<feFlood flood-color='red'/><feTile/><feMerge><feMergeNode/><feMergeNode in='SourceGraphic'/></feMerge>",
-              static_cast<uint64_t>(6 * kRegionPixels), TPixel{255, 0, 0, 255}}}) {
+              static_cast<uint64_t>(3 * kRegionPixels), TPixel{255, 0, 0, 255}}}) {
     TSVGRenderLimits limits;
     limits.FilterBufferPixels = c.Limit;
     Root->SetRenderLimits(limits);
@@ -463,46 +463,113 @@ TEST_F(FilterGraphTest, LongChainsOfNamedResultsEvaluateQuickly) {
   EXPECT_LT(work.Seconds(), 20);
 }
 
-// The budgets count over the whole render: two filtered squares each fit
-// alone and not together. Past a budget the render stops with one line.
+// The filter work budget counts over the whole render: two filtered squares
+// each fit alone and not together, and past it the render stops with one
+// line. Filter buffers count while they are held: the first square gives
+// its buffers back before the second is filtered, so both are drawn.
 TEST_F(FilterGraphTest, BuffersAndDrawsBeyondTheRenderBudgetsStopTheRenderWithOneLine) {
   const std::string merge = "<feFlood flood-color='red' result='a'/><feMerge><feMergeNode in='a'/></feMerge>";
   const std::string two = Square(merge) + "<rect x='56' y='56' width='6' height='6' filter='url(#f)'/>";
   Load(Square(merge));
   Paint();
   const TSVGWorkBudget one = Root->GetRenderState().Budget;
-  ASSERT_GT(one.FilterBufferPixels, 0);
+  ASSERT_GT(one.FilterBufferPeak, 0);
   ASSERT_GT(one.FilterDrawPixels, 0);
+  EXPECT_EQ(one.FilterBufferPixels, 0);
   struct TCase {
     TSVGRenderLimits Limits;
     const char* Line;
   };
   TSVGRenderLimits buffers, draws;
-  buffers.FilterBufferPixels = static_cast<uint64_t>(one.FilterBufferPixels) + 1;
+  buffers.FilterBufferPixels = static_cast<uint64_t>(one.FilterBufferPeak) + 1;
   draws.FilterDrawPixels = static_cast<uint64_t>(one.FilterDrawPixels) + 1;
-  for (const TCase& c : {TCase{buffers, "Render stopped: filter buffers of more than"},
-                         TCase{draws, "Render stopped: filter work of more than"}}) {
+  for (const TCase& c : {TCase{buffers, nullptr}, TCase{draws, "Render stopped: filter work of more than"}}) {
+    const std::string name = c.Line ? c.Line : "buffers";
     Root->SetRenderLimits(c.Limits);
     Load(Square(merge));
-    EXPECT_EQ(PixelAt(Paint().get(), 30, 30).R, 255) << c.Line;
+    EXPECT_EQ(PixelAt(Paint().get(), 30, 30).R, 255) << name;
     EXPECT_TRUE(Log.empty()) << Log.front();
     Load(two);
     RefPtr<TSVGContextD2dWic> rc = Paint();
-    ASSERT_EQ(Log.size(), 1u) << c.Line;
+    EXPECT_EQ(PixelAt(rc.get(), 30, 30).R, 255) << name;
+    if (!c.Line) {
+      EXPECT_TRUE(Log.empty()) << Log.front();
+      EXPECT_EQ(PixelAt(rc.get(), 58, 58).R, 255);
+      continue;
+    }
+    ASSERT_EQ(Log.size(), 1u) << name;
     EXPECT_EQ(Log.front().rfind(c.Line, 0), 0u) << Log.front();
     // The square filtered second is not drawn.
-    EXPECT_EQ(PixelAt(rc.get(), 30, 30).R, 255) << c.Line;
-    EXPECT_EQ(PixelAt(rc.get(), 58, 58).A, 0) << c.Line;
+    EXPECT_EQ(PixelAt(rc.get(), 58, 58).A, 0) << name;
+  }
+  Root->SetRenderLimits(TSVGRenderLimits{});
+}
+
+// A filter holds a result until the last primitive that reads it has run.
+// Under a budget of five buffers of the region held at once, long chains
+// render (a result read again far down the chain, by name and as an
+// alpha input, is still there), while a graph that needs forty results at
+// once stops the render with the filter buffer limit.
+TEST_F(FilterGraphTest, FilterBuffersCountWhileTheyAreHeld) {
+  constexpr double kRegionPixels = 49.0 * 49.0;
+  const auto repeat = [](int aCount, const std::string& aPrimitive) {
+    std::string body;
+    for (int i = 0; i < aCount; ++i) body += aPrimitive;
+    return body;
+  };
+  const std::string hue = "<feColorMatrix type='hueRotate' values='0'/>";
+  std::string floods, nodes;
+  for (int i = 0; i < 40; ++i) {
+    floods += "<feFlood flood-color='lime' result='r" + std::to_string(i) + "'/>";
+    nodes += "<feMergeNode in='r" + std::to_string(i) + "'/>";
+  }
+  struct TCase {
+    std::string Body;
+    TPixel Inner;
+    TPixel Outer;
+  };
+  const TPixel blue{255, 0, 0, 255}, lime{255, 0, 255, 0}, none{0, 0, 0, 0};
+  const TCase cases[] = {
+      {repeat(100, hue), blue, blue},
+      // The flood over (10, 10) to (30, 30) is read after 20 primitives and
+      // again after ten more; the source's alpha after the source is freed.
+      {"<feFlood flood-color='lime' x='10' y='10' width='20' height='20' result='keep'/>"
+       "<feOffset in='SourceGraphic'/>" + repeat(20, hue) + "<feComposite in='keep' result='a'/>" +
+           repeat(10, hue) + "<feComposite in2='SourceAlpha' operator='in'/>" +
+           "<feMerge><feMergeNode/><feMergeNode in='keep'/></feMerge>",
+       lime, blue},
+      {floods + "<feMerge>" + nodes + "</feMerge>", none, none},
+  };
+  for (const TCase& c : cases) {
+    TSVGRenderLimits limits;
+    limits.FilterBufferPixels = static_cast<uint64_t>(5 * kRegionPixels);
+    Root->SetRenderLimits(limits);
+    Load(Square(c.Body));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    const TSVGWorkBudget& budget = Root->GetRenderState().Budget;
+    const bool refused = c.Inner.A == 0;
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 20, 20), c.Inner)) << c.Body;
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 40, 40), c.Outer)) << c.Body;
+    EXPECT_EQ(budget.FilterBufferPixels, 0) << c.Body;
+    if (!refused) {
+      EXPECT_TRUE(Log.empty()) << Log.front();
+      EXPECT_LE(budget.FilterBufferPeak, 5 * kRegionPixels) << c.Body;
+      continue;
+    }
+    ASSERT_EQ(Log.size(), 1u);
+    EXPECT_EQ(Log.front().rfind("Render stopped: filter buffers of more than", 0), 0u) << Log.front();
+    EXPECT_EQ(budget.Spent, dkFilterBufferPixels);
   }
   Root->SetRenderLimits(TSVGRenderLimits{});
 }
 
 // Small documents whose primitives do far more work than the buffers they
 // make: blurs, octaves, kernels and lighting over a region three times the
-// view, and primitives that read a whole input into a pixel. Each would
-// take many seconds in full; its work is counted before it is done, so the
-// budget stops the render early with the filter work limit. The budget is a
-// quarter of the default, so that the cases stay quick in slower builds.
+// view, and primitives that read a whole input into a pixel in view. Each
+// would take many seconds in full; its work is counted before it is done, so
+// the budget stops the render early with the filter work limit. The budget
+// is a quarter of the default, so that the cases stay quick in slower
+// builds.
 TEST_F(FilterGraphTest, PrimitivesThatWorkFarBeyondTheirBuffersStopTheRenderEarly) {
   TSVGRenderLimits limits;
   limits.FilterDrawPixels /= 4;
@@ -531,10 +598,10 @@ TEST_F(FilterGraphTest, PrimitivesThatWorkFarBeyondTheirBuffersStopTheRenderEarl
       {"morphology with a huge radius", repeat(20000, "<feMorphology operator='dilate' radius='100000'/>")},
       {"displacement", repeat(10000, "<feDisplacementMap in2='SourceGraphic' scale='20'/>")},
       {"merge nodes reading a large input into one pixel",
-       "<feMerge width='1' height='1'>" + repeat(40000, "<feMergeNode in='SourceGraphic'/>") + "</feMerge>"},
+       "<feMerge x='10' y='10' width='1' height='1'>" + repeat(40000, "<feMergeNode in='SourceGraphic'/>") + "</feMerge>"},
       {"colour primitives reading a large input into one pixel",
-       repeat(20000, "<feColorMatrix in='SourceGraphic' type='saturate' values='0.5' width='1' height='1'/>"
-                     "<feComponentTransfer in='SourceGraphic' width='1' height='1'>"
+       repeat(20000, "<feColorMatrix in='SourceGraphic' type='saturate' values='0.5' x='10' y='10' width='1' "
+                     "height='1'/><feComponentTransfer in='SourceGraphic' x='10' y='10' width='1' height='1'>"
                      "<feFuncR type='gamma' exponent='2'/></feComponentTransfer>")},
   };
   for (const TCase& c : cases) {

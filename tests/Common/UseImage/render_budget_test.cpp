@@ -206,7 +206,7 @@ TEST_F(RenderBudgetTest, PixelLimitsGrowWithTheCanvas) {
   const double elements = Render();
   ASSERT_TRUE(Limits.empty());
   const TSVGWorkBudget spent = Root->GetRenderState().Budget;
-  ASSERT_GT(spent.FilterBufferPixels, 0);
+  ASSERT_GT(spent.FilterBufferPeak, 0);
   ASSERT_GT(spent.FilterDrawPixels, 0);
   ASSERT_GT(spent.MaskBufferPixels, 0);
   struct TCase {
@@ -216,7 +216,7 @@ TEST_F(RenderBudgetTest, PixelLimitsGrowWithTheCanvas) {
     bool Grows;
   };
   const TCase cases[] = {
-      {dkFilterBufferPixels, &TSVGRenderLimits::FilterBufferPixels, spent.FilterBufferPixels, true},
+      {dkFilterBufferPixels, &TSVGRenderLimits::FilterBufferPixels, spent.FilterBufferPeak, true},
       {dkFilterDrawPixels, &TSVGRenderLimits::FilterDrawPixels, spent.FilterDrawPixels, true},
       {dkMaskBufferPixels, &TSVGRenderLimits::MaskBufferPixels, spent.MaskBufferPixels, true},
       {dkDrawnElements, &TSVGRenderLimits::DrawnElements, elements, false},
