@@ -9,6 +9,7 @@
 // answers False, and a result never holds the output's old pixels.
 
 #include <cmath>
+#include <optional>
 
 #include "Common/Core/ValueWriters.h"
 #include "Common/Render/FilterBlur.h"
@@ -350,16 +351,27 @@ bool TSVGBaseRenderContext::FilterGaussianBlur(ISVGBuffer* aIn, ISVGBuffer* aOut
   const auto makeWork = [&] {
     return TSVGMapData(width * height * 4, width * 4, width, height, out->GetColorSpace(), true, maReadWrite);
   };
-  TSVGMapData source = makeWork();
-  TSVGFilterCopy(*in, TPoint{offset.X - margins.Left, offset.Y - margins.Top}, source).Execute();
-  in.Release();
+  // The blur reads a map over the output and its margins, which it may use
+  // as scratch. An input over exactly those pixels is one already: its read
+  // map is a copy of its own, so no second copy is made.
+  const TPoint start{offset.X - margins.Left, offset.Y - margins.Top};
+  std::optional<TSVGMapData> copy;
+  if (start.X != 0 || start.Y != 0 || in->GetWidth() != width || in->GetHeight() != height) {
+    copy.emplace(width * height * 4, width * 4, width, height, out->GetColorSpace(), true, maReadWrite);
+    TSVGFilterCopy(*in, start, *copy).Execute();
+    in.Release();
+  }
+  TSVGMapData& source = copy ? *copy : *in;
   if (width == out->GetWidth() && height == out->GetHeight()) {
     render::SVGGaussianBlur4(source, *out, aRadiusX, aRadiusY);
   } else {
     TSVGMapData blurred = makeWork();
     render::SVGGaussianBlur4(source, blurred, aRadiusX, aRadiusY);
+    in.Release();
+    copy.reset();
     TSVGFilterCopy(blurred, TPoint{margins.Left, margins.Top}, *out).Execute();
   }
+  in.Release();
   if (!out->GetPremultiplied()) SVGUnPremultiply(*out);
   out.Release();
   return true;
