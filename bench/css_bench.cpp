@@ -106,7 +106,7 @@ size_t EvaluateAll(benchmark::State& aState, vekt::TCSSStyleSheet& aSheet,
     matched = 0;
     for (const auto& element : aElements) {
       vekt::TCSSEvaluatedPropertyDict properties;
-      aSheet.Evaluate(element.get(), properties);
+      aSheet.Evaluate(element.get(), properties, nullptr);
       matched += properties.size();
     }
     benchmark::DoNotOptimize(matched);

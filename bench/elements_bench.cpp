@@ -16,9 +16,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "Common/Elements/ElementCore.h"
+#include "Common/Elements/RenderState.h"
 #include "tests/Common/Elements/test_root.h"
 
 namespace {
@@ -196,6 +198,66 @@ void BM_RestyleBuiltTree(benchmark::State& state) {
   root->Clear();
 }
 BENCHMARK(BM_RestyleBuiltTree)->Unit(benchmark::kMillisecond);
+
+// A long run of siblings under sibling and position rules, styled through
+// the elements' own interface between renders, as a program reading the
+// computed style of every element does in a style pass.
+constexpr int kSiblings = 25000;
+
+std::string SiblingsDocument(const char* aStyle) {
+  std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>";
+  s += aStyle;
+  s += "</style><g id=\"g\">";
+  for (int i = 0; i < kSiblings; ++i) s += i == kSiblings / 2 ? "<rect class=\"a\"/>" : "<rect/>";
+  return s + "</g></svg>";
+}
+
+// The saved style of every child of the group, asked one by one.
+void StyleSiblings(ISVGRoot* aRoot, IXMLNode* aGroup) {
+  platform::xml::IXMLNodeList* children = aGroup->GetChildNodes();
+  for (int i = 0; i < children->GetCount(); ++i) {
+    auto* element = dynamic_cast<ISVGElement*>(children->Get(i).get());
+    if (element) benchmark::DoNotOptimize(element->GetSavedStyle(aRoot).CurFontSize);
+  }
+}
+
+void BM_StyleSiblingsThroughTheInterface(benchmark::State& state) {
+  Setup();
+  auto root = MakeRef<test::TTestSVGRoot>();
+  RefPtr<ISVGXMLDocument> doc = test::TestRootLoad(
+      *root, "bench.svg", SiblingsDocument(".a ~ rect { fill: blue } rect:nth-child(3n) { stroke: red }"));
+  IXMLNode* group = &test::TestElement<TSVGElement>(*doc, "g");
+  for (auto _ : state) {
+    // A new sheet: every element matches the rules again.
+    doc->StyleSheetClear();
+    TSVGStylePass pass(root.get());
+    StyleSiblings(root.get(), group);
+  }
+  state.SetItemsProcessed(state.iterations() * kSiblings);
+  root->Clear();
+}
+BENCHMARK(BM_StyleSiblingsThroughTheInterface)->Unit(benchmark::kMillisecond);
+
+// A class set on one element in the middle of the run, under rules whose
+// sibling combinators read no class, and the styles asked again.
+void BM_ClassChangeAmongSiblings(benchmark::State& state) {
+  Setup();
+  auto root = MakeRef<test::TTestSVGRoot>();
+  RefPtr<ISVGXMLDocument> doc =
+      test::TestRootLoad(*root, "bench.svg", SiblingsDocument("rect + rect { opacity: 0.5 } .b { stroke-width: 2 }"));
+  IXMLNode* group = &test::TestElement<TSVGElement>(*doc, "g");
+  StyleSiblings(root.get(), group);
+  RefPtr<IXMLNode> middle = group->GetChildNodes()->Get(kSiblings / 2 + 1);
+  bool set = false;
+  for (auto _ : state) {
+    set = !set;
+    middle->SetAttribute("class", set ? std::optional<std::string>("b") : std::nullopt);
+    StyleSiblings(root.get(), group);
+  }
+  state.SetItemsProcessed(state.iterations());
+  root->Clear();
+}
+BENCHMARK(BM_ClassChangeAmongSiblings)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sheet->CreateAttributeLists();
   for (const auto& element : tree.Elements) {
     vekt::TCSSEvaluatedPropertyDict properties;
-    sheet->Evaluate(element.get(), properties);
+    sheet->Evaluate(element.get(), properties, nullptr);
   }
   // The same text as every animation-* list, against the sheet's own
   // keyframes rules.

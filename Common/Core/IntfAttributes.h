@@ -27,6 +27,7 @@ namespace vekt {
 struct ISVGRoot;
 struct ISVGElement;
 struct ISVGRefDimensions;
+class TCSSMatchCache;
 struct ISVGAttribute;
 struct ICSSKeyframesInstance;
 struct TSVGStyleAttributeRec;
@@ -79,7 +80,11 @@ struct ICSSStyleSheet : virtual IInterface {
   virtual void ParseCSS(TSVGCssParser& aParser) = 0;
   virtual void SelectFontFaceSrc(const std::string& aFontFamily,
                                  std::vector<TCssFontFaceSrc>& aList) = 0;
-  virtual void Evaluate(platform::xml::IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList) = 0;
+  // The declarations that apply to aNode. With aCache, what matching finds
+  // out about the tree is kept there for the nodes evaluated after this one
+  // (an implementation may keep nothing); null keeps nothing.
+  virtual void Evaluate(platform::xml::IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList,
+                        TCSSMatchCache* aCache) = 0;
 };
 
 struct ICSSEvaluatedStyleSheet : virtual IInterface {

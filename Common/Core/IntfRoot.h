@@ -240,6 +240,11 @@ struct ISVGXMLDocument : virtual IXMLDocument {
   // server's href changes: what references resolve to may differ since.
   virtual uint32_t GetReferenceVersion() = 0;
   virtual void ReferencesChanged() = 0;
+  // Changes whenever what selectors read of the tree may have changed (an
+  // element put in, taken out or moved, an id, class or other attribute the
+  // rules read, the style sheet): what matching found out before is stale.
+  virtual uint64_t GetSelectorVersion() = 0;
+  virtual void SelectorsChanged() = 0;
 };
 
 // The animation timer drives its targets through this.

@@ -53,9 +53,21 @@ void TCSSMatchCache::Remember(TCSSAnswerKind aKind, const IXMLNode* aNode, const
   FAnswers.insert_or_assign(TKey{aNode, aChain, aIndex, aKind}, aAnswer);
 }
 
+void TCSSMatchCache::Follow(platform::xml::IXMLDocument* aDocument, uint64_t aVersion) {
+  for (const auto& [document, version] : FDocuments) {
+    if (document.get() != aDocument) continue;
+    if (version == aVersion) return;
+    Clear();
+    break;
+  }
+  if (FDocuments.size() >= kMaxDocuments) Clear();
+  FDocuments.emplace_back(RefPtr<platform::xml::IXMLDocument>(aDocument), aVersion);
+}
+
 void TCSSMatchCache::Clear() {
   FPlaces.clear();
   FAnswers.clear();
+  FDocuments.clear();
 }
 
 size_t TCSSMatchCache::TKeyHash::operator()(const TKey& aKey) const {

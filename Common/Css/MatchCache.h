@@ -1,22 +1,25 @@
 #pragma once
 // What selector matching finds out about the tree in one pass of the
-// cascade (a render), kept so that each child list is numbered once and
-// each run of siblings is walked once however many elements ask. Without
-// it a selector such as ".a ~ rect" or "rect:nth-child(2n)" walks all the
-// siblings before each element, and a long list of siblings costs the
-// square of its length. Valid only while the tree does not change: its
-// owner empties it when the pass ends.
+// cascade (a render, or the styles a program asks for between renders),
+// kept so that each child list is numbered once and each run of siblings
+// is walked once however many elements ask. Without it a selector such as
+// ".a ~ rect" or "rect:nth-child(2n)" walks all the siblings before each
+// element, and a long list of siblings costs the square of its length.
+// Valid only while the tree does not change: its user tells it the
+// document and the document's version before each question (Follow), and
+// its owner empties it when the pass ends.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Common/Core/Base.h"
+#include "platform/xml/XMLDoc.h"
 
 namespace vekt {
-
-namespace platform::xml {
-class IXMLNode;
-}
 
 // The place of an element among the element children of its parent,
 // counted from 1, and among those of its node name.
@@ -51,9 +54,19 @@ class TCSSMatchCache {
   void Remember(TCSSAnswerKind aKind, const platform::xml::IXMLNode* aNode, const void* aChain, int32_t aIndex,
                 bool aAnswer);
 
+  // Empties the cache unless it was filled for aDocument at aVersion, or
+  // never asked about aDocument: what it holds from here on is about that
+  // version. The documents asked about are held, so that none takes the
+  // place in memory of one the cache still has answers for.
+  void Follow(platform::xml::IXMLDocument* aDocument, uint64_t aVersion);
+
   void Clear();
 
  private:
+  // Passes over more documents than this (each external document a
+  // reference reaches) start over whenever another one comes.
+  static constexpr size_t kMaxDocuments = 64;
+
   struct TKey {
     const platform::xml::IXMLNode* Node;
     const void* Chain;
@@ -67,6 +80,7 @@ class TCSSMatchCache {
 
   std::unordered_map<const platform::xml::IXMLNode*, TCSSChildPlace> FPlaces;
   std::unordered_map<TKey, bool, TKeyHash> FAnswers;
+  std::vector<std::pair<RefPtr<platform::xml::IXMLDocument>, uint64_t>> FDocuments;
 };
 
 }  // namespace vekt

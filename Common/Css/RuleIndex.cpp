@@ -53,6 +53,40 @@ void AddCompoundKeys(const TCSSCompoundSelector& aCompound, std::vector<uint64_t
   }
 }
 
+// The local names of the attributes a compound reads of its element, as
+// keys: a name changed with or without its prefix (xml:lang, lang) is told
+// by its local name.
+void AddReadAttributeKeys(const TCSSCompoundSelector& aCompound, std::vector<uint64_t>& aKeys) {
+  for (const TCSSSelectorPart& part : aCompound.Parts) {
+    switch (part.Kind) {
+      case TCSSPartKind::ID:
+        aKeys.push_back(KeyHash(TKeyKind::Attribute, "id"));
+        break;
+      case TCSSPartKind::Class:
+        aKeys.push_back(KeyHash(TKeyKind::Attribute, "class"));
+        break;
+      case TCSSPartKind::Attribute: {
+        std::string_view name = std::string_view(part.Text).substr(part.NameStart, part.NameSize);
+        if (const size_t prefix = name.find_last_of(":|"); prefix != std::string_view::npos)
+          name.remove_prefix(prefix + 1);
+        aKeys.push_back(KeyHash(TKeyKind::Attribute, name));
+        break;
+      }
+      case TCSSPartKind::PseudoClass:
+        if (part.Pseudo == csspcLanguage) aKeys.push_back(KeyHash(TKeyKind::Attribute, "lang"));
+        break;
+      case TCSSPartKind::Root:
+        break;
+    }
+  }
+}
+
+void SortKeys(std::vector<uint64_t>& aKeys) {
+  std::sort(aKeys.begin(), aKeys.end());
+  aKeys.erase(std::unique(aKeys.begin(), aKeys.end()), aKeys.end());
+  aKeys.shrink_to_fit();
+}
+
 }  // namespace
 
 TCSSAncestorKeys::TCSSAncestorKeys(IXMLNode* aNode) : FAncestors(ReadAncestors(aNode)) {
@@ -90,9 +124,8 @@ TCSSRuleIndex::TCSSRuleIndex(const std::vector<RefPtr<ICSSDeclaration>>& aDeclar
   }
   std::sort(FFiled.begin(), FFiled.end());
   FFiled.shrink_to_fit();
-  std::sort(FAttributeKeys.begin(), FAttributeKeys.end());
-  FAttributeKeys.erase(std::unique(FAttributeKeys.begin(), FAttributeKeys.end()), FAttributeKeys.end());
-  FAttributeKeys.shrink_to_fit();
+  SortKeys(FAttributeKeys);
+  SortKeys(FSiblingKeys);
   FEntries.shrink_to_fit();
 }
 
@@ -119,6 +152,10 @@ void TCSSRuleIndex::Add(int32_t aDeclarationIndex, const TCSSSelectorList& aSele
     }
   }
   entry.AncestorKeyCount = static_cast<uint32_t>(FAncestorKeys.size()) - entry.FirstAncestorKey;
+  for (size_t i = 1; i < compounds.size(); ++i) {
+    const TCSSCombinator combinator = compounds[i].Combinator;
+    if (combinator == csscAdjacent || combinator == csscPreceding) AddReadAttributeKeys(compounds[i - 1], FSiblingKeys);
+  }
   for (const TCSSCompoundSelector& compound : compounds) {
     for (const TCSSSelectorPart& part : compound.Parts) {
       if (part.Kind != TCSSPartKind::Attribute) continue;
@@ -185,6 +222,10 @@ bool TCSSRuleIndex::AncestorsMayMatch(const TCSSRuleEntry& aEntry,
     if (!aKeys.Contains(FAncestorKeys[aEntry.FirstAncestorKey + i])) return false;
   }
   return true;
+}
+
+bool TCSSRuleIndex::SiblingsRead(std::string_view aName) const {
+  return std::binary_search(FSiblingKeys.begin(), FSiblingKeys.end(), KeyHash(TKeyKind::Attribute, aName));
 }
 
 bool TCSSRuleIndex::ReadsAttribute(std::string_view aName) const {

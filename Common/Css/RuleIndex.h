@@ -65,6 +65,12 @@ class TCSSRuleIndex {
   // aName ([fill], [fill=red]): a change of that attribute can change which
   // rules match.
   bool ReadsAttribute(std::string_view aName) const;
+  // Whether some compound followed by a sibling combinator (".a + rect",
+  // "[x] ~ rect", ":lang(en) + rect") reads the attribute of local name
+  // aName (id and class included) of the element it matches: a change of
+  // that attribute can change which rules match the element's later
+  // siblings.
+  bool SiblingsRead(std::string_view aName) const;
   // The sheet's rule at aDeclarationIndex, or null for a position the index
   // was not built with.
   TCSSDeclaration* Declaration(int32_t aDeclarationIndex) const {
@@ -96,6 +102,9 @@ class TCSSRuleIndex {
   std::vector<TFiled> FFiled;
   // Hashes of the names attribute selectors read, sorted, without repeats.
   std::vector<uint64_t> FAttributeKeys;
+  // Hashes of the local names SiblingsRead answers for, sorted, without
+  // repeats.
+  std::vector<uint64_t> FSiblingKeys;
   bool FHasIDs = false;
   bool FHasClasses = false;
   bool FHasNames = false;

@@ -315,6 +315,8 @@ std::shared_ptr<const TCSSRuleIndex> TCSSStyleSheet::RuleIndex() {
 
 bool TCSSStyleSheet::ReadsAttribute(std::string_view aName) { return RuleIndex()->ReadsAttribute(aName); }
 
+bool TCSSStyleSheet::SiblingsRead(std::string_view aName) { return RuleIndex()->SiblingsRead(aName); }
+
 void TCSSStyleSheet::RuleIndexClear() {
   const std::lock_guard<std::mutex> lock(FRuleIndexLock);
   FRuleIndex = nullptr;
@@ -492,8 +494,6 @@ bool TCSSStyleSheet::EntryIsImportant(const TCSSRuleIndex& aIndex,
   const TCSSDeclaration* declaration = aIndex.Declaration(aEntry.DeclarationIndex);
   return declaration != nullptr && declaration->IsImportant(aEntry.Name);
 }
-
-void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList) { Evaluate(aNode, aList, nullptr); }
 
 void TCSSStyleSheet::Evaluate(IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList, TCSSMatchCache* aCache) {
   const std::shared_ptr<const TCSSRuleIndex> index = RuleIndex();

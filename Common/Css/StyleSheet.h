@@ -121,10 +121,8 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   void ParseCSS(TSVGCssParser& aParser) override;
   void SelectFontFaceSrc(const std::string& aFontFamily,
                          std::vector<TCssFontFaceSrc>& aList) override;
-  void Evaluate(platform::xml::IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList) override;
-  // The same, keeping in aCache (when given) what matching finds out about
-  // the tree for the elements evaluated after this one in the same pass.
-  void Evaluate(platform::xml::IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList, TCSSMatchCache* aCache);
+  void Evaluate(platform::xml::IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList,
+                TCSSMatchCache* aCache) override;
 
   // Removes every rule.
   void Clear();
@@ -135,6 +133,10 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   bool TakeImport(std::string& aText);
   // Whether an attribute selector of the rules names aName.
   bool ReadsAttribute(std::string_view aName);
+  // Whether a rule's sibling combinator reads the attribute aName (id and
+  // class included) of the elements before its subject (see
+  // TCSSRuleIndex::SiblingsRead).
+  bool SiblingsRead(std::string_view aName);
   // What the CSS animations of the elements evaluated against this sheet
   // hold of keyframe segments.
   const std::shared_ptr<TCSSKeyframeBudget>& GetKeyframeBudget() const { return FKeyframeBudget; }

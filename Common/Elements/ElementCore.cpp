@@ -521,12 +521,12 @@ void TSVGElement::SelectorAttributeChanged(const std::string& aKey) {
     auto* own = TryGetStyleSheet(sheet) ? dynamic_cast<TCSSStyleSheet*>(sheet.get()) : nullptr;
     if (own && !own->ReadsAttribute(aKey)) return;
   }
-  ClassChanged();
+  AttributeMatchesChanged(aKey);
 }
 
 void TSVGElement::IdFollowDom(const std::string& aID) {
   IdChanged(aID);
-  if (HasStyleRules()) ClassChanged();
+  if (HasStyleRules()) AttributeMatchesChanged("id");
 }
 
 void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
@@ -596,7 +596,7 @@ void TSVGElement::AttributeRemoved(ISVGAttribute* aAttr) {
   // Without an id the element leaves the id index: a reference to it finds
   // nothing, as in a document written without the id.
   if (name == "id") IdChanged("");
-  if (name == "id" || name == "class") ClassChanged();
+  if (name == "id" || name == "class") AttributeMatchesChanged(name);
   const bool style = name == "style";
   if (style && FInlineStyle) FInlineStyle->clear();
   if (style || aAttr->GetAttrType() != atUnknown) SVGSavedStylesClear(this);
@@ -616,11 +616,11 @@ void TSVGElement::AttributeChanged(ISVGAttribute* aAttr) {
     IdChanged(aAttr->GetAsString());
     // Rules with #id selectors may match here, below or at later siblings
     // now, or no longer.
-    if (!FBuildingAttributes) ClassChanged();
+    if (!FBuildingAttributes) AttributeMatchesChanged(name);
   } else if (name == "style")
     InlineStyleRebuild(aAttr);
   else if (name == "class" && !FBuildingAttributes)
-    ClassChanged();
+    AttributeMatchesChanged(name);
   // The saved styles below were computed with the old value.
   if (!FBuildingAttributes && (aAttr->GetAttrType() != atUnknown || name == "style"))
     SVGSavedStylesClear(this);
@@ -703,8 +703,15 @@ void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& 
     aStyle.emplace(std::move(name), std::move(attr));
 }
 
-void TSVGElement::ClassChanged() {
+void TSVGElement::AttributeMatchesChanged(std::string_view aName) {
   SVGStyleSheetStylesClear(this);
+  // Positions (:nth-child, :last-of-type) depend on the child list alone:
+  // the later siblings match differently only through a sibling combinator
+  // that reads the attribute, so that a class set on one element among
+  // many siblings does not restyle all the ones after it.
+  RefPtr<ICSSStyleSheet> sheet;
+  auto* own = TryGetStyleSheet(sheet) ? dynamic_cast<TCSSStyleSheet*>(sheet.get()) : nullptr;
+  if (own && !own->SiblingsRead(aName)) return;
   for (RefPtr<IXMLNode> sibling = NextSibling(); sibling; sibling = sibling->NextSibling())
     SVGStyleSheetStylesClear(sibling.get());
 }

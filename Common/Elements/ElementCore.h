@@ -298,9 +298,11 @@ class TSVGElement : public TSVGXmlNode,
   void InlineStyleRebuild(ISVGAttribute* aAttr);
   // Puts one declaration of the style attribute into aStyle.
   void InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& aProperty, bool aImportant);
-  // A class or id change can change which rules match this element, its
-  // descendants and its later siblings (sibling combinators).
-  void ClassChanged();
+  // A change of the attribute aName (a local name: the class, the id, any
+  // other attribute selectors read) can change which rules match this
+  // element and its descendants, and its later siblings and theirs when a
+  // sibling combinator reads the attribute of the elements before them.
+  void AttributeMatchesChanged(std::string_view aName);
   // Restyles as a class change does when the document's style rules may
   // read the attribute aKey: any attribute the engine does not read (lang,
   // data-*), and a typed one (fill) that an attribute selector names.

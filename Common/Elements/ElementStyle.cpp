@@ -469,7 +469,7 @@ RefPtr<ICSSEvaluatedStyleSheet> TSVGElement::GetStyleSheetStyle() {
     // An animated class (or a class changed behind the element's back)
     // changes which rules match here, below and at later siblings.
     if (GetAttribute("class") == evaluation->Class) return evaluation->Style;
-    ClassChanged();
+    AttributeMatchesChanged("class");
   }
   EvaluateStyleSheet(sheet.get());
   return FStyleSheetEvaluation->Style;
@@ -490,15 +490,15 @@ void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) {
     previous->BudgetRelease();
   }
   if (!aStyleSheet) return;
-  // While a render runs the tree stays as it is, so what matching finds out
-  // about it is kept for the elements styled after this one.
+  // In a render or a style pass, what matching finds out about the
+  // document tree is kept for the elements styled after this one while the
+  // tree stays as it is. An element outside the tree is matched on its
+  // own: nothing tells of changes around it.
   ISVGXMLDocument* document = SVGDocument();
-  TSVGRenderMemo* memo = document ? SVGRenderMemo(document->GetSVGRoot()) : nullptr;
-  auto* own = memo ? dynamic_cast<TCSSStyleSheet*>(aStyleSheet) : nullptr;
-  if (own)
-    own->Evaluate(this, evaluated->GetProperties(), &memo->Selectors);
-  else
-    aStyleSheet->Evaluate(this, evaluated->GetProperties());
+  TCSSMatchCache* cache = document ? SVGSelectorCache(document->GetSVGRoot()) : nullptr;
+  if (cache && !InDocumentTree()) cache = nullptr;
+  if (cache) cache->Follow(document, document->GetSelectorVersion());
+  aStyleSheet->Evaluate(this, evaluated->GetProperties(), cache);
   evaluated->CreateKeyframesInstances(aStyleSheet);
   if (evaluated->GetKeyframesInstanceList().empty()) return;
   if (previous) evaluated->ContinueAnimations(*previous);
@@ -522,6 +522,9 @@ void TSVGElement::StyleSheetStyleClear() {
   // are instead of starting over.
   if (FStyleSheetEvaluation) FStyleSheetEvaluation->Source = nullptr;
   FSavedStyle = nullptr;
+  // Whatever makes rules match here differently may have changed what
+  // they match elsewhere: the answers kept for the tree are stale.
+  if (ISVGXMLDocument* document = SVGDocument()) document->SelectorsChanged();
 }
 
 }  // namespace vekt

@@ -68,6 +68,24 @@ TSVGRenderMemo* SVGRenderMemo(ISVGRoot* aRoot) {
   return state.Budget.Walks > 0 ? &state.Memo : nullptr;
 }
 
+TSVGStylePass::TSVGStylePass(ISVGRoot* aRoot) {
+  if (!aRoot) return;
+  TSVGRenderState& state = aRoot->GetRenderState();
+  if (state.StylePass) return;
+  state.StylePass = &FSelectors;
+  FState = &state;
+}
+
+TSVGStylePass::~TSVGStylePass() {
+  if (FState) FState->StylePass = nullptr;
+}
+
+TCSSMatchCache* SVGSelectorCache(ISVGRoot* aRoot) {
+  if (!aRoot) return nullptr;
+  TSVGRenderState& state = aRoot->GetRenderState();
+  return state.Budget.Walks > 0 ? &state.Memo.Selectors : state.StylePass;
+}
+
 TSVGAnimationStepScope::TSVGAnimationStepScope(ISVGRoot* aRoot)
     : FStyles(aRoot ? &aRoot->GetRenderState().StepStyles : nullptr) {
   if (FStyles && FStyles->Steps++ == 0) FStyles->Clear();

@@ -369,6 +369,9 @@ struct TSVGRenderState {
   TSVGWorkBudget Budget;
   TSVGRenderMemo Memo;
   TSVGStepStyles StepStyles;
+  // The selector matches of the outermost style pass open on the root
+  // (TSVGStylePass), which owns them; null while none is.
+  TCSSMatchCache* StylePass = nullptr;
 };
 
 // Marks aElement as being drawn for as long as the scope lives, unless it
@@ -450,6 +453,31 @@ class TSVGWorkScope {
 // aRoot's render memo while a render is in progress; null between renders,
 // when the tree may change from one question to the next.
 TSVGRenderMemo* SVGRenderMemo(ISVGRoot* aRoot);
+
+// A style pass: while it lives, the styles asked of the elements of
+// aRoot's documents outside a render (a program reading the computed style
+// of every element) keep what selector matching finds out about the tree
+// from element to element, as the styles of a render do, so that a long run
+// of siblings under sibling or position rules is walked once, not once per
+// element. The pass holds those answers and drops them when it ends; a
+// change of the tree meanwhile makes the next style asked start afresh. A
+// pass opened inside another adds nothing.
+class TSVGStylePass {
+ public:
+  explicit TSVGStylePass(ISVGRoot* aRoot);
+  ~TSVGStylePass();
+  TSVGStylePass(const TSVGStylePass&) = delete;
+  TSVGStylePass& operator=(const TSVGStylePass&) = delete;
+
+ private:
+  TSVGRenderState* FState = nullptr;
+  TCSSMatchCache FSelectors;
+};
+
+// Where the styles asked of aRoot's documents now keep selector matches:
+// the render's memo while a render runs, else the open style pass, else
+// null.
+TCSSMatchCache* SVGSelectorCache(ISVGRoot* aRoot);
 
 // Marks an animation step in progress: the styles it keeps are dropped
 // when the outermost one ends.

@@ -228,6 +228,7 @@ void TSVGXMLDocument::AfterConstruction() {
 
 void TSVGXMLDocument::Clear() {
   ReferencesChanged();
+  SelectorsChanged();
   FElementIndex.Clear();
   FElementCount = 0;
   FElementIndexList.Clear();
@@ -335,6 +336,7 @@ const platform::rtl::TStringList& TSVGXMLDocument::GetElementIndex() {
 void TSVGXMLDocument::StyleSheetClear() {
   if (!FStyleSheet) return;
   FStyleSheet = nullptr;
+  SelectorsChanged();
   // Evaluated styles exist only while a sheet does: drop them with it.
   RefPtr<IXMLNode> documentElement = GetActive() ? GetDocumentElement() : nullptr;
   if (documentElement) SVGStyleSheetStylesClear(documentElement.get());

@@ -101,6 +101,8 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   void ReferencesChanged() override {
     if (++FReferenceVersion == 0) FReferenceVersion = 1;
   }
+  uint64_t GetSelectorVersion() override { return FSelectorVersion; }
+  void SelectorsChanged() override { ++FSelectorVersion; }
 
   // ISVGFontCollection: the document's own SVG fonts of that family.
   bool SelectByFamilyName(const std::string& aFamilyName,
@@ -163,6 +165,7 @@ class TSVGXMLDocument : public platform::xml::TXMLDocument,
   TSMILSchedulingState FSchedulingState = ssIdle;
   // Never 0, which elements outside a document answer.
   uint32_t FReferenceVersion = 1;
+  uint64_t FSelectorVersion = 0;
 };
 
 // Replaces the element tree of aDestination by a deep copy of aSource's

@@ -65,6 +65,8 @@ class TTestDocument : public platform::xml::TXMLDocument, public virtual ISVGXML
   void RootVersionInc() override {}
   uint32_t GetReferenceVersion() override { return 0; }
   void ReferencesChanged() override {}
+  uint64_t GetSelectorVersion() override { return 0; }
+  void SelectorsChanged() override {}
 
  private:
   platform::rtl::TStringList FIndex;

@@ -78,7 +78,7 @@ inline RefPtr<TCSSStyleSheet> ParseSheet(const std::string& aText) {
 // The winning value of aProperty for aNode, or "-" when none applies.
 inline std::string Winner(TCSSStyleSheet& aSheet, IXMLNode* aNode, const std::string& aProperty) {
   TCSSEvaluatedPropertyDict properties;
-  aSheet.Evaluate(aNode, properties);
+  aSheet.Evaluate(aNode, properties, nullptr);
   auto found = properties.find(aProperty);
   return found == properties.end() ? "-" : found->second.Value;
 }

@@ -61,7 +61,7 @@ TEST(CssStyleSheet, EvaluatedPropertyRecordsItsRule) {
   const TCssFixture fixture;
   auto sheet = ParseSheet("circle{stroke:red} g rect.a{fill:red}");
   TCSSEvaluatedPropertyDict properties;
-  sheet->Evaluate(fixture.ById("r2"), properties);
+  sheet->Evaluate(fixture.ById("r2"), properties, nullptr);
   ASSERT_EQ(properties.count("fill"), 1u);
   const TCSSEvaluatedProperty& fill = properties["fill"];
   EXPECT_EQ(fill.Specificity.Value(), 12);
@@ -78,8 +78,8 @@ TEST(CssStyleSheet, ElementsShareALongValue) {
   for (int i = 0; i < 1000; ++i) dashes += " 2";
   auto sheet = ParseSheet("rect{fill:red;stroke-dasharray:" + dashes + "}");
   TCSSEvaluatedPropertyDict first, second;
-  sheet->Evaluate(fixture.ById("r1"), first);
-  sheet->Evaluate(fixture.ById("r2"), second);
+  sheet->Evaluate(fixture.ById("r1"), first, nullptr);
+  sheet->Evaluate(fixture.ById("r2"), second, nullptr);
   const TCSSValueText& value = first["stroke-dasharray"].Value;
   EXPECT_EQ(value.Text(), dashes);
   EXPECT_TRUE(value.IsShared());
@@ -269,7 +269,7 @@ TEST(CssStyleSheet, ManyRulesOverADeepTreeStayCheap) {
   size_t other = 0;
   for (const auto& element : fixture.Elements()) {
     TCSSEvaluatedPropertyDict properties;
-    sheet->Evaluate(element.get(), properties);
+    sheet->Evaluate(element.get(), properties, nullptr);
     auto fill = properties.find("fill");
     if (fill == properties.end()) continue;
     ++(fill->second.Value == "blue" ? blue : other);

@@ -66,12 +66,18 @@ class CascadeTest : public ::testing::Test {
 
   TAlphaColor Fill(const std::string& aID) { return Style(aID).GetFill().Paint.Color; }
 
+  // How the elements are styled: in a render, in a style pass between
+  // renders (both keep what matching finds out from element to element),
+  // or each on its own.
+  enum class TPass { Render, Style, None };
+
   // The fills of the elements below aParent in document order, styled in
-  // one pass as a render styles them: the pass keeps what matching finds
-  // out from element to element.
-  std::vector<TAlphaColor> PassFills(IXMLNode* aParent, bool aInPass = true) {
+  // one pass.
+  std::vector<TAlphaColor> PassFills(IXMLNode* aParent, TPass aPass = TPass::Render) {
     std::optional<TSVGWorkScope> work;
-    if (aInPass) work.emplace(Root.get());
+    std::optional<TSVGStylePass> styles;
+    if (aPass == TPass::Render) work.emplace(Root.get());
+    if (aPass == TPass::Style) styles.emplace(Root.get());
     std::vector<TAlphaColor> fills;
     AddFills(aParent, fills);
     return fills;
@@ -544,10 +550,12 @@ TEST_F(CascadeTest, ChildListChangesDropEvaluatedStylesOfTheSiblings) {
 
 // Positional and sibling rules matched in a pass from the places and
 // answers the pass keeps: after a child is put in, taken out or moved in
-// the middle of the siblings (or a class changes there), the next pass
-// styles every sibling as a fresh read of the changed document does, in a
-// pass or out of one.
-TEST_F(CascadeTest, PositionalAndSiblingRulesFollowChildListChanges) {
+// the middle of the siblings, an id, class or other attribute the rules
+// read changes there, or the style elements change, the next pass styles
+// every sibling as a fresh read of the changed document does, in a render,
+// in a style pass or out of one; so does a style pass open across the
+// change.
+TEST_F(CascadeTest, PositionalAndSiblingRulesFollowTreeChanges) {
   const char* const styles[] = {
       "rect:nth-child(2n){fill:blue}",
       "rect:nth-of-type(2n+1){fill:blue} circle:nth-of-type(2){fill:red}",
@@ -558,6 +566,10 @@ TEST_F(CascadeTest, PositionalAndSiblingRulesFollowChildListChanges) {
       "g > rect:nth-child(2n) ~ rect:nth-of-type(3n){fill:blue}",
       "rect:nth-child(3) ~ .b{fill:blue}",
       "#g > g:last-child > rect{fill:blue} #g > :last-of-type{fill:red}",
+      "[data-k] + rect{fill:blue} #x ~ circle{fill:red} [data-k=x] ~ g rect{fill:yellow}",
+      ":lang(en) + rect{fill:blue} .b + .a ~ :nth-child(2n){fill:red}",
+      // Sibling rules that read no attribute of the siblings before.
+      ".a{fill:blue} #x{fill:yellow} rect + rect{fill:red} rect:nth-child(2n) + circle{fill:green}",
   };
   auto group = [&] { return Get("g").GetChildNodes(); };
   auto make = [&](const char* aTag, const char* aClass) {
@@ -565,6 +577,7 @@ TEST_F(CascadeTest, PositionalAndSiblingRulesFollowChildListChanges) {
     node->SetAttribute("class", std::string(aClass));
     return node;
   };
+  auto styleElement = [&] { return Doc->GetDocumentElement()->GetChildNodes()->Get(0); };
   struct TChange {
     const char* Name;
     std::function<void()> Apply;
@@ -575,9 +588,20 @@ TEST_F(CascadeTest, PositionalAndSiblingRulesFollowChildListChanges) {
       {"taken out", [&] { group()->Delete(2); }},
       {"moved", [&] { group()->Insert(1, group()->Last()); }},
       {"class set", [&] { group()->Get(0)->SetAttribute("class", std::string("a")); }},
+      {"class changed", [&] { group()->Get(4)->SetAttribute("class", std::string("a")); }},
+      {"class removed", [&] { group()->Get(2)->SetAttribute("class", std::nullopt); }},
+      {"id set", [&] { group()->Get(1)->SetAttribute("id", std::string("x")); }},
+      {"attribute set", [&] { group()->Get(3)->SetAttribute("data-k", std::string("x")); }},
+      {"lang set", [&] { group()->Get(0)->SetAttribute("lang", std::string("en")); }},
       {"rect appended", [&] { group()->Add(make("rect", "b")); }},
       {"g appended", [&] { group()->Add(make("g", "b")); }},
       {"last taken out", [&] { group()->Delete(group()->GetCount() - 1); }},
+      {"style changed", [&] { styleElement()->SetText(styleElement()->GetText() + " .b ~ circle{fill:green}"); }},
+      {"style put in", [&] {
+         RefPtr<IXMLNode> style = Doc->CreateElement("style", SSVGNamespaceURI);
+         style->SetText("rect:nth-child(3){fill:yellow} .a + rect{fill:green}");
+         Doc->GetDocumentElement()->GetChildNodes()->Add(style);
+       }},
   };
   const std::string body =
       "<g id='g'><rect/><rect class='b'/><circle class='a'/><rect/><rect class='b'/><circle/>"
@@ -590,10 +614,17 @@ TEST_F(CascadeTest, PositionalAndSiblingRulesFollowChildListChanges) {
       change.Apply();
       const std::vector<TAlphaColor> live = PassFills(&Get("g"));
       const std::string changed = Doc->GetXML();
-      Doc->LoadFromXML(changed);
-      EXPECT_EQ(live, PassFills(&Get("g")));
-      Doc->LoadFromXML(changed);
-      EXPECT_EQ(live, PassFills(&Get("g"), false));
+      Load(style, body);
+      {
+        TSVGStylePass pass(Root.get());
+        PassFills(&Get("g"), TPass::None);
+        change.Apply();
+        EXPECT_EQ(live, PassFills(&Get("g"), TPass::None));
+      }
+      for (const TPass pass : {TPass::Render, TPass::Style, TPass::None}) {
+        Doc->LoadFromXML(changed);
+        EXPECT_EQ(live, PassFills(&Get("g"), pass));
+      }
     }
   }
 }
@@ -621,23 +652,35 @@ TEST_F(CascadeTest, LongRunsOfSiblingsStyleInTimeLinearInTheirLength) {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Style);
-    Load(c.Style, body);
-    IXMLNode* group = Doc->GetDocumentElement()->GetChildNodes()->Last().get();
-    const double start = seconds();
-    const std::vector<TAlphaColor> fills = PassFills(group);
-    EXPECT_LT(seconds() - start, 3.0);
-    EXPECT_EQ(static_cast<size_t>(std::count(fills.begin(), fills.end(), kBlue)), c.Blue);
+    for (const TPass pass : {TPass::Render, TPass::Style}) {
+      SCOPED_TRACE(std::string(c.Style) + (pass == TPass::Render ? " in a render" : " in a style pass"));
+      Load(c.Style, body);
+      IXMLNode* group = Doc->GetDocumentElement()->GetChildNodes()->Last().get();
+      const double start = seconds();
+      const std::vector<TAlphaColor> fills = PassFills(group, pass);
+      EXPECT_LT(seconds() - start, 3.0);
+      EXPECT_EQ(static_cast<size_t>(std::count(fills.begin(), fills.end(), kBlue)), c.Blue);
+    }
   }
   // Each child appended restyles the one that was last, not the whole list.
   Load("rect:last-child{fill:blue} rect:nth-child(2n+1){fill:red}", "<g id='g'/>");
   PassFills(Doc->GetDocumentElement().get());
-  const double start = seconds();
+  double start = seconds();
   for (int i = 0; i < kSiblings; ++i) Get("g").AddChild("rect", SSVGNamespaceURI, -1);
-  const std::vector<TAlphaColor> fills = PassFills(&Get("g"));
+  std::vector<TAlphaColor> fills = PassFills(&Get("g"));
   EXPECT_LT(seconds() - start, 3.0);
   EXPECT_EQ(std::count(fills.begin(), fills.end(), kBlue), 1);
   EXPECT_EQ(std::count(fills.begin(), fills.end(), kRed), kSiblings / 2);
+  // A class set on each child in turn restyles that child alone where no
+  // sibling combinator reads the classes of the elements before.
+  Load(".c{fill:blue} rect + rect{stroke:red} rect:nth-child(2n+1){stroke-width:2}", body);
+  IXMLNode* group = Doc->GetDocumentElement()->GetChildNodes()->Last().get();
+  PassFills(group);
+  start = seconds();
+  for (int i = 0; i < kSiblings; ++i) group->GetChildNodes()->Get(i)->SetAttribute("class", std::string("c"));
+  fills = PassFills(group);
+  EXPECT_LT(seconds() - start, 3.0);
+  EXPECT_EQ(std::count(fills.begin(), fills.end(), kBlue), kSiblings);
 }
 
 // A subtree moved to other ancestors takes its saved styles from them, at
