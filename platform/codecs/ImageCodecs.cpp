@@ -292,26 +292,40 @@ bool DecodeGif(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
       aError = "GIF without colour map";
       return false;
     }
-    Allocate(aImage, static_cast<uint32_t>(gif.Gif->SWidth), static_cast<uint32_t>(gif.Gif->SHeight));
-    std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
+    // The frame's rows are read before the picture is made, so a file whose
+    // image data is cut short or corrupt fails having used no more memory
+    // than its data decodes to, instead of a picture of its screen size.
+    // Each code of at least 3 bits gives at most 4096 pixels, which bounds
+    // what the remaining bytes can hold.
+    const size_t frameWidth = static_cast<size_t>(desc.Width);
+    const size_t framePixels = frameWidth * static_cast<size_t>(desc.Height);
+    constexpr size_t kMaxPixelsPerByte = 8 * 4096 / 3 + 1;
+    std::vector<GifPixelType> frame;
+    frame.reserve(std::min(framePixels, (src.Size - src.Pos) * kMaxPixelsPerByte + frameWidth));
     // Interlaced rows arrive in four passes.
     static const int kStart[4] = {0, 4, 2, 1};
     static const int kStep[4] = {8, 8, 4, 2};
-    int passes = desc.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-      int start = desc.Interlace ? kStart[pass] : 0;
-      int step = desc.Interlace ? kStep[pass] : 1;
-      for (int y = start; y < desc.Height; y += step) {
-        if (DGifGetLine(gif.Gif, line.data(), desc.Width) == GIF_ERROR) {
+    const int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass)
+      for (int y = desc.Interlace ? kStart[pass] : 0; y < desc.Height; y += desc.Interlace ? kStep[pass] : 1) {
+        const size_t at = frame.size();
+        frame.resize(at + frameWidth);
+        if (DGifGetLine(gif.Gif, frame.data() + at, desc.Width) == GIF_ERROR) {
           aError = "Corrupt GIF image data";
           return false;
         }
+      }
+    Allocate(aImage, static_cast<uint32_t>(gif.Gif->SWidth), static_cast<uint32_t>(gif.Gif->SHeight));
+    const GifPixelType* line = frame.data();
+    for (int pass = 0; pass < passes; ++pass)
+      for (int y = desc.Interlace ? kStart[pass] : 0; y < desc.Height;
+           y += desc.Interlace ? kStep[pass] : 1, line += frameWidth) {
         int dy = desc.Top + y;
         if (dy < 0 || dy >= gif.Gif->SHeight) continue;
         uint8_t* row = aImage.Pixels.data() + static_cast<size_t>(dy) * aImage.Width * 4;
         for (int x = 0; x < desc.Width; ++x) {
           int dx = desc.Left + x;
-          int index = line[static_cast<size_t>(x)];
+          int index = line[x];
           if (dx < 0 || dx >= gif.Gif->SWidth || index == transparent || index >= map->ColorCount) continue;
           const GifColorType& c = map->Colors[index];
           uint8_t* p = row + static_cast<size_t>(dx) * 4;
@@ -321,7 +335,6 @@ bool DecodeGif(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
           p[3] = 255;
         }
       }
-    }
     return true;
   } while (record != TERMINATE_RECORD_TYPE);
   aError = "GIF without image";

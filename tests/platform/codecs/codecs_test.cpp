@@ -228,8 +228,10 @@ TEST(ImageCodecs, IconsRefuseDataOutsideTheFile) {
   }
 }
 
-// A 2 x 2 GIF with a transparent index, written with the library itself.
-std::vector<uint8_t> MakeGif(int aScreenWidth, int aScreenHeight) {
+// A GIF whose frame is 2 pixels wide and aFrameHeight tall at (1, 0), rows
+// alternating between indices {0, 1} and {1, 0}, index 1 transparent;
+// written with the library itself.
+std::vector<uint8_t> MakeGif(int aScreenWidth, int aScreenHeight, int aFrameHeight = 2, bool aInterlaced = false) {
   static std::vector<uint8_t> out;
   out.clear();
   auto write = [](GifFileType*, const GifByteType* aData, int aCount) {
@@ -245,10 +247,14 @@ std::vector<uint8_t> MakeGif(int aScreenWidth, int aScreenHeight) {
   GifByteType ext[4];
   EGifGCBToExtension(&gcb, ext);
   EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
-  EGifPutImageDesc(gif, 1, 0, 2, 2, false, nullptr);
+  EGifPutImageDesc(gif, 1, 0, 2, aFrameHeight, aInterlaced, nullptr);
   GifPixelType rows[2][2] = {{0, 1}, {1, 0}};
-  EGifPutLine(gif, rows[0], 2);
-  EGifPutLine(gif, rows[1], 2);
+  // Interlaced rows go in four passes: every 8th from 0, from 4, every 4th
+  // from 2, every 2nd from 1.
+  const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < (aInterlaced ? 4 : 1); ++pass)
+    for (int y = aInterlaced ? starts[pass] : 0; y < aFrameHeight; y += aInterlaced ? steps[pass] : 1)
+      EGifPutLine(gif, rows[y % 2], 2);
   EGifCloseFile(gif, &err);
   GifFreeMapObject(map);
   return out;
@@ -269,6 +275,19 @@ TEST(ImageCodecs, GifFirstFrameOnItsScreen) {
   EXPECT_EQ(pixel(1, 0), 0xFFFF0000u);   // index 0: red
   EXPECT_EQ(pixel(2, 0), 0u);            // index 1 is transparent
   EXPECT_EQ(pixel(2, 1), 0xFFFF0000u);
+
+  // Interlaced rows land where their pass puts them.
+  const std::vector<uint8_t> interlaced = MakeGif(3, 7, 7, true);
+  ASSERT_TRUE(DecodeGif(interlaced.data(), interlaced.size(), image, error)) << error;
+  for (int y = 0; y < 7; ++y) EXPECT_EQ(image.Pixels[static_cast<size_t>(y * 3 + 1 + y % 2) * 4 + 3], 255) << y;
+  for (int y = 0; y < 7; ++y) EXPECT_EQ(image.Pixels[static_cast<size_t>(y * 3 + 2 - y % 2) * 4 + 3], 0) << y;
+
+  // A frame whose data is cut short fails before the picture of the whole
+  // screen is made.
+  const std::vector<uint8_t> cut = MakeGif(8192, 8192, 256);
+  TRawImage none;
+  EXPECT_FALSE(DecodeGif(cut.data(), cut.size() / 2, none, error));
+  EXPECT_EQ(none.Pixels.capacity(), 0u);
 }
 
 TEST(ImageCodecs, BmpPalettesPaddingAndTruncation) {
