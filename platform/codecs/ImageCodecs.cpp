@@ -184,6 +184,16 @@ bool DecodePng(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
+  // Deflate packs at most 1032 bytes into one, so rows that the rest of the
+  // file cannot hold mean a file cut short: it is refused before a picture
+  // of the announced size is made (libpng would pass the missing rows as
+  // empty).
+  const uint64_t fileRowBytes = png_get_rowbytes(png, info);
+  if (fileRowBytes * height > (static_cast<uint64_t>(aSize - reader.Pos) + 1) * 1032) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    aError = "Truncated PNG image data";
+    return false;
+  }
   png_set_scale_16(png);
   png_set_expand(png);
   png_set_gray_to_rgb(png);

@@ -281,13 +281,6 @@ TEST(ImageCodecs, GifFirstFrameOnItsScreen) {
   ASSERT_TRUE(DecodeGif(interlaced.data(), interlaced.size(), image, error)) << error;
   for (int y = 0; y < 7; ++y) EXPECT_EQ(image.Pixels[static_cast<size_t>(y * 3 + 1 + y % 2) * 4 + 3], 255) << y;
   for (int y = 0; y < 7; ++y) EXPECT_EQ(image.Pixels[static_cast<size_t>(y * 3 + 2 - y % 2) * 4 + 3], 0) << y;
-
-  // A frame whose data is cut short fails before the picture of the whole
-  // screen is made.
-  const std::vector<uint8_t> cut = MakeGif(8192, 8192, 256);
-  TRawImage none;
-  EXPECT_FALSE(DecodeGif(cut.data(), cut.size() / 2, none, error));
-  EXPECT_EQ(none.Pixels.capacity(), 0u);
 }
 
 TEST(ImageCodecs, BmpPalettesPaddingAndTruncation) {
@@ -609,6 +602,15 @@ TEST(ImageCodecs, TruncatedAndForeignDataFailCleanly) {
       }
     }
   }
+  // Headers that announce far more rows than the rest of the file can hold
+  // fail before the picture is made.
+  TRawImage none;
+  const std::vector<uint8_t> shortPng = PngFile(16384, 16384, 8, 6, false, std::vector<uint8_t>(100), {}, {});
+  EXPECT_FALSE(DecodePng(shortPng.data(), shortPng.size(), none, error));
+  const std::vector<uint8_t> shortGif = MakeGif(8192, 8192, 256);
+  EXPECT_FALSE(DecodeGif(shortGif.data(), shortGif.size() / 2, none, error));
+  EXPECT_EQ(none.Pixels.capacity(), 0u);
+
   const uint8_t text[] = "hello";
   EXPECT_FALSE(DecodeImage(text, sizeof text, image, error));
   EXPECT_EQ(error, "Unknown image format");
