@@ -958,6 +958,7 @@ void TSVGXMLReader::ParseStartTag(char32_t c) {
     ScanPlain<true>(FName, kStopName);
     c = ReadChar();
   }
+  if (FName.empty()) RaiseException("element without a name");
   FAttributes.Clear();
   if (IsBlank(c)) {
     c = ParseAttributes("/>", true);
@@ -1012,6 +1013,9 @@ char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators, bool uniqu
   char32_t c = ReadWhiteSpace();
   FAttrName.clear();
   bool afterValue = false;
+  // Set by blanks after a name: only "=" may follow. A name without a value
+  // would otherwise be lost, or joined to the next name.
+  bool afterName = false;
   for (;;) {
     if (c == kEof) {
       RaiseExpected(">", c);
@@ -1019,12 +1023,16 @@ char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators, bool uniqu
     }
     if (c == static_cast<unsigned char>(terminators[0]) ||
         c == static_cast<unsigned char>(terminators[1])) {
+      if (!FAttrName.empty()) RaiseExpected("=", c);
       if (uniqueNames) CheckRepeatedNames();
       return c;
     }
     if (IsBlank(c)) {
       afterValue = false;
+      afterName = !FAttrName.empty();
     } else if (c == '=') {
+      if (FAttrName.empty()) RaiseException("attribute without a name");
+      afterName = false;
       ParseAttrValue(FAttrValue);
       if (uniqueNames && IsRepeatedName(FAttrName)) {
         // When a handler lets the reading go on, the first value is kept.
@@ -1041,6 +1049,9 @@ char32_t TSVGXMLReader::ParseAttributes(std::string_view terminators, bool uniqu
       if (afterValue) {
         RaiseException("Unexpected character");
         afterValue = false;
+      } else if (afterName) {
+        RaiseExpected("=", c);
+        afterName = false;
       }
       Append(FAttrName, c);
       ScanPlain<true>(FAttrName, kStopName);
