@@ -416,7 +416,7 @@ void TSVGXMLReader::LoadToStrings(const std::string& aFileName, TStringList& aSt
       RaiseExpected("<", c);
     }
     c = ReadWhiteSpace();
-    if (c == '?' && Eval("xml")) ParseXMLDeclaration();
+    if (c == '?' && AtXMLDeclaration()) ParseXMLDeclaration();
   }
   aStrings.LoadFromFile(aFileName, FEncoding);
 }
@@ -923,7 +923,7 @@ void TSVGXMLReader::ParseNode(int docTypeDepth) {
       ParseEndTag();
       break;
     case '?':
-      if (Eval("xml ")) {
+      if (AtXMLDeclaration()) {
         ParseXMLDeclaration();
       } else {
         ParseProcessingInstr();
@@ -976,16 +976,28 @@ void TSVGXMLReader::ParseStartTag(char32_t c) {
   if (!isEmptyTag) PushTag(FName);
 }
 
+// After "<?": "xml" and a blank open the XML declaration; any other name
+// (xml-stylesheet) a processing instruction.
+bool TSVGXMLReader::AtXMLDeclaration() {
+  return Eval("xml ") || Eval("xml\n") || Eval("xml\r") || Eval("xml\t");
+}
+
 void TSVGXMLReader::ParseEndTag() {
   FName.clear();
   char32_t c = ReadChar();
+  bool afterName = false;
   for (;;) {
     if (c == kEof) {
       RaiseExpected(">", c);
       return;
     }
     if (c == '>') break;
-    if (!IsBlank(c)) {
+    if (IsBlank(c)) {
+      afterName = !FName.empty();
+    } else {
+      // "</a b>" is no end tag of <ab>.
+      if (afterName) RaiseExpected(">", c);
+      afterName = false;
       Append(FName, c);
       ScanPlain<true>(FName, kStopName);
     }
@@ -1418,7 +1430,10 @@ void TSVGXMLReader::ApplyDeclaredEncoding(const std::string& name) {
     target = TEncoding::UTF8();
   } else if (name == "utf-16") {
     target = IsUtf16Encoding(FEncoding) ? FEncoding : TEncoding::Unicode();
-  } else if (name == "iso-8859-1") {
+  } else if (name == "iso-8859-1" || name == "latin1" || name == "windows-1252" ||
+             name == "cp1252") {
+    // One table (Windows-1252, which gives the C1 range of ISO 8859-1
+    // printable characters) for the names Windows and Unix tools write.
     target = TEncoding::ANSI();
   }
   if (target == nullptr) return;

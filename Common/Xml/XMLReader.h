@@ -226,6 +226,7 @@ class TSVGXMLReader {
   // Markup.
   void ParseNode(int docTypeDepth);
   void ParseStartTag(char32_t c);
+  bool AtXMLDeclaration();
   void ParseEndTag();
   char32_t ParseAttributes(std::string_view terminators, bool uniqueNames);
   bool IsRepeatedName(std::string_view name);

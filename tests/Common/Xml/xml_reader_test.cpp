@@ -192,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error reading : \"<\" expected \"h\" found at line 0, col 1, pos 1"},
         ErrorCase{"Mismatch", "<a>\n<b>\n</c></a>",
                   "Error reading : end tag c does not match start tag b at line 2, col 4, pos 12"},
+        ErrorCase{"BlankInsideEndTag", "<ab></a b>",
+                  "Error reading : \">\" expected \"b\" found at line 0, col 9, pos 9"},
         ErrorCase{"UnclosedComment", "<a><!-- never",
                   "Error reading : unclosed comment at line 0, col 13, pos 13"},
         // "--" may only close a comment: nesting one is not well-formed, and
@@ -499,6 +501,13 @@ TEST(XmlReader, EncodingsAndByteOrderMarks) {
   const std::string latinText = "text:caf\xC3\xA9 \xE2\x82\xAC\n";
   EXPECT_EQ(ParseLog("<?xml version='1.0' encoding='ISO-8859-1'?>" + latin),
             "decl[version=1.0,encoding=ISO-8859-1]\n<t>\n" + latinText + "</t>\n");
+  // Any blank may follow "xml"; Windows' name for the code page is known.
+  EXPECT_EQ(ParseLog("<?xml\r\nversion='1.0'\tencoding='windows-1252'?>" + latin),
+            "decl[version=1.0,encoding=windows-1252]\n<t>\n" + latinText + "</t>\n");
+  EXPECT_EQ(ParseLog("<?xml\nversion='1.0' encoding='latin1'?>" + latin),
+            "decl[version=1.0,encoding=latin1]\n<t>\n" + latinText + "</t>\n");
+  EXPECT_EQ(ParseLog("<?xml-stylesheet href='a.css'?>" + latin + "  ", 0, TEncoding::ANSI()),
+            "pi:xml-stylesheet[href=a.css]\n<t>\n" + latinText + "</t>\n");
   EXPECT_EQ(ParseLog("<?xml version='1.0' encoding='koi8-r'?><t>caf\xC3\xA9</t>"),
             "decl[version=1.0,encoding=koi8-r]\n<t>\ntext:caf\xC3\xA9\n</t>\n");
   EXPECT_EQ(ParseLog(latin + "  ", 0, TEncoding::ANSI()), "<t>\n" + latinText + "</t>\n");
@@ -633,6 +642,11 @@ TEST(XmlReader, LoadToStringsUsesDeclaredEncoding) {
   std::ofstream(path, std::ios::binary)
       << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<t>caf\xE9</t>\n";
   TStringList lines;
+  XMLLoadToStrings(path.string(), lines);
+  ASSERT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines[1], "<t>caf\xC3\xA9</t>");
+  // An instruction first is no declaration.
+  std::ofstream(path, std::ios::binary) << "<?xml-stylesheet href='a.css'?>\n<t>caf\xC3\xA9</t>\n";
   XMLLoadToStrings(path.string(), lines);
   ASSERT_EQ(lines.Count(), 2);
   EXPECT_EQ(lines[1], "<t>caf\xC3\xA9</t>");
