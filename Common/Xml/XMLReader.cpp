@@ -915,6 +915,11 @@ char32_t TSVGXMLReader::ReadCharData() {
 
 void TSVGXMLReader::ParseNode(int docTypeDepth) {
   const char32_t c = ReadWhiteSpace();
+  // Inside a document type only declarations, comments and instructions may
+  // stand: an element there would become the document's root.
+  if (docTypeDepth > 0 && c != '!' && c != '?') {
+    RaiseException("element inside the document type declaration");
+  }
   switch (c) {
     case '!':
       ParseDeclaration(docTypeDepth);
@@ -1269,7 +1274,10 @@ void TSVGXMLReader::ParseDocType(int docTypeDepth) {
         while (c != ';' && c != kEof) c = ReadCharRaw();
         continue;
       }
-      // The character is taken as the "<" that opens the next declaration.
+      if (c != '<') {
+        RaiseExpected("<", c);
+        continue;
+      }
       ParseNode(docTypeDepth + 1);
     }
     c = ReadWhiteSpace();

@@ -210,6 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error reading : \"CDATA[\" expected \"C\" found at line 0, col 7, pos 7"},
         ErrorCase{"DeclarationOutsideDocType", "<a><!ELEMENT b ANY><b/></a>",
                   "Error reading : declaration outside the document type declaration at line 0, col 6, pos 6"},
+        // An element in the internal subset would become the root.
+        ErrorCase{"ElementInDocType", "<!DOCTYPE a [<g/>]><a/>",
+                  "Error reading : element inside the document type declaration at line 0, col 15, pos 15"},
+        ErrorCase{"TextInDocType", "<!DOCTYPE a [ x ]><a/>",
+                  "Error reading : \"<\" expected \"x\" found at line 0, col 15, pos 15"},
         ErrorCase{"UnclosedSkippedDeclaration", "<!DOCTYPE a [<!ATTLIST a b CDATA 'x>]><a/>",
                   "Error reading : \"'\" expected \"EOF\" found at line 0, col 42, pos 42"},
         ErrorCase{"UnclosedEntity", "<a>x &amp y</a>",
