@@ -4,11 +4,13 @@
 // calls counted by this program, cairo's own allocations not included).
 // Also a document of many small shapes painted with gradients that borrow
 // their stops through href chains: parsed and painted once, and painted
-// again from the parsed tree. And a parsed document of many stroked paths
-// with sharp mitered corners, painted again. And an icon (a 24 x 24 view
-// box of a few groups of paths, as icon themes draw them) rendered at 32 px
-// over and over, as a batch of icons is: the per-document and per-element
-// overheads of the tree walks dominate there, not the drawing.
+// again from the parsed tree. And a document of many paths in groups that
+// repeat a few style attributes, some filled with gradients of their own.
+// And a parsed document of many stroked paths with sharp mitered corners,
+// painted again. And an icon (a 24 x 24 view box of a few groups of paths,
+// as icon themes draw them) rendered at 32 px over and over, as a batch of
+// icons is: the per-document and per-element overheads of the tree walks
+// dominate there, not the drawing.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -176,6 +178,49 @@ void BM_ParseAndPaintGradients(benchmark::State& state) {
   RenderFileRepeatedly(state, "vekt-bench-gradients.svg", GradientDocument(count), 1000, count);
 }
 BENCHMARK(BM_ParseAndPaintGradients)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A 1000 x 1000 document of aCount small paths, each in a group that gives
+// its style in a style attribute, as drawing programs write them: the groups
+// repeat a few style texts, and every fourth path is filled with a radial
+// gradient of its own whose two stops repeat the same colours.
+std::string StyledDocument(int aCount) {
+  std::mt19937 random(20261216);
+  std::uniform_real_distribution<double> place(0, 980);
+  const char* const styles[] = {
+      "fill:#d70000; fill-rule:evenodd; stroke:#000000; stroke-width:1.04pt; stroke-linecap:butt; "
+      "stroke-linejoin:round; stroke-dasharray:none;",
+      "fill:#007900; fill-rule:evenodd; stroke:#000000; stroke-width:1.04pt; stroke-linecap:butt; "
+      "stroke-linejoin:round; stroke-dasharray:none;",
+      "fill-opacity:1.0; fill-rule:nonzero; fill:black; stroke:none",
+  };
+  std::string text =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
+  char line[512];
+  for (int i = 0; i < aCount; ++i) {
+    const double x = place(random), y = place(random);
+    if (i % 4 == 3) {
+      std::snprintf(line, sizeof line,
+                    "<defs><radialGradient id=\"g%d\" cx=\"%.1f\" cy=\"%.1f\" r=\"8\" "
+                    "gradientUnits=\"userSpaceOnUse\"><stop offset=\"0%%\" stop-color=\"#ffff00\" "
+                    "stop-opacity=\"0.55\"/><stop offset=\"100%%\" stop-color=\"#ffa617\" stop-opacity=\"0.73\"/>"
+                    "</radialGradient></defs>\n<g style=\"fill:url(#g%d); fill-rule:evenodd; stroke:none;\">",
+                    i, x + 5, y + 5, i);
+    } else {
+      std::snprintf(line, sizeof line, "<g style=\"%s\">", styles[i % 3]);
+    }
+    text += line;
+    std::snprintf(line, sizeof line, "<path d=\"M%.1f %.1f l10 0 q5 5 -10 10 c 1 2 3 4 5 6 z\"/></g>\n", x, y);
+    text += line;
+  }
+  text += "</svg>\n";
+  return text;
+}
+
+void BM_ParseAndPaintStyledGroups(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  RenderFileRepeatedly(state, "vekt-bench-styled.svg", StyledDocument(count), 1000, count);
+}
+BENCHMARK(BM_ParseAndPaintStyledGroups)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // Parses aText once, then paints it into a new 1000 x 1000 context per
 // iteration; aCount items per paint.

@@ -87,10 +87,6 @@ void MarkReadFromText(ISVGAttribute* aAttr) {
   if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) own->MarkReadFromText();
 }
 
-void MarkImportant(ISVGAttribute* aAttr, bool aImportant) {
-  if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) own->SetImportant(aImportant);
-}
-
 bool IsMarkedImportant(ISVGAttribute* aAttr) {
   auto* own = dynamic_cast<TSVGAttribute*>(aAttr);
   return own && own->GetImportant();
@@ -639,11 +635,59 @@ void TSVGElement::IdChanged(const std::string& aNewID) {
   if (indexed) doc->ElementRegister(this, false);
 }
 
+namespace {
+
+// Reads the declarations of a style attribute's text one at a time, handing
+// each to aTake with whether it was marked important, and calls aFailed
+// where the reader stops at an error; the declarations read before it still
+// come after. A declaration's importance is read from its raw text, as the
+// value read leaves the marker out.
+template <class TTake, class TFailed>
+void ReadStyleDeclarations(std::string_view aText, TTake&& aTake, TFailed&& aFailed) {
+  TSVGCssParser parser;
+  parser.Borrow(aText);
+  std::vector<TCSSProperty> properties;
+  int32_t start = 0;
+  auto take = [&] {
+    const int32_t end = std::max(parser.GetPos(), start);
+    const bool important =
+        CSSDeclarationIsImportant(aText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    for (TCSSProperty& property : properties) aTake(property, important);
+    properties.clear();
+    start = end;
+  };
+  try {
+    while (parser.ReadCSSProperty(properties)) take();
+  } catch (const ESvgParserException&) {
+    aFailed();
+  }
+  take();
+}
+
+// The declarations of a style text kept for a render, and the bytes they
+// hold, roughly.
+TSVGStyleDeclarations KeptStyleDeclarations(std::string_view aText, size_t& aBytes) {
+  TSVGStyleDeclarations result;
+  // About one declaration per colon.
+  result.Items.reserve(static_cast<size_t>(std::count(aText.begin(), aText.end(), ':')));
+  aBytes = aText.size() + sizeof(result) + 64;
+  ReadStyleDeclarations(
+      aText,
+      [&](TCSSProperty& aProperty, bool aImportant) {
+        aBytes += sizeof(result.Items[0]) + aProperty.Name.size() + aProperty.Value.Text().size();
+        result.Items.emplace_back(std::move(aProperty), aImportant);
+      },
+      [&] { result.FailedAt = static_cast<int32_t>(result.Items.size()); });
+  return result;
+}
+
+}  // namespace
+
 void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
   TSVGAttributeDict& style = GetInlineStyle();
   style.clear();
-  // The declarations are read from the attribute's own text, one at a time:
-  // a long style attribute is not copied, nor held again as a list.
+  // The declarations are read from the attribute's own text: a long style
+  // attribute is not copied, nor held again as a list.
   std::string copy;
   std::string_view text;
   if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) {
@@ -652,27 +696,32 @@ void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
     copy = aAttr->GetAsString();
     text = copy;
   }
-  TSVGCssParser parser;
-  parser.Borrow(text);
-  std::vector<TCSSProperty> properties;
-  int32_t start = 0;
-  // A declaration's importance is read from its raw text, as the value
-  // read leaves the marker out.
-  auto apply = [&] {
-    const int32_t end = std::max(parser.GetPos(), start);
-    const bool important =
-        CSSDeclarationIsImportant(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
-    for (const TCSSProperty& property : properties) InlineStyleSet(style, property, important);
-    properties.clear();
-    start = end;
-  };
-  try {
-    while (parser.ReadCSSProperty(properties)) apply();
-  } catch (const ESvgParserException&) {
-    // The declarations read before the error still apply.
-    LogInvalidValue("style", std::string(text));
+  // While a render runs, each short style text is read once for all the
+  // elements that have it.
+  ISVGXMLDocument* doc = SVGDocument();
+  TSVGRenderMemo* memo = doc ? SVGRenderMemo(doc->GetSVGRoot()) : nullptr;
+  const TSVGStyleDeclarations* kept = nullptr;
+  if (memo && text.size() <= TSVGRenderMemo::kMaxStyleText) {
+    if (auto it = memo->StyleDeclarations.find(text); it != memo->StyleDeclarations.end()) {
+      kept = &it->second;
+    } else if (memo->StyleBytes < TSVGRenderMemo::kMaxStyleBytes) {
+      size_t bytes = 0;
+      TSVGStyleDeclarations read = KeptStyleDeclarations(text, bytes);
+      memo->StyleBytes += bytes;
+      kept = &memo->StyleDeclarations.emplace(std::string(text), std::move(read)).first->second;
+    }
   }
-  apply();
+  if (kept) {
+    const auto& items = kept->Items;
+    for (size_t i = 0; i <= items.size(); ++i) {
+      if (static_cast<int32_t>(i) == kept->FailedAt) LogInvalidValue("style", std::string(text));
+      if (i < items.size()) InlineStyleSet(style, items[i].first, items[i].second);
+    }
+  } else {
+    ReadStyleDeclarations(
+        text, [&](const TCSSProperty& aProperty, bool aImportant) { InlineStyleSet(style, aProperty, aImportant); },
+        [&] { LogInvalidValue("style", std::string(text)); });
+  }
   style.shrink_to_fit();
 }
 
@@ -689,8 +738,10 @@ void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& 
   RefPtr<ISVGAttribute> attr;
   if (!TryCreateAttribute(name, asCSS, attr)) return;
   attr->SetNodeValue(aProperty.Value);
-  MarkReadFromText(attr.get());
-  MarkImportant(attr.get(), aImportant);
+  if (auto* own = dynamic_cast<TSVGAttribute*>(attr.get())) {
+    own->MarkReadFromText();
+    own->SetImportant(aImportant);
+  }
   // A value that does not read drops its declaration, as CSS does: an
   // earlier declaration of the property stays.
   if (!attr->GetValid()) {

@@ -16,12 +16,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "Common/Attributes/StyleRecord.h"
 #include "Common/Core/Diagnostics.h"
+#include "Common/Core/CssRecords.h"
 #include "Common/Core/EnumSet.h"
 #include "Common/Core/IntfRoot.h"
 #include "Common/Css/MatchCache.h"
@@ -112,6 +114,14 @@ using TSVGClipMaskKey = TSVGWordsKey<56>;
 // the tile, boxes and viewport, how deep it is drawn.
 using TSVGPatternTileKey = TSVGWordsKey<32>;
 
+// The declarations a style attribute's text reads into, in order, each with
+// whether it was marked important. FailedAt is the number of them read
+// before the reader stopped at an error, -1 when it read the whole text.
+struct TSVGStyleDeclarations {
+  std::vector<std::pair<TCSSProperty, bool>> Items;
+  int32_t FailedAt = -1;
+};
+
 // What a render finds out about the tree once and is asked again at every
 // level of a nested walk (each translucent group measures all it holds):
 // kept for one render, since the tree does not change while it is drawn.
@@ -187,6 +197,18 @@ struct TSVGRenderMemo {
   // The places of elements among their siblings and the selector matches
   // found out while the elements are styled.
   TCSSMatchCache Selectors;
+  // The style attributes read in the render, by their text: drawings give
+  // thousands of elements the same few style texts, each of which is then
+  // read once. Longer texts are read every time, and once about
+  // kMaxStyleBytes are kept, new ones are too.
+  static constexpr size_t kMaxStyleText = 4096;
+  static constexpr size_t kMaxStyleBytes = size_t{1} << 22;
+  struct TStyleTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view aText) const { return std::hash<std::string_view>()(aText); }
+  };
+  std::unordered_map<std::string, TSVGStyleDeclarations, TStyleTextHash, std::equal_to<>> StyleDeclarations;
+  size_t StyleBytes = 0;
 
   void Clear() {
     Selectors.Clear();
@@ -201,6 +223,8 @@ struct TSVGRenderMemo {
     PatternTilePixels = 0;
     PictureBytes.clear();
     PictureHashes.clear();
+    StyleDeclarations.clear();
+    StyleBytes = 0;
     FileBytes.clear();
     FileBytesSize = 0;
     Pictures.clear();
