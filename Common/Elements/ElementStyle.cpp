@@ -18,6 +18,7 @@
 #include "Common/Css/CssAnimations.h"
 #include "Common/Css/StyleSheet.h"
 #include "Common/Elements/DashList.h"
+#include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
 
@@ -396,14 +397,14 @@ const TSVGStyleAttributeRec& TSVGElement::GetSavedStyle(ISVGRoot* aRoot) {
   // exhaust the stack.
   std::vector<TSVGElement*> chain;
   for (TSVGElement* element = this; element && !element->FSavedStyle;
-       element = dynamic_cast<TSVGElement*>(element->ParentNode())) {
+       element = SVGElementOf(element->ParentNode())) {
     chain.push_back(element);
   }
   TSVGRenderStateScope state(aRoot, {rspCSA});
   const TSVGStyleAttributeRec initial;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     TSVGElement* element = *it;
-    auto* parent = dynamic_cast<TSVGElement*>(element->ParentNode());
+    TSVGElement* parent = SVGElementOf(element->ParentNode());
     // The outermost element starts from the initial values and still gets
     // its own attributes, so that what it sets (color, font-size...)
     // reaches the descendants that compute their style from here.
@@ -427,7 +428,7 @@ void TSVGElement::CalcComputedStyle(ISVGRoot* aRoot, TSVGStyleAttributeRec& aPar
   // own style is never kept, as its animations change it during the step.
   TSVGStepStyles* kept = SVGStepStyles(aRoot);
   std::vector<TSVGElement*> chain;
-  for (TSVGElement* element = this; element; element = dynamic_cast<TSVGElement*>(element->ParentNode())) {
+  for (TSVGElement* element = this; element; element = SVGElementOf(element->ParentNode())) {
     if (kept && element != this) {
       auto found = kept->Styles.find(element);
       if (found != kept->Styles.end()) {

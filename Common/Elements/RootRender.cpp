@@ -414,7 +414,11 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
 
   RefPtr<ISVGElement> server;
   if (!paint.HRef.IsEmpty() && TryFindElement(attr.get(), paint.HRef, server)) {
-    if (auto* pattern = dynamic_cast<ISVGPattern*>(server.get())) {
+    // The element's kind saves the cast that would fail, which costs the
+    // most.
+    const TSVGElementType type = server->GetElementType();
+    const bool gradientType = type == elLinearGradient || type == elRadialGradient;
+    if (auto* pattern = gradientType ? nullptr : dynamic_cast<ISVGPattern*>(server.get())) {
       const bool usable = !pattern->IsEmpty(this) &&
                           !(aStroke && zeroArea &&
                             pattern->GetRefPatternUnits(this) == ouObjectBoundingBox);
@@ -438,7 +442,7 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
         });
         return;
       }
-    } else if (auto* gradient = dynamic_cast<ISVGGradient*>(server.get())) {
+    } else if (auto* gradient = type == elPattern ? nullptr : dynamic_cast<ISVGGradient*>(server.get())) {
       const bool usable =
           !(aStroke && zeroArea && gradient->GetRefGradientUnits(this) == ouObjectBoundingBox);
       RefPtr<ISVGBrush> brush = usable ? gradient->CreateBrush(this, aBounds) : nullptr;

@@ -91,7 +91,7 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   // around a pixel over aRegion; infinite when one may read anywhere.
   TSVGPoint ChainReach(ISVGRoot* aRoot, const TSVGRect& aRegion);
 
-  TSVGHRefLink FFilter{*this};
+  TSVGHRefLink FFilter{*this, *this};
 };
 
 }  // namespace vekt

@@ -27,7 +27,15 @@ TSVGDimension BoxUnitsDimension(const TSVGDimension& aDim) {
   return aDim;
 }
 
-bool IsStop(TXMLNode* aNode) { return ElementAs<ISVGGradientStop>(aNode) != nullptr; }
+// The stop a child node is; null for any other node. Elements of ours
+// answer by their kind, without a cast across the stop's interfaces.
+ISVGGradientStop* StopOf(TXMLNode* aNode) {
+  if (TSVGElement* element = SVGElementOf(aNode))
+    return element->GetElementType() == elStop ? static_cast<TSVGGradientStop*>(element) : nullptr;
+  return ElementAs<ISVGGradientStop>(aNode);
+}
+
+bool IsStop(TXMLNode* aNode) { return StopOf(aNode) != nullptr; }
 
 }  // namespace
 
@@ -117,14 +125,16 @@ const std::vector<TSVGGradientPoint>& TSVGGradient::StopPoints(ISVGRoot* aRoot) 
   cache.Points.clear();
   TXMLNodeList* children = ChainContent(chain, IsStop);
   for (int i = 0; i < children->GetCount(); ++i) {
-    ISVGGradientStop* stop = ElementAs<ISVGGradientStop>(children->NodeAt(i));
+    TXMLNode* node = children->NodeAt(i);
+    ISVGGradientStop* stop = StopOf(node);
     if (!stop) continue;
     TSVGRenderStateScope state(aRoot, {rspCSA});
     stop->ApplyStyle(aRoot, state.SavedCSA());
     RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
     cache.Points.push_back(
         TSVGGradientPoint::Init(CurrentStopColor(csa.get()), csa->GetStopOpacity(), stop->GetOffset(), 0));
-    auto* element = dynamic_cast<TSVGGradientStop*>(stop);
+    TSVGElement* ours = SVGElementOf(node);
+    auto* element = ours ? static_cast<TSVGGradientStop*>(ours) : nullptr;
     cache.Stops.push_back(TStopRead{RefPtr<ISVGGradientStop>(stop), element,
                                     element ? element->SavedStyleRecord(aRoot) : nullptr});
   }
@@ -135,7 +145,7 @@ std::vector<RefPtr<ISVGGradientStop>> TSVGGradient::GetRefList(ISVGRoot* aRoot) 
   std::vector<RefPtr<ISVGGradientStop>> stops;
   TXMLNodeList* children = ChainContent(FGradient.Chain(aRoot), IsStop);
   for (int i = 0; i < children->GetCount(); ++i) {
-    if (ISVGGradientStop* stop = ElementAs<ISVGGradientStop>(children->NodeAt(i))) stops.emplace_back(stop);
+    if (ISVGGradientStop* stop = StopOf(children->NodeAt(i))) stops.emplace_back(stop);
   }
   return stops;
 }

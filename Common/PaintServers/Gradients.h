@@ -107,7 +107,7 @@ class TSVGGradient : public TSVGElement, public virtual ISVGGradient, public TSV
   const std::vector<TSVGGradientPoint>& StopPoints(ISVGRoot* aRoot);
   bool StopPointsCurrent(ISVGRoot* aRoot);
 
-  TSVGHRefLink FGradient{*this};
+  TSVGHRefLink FGradient{*this, *this};
   std::unique_ptr<TStopPoints> FStopPoints;
 };
 

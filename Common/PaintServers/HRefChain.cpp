@@ -30,8 +30,7 @@ RefPtr<ISVGElement> TSVGHRefLink::Lookup(ISVGRoot* aRoot) {
     aRoot->LogMsg(FOwner.GetDoc().get(), e.Message());
     return nullptr;
   }
-  TSVGChainedServer* self = AsServer(&FOwner);
-  if (!found || !self || !self->AcceptsLink(found.get()) || !AsServer(found.get())) return nullptr;
+  if (!found || !FOwnerServer.AcceptsLink(found.get()) || !AsServer(found.get())) return nullptr;
   return found;
 }
 
@@ -154,7 +153,7 @@ const std::vector<TSVGElement*>& TSVGHRefLink::Chain(ISVGRoot* aRoot) {
   const uint32_t version = ReferenceVersion();
   if (!FChain.empty() && FChainRoot == aRoot && FChainVersion == version) return FChain;
   FChain.assign(1, &FOwner);
-  FChainServers.assign(1, AsServer(&FOwner));
+  FChainServers.assign(1, &FOwnerServer);
   TSVGElement* next = aRoot ? Next(aRoot) : nullptr;
   while (next && FChain.size() < static_cast<size_t>(TSVGChainedServer::kMaxChainLength)) {
     // A chain that closes into a loop ends at the first repeat.

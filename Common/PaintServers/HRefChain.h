@@ -41,7 +41,9 @@ class TSVGChainedServer {
 
 class TSVGHRefLink {
  public:
-  explicit TSVGHRefLink(TSVGElement& aOwner) : FOwner(aOwner) {}
+  // aOwner is aServer: the link keeps both, so that it never casts one
+  // into the other.
+  TSVGHRefLink(TSVGElement& aOwner, TSVGChainedServer& aServer) : FOwner(aOwner), FOwnerServer(aServer) {}
 
   // The next server of the chain, resolving the href when due; null when
   // there is none or the link was refused.
@@ -94,6 +96,7 @@ class TSVGHRefLink {
   };
 
   TSVGElement& FOwner;
+  TSVGChainedServer& FOwnerServer;
   // The resolved server, and its count: none when the server contains the
   // owner (a gradient nested in the gradient it names), which owns the
   // owner already; counting it too would make a cycle that keeps both

@@ -169,7 +169,7 @@ class TSVGPattern : public TSVGGroup, public virtual ISVGPattern, public TSVGCha
   std::optional<TSVGPatternTileKey> TileKey(ISVGRoot* aRoot, const TSVGRect& aTile, int aPhase, ISVGBuffer* aParent,
                                             ISVGBuffer* aBuffer, const TSVGMatrix& aRCMatrix);
 
-  TSVGHRefLink FPattern{*this};
+  TSVGHRefLink FPattern{*this, *this};
 };
 
 }  // namespace vekt

@@ -45,9 +45,11 @@ bool SVGDrawableGradient(ISVGGradientBrush& aBrush) {
                                TSVGMatrix::CreateTranslation(box.Left, box.Top));
     if (!SVGDrawableMatrix(transform)) return false;
   }
-  if (auto* linear = dynamic_cast<ISVGLinGradBrush*>(&aBrush))
-    return AllDrawable({linear->GetX1(), linear->GetY1(), linear->GetX2(), linear->GetY2()});
-  if (auto* radial = dynamic_cast<ISVGRadGradBrush*>(&aBrush))
+  // The brush's type saves the cast that would fail, which costs the most.
+  const TSVGBrushType type = aBrush.GetBrushType();
+  auto* linear = type != btRadialGradient ? dynamic_cast<ISVGLinGradBrush*>(&aBrush) : nullptr;
+  if (linear) return AllDrawable({linear->GetX1(), linear->GetY1(), linear->GetX2(), linear->GetY2()});
+  if (auto* radial = type != btLinearGradient ? dynamic_cast<ISVGRadGradBrush*>(&aBrush) : nullptr)
     return AllDrawable({radial->GetCx(), radial->GetCy(), radial->GetFx(), radial->GetFy(), radial->GetR()});
   return true;
 }
