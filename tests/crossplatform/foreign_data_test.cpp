@@ -193,6 +193,23 @@ TEST(ForeignData, EveryBitmapDrawsIntoEveryContext) {
   }
 }
 
+// An effect's output on the Direct3D 11 context draws into every context.
+TEST(ForeignData, EffectImagesDrawIntoEveryContext) {
+  auto d3d = MakeRef<TSVGContextD2d3D11Bitmap>(8, 6, csSRGB, true, bqHighQuality, TSVGTextFormattingOptions{});
+  RefPtr<d2d::ID2D1Image> flood = d3d->EffectCrop(d3d->EffectFlood(kRed).get(), {0, 0, 7, 6});
+  ASSERT_TRUE(flood);
+  auto image = MakeRef<TSVGImageD2d3D11>(flood.get(), 7, 6, csSRGB, true);
+  for (const TContextKind& dest : kContexts) {
+    SCOPED_TRACE(dest.Name);
+    const TRawImage picture = Picture(dest, [&](ISVGRenderContext& aRC) {
+      image->Draw(&aRC, TSVGRect::Create(0, 0, 7, 6), TSVGRect::Create(10, 10, 17, 16), 1);
+    });
+    EXPECT_EQ(At(picture, 10, 10), kRed);
+    EXPECT_EQ(At(picture, 16, 15), kRed);
+    EXPECT_EQ(At(picture, 17, 12), 0u);
+  }
+}
+
 // A bitmap brush over another back end's bitmap paints it on the Direct2D
 // contexts; the contexts that cannot paint it refuse it.
 TEST(ForeignData, BitmapBrushesPaintOrRaise) {
