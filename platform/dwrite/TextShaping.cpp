@@ -22,6 +22,11 @@ namespace {
 // shaper's buffers without bound.
 constexpr uint32_t kMaxRunLength = 4096;
 
+// The shaper looks at no more than five characters on either side of a run;
+// sixteen code units hold them even as surrogate pairs. Looking no further
+// keeps a text of many short runs from costing its length once per run.
+constexpr uint32_t kContextLength = 16;
+
 // Characters that join the cluster before them: marks, joiners, variation
 // selectors and emoji modifiers.
 bool IsExtender(hb_unicode_funcs_t* aUnicode, uint32_t aCodePoint) {
@@ -200,8 +205,10 @@ void TShaper::ShapeRun(uint32_t aStart, uint32_t aEnd, TFontFace* aFace) {
   // only: text of another effect was placed apart from this run (a new text
   // chunk) or drawn by another family.
   uint32_t contextStart = aStart, contextEnd = aEnd;
-  while (contextStart > 0 && FText.Props[contextStart - 1].Effect == props.Effect) --contextStart;
-  while (contextEnd < FText.Props.size() && FText.Props[contextEnd].Effect == props.Effect) ++contextEnd;
+  const uint32_t lowest = aStart > kContextLength ? aStart - kContextLength : 0;
+  const auto highest = static_cast<uint32_t>(std::min<size_t>(FText.Props.size(), size_t{aEnd} + kContextLength));
+  while (contextStart > lowest && FText.Props[contextStart - 1].Effect == props.Effect) --contextStart;
+  while (contextEnd < highest && FText.Props[contextEnd].Effect == props.Effect) ++contextEnd;
   fontcore::TShapedGlyphs shaped;
   fontcore::ShapeLogical(aFace->HbFont(), FBuffer, FText.Text, aStart, aEnd, FScripts[aStart], rightToLeft,
                          FLanguage != HB_LANGUAGE_INVALID ? FLanguage : nullptr, shaped, nullptr, 0,

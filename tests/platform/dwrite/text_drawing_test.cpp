@@ -8,6 +8,7 @@
 
 #include "platform/d2d/D2D1.h"
 #include "platform/dwrite/DWrite.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/TestFonts.h"
 
 namespace vekt::platform::dwrite {
@@ -133,6 +134,17 @@ TEST_F(TextDrawing, LinesEndAfterEachHardBreak) {
       }
     }
   }
+}
+
+// A word of another script starts a new run every few characters; shaping
+// each run must not cost the length of the whole text.
+TEST_F(TextDrawing, TextOfManyShortRunsIsShapedInTimeItsLengthAllows) {
+  std::u16string text;
+  for (int i = 0; i < 20000; ++i) text += u"abc \u03b1\u03b2\u03b3 ";
+  RefPtr<IDWriteTextLayout> layout = Layout(text);
+  testing_support::TCpuStopwatch watch;
+  ASSERT_EQ(Lines(*layout).size(), 1u);
+  EXPECT_LT(watch.Seconds(), 1.5);
 }
 
 TEST_F(TextDrawing, LineMetricsReportTheCountWhenTheRoomIsShort) {
