@@ -80,10 +80,9 @@ TAxisBlur PlanAxis(double aDeviation) {
   return plan;
 }
 
-// Element x of [aOutLo, aOutHi) takes the mean of the box window around it
-// over the input elements [aInLo, aInHi); everything else counts as 0.
-// Positions are relative to the line's start (the buffers reach below 0 by
-// the padding). Running sums make the cost independent of the box size.
+// Element x of aOutRange takes the mean of the box window around it over
+// the input elements aInRange; everything else counts as 0. Running sums
+// make the cost independent of the box size.
 void BoxPass(const float* aIn, float* aOut, int aWidth, TRange aInRange, TRange aOutRange, TBox aBox,
              float* aSums) {
   // Float sums stay far within a level: a window sums at most 255 per
@@ -139,31 +138,19 @@ void KernelPass(const float* aIn, float* aOut, TLineShape aShape, const std::vec
 }
 
 // Blurs the line in aA (elements 0 .. Count - 1); the result ends in aB.
-// Between the boxes the line reaches beyond both ends by the reach of the
-// boxes still to come, so that what the first boxes spread outside comes
-// back as the true convolution brings it back; only the reach beyond
-// aPadding (far wider than the line) is dropped.
-void BlurLine(const TAxisBlur& aPlan, float* aA, float* aB, TLineShape aShape, int64_t aPadding, float* aSums) {
-  const int width = aShape.Width;
-  const int64_t count = aShape.Count;
+// Every box keeps only what lands on the line: what it spreads beyond the
+// ends does not come back in the boxes after it, so where the map ends
+// (the edge of the filter region) a blur fades a little faster than the
+// exact bell does, as it does in other renderers.
+void BlurLine(const TAxisBlur& aPlan, float* aA, float* aB, TLineShape aShape, float* aSums) {
   if (!aPlan.Weights.empty()) {
     KernelPass(aA, aB, aShape, aPlan.Weights);
     return;
   }
-  // Pass i writes the line widened by the reach of the passes after it.
-  const TRange line{0, count};
-  TRange in = line;
-  for (int i = 0; i < kBoxCount; ++i) {
-    int64_t before = 0;
-    int64_t after = 0;
-    for (int j = i + 1; j < kBoxCount; ++j) {
-      before += aPlan.Boxes[j].Before;
-      after += aPlan.Boxes[j].After;
-    }
-    const TRange out{-std::min(aPadding, before), count + std::min(aPadding, after)};
-    BoxPass(aA, aB, width, in, out, aPlan.Boxes[i], aSums);
+  const TRange line{0, aShape.Count};
+  for (const TBox& box : aPlan.Boxes) {
+    BoxPass(aA, aB, aShape.Width, line, line, box, aSums);
     std::swap(aA, aB);
-    in = out;
   }
 }
 
@@ -175,19 +162,6 @@ int64_t Reach(const TAxisBlur& aPlan) {
   int64_t reach = 0;
   for (const TBox& box : aPlan.Boxes) reach += std::max(box.Before, box.After);
   return reach;
-}
-
-// How far a line's working copy reaches beyond each end.
-int64_t Padding(const TAxisBlur& aPlan, int aCount) {
-  if (!aPlan.Active || !aPlan.Weights.empty()) return 0;
-  int64_t before = 0;
-  int64_t after = 0;
-  for (int i = 1; i < kBoxCount; ++i) {
-    before += aPlan.Boxes[i].Before;
-    after += aPlan.Boxes[i].After;
-  }
-  const int64_t reach = std::max(before, after);
-  return std::min<int64_t>(reach, 2 * static_cast<int64_t>(aCount));
 }
 
 // Whether the blur along an axis of aCount elements leaves nothing: its
@@ -256,8 +230,7 @@ double SVGGaussianBlurWork(const TSVGRect& aOutRect, const TSVGRect& aInRect, do
     constexpr double kLineCopies = 2;
     if (!aPlan.Active || aCount <= 0) return pixels;
     if (!aPlan.Weights.empty()) return pixels * (kLineCopies + static_cast<double>(aPlan.Weights.size()));
-    const auto padded = static_cast<double>(aCount + 2 * Padding(aPlan, static_cast<int>(aCount)));
-    return pixels * (kLineCopies + kBoxCount * padded / static_cast<double>(aCount));
+    return pixels * (kLineCopies + kBoxCount);
   };
   return pixels * kCopies + axis(planX, width) + axis(planY, height);
 }
@@ -278,19 +251,16 @@ void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aD
     return;
   }
   // Otherwise a deviation far beyond the map's size would cost five passes
-  // per axis over lines padded to five times their length, only to round
-  // every pixel to 0.
+  // per axis, only to round every pixel to 0.
   if (SpreadsToNothing(planX, width) || SpreadsToNothing(planY, height)) {
     Clear(aDestination);
     return;
   }
 
-  const int64_t padX = Padding(planX, width);
-  const int64_t padY = Padding(planY, height);
   const int stripMax = std::min(width, kStripPixels);
   const int blockMax = std::min(height, kStripPixels);
-  const size_t lineSize = std::max(static_cast<size_t>(width + 2 * padX) * static_cast<size_t>(blockMax) * 4,
-                                   static_cast<size_t>(height + 2 * padY) * static_cast<size_t>(stripMax) * 4);
+  const size_t lineSize = std::max(static_cast<size_t>(width) * static_cast<size_t>(blockMax) * 4,
+                                   static_cast<size_t>(height) * static_cast<size_t>(stripMax) * 4);
   std::vector<float> bufferA(lineSize);
   std::vector<float> bufferB(lineSize);
   std::vector<uint8_t> bytes(lineSize);
@@ -300,11 +270,11 @@ void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aD
       const int rows = std::min(kStripPixels, height - y0);
       const TLineShape shape{width, rows * 4};
       const size_t values = static_cast<size_t>(width) * shape.Width;
-      float* a = bufferA.data() + padX * shape.Width;
-      float* b = bufferB.data() + padX * shape.Width;
+      float* a = bufferA.data();
+      float* b = bufferB.data();
       LoadRowBlock(aSource, y0, rows, width, bytes.data());
       Widen(bytes.data(), a, values);
-      BlurLine(planX, a, b, shape, padX, sums.data());
+      BlurLine(planX, a, b, shape, sums.data());
       Narrow(b, bytes.data(), values);
       StoreRowBlock(bytes.data(), y0, rows, width, aDestination);
     }
@@ -316,11 +286,11 @@ void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aD
     const int stripWidth = std::min(kStripPixels, width - x0);
     const TLineShape shape = TLineShape::Strip(height, stripWidth);
     const size_t values = static_cast<size_t>(height) * shape.Width;
-    float* a = bufferA.data() + padY * shape.Width;
-    float* b = bufferB.data() + padY * shape.Width;
+    float* a = bufferA.data();
+    float* b = bufferB.data();
     LoadStrip(aDestination, height, x0, stripWidth, bytes.data());
     Widen(bytes.data(), a, values);
-    BlurLine(planY, a, b, shape, padY, sums.data());
+    BlurLine(planY, a, b, shape, sums.data());
     Narrow(b, bytes.data(), values);
     StoreStrip(bytes.data(), height, x0, stripWidth, aDestination);
   }

@@ -13,7 +13,10 @@ namespace vekt::render {
 // contents. The bytes are blurred as they are, so a premultiplied map gives
 // the correct result.
 //
-// Pixels outside the map count as transparent black. A deviation of 0 leaves
+// Pixels outside the map count as transparent black, and each box pass
+// keeps only what lands on the map: near the map's edges the blur fades a
+// little faster than an exact Gaussian, as other renderers' blurs do at the
+// edges of a filter region. A deviation of 0 leaves
 // its axis unblurred; a negative or NaN deviation on either axis disables the
 // blur and aDestination takes aSource's pixels. Deviations below 2 use an
 // exact Gaussian kernel; larger ones five box blurs whose cost per pixel

@@ -53,10 +53,10 @@ std::vector<double> GaussianKernel(double sigma, int r) {
   return k;
 }
 
-// The kernel of five centred boxes for a deviation: odd sizes w and w + 2
-// (w at or below sqrt(12 sigma^2 / 5) + 1), as many of w as bring the
-// summed variance nearest to sigma^2.
-std::vector<double> FiveBoxKernel(double sigma) {
+// The five centred boxes of a deviation: odd sizes w and w + 2 (w at or
+// below sqrt(12 sigma^2 / 5) + 1), as many of w as bring the summed
+// variance nearest to sigma^2.
+std::vector<int> FiveBoxSizes(double sigma) {
   constexpr int n = 5;
   const double spread = 12 * sigma * sigma;
   int w = static_cast<int>(std::sqrt(spread / n) + 1);
@@ -68,41 +68,52 @@ std::vector<double> FiveBoxKernel(double sigma) {
   for (int m = 1; m <= n; ++m) {
     if (error(m) <= error(best)) best = m;
   }
-  std::vector<double> k = {1};
-  for (int box = 0; box < n; ++box) {
-    const int size = box < best ? w : w + 2;
-    std::vector<double> next(k.size() + size - 1, 0.0);
-    for (size_t i = 0; i < k.size(); ++i) {
-      for (int o = 0; o < size; ++o) next[i + o] += k[i] / size;
-    }
-    k = next;
-  }
-  return k;  // centred: the boxes add as much before as after
+  std::vector<int> sizes;
+  for (int box = 0; box < n; ++box) sizes.push_back(box < best ? w : w + 2);
+  return sizes;
 }
 
-// Channel c convolved with separable centred kernels, transparent black
-// outside.
-std::vector<double> Convolve(const TSVGMapData& map, const std::vector<double>& kx, const std::vector<double>& ky,
-                             int c) {
+// One axis of a blur: a line convolved with centred kernels one after the
+// other, each result kept only over the line (transparent black outside).
+using TLineBlur = std::vector<std::vector<double>>;
+
+TLineBlur ExactBlur(double sigma) { return {GaussianKernel(sigma, static_cast<int>(std::ceil(3 * sigma)))}; }
+
+TLineBlur FiveBoxBlur(double sigma) {
+  TLineBlur kernels;
+  for (int size : FiveBoxSizes(sigma)) kernels.emplace_back(static_cast<size_t>(size), 1.0 / size);
+  return kernels;
+}
+
+std::vector<double> BlurOneLine(std::vector<double> line, const TLineBlur& kernels) {
+  const int n = static_cast<int>(line.size());
+  for (const std::vector<double>& k : kernels) {
+    const int r = static_cast<int>(k.size() / 2);
+    std::vector<double> next(line.size(), 0.0);
+    for (int x = 0; x < n; ++x) {
+      for (int i = std::max(0, x - r); i <= std::min(n - 1, x + r); ++i) next[x] += k[i - x + r] * line[i];
+    }
+    line = next;
+  }
+  return line;
+}
+
+// Channel c blurred along x, then along y.
+std::vector<double> Convolve(const TSVGMapData& map, const TLineBlur& kx, const TLineBlur& ky, int c) {
   const int w = map.GetWidth();
   const int h = map.GetHeight();
-  const int rx = static_cast<int>(kx.size() / 2);
-  const int ry = static_cast<int>(ky.size() / 2);
-  std::vector<double> rows(static_cast<size_t>(w * h));
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      double v = 0;
-      for (int i = std::max(0, x - rx); i <= std::min(w - 1, x + rx); ++i) v += kx[i - x + rx] * Channel(map, i, y, c);
-      rows[static_cast<size_t>(y * w + x)] = v;
-    }
-  }
   std::vector<double> result(static_cast<size_t>(w * h));
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      double v = 0;
-      for (int j = std::max(0, y - ry); j <= std::min(h - 1, y + ry); ++j) v += ky[j - y + ry] * rows[j * w + x];
-      result[static_cast<size_t>(y * w + x)] = v;
-    }
+    std::vector<double> row(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) row[x] = Channel(map, x, y, c);
+    row = BlurOneLine(row, kx);
+    for (int x = 0; x < w; ++x) result[static_cast<size_t>(y * w + x)] = row[x];
+  }
+  for (int x = 0; x < w; ++x) {
+    std::vector<double> column(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) column[y] = result[static_cast<size_t>(y * w + x)];
+    column = BlurOneLine(column, ky);
+    for (int y = 0; y < h; ++y) result[static_cast<size_t>(y * w + x)] = column[y];
   }
   return result;
 }
@@ -120,24 +131,30 @@ double WorstDifference(const TSVGMapData& map, const std::vector<double>& expect
 
 TEST(GaussianBlur, MatchesTheDirectConvolutionWithinTwoLevels) {
   // Deviations from 2 on use five boxes (of one size or of two), each pass
-  // rounded to whole levels; below 2 the kernel is an exact Gaussian.
+  // rounded to whole levels; below 2 the kernel is an exact Gaussian. The
+  // picture's bar runs close to the map's left and right ends, where the
+  // boxes lose what they spread beyond the map.
   const double deviations[][2] = {{0.5, 0.5}, {1, 1.5}, {2, 2}, {2.5, 2.5}, {3, 3}, {5, 2}, {10, 10}, {1.5, 7}};
-  auto kernel = [](double sigma) {
-    return sigma < 2 ? GaussianKernel(sigma, static_cast<int>(std::ceil(3 * sigma))) : FiveBoxKernel(sigma);
-  };
+  auto blur = [](double sigma) { return sigma < 2 ? ExactBlur(sigma) : FiveBoxBlur(sigma); };
+  auto gaussian = [](double sigma) { return TLineBlur{GaussianKernel(sigma, static_cast<int>(std::ceil(5 * sigma)))}; };
   for (const auto& d : deviations) {
     auto source = Picture(72);
     const auto original = source->CreateCopy();
     auto dest = MakeMap(72, 72);
     SVGGaussianBlur4(*source, *dest, d[0], d[1]);
+    // Away from the map's ends the boxes stay within 5 % of full scale of
+    // the true Gaussian.
+    auto framed = MakeMap(72 + 200, 72 + 200);
+    for (int y = 0; y < 72; ++y) std::copy_n(original->Row(y), 72, framed->Row(y + 100) + 100);
+    auto framedSource = framed->CreateCopy();
+    auto framedDest = MakeMap(72 + 200, 72 + 200);
+    SVGGaussianBlur4(*framedSource, *framedDest, d[0], d[1]);
     for (int c = 0; c < 4; ++c) {
       const std::string where = "deviation " + std::to_string(d[0]) + "," + std::to_string(d[1]) + " channel " +
                                 std::to_string(c);
-      EXPECT_LE(WorstDifference(*dest, Convolve(*original, kernel(d[0]), kernel(d[1]), c), c), 2.0) << where;
-      // The boxes stay within 5 % of full scale of the true Gaussian.
-      const auto gx = GaussianKernel(d[0], static_cast<int>(std::ceil(5 * d[0])));
-      const auto gy = GaussianKernel(d[1], static_cast<int>(std::ceil(5 * d[1])));
-      EXPECT_LE(WorstDifference(*dest, Convolve(*original, gx, gy, c), c), 0.05 * 255) << where;
+      EXPECT_LE(WorstDifference(*dest, Convolve(*original, blur(d[0]), blur(d[1]), c), c), 2.0) << where;
+      EXPECT_LE(WorstDifference(*framedDest, Convolve(*framed, gaussian(d[0]), gaussian(d[1]), c), c), 0.05 * 255)
+          << where;
     }
   }
 }
@@ -179,15 +196,27 @@ TEST(GaussianBlur, FaintEdgeFadesAsOtherRenderersDrawIt) {
   for (int i = 0; i < 14; ++i) EXPECT_EQ(dest->Row(0)[31 + i].A, expected[i]) << 31 + i;
 }
 
-TEST(GaussianBlur, PixelsOutsideTheMapAreTransparent) {
+// Pixels outside the map are transparent, and each box drops what it
+// spreads beyond the map: a picture cut by the map's end (a filter region
+// through a shape) fades there as other renderers draw it, well below the
+// half that one Gaussian over the cut picture gives.
+TEST(GaussianBlur, BoxesDropWhatTheySpreadBeyondTheMap) {
+  auto row = MakeMap(192, 1, Px(255, 255, 255, 255));
+  auto blurred = MakeMap(192, 1);
+  SVGGaussianBlur4(*row, *blurred, 6, 0);
+  const int expected[] = {79, 99, 120, 142, 164, 187, 202, 216, 227, 236, 242, 247, 250, 252, 253, 254};
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(blurred->Row(0)[i].A, expected[i]) << i;
+    EXPECT_EQ(blurred->Row(0)[191 - i].A, expected[i]) << 191 - i;
+  }
   auto source = MakeMap(20, 20, Px(255, 255, 255, 255));
   auto dest = MakeMap(20, 20);
-  SVGGaussianBlur4(*source, *dest, 3, 3);
+  SVGGaussianBlur4(*source, *dest, 1.5, 1.5);
   EXPECT_EQ(dest->Row(10)[10], Px(255, 255, 255, 255));
-  // An edge pixel keeps the part of the kernel inside the map: a bit over
-  // half of it (0.566 for a deviation of 3), a corner that squared.
-  EXPECT_NEAR(dest->Row(10)[0].A, 0.566 * 255, 2);
-  EXPECT_NEAR(dest->Row(0)[0].A, 0.566 * 0.566 * 255, 2);
+  // The exact kernel is a single pass: an edge pixel keeps the part of it
+  // inside the map, a bit over half, and a corner that squared.
+  EXPECT_NEAR(dest->Row(10)[0].A, 0.63 * 255, 2);
+  EXPECT_NEAR(dest->Row(0)[0].A, 0.63 * 0.63 * 255, 2);
   EXPECT_EQ(dest->Row(0)[0].R, dest->Row(0)[0].A);
 }
 
