@@ -14,9 +14,12 @@ namespace vekt {
 namespace {
 
 // The colour of a stop whose style is current: stop-color, with
-// currentColor taken from the current color.
+// currentColor taken from the current color. stop-color takes a colour
+// only; none or a url names none, and the stop keeps the initial black
+// (as flood-color does) instead of turning transparent.
 TAlphaColor CurrentStopColor(ISVGStyleAttributes* aCSA) {
   const TSVGPaint stopColor = aCSA->GetStopColor();
+  if (!stopColor.HRef.IsEmpty() || stopColor.Paint.Kind == pkNone) return SVGColorOpaqueBlack;
   return stopColor.Paint.Kind == pkCurrentColor ? aCSA->GetColor() : stopColor.Paint.Color;
 }
 

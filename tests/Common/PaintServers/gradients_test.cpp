@@ -90,6 +90,22 @@ TEST_F(GradientTest, StopsComeFromTheFirstGradientWithStops) {
   EXPECT_EQ(s[2].Color, 0xFF000000);
 }
 
+// stop-color names a colour: none or a paint server is no colour, and the
+// stop is the initial opaque black rather than transparent.
+TEST_F(GradientTest, StopColorThatIsNoColourIsBlack) {
+  Load("<linearGradient id='a'/>"
+       "<linearGradient id='g'><stop offset='0' stop-color='none'/><stop offset='0.5' stop-color='url(#a)'/>"
+       "<stop offset='0.7' stop-color='url(#a) #00FF00'/><stop offset='1' stop-color='#00FF00'/></linearGradient>");
+  RefPtr<ISVGBrush> brush = Brush("g");
+  const std::vector<TSVGGradientPoint> points = dynamic_cast<ISVGGradientBrush*>(brush.get())->GetPoints();
+  ASSERT_EQ(points.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(points[i].Color, 0xFF000000) << i;
+    EXPECT_DOUBLE_EQ(points[i].Opacity, 1) << i;
+  }
+  EXPECT_EQ(points[3].Color, 0xFF00FF00);
+}
+
 TEST_F(GradientTest, RadialFocusFollowsTheCentreAndDegenerateGradientsPaintTheLastStop) {
   Load("<radialGradient id='a' cx='0.2'>" + kStops + "</radialGradient>"
        "<radialGradient id='g' href='#a' cy='0.7' r='0.4'/>"
