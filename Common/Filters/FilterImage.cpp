@@ -9,6 +9,7 @@
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/Root.h"
 #include "Common/Elements/ValueScope.h"
+#include "Common/Filters/FilterDraw.h"
 #include "Common/UseImage/UseImage.h"
 
 namespace vekt {
@@ -216,6 +217,12 @@ bool TSVGFilterImage::DrawObject(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVG
   }
   TValueScope nested(nesting, nesting + 1);
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS, rspBufferStack});
+  // A mask, clip path, pattern or marker is drawn only for what names it as
+  // such: the picture of one is empty, as a use of it is.
+  if (SVGIsDrawnOnlyForItsOwnReferences(object.get())) {
+    aOutBuffer = CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
+    return aOutBuffer && SVGFilterTransparent(RenderContext(aRoot).get(), aOutBuffer.get());
+  }
   // A picture of another document is fitted into the subregion, as a
   // raster image is, and as an image element fits it (one with a size but
   // no viewBox is scaled as if its size were its viewBox). The subregion

@@ -50,10 +50,9 @@ int PicturesInUse(ISVGRoot* aRoot) {
   }));
 }
 
-// Clip paths, masks, patterns and markers are drawn only for the elements
-// that name them as such, and defs never; a use of one shows nothing
-// rather than their content as plain shapes. A symbol is drawn through a use.
-bool IsDrawnOnlyForItsOwnReferences(ISVGObject* aTarget) {
+}  // namespace
+
+bool SVGIsDrawnOnlyForItsOwnReferences(ISVGObject* aTarget) {
   switch (aTarget->GetElementType()) {
     case elDefs:
     case elClippath:
@@ -63,8 +62,6 @@ bool IsDrawnOnlyForItsOwnReferences(ISVGObject* aTarget) {
     default: return false;
   }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // TSVGReferencing
@@ -319,7 +316,7 @@ template <class F>
 void TSVGUse::RenderRef(ISVGRoot* aRoot, F&& aVisit) {
   if (SVGIsInUse(aRoot, this)) return;
   RefPtr<ISVGObject> target = GetRefObject(aRoot);
-  if (!target || IsDrawnOnlyForItsOwnReferences(target.get())) return;
+  if (!target || SVGIsDrawnOnlyForItsOwnReferences(target.get())) return;
   TSVGInUseScope forwarding(aRoot, this);
   RefPtr<ISVGObjectCache> cache = FCurCache;
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS});

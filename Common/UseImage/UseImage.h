@@ -35,6 +35,12 @@
 
 namespace vekt {
 
+// Clip paths, masks, patterns and markers are drawn only for the elements
+// that name them as such, and defs never; a use or an feImage of one shows
+// nothing rather than their content as plain shapes. A symbol is drawn
+// through a use.
+bool SVGIsDrawnOnlyForItsOwnReferences(ISVGObject* aTarget);
+
 class TSVGReferencing : public TSVGObject, public virtual ISVGReferencing {
  public:
   // Chains of references (a use of a group that holds a use of ...) nest at

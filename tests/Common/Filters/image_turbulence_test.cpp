@@ -229,6 +229,27 @@ TEST_F(ImageTest, SvgElementOfTheDocumentKeepsItsOwnViewport) {
   EXPECT_TRUE(Log.empty()) << Log.front();
 }
 
+TEST_F(ImageTest, ElementsDrawnOnlyForTheirOwnReferencesGiveAnEmptyPicture) {
+  // The picture of a mask, clip path, pattern, marker or defs is empty, as
+  // a use of one is, and the primitives after it still run; a group shows.
+  const std::string red = "<rect width='64' height='64' fill='red'/>";
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"<mask id='x'>" + red + "</mask>", false},
+      {"<clipPath id='x'>" + red + "</clipPath>", false},
+      {"<pattern id='x' width='64' height='64' patternUnits='userSpaceOnUse'>" + red + "</pattern>", false},
+      {"<marker id='x' markerWidth='64' markerHeight='64'>" + red + "</marker>", false},
+      {"<defs id='x'>" + red + "</defs>", false},
+      {"<defs><g id='x'>" + red + "</g></defs>", true},
+  };
+  for (const auto& [target, shown] : cases) {
+    Load(Whole("<feFlood flood-color='blue' result='b'/><feImage href='#x'/>"
+               "<feMerge><feMergeNode in='b'/><feMergeNode/></feMerge>",
+               target));
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 32, 32), shown ? kRed : kBlue)) << target;
+  }
+}
+
 // Two groups whose feImages show each other (and one that shows its own
 // group) must not keep each other alive: the primitives hold no count on
 // the elements they show.
