@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Common/Elements/Culling.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Elements/Root.h"
 #include "Common/Elements/ValueScope.h"
 #include "Common/Filters/FilterDraw.h"
+#include "Common/Render/DrawableGeometry.h"
 #include "Common/UseImage/UseImage.h"
 
 namespace vekt {
@@ -187,10 +189,15 @@ bool TSVGFilterImage::DrawRaster(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVG
   GetPreserveAspectRatio().CalcSrceAndDestRect(aSubRegion, box, drawnInto, shown);
   const double opacity = aRoot->GetCSA()->GetOpacity();
   RefPtr<ISVGRenderContext> outRC = out->GetRC();
+  // A picture placed past what the back end can draw (a subregion beyond
+  // single precision) would put the buffer's context in an error state and
+  // fail the whole drawing: it is refused, and the result is transparent.
+  const bool drawable = outRC && SVGDrawableBox(drawnInto, 0, outRC->GetMatrix());
+  if (!drawable) SVGLogGeometryRefused(*aRoot, this);
   TSVGSceneScope scene(outRC.get());
   if (scene.Begun()) {
     outRC->Clear(0);
-    image->Draw(outRC.get(), shown, drawnInto, opacity);
+    if (drawable) image->Draw(outRC.get(), shown, drawnInto, opacity);
     scene.End();
   }
   return true;

@@ -229,6 +229,19 @@ TEST_F(ImageTest, SvgElementOfTheDocumentKeepsItsOwnViewport) {
   EXPECT_TRUE(Log.empty()) << Log.front();
 }
 
+TEST_F(ImageTest, PicturePlacedPastSinglePrecisionIsRefusedAndTheFilterGoesOn) {
+  // Drawn, the picture would leave its buffer's context in an error state
+  // and fail the whole drawing.
+  Load(Whole("<feFlood flood-color='blue' result='b'/>"
+             "<feImage x='-1e300' y='-1e300' width='1e308' height='1e308' preserveAspectRatio='none' href='" +
+             kPng + "'/><feMerge><feMergeNode in='b'/><feMergeNode/></feMerge>"));
+  RefPtr<TSVGContextD2dWic> rc;
+  ASSERT_NO_THROW(rc = Paint());
+  EXPECT_TRUE(PixelNear(PixelAt(rc.get(), 32, 32), kBlue));
+  ASSERT_EQ(Log.size(), 1u);
+  EXPECT_NE(Log[0].find("feImage: coordinates, sizes or transform out of range"), std::string::npos) << Log[0];
+}
+
 TEST_F(ImageTest, ElementsDrawnOnlyForTheirOwnReferencesGiveAnEmptyPicture) {
   // The picture of a mask, clip path, pattern, marker or defs is empty, as
   // a use of one is, and the primitives after it still run; a group shows.
