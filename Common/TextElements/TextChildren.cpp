@@ -121,8 +121,14 @@ TSVGIri TSVGTextRef::GetHRef() {
 void TSVGTextRef::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }
 
 RefPtr<ISVGElement> TSVGTextRef::GetRef(ISVGRoot* aRoot) {
-  if (FRef) return FRef;
-  RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, GetHRef());
+  RefPtr<ISVGXMLDocument> doc = GetDoc();
+  const uint32_t version = doc ? doc->GetReferenceVersion() : 0;
+  const TSVGIri href = GetHRef();
+  if (FRef && version == FRefVersion && href == FRefHRef) return FRef;
+  FRef = nullptr;
+  FRefVersion = version;
+  FRefHRef = href;
+  RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, href);
   if (!found) return nullptr;
   if (IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this)) {
     LogOnce(aRoot, loCycle, "tref \"" + GetID() + "\" refers to an element that contains it: reference refused");
@@ -178,9 +184,11 @@ void TSVGTextPath::SetStartOffset(const TSVGDimension& aValue) {
 RefPtr<ISVGPath> TSVGTextPath::GetPathElement(ISVGRoot* aRoot) {
   RefPtr<ISVGXMLDocument> doc = GetDoc();
   const uint32_t version = doc ? doc->GetReferenceVersion() : 0;
-  if (FPath && version == FPathVersion) return FPath;
+  const TSVGIri href = GetHRef();
+  if (FPath && version == FPathVersion && href == FPathHRef) return FPath;
   FPathVersion = version;
-  RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, GetHRef());
+  FPathHRef = href;
+  RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, href);
   FPath = Supports<ISVGPath>(found);
   if (!FPath && found && IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this))
     LogOnce(aRoot, loCycle, "textPath \"" + GetID() + "\" refers to an element that contains it: reference refused");

@@ -70,9 +70,10 @@ class TSVGTextRef : public TSVGSpan, public virtual ISVGTextRef {
 
   TSVGIri GetHRef() override;
   void SetHRef(const TSVGIri& aValue) override;
-  // The element the fragment of href names, cached until href changes; an
-  // element that contains the tref itself (its text would contain the
-  // reference) is refused and logged once.
+  // The element the fragment of href names, cached until href (or the
+  // value an animation gives it) or the document's ids change; an element
+  // that contains the tref itself (its text would contain the reference)
+  // is refused and logged once.
   RefPtr<ISVGElement> GetRef(ISVGRoot* aRoot) override;
 
  protected:
@@ -81,6 +82,9 @@ class TSVGTextRef : public TSVGSpan, public virtual ISVGTextRef {
 
  private:
   RefPtr<ISVGElement> FRef;
+  // The href and the document's reference version FRef was found with.
+  TSVGIri FRefHRef;
+  uint32_t FRefVersion = 0;
 };
 
 class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
@@ -123,8 +127,10 @@ class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
 
  private:
   RefPtr<ISVGPath> FPath;
-  // The document's reference version when FPath was found: ids changed,
-  // added or removed since may name another element.
+  // The href (an animation changes it without a notification) and the
+  // document's reference version when FPath was found: ids changed, added
+  // or removed since may name another element.
+  TSVGIri FPathHRef;
   uint32_t FPathVersion = 0;
   double FCalculatedLength = 0;
   double FCalculatedOffset = 0;

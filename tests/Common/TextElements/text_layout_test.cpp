@@ -451,6 +451,37 @@ TEST_F(TextTest, TextPathFollowsIdChangesOfItsPath) {
   EXPECT_EQ(dynamic_cast<TSVGElement*>(textPath.GetPathElement(Root.get()).get()), &q);
 }
 
+// A reference is looked up again when an animation changes href, as
+// well as when ids change, so the text shown follows both.
+TEST_F(TextTest, TrefAndTextPathFollowTheirAnimatedHrefAndIdChanges) {
+  Load("<defs><text id='a'>a</text><text id='b'>bc</text></defs>"
+       "<path id='p' d='M0 50H100'/><path id='q' d='M0 150H100'/>"
+       "<text id='t'><tref xlink:href='#a'><set attributeName='href' to='#b' begin='1s'/></tref></text>"
+       "<text id='on'><textPath id='tp' xlink:href='#p'>a"
+       "<set attributeName='href' to='#q' begin='1s'/></textPath></text>");
+  Doc->SetTimeContainerIsStarted(true);
+  Root->SetAnimationTime(500);
+  EXPECT_EQ(Addressable(Layout("t")), u"a");
+  auto& textPath = TestElement<TSVGTextPath>(*Doc, "tp");
+  auto& p = TestElement<TSVGElement>(*Doc, "p");
+  auto& q = TestElement<TSVGElement>(*Doc, "q");
+  EXPECT_EQ(dynamic_cast<TSVGElement*>(textPath.GetPathElement(Root.get()).get()), &p);
+  Root->SetAnimationTime(1500);
+  EXPECT_EQ(Addressable(Layout("t")), u"bc");
+  EXPECT_EQ(dynamic_cast<TSVGElement*>(textPath.GetPathElement(Root.get()).get()), &q);
+  Root->SetAnimationTime(500);
+  EXPECT_EQ(Addressable(Layout("t")), u"a");
+  EXPECT_EQ(dynamic_cast<TSVGElement*>(textPath.GetPathElement(Root.get()).get()), &p);
+
+  // The text a tref shows goes with the id it names.
+  auto& a = TestElement<TSVGElement>(*Doc, "a");
+  auto& b = TestElement<TSVGElement>(*Doc, "b");
+  a.SetAttribute("id", std::string("old"));
+  EXPECT_EQ(Addressable(Layout("t")), u"");
+  b.SetAttribute("id", std::string("a"));
+  EXPECT_EQ(Addressable(Layout("t")), u"bc");
+}
+
 TEST_F(TextTest, TextFillingACurvedPathEndsWhereThePathEnds) {
   // An S-shaped cubic, its true length by Simpson's rule on the speed.
   const std::string path = "<path id='p' d='M0 100C50 0 150 200 200 100'/>";
