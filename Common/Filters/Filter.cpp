@@ -152,10 +152,10 @@ TSVGNumberArray TSVGFilter::GetRefFilterRes(ISVGRoot* aRoot) {
 // ---------------------------------------------------------------------------
 // Region and graph
 
-TSVGPoint TSVGFilter::ChainReach(ISVGRoot* aRoot, const TSVGRect& aRegion) {
+TSVGPoint TSVGFilter::ChainReach(ISVGRoot* aRoot, const TSVGRect& aRegion, TFilterPlan aPlan) {
   // Summed over the whole list rather than along the paths results take:
   // a little more than needed where results run side by side, never less.
-  TFilterEvaluation evaluation(*this, aRoot, aRegion, aRegion, aRoot->GetCBBox(), GetRefList(aRoot));
+  TFilterEvaluation evaluation(*this, aRoot, aRegion, aRegion, aRoot->GetCBBox(), std::move(aPlan));
   TSVGPoint reach{0, 0};
   for (const RefPtr<ISVGFilterPrimitive>& item : evaluation.Primitives()) {
     auto* primitive = dynamic_cast<TSVGFilterPrimitive*>(item.get());
@@ -198,8 +198,8 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion, const
   // The results and standard inputs held at once take a buffer of up to the
   // region's size each from the render's budget of filter buffers.
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
-  const double buffers =
-      TFilterEvaluation(*this, aRoot, aRegion, aRegion, aRoot->GetCBBox(), GetRefList(aRoot)).PeakBuffers();
+  TFilterPlan plan(GetRefList(aRoot));
+  const double buffers = plan.PeakBuffers();
   const double available = static_cast<double>(SVGWorkLimit(budget, dkFilterBufferPixels)) - budget.FilterBufferPixels;
   const auto fitsBudget = [&](const TSVGRect& aRect) {
     const TSVGRect device = TransformRect(aRect, toDevice);
@@ -210,7 +210,7 @@ TSVGRect TSVGFilter::BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion, const
   // not change: subregions, images and paints are still measured against
   // the whole region (TFilterEvaluation::EffectsRegion).
   if (viewMapped) {
-    const TSVGPoint reach = ChainReach(aRoot, aRegion);
+    const TSVGPoint reach = ChainReach(aRoot, aRegion, std::move(plan));
     if (std::isfinite(reach.X) && std::isfinite(reach.Y)) {
       // A turned result is resampled as it is drawn, from the pixels around
       // each it lands on.
@@ -353,7 +353,8 @@ void TSVGFilter::Apply(ISVGRoot* aRoot, const TSVGRect& aObjectBBox) {
   // object's buffer: content drawn into that buffer may use this filter too.
   // Only what that buffer holds of it is computed.
   const TSVGRect region = WholeRegion(aRoot);
-  TFilterEvaluation evaluation(*this, aRoot, region, BufferedArea(aRoot, region), aObjectBBox, std::move(list));
+  TFilterEvaluation evaluation(*this, aRoot, region, BufferedArea(aRoot, region), aObjectBBox,
+                               TFilterPlan(std::move(list)));
   TReadableBuffers readable(aRoot);
   {
     TSVGRenderStateScope style(aRoot, {rspCSA});

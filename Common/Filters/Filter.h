@@ -19,6 +19,8 @@
 
 namespace vekt {
 
+class TFilterPlan;
+
 class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGChainedServer {
  public:
   // Filter buffers larger than this on a side or in all are clipped to the
@@ -89,7 +91,8 @@ class TSVGFilter : public TSVGElement, public virtual ISVGFilter, public TSVGCha
   TSVGRect BoundRegion(ISVGRoot* aRoot, const TSVGRect& aRegion, const TSVGMatrix* aToView);
   // The device pixels along each axis that the primitives together read
   // around a pixel over aRegion; infinite when one may read anywhere.
-  TSVGPoint ChainReach(ISVGRoot* aRoot, const TSVGRect& aRegion);
+  // aPlan holds this filter's primitives.
+  TSVGPoint ChainReach(ISVGRoot* aRoot, const TSVGRect& aRegion, TFilterPlan aPlan);
 
   TSVGHRefLink FFilter{*this, *this};
 };

@@ -42,17 +42,7 @@ class TChargedBuffer final : public TBase {
 
 }  // namespace
 
-TFilterEvaluation::TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const TSVGRect& aEffectsRegion,
-                                     const TSVGRect& aArea, const TSVGRect& aObjectBBox,
-                                     std::vector<RefPtr<ISVGFilterPrimitive>> aPrimitives)
-    : FFilter(aFilter),
-      FEffectsRegion(aEffectsRegion),
-      FArea(aArea),
-      FObjectBBox(aObjectBBox),
-      FPrimitiveUnits(aFilter.GetRefPrimitiveUnits(aRoot)),
-      FPrimitives(std::move(aPrimitives)),
-      FResults(FPrimitives.size()),
-      FTargetStyle(aRoot->CSASave()) {
+TFilterPlan::TFilterPlan(std::vector<RefPtr<ISVGFilterPrimitive>> aPrimitives) : FPrimitives(std::move(aPrimitives)) {
   FPosition.reserve(FPrimitives.size());
   for (size_t i = 0; i < FPrimitives.size(); ++i) {
     FPosition.emplace(FPrimitives[i].get(), i);
@@ -61,7 +51,7 @@ TFilterEvaluation::TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const
   PlanLifetimes();
 }
 
-void TFilterEvaluation::PlanLifetimes() {
+void TFilterPlan::PlanLifetimes() {
   const size_t count = FPrimitives.size();
   // Every result is read last by its own primitive unless a later one
   // reads it; the last primitive's result is taken by the caller.
@@ -110,16 +100,7 @@ void TFilterEvaluation::PlanLifetimes() {
   FPeakBuffers += inputs;
 }
 
-void TFilterEvaluation::Ran(size_t aPosition) {
-  if (aPosition >= FPrimitives.size()) return;
-  FRan = aPosition + 1;
-  for (size_t i = FReleaseFirst[aPosition]; i != kNone; i = FReleaseNext[i]) FResults[i].Output = nullptr;
-  for (size_t kind = 0; kind <= fiStrokePaint; ++kind) {
-    if (FInputLastReader[kind] == aPosition) FInputs[kind] = nullptr;
-  }
-}
-
-ISVGFilterPrimitive* TFilterEvaluation::InputOf(const ISVGFilterPrimitive* aReader, const std::string& aName) const {
+ISVGFilterPrimitive* TFilterPlan::InputOf(const ISVGFilterPrimitive* aReader, const std::string& aName) const {
   // A name no earlier primitive gives is read as no name: the previous
   // result, as SVG 1.1 says and browsers do (editors' filter presets name
   // results that are never made), SourceGraphic for the first.
@@ -127,18 +108,18 @@ ISVGFilterPrimitive* TFilterEvaluation::InputOf(const ISVGFilterPrimitive* aRead
   return input ? input : Previous(aReader);
 }
 
-size_t TFilterEvaluation::PositionOf(const ISVGFilterPrimitive* aPrimitive) const {
+size_t TFilterPlan::PositionOf(const ISVGFilterPrimitive* aPrimitive) const {
   const auto it = FPosition.find(aPrimitive);
   return it == FPosition.end() ? FPrimitives.size() : it->second;
 }
 
-ISVGFilterPrimitive* TFilterEvaluation::Previous(const ISVGFilterPrimitive* aPrimitive) const {
+ISVGFilterPrimitive* TFilterPlan::Previous(const ISVGFilterPrimitive* aPrimitive) const {
   const size_t position = PositionOf(aPrimitive);
   if (position == 0 || position >= FPrimitives.size()) return nullptr;
   return FPrimitives[position - 1].get();
 }
 
-ISVGFilterPrimitive* TFilterEvaluation::Find(const ISVGFilterPrimitive* aPrimitive, const std::string& aName) const {
+ISVGFilterPrimitive* TFilterPlan::Find(const ISVGFilterPrimitive* aPrimitive, const std::string& aName) const {
   const size_t position = PositionOf(aPrimitive);
   const auto it = FNamed.find(aName);
   if (it == FNamed.end() || position >= FPrimitives.size()) return nullptr;
@@ -146,6 +127,27 @@ ISVGFilterPrimitive* TFilterEvaluation::Find(const ISVGFilterPrimitive* aPrimiti
   const auto after = std::lower_bound(it->second.begin(), it->second.end(), position);
   if (after == it->second.begin()) return nullptr;
   return FPrimitives[*std::prev(after)].get();
+}
+
+TFilterEvaluation::TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const TSVGRect& aEffectsRegion,
+                                     const TSVGRect& aArea, const TSVGRect& aObjectBBox, TFilterPlan aPlan)
+    : FFilter(aFilter),
+      FEffectsRegion(aEffectsRegion),
+      FArea(aArea),
+      FObjectBBox(aObjectBBox),
+      FPrimitiveUnits(aFilter.GetRefPrimitiveUnits(aRoot)),
+      FPlan(std::move(aPlan)),
+      FResults(FPlan.Count()),
+      FTargetStyle(aRoot->CSASave()) {}
+
+void TFilterEvaluation::Ran(size_t aPosition) {
+  if (aPosition >= FPlan.Count()) return;
+  FRan = aPosition + 1;
+  for (size_t i = FPlan.FirstReleased(aPosition); i != TFilterPlan::kNone; i = FPlan.NextReleased(i))
+    FResults[i].Output = nullptr;
+  for (size_t kind = 0; kind <= fiStrokePaint; ++kind) {
+    if (FPlan.InputLastReader(static_cast<TSVGFilterIn>(kind)) == aPosition) FInputs[kind] = nullptr;
+  }
 }
 
 bool TFilterEvaluation::ReserveWork(ISVGRoot* aRoot, double aWork) {
@@ -206,7 +208,8 @@ RefPtr<ISVGBuffer> TFilterEvaluation::StandardInput(ISVGRoot* aRoot, TSVGFilterI
 }
 
 RefPtr<ISVGBuffer> TFilterEvaluation::ImageOfAlpha(ISVGRoot* aRoot, TSVGFilterIn aKind) {
-  const bool heldAfter = FInputs[aKind] || (FInputLastReader[aKind] != kNone && FInputLastReader[aKind] >= FRan);
+  const size_t lastReader = FPlan.InputLastReader(aKind);
+  const bool heldAfter = FInputs[aKind] || (lastReader != TFilterPlan::kNone && lastReader >= FRan);
   RefPtr<ISVGBuffer> image = StandardInput(aRoot, aKind);
   if (!heldAfter) FInputs[aKind] = nullptr;
   return image;

@@ -25,6 +25,59 @@ namespace vekt {
 class TSVGFilter;
 class TSVGFilterPrimitive;
 
+// The order a filter's primitives run in and what each holds: which
+// primitive each reads its inputs from, when each result and standard
+// input is last read (and so can be given up) and the most buffers held at
+// once. It depends on the primitives alone, so measuring a filter's
+// buffers needs no evaluation; an evaluation runs by one.
+class TFilterPlan {
+ public:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  // aPrimitives are the primitives of a filter's chain in document order.
+  explicit TFilterPlan(std::vector<RefPtr<ISVGFilterPrimitive>> aPrimitives);
+
+  const std::vector<RefPtr<ISVGFilterPrimitive>>& Primitives() const noexcept { return FPrimitives; }
+  size_t Count() const noexcept { return FPrimitives.size(); }
+  // The position of aPrimitive; Count() for one that is not in the list.
+  size_t PositionOf(const ISVGFilterPrimitive* aPrimitive) const;
+  // The primitive before aPrimitive; null for the first or a stranger.
+  ISVGFilterPrimitive* Previous(const ISVGFilterPrimitive* aPrimitive) const;
+  // The nearest primitive before aPrimitive whose result is aName.
+  ISVGFilterPrimitive* Find(const ISVGFilterPrimitive* aPrimitive, const std::string& aName) const;
+  // The primitive whose result aReader reads under aName (an in, in2 or a
+  // merge node's in that is no standard input keyword): the nearest
+  // earlier primitive whose result is aName, or the previous primitive for
+  // an empty name or a name no earlier primitive gives. Null for the first
+  // primitive, which reads SourceGraphic then.
+  ISVGFilterPrimitive* InputOf(const ISVGFilterPrimitive* aReader, const std::string& aName) const;
+  // The first of the results no primitive after the one at aPosition
+  // reads, and the one after aResult among them; kNone ends the list.
+  size_t FirstReleased(size_t aPosition) const noexcept { return FReleaseFirst[aPosition]; }
+  size_t NextReleased(size_t aResult) const noexcept { return FReleaseNext[aResult]; }
+  // The position of the last reader of a standard input; kNone for none.
+  size_t InputLastReader(TSVGFilterIn aKind) const noexcept { return FInputLastReader[aKind]; }
+  // The most buffers over the region a run of the primitives holds at
+  // once: the results still to be read, the one being made (and for a
+  // merge the one it is laying its next node into), the standard inputs.
+  double PeakBuffers() const noexcept { return FPeakBuffers; }
+
+ private:
+  // Works out which primitive reads each result and standard input last.
+  void PlanLifetimes();
+
+  std::vector<RefPtr<ISVGFilterPrimitive>> FPrimitives;
+  std::unordered_map<const ISVGFilterPrimitive*, size_t> FPosition;
+  std::unordered_map<std::string, std::vector<size_t>> FNamed;
+  // The results given up after each position: the first in FReleaseFirst,
+  // the next after it in FReleaseNext.
+  std::vector<size_t> FReleaseFirst;
+  std::vector<size_t> FReleaseNext;
+  // Indexed by TSVGFilterIn, fiSourceGraphic to fiStrokePaint.
+  size_t FInputLastReader[fiStrokePaint + 1];
+  double FPeakBuffers = 0;
+};
+
 class TFilterEvaluation {
  public:
   // What one primitive produced in this evaluation.
@@ -38,13 +91,13 @@ class TFilterEvaluation {
     RefPtr<ISVGBuffer> Output;
   };
 
-  // aPrimitives are the primitives of aFilter's chain in document order;
-  // aFilter is the filter applied (its units and its name in messages).
+  // aPlan orders the primitives of aFilter's chain; aFilter is the filter
+  // applied (its units and its name in messages).
   // The root's current style is the filtered object's: its fill and stroke
   // make the paint inputs. aArea is the part of aEffectsRegion whose pixels
   // are computed: the whole region, or the part of it that can show.
   TFilterEvaluation(TSVGFilter& aFilter, ISVGRoot* aRoot, const TSVGRect& aEffectsRegion, const TSVGRect& aArea,
-                    const TSVGRect& aObjectBBox, std::vector<RefPtr<ISVGFilterPrimitive>> aPrimitives);
+                    const TSVGRect& aObjectBBox, TFilterPlan aPlan);
   TFilterEvaluation(const TFilterEvaluation&) = delete;
   TFilterEvaluation& operator=(const TFilterEvaluation&) = delete;
 
@@ -58,30 +111,23 @@ class TFilterEvaluation {
   const TSVGRect& ObjectBBox() const noexcept { return FObjectBBox; }
   TSVGObjectUnits PrimitiveUnits() const noexcept { return FPrimitiveUnits; }
 
-  const std::vector<RefPtr<ISVGFilterPrimitive>>& Primitives() const noexcept { return FPrimitives; }
-  // The position of aPrimitive; Count() for one that is not in the list.
-  size_t PositionOf(const ISVGFilterPrimitive* aPrimitive) const;
-  size_t Count() const noexcept { return FPrimitives.size(); }
-  // The primitive before aPrimitive; null for the first or a stranger.
-  ISVGFilterPrimitive* Previous(const ISVGFilterPrimitive* aPrimitive) const;
-  // The nearest primitive before aPrimitive whose result is aName.
-  ISVGFilterPrimitive* Find(const ISVGFilterPrimitive* aPrimitive, const std::string& aName) const;
+  const std::vector<RefPtr<ISVGFilterPrimitive>>& Primitives() const noexcept { return FPlan.Primitives(); }
+  size_t PositionOf(const ISVGFilterPrimitive* aPrimitive) const { return FPlan.PositionOf(aPrimitive); }
+  size_t Count() const noexcept { return FPlan.Count(); }
+  ISVGFilterPrimitive* Previous(const ISVGFilterPrimitive* aPrimitive) const { return FPlan.Previous(aPrimitive); }
+  ISVGFilterPrimitive* Find(const ISVGFilterPrimitive* aPrimitive, const std::string& aName) const {
+    return FPlan.Find(aPrimitive, aName);
+  }
   // The result slot of the primitive at aPosition (< Count()).
   TResult& ResultAt(size_t aPosition) { return FResults[aPosition]; }
-  // The primitive whose result aReader reads under aName (an in, in2 or a
-  // merge node's in that is no standard input keyword): the nearest
-  // earlier primitive whose result is aName, or the previous primitive for
-  // an empty name or a name no earlier primitive gives. Null for the first
-  // primitive, which reads SourceGraphic then.
-  ISVGFilterPrimitive* InputOf(const ISVGFilterPrimitive* aReader, const std::string& aName) const;
+  // See TFilterPlan::InputOf.
+  ISVGFilterPrimitive* InputOf(const ISVGFilterPrimitive* aReader, const std::string& aName) const {
+    return FPlan.InputOf(aReader, aName);
+  }
   // Gives up the results and standard inputs that no primitive after the
   // one at aPosition reads, once it has run (primitives run in document
   // order).
   void Ran(size_t aPosition);
-  // The most buffers over the region a run of the primitives holds at
-  // once: the results still to be read, the one being made (and for a
-  // merge the one it is laying its next node into), the standard inputs.
-  double PeakBuffers() const noexcept { return FPeakBuffers; }
 
   // A standard input (SourceGraphic ... StrokePaint) over the area, made on
   // first use; null when the area is empty, there is
@@ -107,8 +153,6 @@ class TFilterEvaluation {
   bool ReserveWork(ISVGRoot* aRoot, double aWork);
 
  private:
-  // Works out which primitive reads each result and standard input last.
-  void PlanLifetimes();
   // A copy of aFrom's pixels under the area.
   RefPtr<ISVGBuffer> CopyRegion(ISVGRoot* aRoot, ISVGRenderBuffer* aFrom);
   RefPtr<ISVGBuffer> AlphaOf(ISVGRoot* aRoot, ISVGBuffer* aBuffer);
@@ -125,21 +169,10 @@ class TFilterEvaluation {
   TSVGRect FArea;
   TSVGRect FObjectBBox;
   TSVGObjectUnits FPrimitiveUnits;
-  std::vector<RefPtr<ISVGFilterPrimitive>> FPrimitives;
+  TFilterPlan FPlan;
   std::vector<TResult> FResults;
-  // The results given up after each position: the first in FReleaseFirst,
-  // the next after it in FReleaseNext (kNone ends the list).
-  static constexpr size_t kNone = static_cast<size_t>(-1);
-  std::vector<size_t> FReleaseFirst;
-  std::vector<size_t> FReleaseNext;
-  // The position of the last reader of each standard input; kNone for
-  // none.
-  size_t FInputLastReader[fiStrokePaint + 1];
   // The primitives that have run (Ran).
   size_t FRan = 0;
-  double FPeakBuffers = 0;
-  std::unordered_map<const ISVGFilterPrimitive*, size_t> FPosition;
-  std::unordered_map<std::string, std::vector<size_t>> FNamed;
   // The filtered object's style; the filter element's is current while
   // the primitives run.
   TSVGStyleAttributeRec FTargetStyle;
