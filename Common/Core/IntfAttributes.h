@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -85,6 +86,13 @@ struct ICSSStyleSheet : virtual IInterface {
   // (an implementation may keep nothing); null keeps nothing.
   virtual void Evaluate(platform::xml::IXMLNode* aNode, TCSSEvaluatedPropertyDict& aList,
                         TCSSMatchCache* aCache) = 0;
+  // Whether an attribute selector of the rules names aName: a change of an
+  // attribute no rule reads restyles nothing.
+  virtual bool ReadsAttribute(std::string_view aName) = 0;
+  // Whether a rule's sibling combinator reads the attribute aName (id and
+  // class included) of the elements before its subject: only then can a
+  // change of it restyle the later siblings.
+  virtual bool SiblingsRead(std::string_view aName) = 0;
 };
 
 struct ICSSEvaluatedStyleSheet : virtual IInterface {

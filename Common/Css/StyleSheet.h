@@ -131,12 +131,9 @@ class TCSSStyleSheet : public virtual ICSSStyleSheet {
   // sheet after its other texts, in the order loaded; the imports of an
   // imported sheet join the end of the queue.
   bool TakeImport(std::string& aText);
-  // Whether an attribute selector of the rules names aName.
-  bool ReadsAttribute(std::string_view aName);
-  // Whether a rule's sibling combinator reads the attribute aName (id and
-  // class included) of the elements before its subject (see
-  // TCSSRuleIndex::SiblingsRead).
-  bool SiblingsRead(std::string_view aName);
+  bool ReadsAttribute(std::string_view aName) override;
+  // See TCSSRuleIndex::SiblingsRead.
+  bool SiblingsRead(std::string_view aName) override;
   // What the CSS animations of the elements evaluated against this sheet
   // hold of keyframe segments.
   const std::shared_ptr<TCSSKeyframeBudget>& GetKeyframeBudget() const { return FKeyframeBudget; }

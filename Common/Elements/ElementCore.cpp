@@ -511,18 +511,15 @@ void TSVGElement::SelectorAttributeChanged(const std::string& aKey) {
   // an attribute selector names it ([fill=red]), so that changing it in a
   // styled document restyles nothing for no reason. Rules that read the
   // attribute may match here, below and at later siblings now.
-  if (!HasStyleRules()) return;
-  if (AttributeDataType(aKey) != adtUnknown) {
-    RefPtr<ICSSStyleSheet> sheet;
-    auto* own = TryGetStyleSheet(sheet) ? dynamic_cast<TCSSStyleSheet*>(sheet.get()) : nullptr;
-    if (own && !own->ReadsAttribute(aKey)) return;
-  }
-  AttributeMatchesChanged(aKey);
+  RefPtr<ICSSStyleSheet> sheet = StyleRules();
+  if (!sheet) return;
+  if (AttributeDataType(aKey) != adtUnknown && !sheet->ReadsAttribute(aKey)) return;
+  AttributeMatchesChanged(aKey, sheet.get());
 }
 
 void TSVGElement::IdFollowDom(const std::string& aID) {
   IdChanged(aID);
-  if (HasStyleRules()) AttributeMatchesChanged("id");
+  if (RefPtr<ICSSStyleSheet> sheet = StyleRules()) AttributeMatchesChanged("id", sheet.get());
 }
 
 void TSVGElement::AttributeNodeAdded(TXMLNode* node) {
@@ -755,22 +752,29 @@ void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& 
 }
 
 void TSVGElement::AttributeMatchesChanged(std::string_view aName) {
+  RefPtr<ICSSStyleSheet> sheet;
+  TryGetStyleSheet(sheet);
+  AttributeMatchesChanged(aName, sheet.get());
+}
+
+void TSVGElement::AttributeMatchesChanged(std::string_view aName, ICSSStyleSheet* aSheet) {
   SVGStyleSheetStylesClear(this);
   // Positions (:nth-child, :last-of-type) depend on the child list alone:
   // the later siblings match differently only through a sibling combinator
   // that reads the attribute, so that a class set on one element among
   // many siblings does not restyle all the ones after it.
-  RefPtr<ICSSStyleSheet> sheet;
-  auto* own = TryGetStyleSheet(sheet) ? dynamic_cast<TCSSStyleSheet*>(sheet.get()) : nullptr;
-  if (own && !own->SiblingsRead(aName)) return;
+  if (aSheet && !aSheet->SiblingsRead(aName)) return;
   for (RefPtr<IXMLNode> sibling = NextSibling(); sibling; sibling = sibling->NextSibling())
     SVGStyleSheetStylesClear(sibling.get());
 }
 
-bool TSVGElement::HasStyleRules() {
+RefPtr<ICSSStyleSheet> TSVGElement::StyleRules() {
   RefPtr<ICSSStyleSheet> sheet;
-  return TryGetStyleSheet(sheet) && sheet && !sheet->GetDeclarationList().empty();
+  if (!TryGetStyleSheet(sheet) || !sheet || sheet->GetDeclarationList().empty()) return nullptr;
+  return sheet;
 }
+
+bool TSVGElement::HasStyleRules() { return StyleRules() != nullptr; }
 
 void TSVGElement::ChildrenStyleSheetStylesClear() {
   TXMLNodeList* children = ChildList();

@@ -303,6 +303,8 @@ class TSVGElement : public TSVGXmlNode,
   // element and its descendants, and its later siblings and theirs when a
   // sibling combinator reads the attribute of the elements before them.
   void AttributeMatchesChanged(std::string_view aName);
+  // The same with the document's style sheet, null for none.
+  void AttributeMatchesChanged(std::string_view aName, ICSSStyleSheet* aSheet);
   // Restyles as a class change does when the document's style rules may
   // read the attribute aKey: any attribute the engine does not read (lang,
   // data-*), and a typed one (fill) that an attribute selector names.
@@ -313,6 +315,8 @@ class TSVGElement : public TSVGXmlNode,
   void IdFollowDom(const std::string& aID);
   // Whether the document's style sheet holds any rule.
   bool HasStyleRules();
+  // The document's style sheet when it holds any rule, else null.
+  RefPtr<ICSSStyleSheet> StyleRules();
   // Drops the evaluated style-sheet styles of every child and every element
   // below them.
   void ChildrenStyleSheetStylesClear();

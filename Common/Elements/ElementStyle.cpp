@@ -470,7 +470,7 @@ RefPtr<ICSSEvaluatedStyleSheet> TSVGElement::GetStyleSheetStyle() {
     // An animated class (or a class changed behind the element's back)
     // changes which rules match here, below and at later siblings.
     if (GetAttribute("class") == evaluation->Class) return evaluation->Style;
-    AttributeMatchesChanged("class");
+    AttributeMatchesChanged("class", sheet.get());
   }
   EvaluateStyleSheet(sheet.get());
   return FStyleSheetEvaluation->Style;
