@@ -85,6 +85,23 @@ int GifRead(GifFileType* aGif, GifByteType* aBuffer, int aCount) {
   return static_cast<int>(n);
 }
 
+// Calls aRow with each row of a GIF frame aHeight rows tall, in the order
+// the file stores them: an interlaced frame stores every 8th row from 0,
+// then every 8th from 4, every 4th from 2 and every 2nd from 1. Stops at
+// the first row aRow returns false for, and returns false then.
+template <class TRow>
+bool ForEachStoredRow(int aHeight, bool aInterlaced, TRow&& aRow) {
+  static constexpr int kStart[4] = {0, 4, 2, 1};
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  const int passes = aInterlaced ? 4 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = aInterlaced ? kStart[pass] : 0; y < aHeight; y += aInterlaced ? kStep[pass] : 1) {
+      if (!aRow(y)) return false;
+    }
+  }
+  return true;
+}
+
 struct TGifCloser {
   GifFileType* Gif;
   ~TGifCloser() {
@@ -312,39 +329,36 @@ bool DecodeGif(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
     constexpr size_t kMaxPixelsPerByte = 8 * 4096 / 3 + 1;
     std::vector<GifPixelType> frame;
     frame.reserve(std::min(framePixels, (src.Size - src.Pos) * kMaxPixelsPerByte + frameWidth));
-    // Interlaced rows arrive in four passes.
-    static const int kStart[4] = {0, 4, 2, 1};
-    static const int kStep[4] = {8, 8, 4, 2};
-    const int passes = desc.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass)
-      for (int y = desc.Interlace ? kStart[pass] : 0; y < desc.Height; y += desc.Interlace ? kStep[pass] : 1) {
-        const size_t at = frame.size();
-        frame.resize(at + frameWidth);
-        if (DGifGetLine(gif.Gif, frame.data() + at, desc.Width) == GIF_ERROR) {
-          aError = "Corrupt GIF image data";
-          return false;
-        }
-      }
+    const bool read = ForEachStoredRow(desc.Height, desc.Interlace, [&](int) {
+      const size_t at = frame.size();
+      frame.resize(at + frameWidth);
+      return DGifGetLine(gif.Gif, frame.data() + at, desc.Width) != GIF_ERROR;
+    });
+    if (!read) {
+      aError = "Corrupt GIF image data";
+      return false;
+    }
     Allocate(aImage, static_cast<uint32_t>(gif.Gif->SWidth), static_cast<uint32_t>(gif.Gif->SHeight));
     const GifPixelType* line = frame.data();
-    for (int pass = 0; pass < passes; ++pass)
-      for (int y = desc.Interlace ? kStart[pass] : 0; y < desc.Height;
-           y += desc.Interlace ? kStep[pass] : 1, line += frameWidth) {
-        int dy = desc.Top + y;
-        if (dy < 0 || dy >= gif.Gif->SHeight) continue;
-        uint8_t* row = aImage.Pixels.data() + static_cast<size_t>(dy) * aImage.Width * 4;
-        for (int x = 0; x < desc.Width; ++x) {
-          int dx = desc.Left + x;
-          int index = line[x];
-          if (dx < 0 || dx >= gif.Gif->SWidth || index == transparent || index >= map->ColorCount) continue;
-          const GifColorType& c = map->Colors[index];
-          uint8_t* p = row + static_cast<size_t>(dx) * 4;
-          p[0] = c.Blue;
-          p[1] = c.Green;
-          p[2] = c.Red;
-          p[3] = 255;
-        }
+    ForEachStoredRow(desc.Height, desc.Interlace, [&](int y) {
+      const GifPixelType* stored = line;
+      line += frameWidth;
+      const int dy = desc.Top + y;
+      if (dy < 0 || dy >= gif.Gif->SHeight) return true;
+      uint8_t* row = aImage.Pixels.data() + static_cast<size_t>(dy) * aImage.Width * 4;
+      for (int x = 0; x < desc.Width; ++x) {
+        const int dx = desc.Left + x;
+        const int index = stored[x];
+        if (dx < 0 || dx >= gif.Gif->SWidth || index == transparent || index >= map->ColorCount) continue;
+        const GifColorType& c = map->Colors[index];
+        uint8_t* p = row + static_cast<size_t>(dx) * 4;
+        p[0] = c.Blue;
+        p[1] = c.Green;
+        p[2] = c.Red;
+        p[3] = 255;
       }
+      return true;
+    });
     return true;
   } while (record != TERMINATE_RECORD_TYPE);
   aError = "GIF without image";
