@@ -9,6 +9,8 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -61,6 +63,12 @@ struct TJpegError {
   jpeg_error_mgr Mgr;
   jmp_buf Jump;
   char Message[JMSG_LENGTH_MAX];
+  // Set by the warnings of a decoder that reached the end of the data and
+  // went on with made-up zeros where it needed more.
+  bool DataEnded = false;
+  bool DataMissing = false;
+
+  bool CutShort() const { return DataEnded && DataMissing; }
 };
 
 void JpegErrorExit(j_common_ptr aInfo) {
@@ -69,7 +77,28 @@ void JpegErrorExit(j_common_ptr aInfo) {
   longjmp(err->Jump, 1);
 }
 
-void JpegSilence(j_common_ptr, int) {}
+// Warnings are not shown; the two that tell of a file cut short are noted.
+// (A file that only lacks its closing marker ends the data but misses
+// nothing.)
+void JpegWarning(j_common_ptr aInfo, int aLevel) {
+  if (aLevel >= 0) return;
+  auto* err = reinterpret_cast<TJpegError*>(aInfo->err);
+  if (aInfo->err->msg_code == JWRN_JPEG_EOF) err->DataEnded = true;
+  if (aInfo->err->msg_code == JWRN_HIT_MARKER) err->DataMissing = true;
+}
+
+constexpr const char* kTruncatedJpeg = "Truncated JPEG image data";
+
+// Whether the bytes left can hold the blocks of a sequential, Huffman-coded
+// JPEG with one scan: each block takes at least two bits (the code of its
+// DC difference and at least one more, an end-of-block or a coefficient).
+bool JpegDataHoldsBlocks(const jpeg_decompress_struct& aInfo) {
+  if (aInfo.arith_code || jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&aInfo))) return true;
+  uint64_t blocks = 0;
+  for (int i = 0; i < aInfo.num_components; ++i)
+    blocks += static_cast<uint64_t>(aInfo.comp_info[i].width_in_blocks) * aInfo.comp_info[i].height_in_blocks;
+  return static_cast<uint64_t>(aInfo.src->bytes_in_buffer) * 8 >= blocks * 2;
+}
 
 struct TGifSource {
   const uint8_t* Data;
@@ -232,7 +261,7 @@ bool DecodeJpeg(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::stri
   TJpegError err;
   info.err = jpeg_std_error(&err.Mgr);
   err.Mgr.error_exit = JpegErrorExit;
-  err.Mgr.emit_message = JpegSilence;
+  err.Mgr.emit_message = JpegWarning;
   if (setjmp(err.Jump)) {
     aError = err.Message;
     jpeg_destroy_decompress(&info);
@@ -245,11 +274,27 @@ bool DecodeJpeg(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::stri
     jpeg_destroy_decompress(&info);
     return false;
   }
+  // libjpeg pads a file cut short with grey: one whose data cannot hold its
+  // blocks is refused before a picture of the announced size is made, and
+  // one found short while it is decoded (a file of several scans is read
+  // whole as decoding starts) as soon as that shows.
+  if (!JpegDataHoldsBlocks(info)) {
+    jpeg_destroy_decompress(&info);
+    aError = kTruncatedJpeg;
+    return false;
+  }
   // libjpeg turns CMYK (and YCCK) files, as print-oriented editors embed
   // them, only into CMYK; those are read so and converted to BGRA here.
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  const auto cutShort = [&] {
+    jpeg_destroy_decompress(&info);
+    aImage = TRawImage{};
+    aError = kTruncatedJpeg;
+    return false;
+  };
   jpeg_start_decompress(&info);
+  if (err.CutShort()) return cutShort();
   Allocate(aImage, info.output_width, info.output_height);
   if (info.density_unit == 1 && info.X_density && info.Y_density) {
     aImage.DpiX = info.X_density;
@@ -261,6 +306,7 @@ bool DecodeJpeg(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::stri
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = aImage.Pixels.data() + static_cast<size_t>(info.output_scanline) * aImage.Width * 4;
     jpeg_read_scanlines(&info, &row, 1);
+    if (err.CutShort()) return cutShort();
     if (!cmyk) continue;
     // CMYK and BGRA both take four bytes a pixel, so the row converts in place.
     for (uint32_t x = 0; x < aImage.Width; ++x) {
@@ -336,6 +382,17 @@ bool DecodeGif(const uint8_t* aData, size_t aSize, TRawImage& aImage, std::strin
     });
     if (!read) {
       aError = "Corrupt GIF image data";
+      return false;
+    }
+    // Only frames paint the screen, and the file's bytes bound what they
+    // can cover: a screen far larger than that (a one-pixel frame on a
+    // screen of millions) is refused instead of made, beyond a size any
+    // file may have.
+    constexpr uint64_t kAnyScreenPixels = uint64_t{1} << 24;
+    const uint64_t screenPixels =
+        static_cast<uint64_t>(gif.Gif->SWidth) * static_cast<uint64_t>(gif.Gif->SHeight);
+    if (screenPixels > kAnyScreenPixels && screenPixels > static_cast<uint64_t>(aSize) * kMaxPixelsPerByte) {
+      aError = "GIF screen larger than its image data can fill";
       return false;
     }
     Allocate(aImage, static_cast<uint32_t>(gif.Gif->SWidth), static_cast<uint32_t>(gif.Gif->SHeight));

@@ -592,14 +592,8 @@ TEST(ImageCodecs, TruncatedAndForeignDataFailCleanly) {
   for (const auto* bytes : {&png, &jpeg, &gif}) {
     for (size_t cut : {bytes->size() / 2, size_t{12}, size_t{1}}) {
       error.clear();
-      const bool ok = DecodeImage(bytes->data(), cut, image, error);
-      // libjpeg pads a cut-off scan with grey; every other cut must fail.
-      if (!ok) {
-        EXPECT_FALSE(error.empty());
-      }
-      if (bytes != &jpeg || cut < 100) {
-        EXPECT_FALSE(ok) << cut;
-      }
+      EXPECT_FALSE(DecodeImage(bytes->data(), cut, image, error)) << cut;
+      EXPECT_FALSE(error.empty());
     }
   }
   // Headers that announce far more rows than the rest of the file can hold
@@ -614,6 +608,81 @@ TEST(ImageCodecs, TruncatedAndForeignDataFailCleanly) {
   const uint8_t text[] = "hello";
   EXPECT_FALSE(DecodeImage(text, sizeof text, image, error));
   EXPECT_EQ(error, "Unknown image format");
+}
+
+// A 64 x 64 JPEG of noise, baseline or progressive: its scans are most of
+// the file.
+std::vector<uint8_t> MakeNoiseJpeg(bool aProgressive) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 64;
+  info.image_height = 64;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  if (aProgressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  uint32_t seed = 1;
+  std::vector<uint8_t> row(64 * 3);
+  while (info.next_scanline < info.image_height) {
+    for (uint8_t& v : row) v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> bytes(out, out + size);
+  free(out);
+  return bytes;
+}
+
+// A file cut short is refused, not padded; one whose header announces far
+// more than its data can hold is refused before the picture is made. Files
+// that only lack the closing marker still read.
+TEST(ImageCodecs, ShortImageDataIsRefusedBeforeItsPictureIsMade) {
+  TRawImage image;
+  std::string error;
+  for (const bool progressive : {false, true}) {
+    const std::vector<uint8_t> jpeg = MakeNoiseJpeg(progressive);
+    ASSERT_TRUE(DecodeJpeg(jpeg.data(), jpeg.size(), image, error)) << error;
+    EXPECT_TRUE(DecodeJpeg(jpeg.data(), jpeg.size() - 2, image, error)) << error;
+    for (const size_t cut : {jpeg.size() * 3 / 4, jpeg.size() - 40}) {
+      error.clear();
+      EXPECT_FALSE(DecodeJpeg(jpeg.data(), cut, image, error)) << progressive << " " << cut;
+      EXPECT_EQ(error, "Truncated JPEG image data");
+    }
+  }
+
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+  };
+  std::vector<uint8_t> hugeJpeg = Encode(TImageFormat::ifJpeg, Solid(8, 8, 0, 0, 0, 255));
+  for (size_t i = 2; i + 9 < hugeJpeg.size(); ++i) {
+    if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
+      hugeJpeg[i + 5] = 0x20, hugeJpeg[i + 6] = 0x00, hugeJpeg[i + 7] = 0x20, hugeJpeg[i + 8] = 0x00;
+      break;
+    }
+  }
+  const Case cases[] = {{"JPEG announcing 8192 x 8192", hugeJpeg},
+                        {"GIF of 2 x 2 on a screen of 16384 x 16384", MakeGif(16384, 16384)}};
+  for (const Case& c : cases) {
+    TRawImage none;
+    error.clear();
+    EXPECT_FALSE(DecodeImage(c.Bytes.data(), c.Bytes.size(), none, error)) << c.Name;
+    EXPECT_FALSE(error.empty()) << c.Name;
+    EXPECT_EQ(none.Pixels.capacity(), 0u) << c.Name;
+  }
+  // A screen of any common size still reads around a small frame.
+  const std::vector<uint8_t> gif = MakeGif(4096, 4096);
+  ASSERT_TRUE(DecodeGif(gif.data(), gif.size(), image, error)) << error;
+  EXPECT_EQ(image.Width, 4096u);
 }
 
 }  // namespace
