@@ -317,6 +317,7 @@ void TSVGSaxParser::ParseInternal(const TSVGIri& aIri, ISVGRoot* aSVGRoot,
 void TSVGSaxParser::ParseFragment(const std::string& aValue, IDOMDocument& aDoc,
                                   IDOMNode& aParent) {
   TSVGXMLReader reader;
+  reader.SetFragment(true);
   Init(reader, aDoc, TSVGIri::Empty(), FEncoding);
   SetParent(&aParent);
   // The reader refuses input under 8 bytes; blanks after the last element

@@ -45,13 +45,25 @@ constexpr uint8_t kStopPI = 128;      // processing-instruction data (read raw)
 // the bytes of a UTF-8 sequence), so that runs of the others are counted
 // at once.
 constexpr uint16_t kNotOneColumn = 256;
+// Not a stop: the bytes ReadCharRaw leaves to its slow path.
+constexpr uint16_t kSlowRead = 512;
 constexpr uint8_t kStopAll = 255;
+
+// Control characters no XML document may hold, even written as they are
+// (NUL, which a file may be padded with, is left to its readers).
+constexpr bool IsForbiddenControl(char32_t c) {
+  return (c >= 0x1 && c <= 0x8) || c == 0xB || c == 0xC || (c >= 0xE && c <= 0x1F);
+}
 
 constexpr std::array<uint16_t, 256> MakeCharClasses() {
   std::array<uint16_t, 256> t{};
   // A carriage return of the file is read as a line feed (see ReadCharRaw),
   // so no run may copy one.
-  t['\r'] |= kStopAll;
+  t['\r'] |= kStopAll | kSlowRead;
+  // A forbidden control character is refused where ReadCharRaw reads it.
+  for (unsigned c = 0; c < 0x20; ++c) {
+    if (IsForbiddenControl(c)) t[c] |= kStopAll | kSlowRead;
+  }
   t['<'] |= kStopText;
   t['&'] |= kStopText | kStopDQuote | kStopSQuote | kStopName;
   t['"'] |= kStopDQuote;
@@ -64,7 +76,7 @@ constexpr std::array<uint16_t, 256> MakeCharClasses() {
   t['\''] |= kStopDecl;
   t['?'] |= kStopPI;
   t['\n'] |= kNotOneColumn;
-  for (unsigned c = 0x80; c < 0x100; ++c) t[c] |= kNotOneColumn;
+  for (unsigned c = 0x80; c < 0x100; ++c) t[c] |= kNotOneColumn | kSlowRead;
   return t;
 }
 constexpr std::array<uint16_t, 256> kCharClass = MakeCharClasses();
@@ -178,6 +190,13 @@ const TEncoding* SniffEncoding(const uint8_t* head) {
     return TEncoding::BigEndianUnicode();
   if (isAscii(head[0]) && head[1] == 0 && isAscii(head[2]) && head[3] == 0) return TEncoding::Unicode();
   return nullptr;
+}
+
+std::string HexCode(char32_t c) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = c > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) text.push_back(kDigits[(c >> shift) & 0xF]);
+  return text;
 }
 
 std::string CharText(char32_t c) {
@@ -443,6 +462,8 @@ void TSVGXMLReader::BeginRead() {
   FExpanded = 0;
   FEncodingSwitches = 0;
   FStopReading = false;
+  FRootStarted = false;
+  FTagDepth = 0;
   FByteBuffer.assign(static_cast<size_t>(FBufferSize) + 8, 0);
   FDepth = 0;
   FTop = nullptr;
@@ -612,7 +633,7 @@ inline char32_t TSVGXMLReader::ReadCharRaw() {
   TSVGXMLBuffer* b = FTop;
   if (b != nullptr && b->FPos < b->FSize) {
     const auto c = static_cast<uint8_t>(b->FChars[static_cast<size_t>(b->FPos)]);
-    if (c < 0x80 && c != '\r') {
+    if (!(kCharClass[c] & kSlowRead)) {
       ++b->FPos;
       if (c == '\n') {
         ++FLine;
@@ -645,6 +666,11 @@ char32_t TSVGXMLReader::ReadCharRawSlow() {
     FCol = 0;
   } else {
     ++FCol;
+  }
+  // Replacement texts hold what references give, which are checked as they
+  // are read; the file's own text is checked here.
+  if (b.FBlock && IsForbiddenControl(c)) {
+    RaiseException(Format("character U+%s is not allowed in XML", {HexCode(c)}));
   }
   return c;
 }
@@ -896,6 +922,7 @@ void TSVGXMLReader::ParseStream() {
 // Reads character data up to markup or the end of input and reports it when
 // an element is open; returns the character that ended it.
 char32_t TSVGXMLReader::ReadCharData() {
+  if (FTagDepth == 0 && !FFragment) return ReadOutsideRoot();
   const bool keep = FTagDepth > 0 && OnCharacters;
   FText.clear();
   char32_t c;
@@ -911,6 +938,19 @@ char32_t TSVGXMLReader::ReadCharData() {
   }
   if (keep && !FText.empty()) OnCharacters(*this, FText);
   return c;
+}
+
+// Before and after the root element a document holds only blanks (and
+// the NULs a file may be padded with) between its markup: text there
+// belongs to no element, and would be lost unseen.
+char32_t TSVGXMLReader::ReadOutsideRoot() {
+  for (;;) {
+    const char32_t c = ReadChar();
+    if (c == kEof || (c == '<' && !FIsLtEntity)) return c;
+    if (!IsBlank(c) && c != 0) {
+      RaiseException(FRootStarted ? "text after the root element" : "text before the root element");
+    }
+  }
 }
 
 void TSVGXMLReader::ParseNode(int docTypeDepth) {
@@ -964,6 +1004,10 @@ void TSVGXMLReader::ParseStartTag(char32_t c) {
     c = ReadChar();
   }
   if (FName.empty()) RaiseException("element without a name");
+  if (FTagDepth == 0 && !FFragment) {
+    if (FRootStarted) RaiseException(Format("second root element %s", {FName}));
+    FRootStarted = true;
+  }
   FAttributes.Clear();
   if (IsBlank(c)) {
     c = ParseAttributes("/>", true);
@@ -1144,12 +1188,18 @@ void TSVGXMLReader::ParseDeclaration(int docTypeDepth) {
     }
     RaiseExpected("-", next);
     if (next != '>' && next != kEof) SkipDeclaration();
-  } else if (c == 'D' || c == 'd') {
+  } else if (FRootStarted && FTagDepth == 0 && !FFragment) {
+    // After the root only comments, instructions and blanks may follow.
+    RaiseException("markup after the root element");
+    if (c != '>' && c != kEof) SkipDeclaration();
+  } else if ((c == 'D' && Eval("OCTYPE")) || (c == 'd' && Eval("octype"))) {
     ParseDocType(docTypeDepth);
   } else if (c == 'E' && Eval("NTITY")) {
     ParseEntityDecl();
   } else if (c == '[') {
     if (Eval("CDATA[")) {
+      // Character data of no element.
+      if (FTagDepth == 0 && docTypeDepth == 0 && !FFragment) RaiseException("CDATA section outside the root element");
       ParseCData();
       return;
     }
@@ -1432,11 +1482,14 @@ void TSVGXMLReader::ParseXMLDeclaration() {
 // current encoding. Switching between a UTF-16 and a byte-based encoding
 // would garble every character after it, and "utf-16" names no byte order,
 // so the byte order found from the byte-order mark is kept.
+// An encoding the reader cannot decode is refused: reading its text as
+// another would garble every character outside ASCII.
 void TSVGXMLReader::ApplyDeclaredEncoding(const std::string& name) {
   const TEncoding* target = nullptr;
-  if (name == "utf-8") {
+  if (name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") {
+    // ASCII text reads the same as UTF-8.
     target = TEncoding::UTF8();
-  } else if (name == "utf-16") {
+  } else if (name == "utf-16" || name == "utf-16le" || name == "utf-16be") {
     target = IsUtf16Encoding(FEncoding) ? FEncoding : TEncoding::Unicode();
   } else if (name == "iso-8859-1" || name == "latin1" || name == "windows-1252" ||
              name == "cp1252") {
@@ -1444,7 +1497,10 @@ void TSVGXMLReader::ApplyDeclaredEncoding(const std::string& name) {
     // printable characters) for the names Windows and Unix tools write.
     target = TEncoding::ANSI();
   }
-  if (target == nullptr) return;
+  if (target == nullptr) {
+    RaiseException(Format("encoding %s is not supported", {name}));
+    return;
+  }
   if (target == FEncoding || IsUtf16Encoding(target) != IsUtf16Encoding(FEncoding)) return;
   if (++FEncodingSwitches > kMaxEncodingSwitches) {
     RaiseLimit(Format("encoding changed more than %d times", {kMaxEncodingSwitches}));

@@ -163,6 +163,11 @@ class TSVGXMLReader {
   bool Eof() const;
   // Characters consumed so far (expanded references included).
   int64_t Position() const;
+  // A fragment may hold several elements, and text, at its top level; a
+  // document holds one root element with only blanks, comments and
+  // instructions around it.
+  bool Fragment() const { return FFragment; }
+  void SetFragment(bool value) { FFragment = value; }
   bool ReplaceEntities() const { return FReplaceEntities; }
   void SetReplaceEntities(bool value) { FReplaceEntities = value; }
   bool StopReading() const { return FStopReading; }
@@ -233,6 +238,7 @@ class TSVGXMLReader {
   void CheckRepeatedNames();
   void ParseAttrValue(std::string& value);
   char32_t ReadCharData();
+  char32_t ReadOutsideRoot();
   void ParseDeclaration(int docTypeDepth);
   void ParseComment();
   void ParseCData();
@@ -287,6 +293,9 @@ class TSVGXMLReader {
   std::unordered_map<std::string, std::string> FEntityList;
   bool FReplaceEntities = true;
   bool FStopReading = false;
+  bool FFragment = false;
+  // Set once the root element has started.
+  bool FRootStarted = false;
 };
 
 // Loads a file as lines of text in the encoding its byte-order mark or XML

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<svg a = \"x<y\n z\" b='say \"hi\"' c=\"&quot;&amp;\" d=\"=\">t</svg>",
                   "<svg[a=x<y\n z,b=say \"hi\",c=\"&,d==]>\ntext:t\n</svg>\n"},
         EventCase{"BlanksAroundEquals", "<svg a = '1'\n\tb\n=\"2\" />  ", "<svg[a=1,b=2]>\n</svg>\n"},
-        EventCase{"WhitespaceTextInsideRootOnly", "  \n<a> <b>x</b>\n</a>\n tail ",
+        EventCase{"WhitespaceTextInsideRootOnly", "  \n<a> <b>x</b>\n</a>\n  ",
                   "<a>\ntext: \n<b>\ntext:x\n</b>\ntext:\n\n</a>\n"},
         EventCase{"LessThanReferencesOpenNoMarkup", "<t>1&lt;2 &#60;b&#x3C;c&gt;&amp;lt;&apos;</t>",
                   "<t>\ntext:1<2 <b<c>&lt;'\n</t>\n"},
@@ -131,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<t>\ntext:a&nbsp;b&;c&#;d\n</t>\n"},
         EventCase{"CharacterReferencesAboveBmp", "<t>&#x1F600;&#128512;&#233;</t>",
                   "<t>\ntext:\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xC3\xA9\n</t>\n"},
-        EventCase{"CDataInsideElementOnly",
-                  "<![CDATA[outside]]><t><![CDATA[a<b>]]c&amp;]]><![CDATA[]]></t>",
+        EventCase{"CDataKeptAsWritten", "<t><![CDATA[a<b>]]c&amp;]]><![CDATA[]]></t>",
                   "<t>\ncdata:a<b>]]c&amp;\n</t>\n"},
         EventCase{"CommentWithSingleHyphens", "<t><!---a - b-c<!- -> --><!----></t>",
                   "<t>\ncomment:-a - b-c<!- -> \ncomment:\n</t>\n"},
@@ -167,7 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "<a v=\"gr&e;een\" w='&g;' x=\"&e;&e;&lt;\">A&e;B&f;&g;<b/>&e;</a>",
                   "doctype[x]\nentity:e||||\nentity:f||||\nentity:g|&e;|||\ndoctype-end\n"
                   "<a[v=green,w=,x=<]>\ntext:AB\n<b>\n</b>\n</a>\n"},
-        EventCase{"EightBytesAreEnough", "<a/>    ", "<a>\n</a>\n"}),
+        EventCase{"EightBytesAreEnough", "<a/>    ", "<a>\n</a>\n"},
+        // Around the root only blanks, comments and instructions stand; a
+        // file padded with NULs still reads.
+        EventCase{"CommentsAndInstructionsAroundTheRoot",
+                  std::string("<!-- a -->\n<a/>\n<!-- b --> <?pi x?>\r\n\0\0", 39),
+                  "comment: a \n<a>\n</a>\ncomment: b \npi:pi[]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -300,6 +304,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error reading : \"?>\" expected \"EOF\" found at line 0, col 8, pos 8"},
         ErrorCase{"ParameterEntityReference", "<!DOCTYPE a [<!ENTITY % p \"x\"> %p;]><a/>",
                   "Error reading : parameter entity references (%name;) are not supported at line 0, col 32, pos 32"},
+        // One root element, and nothing but markup around it: what stands
+        // beside it would be lost unseen.
+        ErrorCase{"SecondRoot", "<a/>\n<b/>", "Error reading : second root element b at line 1, col 3, pos 8"},
+        ErrorCase{"TextAfterRoot", "<a></a>\n  x", "Error reading : text after the root element at line 1, col 3, pos 11"},
+        ErrorCase{"TextBeforeRoot", "<?xml version='1.0'?> x <a/>",
+                  "Error reading : text before the root element at line 0, col 23, pos 23"},
+        ErrorCase{"ReferenceAfterRoot", "<a/>&amp;  ", "Error reading : text after the root element at line 0, col 10, pos 1"},
+        ErrorCase{"CDataAfterRoot", "<a/><![CDATA[x]]>", "Error reading : markup after the root element at line 0, col 7, pos 7"},
+        ErrorCase{"CDataBeforeRoot", "<![CDATA[x]]><a/>", "Error reading : CDATA section outside the root element at line 0, col 3, pos 3"},
+        ErrorCase{"DocTypeAfterRoot", "<a/><!DOCTYPE a>", "Error reading : markup after the root element at line 0, col 7, pos 7"},
+        ErrorCase{"MisspelledDocType", "<!Dxyz a><a/>",
+                  "Error reading : declaration outside the document type declaration at line 0, col 3, pos 3"},
+        // Control characters are refused where they stand, as references
+        // to them are.
+        ErrorCase{"ControlInText", "<a>\nx\x01y</a>", "Error reading : character U+0001 is not allowed in XML at line 1, col 2, pos 6"},
+        ErrorCase{"ControlInValue", "<a b='\x1F'/>", "Error reading : character U+001F is not allowed in XML at line 0, col 7, pos 7"},
+        ErrorCase{"ControlInComment", "<a><!-- \x08 --></a>",
+                  "Error reading : character U+0008 is not allowed in XML at line 0, col 9, pos 9"},
+        ErrorCase{"ControlInName", "<a\x0B/>   ", "Error reading : character U+000B is not allowed in XML at line 0, col 3, pos 3"},
+        // Text in an encoding the reader cannot decode would be garbled.
+        ErrorCase{"UnknownEncoding", "<?xml version='1.0' encoding='koi8-r'?><t>caf\xC3\xA9</t>",
+                  "Error reading : encoding koi8-r is not supported at line 0, col 38, pos 38"},
         ErrorCase{"FourByteEncoding", std::string("<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 16),
                   "UCS-4 encoded documents are not supported"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -513,8 +539,9 @@ TEST(XmlReader, EncodingsAndByteOrderMarks) {
             "decl[version=1.0,encoding=latin1]\n<t>\n" + latinText + "</t>\n");
   EXPECT_EQ(ParseLog("<?xml-stylesheet href='a.css'?>" + latin + "  ", 0, TEncoding::ANSI()),
             "pi:xml-stylesheet[href=a.css]\n<t>\n" + latinText + "</t>\n");
-  EXPECT_EQ(ParseLog("<?xml version='1.0' encoding='koi8-r'?><t>caf\xC3\xA9</t>"),
-            "decl[version=1.0,encoding=koi8-r]\n<t>\ntext:caf\xC3\xA9\n</t>\n");
+  // ASCII is UTF-8's first half.
+  EXPECT_EQ(ParseLog("<?xml version='1.0' encoding='US-ASCII'?><t>caf\xC3\xA9</t>"),
+            "decl[version=1.0,encoding=US-ASCII]\n<t>\ntext:caf\xC3\xA9\n</t>\n");
   EXPECT_EQ(ParseLog(latin + "  ", 0, TEncoding::ANSI()), "<t>\n" + latinText + "</t>\n");
 }
 
