@@ -37,8 +37,6 @@ void InsertStop(std::vector<fmxg::TGradientPoint>& aPoints, fmxg::TGradientPoint
   aPoints.insert(at, aPoint);
 }
 
-double Sign(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
-
 }  // namespace
 
 TSVGContextCanvasFMX::TSVGContextCanvasFMX(fmxg::TCanvas* aCanvas, TSVGColorSpace aColorSpace, bool aPremultiplied)
@@ -145,14 +143,26 @@ void TSVGContextCanvasFMX::AssignGradient(fmxg::TGradient& aGradient, ISVGGradie
   if (!radial) {
     auto* linear = dynamic_cast<ISVGLinGradBrush*>(aBrush);
     if (!linear) return;
-    TSVGPoint p1 = TSVGMatrix::Multiply(TSVGPoint{linear->GetX1(), linear->GetY1()}, transform);
-    TSVGPoint p2 = TSVGMatrix::Multiply(TSVGPoint{linear->GetX2(), linear->GetY2()}, transform);
-    if (!boundingBox) {
-      p1 = {(p1.X - r.Left) / w, (p1.Y - r.Top) / h};
-      p2 = {(p2.X - r.Left) / w, (p2.Y - r.Top) / h};
-    }
-    aGradient.StartPosition = ToFmx(p1);
-    aGradient.StopPosition = ToFmx(p2);
+    // The gradient's units into user space: its transform, then the box.
+    TSVGMatrix toUser = transform;
+    if (boundingBox)
+      toUser = TSVGMatrix::Multiply(
+          transform, TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(w, h), TSVGMatrix::CreateTranslation(r.Left, r.Top)));
+    const TSVGPoint g1{linear->GetX1(), linear->GetY1()}, g2{linear->GetX2(), linear->GetY2()};
+    const TSVGPoint p1 = TSVGMatrix::Multiply(g1, toUser);
+    TSVGPoint p2 = TSVGMatrix::Multiply(g2, toUser);
+    // The canvas runs the colours along the line from p1 to p2 with lines of
+    // equal colour across it. A transform that shears turns those lines
+    // against the mapped vector: the end is moved onto the normal of the
+    // mapped lines, as far along it as the mapped end lies.
+    const TSVGPoint d{g2.X - g1.X, g2.Y - g1.Y};
+    const TSVGPoint across{-d.Y * toUser.m11 + d.X * toUser.m21, -d.Y * toUser.m12 + d.X * toUser.m22};
+    const TSVGPoint normal{-across.Y, across.X};
+    const double normalLength2 = normal.X * normal.X + normal.Y * normal.Y;
+    const double along = ((p2.X - p1.X) * normal.X + (p2.Y - p1.Y) * normal.Y) / normalLength2;
+    if (normalLength2 > 0 && std::isfinite(along)) p2 = {p1.X + normal.X * along, p1.Y + normal.Y * along};
+    aGradient.StartPosition = ToFmx(TSVGPoint{(p1.X - r.Left) / w, (p1.Y - r.Top) / h});
+    aGradient.StopPosition = ToFmx(TSVGPoint{(p2.X - r.Left) / w, (p2.Y - r.Top) / h});
     return;
   }
   auto* rad = dynamic_cast<ISVGRadGradBrush*>(aBrush);
@@ -177,12 +187,18 @@ void TSVGContextCanvasFMX::AssignGradient(fmxg::TGradient& aGradient, ISVGGradie
                              TSVGMatrix::CreateTranslation(cx - radius, cy - radius));
     m = TSVGMatrix::Multiply(m, transform);
   }
+  // m as scaling, shear, rotation and translation, which hold any affine
+  // matrix: the first row gives the scale along x and the angle, the second
+  // the scale along y and the shear.
   fmxg::TRotatedTransform& t = aGradient.RadialTransform;
+  const double angle = std::atan2(m.m12, m.m11);
+  const double cosine = std::cos(angle), sine = std::sin(angle);
+  const double scaleY = -m.m21 * sine + m.m22 * cosine;
+  const double shear = scaleY != 0 ? (m.m21 * cosine + m.m22 * sine) / scaleY : 0;
   t.Position = {static_cast<float>(m.m31), static_cast<float>(m.m32)};
-  t.Skew = {static_cast<float>(m.m13), static_cast<float>(m.m23)};
-  t.Scale = {static_cast<float>(Sign(m.m11) * std::hypot(m.m11, m.m21)),
-             static_cast<float>(Sign(m.m22) * std::hypot(m.m12, m.m22))};
-  t.RotationAngle = static_cast<float>(std::atan2(m.m12, m.m22) * 180 / std::numbers::pi);
+  t.Scale = {static_cast<float>(std::hypot(m.m11, m.m12)), static_cast<float>(scaleY)};
+  t.Skew = {static_cast<float>(shear), 0};
+  t.RotationAngle = static_cast<float>(angle * 180 / std::numbers::pi);
 }
 
 void TSVGContextCanvasFMX::AssignBrush(fmxg::TBrush& aTarget, double aBrushOpacity, ISVGBrush* aBrush) {

@@ -42,8 +42,8 @@ struct TGradientPoint {
 struct TRotatedTransform {
   TPointF Position;
   TPointF Scale{1, 1};
-  // The projective entries m13 and m23: the canvas draws affine gradients
-  // only and ignores a skew that is not 0.
+  // The shear between scaling and rotation: how far x moves with y (X)
+  // and y with x (Y).
   TPointF Skew;
   float RotationAngle = 0;
 

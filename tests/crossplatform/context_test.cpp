@@ -137,30 +137,38 @@ TEST(CanvasContext, BrushMapping) {
 // gradient the imaging context paints, in user space and in the shape's box.
 TEST(CanvasContext, GradientSpreadAndFocusMatchTheImagingContext) {
   constexpr int kSide = 64;
-  auto stops = [](TSVGGradientBrush& aBrush, TSVGSpreadMethod aSpread, TSVGObjectUnits aUnits) {
+  auto stops = [](TSVGGradientBrush& aBrush, TSVGSpreadMethod aSpread, TSVGObjectUnits aUnits,
+                  const TSVGMatrix& aTransform) {
     aBrush.Points() = {TSVGGradientPoint::Init(kRed, 1, 0), TSVGGradientPoint::Init(0xFF00C000u, 1, 0.5),
                        TSVGGradientPoint::Init(kBlue, 1, 1)};
     aBrush.SetSpreadMethod(aSpread);
     aBrush.SetUnits(aUnits);
-    aBrush.SetTransform(TSVGMatrix::CreateIdentity());
+    aBrush.SetTransform(aTransform);
     aBrush.SetBounds(TSVGRect::Create(0, 0, kSide, kSide));
   };
   // In the box of the 64 x 64 square, a unit is 64 pixels.
-  auto linear = [&](TSVGSpreadMethod aSpread, TSVGObjectUnits aUnits) {
+  auto linear = [&](TSVGSpreadMethod aSpread, TSVGObjectUnits aUnits,
+                    const TSVGMatrix& aTransform = TSVGMatrix::CreateIdentity()) {
     auto brush = MakeRef<TSVGLinGradBrush>();
-    stops(*brush, aSpread, aUnits);
+    stops(*brush, aSpread, aUnits, aTransform);
     const double unit = aUnits == ouObjectBoundingBox ? 1.0 / kSide : 1.0;
     brush->SetX1(20 * unit), brush->SetY1(24 * unit), brush->SetX2(36 * unit), brush->SetY2(32 * unit);
     return RefPtr<ISVGBrush>(brush.get());
   };
-  auto radial = [&](TSVGSpreadMethod aSpread, TSVGObjectUnits aUnits, double aFx, double aFy) {
+  auto radial = [&](TSVGSpreadMethod aSpread, TSVGObjectUnits aUnits, double aFx, double aFy,
+                    const TSVGMatrix& aTransform = TSVGMatrix::CreateIdentity()) {
     auto brush = MakeRef<TSVGRadGradBrush>();
-    stops(*brush, aSpread, aUnits);
+    stops(*brush, aSpread, aUnits, aTransform);
     const double unit = aUnits == ouObjectBoundingBox ? 1.0 / kSide : 1.0;
     brush->SetCx(32 * unit), brush->SetCy(32 * unit), brush->SetR(12 * unit);
     brush->SetFx(aFx * unit), brush->SetFy(aFy * unit);
     return RefPtr<ISVGBrush>(brush.get());
   };
+  const TSVGMatrix skewed =
+      TSVGMatrix::Multiply(TSVGMatrix::CreateSkewX(0.7), TSVGMatrix::CreateTranslation(-16, 0));
+  const TSVGMatrix turned = TSVGMatrix::Multiply(
+      TSVGMatrix::Multiply(TSVGMatrix::CreateSkewY(-0.5), TSVGMatrix::CreateRotation(0.6)),
+      TSVGMatrix::CreateTranslation(0.2, -0.1));
   struct TCase {
     const char* Name;
     RefPtr<ISVGBrush> Brush;
@@ -173,6 +181,11 @@ TEST(CanvasContext, GradientSpreadAndFocusMatchTheImagingContext) {
       {"radial reflect", radial(smReflect, ouUserSpaceOnUse, 32, 32)},
       {"radial repeat, focus moved", radial(smRepeat, ouObjectBoundingBox, 38, 30)},
       {"radial reflect, focus on the circle", radial(smReflect, ouUserSpaceOnUse, 20, 32)},
+      // A shearing transform turns the lines of equal colour.
+      {"linear sheared", linear(smReflect, ouUserSpaceOnUse, skewed)},
+      {"linear sheared in the box", linear(smPad, ouObjectBoundingBox, TSVGMatrix::CreateSkewY(0.6))},
+      {"radial sheared", radial(smRepeat, ouUserSpaceOnUse, 32, 32, skewed)},
+      {"radial sheared and turned, focus moved", radial(smPad, ouObjectBoundingBox, 28, 34, turned)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
