@@ -478,6 +478,14 @@ TSVGContextBitmapFMX::TSVGContextBitmapFMX(RefPtr<TSVGBitmapFMX> aBitmap)
                            aBitmap->GetColorSpace(), aBitmap->GetPremultiplied()),
       FBitmap(std::move(aBitmap)) {}
 
+void TSVGContextCanvasFMX::CopyFrom(ISVGBitmap*, const TSVGPoint&, const TSVGRect&) {
+  throw ESvgRcException("Copying pixels into a canvas is not supported by this render context.");
+}
+
+void TSVGContextCanvasFMX::Draw(ISVGRenderContext*, const TSVGRect&, const TSVGRect&, double) {
+  throw ESvgRcException("Drawing a canvas into another context is not supported by this render context.");
+}
+
 void TSVGContextBitmapFMX::CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, const TSVGRect& aSrceRect) {
   FBitmap->CopyFrom(aSrce, aDestPoint, aSrceRect);
 }

@@ -115,8 +115,11 @@ class TSVGContextCanvasFMX : public TSVGBaseRenderContext, public virtual ISVGCo
 
   bool Map(std::unique_ptr<TSVGMapData>& Data, TSVGMapAccess aAccess) override { return DoMap(Data, aAccess); }
   void Unmap(std::unique_ptr<TSVGMapData>& Data) override { DoUnmap(Data); }
-  void CopyFrom(ISVGBitmap*, const TSVGPoint&, const TSVGRect&) override {}
-  void Draw(ISVGRenderContext*, const TSVGRect&, const TSVGRect&, double) override {}
+  // A canvas (a printer page) holds no pixels to be read or replaced:
+  // both raise ESvgRcException; the bitmap context overrides them.
+  void CopyFrom(ISVGBitmap* aSrce, const TSVGPoint& aDestPoint, const TSVGRect& aSrceRect) override;
+  void Draw(ISVGRenderContext* aDestRC, const TSVGRect& aSrceRect, const TSVGRect& aDestRect,
+            double aOpacity) override;
 
  protected:
   // A canvas cannot be mapped.

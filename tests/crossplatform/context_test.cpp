@@ -62,6 +62,11 @@ TEST(CanvasContext, Queries) {
   EXPECT_FALSE(canvasOnly->Map(map, maRead));
   EXPECT_TRUE(f.RC->Map(map, maRead));
   f.RC->Unmap(map);
+  // Nor are its pixels drawn elsewhere or replaced: both are refused
+  // rather than left undone unseen.
+  const TSVGRect all = TSVGRect::Create(0, 0, 8, 8);
+  EXPECT_THROW(canvasOnly->Draw(f.RC.get(), all, all, 1), ESvgRcException);
+  EXPECT_THROW(canvasOnly->CopyFrom(f.RC->GetBitmap().get(), TSVGPoint{0, 0}, all), ESvgRcException);
 }
 
 // Engine brushes as canvas brushes: stops, opacities, units, and the kinds
