@@ -222,20 +222,25 @@ TEST(ForeignData, BitmapBrushesPaintOrRaise) {
     for (const TContextKind& dest : kContexts) {
       SCOPED_TRACE(std::string("a bitmap of the ") + source.Name + " on the " + dest.Name);
       const bool canvas = &dest == &kContexts[3];
-      const bool gdiPlus = &dest == &kContexts[2];
       RefPtr<ISVGRenderContext> rc = dest.Create(kSide, kSide);
       ASSERT_TRUE(rc->BeginScene());
       rc->Clear(0);
-      if (canvas || (gdiPlus && &source != &dest)) {
+      if (canvas) {
         EXPECT_THROW(rc->ApplyFill(brush.get(), 1, 1, frNonZero), ESvgRcException);
         rc->EndScene();
         continue;
       }
+      // The stroke paints from the bitmap after the fill has let it go.
+      rc->ApplyFill(brush.get(), 1, 1, frNonZero);
+      rc->ApplyStroke(brush.get(), 2, 1, 1, scButt, sjMiter, 4);
+      rc->ApplyFill(MakeRef<TSVGSolidBrush>(0u).get(), 1, 1, frNonZero);
+      rc->DrawLine(2, 24, 12, 24);
       rc->ApplyFill(brush.get(), 1, 1, frNonZero);
       rc->FillRect(TSVGRect::Create(2, 2, 12, 12));
       rc->EndScene();
       const TRawImage image = testing_support::Snapshot(rc.get(), kSide, kSide);
       EXPECT_EQ(At(image, 7, 7), kBlue);
+      EXPECT_EQ(At(image, 7, 24), kBlue);
       EXPECT_EQ(At(image, 20, 20), 0u);
     }
   }

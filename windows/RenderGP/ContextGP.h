@@ -254,9 +254,12 @@ class TSVGContextGP : public TSVGBaseRenderContext,
   void Init(TSVGBufferQuality aQuality, TSVGTextFormattingOptions aOptions);
   void ApplyClipStack();
   // The brush for a fill or a stroke with aAlpha applied to its colours.
-  std::unique_ptr<gdiplus::Brush> CreateGPBrush(ISVGBrush* aBrush, double aAlpha);
+  // aImage keeps what a bitmap brush paints from when that is a copy.
+  std::unique_ptr<gdiplus::Brush> CreateGPBrush(ISVGBrush* aBrush, double aAlpha,
+                                                std::unique_ptr<gdiplus::Bitmap>& aImage);
   std::unique_ptr<gdiplus::Brush> CreateGPGradientBrush(ISVGGradientBrush* aBrush, double aAlpha);
-  std::unique_ptr<gdiplus::Brush> CreateGPBitmapBrush(ISVGBitmapBrush* aBrush, double aAlpha);
+  std::unique_ptr<gdiplus::Brush> CreateGPBitmapBrush(ISVGBitmapBrush* aBrush, double aAlpha,
+                                                      std::unique_ptr<gdiplus::Bitmap>& aImage);
   void Fill(gdiplus::GraphicsPath& aPath);
   void Stroke(const gdiplus::GraphicsPath& aPath);
   RefPtr<ISVGBitmap> MakeBitmap(int aWidth, int aHeight, TSVGColorSpace aColorSpace, bool aPremultiplied);
@@ -274,6 +277,10 @@ class TSVGContextGP : public TSVGBaseRenderContext,
   uint32_t FHandle = 0;
   std::unique_ptr<gdiplus::Graphics> FGPGraphics;
   int FLogPixelsY = 96;
+  // Copies of other back ends' bitmaps the fill brush and the pen paint
+  // from; declared before them, they outlive them.
+  std::unique_ptr<gdiplus::Bitmap> FFillImage;
+  std::unique_ptr<gdiplus::Bitmap> FStrokeImage;
   std::unique_ptr<gdiplus::Pen> FGPPen;
   std::unique_ptr<gdiplus::Brush> FGPBrush;
   gdiplus::FillMode FFillMode = gdiplus::FillModeWinding;

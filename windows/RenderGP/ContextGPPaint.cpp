@@ -2,9 +2,11 @@
 // gradients and bitmaps, and the pen.
 
 #include <cmath>
+#include <cstring>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Core/PaintRecords.h"
+#include "Common/Render/Bitmap.h"
 #include "Common/Render/PixelMath.h"
 #include "windows/RenderGP/ConvertGP.h"
 #include "windows/RenderGP/ContextGP.h"
@@ -37,9 +39,29 @@ gdiplus::LineJoin ToGP(TSVGStrokeJoin aJoin) {
   }
 }
 
+// A copy of a bitmap of another back end, premultiplied in aColorSpace;
+// null for one of no pixels.
+std::unique_ptr<gdiplus::Bitmap> ConvertedCopy(ISVGBitmap* aBitmap, TSVGColorSpace aColorSpace) {
+  const int width = aBitmap->GetWidth(), height = aBitmap->GetHeight();
+  const std::vector<uint8_t> pixels = SVGBitmapPixels(aBitmap, width, aColorSpace, true);
+  if (pixels.empty()) return nullptr;
+  auto copy = std::make_unique<gdiplus::Bitmap>(width, height, gdiplus::PixelFormat32bppPARGB);
+  gdiplus::BitmapData data;
+  if (copy->GetLastStatus() != gdiplus::Ok ||
+      copy->LockBits(nullptr, gdiplus::ImageLockModeWrite, gdiplus::PixelFormat32bppPARGB, &data) != gdiplus::Ok)
+    throw ESvgRcGPException("Bitmap could not be copied for the brush.");
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(static_cast<uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride,
+                pixels.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+  copy->UnlockBits(&data);
+  return copy;
+}
+
 }  // namespace
 
-std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPBrush(ISVGBrush* aBrush, double aAlpha) {
+std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPBrush(ISVGBrush* aBrush, double aAlpha,
+                                                             std::unique_ptr<gdiplus::Bitmap>& aImage) {
   const TSVGBrushType type = aBrush ? aBrush->GetBrushType() : btUnknown;
   if (type == btSolid || type == btUnknown) {
     if (auto* solid = dynamic_cast<ISVGSolidBrush*>(aBrush)) return Solid(SVGMakeColor(solid->GetColor(), aAlpha));
@@ -48,7 +70,7 @@ std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPBrush(ISVGBrush* aBrush, 
     if (auto* gradient = dynamic_cast<ISVGGradientBrush*>(aBrush)) return CreateGPGradientBrush(gradient, aAlpha);
   }
   if (type == btBitmap || type == btUnknown) {
-    if (auto* bitmap = dynamic_cast<ISVGBitmapBrush*>(aBrush)) return CreateGPBitmapBrush(bitmap, aAlpha);
+    if (auto* bitmap = dynamic_cast<ISVGBitmapBrush*>(aBrush)) return CreateGPBitmapBrush(bitmap, aAlpha, aImage);
   }
   return Solid(0);
 }
@@ -121,15 +143,21 @@ std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPGradientBrush(ISVGGradien
   return Solid(0);
 }
 
-std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPBitmapBrush(ISVGBitmapBrush* aBrush, double aAlpha) {
+std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPBitmapBrush(ISVGBitmapBrush* aBrush, double aAlpha,
+                                                                   std::unique_ptr<gdiplus::Bitmap>& aImage) {
   RefPtr<ISVGBitmap> bitmap = aBrush->GetBitmap();
-  auto* gp = dynamic_cast<ISVGBitmapGP*>(bitmap.get());
-  // The texture brush only borrows its image, so another kind of bitmap
-  // would need a copy that outlives the brush: refused instead of painting
-  // nothing.
-  if (bitmap && !gp) throw ESvgRcGPException("Bitmap is not compatible with rendercontext.");
-  if (!gp || !gp->GetGPBitmap()) return Solid(0);
-  gdiplus::Bitmap* image = gp->GetGPBitmap();
+  if (!bitmap) return Solid(0);
+  gdiplus::Bitmap* image = nullptr;
+  if (auto* gp = dynamic_cast<ISVGBitmapGP*>(bitmap.get())) {
+    image = gp->GetGPBitmap();
+  } else {
+    // The texture brush only borrows its image: another kind of bitmap
+    // paints a copy of its pixels in this context's form, kept in aImage
+    // while the brush, and the pen made from it, paint.
+    aImage = ConvertedCopy(bitmap.get(), GetColorSpace());
+    image = aImage.get();
+  }
+  if (!image) return Solid(0);
   gdiplus::ImageAttributes attributes;
   if (aAlpha < 1) {
     gdiplus::ColorMatrix m;
@@ -147,9 +175,10 @@ std::unique_ptr<gdiplus::Brush> TSVGContextGP::CreateGPBitmapBrush(ISVGBitmapBru
 void TSVGContextGP::ApplyFill(ISVGBrush* aFill, double aFillOpacity, double aOpacity, TSVGFillRule aFillRule) {
   if (!GetGPGraphics()) return;
   FGPBrush.reset();
+  FFillImage.reset();
   FOpacity = aOpacity;
   FFillMode = aFillRule == frEvenOdd ? gdiplus::FillModeAlternate : gdiplus::FillModeWinding;
-  FGPBrush = CreateGPBrush(aFill, aFillOpacity * FOpacity);
+  FGPBrush = CreateGPBrush(aFill, aFillOpacity * FOpacity, FFillImage);
 }
 
 void TSVGContextGP::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, double aStrokeOpacity, double aOpacity,
@@ -157,11 +186,12 @@ void TSVGContextGP::ApplyStroke(ISVGBrush* aStroke, double aStrokeThickness, dou
                                 const TSVGDimArray& aDashArray, double aDashOffset) {
   if (!GetGPGraphics()) return;
   FGPPen.reset();
+  FStrokeImage.reset();
   FOpacity = aOpacity;
   // A stroke of width 0 (or not a width) draws nothing; GDI+ would draw a
   // one-pixel line.
   if (!(aStrokeThickness > 0) || !std::isfinite(aStrokeThickness)) return;
-  std::unique_ptr<gdiplus::Brush> brush = CreateGPBrush(aStroke, aStrokeOpacity * FOpacity);
+  std::unique_ptr<gdiplus::Brush> brush = CreateGPBrush(aStroke, aStrokeOpacity * FOpacity, FStrokeImage);
   auto pen = std::make_unique<gdiplus::Pen>(brush.get(), static_cast<float>(aStrokeThickness));
   const gdiplus::LineCap cap = ToGP(aStrokeCap);
   pen->SetLineCap(cap, cap, gdiplus::DashCapFlat);
