@@ -261,10 +261,11 @@ inline constexpr TKeyword UnicodeBidiKeywordList[] = {
     {"normal", ubNormal}, {"embed", ubEmbed}, {"bidi-override", ubBidiOverride}};
 inline constexpr TKeyword VisibilityKeywordList[] = {
     {"visible", vbVisible}, {"hidden", vbHidden}, {"collapse", vbCollapse}};
-// "preserve" (the xml:space keyword) reads as pre.
+// The xml:space keywords read as CSS values: "preserve" as pre, "default"
+// as normal.
 inline constexpr TKeyword WhiteSpaceKeywordList[] = {
-    {"normal", wsNormal},  {"pre-wrap", wsPreWrap},         {"pre-line", wsPreLine},
-    {"preserve", wsPre, kuRead}, {"pre", wsPre}, {"nowrap", wsNoWrap}};
+    {"normal", wsNormal},        {"pre-wrap", wsPreWrap}, {"pre-line", wsPreLine},
+    {"preserve", wsPre, kuRead}, {"default", wsNormal, kuRead}, {"pre", wsPre}, {"nowrap", wsNoWrap}};
 inline constexpr TKeyword WritingModeKeywordList[] = {
     {"lr-tb", wmLrTb}, {"rl-tb", wmRlTb}, {"tb-rl", wmTbRl},
     {"lr", wmLr},      {"rl", wmRl},      {"tb", wmTb},

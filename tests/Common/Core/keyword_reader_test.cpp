@@ -205,7 +205,8 @@ TEST(KeywordReaders, PrefixesAliasesAndTrailingText) {
       {"FontSizeMode", "xx-small", fsXXSmall, ""},
       {"WhiteSpace", "pre-wrap", wsPreWrap, ""},
       {"WhiteSpace", "pre-line", wsPreLine, ""},
-      {"WhiteSpace", "preserve", wsPre, ""},  // the xml:space keyword
+      {"WhiteSpace", "preserve", wsPre, ""},    // the xml:space keywords
+      {"WhiteSpace", "default", wsNormal, ""},
       {"ColorSpace", "auto", csLinear, ""},
       {"PointerEvents", "visibleStroke", peVisibleStroke, ""},
       {"WritingMode", "tb-rl", wmTbRl, ""},
