@@ -82,6 +82,7 @@ class TSVGAttribute : public TInterfacedObject, public virtual ISVGAttribute {
   TSVGAttribute(const TSVGAttribute&) = delete;
   TSVGAttribute& operator=(const TSVGAttribute&) = delete;
 
+  TSVGAttribute* OwnAttribute() noexcept override { return this; }
   TSVGAttrSource GetAttrSource() override { return FAttrSource; }
   TSVGAttrType GetAttrType() override { return FAttrType; }
   TSVGAttrDataType GetDataType() override { return FAttrDataType; }

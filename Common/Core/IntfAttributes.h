@@ -30,6 +30,7 @@ struct ISVGElement;
 struct ISVGRefDimensions;
 class TCSSMatchCache;
 struct ISVGAttribute;
+class TSVGAttribute;
 struct ICSSKeyframesInstance;
 struct TSVGStyleAttributeRec;
 class TSVGCssParser;
@@ -168,6 +169,10 @@ struct ISVGValue : virtual IInterface {
 // One attribute or property of an element, holding a typed value. The
 // typed accessors read and write the value in the attribute's data type.
 struct ISVGAttribute : virtual IInterface {
+  // The engine's own attribute behind this interface, null for any other
+  // kind: answers what a cast would, at the price of one call, on paths
+  // that read every attribute of every element.
+  virtual TSVGAttribute* OwnAttribute() noexcept { return nullptr; }
   virtual TSVGAttrSource GetAttrSource() = 0;
   virtual TSVGAttrType GetAttrType() = 0;
   virtual TSVGAttrDataType GetDataType() = 0;
@@ -325,6 +330,9 @@ struct ISVGAttribute : virtual IInterface {
   virtual void SetAsTransformType(TSVGTransformType aValue) = 0;
   virtual void SetAsTimingList(const std::vector<TSMILTiming>& aValue) = 0;
 };
+
+// aAttr->OwnAttribute(), null for a null attribute.
+inline TSVGAttribute* OwnAttributeOf(ISVGAttribute* aAttr) noexcept { return aAttr ? aAttr->OwnAttribute() : nullptr; }
 
 // The computed style of an element: one attribute per property, with typed
 // shortcuts for the properties the renderer reads.

@@ -9,7 +9,7 @@
 namespace vekt {
 
 const TSVGDimArray* SVGKeptDashArray(ISVGAttribute* aAttr) {
-  auto* attr = dynamic_cast<TSVGAttribute*>(aAttr);
+  auto* attr = OwnAttributeOf(aAttr);
   auto* kept = attr ? dynamic_cast<TSVGValueDimArray*>(&attr->TextValue()) : nullptr;
   return kept ? &kept->Items() : nullptr;
 }

@@ -70,7 +70,7 @@ void DetachAttributes(std::unique_ptr<TSVGAttributeDict>& dict) {
 bool OnlyReadFromText(const std::unique_ptr<TSVGAttributeDict>& aDict) {
   if (!aDict) return true;
   for (const auto& [key, attr] : *aDict) {
-    auto* own = dynamic_cast<TSVGAttribute*>(attr.get());
+    auto* own = OwnAttributeOf(attr.get());
     if (!own || own->RefCount() > 1 || !own->GetReadFromText() || own->GetValueShared()) return false;
   }
   return true;
@@ -84,11 +84,11 @@ void EmptyDict(const std::unique_ptr<TSVGAttributeDict>& aDict) {
 
 // Marks an attribute the element just gave its markup text.
 void MarkReadFromText(ISVGAttribute* aAttr) {
-  if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) own->MarkReadFromText();
+  if (auto* own = OwnAttributeOf(aAttr)) own->MarkReadFromText();
 }
 
 bool IsMarkedImportant(ISVGAttribute* aAttr) {
-  auto* own = dynamic_cast<TSVGAttribute*>(aAttr);
+  auto* own = OwnAttributeOf(aAttr);
   return own && own->GetImportant();
 }
 
@@ -571,7 +571,7 @@ void TSVGElement::AttributeAdded(ISVGAttribute* aAttr) {
   AttributeChanged(aAttr);
   // The engine's own attributes call the element directly, without a
   // callback object each.
-  if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr))
+  if (auto* own = OwnAttributeOf(aAttr))
     own->SetListener(this);
   else
     aAttr->SetOnChange([this](ISVGAttribute* attr) { AttributeChanged(attr); });
@@ -687,7 +687,7 @@ void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
   // attribute is not copied, nor held again as a list.
   std::string copy;
   std::string_view text;
-  if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) {
+  if (auto* own = OwnAttributeOf(aAttr)) {
     text = own->TextView();
   } else {
     copy = aAttr->GetAsString();
@@ -735,7 +735,7 @@ void TSVGElement::InlineStyleSet(TSVGAttributeDict& aStyle, const TCSSProperty& 
   RefPtr<ISVGAttribute> attr;
   if (!TryCreateAttribute(name, asCSS, attr)) return;
   attr->SetNodeValue(aProperty.Value);
-  if (auto* own = dynamic_cast<TSVGAttribute*>(attr.get())) {
+  if (auto* own = OwnAttributeOf(attr.get())) {
     own->MarkReadFromText();
     own->SetImportant(aImportant);
   }

@@ -341,7 +341,7 @@ void TSVGElement::CascadeStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aPa
   // Important declarations of the style attribute go over those of the
   // sheets: they are set apart only when the sheets have any.
   const auto inlineImportant = [&](ISVGAttribute* aAttr) {
-    auto* own = important.empty() ? nullptr : dynamic_cast<TSVGAttribute*>(aAttr);
+    auto* own = important.empty() ? nullptr : OwnAttributeOf(aAttr);
     return own && own->GetImportant();
   };
   if (FInlineStyle) {

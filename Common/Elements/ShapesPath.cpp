@@ -571,7 +571,7 @@ namespace {
 // element's text into it: the engine's attributes then keep their mark of
 // a value read from the markup.
 RefPtr<ISVGValue> OwnValue(ISVGAttribute* aAttr) {
-  if (auto* own = dynamic_cast<TSVGAttribute*>(aAttr)) return RefPtr<ISVGValue>(&own->TextValue());
+  if (auto* own = OwnAttributeOf(aAttr)) return RefPtr<ISVGValue>(&own->TextValue());
   return aAttr->GetValue();
 }
 

@@ -650,6 +650,7 @@ class TZovDomElement : public TZovDomNode, public virtual IDOMElement {
       : TZovDomNode(aDocument, platform::xml::ELEMENT_NODE, aNamespaceURI, aTagName) {}
   TZovDomElement(IDOMDocument* aDocument, TZovDomNameRef aName)
       : TZovDomNode(aDocument, platform::xml::ELEMENT_NODE, std::move(aName)) {}
+  IDOMElement* asElement() noexcept override { return this; }
   std::string tagName() override { return FName->Name(); }
   std::string getAttribute(const std::string& name) override;
   void setAttribute(const std::string& name, const std::string& value) override;

@@ -113,6 +113,9 @@ class IDOMNode : public virtual IInterface {
   virtual std::string namespaceURI() = 0;
   virtual std::string prefix() = 0;
   virtual std::string localName() = 0;
+  // This node as an element, null for a node of any other kind: answers
+  // what a cast would, at the price of one call, for every node read.
+  virtual IDOMElement* asElement() noexcept { return nullptr; }
 };
 
 class IDOMNodeList : public virtual IInterface {

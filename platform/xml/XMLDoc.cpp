@@ -241,8 +241,7 @@ void TXMLNodeList::DetachOwner(std::vector<RefPtr<TXMLNode>>& released) {
 
 TXMLNode::TXMLNode(const RefPtr<IDOMNode>& domNode, TXMLNode* parentNode, TXMLDocument* ownerDoc)
     : FDOMNode(domNode),
-      FDOMElement(domNode && domNode->nodeType() == ELEMENT_NODE ? dynamic_cast<IDOMElement*>(domNode.get())
-                                                                 : nullptr),
+      FDOMElement(domNode && domNode->nodeType() == ELEMENT_NODE ? domNode->asElement() : nullptr),
       FParentNode(parentNode),
       FOwnerDocument(ownerDoc) {
   if (!FDOMNode) throw EXMLDocError("An XML node needs a DOM node");
