@@ -461,6 +461,7 @@ void TSVGXMLReader::BeginRead() {
   FCol = 0;
   FExpanded = 0;
   FEncodingSwitches = 0;
+  FUndecodableEncoding.clear();
   FStopReading = false;
   FRootStarted = false;
   FTagDepth = 0;
@@ -539,10 +540,18 @@ void TSVGXMLReader::DecodeBytes(const uint8_t* bytes, size_t count, std::string&
   text = FEncoding->GetString(bytes, count);
 }
 
+void TSVGXMLReader::RefuseUndecodable(const uint8_t* bytes, size_t count) {
+  if (FUndecodableEncoding.empty()) return;
+  if (std::any_of(bytes, bytes + count, [](uint8_t b) { return b >= 0x80; })) {
+    RaiseException(Format("encoding %s is not supported", {FUndecodableEncoding}));
+  }
+}
+
 bool TSVGXMLReader::ReadNextBlock() {
   const size_t n = ReadBytes(0, static_cast<size_t>(FBufferSize));
   FBytesRead = n;
   if (n == 0) return false;
+  RefuseUndecodable(FByteBuffer.data(), n);
   DecodeBytes(FByteBuffer.data(), n, FDecoded);
   if (FDecoded.empty()) return true;  // nothing to read in this block; try the next
   TSVGXMLBuffer& buffer = PushBuffer();
@@ -564,6 +573,7 @@ void TSVGXMLReader::ExtendBlock(size_t missingChars) {
   const size_t n = ReadBytes(offset, want);
   if (n == 0) return;
   FBytesRead += n;
+  RefuseUndecodable(FByteBuffer.data() + offset, n);
   DecodeBytes(FByteBuffer.data() + offset, n, FDecoded);
   FInBufferStack[0].AddBuffer(FDecoded);
 }
@@ -1482,8 +1492,9 @@ void TSVGXMLReader::ParseXMLDeclaration() {
 // current encoding. Switching between a UTF-16 and a byte-based encoding
 // would garble every character after it, and "utf-16" names no byte order,
 // so the byte order found from the byte-order mark is kept.
-// An encoding the reader cannot decode is refused: reading its text as
-// another would garble every character outside ASCII.
+// An encoding the reader cannot decode reads on as UTF-8 while the bytes
+// are ASCII, which every byte-based encoding writes alike; the document is
+// refused at the first byte outside ASCII, which would be garbled.
 void TSVGXMLReader::ApplyDeclaredEncoding(const std::string& name) {
   const TEncoding* target = nullptr;
   if (name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") {
@@ -1498,9 +1509,13 @@ void TSVGXMLReader::ApplyDeclaredEncoding(const std::string& name) {
     target = TEncoding::ANSI();
   }
   if (target == nullptr) {
-    RaiseException(Format("encoding %s is not supported", {name}));
+    if (!IsUtf16Encoding(FEncoding)) {
+      FUndecodableEncoding = name;
+      RefuseUndecodable(FByteBuffer.data(), FBytesRead);
+    }
     return;
   }
+  FUndecodableEncoding.clear();
   if (target == FEncoding || IsUtf16Encoding(target) != IsUtf16Encoding(FEncoding)) return;
   if (++FEncodingSwitches > kMaxEncodingSwitches) {
     RaiseLimit(Format("encoding changed more than %d times", {kMaxEncodingSwitches}));

@@ -543,6 +543,14 @@ TEST(XmlReader, EncodingsAndByteOrderMarks) {
   EXPECT_EQ(ParseLog("<?xml version='1.0' encoding='US-ASCII'?><t>caf\xC3\xA9</t>"),
             "decl[version=1.0,encoding=US-ASCII]\n<t>\ntext:caf\xC3\xA9\n</t>\n");
   EXPECT_EQ(ParseLog(latin + "  ", 0, TEncoding::ANSI()), "<t>\n" + latinText + "</t>\n");
+  // An encoding the reader cannot decode reads while the text is ASCII, and
+  // is refused at the first byte beyond it, also in a later block.
+  const std::string koi8 = "<?xml version='1.0' encoding='koi8-r'?><t a='b'>plain</t>";
+  EXPECT_EQ(ParseLog(koi8), "decl[version=1.0,encoding=koi8-r]\n<t[a=b]>\ntext:plain\n</t>\n");
+  const std::string koi8Later = "<?xml version='1.0' encoding='koi8-r'?><t>plain \xC1</t>";
+  for (int size : {0, 48}) {
+    EXPECT_NE(ParseError(koi8Later, size).find("encoding koi8-r is not supported"), std::string::npos) << size;
+  }
 }
 
 // Block boundaries must be invisible: every block size gives the events of
