@@ -524,9 +524,12 @@ TEST(ImageCodecs, InterlacedPngMatchesPlainPng) {
   }
 }
 
-// A 16 x 16 JPEG of one CMYK colour, with or without the Adobe marker; the
-// four bytes are stored as given.
-std::vector<uint8_t> MakeCmykJpeg(bool aAdobe, const uint8_t (&aCmyk)[4]) {
+// A JPEG of aWidth x aHeight written by libjpeg: aSetUp sets the colour
+// space and options after the defaults, aRow fills each row of
+// input_components bytes a pixel.
+template <typename TSetUp, typename TRow>
+std::vector<uint8_t> WriteJpeg(int aWidth, int aHeight, int aComponents, J_COLOR_SPACE aSpace, TSetUp aSetUp,
+                               TRow aRow) {
   jpeg_compress_struct info;
   jpeg_error_mgr err;
   info.err = jpeg_std_error(&err);
@@ -534,18 +537,16 @@ std::vector<uint8_t> MakeCmykJpeg(bool aAdobe, const uint8_t (&aCmyk)[4]) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 16;
-  info.image_height = 16;
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
+  info.image_width = static_cast<JDIMENSION>(aWidth);
+  info.image_height = static_cast<JDIMENSION>(aHeight);
+  info.input_components = aComponents;
+  info.in_color_space = aSpace;
   jpeg_set_defaults(&info);
-  jpeg_set_colorspace(&info, JCS_CMYK);
-  jpeg_set_quality(&info, 100, TRUE);
-  info.write_Adobe_marker = aAdobe ? TRUE : FALSE;
+  aSetUp(info);
   jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row;
-  for (int x = 0; x < 16; ++x) row.insert(row.end(), aCmyk, aCmyk + 4);
+  std::vector<uint8_t> row(static_cast<size_t>(aWidth) * static_cast<size_t>(aComponents));
   while (info.next_scanline < info.image_height) {
+    aRow(row);
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&info, &r, 1);
   }
@@ -554,6 +555,21 @@ std::vector<uint8_t> MakeCmykJpeg(bool aAdobe, const uint8_t (&aCmyk)[4]) {
   std::vector<uint8_t> bytes(out, out + size);
   free(out);
   return bytes;
+}
+
+// A 16 x 16 JPEG of one CMYK colour, with or without the Adobe marker; the
+// four bytes are stored as given.
+std::vector<uint8_t> MakeCmykJpeg(bool aAdobe, const uint8_t (&aCmyk)[4]) {
+  return WriteJpeg(
+      16, 16, 4, JCS_CMYK,
+      [&](jpeg_compress_struct& info) {
+        jpeg_set_colorspace(&info, JCS_CMYK);
+        jpeg_set_quality(&info, 100, TRUE);
+        info.write_Adobe_marker = aAdobe ? TRUE : FALSE;
+      },
+      [&](std::vector<uint8_t>& row) {
+        for (size_t x = 0; x < row.size(); x += 4) std::copy(aCmyk, aCmyk + 4, row.begin() + static_cast<ptrdiff_t>(x));
+      });
 }
 
 // CMYK JPEGs decode to their colours instead of failing; the Adobe marker
@@ -613,33 +629,16 @@ TEST(ImageCodecs, TruncatedAndForeignDataFailCleanly) {
 // A 64 x 64 JPEG of noise, baseline or progressive: its scans are most of
 // the file.
 std::vector<uint8_t> MakeNoiseJpeg(bool aProgressive) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 64;
-  info.image_height = 64;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  if (aProgressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
   uint32_t seed = 1;
-  std::vector<uint8_t> row(64 * 3);
-  while (info.next_scanline < info.image_height) {
-    for (uint8_t& v : row) v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> bytes(out, out + size);
-  free(out);
-  return bytes;
+  return WriteJpeg(
+      64, 64, 3, JCS_RGB,
+      [&](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, 95, TRUE);
+        if (aProgressive) jpeg_simple_progression(&info);
+      },
+      [&](std::vector<uint8_t>& row) {
+        for (uint8_t& v : row) v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+      });
 }
 
 // A file cut short is refused, not padded; one whose header announces far
