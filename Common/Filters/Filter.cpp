@@ -247,6 +247,13 @@ TSVGRect TSVGFilter::WholeRegion(ISVGRoot* aRoot) {
   // font size, not that of the object it is applied to.
   TSVGRenderStateScope style(aRoot, {rspCSA});
   ApplyStyle(aRoot, style.SavedCSA());
+  // Primitive lengths that are fractions of a box without an area (an empty
+  // group, a vertical line) have no size: the filter cannot run and the
+  // object is not shown, as with a region in those units. Filling the
+  // whole region instead would ignore every subregion and offset.
+  const TSVGRect box = aRoot->GetCBBox();
+  if (GetRefPrimitiveUnits(aRoot) == ouObjectBoundingBox && (RectIsUndefined(box) || box.IsEmpty()))
+    return TSVGRect::CreateUndefined();
   const TSVGRect region = CalcRegion(aRoot, GetRefX(aRoot), GetRefY(aRoot), GetRefWidth(aRoot), GetRefHeight(aRoot),
                                      TSVGRect::CreateZero(), GetRefFilterUnits(aRoot), aRoot->GetCBBox());
   // A negative width or height shows nothing, as a zero one does.

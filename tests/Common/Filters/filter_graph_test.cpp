@@ -299,6 +299,36 @@ TEST_F(FilterGraphTest, AFilterOnAnEmptyElementShowsInsideGroups) {
   }
 }
 
+// Primitive lengths in bounding-box units on an object whose box has no area
+// cannot be resolved: the object is not shown, rather than flooded over the
+// whole region with its subregion or offset dropped.
+TEST_F(FilterGraphTest, PrimitivesInUnitsOfABoxWithoutAreaHideTheObject) {
+  struct TCase {
+    std::string Primitives;
+    std::string Object;
+    int Alpha;
+  };
+  const std::string empty = "<g filter='url(#f)'/>";
+  const std::string line = "<line x1='30' y1='10' x2='30' y2='50' stroke='blue' stroke-width='8' filter='url(#f)'/>";
+  const std::vector<TCase> cases = {
+      {"<feFlood flood-color='blue' x='0.25' y='0.25' width='0.5' height='0.5'/>", empty, 0},
+      {"<feFlood flood-color='blue'/>", empty, 0},
+      {"<feOffset dx='0.1'/>", line, 0},
+      {"<feFlood flood-color='blue'/>", "<rect x='10' y='10' width='40' height='0' filter='url(#f)'/>", 0},
+      // A box with an area resolves them.
+      {"<feFlood flood-color='blue' x='0' y='0' width='1' height='1'/>",
+       "<rect x='20' y='20' width='20' height='20' fill='none' filter='url(#f)'/>", 255},
+  };
+  for (const TCase& test : cases) {
+    Load("<filter id='f' filterUnits='userSpaceOnUse' x='10' y='10' width='40' height='40' "
+         "primitiveUnits='objectBoundingBox'>" +
+         test.Primitives + "</filter>" + test.Object);
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 30, 30).A, test.Alpha) << test.Primitives << test.Object;
+    EXPECT_EQ(PixelAt(rc.get(), 15, 15).A, 0) << test.Primitives << test.Object;
+  }
+}
+
 // A transparent rectangle sizes the group's box, so the flood covers it.
 TEST_F(FilterGraphTest, InvisibleChildSetsTheBoundingBoxRegion) {
   Load("<filter id='f' x='0' y='0' width='1' height='1'><feFlood flood-color='blue'/></filter>"
