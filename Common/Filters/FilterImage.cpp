@@ -225,8 +225,9 @@ bool TSVGFilterImage::DrawObject(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVG
   TValueScope nested(nesting, nesting + 1);
   TSVGRenderStateScope state(aRoot, {rspCTM, rspCVPS, rspBufferStack});
   // A mask, clip path, pattern or marker is drawn only for what names it as
-  // such: the picture of one is empty, as a use of it is.
-  if (SVGIsDrawnOnlyForItsOwnReferences(object.get())) {
+  // such: the picture of one is empty, as a use of it is. A symbol is drawn
+  // only through a use, so its own picture is empty too.
+  if (SVGIsDrawnOnlyForItsOwnReferences(object.get()) || object->GetElementType() == elSymbol) {
     aOutBuffer = CreateOutputRenderBuffer(aEval, aRoot, aSubRegion, target->GetColorSpace(), target->GetPremultiplied());
     return aOutBuffer && SVGFilterTransparent(RenderContext(aRoot).get(), aOutBuffer.get());
   }

@@ -243,8 +243,9 @@ TEST_F(ImageTest, PicturePlacedPastSinglePrecisionIsRefusedAndTheFilterGoesOn) {
 }
 
 TEST_F(ImageTest, ElementsDrawnOnlyForTheirOwnReferencesGiveAnEmptyPicture) {
-  // The picture of a mask, clip path, pattern, marker or defs is empty, as
-  // a use of one is, and the primitives after it still run; a group shows.
+  // The picture of a mask, clip path, pattern, marker, defs or symbol is
+  // empty, and the primitives after it still run; a group shows, and so does
+  // a use of a symbol inside it.
   const std::string red = "<rect width='64' height='64' fill='red'/>";
   const std::vector<std::pair<std::string, bool>> cases{
       {"<mask id='x'>" + red + "</mask>", false},
@@ -253,6 +254,8 @@ TEST_F(ImageTest, ElementsDrawnOnlyForTheirOwnReferencesGiveAnEmptyPicture) {
       {"<marker id='x' markerWidth='64' markerHeight='64'>" + red + "</marker>", false},
       {"<defs id='x'>" + red + "</defs>", false},
       {"<defs><g id='x'>" + red + "</g></defs>", true},
+      {"<symbol id='x'>" + red + "</symbol>", false},
+      {"<defs><symbol id='s'>" + red + "</symbol><g id='x'><use href='#s'/></g></defs>", true},
   };
   for (const auto& [target, shown] : cases) {
     Load(Whole("<feFlood flood-color='blue' result='b'/><feImage href='#x'/>"
