@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -518,16 +519,34 @@ void TSVGFilterComposite::Execute() {
           [](unsigned qa, unsigned qb) { return qa + qb; });
       break;
     case coArithmetic: {
-      const double k1 = FK1 / 255, k2 = FK2, k3 = FK3, k4 = FK4 * 255;
-      auto arithmetic = [=](uint8_t a, uint8_t b) { return RoundToByte(k1 * a * b + k2 * a + k3 * b + k4); };
-      Walk(
-          [&arithmetic](const TSVGPixelRec* in1, const TSVGPixelRec* in2, TSVGPixelRec* out, int, int) {
-            const TSVGPixelRec a = *in1;
-            const TSVGPixelRec b = *in2;
-            *out = TSVGPixelRec{arithmetic(a.B, b.B), arithmetic(a.G, b.G), arithmetic(a.R, b.R),
-                                arithmetic(a.A, b.A)};
-          },
-          nullptr, ClearPixel);
+      const auto walk = [this](auto arithmetic) {
+        Walk(
+            [&arithmetic](const TSVGPixelRec* in1, const TSVGPixelRec* in2, TSVGPixelRec* out, int, int) {
+              const TSVGPixelRec a = *in1;
+              const TSVGPixelRec b = *in2;
+              *out = TSVGPixelRec{arithmetic(a.B, b.B), arithmetic(a.G, b.G), arithmetic(a.R, b.R),
+                                  arithmetic(a.A, b.A)};
+            },
+            nullptr, ClearPixel);
+      };
+      // Up to this size no term or sum of the channel formula in 0..255
+      // units overflows.
+      constexpr double kPlainLimit = 1e300;
+      const double big = std::max({std::fabs(FK1), std::fabs(FK2), std::fabs(FK3), std::fabs(FK4)});
+      if (!(big > kPlainLimit)) {
+        const double k1 = FK1 / 255, k2 = FK2, k3 = FK3, k4 = FK4 * 255;
+        walk([=](uint8_t a, uint8_t b) { return RoundToByte(k1 * a * b + k2 * a + k3 * b + k4); });
+        break;
+      }
+      // Larger (or infinite) coefficients are divided by the largest one and
+      // the sum multiplied back: a channel of 0 then adds nothing however
+      // large its coefficient, coefficients that cancel still cancel, and a
+      // result beyond the range saturates instead of becoming inf - inf.
+      static constexpr double kMax = std::numeric_limits<double>::max();
+      const double scale = std::min(big, kMax);
+      const auto unit = [scale](double aK) { return std::clamp(aK, -kMax, kMax) / scale; };
+      const double k1 = unit(FK1) / 255, k2 = unit(FK2), k3 = unit(FK3), k4 = unit(FK4) * 255;
+      walk([=](uint8_t a, uint8_t b) { return RoundToByte((k1 * a * b + k2 * a + k3 * b + k4) * scale); });
       break;
     }
     default:

@@ -234,6 +234,7 @@ TEST(DisplacementKernel, Table) {
 // Source (in) and backdrop (in2), premultiplied.
 const TSVGPixelRec kA = Px(0, 0, 128, 128);
 const TSVGPixelRec kB = Px(0, 100, 50, 100);
+const double kInf = std::numeric_limits<double>::infinity();
 
 TEST(BlendKernel, Modes) {
   struct Case {
@@ -283,6 +284,13 @@ TEST(CompositeKernel, Operators) {
       {"arithmetic clamps", coArithmetic, 2, 1, 1, 0, kA, kB, Px(0, 100, 228, 255)},
       {"arithmetic negative", coArithmetic, 0, -1, 0, 0, kA, kB, Px(0, 0, 0, 0)},
       {"arithmetic NaN", coArithmetic, std::nan(""), 0, 0, 0, kA, kB, Px(0, 0, 0, 0)},
+      // Huge and infinite coefficients: a channel of 0 adds nothing, terms
+      // that cancel leave k4, and the rest saturates.
+      {"arithmetic huge k saturates", coArithmetic, 1e308, 1e308, 1e308, 1e308, kA, kB, Px(255, 255, 255, 255)},
+      {"arithmetic infinite k1 on 0", coArithmetic, kInf, 0, 0, 1, kA, kB, Px(255, 255, 255, 255)},
+      {"arithmetic infinite k2 on 0", coArithmetic, 0, -kInf, 0, 1, kA, kB, Px(255, 255, 0, 0)},
+      {"arithmetic huge k2 and k3 cancel", coArithmetic, 0, 1e308, -1e308, 1, kA, kA, Px(255, 255, 255, 255)},
+      {"arithmetic huge ratios kept", coArithmetic, 0, 1e308, -5e307, 0, kA, kA, Px(0, 0, 255, 255)},
   };
   for (const Case& c : cases) {
     auto in1 = MakeRow({c.a});
