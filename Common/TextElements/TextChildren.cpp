@@ -121,31 +121,26 @@ TSVGIri TSVGTextRef::GetHRef() {
 void TSVGTextRef::SetHRef(const TSVGIri& aValue) { SetAttribute("href", aValue.AsString()); }
 
 RefPtr<ISVGElement> TSVGTextRef::GetRef(ISVGRoot* aRoot) {
-  RefPtr<ISVGXMLDocument> doc = GetDoc();
-  const uint32_t version = doc ? doc->GetReferenceVersion() : 0;
   const TSVGIri href = GetHRef();
-  if (FRef && version == FRefVersion && href == FRefHRef) return FRef;
-  FRef = nullptr;
-  FRefVersion = version;
-  FRefHRef = href;
+  if (RefPtr<ISVGElement> cached = FRef.Find(GetDoc().get(), href)) return cached;
   RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, href);
   if (!found) return nullptr;
   if (IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this)) {
     LogOnce(aRoot, loCycle, "tref \"" + GetID() + "\" refers to an element that contains it: reference refused");
     return nullptr;
   }
-  FRef = found;
-  return FRef;
+  FRef.Store(found);
+  return found;
 }
 
 void TSVGTextRef::AttributeChanged(ISVGAttribute* aAttr) {
   TSVGSpan::AttributeChanged(aAttr);
-  if (aAttr && aAttr->GetLocalName() == "href") FRef = nullptr;
+  if (aAttr && aAttr->GetLocalName() == "href") FRef.Clear();
 }
 
 void TSVGTextRef::AttributeRemoved(ISVGAttribute* aAttr) {
   TSVGSpan::AttributeRemoved(aAttr);
-  if (aAttr && aAttr->GetLocalName() == "href") FRef = nullptr;
+  if (aAttr && aAttr->GetLocalName() == "href") FRef.Clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -182,17 +177,14 @@ void TSVGTextPath::SetStartOffset(const TSVGDimension& aValue) {
 }
 
 RefPtr<ISVGPath> TSVGTextPath::GetPathElement(ISVGRoot* aRoot) {
-  RefPtr<ISVGXMLDocument> doc = GetDoc();
-  const uint32_t version = doc ? doc->GetReferenceVersion() : 0;
   const TSVGIri href = GetHRef();
-  if (FPath && version == FPathVersion && href == FPathHRef) return FPath;
-  FPathVersion = version;
-  FPathHRef = href;
+  if (RefPtr<ISVGPath> cached = FPath.Find(GetDoc().get(), href)) return cached;
   RefPtr<ISVGElement> found = SVGTextFindReference(aRoot, *this, href);
-  FPath = Supports<ISVGPath>(found);
-  if (!FPath && found && IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this))
+  RefPtr<ISVGPath> path = Supports<ISVGPath>(found);
+  if (!path && found && IsAncestorOrSelf(dynamic_cast<IXMLNode*>(found.get()), this))
     LogOnce(aRoot, loCycle, "textPath \"" + GetID() + "\" refers to an element that contains it: reference refused");
-  return FPath;
+  FPath.Store(path);
+  return path;
 }
 
 RefPtr<ISVGPathDataList> TSVGTextPath::GetPath(ISVGRoot* aRoot) {
@@ -231,12 +223,12 @@ std::shared_ptr<const TSVGTextPathGeometry> TSVGTextPath::CalcGeometry(ISVGRoot*
 
 void TSVGTextPath::AttributeChanged(ISVGAttribute* aAttr) {
   TSVGTextChild::AttributeChanged(aAttr);
-  if (aAttr && aAttr->GetLocalName() == "href") FPath = nullptr;
+  if (aAttr && aAttr->GetLocalName() == "href") FPath.Clear();
 }
 
 void TSVGTextPath::AttributeRemoved(ISVGAttribute* aAttr) {
   TSVGTextChild::AttributeRemoved(aAttr);
-  if (aAttr && aAttr->GetLocalName() == "href") FPath = nullptr;
+  if (aAttr && aAttr->GetLocalName() == "href") FPath.Clear();
 }
 
 }  // namespace vekt

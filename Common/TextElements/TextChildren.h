@@ -22,6 +22,33 @@ std::u16string SVGTextContent(platform::xml::IXMLNode* aNode);
 // for any other name.
 TSVGAttrDataType SVGTextPositioningDataType(const std::string& aName);
 
+// An element a tref or textPath names, kept with the href and the document's
+// reference version it was found with: an animation changes href without a
+// notification, and ids changed, added or removed since may name another
+// element.
+template <class T>
+class TSVGTextReferenceCache {
+ public:
+  // The element found for aHRef at the document's current reference
+  // version; otherwise null, after dropping the old element and noting
+  // both for the Store that follows the new lookup.
+  RefPtr<T> Find(ISVGXMLDocument* aDoc, const TSVGIri& aHRef) {
+    const uint32_t version = aDoc ? aDoc->GetReferenceVersion() : 0;
+    if (FElement && version == FVersion && aHRef == FHRef) return FElement;
+    FElement = nullptr;
+    FVersion = version;
+    FHRef = aHRef;
+    return nullptr;
+  }
+  void Store(const RefPtr<T>& aElement) { FElement = aElement; }
+  void Clear() { FElement = nullptr; }
+
+ private:
+  RefPtr<T> FElement;
+  TSVGIri FHRef;
+  uint32_t FVersion = 0;
+};
+
 class TSVGTextChild : public TSVGElement, public virtual ISVGTextChild {
  public:
   using TSVGElement::TSVGElement;
@@ -81,10 +108,7 @@ class TSVGTextRef : public TSVGSpan, public virtual ISVGTextRef {
   void AttributeRemoved(ISVGAttribute* aAttr) override;
 
  private:
-  RefPtr<ISVGElement> FRef;
-  // The href and the document's reference version FRef was found with.
-  TSVGIri FRefHRef;
-  uint32_t FRefVersion = 0;
+  TSVGTextReferenceCache<ISVGElement> FRef;
 };
 
 class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
@@ -126,12 +150,7 @@ class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
   void AttributeRemoved(ISVGAttribute* aAttr) override;
 
  private:
-  RefPtr<ISVGPath> FPath;
-  // The href (an animation changes it without a notification) and the
-  // document's reference version when FPath was found: ids changed, added
-  // or removed since may name another element.
-  TSVGIri FPathHRef;
-  uint32_t FPathVersion = 0;
+  TSVGTextReferenceCache<ISVGPath> FPath;
   double FCalculatedLength = 0;
   double FCalculatedOffset = 0;
   bool FClosed = false;
