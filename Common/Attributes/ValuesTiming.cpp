@@ -32,7 +32,14 @@ void TSVGValueEnumeration::SetAsEnumeration(const TSVGEnumeration& aValue) {
 
 void TSVGValueEnumeration::Clear() { FValue = ClearedEnumeration(FValue.FDataType); }
 
-bool TSVGValueEnumeration::ReadPayload(TSVGCssParser& aParser) { return aParser.ReadEnumeration(FValue); }
+bool TSVGValueEnumeration::ReadPayload(TSVGCssParser& aParser) {
+  if (!aParser.ReadEnumeration(FValue)) return false;
+  // A baseline shift or a spacing holds one length: "10 20" or "10foo" is
+  // invalid, not the length it starts with.
+  if (FValue.FDataType != adtBaselineShift && FValue.FDataType != adtSpacing) return true;
+  aParser.SkipWhiteSpace();
+  return aParser.AtEnd();
+}
 
 RefPtr<TSVGValue> TSVGValueEnumeration::NewInstance() {
   return MakeRef<TSVGValueEnumeration>(FValue.FDataType, FCaseSensitive);
