@@ -102,7 +102,9 @@ constexpr std::pair<TSVGAttrType, const char*> kFontRelativeLengths[] = {
 // font weight are resolved against the parent only when the element itself
 // gives a value: the record keeps the baseline-shift and font-weight slots
 // of an ancestor, and a relative value (sub, bolder, 2em...) must not apply
-// again at every level below the element that set it.
+// again at every level below the element that set it. A baseline shift of
+// inherit gives the parent's value: it shifts again from the parent's
+// baseline.
 class TCascadeWriter {
  public:
   TCascadeWriter(ISVGStyleAttributes& aCSA, const TSVGStyleAttributeRec& aParent)
@@ -117,7 +119,7 @@ class TCascadeWriter {
     FCSA.SetAttribute(type, inherit ? FParent.AttrArray[type].get() : aAttr);
     switch (type) {
       case atFontSize: FOwnFontSize = !inherit; break;
-      case atBaselineShift: FOwnBaselineShift = !inherit; break;
+      case atBaselineShift: FOwnBaselineShift = true; break;
       case atFontWeight: FOwnFontWeight = !inherit; break;
       default: break;
     }

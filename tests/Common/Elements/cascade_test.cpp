@@ -347,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CascadeTest, RelativeValuesApplyOnlyWhereTheyAreSet) {
   Load("",
        "<g id='a' font-size='20' font-weight='bolder' baseline-shift='super'>"
-       "<g id='b'><text id='c'><tspan id='d' baseline-shift='sub' font-size='inherit'/></text>"
+       "<g id='b'><text id='c'><tspan id='d' baseline-shift='sub' font-size='inherit'>"
+       "<tspan id='e' baseline-shift='inherit'/></tspan></text>"
        "</g></g>");
   struct {
     const char* ID;
@@ -357,7 +358,10 @@ TEST_F(CascadeTest, RelativeValuesApplyOnlyWhereTheyAreSet) {
   } expected[] = {{"a", -6, sfw700, 20}, {"b", -6, sfw700, 20}, {"c", -6, sfw700, 20},
                   // sub under a shifted parent moves down from the parent's
                   // baseline; an inherited size is the parent's computed one.
-                  {"d", 4, sfw700, 20}};
+                  {"d", 4, sfw700, 20},
+                  // inherit shifts by the parent's value again, from the
+                  // parent's baseline.
+                  {"e", 14, sfw700, 20}};
   for (const auto& e : expected) {
     SCOPED_TRACE(e.ID);
     TSVGStyleAttributes& style = Style(e.ID);
