@@ -84,7 +84,12 @@ void TSVGTextLayoutPass::Gather() {
   FContent.Clear();
   FCache.CharInfoClear();
   TSVGRenderStateScope style(FRoot, {rspCSA});
-  const int32_t self = AddElement(&FText, -1, {});
+  // unicode-bidi is not inherited: the style passes a group's value on, but
+  // the text opens an embedding or override only when it declares one.
+  RefPtr<ISVGAttribute> outerUnicodeBidi;
+  if (TSVGElement* parent = SVGElementOf(FText.ParentNode()))
+    outerUnicodeBidi = parent->GetSavedStyle(FRoot).AttrArray[atUnicodeBidi];
+  const int32_t self = AddElement(&FText, -1, {nullptr, nullptr, outerUnicodeBidi.get()});
   const TTextContentElement& entry = FContent.Elements[self];
   FHasTextLength = entry.HasTextLength;
   FHasTextAnchor = FRoot->GetCSA()->GetAttribute(atTextAnchor) != nullptr || entry.Direction == drRtl;
@@ -123,7 +128,8 @@ int32_t TSVGTextLayoutPass::AddElement(ISVGElement* aElement, int32_t aParent, c
   // An embedding or override opens where it is declared and holds for the
   // descendants' text; the style passes the value on, but a descendant that
   // opened it again would nest a second level and reorder its neighbours.
-  if (aParent >= 0 && FRoot->GetCSA()->GetAttribute(atUnicodeBidi).get() == aParentSlots.UnicodeBidi)
+  if ((aParent >= 0 || aParentSlots.UnicodeBidi) &&
+      FRoot->GetCSA()->GetAttribute(atUnicodeBidi).get() == aParentSlots.UnicodeBidi)
     entry.UnicodeBidi = ubNormal;
   for (int kind = 0; kind < 3; ++kind) {
     if (entry.Decorations & (1 << kind)) entry.DecorationOwner[kind] = self;

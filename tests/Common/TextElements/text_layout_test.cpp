@@ -224,6 +224,10 @@ TEST_F(TextTest, BidiOrdersRightToLeftRunsVisually) {
   Load("<text id='e' x='0' y='50' unicode-bidi='embed'><tspan>ab </tspan>"
        "<tspan direction='rtl' unicode-bidi='embed'>&#x5D0;&#x5D1;</tspan></text>");
   EXPECT_EQ(Xs(Layout("e")), (std::vector<double>{0, 10, 30, 55, 35}));
+  // unicode-bidi is not inherited: an override on a group leaves the text
+  // inside in its own order, while the direction the group passes on holds.
+  Load("<g direction='rtl' unicode-bidi='bidi-override'><text id='g' x='100' y='50'>ab</text></g>");
+  EXPECT_EQ(Xs(Layout("g")), (std::vector<double>{70, 80}));
 }
 
 // Vertical text stands on its central baseline (30 below the ascent at size
