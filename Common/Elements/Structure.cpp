@@ -57,6 +57,14 @@ std::vector<RefPtr<ISVGObject>> TSVGGroup::ChildObjects() {
   return result;
 }
 
+bool TSVGGroup::DeclaresOverflow() {
+  RefPtr<ISVGAttribute> own;
+  if (TryGetAttribute("overflow", own)) return true;
+  if (GetInlineStyle().count("overflow")) return true;
+  RefPtr<ICSSEvaluatedStyleSheet> sheet = GetStyleSheetStyle();
+  return sheet && sheet->GetProperties().contains("overflow");
+}
+
 TSVGRect TSVGGroup::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {
   TSVGRenderStateScope state(aRoot, {rspCTM});
   aRoot->CTMSetIdentity();
@@ -265,7 +273,9 @@ TSVGAttrDataType TSVGSymbol::AttributeDataType(const std::string& aAttributeName
 
 bool TSVGSymbol::GetClipping(ISVGRoot* aRoot) {
   if (RectIsUndefined(GetViewBox())) return false;
-  const TSVGOverflow overflow = aRoot->GetCSA()->GetOverflow();
+  RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
+  if (!csa->GetAttribute(atOverflow) && DeclaresOverflow()) return false;
+  const TSVGOverflow overflow = csa->GetOverflow();
   return overflow == ofHidden || overflow == ofScroll;
 }
 
@@ -330,7 +340,7 @@ bool TSVG::IsEmpty(ISVGRoot*) {
 
 bool TSVG::GetClipping(ISVGRoot* aRoot) {
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
-  if (!csa->GetAttribute(atOverflow)) return !GetIsOuterMost();
+  if (!csa->GetAttribute(atOverflow)) return !GetIsOuterMost() && !DeclaresOverflow();
   const TSVGOverflow overflow = csa->GetOverflow();
   return overflow == ofHidden || overflow == ofScroll;
 }

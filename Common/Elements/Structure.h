@@ -51,6 +51,11 @@ class TSVGGroup : public TSVGObject, public virtual ISVGGroup {
  protected:
   // The renderable children in document order.
   std::vector<RefPtr<ISVGObject>> ChildObjects();
+  // Whether an attribute, the style attribute or a style sheet gives the
+  // element an overflow. One that does and still has none computed said
+  // inherit to a parent without an overflow of its own, and so takes the
+  // initial value, visible, rather than the element's clipping default.
+  bool DeclaresOverflow();
 };
 
 // Painted, measured and hit only through a reference.

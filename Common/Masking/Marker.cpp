@@ -125,14 +125,6 @@ bool TSVGMarker::GetClipping(ISVGRoot* aRoot) {
   return overflow == ofHidden || overflow == ofScroll;
 }
 
-bool TSVGMarker::DeclaresOverflow() {
-  RefPtr<ISVGAttribute> own;
-  if (TryGetAttribute("overflow", own)) return true;
-  if (GetInlineStyle().count("overflow")) return true;
-  RefPtr<ICSSEvaluatedStyleSheet> sheet = GetStyleSheetStyle();
-  return sheet && sheet->GetProperties().contains("overflow");
-}
-
 TSVGRect TSVGMarker::CalcCliprect(ISVGRoot* aRoot, const TSVGRect&) {
   TSVGMarkerPlacement scratch{this};
   const TSVGRect clip = Fitted(aRoot, scratch).ClipRect;

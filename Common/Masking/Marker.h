@@ -73,9 +73,6 @@ class TSVGMarker : public TSVGGroup, public virtual ISVGMarker {
  private:
   // The viewBox, or the viewport without one.
   TSVGRect CalcViewBox(ISVGRoot* aRoot);
-  // Whether an attribute, the style attribute or a style sheet gives the
-  // marker an overflow.
-  bool DeclaresOverflow();
   // The record of the placement in progress; null outside one.
   TSVGMarkerPlacement* Placement(ISVGRoot* aRoot);
   // The viewBox scale and viewport clip against the current viewport and

@@ -263,6 +263,11 @@ TEST_F(StructureTest, ClippingByViewBoxOverflowAndNesting) {
       {"", "<symbol id='e' overflow='hidden'/>", false},
       {"", "<svg id='e'/>", true},
       {"", "<svg id='e' overflow='visible'/>", false},
+      // inherit from a parent that sets no overflow takes the initial
+      // visible, however it is written.
+      {"", "<svg id='e' overflow='inherit'/>", false},
+      {"", "<svg id='e' style='overflow: inherit'/>", false},
+      {"", "<style>#e { overflow: inherit }</style><symbol id='e' viewBox='0 0 10 10'/>", false},
       {" id='e'", "", false},
       {" id='e' overflow='hidden'", "", true},
       {" id='e' overflow='auto'", "", false},
@@ -272,6 +277,24 @@ TEST_F(StructureTest, ClippingByViewBoxOverflowAndNesting) {
     LoadDocument(c.Root, c.Element);
     TSVGObject& e = Get("e");
     Styled(e, [&] { EXPECT_EQ(e.GetClipping(Root.get()), c.Clips); });
+  }
+}
+
+// overflow is not inherited: a nested svg saying inherit takes the root's
+// value, a symbol the value of its use, which is the initial visible.
+TEST_F(StructureTest, OverflowInheritTakesTheParentsValueOrVisible) {
+  const char* body =
+      "<svg x='10' y='10' width='10' height='10' overflow='inherit'><rect width='30' height='5' fill='blue'/></svg>"
+      "<symbol id='s' viewBox='0 0 10 10' overflow='inherit'><rect width='30' height='5' fill='blue'/></symbol>"
+      "<use href='#s' y='30' x='10' width='10' height='10'/>";
+  for (const bool rootHidden : {false, true}) {
+    SCOPED_TRACE(rootHidden);
+    LoadDocument(rootHidden ? " overflow='hidden'" : "", body);
+    RefPtr<TSVGContextD2dWic> rc = PaintDocument();
+    EXPECT_EQ(PixelAt(rc.get(), 15, 12), kBlue);
+    EXPECT_EQ(PixelAt(rc.get(), 25, 12), rootHidden ? kNothing : kBlue);
+    EXPECT_EQ(PixelAt(rc.get(), 15, 32), kBlue);
+    EXPECT_EQ(PixelAt(rc.get(), 25, 32), kBlue);
   }
 }
 
