@@ -8,6 +8,8 @@
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/Filters/FilterDraw.h"
+#include "Common/Render/Bitmap.h"
+#include "Common/Render/MapData.h"
 
 namespace vekt {
 
@@ -86,12 +88,7 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   const double periodY = std::max(1.0, deviceHeight);
   // Every copy of the input is drawn whole.
   if (!ReserveWork(aEval, aRoot, out.get(), tiles * std::ceil(periodX) * std::ceil(periodY), {in.get()})) return false;
-  RefPtr<ISVGRenderContext> rc = out->GetRC();
-  TSVGSceneScope scene(rc.get());
-  if (!scene.Begun()) return true;
-  rc->Clear(0);
-  RefPtr<ISVGBuffer> source = SVGBufferInFormat(in.get(), out->GetColorSpace(), out->GetPremultiplied());
-  TSVGRect sourceRect = source->GetSrceRect();
+  TSVGRect sourceRect = in->GetSrceRect();
   TSVGRect inRect = SVGRectInBuffer(in.get(), out.get());
   // The tile is the input's region: a standard input's buffer covers the
   // whole effects region while its region is the tile's own subregion, and
@@ -119,6 +116,32 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
   const double firstDevJ = std::floor(-inRect.Top / periodY) - 1;
   const double endDevJ = std::ceil((outPixels.GetHeight() - inRect.Top) / periodY) + 1;
   if (!((endDevI - firstDevI) * (endDevJ - firstDevJ) <= kMaxTiles)) return false;
+  // The copies are written straight into the output's pixels (a map taken
+  // for writing starts transparent): drawing each through the render
+  // context cost microseconds a copy, and a region of one-pixel tiles, or
+  // a chain of such primitives, took many seconds.
+  TSVGMapGuard outMap(out.get());
+  if (!outMap.Map(maWrite)) return true;
+  TSVGMapGuard inMap(in.get());
+  if (!inMap.MapConvert(outMap->GetColorSpace(), outMap->GetPremultiplied(), maRead)) {
+    outMap.Release();
+    return true;
+  }
+  const int sourceLeft = SVGRoundToInt(sourceRect.Left);
+  const int sourceTop = SVGRoundToInt(sourceRect.Top);
+  // Copies aColumns x aRows pixels from the input at the source's corner to
+  // the output at (aLeft, aTop), cut to both maps.
+  const auto copy = [&](int aLeft, int aTop, int aColumns, int aRows) {
+    const int skipX = std::max({0, -sourceLeft, -aLeft});
+    const int endX = std::min({aColumns, inMap->GetWidth() - sourceLeft, outMap->GetWidth() - aLeft});
+    const int skipY = std::max({0, -sourceTop, -aTop});
+    const int endY = std::min({aRows, inMap->GetHeight() - sourceTop, outMap->GetHeight() - aTop});
+    if (endX <= skipX) return;
+    for (int r = skipY; r < endY; ++r) {
+      const TSVGPixelRec* from = inMap->Row(sourceTop + r) + sourceLeft + skipX;
+      std::copy(from, from + (endX - skipX), outMap->Row(aTop + r) + aLeft + skipX);
+    }
+  };
   // Where copy aIndex starts, in whole pixels from the first one.
   auto start = [](double aIndex, double aPeriod) { return std::floor(aIndex * aPeriod + 0.5); };
   for (double j = firstDevJ; j < endDevJ && !inRect.IsEmpty(); ++j) {
@@ -132,14 +155,12 @@ bool TSVGFilterTile::GetFilterOutputIndirect(TFilterEvaluation& aEval, ISVGRoot*
       const double left = start(i, periodX);
       const double columns = std::min(start(i + 1, periodX) - left, sourceRect.GetWidth());
       if (!(rows > 0) || !(columns > 0)) continue;
-      const TSVGRect from =
-          TSVGRect::Create(sourceRect.Left, sourceRect.Top, sourceRect.Left + columns, sourceRect.Top + rows);
-      const TSVGRect dest = TSVGRect::Create(inRect.Left + left, inRect.Top + top, inRect.Left + left + columns,
-                                             inRect.Top + top + rows);
-      source->DrawBuffer(out.get(), from, dest, 1);
+      copy(SVGRoundToInt(inRect.Left + left), SVGRoundToInt(inRect.Top + top), SVGRoundToInt(columns),
+           SVGRoundToInt(rows));
     }
   }
-  scene.End();
+  inMap.Release();
+  outMap.Release();
   return true;
 }
 

@@ -430,6 +430,17 @@ const TCase kCases[] = {
                     "<rect x=\"3\" y=\"3\" width=\"4\" height=\"4\" fill=\"#0000ff\"/>");
      },
      0, "", 10, 200, {5, 5, 255, 0, 0, 255}},
+    // Sixty tiles in a row, each repeating a one-pixel input over a picture
+    // of 512 pixels a side: a quarter of a million copies each, which took
+    // over half a minute when every copy was a drawing call.
+    {"many_one_pixel_tiles",
+     [](auto&) {
+       std::string chain;
+       for (int i = 0; i < 60; ++i) chain += "<feOffset x=\"0\" y=\"0\" width=\"1\" height=\"1\"/><feTile/>";
+       return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"512\"><filter id=\"f\">" +
+              chain + "</filter><rect width=\"512\" height=\"512\" fill=\"#0000ff\" filter=\"url(#f)\"/></svg>";
+     },
+     0, "", 10, 200, {300, 300, 255, 0, 0, 255}},
     // Lines of text far longer than the picture: only the glyphs in it
     // are drawn, and the layout of the rest stays small.
     {"long_text", [](auto&) { return LongText(1000000); }, 0, "", 20, 512, {}, true},
