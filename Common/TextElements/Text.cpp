@@ -194,10 +194,14 @@ void TSVGText::RenderGlyphsNodeText(ISVGRoot* aRoot, const TTextContentItem& aIt
       if (aChunkStart) aChunkStart();
     }
     visit.Info = info;
-    visit.Matrix = TSVGMatrix::Multiply(
-        TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(info->FXAdjust, info->FYAdjust),
-                             TSVGMatrix::CreateRotation(info->FR * std::numbers::pi / 180)),
-        TSVGMatrix::CreateTranslation(info->FX, info->FY));
+    // A stretched glyph on a horizontal line stretches along the line, so a
+    // rotated glyph turns first and then widens with the rest of the text;
+    // on a path or down the page it stretches along its own advance.
+    const TSVGMatrix stretch = TSVGMatrix::CreateScaling(info->FXAdjust, info->FYAdjust);
+    const TSVGMatrix turn = TSVGMatrix::CreateRotation(info->FR * std::numbers::pi / 180);
+    visit.Matrix = TSVGMatrix::Multiply(vertical || visit.OnPath ? TSVGMatrix::Multiply(stretch, turn)
+                                                                 : TSVGMatrix::Multiply(turn, stretch),
+                                        TSVGMatrix::CreateTranslation(info->FX, info->FY));
     visit.Line = visit.Matrix;
     if (vertical && IsUprightInVerticalText(CodePointAt(cache, c)) && metrics.UnitsPerEm > 0) {
       const double scale = run->GetFontEmSize() / metrics.UnitsPerEm;

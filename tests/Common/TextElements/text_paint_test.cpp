@@ -389,6 +389,18 @@ TEST_F(TextTest, BoxesAndHitsFollowTheGlyphBoxes) {
   }
 }
 
+TEST_F(TextTest, StretchedGlyphsWidenAlongTheLineAfterTheirRotation) {
+  // a (cell 0..10, y - 80..y + 20) stretched to twice its width and turned
+  // a quarter: it turns about its origin to x - 20..x + 80, y..y + 10, and
+  // then widens along the line, not along its own advance.
+  Load("<text id='t' x='50' y='100' textLength='20' lengthAdjust='spacingAndGlyphs' rotate='90'>a</text>");
+  const TSVGRect box = InStyle("t", [this](TSVGText& aText) { return aText.CalcBBox(Root.get(), {biFill}); });
+  EXPECT_EQ(box.Left, 10);
+  EXPECT_EQ(box.Right, 210);
+  EXPECT_EQ(box.Top, 100);
+  EXPECT_EQ(box.Bottom, 110);
+}
+
 TEST_F(TextTest, DocumentHitTestsFindTextOnItsGlyphsOnly) {
   // Under a translation by 10: a covers x 10..20 and b 60..80 on the page;
   // the stroked text s has no fill.
