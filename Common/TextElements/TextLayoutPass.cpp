@@ -592,6 +592,12 @@ void TSVGTextLayoutPass::ApplyTextLength(int32_t aElement) {
 void TSVGTextLayoutPass::AdjustPositionsXY() {
   TSVGPoint delta;
   bool passAnchor = false;
+  // Each character's rank in visual order.
+  std::vector<int32_t> visualRank(static_cast<size_t>(FCount), FCount);
+  for (int32_t i = 0; i < FCount; ++i) {
+    const int32_t c = FCache.GetBidiReorder(i);
+    if (c >= 0 && c < FCount) visualRank[static_cast<size_t>(c)] = i;
+  }
   for (int32_t c = 0; c < FCount; ++c) {
     TCharInfo& info = Char(c);
     if (!info.FAddressable) continue;
@@ -601,8 +607,8 @@ void TSVGTextLayoutPass::AdjustPositionsXY() {
     }
     // An absolute position places the baseline; a shifted character stays
     // shifted from it.
-    if (IsSpecified(FResolveX[c])) delta.X = FResolveX[c] - (ChunkStart(c, true) - FBaseline[c].X);
-    if (IsSpecified(FResolveY[c])) delta.Y = FResolveY[c] - (ChunkStart(c, false) - FBaseline[c].Y);
+    if (IsSpecified(FResolveX[c])) delta.X = FResolveX[c] - (ChunkStart(c, true, visualRank) - FBaseline[c].X);
+    if (IsSpecified(FResolveY[c])) delta.Y = FResolveY[c] - (ChunkStart(c, false, visualRank) - FBaseline[c].Y);
     if (!FIgnoreX[c]) info.FX += delta.X;
     if (!FIgnoreY[c]) info.FY += delta.Y;
     if (info.FMiddle && info.FAnchored) {
@@ -614,17 +620,24 @@ void TSVGTextLayoutPass::AdjustPositionsXY() {
 
 // In a left-to-right paragraph an absolute position along the line places
 // the start edge of the chunk it starts (its left edge, its top in vertical
-// text): a chunk that begins with a right-to-left run does not begin at its
-// first character. aAlongX tells which coordinate is asked for; across the
-// line the first character's own one counts.
-double TSVGTextLayoutPass::ChunkStart(int32_t aFirst, bool aAlongX) {
+// text), where its visually first character stands: a chunk that begins
+// with a right-to-left run does not begin at its first character, while
+// one that begins left to right does even where dx or a negative
+// letter-spacing moves later characters back past it. aAlongX tells which
+// coordinate is asked for; across the line the first character's own one
+// counts.
+double TSVGTextLayoutPass::ChunkStart(int32_t aFirst, bool aAlongX, const std::vector<int32_t>& aVisualRank) {
   const TCharInfo& first = Char(aFirst);
   const double own = aAlongX ? first.FX : first.FY;
   if (FHorizontal != aAlongX || !first.FAnchored || FContent.Elements[0].Direction != drLtr) return own;
   const std::vector<char>& ignored = aAlongX ? FIgnoreX : FIgnoreY;
   double start = own;
-  for (int32_t c = aFirst + 1; c < FCount && !Char(c).FAnchored; ++c)
-    if (Char(c).FAddressable && !ignored[c]) start = std::min(start, aAlongX ? Char(c).FX : Char(c).FY);
+  int32_t rank = aVisualRank[static_cast<size_t>(aFirst)];
+  for (int32_t c = aFirst + 1; c < FCount && !Char(c).FAnchored; ++c) {
+    if (!Char(c).FAddressable || ignored[c] || aVisualRank[static_cast<size_t>(c)] >= rank) continue;
+    rank = aVisualRank[static_cast<size_t>(c)];
+    start = aAlongX ? Char(c).FX : Char(c).FY;
+  }
   return start;
 }
 

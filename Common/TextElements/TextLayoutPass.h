@@ -64,7 +64,7 @@ class TSVGTextLayoutPass {
   // textLength of its own that holds it, or -1.
   std::vector<int32_t> FittedDescendants(int32_t aElement) const;
   void AdjustPositionsXY();
-  double ChunkStart(int32_t aFirst, bool aAlongX);
+  double ChunkStart(int32_t aFirst, bool aAlongX, const std::vector<int32_t>& aVisualRank);
   void ApplyAnchoring();
   void ApplyTextAnchor(int32_t aFirst, int32_t aLast, TSVGTextAnchor aAnchor, TSVGDirection aDirection);
   double AnchorPoint(int32_t aFirst, double aPosition);

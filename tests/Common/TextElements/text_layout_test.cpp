@@ -117,6 +117,10 @@ TEST_F(TextTest, ChunksAreAnchoredSeparately) {
       {"x='100 60' text-anchor='end'", {90, 10, 30}},
       // Right to left: the start edge is the right end.
       {"x='100' direction='rtl'", {40, 50, 70}},
+      // Left to right the chunk starts at a, even where later characters
+      // step back past it.
+      {"x='100' dx='0 -30'", {100, 80, 100}},
+      {"x='100' letter-spacing='-20'", {100, 90, 90}},
       // Glyphs stretched to 120 end at the anchor or centre on it.
       {"x='100' text-anchor='end' textLength='120' lengthAdjust='spacingAndGlyphs'", {-20, 0, 40}},
       {"x='100' text-anchor='middle' textLength='120' lengthAdjust='spacingAndGlyphs'", {40, 60, 100}},
