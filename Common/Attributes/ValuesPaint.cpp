@@ -1,5 +1,6 @@
 // Colours, paint colours, paints and IRIs.
 
+#include <cctype>
 #include <cmath>
 
 #include "Common/Attributes/Values.h"
@@ -186,6 +187,22 @@ namespace {
 
 constexpr std::string_view kDataScheme = "data:";
 
+// True when nothing that spoils a url() value follows it: white space, a
+// further function (a filter list, whose first filter is the one used) or a
+// trailing "!important". Anything else ("url(#c) view-box", "url(#c),
+// url(#d)", "url(#c)junk") makes the whole value invalid, so the clip path,
+// mask, filter or marker is not applied, as a style sheet reads it.
+bool UrlEndsValue(TSVGCssParser& aParser) {
+  aParser.SkipWhiteSpace();
+  if (aParser.AtEnd()) return true;
+  const std::string rest = aParser.RemainderToString();
+  if (rest.front() == '!') return true;
+  size_t i = 0;
+  while (i < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[i])) || rest[i] == '-' || rest[i] == '_'))
+    ++i;
+  return i > 0 && i < rest.size() && rest[i] == '(';
+}
+
 }  // namespace
 
 void TSVGValueIri::SetAsIri(const TSVGIri& aValue) {
@@ -260,8 +277,10 @@ bool TSVGValueIri::ReadPayload(TSVGCssParser& aParser) {
   std::string url;
   if (aParser.ReadUrl(url)) {
     if (!aParser.ReadValue(")")) return false;
-    FIri = TSVGIri::Create(url);
-    return true;
+    // A spoilt value names nothing: no marker either is drawn from it.
+    const bool ends = UrlEndsValue(aParser);
+    FIri = ends ? TSVGIri::Create(url) : TSVGIri::Empty();
+    return ends;
   }
   aParser.SetPos(start);
   return aParser.ReadIri(FIri);

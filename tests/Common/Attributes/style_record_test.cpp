@@ -171,7 +171,7 @@ TEST(StyleRecordTest, ReferencesCountUnlessNoneOrInvalid) {
   struct Case {
     const char* Text;
     bool Has;
-  } cases[] = {{"url(#c)", true}, {"none", false}, {"None", true}};
+  } cases[] = {{"url(#c)", true}, {"none", false}, {"None", true}, {"url(#c) view-box", false}, {"url(#c) x", false}};
   for (const Case& c : cases) {
     RefPtr<TSVGStyleAttributes> style = MakeRef<TSVGStyleAttributes>();
     style->SetAttribute(atClippath, Prop("clip-path", c.Text).get());

@@ -122,6 +122,16 @@ TEST(ValueParseTest, ReadsEachKind) {
       {adtIri, "url(#clip)", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "clip"); }},
       {adtIri, "url('#q')", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "q"); }},
       {adtIri, "url(#open", false, nullptr},
+      // After the url only white space, a further function (of a filter
+      // list) or !important may follow; the rest spoils the value.
+      {adtIri, "url(#c)  ", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "c"); }},
+      {adtIri, "url(#f) url(#g)", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "f"); }},
+      {adtIri, "url(#f) blur(2)", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "f"); }},
+      {adtIri, "url(#c) !important", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "c"); }},
+      {adtIri, "url(#c) view-box", false, nullptr},
+      {adtIri, "url(#c) junk", false, [](ISVGValue& v) { EXPECT_TRUE(v.GetAsIri().IsEmpty()); }},
+      {adtIri, "url(#c)junk", false, nullptr},
+      {adtIri, "url(#c), url(#d)", false, nullptr},
       {adtIri, "#frag", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "frag"); }},
       {adtIri, "data:image/png;base64,iVBO#x", true,
        [](ISVGValue& v) {
