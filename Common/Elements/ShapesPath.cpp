@@ -286,10 +286,12 @@ RefPtr<ISVGObject> TSVGShapeWithMarker::ObjectAtChildrenContent(ISVGRoot* aRoot,
 }
 
 // Clip-path content is the coverage of its shapes' geometry alone: markers,
-// like strokes, add nothing to it.
+// like strokes, add nothing to it. Markers are part of their shape's
+// painting: a hidden shape shows none, even where the marker's content says
+// it is visible.
 void TSVGShapeWithMarker::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
   TSVGShape::PaintChildrenContent(aRoot, aBuffered);
-  if (aRoot->GetClippathRendering() != 0) return;
+  if (aRoot->GetClippathRendering() != 0 || !IsVisible(aRoot)) return;
   TMarkerRequest request;
   RunMarkers(aRoot, aBuffered, &TSVGShapeWithMarker::MarkerPaint, request);
 }

@@ -523,6 +523,13 @@ TEST_F(MaskingTest, MarkersArePlacedOrientedAndScaled) {
        "<circle cx='20' cy='50' r='10' fill='none' marker='url(#m)'/>"
        "<ellipse cx='50' cy='50' rx='10' ry='5' fill='none' marker='url(#m)'/>",
        {}, {{15, 10}, {25, 10}, {35, 10}, {30, 50}, {40, 50}, {60, 50}}},
+      // A hidden shape shows no markers, whatever the marker's content says.
+      {"on a hidden shape", "markerUnits='userSpaceOnUse'",
+       "<path d='M10 10L30 10' visibility='hidden' marker-end='url(#m)'/>"
+       "<g visibility='collapse'><line x1='10' y1='40' x2='30' y2='40' marker-start='url(#m)'/></g>",
+       {}, {{35, 11}, {15, 41}}},
+      {"hidden shape, visible marker content", "markerUnits='userSpaceOnUse' visibility='visible'",
+       "<path d='M10 10L30 10' visibility='hidden' marker-end='url(#m)'/>", {}, {{35, 11}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
