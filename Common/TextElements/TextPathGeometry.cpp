@@ -27,47 +27,89 @@ TSVGPoint Unit(const TSVGPoint& aVector) {
 
 }  // namespace
 
-TSVGTextPathGeometry::TSVGTextPathGeometry(ISVGPathDataList* aList, const TSVGMatrix& aMatrix) {
-  if (!aList) return;
-  for (int i = 0; i < aList->GetCount(); ++i) {
-    RefPtr<ISVGPathData> path = aList->GetItem(i);
+// Walks the paths of aList with their points under aMatrix: aPath() at
+// the start of each, then aSegment(kind, point, controls) for each move,
+// line, cubic and close; a cubic comes with its two control points. Stops
+// when aSegment returns false.
+template <class P, class F>
+void WalkSegments(ISVGPathDataList& aList, const TSVGMatrix& aMatrix, P&& aPath, F&& aSegment) {
+  for (int i = 0; i < aList.GetCount(); ++i) {
+    RefPtr<ISVGPathData> path = aList.GetItem(i);
     RefPtr<ISVGPathDataIterator> iterator = path ? path->CreateIterator() : nullptr;
     if (!iterator) continue;
+    aPath();
     TSVGPathPoint point;
-    TSVGPoint start, current;
     TSVGPoint controls[3];
     int pendingControls = 0;
-    bool figure = false;
-    while (iterator->NextPoint(point) && FPoints.size() < kMaxPoints) {
+    while (iterator->NextPoint(point)) {
       const TSVGPoint p = TSVGMatrix::Multiply(point.Point, aMatrix);
-      switch (point.Kind) {
-        case ppMoveTo:
-          start = current = p;
-          AddSegmentTo(p, true);
-          figure = true;
-          pendingControls = 0;
-          break;
-        case ppLineTo:
-          if (!figure) AddSegmentTo(current, true), figure = true;
-          AddSegmentTo(p, false);
-          current = p;
-          break;
-        case ppCurveTo: {
-          controls[pendingControls++] = p;
-          if (pendingControls < 3) break;
-          pendingControls = 0;
-          if (!figure) AddSegmentTo(current, true), figure = true;
-          AddCubic(current, controls[0], controls[1], controls[2]);
-          current = controls[2];
-          break;
-        }
-        case ppClose:
-          if (figure) AddSegmentTo(start, false);
-          current = start;
-          break;
+      if (point.Kind == ppCurveTo) {
+        controls[pendingControls++] = p;
+        if (pendingControls < 3) continue;
+        pendingControls = 0;
+      } else if (point.Kind == ppMoveTo) {
+        pendingControls = 0;
       }
+      if (!aSegment(point.Kind, point.Kind == ppCurveTo ? controls[2] : p, controls)) return;
     }
   }
+}
+
+TSVGTextPathGeometry::TSVGTextPathGeometry(ISVGPathDataList* aList, const TSVGMatrix& aMatrix) {
+  if (!aList) return;
+  // The chords the curves take at the fine tolerance. When they and the
+  // other points would pass the limit, every curve is cut into
+  // proportionally fewer chords, so that the whole path is followed (a
+  // little less closely) instead of only its start; only a path of more
+  // lines and moves than the limit is cut short.
+  double others = 0, chords = 0;
+  TSVGPoint start, current;
+  WalkSegments(
+      *aList, aMatrix, [&] { start = current = TSVGPoint{}; },
+      [&](TSVGPathPointKind aKind, const TSVGPoint& aPoint, const TSVGPoint* aControls) {
+        if (aKind == ppCurveTo)
+          chords += platform::rtl::CubicChordCount(Flat(current), Flat(aControls[0]), Flat(aControls[1]),
+                                                   Flat(aPoint), kTolerance);
+        else
+          others += 2;
+        if (aKind == ppMoveTo) start = aPoint;
+        current = aKind == ppClose ? start : aPoint;
+        return others < static_cast<double>(kMaxPoints);
+      });
+  const double room = static_cast<double>(kMaxPoints) - others;
+  const double scale = chords > room ? std::max(room, 0.0) / chords : 1;
+  bool figure = false;
+  WalkSegments(
+      *aList, aMatrix,
+      [&] {
+        start = current = TSVGPoint{};
+        figure = false;
+      },
+      [&](TSVGPathPointKind aKind, const TSVGPoint& aPoint, const TSVGPoint* aControls) {
+        if (FPoints.size() >= kMaxPoints) return false;
+        switch (aKind) {
+          case ppMoveTo:
+            start = current = aPoint;
+            AddSegmentTo(aPoint, true);
+            figure = true;
+            break;
+          case ppLineTo:
+            if (!figure) AddSegmentTo(current, true), figure = true;
+            AddSegmentTo(aPoint, false);
+            current = aPoint;
+            break;
+          case ppCurveTo:
+            if (!figure) AddSegmentTo(current, true), figure = true;
+            AddCubic(current, aControls[0], aControls[1], aPoint, scale);
+            current = aPoint;
+            break;
+          case ppClose:
+            if (figure) AddSegmentTo(start, false);
+            current = start;
+            break;
+        }
+        return true;
+      });
 }
 
 void TSVGTextPathGeometry::AddSegmentTo(const TSVGPoint& aPoint, bool aNewFigure) {
@@ -86,8 +128,9 @@ void TSVGTextPathGeometry::AddSegmentTo(const TSVGPoint& aPoint, bool aNewFigure
 // angle (which, with a fine tolerance, is still a visible step on a tight
 // bend).
 void TSVGTextPathGeometry::AddCubic(const TSVGPoint& aP0, const TSVGPoint& aP1, const TSVGPoint& aP2,
-                                    const TSVGPoint& aP3) {
-  const int chords = platform::rtl::CubicChordCount(Flat(aP0), Flat(aP1), Flat(aP2), Flat(aP3), kTolerance);
+                                    const TSVGPoint& aP3, double aScale) {
+  const int fine = platform::rtl::CubicChordCount(Flat(aP0), Flat(aP1), Flat(aP2), Flat(aP3), kTolerance);
+  const int chords = aScale < 1 ? std::max(1, static_cast<int>(fine * aScale)) : fine;
   // The derivative 3 a t^2 + 2 b t + c of the curve's polynomial form.
   const TSVGPoint c = (aP1 - aP0) * 3;
   const TSVGPoint b = (aP2 - aP1) * 3 - c;

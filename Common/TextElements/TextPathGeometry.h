@@ -17,8 +17,10 @@ class TSVGTextPathGeometry {
   // Curves are flattened within this distance of the true curve (in the
   // units of the text), which keeps the length to a small fraction of that.
   static constexpr double kTolerance = 0.001;
-  // A hostile path stops adding points here; the rest is not followed.
-  static constexpr size_t kMaxPoints = size_t{1} << 20;
+  // The most points a path is flattened into: the curves of a longer one
+  // take fewer chords each, and a hostile path of more segments stops
+  // here (the rest is not followed).
+  static constexpr size_t kMaxPoints = size_t{1} << 17;
 
   TSVGTextPathGeometry() = default;
   TSVGTextPathGeometry(ISVGPathDataList* aList, const TSVGMatrix& aMatrix);
@@ -37,7 +39,9 @@ class TSVGTextPathGeometry {
   };
 
   void AddSegmentTo(const TSVGPoint& aPoint, bool aNewFigure);
-  void AddCubic(const TSVGPoint& aP0, const TSVGPoint& aP1, const TSVGPoint& aP2, const TSVGPoint& aP3);
+  // aScale (at most 1) scales the chords the curve takes at kTolerance.
+  void AddCubic(const TSVGPoint& aP0, const TSVGPoint& aP1, const TSVGPoint& aP2, const TSVGPoint& aP3,
+                double aScale);
 
   // Segment i runs from FPoints[i - 1] to FPoints[i] unless FStarts[i]
   // marks a new figure; FLength[i] is the distance at FPoints[i].

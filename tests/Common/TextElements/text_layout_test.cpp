@@ -444,6 +444,21 @@ TEST_F(TextTest, PathGeometryFollowsCurvesClosely) {
   EXPECT_FALSE(TSVGTextPathGeometry().PointAt(0, point, tangent));
 }
 
+// A path whose curves would take more points than the geometry holds is
+// followed to its end all the same, its curves cut into fewer chords.
+TEST_F(TextTest, PathGeometryFollowsALongCurvyPathToItsEnd) {
+  // 6,000 quarter circles of radius 100, down and up in turn.
+  std::string d = "M0 0";
+  for (int i = 0; i < 3000; ++i) d += " c0 55.2285 44.7715 100 100 100 c55.2285 0 100 -44.7715 100 -100";
+  RefPtr<ISVGPathDataList> list = Root->CreatePathDataList();
+  list->ParseSVGPathString(d);
+  const TSVGTextPathGeometry geometry(list.get(), TSVGMatrix::CreateIdentity());
+  const double length = 6000 * 157.08;
+  EXPECT_NEAR(geometry.GetLength(), length, length * 1e-3);
+  EXPECT_NEAR(geometry.GetLastPoint().X, 600000, 1e-6);
+  EXPECT_NEAR(geometry.GetLastPoint().Y, 0, 1e-6);
+}
+
 // The path found is kept until ids change: one that gives up its id is
 // left, one that takes it is followed.
 TEST_F(TextTest, TextPathFollowsIdChangesOfItsPath) {
