@@ -675,6 +675,9 @@ void TSVGTextLayoutPass::ApplyTextAnchor(int32_t aFirst, int32_t aLast, TSVGText
                                      TSVGDirection aDirection) {
   double low = std::numeric_limits<double>::infinity(), high = -low, start = 0;
   bool any = false;
+  int32_t last = -1;
+  for (int32_t c = aLast; c >= aFirst && last < 0; --c)
+    if (Char(c).FAddressable) last = c;
   for (int32_t c = aFirst; c <= aLast; ++c) {
     const TCharInfo& info = Char(c);
     if (!info.FAddressable) continue;
@@ -682,7 +685,13 @@ void TSVGTextLayoutPass::ApplyTextAnchor(int32_t aFirst, int32_t aLast, TSVGText
     if (!any) start = AnchorPoint(c, p);
     any = true;
     // A glyph stretched by textLength covers its stretched advance.
-    const double advance = info.FAdvance * info.FXAdjust;
+    double advance = info.FAdvance * info.FXAdjust;
+    // A negative letter-spacing pulls the next character back over this
+    // one: the chunk then reaches as far as its advances do, not as far as
+    // the glyph it overlaps. No spacing follows the chunk's last character.
+    const double spacing = HolderOf(c).LetterSpacing;
+    if (spacing < 0 && c != last && aDirection == drLtr && !info.FMiddle && !IsJoiningScript(info.FInputChar))
+      advance += spacing;
     low = std::min({low, p, p + advance});
     high = std::max({high, p, p + advance});
   }

@@ -133,6 +133,10 @@ TEST_F(TextTest, ChunksAreAnchoredSeparately) {
     Load(std::string("<text id='t' y='50' ") + c.Attributes + ">abc</text>");
     EXPECT_EQ(Xs(Layout("t")), c.X) << c.Attributes;
   }
+  // A negative letter-spacing sets a back over c: the chunk ends where a
+  // does, 20 on from c, not where the glyph of c does.
+  Load("<text id='t' x='100' y='50' text-anchor='end' letter-spacing='-20'>ca</text>");
+  EXPECT_EQ(Xs(Layout("t")), (std::vector<double>{80, 90}));
 }
 
 TEST_F(TextTest, TextLengthSpacesOrStretches) {
