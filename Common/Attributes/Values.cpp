@@ -203,6 +203,13 @@ void TSVGValue::ParseText() {
 
 bool TSVGValue::ReadPayload(TSVGCssParser&) { return true; }
 
+bool TSVGValue::NothingMoreFollows(TSVGCssParser& aParser) {
+  aParser.SkipWhiteSpace();
+  if (aParser.AtEnd()) return true;
+  const char32_t next = aParser.PeekChar();
+  return next == U'!' || next == U';';
+}
+
 void TSVGValue::Clear() { SetText(std::string()); }
 
 RefPtr<TSVGValue> TSVGValue::NewInstance() { return MakeRef<TSVGValue>(FCaseSensitive); }

@@ -107,6 +107,11 @@ class TSVGValue : public TInterfacedObject, public virtual ISVGValue {
   // Reads the payload from the text; the result is the validity. The parser
   // stands after "inherit" was tried and refused, at the start of the text.
   virtual bool ReadPayload(TSVGCssParser& aParser);
+  // True when only white space, a trailing "!important" or a ";" (the end of
+  // a declaration carried into an attribute) is left after a payload: a
+  // value that goes on ("red junk", "none foo") is invalid as a whole, as a
+  // style sheet reads it, not the value it starts with.
+  static bool NothingMoreFollows(TSVGCssParser& aParser);
   // An empty value of the class Clone makes.
   virtual RefPtr<TSVGValue> NewInstance();
   // Copies the payload of aValue (after the text and validity).
@@ -344,6 +349,9 @@ class TSVGValueEnumeration : public TSVGValue {
   bool ReadPayload(TSVGCssParser& aParser) override;
   RefPtr<TSVGValue> NewInstance() override;
   void AssignPayload(ISVGValue* aValue) override;
+
+ private:
+  static bool IsSingleWord(TSVGAttrDataType aDataType);
 
   TSVGEnumeration FValue;
 };

@@ -15,7 +15,9 @@ void TSVGValueColor::SetAsColor(uint32_t aValue) {
   FValid = true;
 }
 
-bool TSVGValueColor::ReadPayload(TSVGCssParser& aParser) { return aParser.ReadColor(FColor, 1.0); }
+bool TSVGValueColor::ReadPayload(TSVGCssParser& aParser) {
+  return aParser.ReadColor(FColor, 1.0) && NothingMoreFollows(aParser);
+}
 
 RefPtr<TSVGValue> TSVGValueColor::NewInstance() { return MakeRef<TSVGValueColor>(FCaseSensitive); }
 
@@ -107,7 +109,7 @@ void TSVGValuePaintColor::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, do
 
 bool TSVGValuePaintColor::ReadPayload(TSVGCssParser& aParser) {
   TSVGPaintColor paintColor;
-  if (!aParser.ReadPaintColor(paintColor)) return false;
+  if (!aParser.ReadPaintColor(paintColor) || !NothingMoreFollows(aParser)) return false;
   SetAsPaintColor(paintColor);
   return true;
 }
@@ -166,7 +168,7 @@ void TSVGValuePaint::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double 
 
 bool TSVGValuePaint::ReadPayload(TSVGCssParser& aParser) {
   TSVGPaint paint;
-  if (!aParser.ReadPaint(paint)) return false;
+  if (!aParser.ReadPaint(paint) || !NothingMoreFollows(aParser)) return false;
   SetAsPaint(paint);
   return true;
 }
@@ -187,16 +189,10 @@ namespace {
 
 constexpr std::string_view kDataScheme = "data:";
 
-// True when nothing that spoils a url() value follows it: white space, a
-// further function (a filter list, whose first filter is the one used) or a
-// trailing "!important". Anything else ("url(#c) view-box", "url(#c),
-// url(#d)", "url(#c)junk") makes the whole value invalid, so the clip path,
-// mask, filter or marker is not applied, as a style sheet reads it.
-bool UrlEndsValue(TSVGCssParser& aParser) {
-  aParser.SkipWhiteSpace();
-  if (aParser.AtEnd()) return true;
+// True when a further function follows ("url(#f) blur(2)": a filter list,
+// whose first filter is the one used).
+bool FunctionFollows(TSVGCssParser& aParser) {
   const std::string rest = aParser.RemainderToString();
-  if (rest.front() == '!') return true;
   size_t i = 0;
   while (i < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[i])) || rest[i] == '-' || rest[i] == '_'))
     ++i;
@@ -277,8 +273,11 @@ bool TSVGValueIri::ReadPayload(TSVGCssParser& aParser) {
   std::string url;
   if (aParser.ReadUrl(url)) {
     if (!aParser.ReadValue(")")) return false;
-    // A spoilt value names nothing: no marker either is drawn from it.
-    const bool ends = UrlEndsValue(aParser);
+    // After the url only what ends a value or a further function may
+    // follow. Anything else ("url(#c) view-box", "url(#c), url(#d)",
+    // "url(#c)junk") spoils the whole value, so the clip path, mask, filter
+    // or marker is not applied; a spoilt value names nothing.
+    const bool ends = NothingMoreFollows(aParser) || FunctionFollows(aParser);
     FIri = ends ? TSVGIri::Create(url) : TSVGIri::Empty();
     return ends;
   }

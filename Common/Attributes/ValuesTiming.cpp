@@ -34,11 +34,44 @@ void TSVGValueEnumeration::Clear() { FValue = ClearedEnumeration(FValue.FDataTyp
 
 bool TSVGValueEnumeration::ReadPayload(TSVGCssParser& aParser) {
   if (!aParser.ReadEnumeration(FValue)) return false;
-  // A baseline shift or a spacing holds one length: "10 20" or "10foo" is
-  // invalid, not the length it starts with.
-  if (FValue.FDataType != adtBaselineShift && FValue.FDataType != adtSpacing) return true;
-  aParser.SkipWhiteSpace();
-  return aParser.AtEnd();
+  return !IsSingleWord(FValue.FDataType) || NothingMoreFollows(aParser);
+}
+
+// The kinds whose value is one keyword or one length: "10 20", "10foo" or
+// "none foo" is invalid, not the value it starts with. Kinds read from
+// several words (text-decoration, preserveAspectRatio, enable-background),
+// an angle or a number, and the lenient font style ("oblique 10deg") and
+// animation timing keywords are left as they read.
+bool TSVGValueEnumeration::IsSingleWord(TSVGAttrDataType aDataType) {
+  switch (aDataType) {
+    case adtBaselineShift:
+    case adtSpacing:
+    case adtDisplay:
+    case adtVisibility:
+    case adtFillRule:
+    case adtStrokeCap:
+    case adtStrokeJoin:
+    case adtTextAnchor:
+    case adtWritingMode:
+    case adtDirection:
+    case adtUnicodeBidi:
+    case adtOverflow:
+    case adtColorSpace:
+    case adtSpreadMethod:
+    case adtObjectUnits:
+    case adtEdgeMode:
+    case adtCompositeOperator:
+    case adtMorphologyOperator:
+    case adtColorMatrixType:
+    case adtColorMatrix:
+    case adtColorComponent:
+    case adtStitchTiles:
+    case adtTurbulenceType:
+    case adtLengthAdjust:
+    case adtMarkerUnits:
+    case adtWhiteSpace: return true;
+    default: return false;
+  }
 }
 
 RefPtr<TSVGValue> TSVGValueEnumeration::NewInstance() {
