@@ -241,6 +241,10 @@ TEST_P(VektView, AClickReachesTheDocumentAndEscapeQuits) {
   TViewer viewer(Args({file}));
   const Window window = WaitForWindow("vekt-view: button.svg");
   ASSERT_NE(window, 0u) << "the window never showed";
+  // A click is aimed at what the window shows: wait for the button to be
+  // drawn, which a loaded machine may take a while to do after the window
+  // is mapped.
+  ASSERT_TRUE(WaitForColour(window, 50, 50, 0x808080u)) << "the button never showed";
   // The pointer goes where it is over: the control's own window when it
   // has one.
   Window target = window;
@@ -274,6 +278,7 @@ TEST_F(VektViewCrossPlatform, AClickReachesTheDocumentAndStartsItsAnimation) {
   TViewer viewer(Args({Write("button.svg", kButton)}));
   const Window window = WaitForWindow("vekt-view: button.svg");
   ASSERT_NE(window, 0u) << "the window never showed";
+  ASSERT_TRUE(WaitForColour(window, 50, 50, 0x808080u)) << "the button never showed";
   Send(window, ButtonPress, 50, 50, Button1);
   Send(window, ButtonRelease, 50, 50, Button1);
   EXPECT_TRUE(viewer.WaitForLine("click button")) << viewer.Output();
