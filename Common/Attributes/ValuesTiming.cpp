@@ -34,14 +34,16 @@ void TSVGValueEnumeration::Clear() { FValue = ClearedEnumeration(FValue.FDataTyp
 
 bool TSVGValueEnumeration::ReadPayload(TSVGCssParser& aParser) {
   if (!aParser.ReadEnumeration(FValue)) return false;
+  // An oblique style may go on with its angle ("oblique 10deg").
+  if (FValue.FDataType == adtFontStyle && FValue.FontStyle == sfsOblique) return true;
   return !IsSingleWord(FValue.FDataType) || NothingMoreFollows(aParser);
 }
 
 // The kinds whose value is one keyword or one length: "10 20", "10foo" or
 // "none foo" is invalid, not the value it starts with. Kinds read from
 // several words (text-decoration, preserveAspectRatio, enable-background),
-// an angle or a number, and the lenient font style ("oblique 10deg") and
-// animation timing keywords are left as they read.
+// an angle or a number, and the animation timing keywords are left as they
+// read.
 bool TSVGValueEnumeration::IsSingleWord(TSVGAttrDataType aDataType) {
   switch (aDataType) {
     case adtBaselineShift:
@@ -69,6 +71,10 @@ bool TSVGValueEnumeration::IsSingleWord(TSVGAttrDataType aDataType) {
     case adtTurbulenceType:
     case adtLengthAdjust:
     case adtMarkerUnits:
+    case adtFontStyle:
+    case adtFontWeight:
+    case adtFontStretch:
+    case adtFontVariant:
     case adtWhiteSpace: return true;
     default: return false;
   }
