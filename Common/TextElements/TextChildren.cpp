@@ -192,10 +192,22 @@ RefPtr<ISVGPathDataList> TSVGTextPath::GetPath(ISVGRoot* aRoot) {
   return path ? path->GetPathDataList() : nullptr;
 }
 
-TSVGMatrix TSVGTextPath::GetPathMatrix(ISVGRoot* aRoot) {
+TSVGMatrix TSVGTextPath::GetPathMatrix(ISVGRoot* aRoot, TSVGTextPathGeometryCache* aCache) {
   RefPtr<ISVGPath> path = GetPathElement(aRoot);
   if (!path) return TSVGMatrix::CreateIdentity();
-  return CalcMatrixFromTransformList(path->GetTransform(), dynamic_cast<ISVGRefDimensions*>(aRoot));
+  auto* element = dynamic_cast<TSVGElement*>(path.get());
+  if (!aRoot || !element)
+    return CalcMatrixFromTransformList(path->GetTransform(), dynamic_cast<ISVGRefDimensions*>(aRoot));
+  const auto calc = [&] {
+    // The path's matrix as it is drawn: with its own computed style, so
+    // that a transform a style sheet gives it counts as well.
+    TSVGStyleAttributeRec parentRec, rec;
+    element->CalcComputedStyle(aRoot, parentRec, rec);
+    TSVGRenderStateScope state(aRoot, {rspCSA});
+    aRoot->CSARestore(rec);
+    return path->CalcUserMatrix(aRoot);
+  };
+  return aCache ? aCache->PathMatrix(path.get(), calc) : calc();
 }
 
 void TSVGTextPath::CalcLengthAndOffset(ISVGRoot* aRoot) { CalcGeometry(aRoot); }
@@ -207,7 +219,7 @@ std::shared_ptr<const TSVGTextPathGeometry> TSVGTextPath::CalcGeometry(ISVGRoot*
   FClosed = false;
   RefPtr<ISVGPathDataList> list = GetPath(aRoot);
   if (!list) return nullptr;
-  const TSVGMatrix matrix = GetPathMatrix(aRoot);
+  const TSVGMatrix matrix = GetPathMatrix(aRoot, aCache);
   auto geometry = aCache ? aCache->Get(list.get(), matrix)
                          : std::make_shared<const TSVGTextPathGeometry>(list.get(), matrix);
   FCalculatedLength = geometry->GetLength();

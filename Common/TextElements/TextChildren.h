@@ -142,8 +142,10 @@ class TSVGTextPath : public TSVGTextChild, public virtual ISVGTextPath {
 
   // The resolved path element.
   RefPtr<ISVGPath> GetPathElement(ISVGRoot* aRoot);
-  // The transform of the path element against the root's dimensions.
-  TSVGMatrix GetPathMatrix(ISVGRoot* aRoot);
+  // The transform the path element is drawn with (its transform attribute,
+  // a transform its style sets, a motion animation), without those of its
+  // ancestors; worked out once per layout with aCache.
+  TSVGMatrix GetPathMatrix(ISVGRoot* aRoot, TSVGTextPathGeometryCache* aCache = nullptr);
 
  protected:
   void AttributeChanged(ISVGAttribute* aAttr) override;

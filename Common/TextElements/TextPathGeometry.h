@@ -12,6 +12,8 @@
 
 namespace vekt {
 
+struct ISVGPath;
+
 class TSVGTextPathGeometry {
  public:
   // Curves are flattened within this distance of the true curve (in the
@@ -59,6 +61,14 @@ class TSVGTextPathGeometry {
 class TSVGTextPathGeometryCache {
  public:
   std::shared_ptr<const TSVGTextPathGeometry> Get(ISVGPathDataList* aList, const TSVGMatrix& aMatrix);
+  // The transform aPath is drawn with, worked out by aCalc the first time
+  // a textPath of the layout follows it: that takes the path's style.
+  template <class F>
+  TSVGMatrix PathMatrix(const ISVGPath* aPath, F&& aCalc) {
+    auto [it, added] = FMatrices.try_emplace(aPath);
+    if (added) it->second = aCalc();
+    return it->second;
+  }
 
  private:
   struct TEntry {
@@ -67,6 +77,7 @@ class TSVGTextPathGeometryCache {
   };
   // The path data is owned by its path element, which outlives the layout.
   std::unordered_map<const ISVGPathDataList*, std::vector<TEntry>> FEntries;
+  std::unordered_map<const ISVGPath*, TSVGMatrix> FMatrices;
 };
 
 }  // namespace vekt

@@ -296,6 +296,22 @@ TEST_F(TextTest, AlignmentBaselineComesFromTheCascadeAndIsNotInherited) {
   EXPECT_EQ(placed[1].Y, placed[0].Y);
 }
 
+TEST_F(TextTest, TextOnAPathFollowsThePathsOwnTransformHoweverItIsSet) {
+  // The path is drawn 20 lower whichever way its transform is given, and
+  // the text follows it there; a transform on the path's group is the
+  // group's and leaves the text at y = 50.
+  for (const auto& [path, y] : std::vector<std::pair<std::string, double>>{
+           {"<path id='p' d='M0 50H100' transform='translate(0 20)'/>", 70},
+           {"<path id='p' d='M0 50H100' style='transform: translate(0px, 20px)'/>", 70},
+           {"<style>.moved { transform: translate(0px, 20px) }</style><path id='p' class='moved' d='M0 50H100'/>", 70},
+           {"<g transform='translate(0 20)'><path id='p' d='M0 50H100'/></g>", 50}}) {
+    Load(path + "<text id='t'><textPath xlink:href='#p'>a</textPath></text>");
+    TSVGObjectCacheText& placed = Layout("t");
+    EXPECT_NEAR(placed.GetCharInfo(0)->FX, 0, 1e-9) << path;
+    EXPECT_NEAR(placed.GetCharInfo(0)->FY, y, 1e-9) << path;
+  }
+}
+
 TEST_F(TextTest, KerningStopsAtANewChunk) {
   // b kerns a by 5 inside a chunk; a y of its own makes a start a chunk,
   // which is shaped apart.
