@@ -510,11 +510,15 @@ void TSVGCssParser::ReadCSSShorthandFont(std::vector<TCSSProperty>& aOutput) {
   bool hasSize = false, hasStyle = false, hasSizeMode = false, hasWeight = false, hasVariant = false;
   bool lineHeightNext = false;
   std::string family;
+  int words = 0;
+  bool inherit = false;
   auto add = [&](const char* aName, std::string_view aValue) {
     aOutput.push_back(TCSSProperty{aName, std::string(aValue)});
   };
   ReadShorthandWords([&](std::string_view word) {
-    if (IsImportant(word) || StartsWithNoCase(word, "normal")) return;
+    if (IsImportant(word)) return;
+    inherit = ++words == 1 && SameTextNoCase(word, "inherit");
+    if (StartsWithNoCase(word, "normal")) return;
     // The line height after "size/" is not a longhand of its own here.
     if (lineHeightNext) {
       lineHeightNext = false;
@@ -568,6 +572,13 @@ void TSVGCssParser::ReadCSSShorthandFont(std::vector<TCSSProperty>& aOutput) {
       family += word;
     }
   });
+  // "inherit" alone takes every part of the font from the parent, the
+  // size included; read as a family it would leave the size as it was.
+  if (inherit && words == 1) {
+    for (const char* name : {"font-style", "font-variant", "font-weight", "font-stretch", "font-size", "font-family"})
+      add(name, "inherit");
+    return;
+  }
   if (!family.empty()) add("font-family", family);
   // A complete shorthand sets every part it can give: the parts left out
   // go back to normal instead of keeping what a lighter rule or an

@@ -145,6 +145,10 @@ TEST(CssParser, FontShorthand) {
       // Without a size or a family the shorthand sets only what it gives.
       {"font: bold italic", {{"font-weight", "bold"}, {"font-style", "italic"}}},
       {"font: 12px", {{"font-size", "12px"}}},
+      // "inherit" alone passes every part down, the size included.
+      {"font: INHERIT !important",
+       {{"font-style", "inherit"}, {"font-variant", "inherit"}, {"font-weight", "inherit"},
+        {"font-stretch", "inherit"}, {"font-size", "inherit"}, {"font-family", "inherit"}}},
   });
 }
 
