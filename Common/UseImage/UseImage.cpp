@@ -659,7 +659,11 @@ void TSVGImage::NestedSVG(ISVGRoot* aRoot, F&& aVisit) {
   if (!svg) return;
   TSVGInUseScope forwarding(aRoot, this);
   RefPtr<ISVGObjectCache> cache = FCurCache;
-  TSVGRenderStateScope state(aRoot, {rspCVPS});
+  TSVGRenderStateScope state(aRoot, {rspCVPS, rspCSA});
+  // The picture is a document of its own: its root starts from the initial
+  // style, not from what the image element inherits (a fill or font-size
+  // set around the image must not reach the picture's shapes).
+  aRoot->CSARestore(TSVGStyleAttributeRec());
   const TSVGPreserveAspectRatio own = GetPreserveAspectRatio();
   const TSVGRect viewport = CalcViewPort(aRoot);
   // A document with a size but no viewBox is scaled to the image as if its
@@ -672,6 +676,9 @@ void TSVGImage::NestedSVG(ISVGRoot* aRoot, F&& aVisit) {
 }
 
 void TSVGImage::PaintChildrenContent(ISVGRoot* aRoot, bool aBuffered) {
+  // As a raster picture, a hidden image shows nothing of its SVG picture;
+  // the picture's own visibility starts afresh and cannot undo that.
+  if (aRoot->GetCSA()->GetVisibility() != vbVisible) return;
   NestedSVG(aRoot, [&](ISVG* aSVG, ISVGObjectCache* aCache) { aSVG->PaintIndirect(aRoot, aBuffered, aCache); });
 }
 

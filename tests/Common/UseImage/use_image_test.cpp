@@ -1083,6 +1083,35 @@ TEST_F(UseImageTest, HiddenImageIsMeasuredButNotDrawn) {
             TSVGRect::Create(10, 10, 30, 30));
 }
 
+// An SVG picture is a document of its own: the style around its image does
+// not reach its shapes, and only the image's own visibility hides it.
+TEST_F(UseImageTest, SvgPictureTakesNoStyleFromAroundTheImage) {
+  WriteFile("plain.svg", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
+                         "<rect x='1' y='1' width='8' height='8'/></svg>");
+  struct TCase {
+    const char* Around;
+    const char* Image;
+    uint32_t Centre;
+    uint32_t Edge;
+  };
+  const TCase cases[] = {
+      {"fill='#FF0000' stroke='#0000FF' stroke-width='2'", "", 0xFF000000, 0xFF000000},
+      {"color='#FF0000' fill='currentColor' fill-opacity='0.1'", "", 0xFF000000, 0xFF000000},
+      {"visibility='hidden'", "", 0, 0},
+      {"", "visibility='hidden'", 0, 0},
+      {"visibility='hidden'", "visibility='visible'", 0xFF000000, 0xFF000000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Around) + " / " + c.Image);
+    Root->Clear();
+    Load(std::string("<g ") + c.Around + "><image width='40' height='40' href='plain.svg' " + c.Image + "/></g>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(PixelAt(rc.get(), 20, 20), c.Centre);
+    // Inside the rectangle, where an inherited stroke would lie.
+    EXPECT_EQ(PixelAt(rc.get(), 5, 20), c.Edge);
+  }
+}
+
 TEST_F(UseImageTest, ImagesAreHitWhereTheyDraw) {
   WriteFile("halves.png", Encode(TImageFormat::ifPng, HalvesImage()));
   Load("<image id='i' x='10' y='10' width='20' height='20' href='halves.png' fill='none'/>");
