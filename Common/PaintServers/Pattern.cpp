@@ -95,9 +95,12 @@ bool TSVGPattern::IsEmpty(ISVGRoot* aRoot) {
     return true;
   }
   if (GetIsAnimated()) return false;
-  const TSVGDimension width = GetRefWidth(aRoot);
-  const TSVGDimension height = GetRefHeight(aRoot);
-  if (width.IsZero() || width.IsUndefined() || height.IsZero() || height.IsUndefined()) return true;
+  // A negative size is an error and counts as no size: the paint's
+  // fallback colour shows instead of nothing.
+  const auto noSize = [](const TSVGDimension& aDim) {
+    return aDim.IsZero() || aDim.IsUndefined() || aDim.DimValue < 0;
+  };
+  if (noSize(GetRefWidth(aRoot)) || noSize(GetRefHeight(aRoot))) return true;
   return GetRefList(aRoot).empty();
 }
 

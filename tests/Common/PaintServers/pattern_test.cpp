@@ -435,6 +435,17 @@ TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   EXPECT_EQ(LogCount("Circular reference"), 2);
 }
 
+TEST_F(PatternTest, NegativeSizesTakeTheFallbackAsZeroOnesDo) {
+  for (const char* size : {"width='-8' height='8'", "width='8' height='-50%'"}) {
+    SCOPED_TRACE(size);
+    Load(std::string("<pattern id='p' patternUnits='userSpaceOnUse' ") + size +
+         "><rect width='4' height='4' fill='#FF0000'/></pattern>"
+         "<rect width='32' height='32' fill='url(#p) #00FF00'/><rect x='32' width='32' height='32' fill='url(#p)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(Row(rc.get(), 2, {2, 6, 34, 38}), "FF..");
+  }
+}
+
 TEST_F(PatternTest, PatternsInsideTilesNestThreeDeepAndDeeperOnesAreRefusedOncePerRender) {
   // Every level renders its tile once for each sub-pixel position of the
   // level above (fractional tile sizes use many): unbounded, a chain of a
