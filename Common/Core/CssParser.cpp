@@ -304,6 +304,8 @@ bool TSVGCssParser::ReadCSSProperty(std::vector<TCSSProperty>& aOutput) {
       ReadCSSShorthandFont(aOutput);
     } else if (SameTextNoCase(name, "animation")) {
       ReadCSSShorthandAnimation(aOutput);
+    } else if (SameTextNoCase(name, "marker")) {
+      AddMarkerLonghands(ReadCSSPropertyValue(), aOutput);
     } else {
       std::string value = ReadCSSPropertyValue();
       aOutput.push_back(TCSSProperty{std::move(name), std::move(value)});
@@ -311,6 +313,15 @@ bool TSVGCssParser::ReadCSSProperty(std::vector<TCSSProperty>& aOutput) {
     return true;
   }
   return false;
+}
+
+void AddMarkerLonghands(const std::string& aValue, std::vector<TCSSProperty>& aOutput) {
+  // The shorthand sets the three longhands where it stands, so a longhand
+  // declared after it, by a later or more specific rule or on a descendant,
+  // overrides its part.
+  for (const char* longhand : {"marker-start", "marker-mid", "marker-end"}) {
+    aOutput.push_back(TCSSProperty{longhand, aValue});
+  }
 }
 
 std::string TSVGCssParser::ReadCSSPropertyName() {

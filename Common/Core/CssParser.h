@@ -88,4 +88,7 @@ size_t CSSSkipComment(std::string_view aText, size_t aPos);
 // "!important" marker (before its ";").
 bool CSSDeclarationIsImportant(std::string_view aRaw);
 
+// Adds the longhands of the "marker" shorthand, each with aValue.
+void AddMarkerLonghands(const std::string& aValue, std::vector<TCSSProperty>& aOutput);
+
 }  // namespace vekt

@@ -190,6 +190,15 @@ bool TCSSDeclaration::ParseDeclarationItem(TSVGCssParser& aParser) {
   // A declaration without a value is read and dropped: it must not replace
   // an earlier declaration of the property in the block.
   if (value.empty()) return true;
+  if (lower == "marker") {
+    std::vector<TCSSProperty> longhands;
+    AddMarkerLonghands(value, longhands);
+    const bool important = CSSDeclarationIsImportant(rawValue());
+    for (TCSSProperty& longhand : longhands) {
+      AddProperty(std::move(longhand.Name), std::move(longhand.Value), important);
+    }
+    return true;
+  }
   AddProperty(name, std::move(value), CSSDeclarationIsImportant(rawValue()));
   return true;
 }

@@ -576,6 +576,33 @@ TEST_F(ShapesPathTest, DocumentPaintsPathsLinesAndMarkers) {
   }
 }
 
+// The marker shorthand in a style sheet or style attribute sets the three
+// longhands where it stands: a longhand after it, in a more specific rule or
+// on a descendant overrides its part, and it overrides the longhands before it.
+TEST_F(ShapesPathTest, TheMarkerShorthandInStylesSetsTheLonghands) {
+  Doc = TestRootLoad(*Root, "file:///marker-shorthand.svg",
+                     "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+                     "<style>.all { marker: url(#m) } #noEnd { marker-end: none }</style>"
+                     "<vekt-marker id='m'/>"
+                     "<g style='marker:url(#m)'><line x1='8' y1='8' x2='56' y2='8' style='marker-start:none'/></g>"
+                     "<line id='noEnd' class='all' x1='8' y1='24' x2='56' y2='24'/>"
+                     "<line x1='8' y1='40' x2='56' y2='40' style='marker:url(#m); marker-end:none'/>"
+                     "<line x1='8' y1='56' x2='56' y2='56' style='marker-start:none; marker:url(#m)'/>"
+                     "</svg>");
+  RefPtr<TSVGContextD2dWic> rc = RenderDocument();
+  ASSERT_TRUE(rc);
+  struct TProbe {
+    int Y;
+    bool Start, End;
+  };
+  for (const TProbe& probe : {TProbe{8, false, true}, TProbe{24, true, false}, TProbe{40, true, false},
+                              TProbe{56, true, true}}) {
+    SCOPED_TRACE(probe.Y);
+    EXPECT_EQ(PixelAt(rc.get(), 7, probe.Y - 2), probe.Start ? TTestMarker::kColor : 0u);
+    EXPECT_EQ(PixelAt(rc.get(), 55, probe.Y - 2), probe.End ? TTestMarker::kColor : 0u);
+  }
+}
+
 // A translucent group is painted through a buffer sized by its content: a
 // sharp join's miter reaches well past half the stroke width and must not
 // be cut off at the buffer's edge.
