@@ -310,6 +310,12 @@ TEST_F(TextTest, TextOnAPathFollowsThePathsOwnTransformHoweverItIsSet) {
     EXPECT_NEAR(placed.GetCharInfo(0)->FX, 0, 1e-9) << path;
     EXPECT_NEAR(placed.GetCharInfo(0)->FY, y, 1e-9) << path;
   }
+  // A motion animation moves the path, and the text with it.
+  Load("<path id='p' d='M0 50H100'><animateMotion values='0,20' dur='10s'/></path>"
+       "<text id='t'><textPath xlink:href='#p'>a</textPath></text>");
+  Doc->SetTimeContainerIsStarted(true);
+  Root->SetAnimationTime(500);
+  EXPECT_NEAR(Layout("t").GetCharInfo(0)->FY, 70, 1e-9);
 }
 
 TEST_F(TextTest, KerningStopsAtANewChunk) {
