@@ -176,6 +176,106 @@ bool SpreadsToNothing(const TAxisBlur& aPlan, int64_t aCount) {
   return size / 1024 > aCount;
 }
 
+// A blur below kExactKernelLimit on both axes runs as the recursive filter
+// other renderers take for small deviations: four causal and anticausal
+// passes of a first-order filter along each axis, in double precision over
+// the whole map, one channel at a time, the edges extended by their own
+// value, and the result cut (not rounded) to whole levels. Its faint outer
+// pixels and its interior (a level below opaque) then come out as theirs
+// do. Larger maps than this take the exact kernel, which looks the same, so
+// that the working copy stays bounded.
+constexpr int kRecursiveSteps = 4;
+constexpr int64_t kMaxRecursivePixels = int64_t{1} << 22;
+
+struct TRecursiveAxis {
+  bool Active = false;
+  double Lambda = 1;
+  double Nu = 1;
+  double BoundaryScale = 1;
+};
+
+TRecursiveAxis RecursiveAxis(double aDeviation) {
+  TRecursiveAxis axis;
+  if (!(aDeviation > 0)) return axis;
+  axis.Active = true;
+  axis.Lambda = aDeviation * aDeviation / (2.0 * kRecursiveSteps);
+  axis.Nu = (1.0 + 2.0 * axis.Lambda - std::sqrt(1.0 + 4.0 * axis.Lambda)) / (2.0 * axis.Lambda);
+  axis.BoundaryScale = 1.0 / (1.0 - axis.Nu);
+  return axis;
+}
+
+// Whether the axis of aPlan runs as the recursive filter on a map of
+// aPixels pixels.
+bool Recursive(const TAxisBlur& aPlan, int64_t aPixels) {
+  return aPlan.Active && !aPlan.Weights.empty() && aPixels <= kMaxRecursivePixels;
+}
+
+// aCount values filtered in place: each step a causal and an anticausal
+// pass, each starting from its end value scaled as if the line went on
+// with it.
+void RecursiveLine(double* aLine, int aCount, const TRecursiveAxis& aAxis) {
+  const double nu = aAxis.Nu;
+  const int last = aCount - 1;
+  for (int step = 0; step < kRecursiveSteps; ++step) {
+    aLine[0] *= aAxis.BoundaryScale;
+    for (int i = 1; i <= last; ++i) aLine[i] += nu * aLine[i - 1];
+    aLine[last] *= aAxis.BoundaryScale;
+    for (int i = last; i > 0; --i) aLine[i - 1] += nu * aLine[i];
+  }
+}
+
+// Every column of aWidth x aHeight values filtered in place as
+// RecursiveLine does, a whole row of them at a time so that the sweeps run
+// along memory.
+void RecursiveColumns(double* aValues, int aWidth, int aHeight, const TRecursiveAxis& aAxis) {
+  const double nu = aAxis.Nu;
+  const auto row = [&](int aY) { return aValues + static_cast<ptrdiff_t>(aY) * aWidth; };
+  for (int step = 0; step < kRecursiveSteps; ++step) {
+    for (int i = 0; i < aWidth; ++i) row(0)[i] *= aAxis.BoundaryScale;
+    for (int y = 1; y < aHeight; ++y) {
+      double* line = row(y);
+      const double* before = row(y - 1);
+      for (int i = 0; i < aWidth; ++i) line[i] += nu * before[i];
+    }
+    for (int i = 0; i < aWidth; ++i) row(aHeight - 1)[i] *= aAxis.BoundaryScale;
+    for (int y = aHeight - 1; y > 0; --y) {
+      double* line = row(y - 1);
+      const double* after = row(y);
+      for (int i = 0; i < aWidth; ++i) line[i] += nu * after[i];
+    }
+  }
+}
+
+void RecursiveBlur(const TSVGMapData& aSource, TSVGMapData& aDestination, double aDeviationX,
+                   double aDeviationY) {
+  const int width = aSource.GetWidth();
+  const int height = aSource.GetHeight();
+  const TRecursiveAxis x = RecursiveAxis(aDeviationX);
+  const TRecursiveAxis y = RecursiveAxis(aDeviationY);
+  const double scale =
+      std::pow(std::sqrt(x.Nu * y.Nu) / std::sqrt(x.Lambda * y.Lambda), 2 * kRecursiveSteps);
+  std::vector<double> values(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int channel = 0; channel < 4; ++channel) {
+    for (int row = 0; row < height; ++row) {
+      const uint8_t* in = reinterpret_cast<const uint8_t*>(aSource.Row(row)) + channel;
+      double* out = values.data() + static_cast<size_t>(row) * width;
+      for (int i = 0; i < width; ++i) out[i] = in[static_cast<size_t>(i) * 4] / 255.0;
+    }
+    if (x.Active) {
+      for (int row = 0; row < height; ++row) RecursiveLine(values.data() + static_cast<size_t>(row) * width, width, x);
+    }
+    if (y.Active) RecursiveColumns(values.data(), width, height, y);
+    for (int row = 0; row < height; ++row) {
+      uint8_t* out = reinterpret_cast<uint8_t*>(aDestination.Row(row)) + channel;
+      const double* in = values.data() + static_cast<size_t>(row) * width;
+      for (int i = 0; i < width; ++i) {
+        const double level = in[i] * scale * 255.0;
+        out[static_cast<size_t>(i) * 4] = level >= 255 ? 255 : level > 0 ? static_cast<uint8_t>(level) : 0;
+      }
+    }
+  }
+}
+
 void Clear(TSVGMapData& aMap) {
   for (int y = 0; y < aMap.GetHeight(); ++y) std::fill_n(aMap.Row(y), aMap.GetWidth(), TSVGPixelRec{});
 }
@@ -257,6 +357,17 @@ void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aD
     return;
   }
 
+  // Both axes below the box deviations run as one recursive filter, in
+  // double precision throughout; an axis below them next to one of boxes
+  // runs on the boxes' whole levels.
+  const int64_t pixels = int64_t{width} * int64_t{height};
+  const bool recursiveX = Recursive(planX, pixels);
+  const bool recursiveY = Recursive(planY, pixels);
+  if ((recursiveX || !planX.Active) && (recursiveY || !planY.Active)) {
+    RecursiveBlur(aSource, aDestination, recursiveX ? aDeviationX : 0, recursiveY ? aDeviationY : 0);
+    return;
+  }
+
   const int stripMax = std::min(width, kStripPixels);
   const int blockMax = std::min(height, kStripPixels);
   const size_t lineSize = std::max(static_cast<size_t>(width) * static_cast<size_t>(blockMax) * 4,
@@ -265,7 +376,9 @@ void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aD
   std::vector<float> bufferB(lineSize);
   std::vector<uint8_t> bytes(lineSize);
   std::vector<float> sums(static_cast<size_t>(std::max(stripMax, blockMax)) * 4);
-  if (planX.Active) {
+  if (recursiveX) {
+    RecursiveBlur(aSource, aDestination, aDeviationX, 0);
+  } else if (planX.Active) {
     for (int y0 = 0; y0 < height; y0 += kStripPixels) {
       const int rows = std::min(kStripPixels, height - y0);
       const TLineShape shape{width, rows * 4};
@@ -282,6 +395,10 @@ void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aD
     CopyPixels(aSource, aDestination);
   }
   if (!planY.Active) return;
+  if (recursiveY) {
+    RecursiveBlur(aDestination, aDestination, 0, aDeviationY);
+    return;
+  }
   for (int x0 = 0; x0 < width; x0 += kStripPixels) {
     const int stripWidth = std::min(kStripPixels, width - x0);
     const TLineShape shape = TLineShape::Strip(height, stripWidth);

@@ -13,16 +13,18 @@ namespace vekt::render {
 // contents. The bytes are blurred as they are, so a premultiplied map gives
 // the correct result.
 //
-// Pixels outside the map count as transparent black, and each box pass
-// keeps only what lands on the map: near the map's edges the blur fades a
-// little faster than an exact Gaussian, as other renderers' blurs do at the
-// edges of a filter region. A deviation of 0 leaves
-// its axis unblurred; a negative or NaN deviation on either axis disables the
-// blur and aDestination takes aSource's pixels. Deviations below 2 use an
-// exact Gaussian kernel; larger ones five box blurs whose cost per pixel
-// does not depend on the deviation. A deviation so much larger than the map
-// that every pixel's share rounds to nothing leaves aDestination transparent
-// without running the boxes.
+// Deviations of 2 and more use five box blurs whose cost per pixel does not
+// depend on the deviation. Pixels outside the map count as transparent
+// black, and each box pass keeps only what lands on the map: near the map's
+// edges the blur fades a little faster than an exact Gaussian, as other
+// renderers' blurs do at the edges of a filter region. Smaller deviations
+// use the recursive filter other renderers take for them, which extends
+// the map's edges by their own pixels and cuts its results to whole levels
+// (maps of over 4 Mpixel take an exact Gaussian kernel instead). A
+// deviation of 0 leaves its axis unblurred; a negative or NaN deviation on
+// either axis disables the blur and aDestination takes aSource's pixels. A
+// deviation so much larger than the map that every pixel's share rounds to
+// nothing leaves aDestination transparent without running the boxes.
 void SVGGaussianBlur4(TSVGMapData& aSource, TSVGMapData& aDestination, double aDeviationX, double aDeviationY);
 
 // Whether SVGGaussianBlur4 with these deviations leaves every pixel of a map

@@ -77,8 +77,6 @@ std::vector<int> FiveBoxSizes(double sigma) {
 // other, each result kept only over the line (transparent black outside).
 using TLineBlur = std::vector<std::vector<double>>;
 
-TLineBlur ExactBlur(double sigma) { return {GaussianKernel(sigma, static_cast<int>(std::ceil(3 * sigma)))}; }
-
 TLineBlur FiveBoxBlur(double sigma) {
   TLineBlur kernels;
   for (int size : FiveBoxSizes(sigma)) kernels.emplace_back(static_cast<size_t>(size), 1.0 / size);
@@ -131,11 +129,10 @@ double WorstDifference(const TSVGMapData& map, const std::vector<double>& expect
 
 TEST(GaussianBlur, MatchesTheDirectConvolutionWithinTwoLevels) {
   // Deviations from 2 on use five boxes (of one size or of two), each pass
-  // rounded to whole levels; below 2 the kernel is an exact Gaussian. The
-  // picture's bar runs close to the map's left and right ends, where the
-  // boxes lose what they spread beyond the map.
-  const double deviations[][2] = {{0.5, 0.5}, {1, 1.5}, {2, 2}, {2.5, 2.5}, {3, 3}, {5, 2}, {10, 10}, {1.5, 7}};
-  auto blur = [](double sigma) { return sigma < 2 ? ExactBlur(sigma) : FiveBoxBlur(sigma); };
+  // rounded to whole levels. The picture's bar runs close to the map's left
+  // and right ends, where the boxes lose what they spread beyond the map.
+  const double deviations[][2] = {{2, 2}, {2.5, 2.5}, {3, 3}, {5, 2}, {10, 10}};
+  auto blur = [](double sigma) { return FiveBoxBlur(sigma); };
   auto gaussian = [](double sigma) { return TLineBlur{GaussianKernel(sigma, static_cast<int>(std::ceil(5 * sigma)))}; };
   for (const auto& d : deviations) {
     auto source = Picture(72);
@@ -209,15 +206,43 @@ TEST(GaussianBlur, BoxesDropWhatTheySpreadBeyondTheMap) {
     EXPECT_EQ(blurred->Row(0)[i].A, expected[i]) << i;
     EXPECT_EQ(blurred->Row(0)[191 - i].A, expected[i]) << 191 - i;
   }
-  auto source = MakeMap(20, 20, Px(255, 255, 255, 255));
-  auto dest = MakeMap(20, 20);
-  SVGGaussianBlur4(*source, *dest, 1.5, 1.5);
-  EXPECT_EQ(dest->Row(10)[10], Px(255, 255, 255, 255));
-  // The exact kernel is a single pass: an edge pixel keeps the part of it
-  // inside the map, a bit over half, and a corner that squared.
-  EXPECT_NEAR(dest->Row(10)[0].A, 0.63 * 255, 2);
-  EXPECT_NEAR(dest->Row(0)[0].A, 0.63 * 0.63 * 255, 2);
-  EXPECT_EQ(dest->Row(0)[0].R, dest->Row(0)[0].A);
+}
+
+// Below a deviation of 2 (on both axes, or on one next to boxes on the
+// other) the blur is the recursive filter other renderers take for small
+// deviations: an opaque edge blurred by 1.5 fades level by level as theirs
+// does, the interior stays a level below opaque (the filter's result is cut
+// to whole levels, not rounded), and the map's edges extend by their own
+// pixels, so a map filled to its edges stays filled to them. Away from the
+// map's edges it keeps within 6 % of full scale of the true Gaussian.
+TEST(GaussianBlur, SmallDeviationsRunTheRecursiveFilter) {
+  auto edge = MakeMap(60, 60);
+  for (int y = 0; y < 60; ++y) std::fill_n(edge->Row(y) + 30, 30, Px(255, 255, 255, 255));
+  auto edgeBlurred = MakeMap(60, 60);
+  SVGGaussianBlur4(*edge, *edgeBlurred, 1.5, 1.5);
+  const int expected[] = {0, 0, 0, 1, 3, 11, 34, 85, 169, 220, 243, 251, 253, 254, 254};
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(edgeBlurred->Row(30)[22 + i].A, expected[i]) << 22 + i;
+
+  auto full = MakeMap(20, 20, Px(255, 255, 255, 255));
+  auto fullBlurred = MakeMap(20, 20);
+  SVGGaussianBlur4(*full, *fullBlurred, 1.5, 1.5);
+  for (const auto& [x, y] : {std::pair{10, 10}, std::pair{0, 10}, std::pair{0, 0}, std::pair{19, 19}})
+    EXPECT_EQ(fullBlurred->Row(y)[x], Px(254, 254, 254, 254)) << x << "," << y;
+
+  const double deviations[][2] = {{0.5, 0.5}, {1, 1.5}, {1.5, 7}, {0.7, 0}};
+  auto gaussian = [](double sigma) { return TLineBlur{GaussianKernel(sigma, static_cast<int>(std::ceil(5 * sigma)))}; };
+  for (const auto& d : deviations) {
+    auto framed = MakeMap(72 + 200, 72 + 200);
+    const auto picture = Picture(72);
+    for (int y = 0; y < 72; ++y) std::copy_n(picture->Row(y), 72, framed->Row(y + 100) + 100);
+    const auto original = framed->CreateCopy();
+    auto dest = MakeMap(72 + 200, 72 + 200);
+    SVGGaussianBlur4(*framed, *dest, d[0], d[1]);
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_LE(WorstDifference(*dest, Convolve(*original, gaussian(d[0]), gaussian(d[1]), c), c), 0.06 * 255)
+          << "deviation " << d[0] << "," << d[1] << " channel " << c;
+    }
+  }
 }
 
 TEST(GaussianBlur, DeviationPerAxis) {
