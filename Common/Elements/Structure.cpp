@@ -349,6 +349,31 @@ TSVGMatrix TSVG::ReferenceMatrix(ISVGRoot* aRoot) {
   return GetIsOuterMost() ? CalcContentMatrix(aRoot) : TSVGMatrix::CreateIdentity();
 }
 
+TSVGMatrix TSVG::CalcUserMatrix(ISVGRoot* aRoot) {
+  const TSVGMatrix own = TSVGSymbol::CalcUserMatrix(aRoot);
+  if (own.IsIdentity() || !GetIsOuterMost()) return own;
+  // A drawing sized by percentages (or not at all) has no box of its own:
+  // the viewport it is given is its box.
+  const TSVGDimension width = GetWidth();
+  const TSVGDimension height = GetHeight();
+  if (width.IsUndefined() || height.IsUndefined() || width.DimType == dimPerc || height.DimType == dimPerc)
+    return own;
+  const TSVGViewPortSettings ownSettings = OwnViewPortSettings();
+  if (aRoot->GetCVPS().IsEqual(ownSettings)) return own;
+  // Both map the viewBox: into the drawing's own box, and into the space
+  // the current settings fit it to.
+  const TSVGMatrix fitted = CalcContentMatrix(aRoot);
+  TSVGMatrix natural;
+  {
+    TSVGRenderStateScope state(aRoot, {rspCVPS});
+    aRoot->CVPSSet(ownSettings);
+    natural = CalcContentMatrix(aRoot);
+  }
+  if (Det(fitted) == 0 || Det(natural) == 0) return own;
+  const TSVGMatrix ownBoxToFitted = TSVGMatrix::Multiply(natural.Inverse(), fitted);
+  return TSVGMatrix::Multiply(TSVGMatrix::Multiply(ownBoxToFitted.Inverse(), own), ownBoxToFitted);
+}
+
 TSVGRect TSVG::CalcSize(ISVGRoot* aRoot) {
   TSVGRect result = aRoot->CalcDimRect(GetX(), GetY(), GetWidth(), GetHeight());
   if (!GetClipping(aRoot)) result = SVGRectUnion(result, TSVGSymbol::CalcSize(aRoot));

@@ -151,6 +151,12 @@ class TSVG : public TSVGSymbol, public virtual ISVG, public virtual ISMILAnimati
   // content: it has no parent whose units could place a clip path, and a
   // picture drawn at another size scales its clip with its content.
   TSVGMatrix ReferenceMatrix(ISVGRoot* aRoot) override;
+  // The outermost element's transform works in the box its own width and
+  // height give. Drawn through other viewport settings (a picture of
+  // another size, an image's viewport), the transform is carried into the
+  // space those settings fit the drawing to, so that it moves and turns
+  // with the drawing instead of by as many pixels.
+  TSVGMatrix CalcUserMatrix(ISVGRoot* aRoot) override;
   // The element's own rectangle, with the children's extent when it does
   // not clip.
   TSVGRect CalcSize(ISVGRoot* aRoot) override;

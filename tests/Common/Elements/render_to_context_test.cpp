@@ -80,6 +80,33 @@ TEST_F(RenderToContextTest, WithoutAutoViewBoxTheDrawingKeepsItsSize) {
   EXPECT_EQ(PixelAt(rc.get(), 40, 40), 0u);  // not scaled up to the target
 }
 
+// The outermost element's transform scales with the drawing: fitted to a
+// target of another size, it moves and turns the content by the drawing's
+// own units, not by as many pixels of the target.
+TEST_F(RenderToContextTest, TheOutermostTransformScalesWithTheDrawing) {
+  struct TCase {
+    const char* Svg;
+    const char* Body;
+    std::vector<std::pair<int, int>> Red;
+    std::vector<std::pair<int, int>> Empty;
+  };
+  const TCase cases[] = {
+      // Fitted twice as large: the 25 units become 50 pixels.
+      {"width='50' height='50' viewBox='0 0 50 50' transform='translate(25 0)'",
+       "<rect width='25' height='50' fill='red'/>", {{60, 50}, {90, 50}}, {{40, 50}, {10, 50}}},
+      // Turned about the drawing's middle, the top half goes to the right.
+      {"width='50' height='50' viewBox='0 0 50 50' transform='rotate(90 25 25)'",
+       "<rect width='50' height='25' fill='red'/>", {{75, 25}, {75, 75}}, {{25, 25}, {25, 75}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Svg);
+    auto root = RootOf(c.Svg, c.Body);
+    auto rc = Render(root.get(), true);
+    for (auto [x, y] : c.Red) EXPECT_EQ(PixelAt(rc.get(), x, y), kRed) << x << "," << y;
+    for (auto [x, y] : c.Empty) EXPECT_EQ(PixelAt(rc.get(), x, y), 0u) << x << "," << y;
+  }
+}
+
 TEST_F(RenderToContextTest, NothingHappensWithoutContextOrDocument) {
   auto root = MakeRef<TTestSVGRoot>();
   RefPtr<TSVGContextD2dWic> rc(new TSVGContextD2dWic(10, 10, csSRGB, true, bqHighQuality));
