@@ -39,11 +39,11 @@ bool TSVGValueEnumeration::ReadPayload(TSVGCssParser& aParser) {
   return !IsSingleWord(FValue.FDataType) || NothingMoreFollows(aParser);
 }
 
-// The kinds whose value is one keyword or one length: "10 20", "10foo" or
-// "none foo" is invalid, not the value it starts with. Kinds read from
-// several words (text-decoration, preserveAspectRatio, enable-background),
-// an angle or a number, and the animation timing keywords are left as they
-// read.
+// The kinds whose value is one keyword, one length or one angle: "10 20",
+// "10foo", "30px" for a marker's orient or "none foo" is invalid, not the
+// value it starts with. Kinds read from several words (text-decoration,
+// preserveAspectRatio, enable-background), the other angles and numbers,
+// and the animation timing keywords are left as they read.
 bool TSVGValueEnumeration::IsSingleWord(TSVGAttrDataType aDataType) {
   switch (aDataType) {
     case adtBaselineShift:
@@ -71,6 +71,7 @@ bool TSVGValueEnumeration::IsSingleWord(TSVGAttrDataType aDataType) {
     case adtTurbulenceType:
     case adtLengthAdjust:
     case adtMarkerUnits:
+    case adtMarkerOrient:
     case adtFontStyle:
     case adtFontWeight:
     case adtFontStretch:
