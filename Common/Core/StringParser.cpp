@@ -589,7 +589,11 @@ double TSVGStringParser::ReadFloat(double aDefValue) {
   bool scanned = false;
   double value = 0;
   const bool converted = FPos >= 0 && ScanNumber(value, &scanned);
+  // A number too large for a double ("1e999") is an error like a missing
+  // one, so that a list or path stops there instead of going on with the
+  // default in its place.
   if (!scanned) RaiseError("Number expected.");
+  else if (!converted) RaiseError("Number out of range.");
   return converted ? value : aDefValue;
 }
 

@@ -406,6 +406,10 @@ TEST(StringParser, ErrorsAreRaisedOrRecorded) {
 
   TSVGStringParser loud("abc", false, true);
   EXPECT_EQ(ErrorOf([&] { loud.ReadFloat(7); }), "Error parsing string, Number expected. at 0 (a)");
+  // A number too large for a double is an error too, not the default.
+  TSVGStringParser huge("1e999 2", false, false);
+  EXPECT_EQ(huge.ReadFloat(7), 7);
+  EXPECT_EQ(huge.GetExceptionMsg(), "Error parsing string, Number out of range. at 5 (1e999 )");
 
   // Positions count characters; at the end the whole text is the context.
   TSVGStringParser accented("\xC3\xA9xy", false, true);

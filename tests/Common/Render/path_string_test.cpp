@@ -134,6 +134,10 @@ TEST(PathReader, ErrorsKeepWhatWasReadBefore) {
       {"M0,0 L\xE2\x82\xAC", "Error parsing pathstring, Number expected. at 6 (M0,0 L\xE2\x82\xAC)", "M0,0"},
       {"M0,0 A5,5 0 1 1", "Error parsing pathstring, Number expected. at 15 (M0,0 A5,5 0 1 1)", "M0,0"},
       {"M0,0 C1,1 2,2", "Error parsing pathstring, Number expected. at 13 (M0,0 C1,1 2,2)", "M0,0"},
+      // A number beyond a double's range stops the path like a missing one,
+      // instead of going on with 0 in its place.
+      {"M0,0 L1,1 L1e999,5", "Error parsing pathstring, Number out of range. at 16 (M0,0 L1,1 L1e999,)", "M0,0 L1,1"},
+      {"M0,0 L1,-1e400", "Error parsing pathstring, Number out of range. at 14 (M0,0 L1,-1e400)", "M0,0"},
   };
   for (const Case& c : cases) {
     RefPtr<TSVGPathDataUtil> path = MakeRef<TSVGPathDataUtil>();
