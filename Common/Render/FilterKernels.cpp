@@ -497,22 +497,24 @@ void TSVGFilterComposite::Execute() {
       run([](unsigned a, unsigned b, unsigned qa, unsigned) { return a + (255 - qa) * b / 255; },
           [](unsigned qa, unsigned qb) { return qa + (255 - qa) * qb / 255; });
       break;
+    // The Porter-Duff operators round their products: truncated, the faint
+    // edge of a shadow cut out with "in" lost its colour.
     case coIn:
-      run([](unsigned a, unsigned, unsigned, unsigned qb) { return FastDivideBy255(qb * a); },
-          [](unsigned qa, unsigned qb) { return FastDivideBy255(qa * qb); });
+      run([](unsigned a, unsigned, unsigned, unsigned qb) { return RoundDivideBy255(qb * a); },
+          [](unsigned qa, unsigned qb) { return RoundDivideBy255(qa * qb); });
       break;
     case coOut:
-      run([](unsigned a, unsigned, unsigned, unsigned qb) { return FastDivideBy255((255 - qb) * a); },
-          [](unsigned qa, unsigned qb) { return FastDivideBy255((255 - qb) * qa); });
+      run([](unsigned a, unsigned, unsigned, unsigned qb) { return RoundDivideBy255((255 - qb) * a); },
+          [](unsigned qa, unsigned qb) { return RoundDivideBy255((255 - qb) * qa); });
       break;
     case coTop:
-      run([](unsigned a, unsigned b, unsigned qa, unsigned qb) { return FastDivideBy255(qb * a + (255 - qa) * b); },
-          [](unsigned qa, unsigned qb) { return FastDivideBy255(qb * qa + (255 - qa) * qb); });
+      run([](unsigned a, unsigned b, unsigned qa, unsigned qb) { return RoundDivideBy255(qb * a + (255 - qa) * b); },
+          [](unsigned qa, unsigned qb) { return RoundDivideBy255(qb * qa + (255 - qa) * qb); });
       break;
     case coXor:
       run([](unsigned a, unsigned b, unsigned qa,
-             unsigned qb) { return FastDivideBy255((255 - qb) * a + (255 - qa) * b); },
-          [](unsigned qa, unsigned qb) { return FastDivideBy255((255 - qb) * qa + (255 - qa) * qb); });
+             unsigned qb) { return RoundDivideBy255((255 - qb) * a + (255 - qa) * b); },
+          [](unsigned qa, unsigned qb) { return RoundDivideBy255((255 - qb) * qa + (255 - qa) * qb); });
       break;
     case coLighter:
       run([](unsigned a, unsigned b, unsigned, unsigned) { return a + b; },

@@ -273,9 +273,13 @@ TEST(CompositeKernel, Operators) {
   const Case cases[] = {
       {"over", coOver, 0, 0, 0, 0, kA, kB, Px(0, 49, 152, 177)},
       {"in", coIn, 0, 0, 0, 0, kA, kB, Px(0, 0, 50, 50)},
-      {"out", coOut, 0, 0, 0, 0, kA, kB, Px(0, 0, 77, 77)},
-      {"atop", coTop, 0, 0, 0, 0, kA, kB, Px(0, 49, 75, 100)},
-      {"xor", coXor, 0, 0, 0, 0, kA, kB, Px(0, 49, 102, 127)},
+      // Faint results round, so that the faint edge of a shadow keeps its
+      // colour (truncated, green 0.82 at alpha 1.5 became black).
+      {"in rounds faint pixels", coIn, 0, 0, 0, 0, Px(0, 70, 0, 128), Px(0, 0, 0, 3), Px(0, 1, 0, 2)},
+      {"out rounds faint pixels", coOut, 0, 0, 0, 0, Px(0, 70, 0, 128), Px(0, 0, 0, 252), Px(0, 1, 0, 2)},
+      {"out", coOut, 0, 0, 0, 0, kA, kB, Px(0, 0, 78, 78)},
+      {"atop", coTop, 0, 0, 0, 0, kA, kB, Px(0, 50, 75, 100)},
+      {"xor", coXor, 0, 0, 0, 0, kA, kB, Px(0, 50, 103, 128)},
       {"lighter", coLighter, 0, 0, 0, 0, kA, kB, Px(0, 100, 178, 228)},
       {"lighter saturates", coLighter, 0, 0, 0, 0, kA, kA, Px(0, 0, 255, 255)},
       {"arithmetic rounds ties to even", coArithmetic, 0.5, 0.5, 0.25, 0.1, kA, kB, Px(26, 50, 115, 140)},
