@@ -199,7 +199,10 @@ TRecursiveAxis RecursiveAxis(double aDeviation) {
   if (!(aDeviation > 0)) return axis;
   axis.Active = true;
   axis.Lambda = aDeviation * aDeviation / (2.0 * kRecursiveSteps);
-  axis.Nu = (1.0 + 2.0 * axis.Lambda - std::sqrt(1.0 + 4.0 * axis.Lambda)) / (2.0 * axis.Lambda);
+  // (1 + 2L - sqrt(1 + 4L)) / 2L, written without the difference of two
+  // nearly equal numbers: for a tiny deviation that difference is lost to
+  // rounding, and the filter's gain with it (the picture vanished).
+  axis.Nu = 2.0 * axis.Lambda / (1.0 + 2.0 * axis.Lambda + std::sqrt(1.0 + 4.0 * axis.Lambda));
   axis.BoundaryScale = 1.0 / (1.0 - axis.Nu);
   return axis;
 }

@@ -228,6 +228,18 @@ TEST(GaussianBlur, SmallDeviationsRunTheRecursiveFilter) {
   SVGGaussianBlur4(*full, *fullBlurred, 1.5, 1.5);
   for (const auto& [x, y] : {std::pair{10, 10}, std::pair{0, 10}, std::pair{0, 0}, std::pair{19, 19}})
     EXPECT_EQ(fullBlurred->Row(y)[x], Px(254, 254, 254, 254)) << x << "," << y;
+  // A tiny deviation leaves the picture as it was, not transparent or
+  // brighter: the filter's gain must not be lost to rounding.
+  for (const double tiny : {1e-3, 1e-5, 1e-9}) {
+    auto colour = MakeMap(20, 20, Px(50, 100, 200, 153));
+    auto colourBlurred = MakeMap(20, 20);
+    SVGGaussianBlur4(*colour, *colourBlurred, tiny, tiny);
+    const TSVGPixelRec p = colourBlurred->Row(10)[10];
+    EXPECT_NEAR(p.B, 50, 1) << tiny;
+    EXPECT_NEAR(p.G, 100, 1) << tiny;
+    EXPECT_NEAR(p.R, 200, 1) << tiny;
+    EXPECT_NEAR(p.A, 153, 1) << tiny;
+  }
 
   const double deviations[][2] = {{0.5, 0.5}, {1, 1.5}, {1.5, 7}, {0.7, 0}};
   auto gaussian = [](double sigma) { return TLineBlur{GaussianKernel(sigma, static_cast<int>(std::ceil(5 * sigma)))}; };
