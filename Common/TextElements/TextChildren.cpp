@@ -199,12 +199,10 @@ TSVGMatrix TSVGTextPath::GetPathMatrix(ISVGRoot* aRoot, TSVGTextPathGeometryCach
   if (!aRoot || !element)
     return CalcMatrixFromTransformList(path->GetTransform(), dynamic_cast<ISVGRefDimensions*>(aRoot));
   const auto calc = [&] {
-    // The path's matrix as it is drawn: with its own computed style, so
-    // that a transform a style sheet gives it counts as well.
-    TSVGStyleAttributeRec parentRec, rec;
-    element->CalcComputedStyle(aRoot, parentRec, rec);
+    // The path's matrix as it is drawn: with its own style, so that a
+    // transform a style sheet gives it counts as well.
     TSVGRenderStateScope state(aRoot, {rspCSA});
-    aRoot->CSARestore(rec);
+    element->ApplySavedStyle(aRoot);
     return path->CalcUserMatrix(aRoot);
   };
   return aCache ? aCache->PathMatrix(path.get(), calc) : calc();
