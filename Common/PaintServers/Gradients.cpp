@@ -1,5 +1,6 @@
 #include "Common/PaintServers/Gradients.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Common/Core/StringUtils.h"
@@ -327,23 +328,63 @@ TSVGDimension TSVGRadialGradient::GetRefFocalY(ISVGRoot* aRoot) {
   return RefDimension(aRoot, "fy", GetRefCY(aRoot));
 }
 
+TSVGDimension TSVGRadialGradient::GetRefFocalR(ISVGRoot* aRoot) {
+  return RefDimension(aRoot, "fr", TSVGDimension::Init(0, dimPerc));
+}
+
 TSVGAttrDataType TSVGRadialGradient::AttributeDataType(const std::string& aAttributeName) {
-  if (IsOneOf(aAttributeName, {"cx", "cy", "r", "fx", "fy"})) return adtDimension;
+  if (IsOneOf(aAttributeName, {"cx", "cy", "r", "fx", "fy", "fr"})) return adtDimension;
   return TSVGGradient::AttributeDataType(aAttributeName);
 }
 
 RefPtr<ISVGBrush> TSVGRadialGradient::CreateBrush(ISVGRoot* aRoot, const TSVGRect& aBounds) {
-  const std::vector<double> c = ResolveCoordinates(
-      aRoot, {GetRefCX(aRoot), GetRefCY(aRoot), GetRefR(aRoot), GetRefFocalX(aRoot), GetRefFocalY(aRoot)},
-      "xylxy");
+  const std::vector<double> c = ResolveCoordinates(aRoot,
+                                                   {GetRefCX(aRoot), GetRefCY(aRoot), GetRefR(aRoot),
+                                                    GetRefFocalX(aRoot), GetRefFocalY(aRoot), GetRefFocalR(aRoot)},
+                                                   "xylxyl");
   if (c[2] == 0) return CreateBrushFromLastPoint(aRoot);
   RefPtr<TSVGRadGradBrush> brush = MakeRef<TSVGRadGradBrush>();
   if (!SetUpBrush(aRoot, brush.get(), aBounds)) return nullptr;
-  brush->SetCx(c[0]);
-  brush->SetCy(c[1]);
-  brush->SetR(c[2]);
-  brush->SetFx(c[3]);
-  brush->SetFy(c[4]);
+  const TSVGPoint centre{c[0], c[1]}, focus{c[3], c[4]};
+  TSVGPoint outer = centre, origin = focus;
+  double radius = c[2];
+  // A focal circle (a negative radius counts as none) is drawn by the
+  // gradient the brushes know, one from a focal point to a circle: both
+  // sweep the same circles, the stops moved to where the focal circle's
+  // gradient puts them. Circle t of the focal gradient has its centre at
+  // focus + t (centre - focus) and the radius fr + t (r - fr); the brush's
+  // circle s has its centre at origin + s (outer - origin) and the radius
+  // s R. The two agree for s = fr / R + t (r - fr) / R, with R the larger
+  // of r and fr. Only a padded gradient can be drawn so: one that repeats
+  // would repeat in s, not in t.
+  const double fr = c[5], r = c[2];
+  if (fr > 0 && std::isfinite(fr) && brush->GetSpreadMethod() == smPad) {
+    std::vector<TSVGGradientPoint>& points = brush->Points();
+    const double big = std::max(r, fr), a = fr / big, b = (r - fr) / big;
+    double running = 0;
+    for (TSVGGradientPoint& point : points) {
+      running = std::max(running, point.Offset);
+      point.Offset = a + running * b;
+      point.CorrOffset = point.Offset;
+    }
+    if (b == 0) {
+      // Circles of one size: inside, the first stop; outside, the last.
+      origin = centre;
+    } else {
+      // The brush's point s = 0 and circle s = 1 on the focal gradient.
+      const double t0 = -a / b, t1 = (1 - a) / b;
+      origin = {focus.X + t0 * (centre.X - focus.X), focus.Y + t0 * (centre.Y - focus.Y)};
+      outer = {focus.X + t1 * (centre.X - focus.X), focus.Y + t1 * (centre.Y - focus.Y)};
+      radius = big;
+      // A focal circle larger than the end circle runs the stops inwards.
+      if (b < 0) std::reverse(points.begin(), points.end());
+    }
+  }
+  brush->SetCx(outer.X);
+  brush->SetCy(outer.Y);
+  brush->SetR(radius);
+  brush->SetFx(origin.X);
+  brush->SetFy(origin.Y);
   return brush;
 }
 

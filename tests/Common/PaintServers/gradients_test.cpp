@@ -135,6 +135,47 @@ TEST_F(GradientTest, RadialFocusFollowsTheCentreAndDegenerateGradientsPaintTheLa
   EXPECT_EQ(Brush("emptyZero"), nullptr);
 }
 
+// A focal circle is drawn as a gradient from a focal point: the stops move
+// out to where the focal circle lies, the focal point moves back so that
+// the circles swept are the focal gradient's.
+TEST_F(GradientTest, FocalRadiusMovesTheStopsAndTheFocus) {
+  struct TCase {
+    std::string Attributes;
+    double Cx, R, Fx;
+    std::vector<double> Offsets;
+    uint32_t FirstColor;
+  };
+  const std::vector<TCase> cases = {
+      {"fr='0.2'", 0.5, 0.5, 0.5, {0.4, 1}, 0xFFFF0000},
+      {"fr='20%'", 0.5, 0.5, 0.5, {0.4, 1}, 0xFFFF0000},
+      // The focus at 0.3 and a focal circle of half the radius: circle s
+      // of the brush is circle 2s - 1 of the focal gradient.
+      {"fr='0.25' fx='0.3'", 0.5, 0.5, 0.1, {0.5, 1}, 0xFFFF0000},
+      // As large as the end circle: the first stop inside, the last outside.
+      {"fr='0.5'", 0.5, 0.5, 0.5, {1, 1}, 0xFFFF0000},
+      // Larger: the stops run inwards from the focal circle.
+      {"fr='0.7'", 0.5, 0.7, 0.5, {5.0 / 7, 1}, 0xFF0000FF},
+      {"fr='-1'", 0.5, 0.5, 0.5, {0, 1}, 0xFFFF0000},
+      {"fr='0.2' spreadMethod='repeat'", 0.5, 0.5, 0.5, {0, 1}, 0xFFFF0000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Attributes);
+    Load("<radialGradient id='a' " + c.Attributes + ">" + kStops + "</radialGradient>"
+         "<radialGradient id='g' href='#a'/>");
+    RefPtr<ISVGBrush> brush = Brush("g");
+    auto* radial = dynamic_cast<ISVGRadGradBrush*>(brush.get());
+    ASSERT_NE(radial, nullptr);
+    EXPECT_NEAR(radial->GetCx(), c.Cx, 1e-9);
+    EXPECT_NEAR(radial->GetR(), c.R, 1e-9);
+    EXPECT_NEAR(radial->GetFx(), c.Fx, 1e-9);
+    EXPECT_NEAR(radial->GetFy(), 0.5, 1e-9);
+    const std::vector<TSVGGradientPoint> points = dynamic_cast<ISVGGradientBrush*>(brush.get())->GetPoints();
+    ASSERT_EQ(points.size(), c.Offsets.size());
+    for (size_t i = 0; i < points.size(); ++i) EXPECT_NEAR(points[i].Offset, c.Offsets[i], 1e-9) << i;
+    EXPECT_EQ(points[0].Color, c.FirstColor);
+  }
+}
+
 TEST_F(GradientTest, FocusOutsideTheCircleDrawsTheConeBetweenThem) {
   // Focus at (56, 32), end circle around (16, 32) with radius 12: the cone
   // of circles between them covers the axis but not the sides of the focus.
