@@ -206,12 +206,19 @@ bool TSVGStringParser::ReadPreserveAspectRatio(TSVGPreserveAspectRatio& aOutput)
   SkipWhiteSpace();
   aOutput.Defer = ReadValue("defer");
   SkipWhiteSpace();
+  // The alignment is required: a text without one ("", "foo", "slice", a
+  // keyword in the wrong case) is invalid and leaves the initial value,
+  // not "none", which would stretch the picture.
+  bool aligned = ReadValue("none");
   for (const auto& [text, align] : kAligns) {
+    if (aligned) break;
     if (ReadValue(text)) {
       aOutput.Align = align;
-      break;
+      aligned = true;
     }
   }
+  // A keyword runs on to white space or the end ("xMidYMidslice" is none).
+  if (!aligned || (FPos >= 0 && !AtEnd() && !IsWhiteSpace(Peek()))) return false;
   SkipWhiteSpace();
   if (ReadValue("slice")) aOutput.MeetOrSlice = arSlice;
   return true;

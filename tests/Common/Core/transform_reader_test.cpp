@@ -196,7 +196,6 @@ TEST(GeometryReaders, PreserveAspectRatio) {
     TSVGAspectRatioAlign Align;
     TSVGAspectRatioMeetOrSlice MeetOrSlice;
   } cases[] = {
-      {"", false, arNone, arMeet},
       {"none", false, arNone, arMeet},
       {"defer xMidYMid slice", true, arXMidYMid, arSlice},
       {"xMaxYMin meet", false, arXMaxYMin, arMeet},
@@ -213,6 +212,12 @@ TEST(GeometryReaders, PreserveAspectRatio) {
     TSVGPreserveAspectRatio value = TSVGPreserveAspectRatio::InitDefault();
     EXPECT_TRUE(parser.ReadPreserveAspectRatio(value)) << c.Text;
     EXPECT_TRUE(value.IsEqual(TSVGPreserveAspectRatio::Init(c.Defer, c.Align, c.MeetOrSlice))) << c.Text;
+  }
+  // Without an alignment the text is invalid; it does not mean "none".
+  for (const char* text : {"", "   ", "foo", "xmidymid", "XMIDYMID", "slice", "defer", "defer meet", "xMidYMidslice"}) {
+    TSVGStringParser parser(text, true, false);
+    TSVGPreserveAspectRatio value = TSVGPreserveAspectRatio::InitDefault();
+    EXPECT_FALSE(parser.ReadPreserveAspectRatio(value)) << text;
   }
 }
 

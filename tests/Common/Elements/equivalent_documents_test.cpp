@@ -153,5 +153,23 @@ TEST_F(EquivalentDocuments, ATransformThatFailsAnywhereIsDroppedWhole) {
   ExpectSamePictures(pairs.data(), pairs.data() + pairs.size());
 }
 
+// A preserveAspectRatio without an alignment ("", a keyword in the wrong
+// case, a word of its own) is invalid and leaves the initial centred fit;
+// it used to read as "none" and stretch the content.
+TEST_F(EquivalentDocuments, AnInvalidPreserveAspectRatioKeepsTheCentredFit) {
+  const auto nested = [](const std::string& aRatio) {
+    return "<svg width='64' height='64' viewBox='0 0 20 10'" + aRatio +
+           "><rect width='20' height='10' fill='green'/><rect width='5' height='10' fill='blue'/></svg>";
+  };
+  std::vector<TEquivalentPair> pairs;
+  for (const char* ratio : {"", "foo", "xmidymid", "slice", "defer", "xMidYMidslice"})
+    pairs.push_back({ratio, nested(std::string(" preserveAspectRatio='") + ratio + "'"), nested("")});
+  pairs.push_back({"image", "<image width='64' height='64' preserveAspectRatio='xmaxymax' href='data:image/svg+xml,"
+                   "%3Csvg xmlns=%22http://www.w3.org/2000/svg%22 width=%2220%22 height=%2210%22%3E%3Crect "
+                   "width=%2220%22 height=%2210%22 fill=%22green%22/%3E%3C/svg%3E'/>",
+                   "<rect y='16' width='64' height='32' fill='green'/>"});
+  ExpectSamePictures(pairs.data(), pairs.data() + pairs.size());
+}
+
 }  // namespace
 }  // namespace vekt::test
