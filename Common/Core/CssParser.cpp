@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -34,13 +35,10 @@ bool StartsLikeNumber(std::string_view word) {
   return i < word.size() && TSVGStringParser::IsDigit(word[i]);
 }
 
-bool IsInteger(std::string_view word) {
-  const char* first = word.data();
-  const char* last = word.data() + word.size();
-  if (first != last && *first == '+') ++first;
-  int32_t value = 0;
-  const auto result = std::from_chars(first, last, value);
-  return result.ec == std::errc() && result.ptr == last && first != last;
+// An iteration count: any number that is not negative, fractions included.
+bool IsIterationCount(std::string_view word) {
+  double value = 0;
+  return SVGConvertNumber(word, value) && std::isfinite(value) && value >= 0;
 }
 
 // Whether the comment just read was a line comment that took the ";" of its
@@ -660,7 +658,7 @@ void TSVGCssParser::ReadCSSShorthandAnimation(std::vector<TCSSProperty>& aOutput
         return;
       }
       if (hasCount) RaiseError("Unexpected number.");
-      if (!IsInteger(word)) throw Exception("Could not read iteration count: " + std::string(word));
+      if (!IsIterationCount(word)) throw Exception("Could not read iteration count: " + std::string(word));
       hasCount = true;
       add("animation-iteration-count", word);
       return;

@@ -97,13 +97,19 @@ bool ReadTime(TSVGCssParser& aParser, int32_t& aOutput) {
   return true;
 }
 
-bool ReadIterationCount(TSVGCssParser& aParser, int32_t& aOutput) {
+// "infinite" (-1) or a number of iterations, fractions included; a
+// negative number or anything else does not read.
+bool ReadIterationCount(TSVGCssParser& aParser, double& aOutput) {
   if (aParser.ReadValue("infinite")) {
     aOutput = -1;
     return true;
   }
-  int32_t count = 0;
-  aOutput = aParser.ReadInteger(count) ? count : 0;
+  double count = 0;
+  if (!aParser.ReadNumber(count) || !std::isfinite(count) || count < 0) return false;
+  const std::string_view text = aParser.View();
+  const size_t end = static_cast<size_t>(aParser.GetPos());
+  if (end < text.size() && !TSVGStringParser::IsWhiteSpaceOrComma(text[end])) return false;
+  aOutput = count;
   return true;
 }
 
@@ -143,7 +149,7 @@ std::vector<TCSSAnimationDecl> ReadCSSAnimations(const TCSSEvaluatedPropertyDict
   TListReader<int32_t> delays(aProperties, "animation-delay", "0s", 0);
   TListReader<TCSSAnimationDirection> directions(aProperties, "animation-direction", "normal",
                                                  adNormal);
-  TListReader<int32_t> counts(aProperties, "animation-iteration-count", "1", 1);
+  TListReader<double> counts(aProperties, "animation-iteration-count", "1", 1);
   TListReader<TCSSAnimationFillMode> fillModes(aProperties, "animation-fill-mode", "none",
                                                afmNone);
   TListReader<TCSSAnimationTimingFunction> timings(aProperties, "animation-timing-function",

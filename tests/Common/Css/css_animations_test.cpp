@@ -32,13 +32,24 @@ TEST(CssAnimations, ListsAlignByPositionAndRepeatTheirLastItem) {
   EXPECT_EQ(specs[0].Delay, 0);  // a bare number has no unit
   EXPECT_EQ(specs[0].IterationCount, -1);
   EXPECT_EQ(specs[1].IterationCount, 3);
-  EXPECT_EQ(specs[2].IterationCount, 0);
+  EXPECT_EQ(specs[2].IterationCount, 3);  // an item that does not read keeps the one before
   EXPECT_EQ(specs[2].Direction, adAlternate);
   EXPECT_EQ(specs[0].FillMode, afmForwards);
   EXPECT_EQ(specs[2].FillMode, afmBoth);
   EXPECT_EQ(specs[0].TimingFunction.Kind, atfCubicBezier);
   EXPECT_DOUBLE_EQ(specs[0].TimingFunction.n3, 0.4);
   EXPECT_EQ(specs[1].TimingFunction.Kind, atfLinear);
+
+  // Fractions count; a negative or unreadable count leaves the initial 1.
+  const struct {
+    const char* Text;
+    double Count;
+  } counts[] = {{"0.5", 0.5}, {"2.25", 2.25}, {"0", 0}, {"-1", 1}, {"-0.5", 1}, {"foo", 1}, {"2x", 1}, {"INFINITE", -1}};
+  for (const auto& c : counts) {
+    const auto read = ReadCSSAnimations(Properties({{"animation-name", "a"}, {"animation-iteration-count", c.Text}}));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].IterationCount, c.Count) << c.Text;
+  }
 
   auto defaults = ReadCSSAnimations(Properties({{"animation-name", "a"}}));
   ASSERT_EQ(defaults.size(), 1u);
