@@ -150,6 +150,23 @@ std::string TSVGTransform::GetAsString() const {
   }
 }
 
+namespace {
+
+// A transform's percentages belong to its reference box, which is known only
+// where the transform is used: from or to zero (a missing or identity
+// transform), the other end's unit is kept so that it still resolves against
+// that box (a translate from none to 50% of the element's own box).
+TSVGDimension InterpolateOffset(double aFactor, const TSVGDimension& aFrom, const TSVGDimension& aTo,
+                                ISVGRefDimensions* aRef) {
+  if (aFrom.DimType != aTo.DimType) {
+    if (aFrom.DimValue == 0) return {aTo.DimValue * aFactor, aTo.DimType};
+    if (aTo.DimValue == 0) return {aFrom.DimValue * (1 - aFactor), aFrom.DimType};
+  }
+  return TSVGDimension::Interpolate(aFactor, aFrom, aTo, aRef);
+}
+
+}  // namespace
+
 TSVGTransform TSVGTransform::Interpolate(double aFactor, const TSVGTransform& aTransformFrom,
                                          const TSVGTransform& aTransformTo, ISVGRefDimensions* aRef) {
   CheckSameType(aTransformFrom, aTransformTo);
@@ -159,16 +176,16 @@ TSVGTransform TSVGTransform::Interpolate(double aFactor, const TSVGTransform& aT
   switch (from.FTransformType) {
     case ttMatrix: result.SetMatrix(TSVGMatrix::Interpolate(aFactor, from.FMatrix, to.FMatrix)); break;
     case ttTranslate:
-      result.SetTranslate(TSVGDimension::Interpolate(aFactor, from.FX, to.FX, aRef),
-                          TSVGDimension::Interpolate(aFactor, from.FY, to.FY, aRef));
+      result.SetTranslate(InterpolateOffset(aFactor, from.FX, to.FX, aRef),
+                          InterpolateOffset(aFactor, from.FY, to.FY, aRef));
       break;
     case ttScale:
       result.SetScale(Lerp(aFactor, from.FScaleX, to.FScaleX), Lerp(aFactor, from.FScaleY, to.FScaleY));
       break;
     case ttRotate: result.SetRotate(Lerp(aFactor, from.FAngle, to.FAngle)); break;
     case ttRotatePoint:
-      result.SetRotate(Lerp(aFactor, from.FAngle, to.FAngle), TSVGDimension::Interpolate(aFactor, from.FX, to.FX, aRef),
-                       TSVGDimension::Interpolate(aFactor, from.FY, to.FY, aRef));
+      result.SetRotate(Lerp(aFactor, from.FAngle, to.FAngle), InterpolateOffset(aFactor, from.FX, to.FX, aRef),
+                       InterpolateOffset(aFactor, from.FY, to.FY, aRef));
       break;
     case ttSkewX: result.SetSkewX(Lerp(aFactor, from.FAngle, to.FAngle)); break;
     case ttSkewY: result.SetSkewY(Lerp(aFactor, from.FAngle, to.FAngle)); break;

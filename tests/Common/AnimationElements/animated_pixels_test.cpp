@@ -551,6 +551,17 @@ const TFrameCase kFrameCases[] = {
     {"scale_by_without_base_transform_late",
      "<rect " FULL " fill='blue'><animateTransform attributeName='transform' type='scale' by='1' dur='2s'/></rect>",
      1500, {0, 0, 255, 255}},
+    // A keyframed translate from none to a percentage moves by a share of the
+    // element's own box: three quarters of the way, 6 of its 8 units (covering
+    // 6..14), not of the 20-unit viewport.
+    {"css_translate_percent_of_fill_box",
+     "<style>rect{animation:k 2s linear;transform-box:fill-box}@keyframes k{to{transform:translate(100%)}}</style>"
+     "<rect width='8' height='20' fill='blue'/>",
+     1500, {0, 0, 255, 255}},
+    {"css_translate_percent_of_fill_box_vertical",
+     "<style>rect{animation:k 2s linear;transform-box:fill-box}@keyframes k{from{transform:translate(0)}"
+     "to{transform:translate(0,100%)}}</style><rect width='20' height='8' fill='blue'/>",
+     1500, {0, 0, 255, 255}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnimatedFrameTest, ::testing::ValuesIn(kFrameCases),
