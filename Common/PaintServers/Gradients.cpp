@@ -41,6 +41,57 @@ ISVGGradientStop* StopOf(TXMLNode* aNode) {
 
 bool IsStop(TXMLNode* aNode) { return StopOf(aNode) != nullptr; }
 
+// One period of a repeating gradient with a focal circle, as the stops of
+// a brush that repeats: the stops made to span [0, 1] (the padding before
+// the first and after the last made explicit), followed by their mirror
+// image when the gradient reflects, reversed when the period runs inwards,
+// and turned so that the period starts aPhase into the brush's [0, 1].
+std::vector<TSVGGradientPoint> FocalPeriodStops(const std::vector<TSVGGradientPoint>& aStops, bool aReflect,
+                                                bool aInwards, double aPhase, TSVGColorSpace aColorSpace) {
+  std::vector<TSVGGradientPoint> span;
+  double running = 0;
+  for (TSVGGradientPoint point : aStops) {
+    running = std::max(running, point.Offset);
+    point.Offset = running;
+    span.push_back(point);
+  }
+  if (span.front().Offset > 0) span.insert(span.begin(), span.front()), span.front().Offset = 0;
+  if (span.back().Offset < 1) span.push_back(span.back()), span.back().Offset = 1;
+  if (aReflect) {
+    const size_t n = span.size();
+    for (size_t i = n; i-- > 0;) {
+      span.push_back(span[i]);
+      span.back().Offset = 1 - span[i].Offset / 2;
+    }
+    for (size_t i = 0; i < n; ++i) span[i].Offset /= 2;
+  }
+  if (aInwards) {
+    std::reverse(span.begin(), span.end());
+    for (TSVGGradientPoint& point : span) point.Offset = 1 - point.Offset;
+  }
+  for (TSVGGradientPoint& point : span) point.CorrOffset = point.Offset;
+  if (aPhase <= 0) return span;
+  // The brush's 0 falls at 1 - aPhase of the period: the stops from there
+  // on come first, then the period starts again at aPhase.
+  const double cut = 1 - aPhase;
+  TSVGLinGradBrush interpolation;
+  interpolation.Points() = span;
+  const TAlphaColor color = interpolation.InterpolateColor(cut, aColorSpace);
+  const TSVGGradientPoint edge =
+      TSVGGradientPoint::Init(color | 0xFF000000u, static_cast<double>(color >> 24) / 255, 0);
+  std::vector<TSVGGradientPoint> turned{edge};
+  for (const TSVGGradientPoint& point : span) {
+    if (point.Offset >= cut) turned.push_back(point), turned.back().Offset -= cut;
+  }
+  for (const TSVGGradientPoint& point : span) {
+    if (point.Offset <= cut) turned.push_back(point), turned.back().Offset += aPhase;
+  }
+  turned.push_back(edge);
+  turned.back().Offset = 1;
+  for (TSVGGradientPoint& point : turned) point.CorrOffset = point.Offset;
+  return turned;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -354,18 +405,28 @@ RefPtr<ISVGBrush> TSVGRadialGradient::CreateBrush(ISVGRoot* aRoot, const TSVGRec
   // gradient puts them. Circle t of the focal gradient has its centre at
   // focus + t (centre - focus) and the radius fr + t (r - fr); the brush's
   // circle s has its centre at origin + s (outer - origin) and the radius
-  // s R. The two agree for s = fr / R + t (r - fr) / R, with R the larger
-  // of r and fr. Only a padded gradient can be drawn so: one that repeats
-  // would repeat in s, not in t.
+  // s R. The two agree for s = a + b t with a = fr / R and b = (r - fr) / R.
+  // A padded gradient takes R the larger of r and fr, so that s runs over
+  // [0, 1] where t does; one that repeats takes R = |r - fr| (twice that
+  // when it reflects), so that it repeats in s as often as in t.
   const double fr = c[5], r = c[2];
-  if (fr > 0 && std::isfinite(fr) && brush->GetSpreadMethod() == smPad) {
+  const TSVGSpreadMethod spread = brush->GetSpreadMethod();
+  if (fr > 0 && std::isfinite(fr) && (spread == smPad || r != fr)) {
+    const double big = spread == smPad ? std::max(r, fr) : std::fabs(r - fr) * (spread == smReflect ? 2 : 1);
+    const double a = fr / big, b = (r - fr) / big;
     std::vector<TSVGGradientPoint>& points = brush->Points();
-    const double big = std::max(r, fr), a = fr / big, b = (r - fr) / big;
-    double running = 0;
-    for (TSVGGradientPoint& point : points) {
-      running = std::max(running, point.Offset);
-      point.Offset = a + running * b;
-      point.CorrOffset = point.Offset;
+    if (spread == smPad) {
+      double running = 0;
+      for (TSVGGradientPoint& point : points) {
+        running = std::max(running, point.Offset);
+        point.Offset = a + running * b;
+        point.CorrOffset = point.Offset;
+      }
+      // A focal circle larger than the end circle runs the stops inwards.
+      if (b < 0) std::reverse(points.begin(), points.end());
+    } else {
+      points = FocalPeriodStops(points, spread == smReflect, b < 0, a - std::floor(a), brush->GetColorInterpolation());
+      brush->SetSpreadMethod(smRepeat);
     }
     if (b == 0) {
       // Circles of one size: inside, the first stop; outside, the last.
@@ -376,8 +437,6 @@ RefPtr<ISVGBrush> TSVGRadialGradient::CreateBrush(ISVGRoot* aRoot, const TSVGRec
       origin = {focus.X + t0 * (centre.X - focus.X), focus.Y + t0 * (centre.Y - focus.Y)};
       outer = {focus.X + t1 * (centre.X - focus.X), focus.Y + t1 * (centre.Y - focus.Y)};
       radius = big;
-      // A focal circle larger than the end circle runs the stops inwards.
-      if (b < 0) std::reverse(points.begin(), points.end());
     }
   }
   brush->SetCx(outer.X);
