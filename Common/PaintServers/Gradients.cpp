@@ -41,6 +41,13 @@ ISVGGradientStop* StopOf(TXMLNode* aNode) {
 
 bool IsStop(TXMLNode* aNode) { return StopOf(aNode) != nullptr; }
 
+// How much smaller than the end circle a focal circle of the same size is
+// drawn when its centre is elsewhere (see CreateBrush).
+constexpr double kStripNarrowing = 1e-3;
+// The shortest period, as a part of the larger circle, for which a
+// repeating gradient with a focal circle is drawn with it.
+constexpr double kMinPeriod = 1.0 / 256;
+
 // One period of a repeating gradient with a focal circle, as the stops of
 // a brush that repeats: the stops made to span [0, 1] (the padding before
 // the first and after the last made explicit), followed by their mirror
@@ -409,9 +416,17 @@ RefPtr<ISVGBrush> TSVGRadialGradient::CreateBrush(ISVGRoot* aRoot, const TSVGRec
   // A padded gradient takes R the larger of r and fr, so that s runs over
   // [0, 1] where t does; one that repeats takes R = |r - fr| (twice that
   // when it reflects), so that it repeats in s as often as in t.
-  const double fr = c[5], r = c[2];
+  const double r = c[2];
+  double fr = c[5];
+  // Circles of one size moving from the focus to the centre sweep a strip:
+  // the brushes draw a cone, so a slightly smaller focal circle, whose apex
+  // lies far off, stands in for it.
   const TSVGSpreadMethod spread = brush->GetSpreadMethod();
-  if (fr > 0 && std::isfinite(fr) && (spread == smPad || r != fr)) {
+  if (spread == smPad && fr == r && (focus.X != centre.X || focus.Y != centre.Y)) fr = r * (1 - kStripNarrowing);
+  // One that repeats is drawn so while the brush's point lies a few
+  // hundred periods away at most: farther, the back ends cannot tell one
+  // period from the next, and the focal circle is left out.
+  if (fr > 0 && std::isfinite(fr) && (spread == smPad || std::fabs(r - fr) >= kMinPeriod * std::max(r, fr))) {
     const double big = spread == smPad ? std::max(r, fr) : std::fabs(r - fr) * (spread == smReflect ? 2 : 1);
     const double a = fr / big, b = (r - fr) / big;
     std::vector<TSVGGradientPoint>& points = brush->Points();

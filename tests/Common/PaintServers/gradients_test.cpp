@@ -154,6 +154,9 @@ TEST_F(GradientTest, FocalRadiusMovesTheStopsAndTheFocus) {
       {"fr='0.25' fx='0.3'", 0.5, 0.5, 0.1, {0.5, 1}, 0, 0xFFFF0000},
       // As large as the end circle: the first stop inside, the last outside.
       {"fr='0.5'", 0.5, 0.5, 0.5, {1, 1}, 0, 0xFFFF0000},
+      // Moving from the focus to the centre, circles of one size sweep a
+      // strip: the stand-in cone has its apex far off.
+      {"fr='0.5' fx='0.3'", 0.5, 0.5, -199.5, {0.999, 1}, 0, 0xFFFF0000},
       // Larger: the stops run inwards from the focal circle.
       {"fr='0.7'", 0.5, 0.7, 0.5, {5.0 / 7, 1}, 0, 0xFF0000FF},
       {"fr='-1'", 0.5, 0.5, 0.5, {0, 1}, 0, 0xFFFF0000},
@@ -162,6 +165,8 @@ TEST_F(GradientTest, FocalRadiusMovesTheStopsAndTheFocus) {
       {"fr='0.2' spreadMethod='repeat'", 0.5, 0.3, 0.5, {0, 2.0 / 3, 2.0 / 3, 1}, 2, 0xFFFF0000},
       // Reflecting, the period holds the stops and their mirror image.
       {"fr='0.2' spreadMethod='reflect'", 0.5, 0.6, 0.5, {0, 1.0 / 3, 1.0 / 3, 5.0 / 6, 5.0 / 6, 1}, 3, 0xFF0000FF},
+      // A period too short to draw leaves the focal circle out.
+      {"fr='0.499' spreadMethod='repeat'", 0.5, 0.5, 0.5, {0, 1}, 0, 0xFFFF0000},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Attributes);
