@@ -2,6 +2,7 @@
 
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/NodeKinds.h"
+#include "Common/Filters/FilterParams.h"
 
 namespace vekt {
 
@@ -88,7 +89,8 @@ TSVGFilterFunctionType TSVGFilterFunc::GetFunctionType() {
 }
 
 TSVGNumberArray TSVGFilterFunc::GetTableValues() {
-  return TypedAttributeOr("tableValues", adtNumArray, &ISVGAttribute::GetAsNumArray, {});
+  RefPtr<ISVGAttribute> attr = TypedAttribute("tableValues", adtNumArray);
+  return attr && SVGIsNumberList(attr->GetAsString()) ? attr->GetAsNumArray() : TSVGNumberArray{};
 }
 
 void TSVGFilterFunc::SetAmplitude(double aValue) { SetAttribute("amplitude", ConvertNumber(aValue)); }

@@ -113,7 +113,8 @@ TEST_F(SpatialTest, NeighbourhoodKernelsKeepTheirResultInPlaceInASubregion) {
 TEST_F(SpatialTest, UnusableConvolutionIsTransparentForLaterPrimitives) {
   for (const std::string attrs : {"kernelMatrix='1 1 1 1 1 1 1 1'", "order='0' kernelMatrix=''",
                                   "kernelMatrix='1 1 1 1 1 1 1 1 1' targetX='3'",
-                                  "kernelMatrix='1 1 1 1 1 1 1 1 1' targetY='-1'", "order='2 0' kernelMatrix='1 1'"}) {
+                                  "kernelMatrix='1 1 1 1 1 1 1 1 1' targetY='-1'", "order='2 0' kernelMatrix='1 1'",
+                                  "kernelMatrix='1 1 1 1 1 1 1 1 1px'"}) {
     Load(Square("<feFlood flood-color='lime' result='fl'/><feConvolveMatrix in='SourceGraphic' " + attrs +
                 "/><feBlend in2='fl'/>"));
     RefPtr<TSVGContextD2dWic> rc = Paint();
