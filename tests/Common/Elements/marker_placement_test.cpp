@@ -44,7 +44,11 @@ void ExpectVertices(const std::vector<TSVGMarkerVertex>& aActual, const std::vec
 
 RefPtr<ISVGPathDataList> PathList(const std::string& aText) {
   RefPtr<ISVGPathDataList> list = MakeRef<TSVGPathDataListUtil>();
-  list->ParseSVGPathString(aText);
+  try {
+    list->ParseSVGPathString(aText);
+  } catch (const ESvgParserException&) {
+    // A path with an error keeps what was read before it, as a path element does.
+  }
   return list;
 }
 
