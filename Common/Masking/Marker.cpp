@@ -195,7 +195,9 @@ bool TSVGMarker::Fit(ISVGRoot* aRoot, TSVGMarkerPlacement& aPlacement) {
 }
 
 void TSVGMarker::UpdateCTM(ISVGRoot* aRoot) {
-  TSVGGroup::UpdateCTM(aRoot);
+  // A marker is placed by its vertex, orient, units and view box alone: a
+  // transform set on the marker element moves nothing.
+  if (FCurCache) FCurCache->SetUserMatrix(TSVGMatrix::CreateIdentity());
   TSVGMarkerPlacement scratch{this};
   TSVGMarkerPlacement& placement = [&]() -> TSVGMarkerPlacement& {
     TSVGMarkerPlacement* own = Placement(aRoot);

@@ -504,6 +504,9 @@ TEST_F(MaskingTest, MarkersArePlacedOrientedAndScaled) {
        {{37, 42}}, {{41, 42}}},
       {"user-space units ignore the stroke width", "markerUnits='userSpaceOnUse'",
        "<path d='M10 40L20 40' stroke='none' stroke-width='2' marker-end='url(#m)'/>", {{28, 41}}, {{32, 41}}},
+      // A transform on the marker element moves nothing.
+      {"transform on the marker", "markerUnits='userSpaceOnUse' transform='translate(20 0) scale(3)'",
+       "<path d='M10 40L20 40' stroke='none' marker-end='url(#m)'/>", {{28, 41}}, {{32, 41}, {88, 121}}},
       // At a close the end marker follows the closing segment (up and left
       // here); its length follows the stroke width or not.
       {"auto at a close in stroke-width units", "orient='auto'",
