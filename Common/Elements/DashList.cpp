@@ -37,4 +37,11 @@ double TDashList::Period() const {
   return dashes.size() % 2 ? 2 * sum : sum;
 }
 
+double TDashList::Offset(double aOffset) const {
+  const double period = Period();
+  if (!(period > 0) || !std::isfinite(aOffset)) return aOffset;
+  const double offset = std::fmod(aOffset, period);
+  return offset < 0 ? offset + period : offset;
+}
+
 }  // namespace vekt

@@ -26,6 +26,10 @@ class TDashList {
   // it, an odd list taken twice; 0 for a list it draws solid (none, a
   // negative or endless dash, or dashes that add up to nothing).
   double Period() const;
+  // aOffset brought into [0, period): the same pattern, without the
+  // precision a back end that keeps its offset in single precision or in
+  // stroke widths would lose on a large one (100000005 moved the dashes).
+  double Offset(double aOffset) const;
 
  private:
   RefPtr<ISVGAttribute> FAttr;

@@ -403,9 +403,10 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
   auto applyBrush = [&](ISVGBrush* aBrush) {
     rc->MultiplyMatrix(FState.CTM);
     if (aStroke) {
+      const TDashList dashes(*FState.CSA, this);
       rc->ApplyStroke(aBrush, strokeWidth, FState.CSA->GetStrokeOpacity(), opacity, FState.CSA->GetStrokeCap(),
-                      FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), TDashList(*FState.CSA, this).Get(),
-                      CalcDimAsLength(FState.CSA->GetDashOffset()));
+                      FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), dashes.Get(),
+                      dashes.Offset(CalcDimAsLength(FState.CSA->GetDashOffset())));
     } else {
       rc->ApplyFill(aBrush, FState.CSA->GetFillOpacity(), opacity, FState.CSA->GetFillRule());
     }
@@ -431,9 +432,10 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
         PaintPattern(pattern, screenRect, aBounds, area, paintOpacity, [&](ISVGRenderContext* aMaskRC) {
           RefPtr<ISVGBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
           if (aStroke) {
+            const TDashList dashes(*FState.CSA, this);
             aMaskRC->ApplyStroke(white.get(), strokeWidth, 1.0, 1.0, FState.CSA->GetStrokeCap(),
-                                 FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(),
-                                 TDashList(*FState.CSA, this).Get(), CalcDimAsLength(FState.CSA->GetDashOffset()));
+                                 FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), dashes.Get(),
+                                 dashes.Offset(CalcDimAsLength(FState.CSA->GetDashOffset())));
           } else {
             aMaskRC->ApplyFill(white.get(), 1.0, 1.0, frNonZero);
           }

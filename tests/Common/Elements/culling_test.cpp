@@ -297,6 +297,16 @@ const THugePathCase kHugePathCases[] = {
      "stroke-dashoffset='3' transform='rotate(30 32 32)'/>",
      "<line x1='-304' y1='32' x2='200' y2='32' stroke='blue' stroke-width='6' stroke-dasharray='8 4 2' "
      "stroke-dashoffset='3' transform='rotate(30 32 32)'/>"},
+    // A huge dash offset lays the dashes as the same offset within one
+    // period does (the back end kept it in single precision, in stroke
+    // widths, and moved the dashes).
+    {"HugeDashOffset",
+     "<line x1='4' y1='32' x2='64' y2='32' stroke='blue' stroke-width='6' stroke-dasharray='20 10' "
+     "stroke-dashoffset='100000005'/><line x1='4' y1='40' x2='64' y2='40' stroke='blue' stroke-width='6' "
+     "stroke-dasharray='20 10' stroke-dashoffset='-99999995'/>",
+     "<line x1='4' y1='32' x2='64' y2='32' stroke='blue' stroke-width='6' stroke-dasharray='20 10' "
+     "stroke-dashoffset='15'/><line x1='4' y1='40' x2='64' y2='40' stroke='blue' stroke-width='6' "
+     "stroke-dasharray='20 10' stroke-dashoffset='25'/>"},
     // Clip paths are cut the same way, whether the one outline clips
     // directly or several are painted into a mask; a far-off figure of an
     // even-odd clip path used to clip the whole picture away.
