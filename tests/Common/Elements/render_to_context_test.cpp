@@ -107,6 +107,37 @@ TEST_F(RenderToContextTest, TheOutermostTransformScalesWithTheDrawing) {
   }
 }
 
+// Without a viewBox the fit takes the content as drawn: a transform on the
+// outermost element moves, turns or scales the content within the drawing's
+// own box, and the fitted picture shows all of it, centred, instead of the
+// untransformed bounds with the content moved out of them.
+TEST_F(RenderToContextTest, AFitWithoutViewBoxTakesTheOutermostTransformIntoAccount) {
+  struct TCase {
+    const char* Svg;
+    std::vector<std::pair<int, int>> Red;
+    std::vector<std::pair<int, int>> Empty;
+  };
+  // A 50 x 25 rect: fitted as it is, it fills the width, centred vertically.
+  const std::vector<std::pair<int, int>> wide = {{2, 30}, {97, 30}, {50, 70}};
+  const std::vector<std::pair<int, int>> aboveAndBelow = {{50, 10}, {50, 90}};
+  const TCase cases[] = {
+      {"", wide, aboveAndBelow},
+      {"transform='translate(40 0)'", wide, aboveAndBelow},
+      {"transform='scale(2)'", wide, aboveAndBelow},
+      {"style='transform: translate(40px, 10px)'", wide, aboveAndBelow},
+      // Turned upright, it fills the height, centred horizontally.
+      {"transform='rotate(90 35 35)'", {{30, 2}, {70, 97}}, {{10, 50}, {90, 50}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Svg);
+    auto root = RootOf(std::string("width='300' height='300' ") + c.Svg,
+                       "<rect x='10' y='10' width='50' height='25' fill='red'/>");
+    auto rc = Render(root.get(), true);
+    for (auto [x, y] : c.Red) EXPECT_EQ(PixelAt(rc.get(), x, y), kRed) << x << "," << y;
+    for (auto [x, y] : c.Empty) EXPECT_EQ(PixelAt(rc.get(), x, y), 0u) << x << "," << y;
+  }
+}
+
 TEST_F(RenderToContextTest, NothingHappensWithoutContextOrDocument) {
   auto root = MakeRef<TTestSVGRoot>();
   RefPtr<TSVGContextD2dWic> rc(new TSVGContextD2dWic(10, 10, csSRGB, true, bqHighQuality));
