@@ -247,19 +247,26 @@ void TSVGStyleAttributes::SetAttribute(TSVGAttrType aAttrType, ISVGAttribute* aV
 
 bool TSVGStyleAttributes::HasReference(TSVGAttrType aAttrType) const {
   ISVGAttribute* attr = Slot(aAttrType);
-  return attr && attr->GetValid() && IsUrl(attr->GetAsString());
+  return attr && attr->GetValid() && attr->GetAsString() != "none";
 }
 
-bool TSVGStyleAttributes::IsUrl(std::string_view aText) {
-  // A clip path, mask, filter or marker is named only by url(...): a bare
-  // "#id", a word ("blah") or "None" is no value of these properties and
-  // leaves the element as if none were given, instead of naming something
-  // that does not exist (which hides a filtered element).
-  const size_t i = aText.find_first_not_of(" \t\r\n\f");
-  return i != std::string_view::npos && aText.size() - i > 4 && SameTextNoCase(aText.substr(i, 4), "url(");
+bool TSVGStyleAttributes::IsFilterFunctionList(std::string_view aText) {
+  size_t i = aText.find_first_not_of(" \t\r\n\f");
+  if (i == std::string_view::npos) return false;
+  const size_t start = i;
+  while (i < aText.size() && (std::isalnum(static_cast<unsigned char>(aText[i])) || aText[i] == '-' || aText[i] == '_'))
+    ++i;
+  if (i == start || i >= aText.size() || aText[i] != '(') return false;
+  return !SameTextNoCase(aText.substr(start, i - start), "url");
 }
 
-bool TSVGStyleAttributes::GetHasFilter() { return HasReference(atFilter); }
+bool TSVGStyleAttributes::GetHasFilter() {
+  // The text is read once for both tests.
+  ISVGAttribute* attr = Slot(atFilter);
+  if (!attr || !attr->GetValid()) return false;
+  const std::string text = attr->GetAsString();
+  return text != "none" && !IsFilterFunctionList(text);
+}
 
 std::string TSVGStyleAttributes::TextOr(TSVGAttrType aAttrType, const char* aDefault) const {
   ISVGAttribute* attr = Slot(aAttrType);
@@ -268,7 +275,7 @@ std::string TSVGStyleAttributes::TextOr(TSVGAttrType aAttrType, const char* aDef
 
 TSVGIri TSVGStyleAttributes::IriOf(TSVGAttrType aAttrType) const {
   ISVGAttribute* attr = Slot(aAttrType);
-  return attr && IsUrl(attr->GetAsString()) ? attr->GetAsIri() : TSVGIri::Empty();
+  return attr ? attr->GetAsIri() : TSVGIri::Empty();
 }
 
 double TSVGStyleAttributes::ValidNumberOr(TSVGAttrType aAttrType, double aDefault) const {

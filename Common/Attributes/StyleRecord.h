@@ -208,12 +208,11 @@ class TSVGStyleAttributes : public TInterfacedObject, public virtual ISVGStyleAt
   // The default font names ("Default" at creation); kept per object.
   platform::rtl::TStringList& GetDefFontNameList() { return FDefFontNameList; }
 
-  // The text starts with url(; a filter function list does not.
-  static bool IsUrl(std::string_view aText);
-
  private:
   ISVGAttribute* Slot(TSVGAttrType aAttrType) const { return FAttr.AttrArray.Get(aAttrType); }
   bool HasReference(TSVGAttrType aAttrType) const;
+  // The text starts with a function other than url(...).
+  static bool IsFilterFunctionList(std::string_view aText);
   std::string TextOr(TSVGAttrType aAttrType, const char* aDefault) const;
   TSVGIri IriOf(TSVGAttrType aAttrType) const;
   // The number (length) of a valid attribute, else aDefault.

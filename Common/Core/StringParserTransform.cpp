@@ -72,91 +72,61 @@ TSVGMatrix TSVGStringParser::ReadMatrix() {
 bool TSVGStringParser::ReadTransformList(std::vector<TSVGTransform>& aOutput) {
   ResetError();
   aOutput.clear();
-  const auto ended = [this] { return FPos < 0 || AtEnd(); };
-  // The arguments of one item: numbers (with units where aLengths) apart by
-  // white space or one comma, a comma after the last allowed.
-  std::vector<TSVGDimension> args;
-  const auto readArgs = [&](bool aLengths) {
-    args.clear();
-    while (!ended() && args.size() <= 6) {
-      const char c = Peek();
-      if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) break;
-      TSVGDimension value;
-      double number = 0;
-      if (aLengths ? !ReadDimension(value) : !ReadNumber(number)) return false;
-      args.push_back(aLengths ? value : SVGDim(number));
-      SkipWhiteSpace();
-      if (ReadValue(",", true)) SkipWhiteSpace();
-    }
-    return true;
-  };
   SkipWhiteSpace();
-  // "none" is the empty list, which a style sheet sets to undo a transform.
-  const int32_t start = FPos;
-  if (ReadValue("none", false)) {
-    SkipWhiteSpace();
-    if (ended()) return true;
-    FPos = start;
-  }
-  // The list is read whole or not at all: an unknown name, a wrong number
-  // of arguments, a missing parenthesis or anything after the last item
-  // makes the whole text invalid, so "translate(50 50) foo" leaves the
-  // element untransformed instead of moving it. Every pass consumes at
-  // least a name and its parentheses, so the loop ends.
-  while (!ended()) {
-    const std::string name = ReadDelimited(kNameDelimiters);
-    SkipWhiteSpace();
-    if (name.empty() || !ReadValue("(", true)) return false;
-    SkipWhiteSpace();
+  std::string name = ReadDelimited(kNameDelimiters);
+  SkipWhiteSpace();
+  // Every pass consumes at least the name and its "(", so the loop ends.
+  while (!name.empty() && ReadValue("(", true)) {
     TSVGTransform item;
-    const bool lengths = name != "matrix" && name != "scale" && name != "scaleX" && name != "scaleY";
-    if (!readArgs(lengths)) return false;
-    const size_t n = args.size();
+    bool added = true;
     if (name == "matrix") {
-      if (n != 6) return false;
-      item.SetMatrix({args[0].DimValue, args[1].DimValue, 0, args[2].DimValue, args[3].DimValue, 0,
-                      args[4].DimValue, args[5].DimValue, 1});
-    } else if (name == "translate") {
-      if (n < 1 || n > 2) return false;
-      item.SetTranslate(args[0], n > 1 ? args[1] : SVGDimZero());
+      item.SetMatrix(ReadMatrix());
     } else if (name == "translateX" || name == "translateY") {
-      if (n != 1) return false;
-      const TSVGDimension zero = SVGDim(0, args[0].DimType);
+      TSVGDimension d;
+      if (!ReadDimension(d)) return false;
+      const TSVGDimension zero = SVGDim(0, d.DimType);
       if (name == "translateX")
-        item.SetTranslate(args[0], zero);
+        item.SetTranslate(d, zero);
       else
-        item.SetTranslate(zero, args[0]);
+        item.SetTranslate(zero, d);
+    } else if (name == "translate") {
+      std::vector<TSVGDimension> args;
+      if (!ReadDimArray(args)) return false;
+      added = !args.empty();
+      if (added) item.SetTranslate(args[0], args.size() > 1 ? args[1] : SVGDimZero());
     } else if (name == "rotate") {
-      // An angle, or an angle and both coordinates of the centre.
-      if (n != 1 && n != 3) return false;
-      if (n == 1)
-        item.SetRotate(args[0].ToRadians());
-      else
-        item.SetRotate(args[0].ToRadians(), args[1], args[2]);
+      std::vector<TSVGDimension> args;
+      if (!ReadDimArray(args)) return false;
+      added = !args.empty();
+      if (args.size() == 1) item.SetRotate(args[0].ToRadians());
+      if (args.size() > 1) item.SetRotate(args[0].ToRadians(), args[1], args.size() > 2 ? args[2] : args[1]);
+    } else if (name == "scaleX") {
+      item.SetScale(ReadFloat(0), 1);
+    } else if (name == "scaleY") {
+      item.SetScale(1, ReadFloat(0));
     } else if (name == "scale") {
-      if (n < 1 || n > 2) return false;
-      item.SetScale(args[0].DimValue, n > 1 ? args[1].DimValue : args[0].DimValue);
-    } else if (name == "scaleX" || name == "scaleY") {
-      if (n != 1) return false;
-      if (name == "scaleX")
-        item.SetScale(args[0].DimValue, 1);
-      else
-        item.SetScale(1, args[0].DimValue);
+      std::vector<double> args;
+      if (!ReadNumberArray(args)) return false;
+      added = !args.empty();
+      if (added) item.SetScale(args[0], args.size() > 1 ? args[1] : args[0]);
     } else if (name == "skewX" || name == "skewY") {
-      if (n != 1) return false;
+      TSVGDimension d;
+      if (!ReadDimension(d)) return false;
       if (name == "skewX")
-        item.SetSkewX(args[0].ToRadians());
+        item.SetSkewX(d.ToRadians());
       else
-        item.SetSkewY(args[0].ToRadians());
+        item.SetSkewY(d.ToRadians());
     } else {
-      return false;
+      added = false;
     }
+    if (added) aOutput.push_back(item);
+    // White space may precede the closing parenthesis; without this skip
+    // "rotate(45 )" would end the list before the next item.
     SkipWhiteSpace();
-    if (!ReadValue(")", true)) return false;
-    aOutput.push_back(item);
-    // Items are apart by white space, one comma, or nothing.
+    ReadValue(")", true);
+    SkipWhiteSpaceAndComma();
+    name = ReadDelimited(kNameDelimiters);
     SkipWhiteSpace();
-    if (ReadValue(",", true)) SkipWhiteSpace();
   }
   return true;
 }
@@ -206,19 +176,12 @@ bool TSVGStringParser::ReadPreserveAspectRatio(TSVGPreserveAspectRatio& aOutput)
   SkipWhiteSpace();
   aOutput.Defer = ReadValue("defer");
   SkipWhiteSpace();
-  // The alignment is required: a text without one ("", "foo", "slice", a
-  // keyword in the wrong case) is invalid and leaves the initial value,
-  // not "none", which would stretch the picture.
-  bool aligned = ReadValue("none");
   for (const auto& [text, align] : kAligns) {
-    if (aligned) break;
     if (ReadValue(text)) {
       aOutput.Align = align;
-      aligned = true;
+      break;
     }
   }
-  // A keyword runs on to white space or the end ("xMidYMidslice" is none).
-  if (!aligned || (FPos >= 0 && !AtEnd() && !IsWhiteSpace(Peek()))) return false;
   SkipWhiteSpace();
   if (ReadValue("slice")) aOutput.MeetOrSlice = arSlice;
   return true;

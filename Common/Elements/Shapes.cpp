@@ -280,19 +280,10 @@ void TSVGEllipse::SetCY(const TSVGDimension& aValue) { SetAttribute("cy", aValue
 void TSVGEllipse::SetRx(const TSVGDimension& aValue) { SetAttribute("rx", aValue.GetAsString()); }
 void TSVGEllipse::SetRY(const TSVGDimension& aValue) { SetAttribute("ry", aValue.GetAsString()); }
 
-void TSVGEllipse::Radii(TSVGDimension& aRX, TSVGDimension& aRY) {
-  aRX = DimensionAttribute("rx", SVGDimUndefined());
-  aRY = DimensionAttribute("ry", SVGDimUndefined());
-  if (aRX.DimValue < 0) aRX = SVGDimUndefined();
-  if (aRY.DimValue < 0) aRY = SVGDimUndefined();
-  if (aRX.IsUndefined() && aRY.IsUndefined()) aRX = aRY = SVGDimZero();
-}
-
 bool TSVGEllipse::IsEmpty(ISVGRoot*) {
-  TSVGDimension rx, ry;
-  Radii(rx, ry);
-  if (rx.IsUndefined()) rx = ry;
-  if (ry.IsUndefined()) ry = rx;
+  const TSVGDimension rx = GetRx();
+  const TSVGDimension ry = GetRY();
+  if (rx.DimValue < 0 || ry.DimValue < 0) return true;
   return (rx.IsZero() || ry.IsZero()) && !GetIsAnimated();
 }
 
@@ -304,11 +295,8 @@ TSVGAttrDataType TSVGEllipse::AttributeDataType(const std::string& aAttributeNam
 void TSVGEllipse::Resolve(ISVGRoot* aRoot, double& aCX, double& aCY, double& aRX, double& aRY) {
   aCX = aRoot->CalcDimAsX(GetCX());
   aCY = aRoot->CalcDimAsY(GetCY());
-  TSVGDimension rx, ry;
-  Radii(rx, ry);
-  // A missing, negative or "auto" radius is the other one.
-  aRX = rx.IsUndefined() ? aRoot->CalcDimAsY(ry) : aRoot->CalcDimAsX(rx);
-  aRY = ry.IsUndefined() ? aRX : aRoot->CalcDimAsY(ry);
+  aRX = aRoot->CalcDimAsX(GetRx());
+  aRY = aRoot->CalcDimAsY(GetRY());
 }
 
 TSVGRect TSVGEllipse::CalcBBox(ISVGRoot* aRoot, TSVGBoundsInclusionSet aBoundsInclusion) {

@@ -139,9 +139,6 @@ class TSVGEllipse : public TSVGShape, public virtual ISVGEllipse {
 
  private:
   void Resolve(ISVGRoot* aRoot, double& aCX, double& aCY, double& aRX, double& aRY);
-  // The radii as set, undefined for one that is missing, negative or not a
-  // length (it takes the other's length); both 0 when neither is usable.
-  void Radii(TSVGDimension& aRX, TSVGDimension& aRY);
 
   double FCX = 0;
   double FCY = 0;

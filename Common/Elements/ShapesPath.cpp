@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "Common/Attributes/Attributes.h"
-#include "Common/Attributes/StyleRecord.h"
 #include "Common/Attributes/ValuesList.h"
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/Culling.h"
@@ -113,7 +112,7 @@ RefPtr<ISVGMarker> TSVGShapeWithMarker::GetMarker(ISVGRoot* aRoot, TSVGAttrType 
   TSVGIri iri;
   if (RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA()) {
     RefPtr<ISVGAttribute> attr = csa->GetAttribute(aAttrType);
-    if (attr && attr->GetValid() && TSVGStyleAttributes::IsUrl(attr->GetAsString())) iri = attr->GetAsIri();
+    if (attr && attr->GetValid()) iri = attr->GetAsIri();
   }
   RefPtr<ISVGMarker> marker = LookupMarker(aRoot, iri);
   ISVGMarker* ref = FMarkerLinks ? (*FMarkerLinks).*aRef : nullptr;

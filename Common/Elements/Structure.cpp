@@ -272,6 +272,7 @@ TSVGAttrDataType TSVGSymbol::AttributeDataType(const std::string& aAttributeName
 }
 
 bool TSVGSymbol::GetClipping(ISVGRoot* aRoot) {
+  if (RectIsUndefined(GetViewBox())) return false;
   RefPtr<ISVGStyleAttributes> csa = aRoot->GetCSA();
   if (!csa->GetAttribute(atOverflow) && DeclaresOverflow()) return false;
   const TSVGOverflow overflow = csa->GetOverflow();

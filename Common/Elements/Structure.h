@@ -105,8 +105,8 @@ class TSVGSymbol : public TSVGGroup, public virtual ISVGSymbol {
   virtual void SetHeight(const TSVGDimension& aValue);
 
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
-  // By the overflow property (hidden and scroll clip), with or without a
-  // viewBox: the viewport its use gives cuts the content either way.
+  // With a viewBox, by the overflow property (hidden and scroll clip);
+  // never without one.
   bool GetClipping(ISVGRoot* aRoot) override;
   // The viewport of the root's current viewport settings; an undefined
   // position counts 0 and an undefined size 100%.

@@ -1,6 +1,5 @@
 #include "Common/PaintServers/Gradients.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "Common/Core/StringUtils.h"
@@ -40,64 +39,6 @@ ISVGGradientStop* StopOf(TXMLNode* aNode) {
 }
 
 bool IsStop(TXMLNode* aNode) { return StopOf(aNode) != nullptr; }
-
-// How much smaller than the end circle a focal circle of the same size is
-// drawn when its centre is elsewhere (see CreateBrush).
-constexpr double kStripNarrowing = 1e-3;
-// The shortest period, as a part of the larger circle, for which a
-// repeating gradient with a focal circle is drawn with it.
-constexpr double kMinPeriod = 1.0 / 256;
-
-// One period of a repeating gradient with a focal circle, as the stops of
-// a brush that repeats: the stops made to span [0, 1] (the padding before
-// the first and after the last made explicit), followed by their mirror
-// image when the gradient reflects, reversed when the period runs inwards,
-// and turned so that the period starts aPhase into the brush's [0, 1].
-std::vector<TSVGGradientPoint> FocalPeriodStops(const std::vector<TSVGGradientPoint>& aStops, bool aReflect,
-                                                bool aInwards, double aPhase, TSVGColorSpace aColorSpace) {
-  std::vector<TSVGGradientPoint> span;
-  double running = 0;
-  for (TSVGGradientPoint point : aStops) {
-    running = std::max(running, point.Offset);
-    point.Offset = running;
-    span.push_back(point);
-  }
-  if (span.front().Offset > 0) span.insert(span.begin(), span.front()), span.front().Offset = 0;
-  if (span.back().Offset < 1) span.push_back(span.back()), span.back().Offset = 1;
-  if (aReflect) {
-    const size_t n = span.size();
-    for (size_t i = n; i-- > 0;) {
-      span.push_back(span[i]);
-      span.back().Offset = 1 - span[i].Offset / 2;
-    }
-    for (size_t i = 0; i < n; ++i) span[i].Offset /= 2;
-  }
-  if (aInwards) {
-    std::reverse(span.begin(), span.end());
-    for (TSVGGradientPoint& point : span) point.Offset = 1 - point.Offset;
-  }
-  for (TSVGGradientPoint& point : span) point.CorrOffset = point.Offset;
-  if (aPhase <= 0) return span;
-  // The brush's 0 falls at 1 - aPhase of the period: the stops from there
-  // on come first, then the period starts again at aPhase.
-  const double cut = 1 - aPhase;
-  TSVGLinGradBrush interpolation;
-  interpolation.Points() = span;
-  const TAlphaColor color = interpolation.InterpolateColor(cut, aColorSpace);
-  const TSVGGradientPoint edge =
-      TSVGGradientPoint::Init(color | 0xFF000000u, static_cast<double>(color >> 24) / 255, 0);
-  std::vector<TSVGGradientPoint> turned{edge};
-  for (const TSVGGradientPoint& point : span) {
-    if (point.Offset >= cut) turned.push_back(point), turned.back().Offset -= cut;
-  }
-  for (const TSVGGradientPoint& point : span) {
-    if (point.Offset <= cut) turned.push_back(point), turned.back().Offset += aPhase;
-  }
-  turned.push_back(edge);
-  turned.back().Offset = 1;
-  for (TSVGGradientPoint& point : turned) point.CorrOffset = point.Offset;
-  return turned;
-}
 
 }  // namespace
 
@@ -386,79 +327,23 @@ TSVGDimension TSVGRadialGradient::GetRefFocalY(ISVGRoot* aRoot) {
   return RefDimension(aRoot, "fy", GetRefCY(aRoot));
 }
 
-TSVGDimension TSVGRadialGradient::GetRefFocalR(ISVGRoot* aRoot) {
-  return RefDimension(aRoot, "fr", TSVGDimension::Init(0, dimPerc));
-}
-
 TSVGAttrDataType TSVGRadialGradient::AttributeDataType(const std::string& aAttributeName) {
-  if (IsOneOf(aAttributeName, {"cx", "cy", "r", "fx", "fy", "fr"})) return adtDimension;
+  if (IsOneOf(aAttributeName, {"cx", "cy", "r", "fx", "fy"})) return adtDimension;
   return TSVGGradient::AttributeDataType(aAttributeName);
 }
 
 RefPtr<ISVGBrush> TSVGRadialGradient::CreateBrush(ISVGRoot* aRoot, const TSVGRect& aBounds) {
-  const std::vector<double> c = ResolveCoordinates(aRoot,
-                                                   {GetRefCX(aRoot), GetRefCY(aRoot), GetRefR(aRoot),
-                                                    GetRefFocalX(aRoot), GetRefFocalY(aRoot), GetRefFocalR(aRoot)},
-                                                   "xylxyl");
+  const std::vector<double> c = ResolveCoordinates(
+      aRoot, {GetRefCX(aRoot), GetRefCY(aRoot), GetRefR(aRoot), GetRefFocalX(aRoot), GetRefFocalY(aRoot)},
+      "xylxy");
   if (c[2] == 0) return CreateBrushFromLastPoint(aRoot);
   RefPtr<TSVGRadGradBrush> brush = MakeRef<TSVGRadGradBrush>();
   if (!SetUpBrush(aRoot, brush.get(), aBounds)) return nullptr;
-  const TSVGPoint centre{c[0], c[1]}, focus{c[3], c[4]};
-  TSVGPoint outer = centre, origin = focus;
-  double radius = c[2];
-  // A focal circle (a negative radius counts as none) is drawn by the
-  // gradient the brushes know, one from a focal point to a circle: both
-  // sweep the same circles, the stops moved to where the focal circle's
-  // gradient puts them. Circle t of the focal gradient has its centre at
-  // focus + t (centre - focus) and the radius fr + t (r - fr); the brush's
-  // circle s has its centre at origin + s (outer - origin) and the radius
-  // s R. The two agree for s = a + b t with a = fr / R and b = (r - fr) / R.
-  // A padded gradient takes R the larger of r and fr, so that s runs over
-  // [0, 1] where t does; one that repeats takes R = |r - fr| (twice that
-  // when it reflects), so that it repeats in s as often as in t.
-  const double r = c[2];
-  double fr = c[5];
-  // Circles of one size moving from the focus to the centre sweep a strip:
-  // the brushes draw a cone, so a slightly smaller focal circle, whose apex
-  // lies far off, stands in for it.
-  const TSVGSpreadMethod spread = brush->GetSpreadMethod();
-  if (spread == smPad && fr == r && (focus.X != centre.X || focus.Y != centre.Y)) fr = r * (1 - kStripNarrowing);
-  // One that repeats is drawn so while the brush's point lies a few
-  // hundred periods away at most: farther, the back ends cannot tell one
-  // period from the next, and the focal circle is left out.
-  if (fr > 0 && std::isfinite(fr) && (spread == smPad || std::fabs(r - fr) >= kMinPeriod * std::max(r, fr))) {
-    const double big = spread == smPad ? std::max(r, fr) : std::fabs(r - fr) * (spread == smReflect ? 2 : 1);
-    const double a = fr / big, b = (r - fr) / big;
-    std::vector<TSVGGradientPoint>& points = brush->Points();
-    if (spread == smPad) {
-      double running = 0;
-      for (TSVGGradientPoint& point : points) {
-        running = std::max(running, point.Offset);
-        point.Offset = a + running * b;
-        point.CorrOffset = point.Offset;
-      }
-      // A focal circle larger than the end circle runs the stops inwards.
-      if (b < 0) std::reverse(points.begin(), points.end());
-    } else {
-      points = FocalPeriodStops(points, spread == smReflect, b < 0, a - std::floor(a), brush->GetColorInterpolation());
-      brush->SetSpreadMethod(smRepeat);
-    }
-    if (b == 0) {
-      // Circles of one size: inside, the first stop; outside, the last.
-      origin = centre;
-    } else {
-      // The brush's point s = 0 and circle s = 1 on the focal gradient.
-      const double t0 = -a / b, t1 = (1 - a) / b;
-      origin = {focus.X + t0 * (centre.X - focus.X), focus.Y + t0 * (centre.Y - focus.Y)};
-      outer = {focus.X + t1 * (centre.X - focus.X), focus.Y + t1 * (centre.Y - focus.Y)};
-      radius = big;
-    }
-  }
-  brush->SetCx(outer.X);
-  brush->SetCy(outer.Y);
-  brush->SetR(radius);
-  brush->SetFx(origin.X);
-  brush->SetFy(origin.Y);
+  brush->SetCx(c[0]);
+  brush->SetCy(c[1]);
+  brush->SetR(c[2]);
+  brush->SetFx(c[3]);
+  brush->SetFy(c[4]);
   return brush;
 }
 

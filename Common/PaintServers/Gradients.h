@@ -135,8 +135,6 @@ class TSVGRadialGradient : public TSVGGradient, public virtual ISVGRadialGradien
   TSVGDimension GetRefFocalX(ISVGRoot* aRoot) override;
   TSVGDimension GetRefFocalY(ISVGRoot* aRoot) override;
   TSVGDimension GetRefR(ISVGRoot* aRoot) override;
-  // The radius of the focal circle, 0 when not given.
-  TSVGDimension GetRefFocalR(ISVGRoot* aRoot);
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;
   RefPtr<ISVGBrush> CreateBrush(ISVGRoot* aRoot, const TSVGRect& aBounds) override;
 };

@@ -44,44 +44,18 @@ void TSVGPathStringParser::RaiseError(const std::string& aErrorText) {
   throw ESvgParserException(FExceptionMsg);
 }
 
-void TSVGPathStringParser::SkipSeparator() {
-  SkipWhiteSpace();
-  if (FPos < 0 || AtEnd() || Peek() != ',') return;
-  ++FPos;
-  SkipWhiteSpace();
-}
-
-double TSVGPathStringParser::ReadCoordinate() {
-  // Whitespace only: a comma is taken after a number, never before the
-  // first number of a command or as a second one between two numbers.
-  SkipWhiteSpace();
-  if (FPos >= 0 && !AtEnd() && Peek() == ',') RaiseError("Number expected.");
-  const double value = ReadFloat(0);
-  // "1e" followed by no exponent digits is no number.
-  if (!AtEnd() && (Peek() == 'e' || Peek() == 'E')) RaiseError("Exponent digits expected.");
-  SkipSeparator();
-  return value;
-}
-
-bool TSVGPathStringParser::NextIsCoordinate() {
-  SkipWhiteSpace();
-  if (FPos >= 0 && !AtEnd() && Peek() == ',') return false;
-  return NextCharIsNumber();
-}
-
 TSVGPoint TSVGPathStringParser::ReadPoint() {
-  const double x = ReadCoordinate();
-  const double y = ReadCoordinate();
+  const double x = ReadFloat(0);
+  const double y = ReadFloat(0);
   return {x, y};
 }
 
 bool TSVGPathStringParser::ReadArcFlag() {
-  SkipWhiteSpace();
-  if (FPos < 0 || AtEnd() || (Peek() != '0' && Peek() != '1')) RaiseError("Arc flag expected.");
-  const bool flag = Peek() == '1';
-  ++FPos;
-  SkipSeparator();
-  return flag;
+  const char* data = Text();
+  if (FPos < 0) FPos = 0;
+  while (FPos < FLength && !IsDigit(data[FPos])) ++FPos;
+  if (FPos >= FLength) return true;
+  return data[FPos++] != '0';
 }
 
 void TSVGPathStringParser::SendMoveTo(const TSVGPoint& aP) { FSink->MoveTo(Map(aP)); }
@@ -149,22 +123,19 @@ bool TSVGPathStringParser::ParsePath(ISVGPathDataSink& aSink, TSVGPoint& aLastPo
     start = aLastPoint = p;
     SendMoveTo(p);
     // Further coordinate pairs are implicit lines.
-    while (NextIsCoordinate()) {
+    while (NextCharIsNumber()) {
       TSVGPoint q = ReadPoint();
       if (relative) q = q + aLastPoint;
       aLastPoint = q;
       SendLineTo(q);
     }
-  } else if (FPrevClosed && c < 0x80 && std::string_view("LlHhVvCcSsQqTtAaZz").find(static_cast<char>(c)) !=
-                                           std::string_view::npos) {
+  } else if (FPrevClosed) {
     start = aLastPoint;
     SendMoveTo(start);
     FPos = charStart;
   } else {
-    // Path data starts with a moveto, and anything that is no command ends
-    // it: the path is drawn up to there, as other renderers do.
-    FPos = charStart;
-    RaiseError("Command expected.");
+    // Text outside a subpath is skipped up to the next moveto.
+    return false;
   }
   const bool closed = ReadDrawTo(aLastPoint);
   if (closed) aLastPoint = start;
@@ -201,23 +172,23 @@ bool TSVGPathStringParser::ReadDrawTo(TSVGPoint& aLastPoint) {
           const TSVGPoint q = ReadPoint() + (relative ? p : TSVGPoint{});
           SendLineTo(q);
           p = q;
-        } while (NextIsCoordinate());
+        } while (NextCharIsNumber());
         break;
       case U'H':
       case U'h':
         do {
-          const double x = ReadCoordinate() + (relative ? p.X : 0);
+          const double x = ReadFloat(0) + (relative ? p.X : 0);
           p = {x, p.Y};
           SendLineTo(p);
-        } while (NextIsCoordinate());
+        } while (NextCharIsNumber());
         break;
       case U'V':
       case U'v':
         do {
-          const double y = ReadCoordinate() + (relative ? p.Y : 0);
+          const double y = ReadFloat(0) + (relative ? p.Y : 0);
           p = {p.X, y};
           SendLineTo(p);
-        } while (NextIsCoordinate());
+        } while (NextCharIsNumber());
         break;
       case U'C':
       case U'c':
@@ -229,7 +200,7 @@ bool TSVGPathStringParser::ReadDrawTo(TSVGPoint& aLastPoint) {
           SendCurveTo(c1, c2, end);
           control = c2;
           p = end;
-        } while (NextIsCoordinate());
+        } while (NextCharIsNumber());
         break;
       case U'S':
       case U's': {
@@ -243,7 +214,7 @@ bool TSVGPathStringParser::ReadDrawTo(TSVGPoint& aLastPoint) {
           control = c2;
           p = end;
           reflect = true;
-        } while (NextIsCoordinate());
+        } while (NextCharIsNumber());
         break;
       }
       case U'Q':
@@ -255,7 +226,7 @@ bool TSVGPathStringParser::ReadDrawTo(TSVGPoint& aLastPoint) {
           SendQuadCurve(p, cp, end);
           control = cp;
           p = end;
-        } while (NextIsCoordinate());
+        } while (NextCharIsNumber());
         break;
       case U'T':
       case U't': {
@@ -267,24 +238,24 @@ bool TSVGPathStringParser::ReadDrawTo(TSVGPoint& aLastPoint) {
           control = cp;
           p = end;
           reflect = true;
-        } while (NextIsCoordinate());
+        } while (NextCharIsNumber());
         break;
       }
       case U'A':
       case U'a':
         do {
           const TSVGPoint radius = ReadPoint();
-          const double angle = ReadCoordinate();
+          const double angle = ReadFloat(0);
           const bool large = ReadArcFlag();
           const bool sweep = ReadArcFlag();
           const TSVGPoint end = ReadPoint() + (relative ? p : TSVGPoint{});
           SendArc(p, radius, angle, large, sweep, end);
           p = end;
-        } while (NextIsCoordinate());
+        } while (NextCharIsNumber());
         break;
       default:
-        FPos = charStart;
-        RaiseError("Command expected.");
+        FSink->ClosePath(false);
+        return false;
     }
     previous = c;
   }
@@ -296,7 +267,7 @@ void TSVGPathStringParser::ParsePolygon(ISVGPathDataSink& aSink, bool aClose) {
   if (AtEnd()) return;
   SendMoveTo(ReadPoint());
   try {
-    while (NextIsCoordinate()) SendLineTo(ReadPoint());
+    while (NextCharIsNumber()) SendLineTo(ReadPoint());
   } catch (...) {
     // A dangling coordinate ends the list but keeps the points before it,
     // and a polygon of those points is still closed.

@@ -31,7 +31,8 @@ class TSVGPathStringParser : public TSVGStringParser {
   using TSVGStringParser::ReadPoint;
   // Two numbers separated by comma-whitespace; raises when one is missing.
   TSVGPoint ReadPoint();
-  // An arc flag: "0" or "1" after whitespace; raises on anything else.
+  // An arc flag: the next decimal digit, anything before it skipped; 0 is
+  // false, any other digit (and the end of the text) true.
   bool ReadArcFlag();
 
   // Always raises ESvgParserException "Error parsing pathstring, ...".
@@ -43,14 +44,6 @@ class TSVGPathStringParser : public TSVGStringParser {
   // Reads the draw-to commands of a subpath from the current point
   // aLastPoint; true when a closepath ended them.
   bool ReadDrawTo(TSVGPoint& aLastPoint);
-  // A number after whitespace, and the whitespace and one comma after it;
-  // raises when no number is there.
-  double ReadCoordinate();
-  // Whitespace, then at most one comma with whitespace after it.
-  void SkipSeparator();
-  // Whether a number follows the separator already read (so that a
-  // command's arguments repeat).
-  bool NextIsCoordinate();
   void SendMoveTo(const TSVGPoint& aP);
   void SendLineTo(const TSVGPoint& aP);
   void SendCurveTo(const TSVGPoint& aCP1, const TSVGPoint& aCP2, const TSVGPoint& aP2);

@@ -59,6 +59,7 @@ TEST(TransformReader, EveryKindGivesItsMatrix) {
       {"rotate(100grad)", ttRotate, TSVGMatrix::CreateRotation(kPi / 2)},
       {"rotate(1rad)", ttRotate, TSVGMatrix::CreateRotation(1)},
       {"rotate(90 10 20)", ttRotatePoint, TSVGMatrix::CreateRotation(kPi / 2, 10, 20)},
+      {"rotate(45 5)", ttRotatePoint, TSVGMatrix::CreateRotation(kPi / 4, 5, 5)},
       {"skewX(30)", ttSkewX, TSVGMatrix::CreateSkewX(kPi / 6)},
       {"skewX(30deg)", ttSkewX, TSVGMatrix::CreateSkewX(kPi / 6)},
       {"skewY(45)", ttSkewY, TSVGMatrix::CreateSkewY(kPi / 4)},
@@ -73,7 +74,7 @@ TEST(TransformReader, EveryKindGivesItsMatrix) {
 }
 
 TEST(TransformReader, ListsAndSeparators) {
-  const ListResult two = ReadList("translate(10) rotate(45 5 5)");
+  const ListResult two = ReadList("translate(10) rotate(45 5)");
   ASSERT_TRUE(two.Ok);
   ASSERT_EQ(two.Items.size(), 2u);
   EXPECT_TRUE(SameDim(two.Items[0].FX, SVGDim(10)));
@@ -86,7 +87,7 @@ TEST(TransformReader, ListsAndSeparators) {
   // The same list however it is separated; the last item acts first.
   const TSVGMatrix expected = TSVGMatrix::Multiply(TSVGMatrix::CreateScaling(3, 3), TSVGMatrix::CreateTranslation(1, 2));
   for (const char* text : {"translate(1,2)scale(3)", "translate(1 , 2),scale(3)",
-                           " \n\ttranslate( 1  2 ) ,\r\n scale( 3 ) ", "translate(1,2),scale(3,)"}) {
+                           " \n\ttranslate( 1  2 ) ,\r\n scale( 3 ) ", "translate(1,2),,scale(3,)"}) {
     const ListResult r = ReadList(text);
     ASSERT_TRUE(r.Ok) << text;
     ASSERT_EQ(r.Items.size(), 2u) << text;
@@ -101,41 +102,72 @@ TEST(TransformReader, ListsAndSeparators) {
   EXPECT_TRUE(SameDim(units.Items[1].FY, SVGDim(3, dimPx)));
 }
 
-TEST(TransformReader, ListsWithoutItems) {
-  for (const char* text : {"", "   ", "none", " None "}) {
-    const ListResult r = ReadList(text);
-    EXPECT_TRUE(r.Ok) << text;
-    EXPECT_TRUE(r.Items.empty()) << text;
+TEST(TransformReader, MissingAndUnknownParts) {
+  const struct {
+    const char* Text;
+    std::vector<TSVGTransformType> Types;
+  } cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"translate() scale(2)", {ttScale}},  // no arguments: nothing added, the list goes on
+      {"rotate() scale() skewX(5)", {ttSkewX}},
+      {"Translate(5) scale(2)", {}},  // names are case-sensitive; the list ends
+      {"scale(2) Translate(5) scale(3)", {ttScale}},
+      {"foo() scale(2)", {ttScale}},
+      {"foo(1 2) scale(2)", {}},  // the unread arguments end the list
+      {"scale(2) garbage", {ttScale}},
+      {"scale(2", {ttScale}},  // a missing ")" is tolerated
+      // White space before ")" does not end the list.
+      {"rotate(45 ) scale(2)", {ttRotate, ttScale}},
+      {"matrix(1 0 0 1 0 0 ) skewY(3)", {ttMatrix, ttSkewY}},
+  };
+  for (const auto& c : cases) {
+    const ListResult r = ReadList(c.Text);
+    EXPECT_TRUE(r.Ok) << c.Text;
+    std::vector<TSVGTransformType> types;
+    for (const TSVGTransform& t : r.Items) types.push_back(t.FTransformType);
+    EXPECT_EQ(types, c.Types) << c.Text;
   }
-  // White space before ")" and one comma after the last item are allowed.
-  for (const char* text : {"rotate(45 ) scale(2)", "matrix(1 0 0 1 0 0 ) skewY(3)", "scale(2),"}) {
+  // Missing matrix numbers are 0 when exceptions are off.
+  const ListResult partial = ReadList("matrix(1 2)");
+  ASSERT_EQ(partial.Items.size(), 1u);
+  EXPECT_TRUE(partial.Items[0].FMatrix.IsEqual({1, 2, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+TEST(TransformReader, FailingArgumentsKeepEarlierItems) {
+  for (const char* text : {"scale(2) translate(1e+)", "scale(2) skewX(x)", "scale(2) translateX(-)",
+                           "scale(2) rotate(30 .)", "scale(2) scale(3 -)"}) {
     const ListResult r = ReadList(text);
-    EXPECT_TRUE(r.Ok) << text;
-    EXPECT_FALSE(r.Items.empty()) << text;
+    EXPECT_FALSE(r.Ok) << text;
+    ASSERT_EQ(r.Items.size(), 1u) << text;
+    EXPECT_EQ(r.Items[0].FTransformType, ttScale) << text;
   }
 }
 
-// A list is read whole or not at all: a list that goes wrong anywhere is
-// invalid, so the element keeps no transform instead of the items read
-// before the fault.
-TEST(TransformReader, AFaultAnywhereRefusesTheList) {
-  for (const char* text : {
-           "translate() scale(2)", "rotate() scale() skewX(5)", "scaleX()",
-           "Translate(5) scale(2)", "scale(2) Translate(5) scale(3)",  // names are case-sensitive
-           "foo() scale(2)", "foo(1 2) scale(2)", "scale(2) garbage", "scale(2) 5", "scale(2",
-           "translate(50 50) scale(2", "scale 2",
-           // Wrong numbers of arguments.
-           "rotate(45 5)", "rotate(1 2 3 4)", "translate(1 2 3)", "scale(1 2 3)", "skewX(1 2)",
-           "translateX(1 2)", "matrix(1,2)", "matrix(1 2 3 4 5)", "matrix(1 2 3 4 5 6 7)",
-           // Separators: one comma at most, between arguments or items.
-           "translate(1,,2)", "translate(,1)", "translate(1,2),,scale(3)", "translate(1 2) , , scale(2)",
-           // Scales and matrices take plain numbers.
-           "scale(2px)", "matrix(1 0 0 1 0 5px)",
-           // Failing numbers.
-           "scale(2) translate(1e+)", "scale(2) skewX(x)", "scale(2) translateX(-)", "scale(2) rotate(30 .)",
-           "scale(2) scale(3 -)", "scale(2) scaleY(x)", "none scale(2)", "scale(2) none"}) {
-    EXPECT_FALSE(ReadList(text).Ok) << text;
+TEST(TransformReader, MissingNumbersRaiseWithExceptionsOn) {
+  const struct {
+    const char* Text;
+    const char* Message;
+  } cases[] = {
+      {"matrix(1,2)", "Error parsing string, Number expected. at 10 (matrix(1,2))"},
+      {"scaleX()", "Error parsing string, Number expected. at 7 (scaleX())"},
+      {"scale(2) scaleY(x)", "Error parsing string, Number expected. at 16 (scale(2) scaleY(x)"},
+  };
+  for (const auto& c : cases) {
+    TSVGStringParser parser(c.Text, true, true);
+    std::vector<TSVGTransform> items;
+    try {
+      parser.ReadTransformList(items);
+      ADD_FAILURE() << "no exception for " << c.Text;
+    } catch (const ESvgParserException& e) {
+      EXPECT_STREQ(e.what(), c.Message);
+    }
   }
+  // With exceptions off the message is only recorded.
+  TSVGStringParser quiet("scaleX()", true, false);
+  std::vector<TSVGTransform> items;
+  EXPECT_TRUE(quiet.ReadTransformList(items));
+  EXPECT_EQ(quiet.GetExceptionMsg(), "Error parsing string, Number expected. at 7 (scaleX())");
 }
 
 TEST(TransformReader, WrittenListsReadBack) {
@@ -196,6 +228,7 @@ TEST(GeometryReaders, PreserveAspectRatio) {
     TSVGAspectRatioAlign Align;
     TSVGAspectRatioMeetOrSlice MeetOrSlice;
   } cases[] = {
+      {"", false, arNone, arMeet},
       {"none", false, arNone, arMeet},
       {"defer xMidYMid slice", true, arXMidYMid, arSlice},
       {"xMaxYMin meet", false, arXMaxYMin, arMeet},
@@ -212,12 +245,6 @@ TEST(GeometryReaders, PreserveAspectRatio) {
     TSVGPreserveAspectRatio value = TSVGPreserveAspectRatio::InitDefault();
     EXPECT_TRUE(parser.ReadPreserveAspectRatio(value)) << c.Text;
     EXPECT_TRUE(value.IsEqual(TSVGPreserveAspectRatio::Init(c.Defer, c.Align, c.MeetOrSlice))) << c.Text;
-  }
-  // Without an alignment the text is invalid; it does not mean "none".
-  for (const char* text : {"", "   ", "foo", "xmidymid", "XMIDYMID", "slice", "defer", "defer meet", "xMidYMidslice"}) {
-    TSVGStringParser parser(text, true, false);
-    TSVGPreserveAspectRatio value = TSVGPreserveAspectRatio::InitDefault();
-    EXPECT_FALSE(parser.ReadPreserveAspectRatio(value)) << text;
   }
 }
 

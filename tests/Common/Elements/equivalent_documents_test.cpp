@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "tests/Common/Elements/painted_root_fixture.h"
 
@@ -133,42 +132,6 @@ TEST_F(EquivalentDocuments, FontRelativeLengthsOfPaintServersAndPrimitivesUseThe
        "height='24'/></filter><rect width='64' height='64' filter='url(#f)'/>"},
   };
   ExpectSamePictures(std::begin(pairs), std::end(pairs));
-}
-
-// A transform that does not read to its end is dropped whole, as a value
-// that fails anywhere is: the element stays where it is instead of taking
-// the items before the fault. A style sheet's transform with units and
-// commas still reads.
-TEST_F(EquivalentDocuments, ATransformThatFailsAnywhereIsDroppedWhole) {
-  const std::string square = "<rect width='20' height='20' fill='green'/>";
-  const char* faulty[] = {"translate(30 30) foo", "translate(30 30) scale(2", "translate(30,,30)",
-                          "translate(30 30) , , scale(0.5)", "rotate(45 30)", "translate(30 30 30)",
-                          "skewX(30 40)"};
-  std::vector<TEquivalentPair> pairs;
-  for (const char* text : faulty) pairs.push_back({text, Within(text, square), square});
-  pairs.push_back({"none in a style attribute", "<g transform='translate(30 30)' style='transform: none'>" + square + "</g>",
-                   square});
-  pairs.push_back({"style sheet units", "<g style='transform: translate(30px, 30px) rotate(90deg)'>" + square + "</g>",
-                   Within("translate(30 30) rotate(90)", square)});
-  ExpectSamePictures(pairs.data(), pairs.data() + pairs.size());
-}
-
-// A preserveAspectRatio without an alignment ("", a keyword in the wrong
-// case, a word of its own) is invalid and leaves the initial centred fit;
-// it used to read as "none" and stretch the content.
-TEST_F(EquivalentDocuments, AnInvalidPreserveAspectRatioKeepsTheCentredFit) {
-  const auto nested = [](const std::string& aRatio) {
-    return "<svg width='64' height='64' viewBox='0 0 20 10'" + aRatio +
-           "><rect width='20' height='10' fill='green'/><rect width='5' height='10' fill='blue'/></svg>";
-  };
-  std::vector<TEquivalentPair> pairs;
-  for (const char* ratio : {"", "foo", "xmidymid", "slice", "defer", "xMidYMidslice"})
-    pairs.push_back({ratio, nested(std::string(" preserveAspectRatio='") + ratio + "'"), nested("")});
-  pairs.push_back({"image", "<image width='64' height='64' preserveAspectRatio='xmaxymax' href='data:image/svg+xml,"
-                   "%3Csvg xmlns=%22http://www.w3.org/2000/svg%22 width=%2220%22 height=%2210%22%3E%3Crect "
-                   "width=%2220%22 height=%2210%22 fill=%22green%22/%3E%3C/svg%3E'/>",
-                   "<rect y='16' width='64' height='32' fill='green'/>"});
-  ExpectSamePictures(pairs.data(), pairs.data() + pairs.size());
 }
 
 }  // namespace

@@ -44,11 +44,7 @@ void ExpectVertices(const std::vector<TSVGMarkerVertex>& aActual, const std::vec
 
 RefPtr<ISVGPathDataList> PathList(const std::string& aText) {
   RefPtr<ISVGPathDataList> list = MakeRef<TSVGPathDataListUtil>();
-  try {
-    list->ParseSVGPathString(aText);
-  } catch (const ESvgParserException&) {
-    // A path with an error keeps what was read before it, as a path element does.
-  }
+  list->ParseSVGPathString(aText);
   return list;
 }
 

@@ -94,8 +94,7 @@ TEST_F(FilterGraphTest, ObjectIsInvisibleWhenTheGraphProducesNothing) {
 }
 
 // A list of filter functions is not applied, and the element shows as if it
-// had no filter, as does a value that is no url(); only a url() naming no
-// filter element hides it.
+// had no filter; only a url() naming no filter element hides it.
 TEST_F(FilterGraphTest, FilterFunctionsLeaveTheElementUnfiltered) {
   const std::string rect = "<rect x='10' y='10' width='40' height='40' fill='blue'";
   const struct {
@@ -105,10 +104,6 @@ TEST_F(FilterGraphTest, FilterFunctionsLeaveTheElementUnfiltered) {
       {rect + " filter='brightness(120%)'/>", true},
       {rect + " style='filter: drop-shadow(1px 2px 2px rgba(185, 185, 185, 1))'/>", true},
       {"<style>.e { filter: Blur(2px) saturate(0) }</style>" + rect + " class='e'/>", true},
-      {rect + " filter='blah'/>", true},
-      {rect + " filter='None'/>", true},
-      {"<filter id='f'><feFlood flood-color='red'/></filter>" + rect + " filter='#f'/>", true},
-      {rect + " style='filter: missing'/>", true},
       {rect + " filter='url(#missing)'/>", false},
       {rect + " filter='url(#missing) blur(2px)'/>", false},
   };

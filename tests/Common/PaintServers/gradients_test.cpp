@@ -135,58 +135,6 @@ TEST_F(GradientTest, RadialFocusFollowsTheCentreAndDegenerateGradientsPaintTheLa
   EXPECT_EQ(Brush("emptyZero"), nullptr);
 }
 
-// A focal circle is drawn as a gradient from a focal point: the stops move
-// out to where the focal circle lies, the focal point moves back so that
-// the circles swept are the focal gradient's.
-TEST_F(GradientTest, FocalRadiusMovesTheStopsAndTheFocus) {
-  struct TCase {
-    std::string Attributes;
-    double Cx, R, Fx;
-    std::vector<double> Offsets;
-    size_t Probe;  // a stop whose colour is checked
-    uint32_t ProbeColor;
-  };
-  const std::vector<TCase> cases = {
-      {"fr='0.2'", 0.5, 0.5, 0.5, {0.4, 1}, 0, 0xFFFF0000},
-      {"fr='20%'", 0.5, 0.5, 0.5, {0.4, 1}, 0, 0xFFFF0000},
-      // The focus at 0.3 and a focal circle of half the radius: circle s
-      // of the brush is circle 2s - 1 of the focal gradient.
-      {"fr='0.25' fx='0.3'", 0.5, 0.5, 0.1, {0.5, 1}, 0, 0xFFFF0000},
-      // As large as the end circle: the first stop inside, the last outside.
-      {"fr='0.5'", 0.5, 0.5, 0.5, {1, 1}, 0, 0xFFFF0000},
-      // Moving from the focus to the centre, circles of one size sweep a
-      // strip: the stand-in cone has its apex far off.
-      {"fr='0.5' fx='0.3'", 0.5, 0.5, -199.5, {0.999, 1}, 0, 0xFFFF0000},
-      // Larger: the stops run inwards from the focal circle.
-      {"fr='0.7'", 0.5, 0.7, 0.5, {5.0 / 7, 1}, 0, 0xFF0000FF},
-      {"fr='-1'", 0.5, 0.5, 0.5, {0, 1}, 0, 0xFFFF0000},
-      // Repeating, the brush's radius is one period (r - fr) and its
-      // centre lies two thirds of a period into it: the stops turn there.
-      {"fr='0.2' spreadMethod='repeat'", 0.5, 0.3, 0.5, {0, 2.0 / 3, 2.0 / 3, 1}, 2, 0xFFFF0000},
-      // Reflecting, the period holds the stops and their mirror image.
-      {"fr='0.2' spreadMethod='reflect'", 0.5, 0.6, 0.5, {0, 1.0 / 3, 1.0 / 3, 5.0 / 6, 5.0 / 6, 1}, 3, 0xFF0000FF},
-      // A period too short to draw leaves the focal circle out.
-      {"fr='0.499' spreadMethod='repeat'", 0.5, 0.5, 0.5, {0, 1}, 0, 0xFFFF0000},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Attributes);
-    Load("<radialGradient id='a' " + c.Attributes + ">" + kStops + "</radialGradient>"
-         "<radialGradient id='g' href='#a'/>");
-    RefPtr<ISVGBrush> brush = Brush("g");
-    auto* radial = dynamic_cast<ISVGRadGradBrush*>(brush.get());
-    ASSERT_NE(radial, nullptr);
-    EXPECT_NEAR(radial->GetCx(), c.Cx, 1e-9);
-    EXPECT_NEAR(radial->GetR(), c.R, 1e-9);
-    EXPECT_NEAR(radial->GetFx(), c.Fx, 1e-9);
-    EXPECT_NEAR(radial->GetFy(), 0.5, 1e-9);
-    const std::vector<TSVGGradientPoint> points = dynamic_cast<ISVGGradientBrush*>(brush.get())->GetPoints();
-    ASSERT_EQ(points.size(), c.Offsets.size());
-    for (size_t i = 0; i < points.size(); ++i) EXPECT_NEAR(points[i].Offset, c.Offsets[i], 1e-9) << i;
-    EXPECT_EQ(points[c.Probe].Color, c.ProbeColor);
-    EXPECT_EQ(radial->GetSpreadMethod(), c.Attributes.find("spreadMethod") == std::string::npos ? smPad : smRepeat);
-  }
-}
-
 TEST_F(GradientTest, FocusOutsideTheCircleDrawsTheConeBetweenThem) {
   // Focus at (56, 32), end circle around (16, 32) with radius 12: the cone
   // of circles between them covers the axis but not the sides of the focus.
