@@ -35,10 +35,14 @@ bool StartsLikeNumber(std::string_view word) {
   return i < word.size() && TSVGStringParser::IsDigit(word[i]);
 }
 
-// An iteration count: any number that is not negative, fractions included.
+// An iteration count: a whole number that is not negative ("+2" included).
 bool IsIterationCount(std::string_view word) {
-  double value = 0;
-  return SVGConvertNumber(word, value) && std::isfinite(value) && value >= 0;
+  const char* first = word.data();
+  const char* last = word.data() + word.size();
+  if (first != last && *first == '+') ++first;
+  int32_t value = 0;
+  const auto result = std::from_chars(first, last, value);
+  return result.ec == std::errc() && result.ptr == last && first != last && value >= 0;
 }
 
 // Whether the comment just read was a line comment that took the ";" of its

@@ -97,15 +97,17 @@ bool ReadTime(TSVGCssParser& aParser, int32_t& aOutput) {
   return true;
 }
 
-// "infinite" (-1) or a number of iterations, fractions included; a
-// negative number or anything else does not read.
+// "infinite" (-1) or a whole number of iterations; a fraction, a negative
+// number or anything else does not read.
 bool ReadIterationCount(TSVGCssParser& aParser, double& aOutput) {
   if (aParser.ReadValue("infinite")) {
     aOutput = -1;
     return true;
   }
   double count = 0;
-  if (!aParser.ReadNumber(count) || !std::isfinite(count) || count < 0) return false;
+  if (!aParser.ReadNumber(count) || !std::isfinite(count) || count < 0 || count != std::floor(count) ||
+      count > std::numeric_limits<int32_t>::max())
+    return false;
   const std::string_view text = aParser.View();
   const size_t end = static_cast<size_t>(aParser.GetPos());
   if (end < text.size() && !TSVGStringParser::IsWhiteSpaceOrComma(text[end])) return false;

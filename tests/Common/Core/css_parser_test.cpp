@@ -177,8 +177,7 @@ TEST(CssParser, AnimationShorthand) {
         {"animation-name", "linear-fade"},
         {"animation-duration", "-0.5S"}}},
       {"animation: -slide normal 1s", {{"animation-name", "-slide"}, {"animation-duration", "1s"}}},
-      // An iteration count may have a fraction.
-      {"animation: a 2s 2.5 .5s", {{"animation-name", "a"}, {"animation-duration", "2s"}, {"animation-iteration-count", "2.5"}, {"animation-delay", ".5s"}}},
+      {"animation: a 2s +3 .5s", {{"animation-name", "a"}, {"animation-duration", "2s"}, {"animation-iteration-count", "+3"}, {"animation-delay", ".5s"}}},
       // Without a name the shorthand still sets one: no animation runs.
       {"animation: none", {{"animation-fill-mode", "none"}, {"animation-name", "none"}}},
       {"animation: 2s linear; fill: red",
@@ -239,6 +238,7 @@ TEST(CssParser, AnimationShorthandErrors) {
   const std::vector<Case> cases = {
       {"animation: a 1s 2s 3s", "Error parsing css, Unexpected time. at 21 (animation: a 1s 2s 3s)"},
       {"animation: a 2 3", "Error parsing css, Unexpected number. at 16 (animation: a 2 3)"},
+      {"animation: a 2.5", "Could not read iteration count: 2.5"},
       {"animation: a -2", "Could not read iteration count: -2"},
       {"animation: a 3min", "Could not read iteration count: 3min"},
       {"animation: a 1.2.3s", "Could not read time value: 1.2.3s"},

@@ -40,11 +40,12 @@ TEST(CssAnimations, ListsAlignByPositionAndRepeatTheirLastItem) {
   EXPECT_DOUBLE_EQ(specs[0].TimingFunction.n3, 0.4);
   EXPECT_EQ(specs[1].TimingFunction.Kind, atfLinear);
 
-  // Fractions count; a negative or unreadable count leaves the initial 1.
+  // A count is a whole number; a fraction, a negative or an unreadable count
+  // leaves the initial 1.
   const struct {
     const char* Text;
     double Count;
-  } counts[] = {{"0.5", 0.5}, {"2.25", 2.25}, {"0", 0}, {"-1", 1}, {"-0.5", 1}, {"foo", 1}, {"2x", 1}, {"INFINITE", -1}};
+  } counts[] = {{"0.5", 1}, {"2.25", 1}, {"2", 2}, {"0", 0}, {"-1", 1}, {"-0.5", 1}, {"foo", 1}, {"2x", 1}, {"INFINITE", -1}};
   for (const auto& c : counts) {
     const auto read = ReadCSSAnimations(Properties({{"animation-name", "a"}, {"animation-iteration-count", c.Text}}));
     ASSERT_EQ(read.size(), 1u);
