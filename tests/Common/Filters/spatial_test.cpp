@@ -172,8 +172,11 @@ TEST_F(SpatialTest, MorphologyRadiiInWholeDevicePixels) {
   };
   const std::vector<TCase> cases = {
       {"radius='3'", "", 3, 3},
-      // A y radius of 0 takes the x radius.
-      {"radius='3 0'", "", 3, 3},
+      // A radius of 0 in one direction leaves that direction alone.
+      {"radius='3 0'", "", 3, 0},
+      {"radius='0 3'", "", 0, 3},
+      {"radius='0.4 3'", "", 0, 3},
+      {"radius='3 -1'", "", 0, 0},
       {"radius='2 1'", "scale(1.5)", 3, 2},
       // Below one device pixel the input passes unchanged.
       {"radius='0.4'", "", 0, 0},
