@@ -178,8 +178,6 @@ void TSVGStyleAttributeArray::Clear(const uint64_t (&aTypes)[2]) noexcept {
 void TSVGStyleAttributeRec::Init() noexcept {
   AttrArray.Clear();
   CurBaselineShift = 0;
-  CurSubscripts = 0;
-  CurSuperscripts = 0;
   CurFontSize = 12;
   CurFontWeight = sfw400;
 }

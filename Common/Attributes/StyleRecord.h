@@ -71,11 +71,6 @@ class TSVGStyleAttributeArray {
 // records may share attribute objects.
 struct TSVGStyleAttributeRec {
   double CurBaselineShift = 0;
-  // The sub and super steps of the baseline shift, counted apart from the
-  // lengths: their offset comes from the font the text is set in, which
-  // the layout knows.
-  int32_t CurSubscripts = 0;
-  int32_t CurSuperscripts = 0;
   double CurFontSize = 12;
   TSVGFontWeight CurFontWeight = sfw400;
   TSVGStyleAttributeArray AttrArray;
@@ -83,8 +78,7 @@ struct TSVGStyleAttributeRec {
   // Empties every slot and resets the resolved values.
   void Init() noexcept;
   bool operator==(const TSVGStyleAttributeRec& aOther) const noexcept {
-    return CurBaselineShift == aOther.CurBaselineShift && CurSubscripts == aOther.CurSubscripts &&
-           CurSuperscripts == aOther.CurSuperscripts && CurFontSize == aOther.CurFontSize &&
+    return CurBaselineShift == aOther.CurBaselineShift && CurFontSize == aOther.CurFontSize &&
            CurFontWeight == aOther.CurFontWeight && AttrArray == aOther.AttrArray;
   }
 };
@@ -116,15 +110,9 @@ class TSVGStyleAttributes : public TInterfacedObject, public virtual ISVGStyleAt
   void SetStyleAttrRec(const TSVGStyleAttributeRec& aValue) override { FAttr = aValue; }
 
   double GetCurBaselineShift() override { return FAttr.CurBaselineShift; }
-  int32_t GetCurSubscripts() override { return FAttr.CurSubscripts; }
-  int32_t GetCurSuperscripts() override { return FAttr.CurSuperscripts; }
   double GetCurFontSize() override { return FAttr.CurFontSize; }
   TSVGFontWeight GetCurFontWeight() override { return FAttr.CurFontWeight; }
   void SetCurBaselineShift(double aValue) override { FAttr.CurBaselineShift = aValue; }
-  void SetCurScripts(int32_t aSubscripts, int32_t aSuperscripts) override {
-    FAttr.CurSubscripts = aSubscripts;
-    FAttr.CurSuperscripts = aSuperscripts;
-  }
   void SetCurFontSize(double aValue) override { FAttr.CurFontSize = aValue; }
   void SetCurFontWeight(TSVGFontWeight aValue) override { FAttr.CurFontWeight = aValue; }
   // The resolved values, not the slots.

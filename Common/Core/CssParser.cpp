@@ -535,7 +535,6 @@ void TSVGCssParser::ReadCSSShorthandFont(std::vector<TCSSProperty>& aOutput) {
   std::string family;
   int words = 0;
   bool inherit = false;
-  const size_t first = aOutput.size();
   auto add = [&](const char* aName, std::string_view aValue) {
     aOutput.push_back(TCSSProperty{aName, std::string(aValue)});
   };
@@ -603,16 +602,11 @@ void TSVGCssParser::ReadCSSShorthandFont(std::vector<TCSSProperty>& aOutput) {
       add(name, "inherit");
     return;
   }
-  // A shorthand without a size or a family is invalid as a whole: it sets
-  // none of the parts it names.
-  if (!hasSize || family.empty()) {
-    aOutput.resize(first);
-    return;
-  }
-  add("font-family", family);
+  if (!family.empty()) add("font-family", family);
   // A complete shorthand sets every part it can give: the parts left out
   // go back to normal instead of keeping what a lighter rule or an
   // ancestor gave them.
+  if (!hasSize || family.empty()) return;
   if (!hasStyle) add("font-style", "normal");
   if (!hasVariant) add("font-variant", "normal");
   if (!hasWeight) add("font-weight", "normal");

@@ -354,10 +354,6 @@ struct ISVGStyleAttributes : virtual IInterface {
   virtual TSVGColorSpace GetColorInterpolation() = 0;
   virtual TSVGColorSpace GetColorInterpolationFilters() = 0;
   virtual double GetCurBaselineShift() = 0;
-  // How many sub and super steps the baseline shift holds on top of
-  // GetCurBaselineShift.
-  virtual int32_t GetCurSubscripts() = 0;
-  virtual int32_t GetCurSuperscripts() = 0;
   virtual double GetCurFontSize() = 0;
   virtual TSVGFontWeight GetCurFontWeight() = 0;
   virtual TSVGDimArray GetDashArray() = 0;
@@ -413,7 +409,6 @@ struct ISVGStyleAttributes : virtual IInterface {
   virtual TSVGWritingMode GetWritingMode() = 0;
   virtual void SetAttribute(TSVGAttrType aAttrType, ISVGAttribute* Value) = 0;
   virtual void SetCurBaselineShift(double aValue) = 0;
-  virtual void SetCurScripts(int32_t aSubscripts, int32_t aSuperscripts) = 0;
   virtual void SetCurFontSize(double aValue) = 0;
   virtual void SetCurFontWeight(TSVGFontWeight aValue) = 0;
   virtual void SetStyleAttrRec(const TSVGStyleAttributeRec& aValue) = 0;

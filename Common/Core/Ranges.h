@@ -142,10 +142,6 @@ struct TSVGFontMetrics {
   double StrikeThroughThickness = 0;
   double OverlinePosition = 0;
   double OverlineThickness = 0;
-  // How far the font lowers subscripts and raises superscripts; 0 where it
-  // does not say.
-  double SubscriptOffset = 0;
-  double SuperscriptOffset = 0;
 };
 
 struct TSVGGlyphMetrics {

@@ -215,12 +215,13 @@ class TCascadeWriter {
     const TSVGBaselineShift shift = attr->GetAsBaselineShift();
     const double base = FParent.CurBaselineShift;
     const double fontSize = FParent.CurFontSize;
-    // The element sits on its parent's (possibly shifted) baseline; sub and
-    // super add a step whose offset the layout takes from the font.
-    FCSA.SetCurBaselineShift(base);
-    FCSA.SetCurScripts(FParent.CurSubscripts + (shift.Mode == bsSub ? 1 : 0),
-                       FParent.CurSuperscripts + (shift.Mode == bsSuper ? 1 : 0));
-    if (shift.Mode == bsValue) ResolveShiftLength(aRoot, shift.Value, base, fontSize);
+    switch (shift.Mode) {
+      // The element sits on its parent's (possibly shifted) baseline.
+      case bsBaseLine: FCSA.SetCurBaselineShift(base); break;
+      case bsSub: FCSA.SetCurBaselineShift(base + 0.5 * fontSize); break;
+      case bsSuper: FCSA.SetCurBaselineShift(base - 0.5 * fontSize); break;
+      case bsValue: ResolveShiftLength(aRoot, shift.Value, base, fontSize); break;
+    }
   }
 
   void ResolveShiftLength(ISVGRoot* aRoot, const TSVGDimension& aValue, double aBase,

@@ -88,9 +88,6 @@ struct TTextContentElement {
   TSVGFontWeight FontWeight = sfwNormal;
   TSVGFontStretch FontStretch = sfstNormal;
   double BaselineShift = 0;
-  // The sub and super steps of the baseline shift, on top of BaselineShift.
-  int32_t Subscripts = 0;
-  int32_t Superscripts = 0;
   double LetterSpacing = 0;
   TTextAlignment Alignment = talBaseline;
   // The entry of the parent element; -1 for the text element.

@@ -161,8 +161,6 @@ void TSVGTextLayoutPass::ReadStyle(TTextContentElement& aEntry) {
   aEntry.FontWeight = csa->GetFontWeight();
   aEntry.FontStretch = csa->GetFontStretch();
   aEntry.BaselineShift = csa->GetBaselineShift();
-  aEntry.Subscripts = csa->GetCurSubscripts();
-  aEntry.Superscripts = csa->GetCurSuperscripts();
   aEntry.Alignment = Alignment(csa->GetAttribute(atAlignmentBaseline).get());
   const TSVGSpacing spacing = csa->GetLetterSpacing();
   aEntry.LetterSpacing = spacing.Normal ? 0 : FRoot->CalcDimAsLength(spacing.Space);

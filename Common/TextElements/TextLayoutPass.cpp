@@ -390,7 +390,7 @@ void TSVGTextLayoutPass::CalcCSSPositions() {
     const TTextContentElement& holder = HolderOf(c);
     // Shifts count from the text element's own baseline: a shift set on an
     // ancestor of the text does not move it.
-    double shift = holder.BaselineShift - FContent.Elements[0].BaselineShift + ScriptShift(c, holder);
+    double shift = holder.BaselineShift - FContent.Elements[0].BaselineShift;
     if (FHasAlignment && !vertical) shift += AlignmentShift(Char(c), FContent.Items[FContent.CharItem[c]].Element);
     // Shifts run down the glyph; a vertical line turns the glyph's top to
     // the right, so there they run to the left, from the central baseline.
@@ -418,24 +418,7 @@ bool TSVGTextLayoutPass::FaceLines(const TCharInfo& aInfo, TFaceLines& aLines) {
   aLines.Ascent = metrics.Ascent * scale;
   aLines.Descent = std::fabs(metrics.Descent) * scale;
   aLines.XHeight = face->GetXHeight() > 0 ? face->GetXHeight() * scale : aLines.Ascent / 2;
-  // A font that gives no script offsets lowers subscripts by a fifth of the
-  // size and raises superscripts by a third.
-  const double size = run.GetFontEmSize();
-  aLines.Subscript = metrics.SubscriptOffset > 0 ? metrics.SubscriptOffset * scale : size / 5;
-  aLines.Superscript = metrics.SuperscriptOffset > 0 ? metrics.SuperscriptOffset * scale : size / 3;
   return true;
-}
-
-// How far down the sub and super steps of the character's elements move
-// it: each step by the offset the character's own font gives at its size.
-double TSVGTextLayoutPass::ScriptShift(int32_t aChar, const TTextContentElement& aHolder) {
-  const TTextContentElement& text = FContent.Elements[0];
-  const int32_t subscripts = aHolder.Subscripts - text.Subscripts;
-  const int32_t superscripts = aHolder.Superscripts - text.Superscripts;
-  if (subscripts == 0 && superscripts == 0) return 0;
-  TFaceLines lines;
-  if (!FaceLines(Char(aChar), lines)) return 0;
-  return subscripts * lines.Subscript - superscripts * lines.Superscript;
 }
 
 // Vertical text stands on the central baseline: half way between the

@@ -53,12 +53,9 @@ class TSVGTextLayoutPass {
     double Ascent = 0;
     double Descent = 0;
     double XHeight = 0;
-    double Subscript = 0;
-    double Superscript = 0;
   };
   bool FaceLines(const TCharInfo& aInfo, TFaceLines& aLines);
   double CentralBaseline(const TCharInfo& aInfo);
-  double ScriptShift(int32_t aChar, const TTextContentElement& aHolder);
   double AlignmentShift(const TCharInfo& aInfo, int32_t aElement);
   void AdjustPositionsDxDy();
   void ApplyTextLength();

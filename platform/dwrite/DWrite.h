@@ -65,10 +65,6 @@ struct DWRITE_FONT_METRICS {
   uint16_t underlineThickness = 0;
   int16_t strikethroughPosition = 0;
   uint16_t strikethroughThickness = 0;
-  // Offsets of subscripts (down) and superscripts (up) from the baseline;
-  // 0 where the font gives none.
-  int16_t subscriptOffset = 0;
-  int16_t superscriptOffset = 0;
 };
 
 // Design units. The vertical origin is the ascent (fonts without vertical

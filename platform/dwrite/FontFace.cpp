@@ -142,8 +142,6 @@ void TFontFace::ReadMetrics() {
   FMetrics.underlineThickness = m.UnderlineThickness;
   FMetrics.strikethroughPosition = m.StrikethroughPosition;
   FMetrics.strikethroughThickness = m.StrikethroughThickness;
-  FMetrics.subscriptOffset = m.SubscriptOffset;
-  FMetrics.superscriptOffset = m.SuperscriptOffset;
 }
 
 HRESULT TFontFace::GetDesignGlyphMetrics(const uint16_t* aGlyphIndices, uint32_t aGlyphCount,

@@ -106,10 +106,6 @@ TFaceMetrics ReadFaceMetrics(FT_Face aFace) {
   if (strikePosition <= 0) strikePosition = m.XHeight / 2;
   m.StrikethroughPosition = ClampI16(strikePosition);
   m.StrikethroughThickness = ClampU16(strikeSize);
-  if (hasOs2) {
-    m.SubscriptOffset = os2->ySubscriptYOffset;
-    m.SuperscriptOffset = os2->ySuperscriptYOffset;
-  }
   return m;
 }
 

@@ -64,10 +64,6 @@ struct TFaceMetrics {
   uint16_t UnderlineThickness = 0;
   int16_t StrikethroughPosition = 0;
   uint16_t StrikethroughThickness = 0;
-  // How far subscripts are lowered and superscripts raised; 0 where the
-  // font does not say.
-  int16_t SubscriptOffset = 0;
-  int16_t SuperscriptOffset = 0;
 };
 
 TFaceMetrics ReadFaceMetrics(FT_Face aFace);

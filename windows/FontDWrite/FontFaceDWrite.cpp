@@ -19,11 +19,7 @@ TSVGFontSize TSVGFontFaceDWrite::GetFontSize() {
   return TSVGFontSize::Init(fsValue, SVGDim(FMetrics.designUnitsPerEm));
 }
 
-void TSVGFontFaceDWrite::GetMetrics(TSVGFontMetrics& aMetrics) {
-  ReadFontFaceMetrics(*this, aMetrics);
-  aMetrics.SubscriptOffset = FMetrics.subscriptOffset;
-  aMetrics.SuperscriptOffset = FMetrics.superscriptOffset;
-}
+void TSVGFontFaceDWrite::GetMetrics(TSVGFontMetrics& aMetrics) { ReadFontFaceMetrics(*this, aMetrics); }
 
 TSVGPoint TSVGFontFaceDWrite::GetScaleFactor(double aFontEmSize) {
   if (FMetrics.designUnitsPerEm == 0) return {0, 0};

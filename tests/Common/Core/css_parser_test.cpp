@@ -144,11 +144,9 @@ TEST(CssParser, FontShorthand) {
       {"font: italic small-caps 900 9px serif",
        {{"font-style", "italic"}, {"font-variant", "small-caps"}, {"font-weight", "900"}, {"font-size", "9px"},
         {"font-family", "serif"}}},
-      // Without a size or a family the shorthand is invalid and sets
-      // nothing; the declarations around it stay.
-      {"font: bold italic", {}},
-      {"font: 12px", {}},
-      {"fill: red; font: serif; stroke: blue", {{"fill", "red"}, {"stroke", "blue"}}},
+      // Without a size or a family the shorthand sets only what it gives.
+      {"font: bold italic", {{"font-weight", "bold"}, {"font-style", "italic"}}},
+      {"font: 12px", {{"font-size", "12px"}}},
       // "inherit" alone passes every part down, the size included.
       {"font: INHERIT !important",
        {{"font-style", "inherit"}, {"font-variant", "inherit"}, {"font-weight", "inherit"},

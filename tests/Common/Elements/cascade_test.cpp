@@ -259,8 +259,6 @@ INSTANTIATE_TEST_SUITE_P(Table, CascadeFontWeight,
 struct TShiftCase {
   const char* Value;
   double Expected;
-  int32_t Subscripts = 0;
-  int32_t Superscripts = 0;
 };
 
 class CascadeBaselineShift : public CascadeTest, public ::testing::WithParamInterface<TShiftCase> {};
@@ -271,13 +269,10 @@ TEST_P(CascadeBaselineShift, RelativeToTheParentFont) {
   Load("", std::string("<g font-size='20'><text id='t' font-size='40' baseline-shift='") +
                c.Value + "'/></g>");
   EXPECT_DOUBLE_EQ(Style("t").GetCurBaselineShift(), c.Expected);
-  // Sub and super are counted: their offset comes from the font.
-  EXPECT_EQ(Style("t").GetCurSubscripts(), c.Subscripts);
-  EXPECT_EQ(Style("t").GetCurSuperscripts(), c.Superscripts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CascadeBaselineShift,
-                         ::testing::Values(TShiftCase{"super", 0, 0, 1}, TShiftCase{"sub", 0, 1, 0},
+                         ::testing::Values(TShiftCase{"super", -10}, TShiftCase{"sub", 10},
                                            TShiftCase{"50%", -10}, TShiftCase{"1em", -20},
                                            TShiftCase{"5", -5}, TShiftCase{"-5", 5},
                                            TShiftCase{"baseline", 0}));
@@ -357,22 +352,20 @@ TEST_F(CascadeTest, RelativeValuesApplyOnlyWhereTheyAreSet) {
        "</g></g>");
   struct {
     const char* ID;
-    int32_t Subscripts;
-    int32_t Superscripts;
+    double Shift;
     TSVGFontWeight Weight;
     double FontSize;
-  } expected[] = {{"a", 0, 1, sfw700, 20}, {"b", 0, 1, sfw700, 20}, {"c", 0, 1, sfw700, 20},
+  } expected[] = {{"a", -6, sfw700, 20}, {"b", -6, sfw700, 20}, {"c", -6, sfw700, 20},
                   // sub under a shifted parent moves down from the parent's
                   // baseline; an inherited size is the parent's computed one.
-                  {"d", 1, 1, sfw700, 20},
+                  {"d", 4, sfw700, 20},
                   // inherit shifts by the parent's value again, from the
                   // parent's baseline.
-                  {"e", 2, 1, sfw700, 20}};
+                  {"e", 14, sfw700, 20}};
   for (const auto& e : expected) {
     SCOPED_TRACE(e.ID);
     TSVGStyleAttributes& style = Style(e.ID);
-    EXPECT_EQ(style.GetCurSubscripts(), e.Subscripts);
-    EXPECT_EQ(style.GetCurSuperscripts(), e.Superscripts);
+    EXPECT_DOUBLE_EQ(style.GetCurBaselineShift(), e.Shift);
     EXPECT_EQ(style.GetCurFontWeight(), e.Weight);
     EXPECT_DOUBLE_EQ(style.GetCurFontSize(), e.FontSize);
   }

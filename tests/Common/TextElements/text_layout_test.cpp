@@ -247,33 +247,6 @@ TEST_F(TextTest, BaselineShiftInVerticalTextMovesTowardTheGlyphTops) {
   EXPECT_EQ(Xs(Layout("v")), (std::vector<double>{70, 80, 50}));
 }
 
-// The test font gives no script offsets: a superscript rises by a third of
-// the size its character is set in, a subscript drops by a fifth, and each
-// nested step adds its own.
-TEST_F(TextTest, SubAndSuperscriptsMoveByTheirFontAtTheirOwnSize) {
-  const struct {
-    const char* Span;
-    double Y;
-  } cases[] = {
-      {"<tspan baseline-shift='super'>b</tspan>", 90},
-      {"<tspan baseline-shift='sub'>b</tspan>", 106},
-      {"<tspan baseline-shift='super' font-size='15'>b</tspan>", 95},
-      {"<tspan baseline-shift='super'><tspan baseline-shift='super' font-size='15'>b</tspan></tspan>", 90},
-      {"<tspan baseline-shift='super'><tspan baseline-shift='super'>b</tspan></tspan>", 80},
-      {"<tspan baseline-shift='super'><tspan baseline-shift='sub'>b</tspan></tspan>", 96},
-      {"<tspan baseline-shift='super'><tspan baseline-shift='inherit'>b</tspan></tspan>", 80},
-      {"<tspan baseline-shift='super'><tspan baseline-shift='5'>b</tspan></tspan>", 85},
-      {"<tspan baseline-shift='super'><tspan baseline-shift='baseline'>b</tspan></tspan>", 90},
-  };
-  for (const auto& c : cases) {
-    Load(std::string("<text id='t' x='0' y='100' font-size='30'>a") + c.Span + "</text>");
-    const std::vector<TPlaced> placed = Placed(Layout("t"));
-    ASSERT_EQ(placed.size(), 2u) << c.Span;
-    EXPECT_DOUBLE_EQ(placed[0].Y, 100) << c.Span;
-    EXPECT_DOUBLE_EQ(placed[1].Y, c.Y) << c.Span;
-  }
-}
-
 TEST_F(TextTest, LigaturesAndParagraphSeparators) {
   // fi is one glyph: i continues it and adds no advance.
   Load("<text id='l' x='0' y='50'>fia</text><text id='p' x='0' y='50'>a&#x2029;b</text>");
