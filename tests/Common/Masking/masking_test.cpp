@@ -560,7 +560,7 @@ TEST_F(MaskingTest, MarkersAddNothingToAClip) {
   }
 }
 
-TEST_F(MaskingTest, MarkerClipsToItsViewportAndZeroSizesDrawNothing) {
+TEST_F(MaskingTest, MarkerClipsToItsViewBoxAndZeroSizesDrawNothing) {
   struct TCase {
     const char* Marker;
     int Alpha;
@@ -578,6 +578,16 @@ TEST_F(MaskingTest, MarkerClipsToItsViewportAndZeroSizesDrawNothing) {
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5' overflow='inherit' "
        "style='overflow:hidden'>",
        0},
+      // The cut follows the view box: with "meet" the viewport part beside
+      // it is cut (the view box 0 0 20 5 fills only the top of the 20 x 20
+      // viewport), with "slice" the part past the viewport shows (the view
+      // box 0 0 10 5 scaled by 2 reaches 15 past the 5 wide viewport).
+      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='20' markerHeight='20' viewBox='0 0 20 5' "
+       "preserveAspectRatio='xMinYMin meet'>",
+       0},
+      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='10' viewBox='0 0 10 5' "
+       "preserveAspectRatio='xMinYMin slice'>",
+       255},
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='0'>", 0},
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='-5' overflow='visible'>", 0},
       {"<marker id='m' markerUnits='userSpaceOnUse' viewBox='0 0 0 10' overflow='visible'>", 0},
