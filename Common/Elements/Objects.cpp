@@ -641,10 +641,9 @@ TSVGRect CalcRegion(ISVGRoot* aRoot, const TSVGDimension& aX, const TSVGDimensio
   if (RectIsUndefined(aBBox)) return TSVGRect::CreateUndefined();
   TSVGRenderStateScope state(aRoot, {rspCVP});
   aRoot->CVPSet(aBBox);
-  // Fractions of the box, however large: width="6" is six boxes wide (a
-  // glow or shadow region), not 6 percent of one. A length with an absolute
-  // or font-relative unit counts by its size in user units (0.75pt is 1,
-  // the whole box).
+  // Fractions of the box: numbers below 5 are fractions, larger ones are
+  // already percentages. A length with an absolute or font-relative unit
+  // counts by its size in user units (0.75pt is 1, the whole box).
   auto percentage = [aRoot](const TSVGDimension& aDim, bool aHorizontal) {
     if (aDim.DimType == dimPerc) return aDim;
     double value = aDim.DimValue;
@@ -661,7 +660,7 @@ TSVGRect CalcRegion(ISVGRoot* aRoot, const TSVGDimension& aX, const TSVGDimensio
       default:
         break;
     }
-    return SVGDim(value * 100, dimPerc);
+    return SVGDim(std::fabs(value) < 5 ? value * 100 : value, dimPerc);
   };
   if (!aX.IsUndefined()) left = aRoot->CalcDimAsX(percentage(aX, true)) + aBBox.Left;
   if (!aY.IsUndefined()) top = aRoot->CalcDimAsY(percentage(aY, false)) + aBBox.Top;

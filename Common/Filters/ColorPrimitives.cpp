@@ -2,7 +2,6 @@
 
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/NodeKinds.h"
-#include "Common/Filters/FilterParams.h"
 
 namespace vekt {
 
@@ -89,8 +88,7 @@ TSVGFilterFunctionType TSVGFilterFunc::GetFunctionType() {
 }
 
 TSVGNumberArray TSVGFilterFunc::GetTableValues() {
-  RefPtr<ISVGAttribute> attr = TypedAttribute("tableValues", adtNumArray);
-  return attr && SVGIsNumberList(attr->GetAsString()) ? attr->GetAsNumArray() : TSVGNumberArray{};
+  return TypedAttributeOr("tableValues", adtNumArray, &ISVGAttribute::GetAsNumArray, {});
 }
 
 void TSVGFilterFunc::SetAmplitude(double aValue) { SetAttribute("amplitude", ConvertNumber(aValue)); }

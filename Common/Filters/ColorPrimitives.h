@@ -17,7 +17,7 @@ class TSVGFilterColorMatrix : public TSVGFilterCustom, public virtual ISVGFilter
 
   // Default matrix; values empty.
   TSVGColorMatrixType GetColorMatrixType() override;
-  TSVGNumberArray GetValues() override { return NumberListAttribute("values"); }
+  TSVGNumberArray GetValues() override { return NumberArrayAttribute("values"); }
   void SetColorMatrixType(TSVGColorMatrixType aValue) override;
   void SetValues(const TSVGNumberArray& aValue) override { SetNumberArrayAttribute("values", aValue); }
   TSVGAttrDataType AttributeDataType(const std::string& aAttributeName) override;

@@ -37,7 +37,7 @@ TSVGEdgeMode TSVGFilterConvolveMatrix::GetEdgeMode() {
   return TypedAttributeOr("edgeMode", adtEdgeMode, &ISVGAttribute::GetAsEdgeMode, emDuplicate);
 }
 
-TSVGNumberArray TSVGFilterConvolveMatrix::GetKernelMatrix() { return NumberListAttribute("kernelMatrix"); }
+TSVGNumberArray TSVGFilterConvolveMatrix::GetKernelMatrix() { return NumberArrayAttribute("kernelMatrix"); }
 TSVGNumberArray TSVGFilterConvolveMatrix::GetOrder() { return NumberArrayAttribute("order"); }
 
 bool TSVGFilterConvolveMatrix::GetPreserveAlpha() {

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
-#include "Common/Core/StringParser.h"
 
 namespace vekt {
 
@@ -17,14 +14,6 @@ TSVGPoint SVGNumberPair(const TSVGNumberArray& aValues) noexcept {
 int SVGDeviceInt(double aValue, double aLimit) noexcept {
   if (std::isnan(aValue)) return 0;
   return SVGRoundToInt(std::clamp(aValue, -aLimit, aLimit));
-}
-
-bool SVGIsNumberList(std::string_view aText) {
-  TSVGStringParser parser(aText, true, false);
-  std::vector<double> numbers;
-  if (!parser.ReadNumberArray(numbers)) return false;
-  parser.SkipWhiteSpace();
-  return parser.AtEnd();
 }
 
 }  // namespace vekt

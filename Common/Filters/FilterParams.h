@@ -5,8 +5,6 @@
 #include "Common/Core/GeomTypes.h"
 #include "Common/Core/ValueArrays.h"
 
-#include <string_view>
-
 namespace vekt {
 
 // The pair of a one- or two-number attribute (stdDeviation, radius,
@@ -19,11 +17,5 @@ TSVGPoint SVGNumberPair(const TSVGNumberArray& aValues) noexcept;
 // (halves to even) after capping at aLimit, so that hostile magnitudes
 // never reach the conversion. NaN gives 0.
 int SVGDeviceInt(double aValue, double aLimit) noexcept;
-
-// The text is a list of plain numbers and nothing else. A table, matrix or
-// frequency list with a unit or a word in it ("1px", "50%", "90deg") does
-// not read: the attribute counts as absent instead of as the numbers it
-// starts with.
-bool SVGIsNumberList(std::string_view aText);
 
 }  // namespace vekt

@@ -4,7 +4,6 @@
 #include "Common/Core/ValueWriters.h"
 #include "Common/Elements/Objects.h"
 #include "Common/Elements/RenderState.h"
-#include "Common/Filters/FilterParams.h"
 #include "Common/Render/Buffers.h"
 
 namespace vekt {
@@ -254,11 +253,6 @@ TSVGPoint TSVGFilterPrimitive::PrimitiveVector(TFilterEvaluation& aEval, ISVGRoo
 
 TSVGNumberArray TSVGFilterPrimitive::NumberArrayAttribute(const std::string& aName) {
   return TypedAttributeOr(aName, adtNumArray, &ISVGAttribute::GetAsNumArray, TSVGNumberArray{});
-}
-
-TSVGNumberArray TSVGFilterPrimitive::NumberListAttribute(const std::string& aName) {
-  RefPtr<ISVGAttribute> attr = TypedAttribute(aName, adtNumArray);
-  return attr && SVGIsNumberList(attr->GetAsString()) ? attr->GetAsNumArray() : TSVGNumberArray{};
 }
 
 void TSVGFilterPrimitive::SetNumberAttribute(const std::string& aName, double aValue) {

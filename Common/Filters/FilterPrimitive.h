@@ -156,8 +156,6 @@ class TSVGFilterPrimitive : public TSVGElement, public virtual ISVGFilterPrimiti
   TSVGPoint PrimitiveVector(TFilterEvaluation& aEval, ISVGRoot* aRoot, TSVGPoint aVector);
   // A number list attribute of this primitive; empty when absent or invalid.
   TSVGNumberArray NumberArrayAttribute(const std::string& aName);
-  // The same for a list that holds nothing but numbers (SVGIsNumberList).
-  TSVGNumberArray NumberListAttribute(const std::string& aName);
   void SetNumberAttribute(const std::string& aName, double aValue);
   void SetNumberArrayAttribute(const std::string& aName, const TSVGNumberArray& aValue);
 };

@@ -1,7 +1,5 @@
 #include "Common/Filters/Morphology.h"
 
-#include <algorithm>
-
 #include "Common/Filters/FilterParams.h"
 #include "Common/Render/FilterMorphology.h"
 
@@ -33,12 +31,9 @@ TSVGAttrDataType TSVGFilterMorphology::AttributeDataType(const std::string& aAtt
 TSVGPoint TSVGFilterMorphology::DeviceRadius(TFilterEvaluation& aEval, ISVGRoot* aRoot) {
   const TSVGPoint radius = SVGNumberPair(GetRadius());
   const TSVGPoint scale = PrimitiveScale(aEval, aRoot);
-  // A negative radius leaves the input as it is. Each direction is worked
-  // on its own: "10 0" erodes across and not down, and a radius below a
-  // device pixel in one direction leaves that direction alone.
-  if (radius.X < 0 || radius.Y < 0) return TSVGPoint{0, 0};
-  const int radiusX = std::max(SVGDeviceInt(radius.X * scale.X, kMaxRadius), 0);
-  const int radiusY = std::max(SVGDeviceInt(radius.Y * scale.Y, kMaxRadius), 0);
+  const int radiusX = SVGDeviceInt(radius.X * scale.X, kMaxRadius);
+  const int radiusY = radius.Y == 0 ? radiusX : SVGDeviceInt(radius.Y * scale.Y, kMaxRadius);
+  if (radiusX < 1 || radiusY < 1) return TSVGPoint{0, 0};
   return TSVGPoint{static_cast<double>(radiusX), static_cast<double>(radiusY)};
 }
 

@@ -48,7 +48,7 @@ void TSVGFilterTurbulence::AfterConstruction() {
   SetElementType(elFeTurbulence);
 }
 
-TSVGNumberArray TSVGFilterTurbulence::GetBaseFrequency() { return NumberListAttribute("baseFrequency"); }
+TSVGNumberArray TSVGFilterTurbulence::GetBaseFrequency() { return NumberArrayAttribute("baseFrequency"); }
 
 int32_t TSVGFilterTurbulence::GetNumOctaves() {
   return TypedAttributeOr("numOctaves", adtInteger, &ISVGAttribute::GetAsInteger, 1);

@@ -136,12 +136,8 @@ void TSVGFilterConvolveMatrix::ProcKernel(const TSVGPixelRec* PIn, int aM) noexc
 void TSVGFilterConvolveMatrix::ProcPixel(const TSVGPixelRec* PIn, TSVGPixelRec* POut) noexcept {
   const uint8_t alpha = FPreserveAlpha ? 255 : ClampToByte(FA / FDivisor + FBias255);
   const double limit = alpha;
-  // Premultiplied colours take the bias in proportion to the alpha they end
-  // with, so that a bias lifts a colour by the same amount at any opacity
-  // and leaves the transparent edge of the region grey, not white.
-  const double bias = FPreserveAlpha ? FBias255 : FBias * alpha;
   const auto colour = [&](double aSum) noexcept -> uint8_t {
-    const double value = aSum / FDivisor + bias;
+    const double value = aSum / FDivisor + FBias255;
     if (!(value > 0)) return 0;
     if (value > limit) return alpha;
     return static_cast<uint8_t>(value + 0.5);

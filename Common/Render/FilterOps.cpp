@@ -8,7 +8,6 @@
 // input cannot be mapped the operation gives the cleared output back and
 // answers False, and a result never holds the output's old pixels.
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -381,9 +380,8 @@ bool TSVGBaseRenderContext::FilterGaussianBlur(ISVGBuffer* aIn, ISVGBuffer* aOut
 bool TSVGBaseRenderContext::FilterMorphology(ISVGBuffer* aIn, ISVGBuffer* aOut, TSVGMorphologyOperator aMode,
                                              int aWidth, int aHeight) {
   return RunInPlace(aIn, aOut, [&](const TSVGMapData& in, TSVGMapData& out) {
-    // A direction whose radius is below 1 is left as it is; with both (or a
-    // negative one) the input is copied.
-    if (std::max(aWidth, aHeight) < 1 || std::min(aWidth, aHeight) < 0) {
+    // A radius below 1 in either direction leaves the input as it is.
+    if (aWidth < 1 || aHeight < 1) {
       TSVGFilterCopy(in, TPoint{0, 0}, out).Execute();
       return;
     }

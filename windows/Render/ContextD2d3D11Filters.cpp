@@ -6,7 +6,6 @@
 // pixels the software operation writes. Nothing is computed until the
 // image is drawn or read.
 
-#include <algorithm>
 #include <cmath>
 
 #include "Common/Core/ValueWriters.h"
@@ -306,10 +305,9 @@ bool TSVGContextD2d3D11::FilterMorphology(ISVGBuffer* aIn, ISVGBuffer* aOut, TSV
   const bool premultiplied = chain.Premultiplied();
   RefPtr<ID2D1Image> in = chain.PrepareWhole(aIn, premultiplied);
   if (!in) return false;
-  // A direction whose radius is below 1 is left as it is, with both (or a
-  // negative one) the whole input; a radius past the picture's size changes
-  // nothing more.
-  if (std::max(aWidth, aHeight) < 1 || std::min(aWidth, aHeight) < 0) return chain.Finish(in, premultiplied);
+  // A radius below 1 in either direction leaves the input as it is; a
+  // radius past the picture's size changes nothing more.
+  if (aWidth < 1 || aHeight < 1) return chain.Finish(in, premultiplied);
   const int limit = std::max(chain.Width(), chain.Height());
   return chain.Finish(EffectMorphology(in.get(), aMode, std::min(aWidth, limit), std::min(aHeight, limit)),
                       premultiplied);

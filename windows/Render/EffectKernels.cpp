@@ -492,8 +492,7 @@ void RegisterNeighbourhoods() {
              return RunInPlace(s, r, out, [&](const TSVGMapData& in, TSVGMapData& o) {
                const int rx = radius(D2D1_MORPHOLOGY_PROP_WIDTH, in.GetWidth());
                const int ry = radius(D2D1_MORPHOLOGY_PROP_HEIGHT, in.GetHeight());
-               // A window one pixel across leaves that direction as it is.
-               if (rx < 1 && ry < 1)
+               if (rx < 1 || ry < 1)
                  render::TSVGFilterCopy(in, TPoint{0, 0}, o).Execute();
                else
                  render::SVGMorphology(in, o, dilate, rx, ry);

@@ -283,18 +283,15 @@ TEST_F(ObjectsTest, RegionsInUserSpaceAndBoundingBoxUnits) {
   EXPECT_EQ(CalcRegion(Root.get(), SVGDim(5), SVGDim(50, dimPerc), SVGDim(10), none, fallback, ouUserSpaceOnUse,
                        box),
             TSVGRect::Create(5, 50, 15, 56));
-  // 1.2 is 120 %, 6 is six boxes (not 6 %), a percentage stays one.
-  EXPECT_EQ(CalcRegion(Root.get(), SVGDim(-0.1), SVGDim(10, dimPerc), SVGDim(1.2), SVGDim(6), fallback,
+  // 1.2 is 120 %, 20 is 20 %, a percentage stays one.
+  EXPECT_EQ(CalcRegion(Root.get(), SVGDim(-0.1), SVGDim(10, dimPerc), SVGDim(1.2), SVGDim(20), fallback,
                        ouObjectBoundingBox, box),
-            TSVGRect::Create(0, 25, 120, 325));
-  EXPECT_EQ(CalcRegion(Root.get(), SVGDim(-2.5), SVGDim(-5), SVGDim(6), SVGDim(11), fallback, ouObjectBoundingBox,
-                       box),
-            TSVGRect::Create(-240, -230, 360, 320));
+            TSVGRect::Create(0, 25, 120, 35));
   // A length with a unit counts by its user units: 0.375pt is 0.5 (50 %),
-  // 0.0625in is 6 (six boxes), 0.75pt is 1 (100 %).
-  EXPECT_EQ(CalcRegion(Root.get(), SVGDim(0.375, dimPt), SVGDim(0), SVGDim(0.0625, dimIn), SVGDim(0.75, dimPt),
+  // 0.25in is 24 (24 %), 0.75pt is 1 (100 %).
+  EXPECT_EQ(CalcRegion(Root.get(), SVGDim(0.375, dimPt), SVGDim(0), SVGDim(0.25, dimIn), SVGDim(0.75, dimPt),
                        fallback, ouObjectBoundingBox, box),
-            TSVGRect::Create(60, 20, 660, 70));
+            TSVGRect::Create(60, 20, 84, 70));
   EXPECT_EQ(CalcRegion(Root.get(), none, none, none, none, fallback, ouUndefined, box), fallback);
   EXPECT_TRUE(RectIsUndefined(CalcRegion(Root.get(), SVGDim(0), SVGDim(0), SVGDim(1), SVGDim(1), fallback,
                                          ouObjectBoundingBox, TSVGRect::CreateUndefined())));

@@ -303,8 +303,6 @@ TEST_F(TurbulenceTest, ParametersReachTheOperation) {
   const std::vector<TCase> cases = {
       {"", {0, 0, 1, 0, 0, 0}},
       {"baseFrequency='0.05'", {0.05, 0.05, 1, 0, 0, 0}},
-      // A frequency with a unit does not read.
-      {"baseFrequency='0.05px'", {0, 0, 1, 0, 0, 0}},
       {"baseFrequency='0.05 0.1' numOctaves='3' type='fractalNoise' stitchTiles='stitch'", {0.05, 0.1, 3, 0, 1, 1}},
       {"seed='2.7'", {0, 0, 1, 2, 0, 0}},
       {"seed='-2.7'", {0, 0, 1, -2, 0, 0}},

@@ -335,10 +335,8 @@ TEST_F(ContextTest, MorphologyWithoutRadiusCopiesAndConvertWorksInPlace) {
   auto in = Buf({0, 0, 2, 2});
   Paint(in.get(), [](int x, int y) { return 0x80400000u + static_cast<unsigned>(x + 2 * y); });
   auto out = Buf({0, 0, 2, 2});
-  for (const auto& [radiusX, radiusY] : {std::pair{0, 0}, std::pair{-1, 3}}) {
-    EXPECT_TRUE(Target->FilterMorphology(in.get(), out.get(), moDilate, radiusX, radiusY));
-    EXPECT_EQ(Pixels(out.get()), Pixels(in.get())) << radiusX << " " << radiusY;
-  }
+  EXPECT_TRUE(Target->FilterMorphology(in.get(), out.get(), moDilate, 0, 3));
+  EXPECT_EQ(Pixels(out.get()), Pixels(in.get()));
 
   EXPECT_TRUE(Target->FilterConvert(in.get(), csSRGB, false));
   EXPECT_FALSE(in->GetPremultiplied());

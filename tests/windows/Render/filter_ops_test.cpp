@@ -37,10 +37,6 @@ TEST(D2dContextFilters, SoftwareOperationsRunOnTheContextsBitmaps) {
   EXPECT_TRUE(rc->FilterMorphology(in.get(), dilated.get(), moDilate, 2, 1));
   EXPECT_EQ(pixel(dilated.get(), 6, 5), 0xFFFFFFFFu);
   EXPECT_EQ(pixel(dilated.get(), 7, 4), 0u);
-  // A radius of 0 in one direction leaves that direction alone.
-  EXPECT_TRUE(rc->FilterMorphology(in.get(), dilated.get(), moDilate, 2, 0));
-  EXPECT_EQ(pixel(dilated.get(), 6, 4), 0xFFFFFFFFu);
-  EXPECT_EQ(pixel(dilated.get(), 4, 5), 0u);
 
   RefPtr<ISVGBitmapBuffer> noise = layer->CreateBitmapBuffer({0, 0, 9, 9}, false);
   EXPECT_TRUE(rc->FilterTurbulence(noise.get(), {0, 0, 9, 9}, {0.3, 0.3}, 2, 1, true, false,
