@@ -82,51 +82,12 @@ std::string TSVGStringParser::ReadFontName() {
   return name;
 }
 
-namespace {
-
-// Whether an unquoted family name holds a word that cannot start a name
-// ("Sans 2", "3D").
-bool HasNumberWord(std::string_view aName) {
-  bool wordStart = true;
-  for (size_t i = 0; i < aName.size(); ++i) {
-    const char c = aName[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      wordStart = true;
-      continue;
-    }
-    if (wordStart) {
-      const char next = i + 1 < aName.size() ? aName[i + 1] : '\0';
-      if ((c >= '0' && c <= '9') || (c == '-' && next >= '0' && next <= '9')) return true;
-    }
-    wordStart = false;
-  }
-  return false;
-}
-
-}  // namespace
-
 void TSVGStringParser::ReadFontNameList(platform::rtl::TStringList& aOutput) {
   ResetError();
   aOutput.Clear();
-  bool first = true;
   while (!AtEnd()) {
     const int32_t start = FPos;
-    SkipWhiteSpace();
-    const bool quoted = !AtEnd() && (Peek() == '"' || Peek() == '\'');
     std::string name = ReadFontName();
-    // A list that does not start with a name ("'Serif' x, mono",
-    // "Serif 2, mono", "Serif; mono") is no list: none of its names apply.
-    if (first) {
-      first = false;
-      const int32_t end = FPos;
-      SkipWhiteSpace();
-      const bool separated = AtEnd() || Peek() == ',';
-      FPos = end;
-      if ((quoted && !separated) || (!quoted && (HasNumberWord(name) || (!AtEnd() && Peek() == ';')))) {
-        aOutput.Clear();
-        return;
-      }
-    }
     if (!name.empty()) aOutput.Add(std::move(name));
     SkipWhiteSpace();
     ReadValue(",", true);

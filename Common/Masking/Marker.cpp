@@ -13,6 +13,19 @@ namespace vekt {
 
 namespace {
 
+bool IsXMid(TSVGAspectRatioAlign aAlign) {
+  return aAlign == arXMidYMin || aAlign == arXMidYMid || aAlign == arXMidYMax;
+}
+bool IsXMax(TSVGAspectRatioAlign aAlign) {
+  return aAlign == arXMaxYMin || aAlign == arXMaxYMid || aAlign == arXMaxYMax;
+}
+bool IsYMid(TSVGAspectRatioAlign aAlign) {
+  return aAlign == arXMinYMid || aAlign == arXMidYMid || aAlign == arXMaxYMid;
+}
+bool IsYMax(TSVGAspectRatioAlign aAlign) {
+  return aAlign == arXMinYMax || aAlign == arXMidYMax || aAlign == arXMaxYMax;
+}
+
 bool HasFiniteArea(const TSVGRect& aRect) {
   const double w = aRect.GetWidth();
   const double h = aRect.GetHeight();
@@ -169,19 +182,20 @@ bool TSVGMarker::Fit(ISVGRoot* aRoot, TSVGMarkerPlacement& aPlacement) {
   aPlacement.ScaleX = scaleX;
   aPlacement.ScaleY = scaleY;
   if (!GetClipping(aRoot)) return true;
-  // The content is cut at its view box, as the other renderers cut it:
-  // a view box fitted with "slice" shows whole, one fitted with "meet"
-  // hides what lies beside it in the viewport (without a view box it is
-  // the viewport).
-  aPlacement.ClipRect = TSVGRect::Create(viewBox.Left * scaleX, viewBox.Top * scaleY, viewBox.Right * scaleX,
-                                         viewBox.Bottom * scaleY);
+  const double w = viewBox.GetWidth() * scaleX;
+  const double h = viewBox.GetHeight() * scaleY;
+  double x = viewBox.Left * scaleX;
+  double y = viewBox.Top * scaleY;
+  if (IsXMid(ratio.Align)) x -= (mw - w) / 2;
+  if (IsXMax(ratio.Align)) x -= mw - w;
+  if (IsYMid(ratio.Align)) y -= (mh - h) / 2;
+  if (IsYMax(ratio.Align)) y -= mh - h;
+  aPlacement.ClipRect = TSVGRect::Create(x, y, x + mw, y + mh);
   return true;
 }
 
 void TSVGMarker::UpdateCTM(ISVGRoot* aRoot) {
-  // A marker is placed by its vertex, orient, units and view box alone: a
-  // transform set on the marker element moves nothing.
-  if (FCurCache) FCurCache->SetUserMatrix(TSVGMatrix::CreateIdentity());
+  TSVGGroup::UpdateCTM(aRoot);
   TSVGMarkerPlacement scratch{this};
   TSVGMarkerPlacement& placement = [&]() -> TSVGMarkerPlacement& {
     TSVGMarkerPlacement* own = Placement(aRoot);

@@ -29,15 +29,8 @@ TEST(FontReader, FamilyLists) {
       {"Arial , serif", {"Arial ", "serif"}},  // unquoted names keep their trailing spaces
       {"a,,b", {"a", "b"}},
       {"'Unclosed", {"Unclosed"}},
-      // A list that does not start with a name holds none (and ";" must not
-      // stall it); past the first name, what cannot be read is skipped.
-      {"Arial; serif", {}},
-      {"'A' B, C", {}},
-      {"Serif 2, mono", {}},
-      {"-1, mono", {}},
-      {"Serif, 'A' B, C", {"Serif", "A", "B", "C"}},
-      {"'A' , B", {"A", "B"}},
-      {"Arial2, B-1", {"Arial2", "B-1"}},
+      {"Arial; serif", {"Arial"}},  // ";" ends the list (and must not stall it)
+      {"'A' B, C", {"A", "B", "C"}},
       {"", {}},
   };
   for (const Case& c : cases) {

@@ -504,9 +504,6 @@ TEST_F(MaskingTest, MarkersArePlacedOrientedAndScaled) {
        {{37, 42}}, {{41, 42}}},
       {"user-space units ignore the stroke width", "markerUnits='userSpaceOnUse'",
        "<path d='M10 40L20 40' stroke='none' stroke-width='2' marker-end='url(#m)'/>", {{28, 41}}, {{32, 41}}},
-      // A transform on the marker element moves nothing.
-      {"transform on the marker", "markerUnits='userSpaceOnUse' transform='translate(20 0) scale(3)'",
-       "<path d='M10 40L20 40' stroke='none' marker-end='url(#m)'/>", {{28, 41}}, {{32, 41}, {88, 121}}},
       // At a close the end marker follows the closing segment (up and left
       // here); its length follows the stroke width or not.
       {"auto at a close in stroke-width units", "orient='auto'",
@@ -560,7 +557,7 @@ TEST_F(MaskingTest, MarkersAddNothingToAClip) {
   }
 }
 
-TEST_F(MaskingTest, MarkerClipsToItsViewBoxAndZeroSizesDrawNothing) {
+TEST_F(MaskingTest, MarkerClipsToItsViewportAndZeroSizesDrawNothing) {
   struct TCase {
     const char* Marker;
     int Alpha;
@@ -578,16 +575,6 @@ TEST_F(MaskingTest, MarkerClipsToItsViewBoxAndZeroSizesDrawNothing) {
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='5' overflow='inherit' "
        "style='overflow:hidden'>",
        0},
-      // The cut follows the view box: with "meet" the viewport part beside
-      // it is cut (the view box 0 0 20 5 fills only the top of the 20 x 20
-      // viewport), with "slice" the part past the viewport shows (the view
-      // box 0 0 10 5 scaled by 2 reaches 15 past the 5 wide viewport).
-      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='20' markerHeight='20' viewBox='0 0 20 5' "
-       "preserveAspectRatio='xMinYMin meet'>",
-       0},
-      {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='5' markerHeight='10' viewBox='0 0 10 5' "
-       "preserveAspectRatio='xMinYMin slice'>",
-       255},
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='0'>", 0},
       {"<marker id='m' markerUnits='userSpaceOnUse' markerWidth='-5' overflow='visible'>", 0},
       {"<marker id='m' markerUnits='userSpaceOnUse' viewBox='0 0 0 10' overflow='visible'>", 0},
