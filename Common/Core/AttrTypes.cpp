@@ -15,14 +15,14 @@ namespace {
 // Sorted by name (byte order) for binary search.
 constexpr TSVGAttrName kAttrNames[] = {
     {"alignment-baseline", atAlignmentBaseline, adtString},
-    {"animation-delay", atAnimationDelay, adtInteger},
+    {"animation-delay", atAnimationDelay, adtString},
     {"animation-direction", atAnimationDirection, adtAnimationDirection},
-    {"animation-duration", atAnimationDuration, adtInteger},
+    {"animation-duration", atAnimationDuration, adtString},
     {"animation-fill-mode", atAnimationFillMode, adtAnimationFillMode},
-    {"animation-iteration-count", atAnimationIterationCount, adtInteger},
+    {"animation-iteration-count", atAnimationIterationCount, adtString},
     {"animation-name", atAnimationName, adtString},
     {"animation-play-state", atAnimationPlayState, adtAnimationPlayState},
-    {"animation-timing-function", atAnimationTimingFunction, adtInteger},
+    {"animation-timing-function", atAnimationTimingFunction, adtString},
     {"baseline-shift", atBaselineShift, adtBaselineShift},
     {"clip", atClip, adtClip},
     {"clip-path", atClippath, adtIri},
