@@ -244,32 +244,12 @@ void TCSSKeyframesInstance::AddValues(double aX, bool aInclusiveEnd, bool aBefor
   }
 }
 
-TSMILProgressState TCSSKeyframesInstance::StateAt(double aElapsed, bool aInstant) const {
-  TSMILProgressState state;
-  const double t = aElapsed - FDelay;
-  if (t < 0) {
-    state.State = esWaiting;
-    return state;
-  }
-  const double active = aInstant ? 0
-                        : FIterationCount == -1 ? std::numeric_limits<double>::infinity()
-                                                : static_cast<double>(FDuration) * FIterationCount;
-  if (t >= active) {
-    state.State = esPostActive;
-    return state;
-  }
-  const double iteration = std::floor(t / FDuration);
-  state.State = esActive;
-  state.Progress = t / FDuration - iteration;
-  state.RepeatCount = static_cast<int32_t>(std::min(iteration, 2147483646.0));
-  return state;
-}
-
 const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
     ISVGRoot* aRoot, ISVGStyleAttributes* aCurrentStyle, const TSVGStyleAttributeRec* aParentStyle) {
   FAttributeList.clear();
-  // A negative duration or count does not run.
-  if (FDuration < 0 || !FTimedElement || !(FIterationCount >= 0 || FIterationCount == -1))
+  // No iterations (a count of 0 or below, other than the infinite -1) means
+  // the animation never shows.
+  if (FDuration <= 0 || !FTimedElement || !(FIterationCount > 0 || FIterationCount == -1))
     return FAttributeList;
   ISVGRefDimensions* ref = dynamic_cast<ISVGRefDimensions*>(aRoot);
   // The stored progress changes only while the element contributes; bring
@@ -280,27 +260,17 @@ const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
     now = parent->GetCurrentTime();
     FTimedElement->UpdateProgressState(now);
   }
-  const int64_t applied = FAppliedAt == kNotApplied ? 0 : FAppliedAt;
+  TSMILProgressState state = FTimedElement->GetProgressState();
   const bool infinite = FIterationCount == -1;
-  // A run of no length (no duration or no iterations) goes from before to
-  // after at its delay, and a paused one stays where its timeline starts:
-  // their state follows from the time alone.
-  const bool instant = FDuration == 0 || FIterationCount == 0;
-  TSMILProgressState state;
-  if (FPaused || instant) {
-    if (!FPaused && !now.IsDefinite()) return FAttributeList;
-    state = StateAt(FPaused ? 0 : static_cast<double>(now.Time) - static_cast<double>(applied), instant);
-  } else {
-    state = FTimedElement->GetProgressState();
-    // A negative delay can put the whole run before the timeline starts: the
-    // timed element then never begins, but the run is over, not yet to come.
-    if ((state.State == esStartup || state.State == esWaiting) && !infinite && now.IsDefinite() &&
-        static_cast<double>(now.Time) >= static_cast<double>(applied) + GetTimeEnd())
-      state.State = esPostActive;
+  // A negative delay can put the whole run before the timeline starts: the
+  // timed element then never begins, but the run is over, not yet to come.
+  if ((state.State == esStartup || state.State == esWaiting) && !infinite && now.IsDefinite()) {
+    const int64_t applied = FAppliedAt == kNotApplied ? 0 : FAppliedAt;
+    if (static_cast<double>(now.Time) >= static_cast<double>(applied) + GetTimeEnd()) state.State = esPostActive;
   }
   const bool reversed = FDirection == adReverse || FDirection == adAlternateReverse;
 
-  if (state.State == esActive || (infinite && !instant && state.State > esWaiting)) {
+  if (state.State == esActive || (infinite && state.State > esWaiting)) {
     double p = state.Progress;
     const bool odd = (state.RepeatCount % 2) != 0;
     if (FDirection == adReverse || (FDirection == adAlternate && odd) ||
@@ -317,14 +287,8 @@ const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
     // or part way through it when the count has a fraction; with
     // alternating directions that depends on whether it ran backwards.
     if (FFillMode != afmForwards && FFillMode != afmBoth) return FAttributeList;
-    // No iterations hold the start of the first, as before the run.
-    if (FIterationCount == 0) {
-      AddValues(reversed ? 1 : 0, true, !reversed, aCurrentStyle, aParentStyle, ref);
-      return FAttributeList;
-    }
-    // An endless run of no duration holds the end of a forward iteration.
-    const double whole = infinite ? 0 : std::ceil(FIterationCount) - 1;
-    const double reached = infinite ? 1 : FIterationCount - whole;
+    const double whole = std::ceil(FIterationCount) - 1;
+    const double reached = FIterationCount - whole;
     const bool lastOdd = std::fmod(whole, 2) != 0;
     const bool lastReversed = FDirection == adReverse || (FDirection == adAlternate && lastOdd) ||
                               (FDirection == adAlternateReverse && !lastOdd);

@@ -101,10 +101,6 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   void SetDirection(TCSSAnimationDirection aValue) { FDirection = aValue; }
   TCSSAnimationFillMode GetFillMode() const { return FFillMode; }
   void SetFillMode(TCSSAnimationFillMode aValue) { FFillMode = aValue; }
-  // A paused animation stays at the start of its timeline: the frame its
-  // delay gives, a negative delay a frame part way through.
-  bool GetPaused() const { return FPaused; }
-  void SetPaused(bool aValue) { FPaused = aValue; }
   // The time of the driving container at which the animation was applied
   // to the element; its delay counts from there. kNotApplied until the
   // animation first runs.
@@ -131,9 +127,6 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   // Adds the keyframes holding offset aX: inside [from, to) while running
   // (offset 1 belongs to the segments ending there), inside [from, to] for
   // the values held before and after.
-  // The state aElapsed ms after the animation was applied, worked out from
-  // the timing alone; aInstant for a run of no length.
-  TSMILProgressState StateAt(double aElapsed, bool aInstant) const;
   void AddValues(double aX, bool aInclusiveEnd, bool aBeforeFlag, ISVGStyleAttributes* aCurrentStyle,
                  const TSVGStyleAttributeRec* aParentStyle, ISVGRefDimensions* aRef);
 
@@ -145,7 +138,6 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   TCSSAnimationFillMode FFillMode = afmNone;
   int32_t FIteration = 0;
   double FIterationCount = 1;
-  bool FPaused = false;
   int32_t FAppliedAt = kNotApplied;
   std::vector<RefPtr<ISVGAttribute>> FAttributeList;
   RefPtr<ISMILTimedElement> FTimedElement;

@@ -345,7 +345,6 @@ void TCSSEvaluatedStyleSheet::CreateKeyframesInstances(ICSSStyleSheet* aStyleShe
     instance->SetIterationCount(setup.Decl.IterationCount);
     instance->SetDirection(setup.Decl.Direction);
     instance->SetFillMode(setup.Decl.FillMode);
-    instance->SetPaused(setup.Decl.PlayState == apsPaused);
     for (const TCSSKeyframeSegment& segment : setup.Segments) {
       instance->AddAttributeKeyFrame(segment.Name, segment.ValueFrom, segment.TimingFunction,
                                      segment.ValueTo, segment.PointTo, segment.PointFrom);

@@ -521,20 +521,13 @@ void TSVGFilterComposite::Execute() {
           [](unsigned qa, unsigned qb) { return qa + qb; });
       break;
     case coArithmetic: {
-      // In a premultiplied map no colour byte may exceed alpha: a colour the
-      // formula left above it (k3 < 0 taking more alpha than colour away)
-      // is cut to alpha, or it would add light where it is drawn.
-      const uint8_t colorCap = FMapOut->GetPremultiplied() ? 0 : 255;
-      const auto walk = [this, colorCap](auto arithmetic) {
+      const auto walk = [this](auto arithmetic) {
         Walk(
-            [&arithmetic, colorCap](const TSVGPixelRec* in1, const TSVGPixelRec* in2, TSVGPixelRec* out, int,
-                                    int) {
+            [&arithmetic](const TSVGPixelRec* in1, const TSVGPixelRec* in2, TSVGPixelRec* out, int, int) {
               const TSVGPixelRec a = *in1;
               const TSVGPixelRec b = *in2;
-              const uint8_t alpha = arithmetic(a.A, b.A);
-              const uint8_t cap = std::max(colorCap, alpha);
-              *out = TSVGPixelRec{std::min(arithmetic(a.B, b.B), cap), std::min(arithmetic(a.G, b.G), cap),
-                                  std::min(arithmetic(a.R, b.R), cap), alpha};
+              *out = TSVGPixelRec{arithmetic(a.B, b.B), arithmetic(a.G, b.G), arithmetic(a.R, b.R),
+                                  arithmetic(a.A, b.A)};
             },
             nullptr, ClearPixel);
       };

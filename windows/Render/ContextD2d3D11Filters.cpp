@@ -135,12 +135,7 @@ bool TSVGContextD2d3D11::FilterComposite(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISV
   const bool premultiplied = chain.Premultiplied();
   RefPtr<ID2D1Image> in1 = chain.Prepare(aIn1, premultiplied), in2 = chain.Prepare(aIn2, premultiplied);
   if (!in1 || !in2) return false;
-  RefPtr<ID2D1Image> result = EffectComposite(in1.get(), in2.get(), aOperator, aK1, aK2, aK3, aK4);
-  // Premultiplied, an arithmetic colour left above alpha is cut to alpha,
-  // as the software operation does: straightening clamps it.
-  if (aOperator == coArithmetic && premultiplied && result)
-    result = EffectPremultiply(EffectUnPremultiply(result.get()).get());
-  return chain.Finish(result, premultiplied);
+  return chain.Finish(EffectComposite(in1.get(), in2.get(), aOperator, aK1, aK2, aK3, aK4), premultiplied);
 }
 
 bool TSVGContextD2d3D11::FilterDisplacementMap(ISVGBuffer* aIn1, ISVGBuffer* aIn2, ISVGBuffer* aOut, double aScale,

@@ -33,12 +33,9 @@ using namespace platform::d2d;
 using TState = TD2D1EffectState;
 using TRect = TD2D1PixelRect;
 
-std::unique_ptr<TSVGMapData> Wrap(const TD2D1Pixels& aPixels, TSVGMapAccess aAccess, bool aPremultiplied) {
-  return std::make_unique<TSVGMapData>(aPixels.Data(), static_cast<int>(aPixels.Size()), aPixels.Stride(),
-                                       aPixels.Width(), aPixels.Height(), csSRGB, aPremultiplied, aAccess);
-}
 std::unique_ptr<TSVGMapData> Wrap(const TD2D1Pixels& aPixels, TSVGMapAccess aAccess) {
-  return Wrap(aPixels, aAccess, aPixels.Premultiplied());
+  return std::make_unique<TSVGMapData>(aPixels.Data(), static_cast<int>(aPixels.Size()), aPixels.Stride(),
+                                       aPixels.Width(), aPixels.Height(), csSRGB, aPixels.Premultiplied(), aAccess);
 }
 
 // Where the output's pixel (0, 0) lies in aIn's pixels.
@@ -121,14 +118,14 @@ D2D1_RECT_F UnionOfInputs(const TState& s) { return Union(s.InputBounds(0), s.In
 // platform's composite effects take them; aMake(source map, destination
 // map, out map, source offset, destination offset).
 template <class Make>
-HRESULT RunTwo(const TState& s, const TRect& r, TD2D1Pixels& out, Make aMake, bool aKernelSeesPremultiplied = true) {
+HRESULT RunTwo(const TState& s, const TRect& r, TD2D1Pixels& out, Make aMake) {
   TD2D1Pixels destination, source;
   if (HRESULT hr = s.InputPixels(0, &r, destination); FAILED(hr)) return hr;
   if (HRESULT hr = s.InputPixels(1, &r, source); FAILED(hr)) return hr;
   if (HRESULT hr = TD2D1Pixels::Create(r, true, out); FAILED(hr)) return hr;
   auto d = Wrap(destination, maRead);
   auto src = Wrap(source, maRead);
-  auto o = Wrap(out, maWrite, aKernelSeesPremultiplied);
+  auto o = Wrap(out, maWrite);
   aMake(*src, *d, *o, Offset(r, source), Offset(r, destination)).Execute();
   return S_OK;
 }
@@ -406,14 +403,10 @@ void RegisterTwoInputs() {
        BoolProp(D2D1_ARITHMETICCOMPOSITE_PROP_CLAMP_OUTPUT, false)},
       [](const TState& s, const TRect& r, TD2D1Pixels& out) {
         const auto k = s.Get<D2D_VECTOR_4F>(D2D1_ARITHMETICCOMPOSITE_PROP_COEFFICIENTS);
-        // The formula alone, on the bytes as they come: the effect does not
-        // cut colours down to alpha (its caller does where it needs it).
-        return RunTwo(
-            s, r, out,
-            [&](const TSVGMapData& src, const TSVGMapData& dst, TSVGMapData& o, TPoint ps, TPoint pd) {
-              return render::TSVGFilterComposite(src, dst, coArithmetic, k.x, k.z, k.y, k.w, ps, pd, o);
-            },
-            false);
+        return RunTwo(s, r, out,
+                      [&](const TSVGMapData& src, const TSVGMapData& dst, TSVGMapData& o, TPoint ps, TPoint pd) {
+                        return render::TSVGFilterComposite(src, dst, coArithmetic, k.x, k.z, k.y, k.w, ps, pd, o);
+                      });
       },
       UnionOfInputs);
   // The image at input 0, the displacement map (straight, linear) at 1;

@@ -159,9 +159,6 @@ const std::vector<TCase>& Cases() {
       {"composite xor", [](auto& rc, auto a, auto b, auto o) { return rc.FilterComposite(a, b, o, coXor, 0, 0, 0, 0); }},
       {"composite arithmetic",
        [](auto& rc, auto a, auto b, auto o) { return rc.FilterComposite(a, b, o, coArithmetic, 0.5, 0.7, 0.2, 0.1); }},
-      // k3 < 0 takes more alpha than colour away: colours left above alpha.
-      {"composite arithmetic taking alpha away",
-       [](auto& rc, auto a, auto b, auto o) { return rc.FilterComposite(a, b, o, coArithmetic, 0, 1, -0.5, 0); }},
       {"displacement map",
        [](auto& rc, auto a, auto b, auto o) { return rc.FilterDisplacementMap(a, b, o, 6, ccRed, ccAlpha); }},
       {"colour matrix", [](auto& rc, auto a, auto, auto o) { return rc.FilterColorMatrix(a, o, kMatrix); }, 1, true,
