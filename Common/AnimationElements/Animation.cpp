@@ -240,14 +240,7 @@ bool TSVGAnimation::ReadKeySplines(const std::string& aText, std::vector<TSVGSpl
   while (!text.empty() && TSVGStringParser::IsWhiteSpace(text.back())) text.remove_suffix(1);
   if (!text.empty() && text.back() == ';') text.remove_suffix(1);
   TSVGStringParser parser(std::string(text), false, false);
-  // Every control point lies in the unit square: a spline that leaves it
-  // is an error, as a list that does not read is.
-  const auto inUnitSquare = [](const TSVGSpline& aSpline) {
-    for (double v : {aSpline.FP1X, aSpline.FP1Y, aSpline.FP2X, aSpline.FP2Y})
-      if (!(v >= 0 && v <= 1)) return false;
-    return true;
-  };
-  if (parser.ReadSplineList(aList) && std::all_of(aList.begin(), aList.end(), inUnitSquare)) return true;
+  if (parser.ReadSplineList(aList)) return true;
   aList.clear();
   return false;
 }
@@ -534,8 +527,6 @@ bool TSVGAnimation::CheckAnimationParameters(ISVGRoot* aRoot) {
   const size_t kt = FKeyTimeList.size(), kp = FKeyPointList.size(), ks = FKeySplineList.size();
   const size_t nv = FValueList ? FValueList->size() : 0;
   if (kp && kt != kp) return false;
-  // Key times start at 0, unless paced timing sets them aside.
-  if (kt && FCalcMode != cmPaced && FKeyTimeList.front() != 0) return false;
   if (FCalcMode == cmSpline) {
     if (ks < 1) return false;
     if (kp && kp != ks + 1) return false;

@@ -15,14 +15,14 @@ namespace {
 // Sorted by name (byte order) for binary search.
 constexpr TSVGAttrName kAttrNames[] = {
     {"alignment-baseline", atAlignmentBaseline, adtString},
-    {"animation-delay", atAnimationDelay, adtString},
+    {"animation-delay", atAnimationDelay, adtInteger},
     {"animation-direction", atAnimationDirection, adtAnimationDirection},
-    {"animation-duration", atAnimationDuration, adtString},
+    {"animation-duration", atAnimationDuration, adtInteger},
     {"animation-fill-mode", atAnimationFillMode, adtAnimationFillMode},
-    {"animation-iteration-count", atAnimationIterationCount, adtString},
+    {"animation-iteration-count", atAnimationIterationCount, adtInteger},
     {"animation-name", atAnimationName, adtString},
     {"animation-play-state", atAnimationPlayState, adtAnimationPlayState},
-    {"animation-timing-function", atAnimationTimingFunction, adtString},
+    {"animation-timing-function", atAnimationTimingFunction, adtInteger},
     {"baseline-shift", atBaselineShift, adtBaselineShift},
     {"clip", atClip, adtClip},
     {"clip-path", atClippath, adtIri},

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <iterator>
-#include <utility>
 
 #include "Common/Core/Enumerations.h"
 #include "Common/Core/PaintRecords.h"
@@ -491,21 +489,14 @@ bool TSVGStringParser::ReadAnimationTimingFunction(TCSSAnimationTimingFunction& 
     SkipWhiteSpace();
     if (Accept(*this, ',')) {
       SkipWhiteSpace();
-      static constexpr std::pair<std::string_view, TCSSAnimationTimingFunctionStepKind> kPositions[] = {
-          {"jump-start", atfsStart}, {"jump-end", atfsEnd}, {"jump-none", atfsNone},
-          {"jump-both", atfsBoth},   {"start", atfsStart},  {"end", atfsEnd}};
-      const auto* position = std::find_if(std::begin(kPositions), std::end(kPositions),
-                                          [this](const auto& aPosition) { return ReadValue(aPosition.first); });
-      if (position == std::end(kPositions)) {
+      if (ReadValue("start")) {
+        aOutput.StepKind = atfsStart;
+      } else if (ReadValue("end")) {
+        aOutput.StepKind = atfsEnd;
+      } else {
         RaiseError("start or end expected");
         return false;
       }
-      aOutput.StepKind = position->second;
-    }
-    // A run needs a step, and one that jumps at neither end two.
-    if (aOutput.n < (aOutput.StepKind == atfsNone ? 2 : 1)) {
-      RaiseError("Step count out of range");
-      return false;
     }
     return expect(')');
   }

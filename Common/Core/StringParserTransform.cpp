@@ -2,7 +2,6 @@
 // transform-origin, preserveAspectRatio, the clip rectangle, enable-background
 // and marker orientation.
 
-#include <cmath>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -117,19 +116,6 @@ bool TSVGStringParser::ReadTransformList(std::vector<TSVGTransform>& aOutput) {
         item.SetSkewX(d.ToRadians());
       else
         item.SetSkewY(d.ToRadians());
-    } else if (name == "skew") {
-      // Along x, and along y when a second angle is given.
-      std::vector<TSVGDimension> args;
-      if (!ReadDimArray(args)) return false;
-      added = !args.empty();
-      const double ax = added ? args[0].ToRadians() : 0;
-      const double ay = args.size() > 1 ? args[1].ToRadians() : 0;
-      if (ay == 0)
-        item.SetSkewX(ax);
-      else if (ax == 0)
-        item.SetSkewY(ay);
-      else
-        item.SetMatrix({1, std::tan(ay), 0, std::tan(ax), 1, 0, 0, 0, 1});
     } else {
       added = false;
     }

@@ -101,13 +101,11 @@ double StepsCalc(double aX, int32_t aSteps, TCSSAnimationTimingFunctionStepKind 
   // A step count below one has no meaning; one step keeps the result defined.
   const double steps = aSteps < 1 ? 1.0 : static_cast<double>(aSteps);
   double k = std::floor(aX * steps);
-  if (aStepKind == atfsStart || aStepKind == atfsBoth) k += 1;
+  if (aStepKind == atfsStart) k += 1;
   if (aBeforeFlag && std::floor(aX * steps) == aX * steps) k -= 1;
-  // The number of jumps the output makes on its way from 0 to 1.
-  const double jumps = aStepKind == atfsBoth ? steps + 1 : aStepKind == atfsNone ? std::max(steps - 1, 1.0) : steps;
   if (aX >= 0 && k < 0) k = 0;
-  if (aX <= 1 && k > jumps) k = jumps;
-  return k / jumps;
+  if (aX <= 1 && k > steps) k = steps;
+  return k / steps;
 }
 
 }  // namespace

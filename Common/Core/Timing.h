@@ -243,9 +243,7 @@ enum TCSSAnimationTimingFunctionKind : uint8_t {
   atfSteps,
   atfCubicBezier
 };
-// Where steps() jumps: at the start of each step, at the end, at both ends
-// of the run (one more step) or at neither (one fewer).
-enum TCSSAnimationTimingFunctionStepKind : uint8_t { atfsStart, atfsEnd, atfsBoth, atfsNone };
+enum TCSSAnimationTimingFunctionStepKind : uint8_t { atfsStart, atfsEnd };
 
 // A CSS easing function. The defaults are the CSS initial value (ease) and,
 // for steps() without a position, "end".

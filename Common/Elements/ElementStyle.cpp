@@ -257,44 +257,6 @@ class TCascadeWriter {
   bool FOwnFontWeight = false;
 };
 
-// Writes the values the element's running CSS animations give at this step.
-void ApplyCssAnimations(ISVGRoot* aRoot, ICSSEvaluatedStyleSheet& aEvaluated, ISVGStyleAttributes& aCSA,
-                        const TSVGStyleAttributeRec& aParent, TCascadeWriter& aWriter) {
-  const std::vector<RefPtr<ICSSKeyframesInstance>> instances = RunningInstances(aEvaluated);
-  // currentColor in a keyframe stands for the colour of this step: when
-  // the animations move the colour, that is worked out first and the
-  // other values against it.
-  const bool movesColor = std::any_of(instances.begin(), instances.end(), [](const auto& aInstance) {
-    auto* own = dynamic_cast<TCSSKeyframesInstance*>(aInstance.get());
-    return own && std::any_of(own->GetKeyFrameList().begin(), own->GetKeyFrameList().end(), [](const auto& aKeyframe) {
-             return aKeyframe->GetAttribute() && aKeyframe->GetAttribute()->GetAttrType() == atColor;
-           });
-  });
-  // Copies: working the keyframes out again below must not move them.
-  std::vector<RefPtr<ISVGAttribute>> colors;
-  if (movesColor) {
-    for (const RefPtr<ICSSKeyframesInstance>& instance : instances) {
-      for (const RefPtr<ISVGAttribute>& attr : instance->CalcAttributes(aRoot, &aCSA, &aParent)) {
-        if (attr->GetAttrType() != atColor || !attr->GetValue()) continue;
-        auto color = MakeRef<TSVGAttribute>(std::string("color"));
-        color->SetValue(attr->GetValue()->Clone().get());
-        aWriter.Apply(color.get());
-        colors.push_back(color);
-      }
-    }
-  }
-  // Each animation's values go in before the next one's are worked out:
-  // a keyframe without a value takes what the animations before it gave.
-  for (const RefPtr<ICSSKeyframesInstance>& instance : instances) {
-    // The instance rebuilds its list on the next call: keep the
-    // attributes alive while they are applied.
-    const std::vector<RefPtr<ISVGAttribute>> values = instance->CalcAttributes(aRoot, &aCSA, &aParent);
-    for (const RefPtr<ISVGAttribute>& attr : values) {
-      if (!movesColor || attr->GetAttrType() != atColor) aWriter.Apply(attr.get());
-    }
-  }
-}
-
 }  // namespace
 
 void TSVGElement::ApplyStyle() {
@@ -343,32 +305,59 @@ void TSVGElement::CascadeStyle(ISVGRoot* aRoot, const TSVGStyleAttributeRec& aPa
       else
         writer.Apply(attr);
     }
+    const std::vector<RefPtr<ICSSKeyframesInstance>> instances = RunningInstances(*evaluated);
+    // currentColor in a keyframe stands for the colour of this step: when
+    // the animations move the colour, that is worked out first and the
+    // other values against it.
+    const bool movesColor = std::any_of(instances.begin(), instances.end(), [](const auto& aInstance) {
+      auto* own = dynamic_cast<TCSSKeyframesInstance*>(aInstance.get());
+      return own && std::any_of(own->GetKeyFrameList().begin(), own->GetKeyFrameList().end(), [](const auto& aKeyframe) {
+               return aKeyframe->GetAttribute() && aKeyframe->GetAttribute()->GetAttrType() == atColor;
+             });
+    });
+    // Copies: working the keyframes out again below must not move them.
+    std::vector<RefPtr<ISVGAttribute>> colors;
+    if (movesColor) {
+      for (const RefPtr<ICSSKeyframesInstance>& instance : instances) {
+        for (const RefPtr<ISVGAttribute>& attr : instance->CalcAttributes(aRoot, csa.get(), parent)) {
+          if (attr->GetAttrType() != atColor || !attr->GetValue()) continue;
+          auto color = MakeRef<TSVGAttribute>(std::string("color"));
+          color->SetValue(attr->GetValue()->Clone().get());
+          writer.Apply(color.get());
+          colors.push_back(color);
+        }
+      }
+    }
+    // Each animation's values go in before the next one's are worked out:
+    // a keyframe without a value takes what the animations before it gave.
+    for (const RefPtr<ICSSKeyframesInstance>& instance : instances) {
+      // The instance rebuilds its list on the next call: keep the
+      // attributes alive while they are applied.
+      const std::vector<RefPtr<ISVGAttribute>> values = instance->CalcAttributes(aRoot, csa.get(), parent);
+      for (const RefPtr<ISVGAttribute>& attr : values) {
+        if (!movesColor || attr->GetAttrType() != atColor) writer.Apply(attr.get());
+      }
+    }
   }
 
   // Important declarations of the style attribute go over those of the
-  // sheets and over animations: they are set apart only when there are any
-  // of those.
-  const bool animated = (evaluated && !evaluated->GetKeyframesInstanceList().empty()) ||
-                        (FAnimatedAttrList && !FAnimatedAttrList->empty());
-  const bool setApart = animated || !important.empty();
+  // sheets: they are set apart only when the sheets have any.
   const auto inlineImportant = [&](ISVGAttribute* aAttr) {
-    auto* own = setApart ? OwnAttributeOf(aAttr) : nullptr;
+    auto* own = important.empty() ? nullptr : OwnAttributeOf(aAttr);
     return own && own->GetImportant();
   };
   if (FInlineStyle) {
     for (const auto& [name, attr] : *FInlineStyle)
       if (!inlineImportant(attr.get())) writer.Apply(attr.get());
   }
-  // SMIL animations go over the declarations, CSS animations over those,
-  // and important declarations over all of them, as in browsers.
-  if (FAnimatedAttrList) {
-    for (const auto& [name, attr] : *FAnimatedAttrList) writer.Apply(attr.get());
-  }
-  if (evaluated) ApplyCssAnimations(aRoot, *evaluated, *csa, *parent, writer);
   for (ISVGAttribute* attr : important) writer.Apply(attr);
-  if (FInlineStyle && setApart) {
+  if (FInlineStyle && !important.empty()) {
     for (const auto& [name, attr] : *FInlineStyle)
       if (inlineImportant(attr.get())) writer.Apply(attr.get());
+  }
+
+  if (FAnimatedAttrList) {
+    for (const auto& [name, attr] : *FAnimatedAttrList) writer.Apply(attr.get());
   }
 
   writer.Resolve(aRoot);
@@ -513,27 +502,6 @@ void TSVGElement::EvaluateStyleSheet(ICSSStyleSheet* aStyleSheet) {
   if (cache && !InDocumentTree()) cache = nullptr;
   if (cache) cache->Follow(document, document->GetSelectorVersion());
   aStyleSheet->Evaluate(this, evaluated->GetProperties(), cache);
-  // The animation properties of the style attribute go over those of the
-  // sheets, unless a sheet's is important and the attribute's is not. They
-  // point at no declaration of the sheets: the cascade applies them with
-  // the rest of the style attribute.
-  if (HasAttribute("style")) {
-    // The style attribute is read with the attributes, which the document's
-    // timing set-up may evaluate the sheets before.
-    GetAttributeList();
-    TCSSEvaluatedPropertyDict& properties = evaluated->GetProperties();
-    for (const auto& [atom, attr] : GetInlineStyle()) {
-      if (!attr || !IsAnimationProperty(attr->GetAttrType())) continue;
-      auto* own = OwnAttributeOf(attr.get());
-      std::string name = atom.Str();
-      const auto found = properties.find(name);
-      if (found != properties.end() && found->second.DeclarationIndex >= 0 && !(own && own->GetImportant()) &&
-          IsImportant(*aStyleSheet, found->second))
-        continue;
-      TCSSEvaluatedProperty property{name, attr->GetNodeValue(), {}, 0, -1};
-      properties[std::move(name)] = std::move(property);
-    }
-  }
   evaluated->CreateKeyframesInstances(aStyleSheet);
   if (evaluated->GetKeyframesInstanceList().empty()) return;
   if (previous) evaluated->ContinueAnimations(*previous);

@@ -90,11 +90,6 @@ const TSampleCase kSampleCases[] = {
     {"unreadable_key_splines", "<animate attributeName='x' values='0;100' calcMode='spline' "
                                "keySplines='0.5 0 0.5 1;;' dur='10s'/>", 5000, 40},
     {"unreadable_key_times", "<animate attributeName='x' values='0;100' keyTimes='0;x' dur='10s'/>", 5000, 40},
-    {"first_key_time_not_zero", "<animate attributeName='x' values='0;100' keyTimes='0.1;1' dur='10s'/>", 5000, 40},
-    {"discrete_first_key_time_not_zero",
-     "<animate attributeName='x' values='0;100' keyTimes='0.2;0.6' calcMode='discrete' dur='10s'/>", 5000, 40},
-    {"key_spline_outside_unit_square", "<animate attributeName='x' values='0;100' calcMode='spline' "
-                                       "keySplines='0 0 2 1' dur='10s'/>", 5000, 40},
     {"unreadable_to", "<animate attributeName='x' from='0' to='wide' dur='10s'/>", 5000, 40},
     {"no_values", "<animate attributeName='x' dur='10s'/>", 5000, 40},
 };

@@ -318,10 +318,6 @@ TEST(TimingReader, AnimationTimingFunctions) {
       {"steps(4, start)", atfSteps, 4, atfsStart, 0, 0, 0, 0},
       {"steps( 2 ,end )", atfSteps, 2, atfsEnd, 0, 0, 0, 0},
       {"steps(3)", atfSteps, 3, atfsEnd, 0, 0, 0, 0},
-      {"steps(2, jump-start)", atfSteps, 2, atfsStart, 0, 0, 0, 0},
-      {"steps(2,jump-end)", atfSteps, 2, atfsEnd, 0, 0, 0, 0},
-      {"steps(2, jump-none)", atfSteps, 2, atfsNone, 0, 0, 0, 0},
-      {"steps(1, jump-both)", atfSteps, 1, atfsBoth, 0, 0, 0, 0},
       {"cubic-bezier(0.1, -0.2,0.3 , 1.4)", atfCubicBezier, 1, atfsEnd, 0.1, -0.2, 0.3, 1.4},
   };
   for (const Case& c : cases) {
@@ -352,8 +348,6 @@ TEST(TimingReader, AnimationTimingFunctionErrors) {
       {"steps 4", "Error parsing string, \"(\" expected. at 6 (steps 4)"},
       {"steps(4", "Error parsing string, \")\" expected. at 7 (steps(4)"},
       {"steps(x)", ""},
-      {"steps(0)", "Error parsing string, Step count out of range at 7 (steps(0))"},
-      {"steps(1, jump-none)", "Error parsing string, Step count out of range at 18 (steps(1, jump-none))"},
       {"bogus", ""},
   };
   for (const Case& c : cases) {

@@ -285,12 +285,6 @@ TEST(CSSTimingFunction, CalcAtKnownPoints) {
       {"steps(4,end) 1", steps(4, atfsEnd), 1, 1},
       {"steps(4,start) 0", steps(4, atfsStart), 0, 0.25},
       {"steps(4,start) 1", steps(4, atfsStart), 1, 1},
-      // jump-both makes one jump more, jump-none one fewer.
-      {"steps(3,jump-both) 0", steps(3, atfsBoth), 0, 0.25},
-      {"steps(3,jump-both) 0.7", steps(3, atfsBoth), 0.7, 0.75},
-      {"steps(3,jump-both) 1", steps(3, atfsBoth), 1, 1},
-      {"steps(4,jump-none) 0.3", steps(4, atfsNone), 0.3, 1.0 / 3},
-      {"steps(4,jump-none) 0.8", steps(4, atfsNone), 0.8, 1},
       {"step-start 0", named(atfStepStart), 0, 1},
       {"step-end 0.99", named(atfStepEnd), 0.99, 0},
       {"step-end 1", named(atfStepEnd), 1, 1},

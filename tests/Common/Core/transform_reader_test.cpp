@@ -63,9 +63,6 @@ TEST(TransformReader, EveryKindGivesItsMatrix) {
       {"skewX(30)", ttSkewX, TSVGMatrix::CreateSkewX(kPi / 6)},
       {"skewX(30deg)", ttSkewX, TSVGMatrix::CreateSkewX(kPi / 6)},
       {"skewY(45)", ttSkewY, TSVGMatrix::CreateSkewY(kPi / 4)},
-      {"skew(30deg)", ttSkewX, TSVGMatrix::CreateSkewX(kPi / 6)},
-      {"skew(0, 45deg)", ttSkewY, TSVGMatrix::CreateSkewY(kPi / 4)},
-      {"skew(45deg, 45deg)", ttMatrix, {1, 1, 0, 1, 1, 0, 0, 0, 1}},
   };
   for (const auto& c : cases) {
     const ListResult r = ReadList(c.Text);

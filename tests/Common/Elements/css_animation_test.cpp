@@ -165,20 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
         TRunCase{"ZeroIterations", "dim 1s linear 0 both", {{500, 1.0}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// The style attribute declares animations as a rule does, over the rules
-// unless theirs is important, and its own declarations do not hold the
-// animated property still.
-TEST_F(CssAnimationTest, StyleAttributeDeclaresAnimations) {
-  Load("#u { animation-duration: 4s !important } #t { animation: dim 2s linear }",
-       "<rect id='r' style='animation: dim 1s linear'/><rect id='u' style='animation: dim 1s linear'/>"
-       "<rect id='t' style='opacity: 1; animation-duration: 1s'/>");
-  Start();
-  TickAt(500);
-  EXPECT_NEAR(Opacity("r"), 0.4, 1e-9);
-  EXPECT_NEAR(Opacity("u"), 0.25, 1e-9);
-  EXPECT_NEAR(Opacity("t"), 0.4, 1e-9);
-}
-
 TEST_F(CssAnimationTest, AnimatedClassStartsAndStopsAnimationsFromThatTime) {
   // "keep" has an animation from the start, so the document's timing runs.
   Load(".on { animation: dim 1s linear } #keep { animation: fade 100s linear }",
