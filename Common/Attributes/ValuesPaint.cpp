@@ -279,12 +279,8 @@ void TSVGValueIri::ShareTextWithIri() {
 bool TSVGValueIri::ReadPayload(TSVGCssParser& aParser) {
   const int32_t start = aParser.GetPos();
   std::string url;
-  bool wellFormed = true;
-  if (aParser.ReadUrl(url, &wellFormed)) {
-    if (!wellFormed || !aParser.ReadValue(")")) {
-      FIri = TSVGIri::Empty();
-      return false;
-    }
+  if (aParser.ReadUrl(url)) {
+    if (!aParser.ReadValue(")")) return false;
     // After the url only what ends a value or a further function may
     // follow. Anything else ("url(#c) view-box", "url(#c), url(#d)",
     // "url(#c)junk") spoils the whole value, so the clip path, mask, filter

@@ -383,18 +383,8 @@ std::string TSVGCssParser::ReadCSSPropertyValue() {
       while (!AtEnd() && Peek() != ')') {
         const char d = Peek();
         ++FPos;
-        if (d != '"' && d != '\'') {
-          out.AppendByte(d);
-          continue;
-        }
-        // A quoted address with white space in it keeps its quotes: bare,
-        // it would read as an address followed by junk.
-        const std::string_view rest = View().substr(static_cast<size_t>(FPos));
-        const std::string_view quoted = rest.substr(0, rest.find(d));
-        const bool keepQuotes = quoted.find_first_of(" \t\n\r\f") != std::string_view::npos;
-        if (keepQuotes) out.AppendByte(d);
-        ReadCSSQuotedPropertyValue(out, d);
-        if (keepQuotes && quoted.size() < rest.size()) out.AppendByte(d);
+        if (d == '"' || d == '\'') ReadCSSQuotedPropertyValue(out, d);
+        else out.AppendByte(d);
       }
       if (!AtEnd()) {
         out.AppendByte(')');

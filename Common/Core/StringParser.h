@@ -135,11 +135,7 @@ class TSVGStringParser : public TBaseStringBuilder {
 
   // IRI, url() and data: readers.
   bool ReadIri(TSVGIri& aOutput);
-  // Reads url(...) up to, not past, its ")". *aWellFormed, when given,
-  // tells whether the text inside may stand in a url(): unquoted text with
-  // white space inside it ("url(#a 1)") or a quoted one followed by more
-  // than white space ("url('#a' 1)") may not.
-  bool ReadUrl(std::string& aOutput, bool* aWellFormed = nullptr);
+  bool ReadUrl(std::string& aOutput);
   bool ReadLocal(std::string& aOutput);
   bool ReadFormat(std::string& aOutput);
   // Decodes the payload of a data: URI (the text after "data:") into

@@ -231,19 +231,11 @@ bool TSVGStringParser::ReadPaint(TSVGPaint& aOutput) {
   paint.Kind = pkNone;
   paint.Color = 0;
   std::string reference;
-  bool wellFormed = true;
-  if (!ReadUrl(reference, &wellFormed)) {
+  if (!ReadUrl(reference)) {
     const bool ok = ReadPaintColor(paint);
     aOutput.Paint = paint;
     aOutput.HRef = TSVGIri::Empty();
     return ok;
-  }
-  // "url(#a 1)" is no paint at all, not a reference to an element "a 1":
-  // the property keeps the value it would have without it.
-  if (!wellFormed) {
-    aOutput.Paint = paint;
-    aOutput.HRef = TSVGIri::Empty();
-    return false;
   }
   if (!ReadValue(")", true)) {
     // An unterminated url( still names the server; paint black meanwhile.

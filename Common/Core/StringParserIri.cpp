@@ -1,7 +1,6 @@
 // The IRI, url()/local()/format() and data: URI readers of TSVGStringParser,
 // and the percent and base64 decoding they use.
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -356,28 +355,7 @@ bool TSVGStringParser::ReadBracketed(std::string_view aOpening, std::string& aOu
   return true;
 }
 
-bool TSVGStringParser::ReadUrl(std::string& aOutput, bool* aWellFormed) {
-  SkipWhiteSpace();
-  const int32_t start = FPos + 4;
-  const bool found = ReadBracketed("url(", aOutput);
-  if (!found || !aWellFormed) return found;
-  // The raw text from after "url(" to the ")" that closes it: the reader
-  // stops before it or, for a quoted text, after the closing quote.
-  const char* data = Text();
-  int32_t end = FPos;
-  while (end < FLength && data[end] != ')') ++end;
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-  std::string_view raw(data + start, static_cast<size_t>(end - start));
-  while (!raw.empty() && space(raw.front())) raw.remove_prefix(1);
-  while (!raw.empty() && space(raw.back())) raw.remove_suffix(1);
-  if (!raw.empty() && (raw.front() == '"' || raw.front() == '\'')) {
-    const size_t close = raw.find(raw.front(), 1);
-    *aWellFormed = close == std::string_view::npos || close + 1 == raw.size();
-  } else {
-    *aWellFormed = std::none_of(raw.begin(), raw.end(), space);
-  }
-  return true;
-}
+bool TSVGStringParser::ReadUrl(std::string& aOutput) { return ReadBracketed("url(", aOutput); }
 
 bool TSVGStringParser::ReadLocal(std::string& aOutput) { return ReadBracketed("local(", aOutput); }
 

@@ -157,8 +157,6 @@ TEST(ValueParseTest, ReadsEachKind) {
       {adtIri, "url(#c) junk", false, [](ISVGValue& v) { EXPECT_TRUE(v.GetAsIri().IsEmpty()); }},
       {adtIri, "url(#c)junk", false, nullptr},
       {adtIri, "url(#c), url(#d)", false, nullptr},
-      {adtIri, "url(#c 1)", false, [](ISVGValue& v) { EXPECT_TRUE(v.GetAsIri().IsEmpty()); }},
-      {adtIri, "url( #c )", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "c"); }},
       {adtIri, "#frag", true, [](ISVGValue& v) { EXPECT_EQ(v.GetAsIri().GetFragment(), "frag"); }},
       {adtIri, "data:image/png;base64,iVBO#x", true,
        [](ISVGValue& v) {

@@ -99,8 +99,6 @@ TEST(CssParser, ImportantAndUrls) {
        {{"fill", "url(http://example.com/a.svg#g) red"}, {"stroke", "blue"}}},
       {"fill: URL(data:image/png;base64,ab//cd) red", {{"fill", "URL(data:image/png;base64,ab//cd) red"}}},
       {"fill: url('#g')", {{"fill", "url(#g)"}}},
-      // A quoted address with white space keeps its quotes.
-      {"fill: url(' #a b ') red", {{"fill", "url(' #a b ') red"}}},
   });
 }
 
