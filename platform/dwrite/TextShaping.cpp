@@ -22,6 +22,12 @@ namespace {
 // shaper's buffers without bound.
 constexpr uint32_t kMaxRunLength = 4096;
 
+// A cluster ends after this many code units even when marks go on: the
+// shaper's cost grows with the square of a run of marks, and a hostile
+// text of a hundred thousand accents on one letter took minutes. The marks
+// after the cut are shaped as a run of their own, without a base.
+constexpr uint32_t kMaxClusterLength = 64;
+
 // The shaper looks at no more than five characters on either side of a run;
 // sixteen code units hold them even as surrogate pairs. Looking no further
 // keeps a text of many short runs from costing its length once per run.
@@ -170,13 +176,20 @@ void TShaper::ShapeItem(uint32_t aStart, uint32_t aEnd) {
   uint32_t runStart = aStart;
   TFontFace* runFace = nullptr;
   TFontFace* letterFace = nullptr;
+  bool cut = false;
   for (uint32_t pos = aStart; pos < aEnd;) {
     size_t next = pos;
     rtl::Utf16Decode(FText.Text, next);
     auto clusterEnd = static_cast<uint32_t>(std::min<size_t>(next, aEnd));
+    const bool afterCut = cut;
+    cut = false;
     while (clusterEnd < aEnd) {
       next = clusterEnd;
       if (!IsExtender(FUnicode, rtl::Utf16Decode(FText.Text, next))) break;
+      if (next - pos > kMaxClusterLength) {
+        cut = true;
+        break;
+      }
       clusterEnd = static_cast<uint32_t>(std::min<size_t>(next, aEnd));
     }
     // A space, digit or punctuation mark after the letters of a fallback
@@ -188,7 +201,7 @@ void TShaper::ShapeItem(uint32_t aStart, uint32_t aEnd) {
                           ? runFace
                           : ChooseFace(pos, clusterEnd, primaryFace.get(), props);
     if (!common) letterFace = face;
-    if (pos > runStart && (face != runFace || clusterEnd - runStart > kMaxRunLength)) {
+    if (pos > runStart && (face != runFace || afterCut || clusterEnd - runStart > kMaxRunLength)) {
       ShapeRun(runStart, pos, runFace);
       runStart = pos;
     }

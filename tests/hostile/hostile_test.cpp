@@ -452,6 +452,16 @@ const TCase kCases[] = {
     // A thousand textPaths along one long path: the path is flattened once
     // for all of them (a copy each took over a minute and 5 GB).
     {"many_text_paths", [](auto&) { return ManyTextPaths(2000, 1000); }, 0, "", 10, 256, {}, true},
+    // A hundred thousand accents on one letter: the shaper's cost grows with
+    // the square of a run of marks (over half a minute), so the cluster is
+    // cut into short runs.
+    {"long_mark_cluster",
+     [](auto&) {
+       std::string marks;
+       for (int i = 0; i < 100000; ++i) marks += "\xCC\x81";
+       return Svg64("<text x=\"8\" y=\"40\" font-size=\"20\">a" + marks + "b</text>");
+     },
+     0, "", 5, 512, {}, true},
     // 18 KB of file that decode to 256 MiB, shown 2000 times: decoded once
     // and shared (each image decoding its own took minutes and would need
     // 500 GB).
