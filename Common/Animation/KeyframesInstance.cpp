@@ -249,7 +249,7 @@ const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
   FAttributeList.clear();
   // No iterations (a count of 0 or below, other than the infinite -1) means
   // the animation never shows.
-  if (FDuration <= 0 || !FTimedElement || !(FIterationCount > 0 || FIterationCount == -1))
+  if (FDuration <= 0 || !FTimedElement || FIterationCount == 0 || FIterationCount < -1)
     return FAttributeList;
   ISVGRefDimensions* ref = dynamic_cast<ISVGRefDimensions*>(aRoot);
   // The stored progress changes only while the element contributes; bring
@@ -283,22 +283,15 @@ const std::vector<RefPtr<ISVGAttribute>>& TCSSKeyframesInstance::CalcAttributes(
     return FAttributeList;
   }
   if (state.State == esEnd || state.State == esPostActive) {
-    // The held values are those where the last iteration stopped: its end,
-    // or part way through it when the count has a fraction; with
+    // The held values are those where the last iteration stopped; with
     // alternating directions that depends on whether it ran backwards.
-    if (FFillMode != afmForwards && FFillMode != afmBoth) return FAttributeList;
-    const double whole = std::ceil(FIterationCount) - 1;
-    const double reached = FIterationCount - whole;
-    const bool lastOdd = std::fmod(whole, 2) != 0;
+    const bool lastOdd = ((FIterationCount - 1) % 2) != 0;
     const bool lastReversed = FDirection == adReverse || (FDirection == adAlternate && lastOdd) ||
                               (FDirection == adAlternateReverse && !lastOdd);
-    if (reached < 1) {
-      AddValues(lastReversed ? 1 - reached : reached, false, false, aCurrentStyle, aParentStyle, ref);
-      return FAttributeList;
-    }
     // A run that ended going backwards holds offset 0 as a step function
     // sees it before its first jump.
-    AddValues(lastReversed ? 0 : 1, true, lastReversed, aCurrentStyle, aParentStyle, ref);
+    if (FFillMode == afmForwards || FFillMode == afmBoth)
+      AddValues(lastReversed ? 0 : 1, true, lastReversed, aCurrentStyle, aParentStyle, ref);
     return FAttributeList;
   }
   // Before a run that goes forwards, a step-start function has not jumped yet.

@@ -77,7 +77,7 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   const std::vector<RefPtr<ISVGAttribute>>& GetAttributeList() override { return FAttributeList; }
   int32_t GetDuration() override { return FDuration; }
   int32_t GetIteration() override { return FIteration; }
-  double GetIterationCount() override { return FIterationCount; }
+  int32_t GetIterationCount() override { return FIterationCount; }
   std::string GetName() override { return FName; }
   // Delay plus all iterations in ms; infinite for an endless animation.
   double GetTimeEnd() override;
@@ -85,7 +85,7 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   RefPtr<ISMILTimedElement> GetTimedElement() override { return FTimedElement; }
   void SetDuration(int32_t aValue) override { FDuration = aValue; }
   void SetIteration(int32_t aValue) override { FIteration = aValue; }
-  void SetIterationCount(double aValue) override { FIterationCount = aValue; }
+  void SetIterationCount(int32_t aValue) override { FIterationCount = aValue; }
   void SetName(const std::string& aValue) override { FName = aValue; }
   void SetTimedElement(ISMILTimedElement* aValue) override;
   const std::vector<RefPtr<ISVGAttribute>>& CalcAttributes(
@@ -137,7 +137,7 @@ class TCSSKeyframesInstance : public TInterfacedObject,
   TCSSAnimationDirection FDirection = adNormal;
   TCSSAnimationFillMode FFillMode = afmNone;
   int32_t FIteration = 0;
-  double FIterationCount = 1;
+  int32_t FIterationCount = 1;
   int32_t FAppliedAt = kNotApplied;
   std::vector<RefPtr<ISVGAttribute>> FAttributeList;
   RefPtr<ISMILTimedElement> FTimedElement;

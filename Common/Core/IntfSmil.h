@@ -34,15 +34,14 @@ struct ICSSKeyframesInstance : virtual IInterface {
   virtual const std::vector<RefPtr<ISVGAttribute>>& GetAttributeList() = 0;
   virtual int32_t GetDuration() = 0;
   virtual int32_t GetIteration() = 0;
-  // -1 for an endless animation.
-  virtual double GetIterationCount() = 0;
+  virtual int32_t GetIterationCount() = 0;
   virtual std::string GetName() = 0;
   virtual double GetTimeEnd() = 0;
   virtual double GetTimeStart() = 0;
   virtual RefPtr<ISMILTimedElement> GetTimedElement() = 0;
   virtual void SetDuration(int32_t aValue) = 0;
   virtual void SetIteration(int32_t aValue) = 0;
-  virtual void SetIterationCount(double aValue) = 0;
+  virtual void SetIterationCount(int32_t aValue) = 0;
   virtual void SetName(const std::string& aValue) = 0;
   virtual void SetTimedElement(ISMILTimedElement* aValue) = 0;
   virtual const std::vector<RefPtr<ISVGAttribute>>& CalcAttributes(

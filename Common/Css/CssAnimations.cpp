@@ -97,21 +97,16 @@ bool ReadTime(TSVGCssParser& aParser, int32_t& aOutput) {
   return true;
 }
 
-// "infinite" (-1) or a whole number of iterations; a fraction, a negative
-// number or anything else does not read.
-bool ReadIterationCount(TSVGCssParser& aParser, double& aOutput) {
+bool ReadIterationCount(TSVGCssParser& aParser, int32_t& aOutput) {
   if (aParser.ReadValue("infinite")) {
     aOutput = -1;
     return true;
   }
-  double count = 0;
-  if (!aParser.ReadNumber(count) || !std::isfinite(count) || count < 0 || count != std::floor(count) ||
-      count > std::numeric_limits<int32_t>::max())
-    return false;
-  const std::string_view text = aParser.View();
-  const size_t end = static_cast<size_t>(aParser.GetPos());
-  if (end < text.size() && !TSVGStringParser::IsWhiteSpaceOrComma(text[end])) return false;
-  aOutput = count;
+  int32_t count = 0;
+  if (!aParser.ReadInteger(count)) count = 0;
+  // A negative count is no count: the default of one run, not the -1 that
+  // stands for "infinite".
+  aOutput = count < 0 ? 1 : count;
   return true;
 }
 
@@ -151,7 +146,7 @@ std::vector<TCSSAnimationDecl> ReadCSSAnimations(const TCSSEvaluatedPropertyDict
   TListReader<int32_t> delays(aProperties, "animation-delay", "0s", 0);
   TListReader<TCSSAnimationDirection> directions(aProperties, "animation-direction", "normal",
                                                  adNormal);
-  TListReader<double> counts(aProperties, "animation-iteration-count", "1", 1);
+  TListReader<int32_t> counts(aProperties, "animation-iteration-count", "1", 1);
   TListReader<TCSSAnimationFillMode> fillModes(aProperties, "animation-fill-mode", "none",
                                                afmNone);
   TListReader<TCSSAnimationTimingFunction> timings(aProperties, "animation-timing-function",

@@ -29,7 +29,7 @@ struct TCSSAnimationDecl {
   int32_t Delay = 0;
   int32_t Duration = 0;
   TCSSAnimationDirection Direction = adNormal;
-  double IterationCount = 1;  // -1 for infinite
+  int32_t IterationCount = 1;  // -1 for infinite
   TCSSAnimationFillMode FillMode = afmNone;
   TCSSAnimationPlayState PlayState = apsRunning;
   TCSSAnimationTimingFunction TimingFunction;

@@ -23,7 +23,7 @@ struct TRun {
   RefPtr<TCSSKeyframesInstance> Instance = MakeRef<TCSSKeyframesInstance>();
   RefPtr<TSMILTimedElement> Timed;
 
-  TRun(int32_t aDelay, int32_t aDuration, double aCount, TCSSAnimationDirection aDirection,
+  TRun(int32_t aDelay, int32_t aDuration, int32_t aCount, TCSSAnimationDirection aDirection,
        TCSSAnimationFillMode aFill) {
     Instance->SetName("fade");
     Instance->SetDelay(aDelay);
@@ -97,35 +97,6 @@ TEST(CSSKeyframes, AlternatingEvenCountHoldsWhereLastIterationStopped) {
   EXPECT_NEAR((*attr)->GetValue()->GetAsNumber(), 0, 1e-9);
 }
 
-// A count with a fraction stops part way through its last iteration and a
-// forwards fill holds the value reached there.
-TEST(CSSKeyframes, FractionalCountStopsPartWayThroughTheLastIteration) {
-  struct TCase {
-    double Count;
-    TCSSAnimationDirection Direction;
-    double At1250;  // -1 = no value
-    double Ended;
-  } const cases[] = {
-      {1.5, adNormal, 0.25, 0.5},     {0.25, adNormal, 0.25, 0.25},   {1.5, adAlternate, 0.75, 0.5},
-      {2.25, adReverse, 0.75, 0.75},  {1.5, adAlternateReverse, 0.25, 0.5}, {2.75, adAlternate, 0.75, 0.75},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Count << " direction " << c.Direction);
-    TRun run(0, 1000, c.Count, c.Direction, afmForwards);
-    run.Instance->AddAttributeKeyFrame("opacity", "0", Linear(), "1", 1, 0);
-    run.Start();
-    EXPECT_DOUBLE_EQ(run.Instance->GetTimeEnd(), 1000 * c.Count);
-    const auto running = run.At(1250, "opacity");
-    ASSERT_EQ(running.has_value(), c.At1250 >= 0);
-    if (running) {
-      EXPECT_NEAR((*running)->GetValue()->GetAsNumber(), c.At1250, 1e-9);
-    }
-    const auto ended = run.At(5000, "opacity");
-    ASSERT_TRUE(ended.has_value());
-    EXPECT_NEAR((*ended)->GetValue()->GetAsNumber(), c.Ended, 1e-9);
-  }
-}
-
 TEST(CSSKeyframes, SegmentsPickedByOffsetAndHeldAtTheEnds) {
   TRun run(0, 1000, 1, adReverse, afmForwards);
   // Added out of order: sorting puts the first segment first.
@@ -169,7 +140,7 @@ TEST(CSSKeyframes, StepsAndDiscreteValues) {
 }
 
 TEST(CSSKeyframes, NoValuesWithoutTimingDurationOrIterations) {
-  for (double count : {0.0, -5.0}) {
+  for (int32_t count : {0, -5}) {
     TRun run(0, 1000, count, adNormal, afmBoth);
     run.Instance->AddAttributeKeyFrame("opacity", "0", Linear(), "1", 1, 0);
     run.Start();
