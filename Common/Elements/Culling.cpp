@@ -799,6 +799,28 @@ bool ListFits(const TSVGCullTest& aTest, double aReach, ISVGPathDataList& aList,
   return aTest.InDeviceRange(aOf, aReach) && aTest.PathEdgesFit(aList, aOf);
 }
 
+// The ends of aPath when it is one straight segment, a moveto and a lineto
+// (as a long rule is often written); false for anything else.
+bool SingleSegment(ISVGPathDataList& aPath, TSVGPoint& aP0, TSVGPoint& aP1) {
+  RefPtr<ISVGPathData> only;
+  for (int i = 0; i < aPath.GetCount(); ++i) {
+    RefPtr<ISVGPathData> path = aPath.GetItem(i);
+    if (!path || path->IsEmpty()) continue;
+    if (only) return false;
+    only = path;
+  }
+  RefPtr<ISVGPathDataIterator> points = only ? only->CreateIterator() : nullptr;
+  if (!points) return false;
+  points->Rewind();
+  int count = 0;
+  for (TSVGPathPoint point; points->NextPoint(point); ++count) {
+    if (count == 0 && point.Kind == ppMoveTo) aP0 = point.Point;
+    else if (count == 1 && point.Kind == ppLineTo) aP1 = point.Point;
+    else return false;
+  }
+  return count == 2;
+}
+
 // New lists from aFactory for the stand-ins that aCut sends to a fill and
 // a stroke sink; false when they cannot be made or aCut does not cut.
 template <class TCut>
@@ -837,9 +859,30 @@ bool PathLeftOut(ISVGRoot* aRoot, ISVGElement* aElement, const TSVGRect& aBounds
       },
       [&](const TSVGCullTest& aTest, double aReach, bool& aEmpty) {
         // Geometry past single precision is refused as elsewhere.
-        if (!cuttable || !Drawable(aBounds)) return false;
+        if (!Drawable(aBounds)) return false;
+        if (cuttable) {
+          return MakeStandIns(aPath.get(), aFill, aStroke,
+                              [&](ISVGPathDataSink& aFillSink, ISVGPathDataSink& aStrokeSink) {
+                                return aTest.CutPath(*aPath, aReach, aFillSink, aStrokeSink, aEmpty);
+                              });
+        }
+        // A dashed stroke keeps its dashes in place only when cut at a
+        // whole number of periods from its start, which a single straight
+        // segment allows as a line element does; it fills nothing.
+        TSVGPoint p0, p1;
+        const double period = DashPeriod(aRoot);
+        if (!std::isfinite(period) || !SingleSegment(*aPath, p0, p1) ||
+            !aTest.CutSegment(p0, p1, aReach, period, aEmpty))
+          return false;
+        if (aEmpty) return true;
         return MakeStandIns(aPath.get(), aFill, aStroke, [&](ISVGPathDataSink& aFillSink, ISVGPathDataSink& aStrokeSink) {
-          return aTest.CutPath(*aPath, aReach, aFillSink, aStrokeSink, aEmpty);
+          for (ISVGPathDataSink* sink : {&aFillSink, &aStrokeSink}) {
+            sink->BeginFigure();
+            sink->MoveTo(p0);
+            sink->LineTo(p1);
+            sink->EndFigure();
+          }
+          return true;
         });
       });
 }

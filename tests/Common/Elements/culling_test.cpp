@@ -297,6 +297,14 @@ const THugePathCase kHugePathCases[] = {
      "stroke-dashoffset='3' transform='rotate(30 32 32)'/>",
      "<line x1='-304' y1='32' x2='200' y2='32' stroke='blue' stroke-width='6' stroke-dasharray='8 4 2' "
      "stroke-dashoffset='3' transform='rotate(30 32 32)'/>"},
+    // The same rules written as paths of one segment.
+    {"HugeDashedPath", "<path d='M-1e7 32 L1e7 32' stroke='blue' stroke-width='6' stroke-dasharray='8 4'/>",
+     "<line x1='-124' y1='32' x2='200' y2='32' stroke='blue' stroke-width='6' stroke-dasharray='8 4'/>"},
+    {"HugeDashedPathTurned",
+     "<path d='M-1e7 32 H1e7' stroke='blue' stroke-width='6' stroke-dasharray='8 4 2' "
+     "stroke-dashoffset='3' transform='rotate(30 32 32)'/>",
+     "<line x1='-304' y1='32' x2='200' y2='32' stroke='blue' stroke-width='6' stroke-dasharray='8 4 2' "
+     "stroke-dashoffset='3' transform='rotate(30 32 32)'/>"},
     // A huge dash offset lays the dashes as the same offset within one
     // period does (the back end kept it in single precision, in stroke
     // widths, and moved the dashes).
