@@ -101,16 +101,8 @@ void TSVGValuePaintColor::Clear() {
 void TSVGValuePaintColor::Interpolate(ISVGValue* aValue1, ISVGValue* aValue2, double aX,
                                       ISVGRefDimensions* aRef) {
   if (!aValue1 || !aValue2) return;
-  // A kind cannot blend: it switches half way. None has no colour to blend
-  // from or to: the paint on that side is taken whole, so none to blue is
-  // none, then blue, never a half transparent blue.
-  ISVGValue* const nearer = aX < 0.5 ? aValue1 : aValue2;
-  const TSVGPaintKind kind = nearer->GetAsPaintColor().Kind;
-  if ((aValue1->GetAsPaintColor().Kind == pkNone) != (aValue2->GetAsPaintColor().Kind == pkNone)) {
-    AssignPayload(nearer);
-    FValid = true;
-    return;
-  }
+  // A kind cannot blend: it switches half way.
+  const TSVGPaintKind kind = (aX < 0.5 ? aValue1 : aValue2)->GetAsPaintColor().Kind;
   TSVGValueColor::Interpolate(aValue1, aValue2, aX, aRef);
   FKind = kind;
 }

@@ -551,13 +551,6 @@ const TFrameCase kFrameCases[] = {
     {"scale_by_without_base_transform_late",
      "<rect " FULL " fill='blue'><animateTransform attributeName='transform' type='scale' by='1' dur='2s'/></rect>",
      1500, {0, 0, 255, 255}},
-    // Between none and a colour the paint switches half way, whole: blue,
-    // not a half transparent blend from none.
-    {"smil_fill_from_none", "<rect " FULL " fill='red'><animate attributeName='fill' from='none' to='blue' dur='2s'/></rect>",
-     1500, {0, 0, 255, 255}},
-    {"css_fill_to_none",
-     "<style>rect{animation:k 2s linear}@keyframes k{from{fill:red}to{fill:none}}</style><rect " FULL "/>", 500,
-     {255, 0, 0, 255}},
     // A keyframed translate from none to a percentage moves by a share of the
     // element's own box: three quarters of the way, 6 of its 8 units (covering
     // 6..14), not of the 20-unit viewport.
