@@ -2,33 +2,13 @@
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Elements/RenderState.h"
+#include "Common/Elements/Structure.h"
 
 #include "platform/rtl/Exception.h"
 
 namespace vekt {
 
 using platform::rtl::TThread;
-
-namespace {
-
-// The outermost element's own transform, with its style applied in the
-// drawing's own viewport; identity for a drawing sized by percentages (or
-// not at all), whose transform acts in the target's pixels.
-TSVGMatrix OwnBoxTransform(ISVGRoot* aRoot, ISVG* aSVG, const TSVGRect& aTarget) {
-  const TSVGDimension width = aSVG->GetWidth();
-  const TSVGDimension height = aSVG->GetHeight();
-  if (width.IsUndefined() || height.IsUndefined() || width.DimType == dimPerc || height.DimType == dimPerc)
-    return TSVGMatrix::CreateIdentity();
-  TSVGRenderStateScope state(aRoot, {rspCSA, rspCVPS, rspCVP});
-  aRoot->GetCSA()->Init();
-  aRoot->CVPSSet(TSVGViewPortSettings::Init(SVGDim(0), SVGDim(0), width, height, aSVG->GetViewBox(),
-                                            aSVG->GetPreserveAspectRatio()));
-  aRoot->CVPSet(aTarget);
-  aSVG->ApplyStyle();
-  return aSVG->CalcUserMatrix(aRoot);
-}
-
-}  // namespace
 
 void SVGRenderToRenderContext(ISVGRoot* aRoot, ISVGRenderContext* aRenderContext, double aWidth,
                               double aHeight, TSVGRenderOptions aRenderOptions, bool aAutoViewBox,
@@ -54,7 +34,8 @@ void SVGRenderToRenderContext(ISVGRoot* aRoot, ISVGRenderContext* aRenderContext
       // moves and turns it within the drawing's own box, so the box to fit
       // is the content's bounds carried through that transform.
       viewBox = aRoot->CalcSizeScreenChildren(aRenderContext, target);
-      if (!viewBox.IsUndefined()) viewBox = TransformRect(viewBox, OwnBoxTransform(aRoot, svg.get(), target));
+      auto* outer = dynamic_cast<TSVG*>(svg.get());
+      if (outer && !viewBox.IsUndefined()) viewBox = TransformRect(viewBox, outer->OwnBoxTransform(aRoot, target));
     }
     const TSVGDimension full = SVGDim(100, dimPerc);
     settings = TSVGViewPortSettings::Init(SVGDim(0), SVGDim(0), full, full, viewBox,

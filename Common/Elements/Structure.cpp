@@ -354,10 +354,7 @@ TSVGMatrix TSVG::CalcUserMatrix(ISVGRoot* aRoot) {
   if (own.IsIdentity() || !GetIsOuterMost()) return own;
   // A drawing sized by percentages (or not at all) has no box of its own:
   // the viewport it is given is its box.
-  const TSVGDimension width = GetWidth();
-  const TSVGDimension height = GetHeight();
-  if (width.IsUndefined() || height.IsUndefined() || width.DimType == dimPerc || height.DimType == dimPerc)
-    return own;
+  if (!HasOwnBox()) return own;
   const TSVGViewPortSettings ownSettings = OwnViewPortSettings();
   if (aRoot->GetCVPS().IsEqual(ownSettings)) return own;
   // Both map the viewBox: into the drawing's own box, and into the space
@@ -391,8 +388,24 @@ TSVGRect TSVG::CalcChildrenSize(ISVGRoot* aRoot) {
   return TSVGSymbol::CalcChildrenSize(aRoot);
 }
 
+TSVGMatrix TSVG::OwnBoxTransform(ISVGRoot* aRoot, const TSVGRect& aViewport) {
+  if (!HasOwnBox()) return TSVGMatrix::CreateIdentity();
+  TSVGRenderStateScope state(aRoot, {rspCSA, rspCVPS, rspCVP});
+  aRoot->GetCSA()->Init();
+  aRoot->CVPSSet(OwnViewPortSettings());
+  aRoot->CVPSet(aViewport);
+  ApplyStyle();
+  return TSVGSymbol::CalcUserMatrix(aRoot);
+}
+
 TSVGViewPortSettings TSVG::OwnViewPortSettings() {
   return TSVGViewPortSettings::Init(GetX(), GetY(), GetWidth(), GetHeight(), GetViewBox(), GetPreserveAspectRatio());
+}
+
+bool TSVG::HasOwnBox() {
+  const TSVGDimension width = GetWidth();
+  const TSVGDimension height = GetHeight();
+  return !width.IsUndefined() && !height.IsUndefined() && width.DimType != dimPerc && height.DimType != dimPerc;
 }
 
 void TSVG::Paint(ISVGRoot* aRoot, bool aBuffered, ISVGObjectCache* aParentCache) {

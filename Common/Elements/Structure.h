@@ -157,6 +157,11 @@ class TSVG : public TSVGSymbol, public virtual ISVG, public virtual ISMILAnimati
   // space those settings fit the drawing to, so that it moves and turns
   // with the drawing instead of by as many pixels.
   TSVGMatrix CalcUserMatrix(ISVGRoot* aRoot) override;
+  // The element's own transform in the box its own width and height give,
+  // with its style applied and percentages taken against aViewport;
+  // identity for a drawing without such a box, whose transform acts in the
+  // pixels of whatever it is drawn into.
+  TSVGMatrix OwnBoxTransform(ISVGRoot* aRoot, const TSVGRect& aViewport);
   // The element's own rectangle, with the children's extent when it does
   // not clip.
   TSVGRect CalcSize(ISVGRoot* aRoot) override;
@@ -191,6 +196,9 @@ class TSVG : public TSVGSymbol, public virtual ISVG, public virtual ISMILAnimati
 
  private:
   TSVGViewPortSettings OwnViewPortSettings();
+  // Whether width and height give the element a box of its own: both set,
+  // neither a percentage.
+  bool HasOwnBox();
   void TimeContainerDetach();
 
   std::vector<RefPtr<ISVGElement>> FAnimatedElements;
