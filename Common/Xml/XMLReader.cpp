@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -132,15 +131,18 @@ bool IsValidUtf8(const uint8_t* p, size_t n) {
 }
 
 // Number of characters (code points) in a run of UTF-8: the bytes that are
-// not continuation bytes (10xxxxxx), counted a word at a time.
+// not continuation bytes (10xxxxxx), counted a word at a time. The word's
+// flags, one 0 or 1 a byte, are summed into its top byte by one multiply,
+// which costs less than a population count where the processor is not
+// known to have that instruction.
 int64_t CountChars(const char* p, size_t n) {
   int64_t count = 0;
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t word;
     std::memcpy(&word, p + i, 8);
-    const uint64_t continuation = word & ~(word << 1) & 0x8080808080808080ULL;
-    count += 8 - std::popcount(continuation);
+    const uint64_t continuation = (word & ~(word << 1) & 0x8080808080808080ULL) >> 7;
+    count += 8 - static_cast<int64_t>((continuation * 0x0101010101010101ULL) >> 56);
   }
   for (; i < n; ++i) count += (static_cast<uint8_t>(p[i]) & 0xC0) != 0x80;
   return count;

@@ -130,14 +130,23 @@ void CodeLengths(const uint32_t* aFreq, int aCount, int aLimit, uint8_t* aLength
   for (int i = 0; used < 2 && i < aCount; ++i)
     if (!aFreq[i]) symbols[used++] = static_cast<uint16_t>(i);
   std::fill(aLengths, aLengths + aCount, uint8_t{0});
-  auto freqOf = [&](uint16_t aSymbol) { return std::max<uint32_t>(aFreq[aSymbol], 1); };
-  std::stable_sort(symbols.begin(), symbols.begin() + used,
-                   [&](uint16_t a, uint16_t b) { return freqOf(a) < freqOf(b); });
+  // The leaves in rising frequency, equal ones in the order gathered: each
+  // key holds the frequency above the place, so a plain sort of the keys
+  // keeps that order.
+  std::array<uint64_t, 288> keys;
+  for (int i = 0; i < used; ++i)
+    keys[i] = uint64_t{std::max<uint32_t>(aFreq[symbols[i]], 1)} << 16 | static_cast<uint64_t>(i);
+  std::sort(keys.begin(), keys.begin() + used);
+  std::array<uint16_t, 288> gathered;
+  std::copy_n(symbols.begin(), used, gathered.begin());
   // Two queues: the leaves in rising frequency, and the inner nodes, which
   // are made in rising frequency too.
   std::array<uint64_t, 2 * 288> weight;
   std::array<uint16_t, 2 * 288> parent;
-  for (int i = 0; i < used; ++i) weight[i] = freqOf(symbols[i]);
+  for (int i = 0; i < used; ++i) {
+    weight[i] = keys[i] >> 16;
+    symbols[i] = gathered[keys[i] & 0xFFFF];
+  }
   int leaf = 0, inner = used, next = used;
   auto take = [&]() {
     if (leaf < used && (inner >= next || weight[leaf] <= weight[inner])) return leaf++;
@@ -151,14 +160,15 @@ void CodeLengths(const uint32_t* aFreq, int aCount, int aLimit, uint8_t* aLength
   // Depths from the root down; the inner nodes come after their children.
   std::array<uint8_t, 2 * 288> depth;
   depth[2 * used - 2] = 0;
-  std::array<int, 2 * 288> perLength{};
+  // Leaves deeper than the limit are counted together one past it.
+  std::array<int, kMaxBits + 2> perLength{};
   for (int i = 2 * used - 3; i >= 0; --i) {
     depth[i] = static_cast<uint8_t>(std::min(depth[parent[i]] + 1, 255));
     if (i < used) ++perLength[std::min<int>(depth[i], aLimit + 1)];
   }
   // Lengths beyond the limit become the limit, and shorter codes are
   // lengthened until the code fits again.
-  for (int i = aLimit + 1; i < static_cast<int>(perLength.size()); ++i) perLength[aLimit] += perLength[i];
+  perLength[aLimit] += perLength[aLimit + 1];
   uint32_t total = 0;
   for (int i = aLimit; i > 0; --i) total += static_cast<uint32_t>(perLength[i]) << (aLimit - i);
   while (total > (1u << aLimit)) {
@@ -193,10 +203,14 @@ void Codes(const uint8_t* aLengths, int aCount, uint16_t* aCodes) {
   for (int i = 0; i < aCount; ++i) {
     const int length = aLengths[i];
     if (!length) continue;
-    const uint32_t c = next[length]++;
-    uint32_t reversed = 0;
-    for (int b = 0; b < length; ++b) reversed |= ((c >> b) & 1) << (length - 1 - b);
-    aCodes[i] = static_cast<uint16_t>(reversed);
+    // The code's 16 bits reversed by swapping halves, bytes, nibbles,
+    // pairs and bits, then moved down to its length.
+    uint32_t c = next[length]++;
+    c = (c & 0x00FF) << 8 | (c >> 8 & 0x00FF);
+    c = (c & 0x0F0F) << 4 | (c >> 4 & 0x0F0F);
+    c = (c & 0x3333) << 2 | (c >> 2 & 0x3333);
+    c = (c & 0x5555) << 1 | (c >> 1 & 0x5555);
+    aCodes[i] = static_cast<uint16_t>(c >> (16 - length));
   }
 }
 
