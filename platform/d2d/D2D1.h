@@ -155,8 +155,13 @@ class ID2D1GeometrySink : public virtual ID2D1SimplifiedGeometrySink {
   virtual void AddArc(const D2D1_ARC_SEGMENT& aArc) = 0;
 };
 
+class ID2D1PathGeometry;
+
 class ID2D1Geometry : public virtual IInterface {
  public:
+  // This geometry as a path geometry, null for the other kinds: one call
+  // where a cast through the virtual bases costs a walk over the classes.
+  virtual ID2D1PathGeometry* AsPathGeometry() { return nullptr; }
   // Calls aVisit once per figure, in world space (aTransform applied when
   // given).
   virtual void VisitFigures(const D2D_MATRIX_3X2_F* aTransform, const TD2DFigureVisitor& aVisit) = 0;
@@ -178,6 +183,7 @@ class ID2D1Geometry : public virtual IInterface {
 // the figures are fixed.
 class ID2D1PathGeometry : public virtual ID2D1Geometry {
  public:
+  ID2D1PathGeometry* AsPathGeometry() override { return this; }
   virtual HRESULT Open(RefPtr<ID2D1GeometrySink>& aSink) = 0;
   virtual HRESULT GetSegmentCount(uint32_t& aCount) = 0;
   virtual HRESULT GetFigureCount(uint32_t& aCount) = 0;

@@ -108,7 +108,7 @@ void TSVGPathDataD2D::BeginFigure() {
 // written is copied into a fresh one first, as platform geometries cannot
 // be reopened: nothing written before is lost.
 void TSVGPathDataD2D::BeginFigure(RefPtr<d2d::ID2D1GeometrySink>& aSink) {
-  auto* path = dynamic_cast<d2d::ID2D1PathGeometry*>(FData.get());
+  auto* path = FData ? FData->AsPathGeometry() : nullptr;
   if (!path) throw ESvgRcD2dException("Begin figure not supported for this geometry.");
   TSVGPathData::BeginFigure();
   ++FState;
@@ -202,7 +202,7 @@ RefPtr<d2d::ID2D1Geometry> TSVGPathDataD2D::GetFillData(d2d::D2D1_FILL_MODE aFil
 }
 
 uint32_t TSVGPathDataD2D::GetCount() {
-  auto* path = dynamic_cast<d2d::ID2D1PathGeometry*>(FData.get());
+  auto* path = FData ? FData->AsPathGeometry() : nullptr;
   if (!path) return 0;
   uint32_t segments = 0, figures = 0;
   if (d2d::FAILED(path->GetSegmentCount(segments)) || d2d::FAILED(path->GetFigureCount(figures))) return 0;
@@ -325,7 +325,7 @@ void TSVGPathDataD2D::AssignTransform(IInterface* Source, const TSVGMatrix& aMat
 // so that bounds, drawing and the points agree.
 void TSVGPathDataD2D::ApplyMatrix(const TSVGMatrix& aMatrix) {
   TSVGPathData::ApplyMatrix(aMatrix);
-  if (!FData || FSink || !dynamic_cast<d2d::ID2D1PathGeometry*>(FData.get())) return;
+  if (!FData || FSink || !FData->AsPathGeometry()) return;
   FData = BuildGeometry(&aMatrix, nullptr, aMatrix);
   InvalidateCaches();
 }
