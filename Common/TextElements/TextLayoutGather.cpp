@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Common/Core/StackGuard.h"
+#include "Common/Core/StringUtils.h"
 #include "Common/Elements/NodeKinds.h"
 #include "Common/Elements/RenderState.h"
 #include "Common/TextElements/Text.h"
@@ -37,15 +38,17 @@ std::vector<double> PlainNumbers(const TSVGDimArray& aList) {
 }
 
 // The decorations a text-decoration value lists ("underline overline").
+// The other words a value may hold, a colour, a line style or a thickness
+// ("underline red", "line-through wavy 2px"), do not change which lines
+// are drawn: the lines take the paint of the element that declares them.
 uint8_t DecorationFlags(ISVGAttribute* aAttr) {
   if (!aAttr) return 0;
   std::istringstream words(aAttr->GetAsString());
   uint8_t flags = 0;
   for (std::string word; words >> word;) {
-    if (word == "underline") flags |= kDecorationUnderline;
-    else if (word == "overline") flags |= kDecorationOverline;
-    else if (word == "line-through") flags |= kDecorationLineThrough;
-    else if (word != "none" && word != "blink") return 0;  // not a list of decorations
+    if (SameTextNoCase(word, "underline")) flags |= kDecorationUnderline;
+    else if (SameTextNoCase(word, "overline")) flags |= kDecorationOverline;
+    else if (SameTextNoCase(word, "line-through")) flags |= kDecorationLineThrough;
   }
   return flags;
 }

@@ -41,6 +41,10 @@ TEST_F(TextTest, GlyphsAndDecorationsPaintWithTheirStyle) {
       {"fill='blue'", 15, 110, 0},
       {"fill='blue' text-decoration='underline'", 15, 110, kBlue},
       {"fill='blue' text-decoration='underline'", 15, 105, 0},
+      // A colour, style or thickness after the line keeps the line.
+      {"fill='blue' text-decoration='underline red'", 15, 110, kBlue},
+      {"fill='blue' style='text-decoration: line-through wavy 2px'", 15, 70, kBlue},
+      {"fill='blue' style='text-decoration: Underline'", 15, 110, kBlue},
       // The stroke is kept: the outline's edge is stroked, its inside empty.
       {"fill='none' stroke='red' stroke-width='4'", 10, 75, kRed},
       {"fill='none' stroke='red' stroke-width='4'", 15, 75, 0},
