@@ -415,10 +415,21 @@ bool TSVGXMLDocument::SelectByFamilyName(const std::string& aFamilyName,
     RefPtr<IXMLNode> documentElement = GetActive() ? GetDocumentElement() : nullptr;
     auto* referer = dynamic_cast<ISVGReferer*>(documentElement.get());
     for (const TCssFontFaceSrc& source : sources) {
-      if (source.Url.empty() || ConvertFontFileType(source.Format) == fftTrueType) continue;
-      RefPtr<ISVGElement> element;
-      if (!referer || !FWSVGRoot->TryFindElement(referer, TSVGIri::Create(source.Url), element))
+      if (!referer || source.Url.empty() || ConvertFontFileType(source.Format) == fftTrueType) continue;
+      // An SVG font is an element, named by the fragment of the address.
+      // An address that cannot be read names nothing, and one without a
+      // fragment names a whole file: a font file, which the style sheet
+      // has loaded already; it is not read again as a document for every
+      // text that asks for the family.
+      TSVGIri iri;
+      try {
+        iri = TSVGIri::Create(source.Url);
+      } catch (const ESvgParserException&) {
         continue;
+      }
+      if (iri.GetFragment().empty()) continue;
+      RefPtr<ISVGElement> element;
+      if (!FWSVGRoot->TryFindElement(referer, iri, element)) continue;
       auto* font = dynamic_cast<ISVGFont*>(element.get());
       if (!font) continue;
       if (RefPtr<ISVGFontFaceSVG> face = font->GetFontFace()) faces.emplace_back(face.get());

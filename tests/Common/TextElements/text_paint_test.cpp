@@ -1,6 +1,10 @@
 // Painting, bounds, hit tests and text to path of text elements.
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdio>
+#include <fstream>
 
 #include "Common/Core/GeomUtility.h"
 #include "Common/Text/DecorationBand.h"
@@ -330,6 +334,32 @@ TEST_F(TextTest, CharactersPastTheBudgetStopTheRender) {
       EXPECT_EQ(PixelAt(rc.get(), 35, 75), kBlue);
     }
   }
+}
+
+// A font-face source that names no SVG font element leaves the family to
+// the next name of the list: an address that cannot be read does not stop
+// the render, and a file that is no document is not read again as one for
+// every text that asks for the family.
+TEST_F(TextTest, FontFaceSourcesThatNameNoFontFallBackToTheNextFamily) {
+  const std::string file = "vekt_text_" + std::to_string(getpid()) + ".ttf";
+  {
+    std::ofstream out("/tmp/" + file, std::ios::binary);
+    out << "not a document";
+  }
+  const std::string sources[] = {"url(" + file + ")", "url(missing.svg#f)", "url('//')"};
+  for (const std::string& src : sources) {
+    size_t logged[2] = {0, 0};
+    for (int count : {1, 3}) {
+      std::string texts;
+      for (int i = 0; i < count; ++i) texts += "<text x='10' y='100' fill='blue' font-family='Gone, T'>a</text>";
+      Load("<style>@font-face { font-family: Gone; src: " + src + " }</style>" + texts);
+      RefPtr<TSVGContextD2dWic> rc = Paint();
+      EXPECT_EQ(PixelAt(rc.get(), 15, 75), kBlue) << src;
+      logged[count == 3] = Log.size();
+    }
+    EXPECT_EQ(logged[1], logged[0]) << src << ": " << (Log.empty() ? "" : Log.back());
+  }
+  std::remove(("/tmp/" + file).c_str());
 }
 
 TEST_F(TextTest, SvgFontGlyphsPaintTheGraphicsTheyHold) {
