@@ -20,23 +20,20 @@ double DrawableMiterLimit(cairo_t* aCairo, double aLimit, double aWidth) {
 
 namespace {
 
-// Whether a pattern holds both a dash with a length and an empty dash
-// followed by a gap. In a pattern of odd length every entry is a dash in
-// one of the two rounds that make up its period.
-bool HasEmptyDashBetweenLongerOnes(const std::vector<double>& aDashes) {
+// Whether a pattern holds an empty dash followed by a gap. In a pattern of
+// odd length every entry is a dash in one of the two rounds that make up
+// its period.
+bool HasEmptyDashBeforeGap(const std::vector<double>& aDashes) {
   const size_t count = aDashes.size(), step = count % 2 ? 1 : 2;
-  bool someLength = false, emptyBeforeGap = false;
-  for (size_t i = 0; i < count; i += step) {
-    someLength = someLength || aDashes[i] > 0;
-    emptyBeforeGap = emptyBeforeGap || (aDashes[i] == 0 && aDashes[(i + 1) % count] > 0);
-  }
-  return someLength && emptyBeforeGap;
+  for (size_t i = 0; i < count; i += step)
+    if (aDashes[i] == 0 && aDashes[(i + 1) % count] > 0) return true;
+  return false;
 }
 
 }  // namespace
 
 void SetDash(cairo_t* aCairo, std::vector<double>& aDashes, double aOffset) {
-  if (cairo_get_line_cap(aCairo) != CAIRO_LINE_CAP_BUTT && HasEmptyDashBetweenLongerOnes(aDashes)) {
+  if (cairo_get_line_cap(aCairo) != CAIRO_LINE_CAP_BUTT && HasEmptyDashBeforeGap(aDashes)) {
     // An odd pattern repeats with dashes and gaps swapped: spell out both.
     const size_t count = aDashes.size();
     if (count % 2) {

@@ -349,24 +349,27 @@ TEST_F(ShapesTest, PercentageDashesResolveAgainstTheViewport) {
   }
 }
 
-// A dash of no length between dashes that have one is a dot with round
-// caps and a square with square caps, as where every dash has no length;
-// butt caps draw nothing there.
-TEST_F(ShapesTest, DashesOfNoLengthBetweenLongerOnesDrawTheirCaps) {
+// A dash of no length is a dot with round caps and a square with square
+// caps, between dashes that have a length as where every dash has none,
+// also the second of two in one period; butt caps draw nothing there.
+TEST_F(ShapesTest, DashesOfNoLengthDrawTheirCaps) {
   const struct {
     const char* Cap;
     bool Drawn;
   } caps[] = {{"round", true}, {"square", true}, {"butt", false}};
+  // Where an empty dash sits: the third pattern repeats with its 0 as a
+  // gap, the last has empty dashes at 0, 8, 24, 32 ...
+  const struct {
+    const char* Dashes;
+    int X;
+  } patterns[] = {{"8 8 0 8", 16}, {"0 8 8 8", 24}, {"8 8 0", 16}, {"0 8 0 16", 8}, {"0 8 0 16", 32}};
   for (const auto& c : caps) {
-    for (const char* dashes : {"8 8 0 8", "0 8 8 8", "8 8 0"}) {
-      SCOPED_TRACE(std::string(c.Cap) + " " + dashes);
+    for (const auto& p : patterns) {
+      SCOPED_TRACE(std::string(c.Cap) + " " + p.Dashes + " at " + std::to_string(p.X));
       Load(std::string("<line x1='0' y1='8' x2='64' y2='8' stroke='blue' stroke-width='4' stroke-linecap='") +
-           c.Cap + "' stroke-dasharray='" + dashes + "'/>");
+           c.Cap + "' stroke-dasharray='" + p.Dashes + "'/>");
       RefPtr<TSVGContextD2dWic> rc = PaintDocument();
-      // The empty dash sits at 16 in the first and third patterns (the
-      // third repeats with its 0 as a gap), at 0 and 24 in the second.
-      const int x = std::string(dashes) == "0 8 8 8" ? 24 : 16;
-      EXPECT_EQ(PixelAt(rc.get(), x, 8), c.Drawn ? kBlue : kNothing);
+      EXPECT_EQ(PixelAt(rc.get(), p.X, 8), c.Drawn ? kBlue : kNothing);
     }
   }
 }
