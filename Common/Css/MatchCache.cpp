@@ -42,14 +42,23 @@ TCSSChildPlace TCSSMatchCache::ChildPlace(IXMLNode* aNode) {
 
 std::optional<bool> TCSSMatchCache::Answer(TCSSAnswerKind aKind, const IXMLNode* aNode, const void* aChain,
                                            int32_t aIndex) const {
-  const auto found = FAnswers.find(TKey{aNode, aChain, aIndex, aKind});
-  if (found == FAnswers.end()) return std::nullopt;
-  return found->second;
+  const TKey key{aNode, aChain, aIndex, aKind};
+  if (const auto found = FAnswers.find(key); found != FAnswers.end()) return found->second;
+  if (FOlderAnswers.empty()) return std::nullopt;
+  if (const auto found = FOlderAnswers.find(key); found != FOlderAnswers.end()) return found->second;
+  return std::nullopt;
 }
 
 void TCSSMatchCache::Remember(TCSSAnswerKind aKind, const IXMLNode* aNode, const void* aChain, int32_t aIndex,
                               bool aAnswer) {
-  if (FAnswers.size() >= kMaxEntries) FAnswers.clear();
+  if (FAnswers.size() >= kMaxEntries / 2) {
+    // Dropping every answer at once would make each walk that follows run
+    // back over all the siblings or ancestors again, refilling the table
+    // only to drop it again: many rules over a long run of siblings would
+    // then cost the square of its length.
+    FOlderAnswers = std::move(FAnswers);
+    FAnswers.clear();
+  }
   FAnswers.insert_or_assign(TKey{aNode, aChain, aIndex, aKind}, aAnswer);
 }
 
@@ -67,6 +76,7 @@ void TCSSMatchCache::Follow(platform::xml::IXMLDocument* aDocument, uint64_t aVe
 void TCSSMatchCache::Clear() {
   FPlaces.clear();
   FAnswers.clear();
+  FOlderAnswers.clear();
   FDocuments.clear();
 }
 

@@ -39,8 +39,10 @@ enum class TCSSAnswerKind : uint8_t {
 
 class TCSSMatchCache {
  public:
-  // The most answers and places kept: past it they are dropped and worked
-  // out again, so a hostile document cannot make a pass hold much more.
+  // The most places kept, and about the most answers: past it they are
+  // dropped and worked out again, so a hostile document cannot make a pass
+  // hold much more. Answers are dropped oldest half first, so that the
+  // walks of the next elements still stop where the last ones passed.
   static constexpr size_t kMaxEntries = size_t{1} << 20;
 
   // The place of aNode, an element, among its siblings; the first ask
@@ -79,7 +81,10 @@ class TCSSMatchCache {
   };
 
   std::unordered_map<const platform::xml::IXMLNode*, TCSSChildPlace> FPlaces;
+  // Answers since FAnswers was last started, and those of the round
+  // before, each up to half of kMaxEntries.
   std::unordered_map<TKey, bool, TKeyHash> FAnswers;
+  std::unordered_map<TKey, bool, TKeyHash> FOlderAnswers;
   std::vector<std::pair<RefPtr<platform::xml::IXMLDocument>, uint64_t>> FDocuments;
 };
 

@@ -1,7 +1,11 @@
 #include "Common/Css/Selectors.h"
 
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "Common/Css/MatchCache.h"
 #include "css_fixture.h"
 #include "tests/support/CpuTime.h"
 
@@ -234,6 +238,22 @@ TEST(CssSelectors, HostileChainsStayCheap) {
   for (int i = 0; i < 100000; ++i) huge += "g ";
   RefPtr<TCSSSelectorList> selector = ReadSelector(huge + "rect");
   EXPECT_FALSE(selector->GetValid());
+}
+
+// A full table of remembered answers keeps the latest ones: were all
+// dropped at once, the walks over a long run of siblings for each of many
+// rules would run back to its start again, only to fill and drop the
+// table once more, and a sheet of 1600 such rules over 3000 siblings took
+// minutes.
+TEST(CssSelectors, AFullMatchCacheKeepsItsLatestAnswers) {
+  TCSSMatchCache cache;
+  const int chain = 0;
+  std::vector<char> nodes(TCSSMatchCache::kMaxEntries + 1);
+  const auto node = [&](size_t i) { return reinterpret_cast<const platform::xml::IXMLNode*>(&nodes[i]); };
+  for (size_t i = 0; i < nodes.size(); ++i) cache.Remember(TCSSAnswerKind::SelfOrBefore, node(i), &chain, 1, i % 2);
+  for (size_t i = nodes.size() - 1000; i < nodes.size(); ++i)
+    EXPECT_EQ(cache.Answer(TCSSAnswerKind::SelfOrBefore, node(i), &chain, 1), std::optional<bool>(i % 2)) << i;
+  EXPECT_EQ(cache.Answer(TCSSAnswerKind::Match, node(nodes.size() - 1), &chain, 1), std::nullopt);
 }
 
 }  // namespace
