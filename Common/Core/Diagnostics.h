@@ -27,6 +27,7 @@ enum TSVGDiagnosticKind : uint8_t {
   dkTextCharacters,
   dkMaskBufferPixels,
   dkImagePixels,
+  dkBufferPixels,
   // Nesting bounds: the content past them is left out.
   dkReferenceDepth,
   dkElementDepth,
@@ -93,6 +94,14 @@ struct TSVGRenderLimits {
   // held while drawn. A pixel costs about ten nanoseconds to decode; the
   // limit is that of the largest single picture, 1 GiB.
   uint64_t ImagePixels = uint64_t{1} << 28;
+  // Pixels of the offscreen buffers held at once while elements are drawn
+  // into them (4 bytes each): 256 MiB. An element with group opacity, a
+  // clip path, a mask or a filter is drawn into a buffer of its own, with
+  // a copy for its clip path or mask, and so is a pattern tile; an element
+  // nested in another such element holds one more while its parents' are
+  // held, so that a few hundred nested groups over a large canvas would
+  // otherwise need many gigabytes at once.
+  uint64_t BufferPixels = uint64_t{1} << 26;
 };
 
 }  // namespace vekt

@@ -22,7 +22,7 @@ struct TBudgetLine {
   const char* After;
 };
 
-// In the order of the kinds dkDrawnElements ... dkImagePixels.
+// In the order of the kinds dkDrawnElements ... dkBufferPixels.
 constexpr TBudgetLine kBudgetLines[] = {
     {&TSVGWorkBudget::DrawnElements, &TSVGRenderLimits::DrawnElements, "more than ", " elements drawn"},
     {&TSVGWorkBudget::PatternStamps, &TSVGRenderLimits::PatternStamps, "more than ", " pattern tiles placed"},
@@ -33,8 +33,10 @@ constexpr TBudgetLine kBudgetLines[] = {
     {&TSVGWorkBudget::TextCharacters, &TSVGRenderLimits::TextCharacters, "more than ", " characters of text laid out"},
     {&TSVGWorkBudget::MaskBufferPixels, &TSVGRenderLimits::MaskBufferPixels, "masks of more than ", " pixels"},
     {&TSVGWorkBudget::ImagePixels, &TSVGRenderLimits::ImagePixels, "pictures of more than ", " pixels decoded"},
+    {&TSVGWorkBudget::BufferPixels, &TSVGRenderLimits::BufferPixels, "offscreen buffers of more than ",
+     " pixels held at once"},
 };
-static_assert(std::size(kBudgetLines) == dkImagePixels - dkDrawnElements + 1);
+static_assert(std::size(kBudgetLines) == dkBufferPixels - dkDrawnElements + 1);
 
 }  // namespace
 
@@ -168,7 +170,7 @@ bool SVGFirstInRender(ISVGRoot* aRoot, const ISVGElement* aElement, TSVGLogOnce 
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount) {
   TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
   if (budget.IsSpent()) return false;
-  if (aKind < dkDrawnElements || aKind > dkImagePixels) return true;
+  if (aKind < dkDrawnElements || aKind > dkBufferPixels) return true;
   const TBudgetLine& line = kBudgetLines[aKind - dkDrawnElements];
   double& used = budget.*line.Used;
   const uint64_t limit = SVGWorkLimit(budget, aKind);
@@ -180,6 +182,22 @@ bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aK
   }
   budget.Spent = aKind;
   SVGReportLimit(aRoot, aElement, aKind,
+                 std::string("Render stopped: ") + line.Before + std::to_string(limit) + line.After);
+  return false;
+}
+
+bool SVGHoldBufferPixels(ISVGRoot* aRoot, ISVGElement* aElement, double aPixels) {
+  TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;
+  if (budget.IsSpent()) return false;
+  const uint64_t limit = SVGWorkLimit(budget, dkBufferPixels);
+  // Written so that a NaN count does not fit either.
+  if (aPixels >= 0 && aPixels <= static_cast<double>(limit)) {
+    budget.BufferPixels = std::max(budget.BufferPixels, aPixels);
+    return true;
+  }
+  const TBudgetLine& line = kBudgetLines[dkBufferPixels - dkDrawnElements];
+  budget.Spent = dkBufferPixels;
+  SVGReportLimit(aRoot, aElement, dkBufferPixels,
                  std::string("Render stopped: ") + line.Before + std::to_string(limit) + line.After);
   return false;
 }
@@ -207,7 +225,8 @@ uint64_t SVGWorkLimit(const TSVGWorkBudget& aBudget, TSVGDiagnosticKind aKind) {
       return std::max(limit, aBudget.DrawnElementsLimit);
     case dkFilterBufferPixels:
     case dkFilterDrawPixels:
-    case dkMaskBufferPixels: {
+    case dkMaskBufferPixels:
+    case dkBufferPixels: {
       const double scaled = static_cast<double>(limit) * aBudget.CanvasScale;
       // Saturates rather than wraps for absurd settings.
       return scaled >= 0x1p63 ? uint64_t{1} << 63 : std::max(limit, static_cast<uint64_t>(scaled));

@@ -56,6 +56,8 @@ struct TSVGWorkBudget {
   double TextCharacters = 0;
   double MaskBufferPixels = 0;
   double ImagePixels = 0;
+  // The most offscreen buffer pixels held at once in the render.
+  double BufferPixels = 0;
   // The budget that ran out, which stops the render: every walk step
   // after it returns at once. dkMessage while none has.
   TSVGDiagnosticKind Spent = dkMessage;
@@ -525,6 +527,11 @@ TSVGStepStyles* SVGStepStyles(ISVGRoot* aRoot);
 // fit or a budget is already spent: the caller then does that work no
 // more. The budget that runs out is reported, about aElement.
 bool SVGChargeWork(ISVGRoot* aRoot, ISVGElement* aElement, TSVGDiagnosticKind aKind, double aAmount);
+// Checks that aPixels of offscreen buffers held at once fit the render's
+// budget (dkBufferPixels) and keeps the most held. False when they do not
+// or a budget is already spent: the render then stops, reported about
+// aElement.
+bool SVGHoldBufferPixels(ISVGRoot* aRoot, ISVGElement* aElement, double aPixels);
 // Gives back the aPixels a filter buffer charged (dkFilterBufferPixels)
 // when the buffer is freed: that budget counts the pixels held at once.
 void SVGReleaseFilterBufferPixels(TSVGWorkBudget& aBudget, double aPixels) noexcept;
@@ -538,7 +545,7 @@ void SVGReleaseFilterBufferPixels(TSVGWorkBudget& aBudget, double aPixels) noexc
 // nothing is counted. False when the budget is spent.
 inline constexpr double kDocumentLoadElements = 128;
 bool SVGChargeDocumentLoad(ISVGRoot* aRoot, ISVGElement* aElement, int64_t aBytes, size_t aElements);
-// The limit of budget aKind (dkDrawnElements ... dkImagePixels) in the
+// The limit of budget aKind (dkDrawnElements ... dkBufferPixels) in the
 // current render: the set limit, or the larger one the render was granted
 // for a document of many elements or a large canvas.
 uint64_t SVGWorkLimit(const TSVGWorkBudget& aBudget, TSVGDiagnosticKind aKind);

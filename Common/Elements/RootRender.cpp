@@ -128,6 +128,18 @@ RefPtr<ISVGRenderContext> TSVGRoot::PushCreateBuffer(ISVGRenderContext* aRenderC
 void TSVGRoot::PushBuffer(ISVGRenderBuffer* aBuffer) {
   if (!aBuffer) throw Exception("No render buffer to push");
   FState.RBStack.emplace_back(aBuffer);
+  // Every buffer above the target is held until its element is drawn:
+  // nested buffered elements hold one more each. Past the limit the render
+  // stops, so that no element draws a further level into them.
+  if (FState.RBStack.size() > 1) {
+    // Measured from the buffers' areas: their pixels are made on first use.
+    double held = 0;
+    for (size_t i = 1; i < FState.RBStack.size(); ++i) {
+      const TSVGRect area = FState.RBStack[i]->GetSrceRect();
+      held += std::max(0.0, std::round(area.GetWidth())) * std::max(0.0, std::round(area.GetHeight()));
+    }
+    SVGHoldBufferPixels(this, nullptr, held);
+  }
 }
 
 void TSVGRoot::PopBuffer() {

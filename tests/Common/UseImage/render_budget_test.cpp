@@ -116,6 +116,7 @@ TEST_F(RenderBudgetTest, EachLimitIsSetThroughTheRootAndReportedByKind) {
   const std::string mask =
       "<mask id='k'><rect width='20' height='20' fill='white'/></mask>"
       "<rect width='30' height='30' fill='blue' mask='url(#k)'/>";
+  const std::string nested = "<g opacity='0.5'><rect width='30' height='30' fill='blue' opacity='0.5'/></g>";
   struct TCase {
     const char* Name;
     const std::string& Body;
@@ -133,6 +134,8 @@ TEST_F(RenderBudgetTest, EachLimitIsSetThroughTheRootAndReportedByKind) {
        "Render stopped: filter work of more than 2 pixel passes"},
       {"masks", mask, dkMaskBufferPixels, &TSVGRenderLimits::MaskBufferPixels,
        "Render stopped: masks of more than 2 pixels"},
+      {"held", nested, dkBufferPixels, &TSVGRenderLimits::BufferPixels,
+       "Render stopped: offscreen buffers of more than 2 pixels held at once"},
   };
   for (const TCase& c : cases) {
     Load(c.Body);
@@ -150,6 +153,48 @@ TEST_F(RenderBudgetTest, EachLimitIsSetThroughTheRootAndReportedByKind) {
     EXPECT_EQ(Limits[0].Text, c.Text) << c.Name;
     EXPECT_EQ(Root->GetRenderState().Budget.Spent, c.Kind) << c.Name;
   }
+  Root->SetRenderLimits(TSVGRenderLimits{});
+}
+
+// Offscreen buffers count while they are held: groups side by side each
+// give theirs back, nested ones hold theirs all at once. Hundreds of nested
+// groups over a large canvas then stop the render instead of taking
+// gigabytes.
+TEST_F(RenderBudgetTest, OffscreenBuffersCountWhileHeld) {
+  Root->SetRenderOptions({sroClippath, sroFilters});
+  std::string siblings;
+  for (int i = 0; i < 40; ++i)
+    siblings += "<g opacity='0.5' clip-path='url(#c)'><rect x='" + std::to_string(i) +
+                "' width='24' height='24' fill='blue' opacity='0.5'/></g>";
+  std::string nested = "<rect width='24' height='24' fill='blue'/>";
+  for (int i = 0; i < 6; ++i) nested = "<g opacity='0.9' clip-path='url(#c)'>" + nested + "</g>";
+  const std::string clip =
+      "<clipPath id='c' clipPathUnits='objectBoundingBox'><circle cx='0.5' cy='0.5' r='0.5'/></clipPath>";
+  Root->SetRenderLimits(TSVGRenderLimits{});
+  Load(clip + siblings);
+  Render();
+  ASSERT_TRUE(Limits.empty());
+  const double side = Root->GetRenderState().Budget.BufferPixels;
+  Load(clip + nested);
+  Render();
+  ASSERT_TRUE(Limits.empty());
+  const double deep = Root->GetRenderState().Budget.BufferPixels;
+  ASSERT_GT(side, 0);
+  EXPECT_GE(deep, 4 * side);
+
+  TSVGRenderLimits limits;
+  limits.BufferPixels = static_cast<uint64_t>(deep / 2);
+  Root->SetRenderLimits(limits);
+  Load(clip + siblings);
+  RefPtr<TSVGContextD2dWic> rc = Paint();
+  EXPECT_TRUE(Limits.empty());
+  EXPECT_GT(AlphaAt(rc.get(), 50, 12), 0);
+  Load(clip + nested);
+  Limits.clear();
+  Paint();
+  ASSERT_EQ(Limits.size(), 1u);
+  EXPECT_EQ(Limits[0].Kind, dkBufferPixels);
+  EXPECT_EQ(Root->GetRenderState().Budget.Spent, dkBufferPixels);
   Root->SetRenderLimits(TSVGRenderLimits{});
 }
 
