@@ -61,6 +61,14 @@ struct ISVGPathData : virtual IInterface {
   // Winding count of the point under the fill rule (0 = outside).
   virtual int PtInPath(const TSVGPoint& aP, TSVGFillRule aFillRule) = 0;
   virtual bool PtInStroke(const TSVGPoint& aP, double aD) = 0;
+  // This path itself as the form the back end aKind draws (the kind and
+  // form SVGPathInForm is given), null when it has another form: a back
+  // end's own paths answer with one call, where a cast to the form walks
+  // the interfaces' virtual bases at every draw.
+  virtual void* OwnForm(const void* aKind) noexcept {
+    (void)aKind;
+    return nullptr;
+  }
 };
 
 struct ISVGPathDataList : virtual IInterface {

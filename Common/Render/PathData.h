@@ -161,6 +161,7 @@ class TSVGPathData : public TInterfacedObject,
 template <class TForm, class TConvert>
 RefPtr<TForm> SVGPathInForm(ISVGPathData* aPathData, const void* aKind, const TConvert& aConvert) {
   if (!aPathData) return nullptr;
+  if (void* own = aPathData->OwnForm(aKind)) return RefPtr<TForm>(static_cast<TForm*>(own));
   if (auto* own = dynamic_cast<TForm*>(aPathData)) return RefPtr<TForm>(own);
   auto* cached = dynamic_cast<TSVGPathData*>(aPathData);
   if (cached) {

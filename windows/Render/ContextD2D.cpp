@@ -622,13 +622,6 @@ void TSVGContextD2D::DrawLine(double aX1, double aY1, double aX2, double aY2) {
                       FStrokeStyle.get());
 }
 
-namespace {
-
-// Its address tells the Direct2D copies of other back ends' paths apart.
-constexpr char kD2DPathKind = 0;
-
-}  // namespace
-
 RefPtr<ISVGPathDataD2D> TSVGContextD2D::D2DPath(ISVGPathData* aPathData) {
   return SVGPathInForm<ISVGPathDataD2D>(aPathData, &kD2DPathKind, [](ISVGPathData* aSource) {
     auto copy = MakeRef<TSVGPathDataD2D>();

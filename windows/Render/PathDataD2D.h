@@ -10,6 +10,11 @@
 
 namespace vekt {
 
+// Its address is the kind of the Direct2D form of paths: the back end's
+// own paths are in it, and copies of other back ends' paths are kept under
+// it.
+inline constexpr char kD2DPathKind = 0;
+
 struct ISVGPathDataD2D : virtual ISVGPathData {
   virtual RefPtr<d2d::ID2D1Geometry> GetData() = 0;
   // The geometry filled under aFillMode: GetData itself when its fill mode
@@ -31,6 +36,9 @@ class TSVGPathDataD2D : public TSVGPathData, public virtual ISVGPathDataD2D {
   void ClosePath(bool aClosed) override;
 
   uint32_t GetCount() override;
+  void* OwnForm(const void* aKind) noexcept override {
+    return aKind == &kD2DPathKind ? static_cast<ISVGPathDataD2D*>(this) : nullptr;
+  }
   RefPtr<d2d::ID2D1Geometry> GetData() override { return FData; }
   RefPtr<d2d::ID2D1Geometry> GetFillData(d2d::D2D1_FILL_MODE aFillMode) override;
   bool GetIsClosed() override { return FClosed; }
