@@ -59,6 +59,9 @@ class TSVGAttributeDict {
   iterator erase(const_iterator aPos);
   void clear() noexcept;
   void swap(TSVGAttributeDict& aOther) noexcept;
+  // Makes room for aCount entries at once, for a list whose length is
+  // known before it is filled.
+  void reserve(size_t aCount) { FItems.reserve(aCount); }
   // Gives back the room growing left over; for lists that are complete.
   void shrink_to_fit();
 

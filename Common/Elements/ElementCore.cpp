@@ -283,6 +283,7 @@ TSVGAttributeDict& TSVGElement::GetAttributeList() {
     // string of its own (an embedded image's is megabytes) is not copied.
     std::string scratch;
     const int count = own->AttributeCount();
+    FAttributeList->reserve(FAttributeList->size() + static_cast<size_t>(count));
     for (int i = 0; i < count && i < own->AttributeCount(); ++i) {
       if (IsNamespaceDeclaration(own->AttributeNameAt(i))) continue;
       std::string key = own->AttributeLocalNameAt(i);
@@ -710,6 +711,7 @@ void TSVGElement::InlineStyleRebuild(ISVGAttribute* aAttr) {
   }
   if (kept) {
     const auto& items = kept->Items;
+    style.reserve(items.size());
     for (size_t i = 0; i <= items.size(); ++i) {
       if (static_cast<int32_t>(i) == kept->FailedAt) LogInvalidValue("style", std::string(text));
       if (i < items.size()) InlineStyleSet(style, items[i].first, items[i].second);
