@@ -286,8 +286,14 @@ void TPngDeflate::AddRow() {
   }
   FAdler = Adler32(FAdler, row, n);
   FEnd += n;
-  // Room for the next row: the last 32 KiB move to the front.
+}
+
+// Room for the row is made when the row is asked for, not after the one
+// before, so that none is made after the last: the last 32 KiB move to the
+// front.
+uint8_t* TPngDeflate::NextRow() {
   if (FEnd + FRowBytes > FWindowSize) {
+    uint8_t* const window = FWindow.get();
     const size_t keep = std::min<size_t>(FEnd, kMaxDistance);
     std::memmove(window, window + FEnd - keep, keep);
     FStart += FEnd - keep;
@@ -295,6 +301,7 @@ void TPngDeflate::AddRow() {
     // More rows than announced still find room.
     if (FEnd + FRowBytes > FWindowSize) Reserve(FEnd + FRowBytes);
   }
+  return FWindow.get() + FEnd;
 }
 
 // The window is never read beyond what was written to it, so it is not

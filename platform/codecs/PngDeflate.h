@@ -23,7 +23,7 @@ class TPngDeflate {
 
   // Where the next row is written before AddRow: aRowBytes bytes, the
   // filter byte first.
-  uint8_t* NextRow() { return FWindow.get() + FEnd; }
+  uint8_t* NextRow();
   // Compresses the row written at NextRow().
   void AddRow();
   // Ends the stream after the last row.
