@@ -472,9 +472,38 @@ void TSVGTextLayoutPass::AdjustPositionsDxDy() {
 // Inner elements first, as their ends come: an outer textLength then
 // spreads over the inner text as it was fitted.
 void TSVGTextLayoutPass::ApplyTextLength() {
+  // Each character's rank in visual order.
+  FVisualRank.assign(static_cast<size_t>(FCount), FCount);
+  for (int32_t i = 0; i < FCount; ++i) {
+    const int32_t c = FCache.GetBidiReorder(i);
+    if (c >= 0 && c < FCount) FVisualRank[static_cast<size_t>(c)] = i;
+  }
+  FGrowthTree.assign(static_cast<size_t>(FCount) + 1, 0);
+  FGrowthSettled.assign(static_cast<size_t>(FCount), 0);
   for (const TTextContentItem& item : FContent.Items)
     if (item.Kind == tciEnd && FContent.Elements[item.Element].HasTextLength)
       ApplyTextLength(item.Element);
+  for (int32_t c = 0; c < FCount; ++c) SettleGrowth(c);
+  FVisualRank.clear();
+  FGrowthTree.clear();
+  FGrowthSettled.clear();
+}
+
+// The growth of a fitted element moves all the text after it. Text of many
+// fitted spans (a converted page sets a length on every line) would move
+// the rest of the text once per span; the moves are summed in a tree
+// instead and a character takes its sum when it is next read.
+void TSVGTextLayoutPass::AddGrowthFrom(int32_t aFirst, double aGrowth) {
+  for (auto i = static_cast<size_t>(aFirst) + 1; i < FGrowthTree.size(); i += i & (~i + 1)) FGrowthTree[i] += aGrowth;
+}
+
+void TSVGTextLayoutPass::SettleGrowth(int32_t aChar) {
+  double growth = 0;
+  for (auto i = static_cast<size_t>(aChar) + 1; i > 0; i -= i & (~i + 1)) growth += FGrowthTree[i];
+  double& settled = FGrowthSettled[static_cast<size_t>(aChar)];
+  if (growth == settled) return;
+  if (Char(aChar).FAddressable) (FHorizontal ? Char(aChar).FX : Char(aChar).FY) += growth - settled;
+  settled = growth;
 }
 
 std::vector<int32_t> TSVGTextLayoutPass::FittedDescendants(int32_t aElement) const {
@@ -504,6 +533,7 @@ void TSVGTextLayoutPass::ApplyTextLength(int32_t aElement) {
   // spacing moves it as one piece and opens no gaps inside it.
   const std::vector<int32_t> owner = FittedDescendants(aElement);
   const auto ownerOf = [&](int32_t c) { return owner[static_cast<size_t>(c - entry.First)]; };
+  for (int32_t c = entry.First; c < end; ++c) SettleGrowth(c);
   double low = 4294967295.0, high = -4294967295.0;
   int32_t n = 0, chunks = 0;
   std::unordered_set<int32_t> counted;
@@ -547,11 +577,15 @@ void TSVGTextLayoutPass::ApplyTextLength(int32_t aElement) {
     // of a ligature) move with it, wherever the bidi order puts them.
     std::vector<double> offsets(static_cast<size_t>(end - entry.First), 0);
     std::unordered_map<int32_t, double> pieceOffsets;
+    std::vector<int32_t> visual;
+    for (int32_t c = entry.First; c < end; ++c)
+      if (Char(c).FAddressable && FVisualRank[static_cast<size_t>(c)] < FCount) visual.push_back(c);
+    std::sort(visual.begin(), visual.end(), [this](int32_t a, int32_t b) {
+      return FVisualRank[static_cast<size_t>(a)] < FVisualRank[static_cast<size_t>(b)];
+    });
     double offset = 0;
     bool first = true;
-    for (int32_t i = 0; i < FCount; ++i) {
-      const int32_t c = FCache.GetBidiReorder(i);
-      if (c < entry.First || c >= end || !Char(c).FAddressable) continue;
+    for (const int32_t c : visual) {
       if (ownerOf(c) != -1) {
         if (pieceOffsets.contains(ownerOf(c))) continue;
       } else if (Char(c).FMiddle) {
@@ -585,8 +619,7 @@ void TSVGTextLayoutPass::ApplyTextLength(int32_t aElement) {
   const double growth = entry.LengthAdjust == laSpacingAndGlyphs ? entry.TextLength - width
                         : n > 1                                  ? delta * n
                                                                  : 0;
-  for (int32_t c = end; c < FCount; ++c)
-    if (Char(c).FAddressable) (FHorizontal ? Char(c).FX : Char(c).FY) += growth;
+  if (end < FCount) AddGrowthFrom(end, growth);
 }
 
 void TSVGTextLayoutPass::AdjustPositionsXY() {

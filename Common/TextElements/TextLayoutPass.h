@@ -63,6 +63,8 @@ class TSVGTextLayoutPass {
   // For each character of the element: the outermost descendant with a
   // textLength of its own that holds it, or -1.
   std::vector<int32_t> FittedDescendants(int32_t aElement) const;
+  void AddGrowthFrom(int32_t aFirst, double aGrowth);
+  void SettleGrowth(int32_t aChar);
   void AdjustPositionsXY();
   double ChunkStart(int32_t aFirst, bool aAlongX, const std::vector<int32_t>& aVisualRank);
   void ApplyAnchoring();
@@ -90,6 +92,12 @@ class TSVGTextLayoutPass {
   std::vector<char> FIgnoreX, FIgnoreY;
   // Per character: the baseline shift in its CSS position.
   std::vector<TSVGPoint> FBaseline;
+  // While textLength is applied: each character's rank in visual order, the
+  // growth of fitted elements summed over the characters after them, and
+  // the part of it each character holds already.
+  std::vector<int32_t> FVisualRank;
+  std::vector<double> FGrowthTree;
+  std::vector<double> FGrowthSettled;
   // Per layout position: the character index, -1 for an inserted control.
   std::vector<int32_t> FCharMap;
   RefPtr<ISVGTextLayout> FLayout;

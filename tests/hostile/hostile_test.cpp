@@ -462,6 +462,16 @@ const TCase kCases[] = {
        return Svg64("<text x=\"8\" y=\"40\" font-size=\"20\">a" + marks + "b</text>");
      },
      0, "", 5, 512, {}, true},
+    // Sixty thousand spans each fitted to a length, as converted pages set
+    // one on every line: each span's growth moved all the text after it
+    // (half a minute), now summed once for all.
+    {"many_fitted_spans",
+     [](auto&) {
+       std::string spans;
+       for (int i = 0; i < 60000; ++i) spans += "<tspan textLength=\"3\">ab</tspan>";
+       return Svg64("<text x=\"8\" y=\"40\" font-size=\"2\">" + spans + "</text>");
+     },
+     0, "", 5, 512, {}, true},
     // 18 KB of file that decode to 256 MiB, shown 2000 times: decoded once
     // and shared (each image decoding its own took minutes and would need
     // 500 GB).
