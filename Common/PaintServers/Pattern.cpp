@@ -305,9 +305,21 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
                    "Patterns nested more than " + std::to_string(kMaxNesting) + " deep: refused: pattern " + GetID());
     return;
   }
-  // A huge box over a tiny tile stops the render rather than looping for
-  // minutes.
-  if (!SVGChargeWork(aRoot, this, dkPatternStamps, lattice.Cells())) return;
+  // More tiles than the render may place (a fine hatch over a large
+  // drawing shown small, its tiles a pixel or less) are filled from one
+  // rendering of the tile resampled at every pixel of the picture, which
+  // shows them as their copies would, tiles smaller than a pixel as their
+  // average. That costs about as much for each 64 pixels as placing one
+  // copy, and counts so against the same limit. A huge box over a tiny
+  // tile still stops the render rather than looping for minutes when the
+  // tile cannot be resampled (it is far larger than the picture) or the
+  // resampling too is past the limit.
+  const TSVGWorkBudget& work = aRoot->GetRenderState().Budget;
+  RefPtr<ISVGRenderBuffer> drawn = aRoot->GetCRB();
+  const double pixels = static_cast<double>(drawn->GetWidth()) * drawn->GetHeight();
+  const double stampsLeft = static_cast<double>(SVGWorkLimit(work, dkPatternStamps)) - work.PatternStamps;
+  const bool resample = !work.IsSpent() && !(lattice.Cells() <= stampsLeft) && std::ceil(pixels / 64) <= stampsLeft;
+  if (!SVGChargeWork(aRoot, this, dkPatternStamps, resample ? std::ceil(pixels / 64) : lattice.Cells())) return;
   const TSVGMatrix tileCTM = TSVGMatrix::Multiply(pattern, aRoot->GetCTM());
   // Upright or turned on the device: inside the buffer of a clipped or
   // translucent element the render context's matrix carries the turn.
@@ -341,12 +353,13 @@ void TSVGPattern::PaintArea(ISVGRoot* aRoot, const TSVGRect& aObjectBounds, cons
   // resampled at every pixel: copies stamped one by one each antialias
   // their own edges, and where four turned copies meet those partial
   // pixels add up to dots and hairlines.
-  if (!upright &&
+  if ((!upright || resample) &&
       RepeatTile(aRoot, tileRect, TSVGMatrix::Multiply(tileCTM, rcMatrix), *sumMap, sum->GetDestRect().TopLeft())) {
     sumMap.Release();
     sum->Apply(1);
     return;
   }
+  if (resample && !SVGChargeWork(aRoot, this, dkPatternStamps, lattice.Cells())) return;
   if (!upright) aRoot->GetRenderState().PatternTiles.back().TurnedCut = TurnedCut(aRoot, tileRect);
   const std::vector<std::vector<TSVGPoint>> stamps = StampsByPhase(lattice);
   const TSVGWorkBudget& budget = aRoot->GetRenderState().Budget;

@@ -407,6 +407,42 @@ TEST_F(PatternTest, CostlyTilesAtManySubPixelPositionsAreRenderedOnceAndRepeated
   EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(PatternTest, TilesPastTheStampLimitAreResampledFromOneRendering) {
+  // Hatches of tiles half red and half clear over the picture, more copies
+  // than the limit lets the render place: drawn from one rendering of the
+  // tile instead of stopping the render. Tiles of a quarter pixel show as
+  // their average, half covered; tiles of two pixels as columns.
+  TSVGRenderLimits limits;
+  limits.PatternStamps = 1000;
+  Root->SetRenderLimits(limits);
+  for (const char* size : {"0.25", "2"}) {
+    SCOPED_TRACE(size);
+    const double side = std::stod(size);
+    Load("<pattern id='p' patternUnits='userSpaceOnUse' width='" + std::string(size) + "' height='" + size +
+         "'><rect width='" + std::to_string(side / 2) + "' height='" + size +
+         "' fill='#FF0000'/></pattern><rect width='64' height='64' fill='url(#p)'/>");
+    RefPtr<TSVGContextD2dWic> rc = Paint();
+    EXPECT_EQ(LogCount("Render stopped"), 0);
+    for (const int at : {2, 30, 60}) {
+      const uint32_t left = PixelAt(rc.get(), at, 63 - at), right = PixelAt(rc.get(), at + 1, 63 - at);
+      EXPECT_EQ(Channel(left, 16), Channel(left, 24)) << at;
+      if (side < 1) {
+        EXPECT_NEAR(Channel(left, 24), 128, 8) << at;
+        EXPECT_NEAR(Channel(right, 24), 128, 8) << at;
+      } else {
+        EXPECT_GT(Channel(left, 24), 200) << at;
+        EXPECT_LT(Channel(right, 24), 56) << at;
+      }
+    }
+  }
+  // Past the limit even so, the render stops.
+  limits.PatternStamps = 10;
+  Root->SetRenderLimits(limits);
+  Paint();
+  EXPECT_EQ(LogCount("Render stopped"), 1);
+  Root->SetRenderLimits(TSVGRenderLimits{});
+}
+
 TEST_F(PatternTest, EmptySingularAndSelfReferencingPatterns) {
   Load("<pattern id='empty' width='0' height='10'><rect width='5' height='5'/></pattern>"
        "<pattern id='flat' patternUnits='userSpaceOnUse' width='8' height='8' patternTransform='scale(0 1)'>"
