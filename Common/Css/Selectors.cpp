@@ -1,5 +1,6 @@
 #include "Common/Css/Selectors.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -503,7 +504,7 @@ bool MatchCompound(IXMLNode* aNode, const TCSSCompoundSelector& aCompound, const
         break;
       case TCSSPartKind::Class:
         if (aKeys != nullptr) {
-          if (!ContainsWord(aKeys->Classes, part.Text)) return false;
+          if (!aKeys->HasClass(part.Text)) return false;
           break;
         }
         if (!classes) classes = aNode->GetAttribute("class");
@@ -881,6 +882,36 @@ TCSSElementKeys::TCSSElementKeys(IXMLNode* aNode) : Node(aNode) {
   LocalName = aNode->GetLocalName();
   ID = aNode->GetAttribute("id");
   Classes = aNode->GetAttribute("class");
+  // A few classes are found as fast by a walk over the list, which most
+  // elements have; only a long list is indexed.
+  constexpr size_t kSortFrom = 16;
+  const auto forEachWord = [this](auto&& aVisit) {
+    for (size_t i = 0; i < Classes.size();) {
+      while (i < Classes.size() && IsWhiteSpace(Classes[i])) ++i;
+      const size_t start = i;
+      while (i < Classes.size() && !IsWhiteSpace(Classes[i])) ++i;
+      if (i > start) aVisit(start, i - start);
+    }
+  };
+  size_t count = 0;
+  forEachWord([&count](size_t, size_t) { ++count; });
+  if (count < kSortFrom) return;
+  FSortedClasses.reserve(count);
+  forEachWord([this](size_t aStart, size_t aSize) {
+    FSortedClasses.emplace_back(static_cast<uint32_t>(aStart), static_cast<uint32_t>(aSize));
+  });
+  const std::string_view text(Classes);
+  std::sort(FSortedClasses.begin(), FSortedClasses.end(), [text](const auto& a, const auto& b) {
+    return text.substr(a.first, a.second) < text.substr(b.first, b.second);
+  });
+}
+
+bool TCSSElementKeys::HasClass(std::string_view aClass) const {
+  if (FSortedClasses.empty()) return ContainsWord(Classes, aClass);
+  const std::string_view text(Classes);
+  const auto found = std::lower_bound(FSortedClasses.begin(), FSortedClasses.end(), aClass,
+                                      [text](const auto& a, std::string_view b) { return text.substr(a.first, a.second) < b; });
+  return found != FSortedClasses.end() && text.substr(found->first, found->second) == aClass;
 }
 
 TCSSAncestorList ReadAncestors(IXMLNode* aNode) {

@@ -116,6 +116,15 @@ struct TCSSElementKeys {
   std::string LocalName;
   std::string ID;
   std::string Classes;  // the class attribute as written
+
+  // Whether the class list holds aClass as a whole word.
+  bool HasClass(std::string_view aClass) const;
+
+ private:
+  // Of a long class list, where each word starts in Classes and how long it
+  // is, ordered by the words: each of the many rules its classes select is
+  // then checked with a binary search instead of a walk over the list.
+  std::vector<std::pair<uint32_t, uint32_t>> FSortedClasses;
 };
 
 // The element ancestors of a node, nearest first.

@@ -233,6 +233,26 @@ TEST(CssStyleSheet, HostileNestingAndOpenBlocks) {
 // tried against the rules its own id, classes and name can satisfy, and a
 // rule asking for an ancestor class no ancestor carries is dropped without
 // walking up the tree.
+// An element of very many classes, each selected by a rule of its own: the
+// classes are looked up, not walked once for every rule they select.
+TEST(CssStyleSheet, ManyClassesOfOneElementStayCheap) {
+  constexpr int kCount = 60000;
+  std::string classes;
+  std::string css = ".c{fill:red} .c1x{fill:red}";
+  for (int i = kCount - 1; i >= 0; --i) classes += " c" + std::to_string(i);
+  for (int i = 0; i < kCount; ++i) css += ".c" + std::to_string(i) + "{stroke-width:" + std::to_string(i) + "}";
+  const TCssFixture fixture("<svg xmlns='http://www.w3.org/2000/svg'><rect id='r' class='" + classes + "  '/></svg>");
+  auto sheet = ParseSheet(css);
+  const testing_support::TCpuStopwatch stopwatch;
+  TCSSEvaluatedPropertyDict properties;
+  sheet->Evaluate(fixture.ById("r"), properties, nullptr);
+  EXPECT_LT(stopwatch.Seconds(), 3);
+  // Only whole words are classes, and the last of the rules of equal weight wins.
+  EXPECT_EQ(properties.count("fill"), 0u);
+  ASSERT_EQ(properties.count("stroke-width"), 1u);
+  EXPECT_EQ(properties.at("stroke-width").Value.Text(), std::to_string(kCount - 1));
+}
+
 TEST(CssStyleSheet, ManyRulesOverADeepTreeStayCheap) {
   std::string xml = "<svg xmlns='http://www.w3.org/2000/svg'>";
   for (int branch = 0; branch < 40; ++branch) {
