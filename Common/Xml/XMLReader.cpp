@@ -463,7 +463,6 @@ void TSVGXMLReader::BeginRead() {
   FCol = 0;
   FExpanded = 0;
   FEncodingSwitches = 0;
-  FUndecodableEncoding.clear();
   FStopReading = false;
   FRootStarted = false;
   FTagDepth = 0;
@@ -542,18 +541,10 @@ void TSVGXMLReader::DecodeBytes(const uint8_t* bytes, size_t count, std::string&
   text = FEncoding->GetString(bytes, count);
 }
 
-void TSVGXMLReader::RefuseUndecodable(const uint8_t* bytes, size_t count) {
-  if (FUndecodableEncoding.empty()) return;
-  if (std::any_of(bytes, bytes + count, [](uint8_t b) { return b >= 0x80; })) {
-    RaiseException(Format("encoding %s is not supported", {FUndecodableEncoding}));
-  }
-}
-
 bool TSVGXMLReader::ReadNextBlock() {
   const size_t n = ReadBytes(0, static_cast<size_t>(FBufferSize));
   FBytesRead = n;
   if (n == 0) return false;
-  RefuseUndecodable(FByteBuffer.data(), n);
   DecodeBytes(FByteBuffer.data(), n, FDecoded);
   if (FDecoded.empty()) return true;  // nothing to read in this block; try the next
   TSVGXMLBuffer& buffer = PushBuffer();
@@ -575,7 +566,6 @@ void TSVGXMLReader::ExtendBlock(size_t missingChars) {
   const size_t n = ReadBytes(offset, want);
   if (n == 0) return;
   FBytesRead += n;
-  RefuseUndecodable(FByteBuffer.data() + offset, n);
   DecodeBytes(FByteBuffer.data() + offset, n, FDecoded);
   FInBufferStack[0].AddBuffer(FDecoded);
 }
@@ -1494,9 +1484,10 @@ void TSVGXMLReader::ParseXMLDeclaration() {
 // current encoding. Switching between a UTF-16 and a byte-based encoding
 // would garble every character after it, and "utf-16" names no byte order,
 // so the byte order found from the byte-order mark is kept.
-// An encoding the reader cannot decode reads on as UTF-8 while the bytes
-// are ASCII, which every byte-based encoding writes alike; the document is
-// refused at the first byte outside ASCII, which would be garbled.
+// A name the reader does not know changes nothing: the text reads on in
+// the current encoding, ASCII alike in every byte-based one, and a byte
+// that does not decode becomes a replacement character, as in a document
+// that says it is UTF-8, instead of the whole drawing being refused.
 void TSVGXMLReader::ApplyDeclaredEncoding(const std::string& name) {
   const TEncoding* target = nullptr;
   if (name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") {
@@ -1510,14 +1501,7 @@ void TSVGXMLReader::ApplyDeclaredEncoding(const std::string& name) {
     // printable characters) for the names Windows and Unix tools write.
     target = TEncoding::ANSI();
   }
-  if (target == nullptr) {
-    if (!IsUtf16Encoding(FEncoding)) {
-      FUndecodableEncoding = name;
-      RefuseUndecodable(FByteBuffer.data(), FBytesRead);
-    }
-    return;
-  }
-  FUndecodableEncoding.clear();
+  if (target == nullptr) return;
   if (target == FEncoding || IsUtf16Encoding(target) != IsUtf16Encoding(FEncoding)) return;
   if (++FEncodingSwitches > kMaxEncodingSwitches) {
     RaiseLimit(Format("encoding changed more than %d times", {kMaxEncodingSwitches}));

@@ -207,9 +207,6 @@ class TSVGXMLReader {
   void DecodeBytes(const uint8_t* bytes, size_t count, std::string& text) const;
   bool ReadNextBlock();
   void ExtendBlock(size_t missingChars);
-  // Refuses bytes outside ASCII while the document declares an encoding the
-  // reader cannot decode.
-  void RefuseUndecodable(const uint8_t* bytes, size_t count);
 
   // The buffer stack.
   TSVGXMLBuffer& PushBuffer();
@@ -278,8 +275,6 @@ class TSVGXMLReader {
   int64_t FCol = 0;
   int64_t FExpanded = 0;
   int FEncodingSwitches = 0;
-  // The declared encoding the reader cannot decode, if any.
-  std::string FUndecodableEncoding;
   bool FIsEntity = false;
   bool FIsLtEntity = false;
   // The token scratch strings, reused so that tokens cost no allocation.

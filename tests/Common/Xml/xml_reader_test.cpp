@@ -323,9 +323,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ControlInComment", "<a><!-- \x08 --></a>",
                   "Error reading : character U+0008 is not allowed in XML at line 0, col 9, pos 9"},
         ErrorCase{"ControlInName", "<a\x0B/>   ", "Error reading : character U+000B is not allowed in XML at line 0, col 3, pos 3"},
-        // Text in an encoding the reader cannot decode would be garbled.
-        ErrorCase{"UnknownEncoding", "<?xml version='1.0' encoding='koi8-r'?><t>caf\xC3\xA9</t>",
-                  "Error reading : encoding koi8-r is not supported at line 0, col 38, pos 38"},
         ErrorCase{"FourByteEncoding", std::string("<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 16),
                   "UCS-4 encoded documents are not supported"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -543,13 +540,18 @@ TEST(XmlReader, EncodingsAndByteOrderMarks) {
   EXPECT_EQ(ParseLog("<?xml version='1.0' encoding='US-ASCII'?><t>caf\xC3\xA9</t>"),
             "decl[version=1.0,encoding=US-ASCII]\n<t>\ntext:caf\xC3\xA9\n</t>\n");
   EXPECT_EQ(ParseLog(latin + "  ", 0, TEncoding::ANSI()), "<t>\n" + latinText + "</t>\n");
-  // An encoding the reader cannot decode reads while the text is ASCII, and
-  // is refused at the first byte beyond it, also in a later block.
+  // An encoding name the reader does not know changes nothing: the text
+  // reads on as UTF-8, and a byte that does not decode becomes a
+  // replacement character, also in a later block, instead of the document
+  // being refused.
   const std::string koi8 = "<?xml version='1.0' encoding='koi8-r'?><t a='b'>plain</t>";
   EXPECT_EQ(ParseLog(koi8), "decl[version=1.0,encoding=koi8-r]\n<t[a=b]>\ntext:plain\n</t>\n");
+  EXPECT_EQ(ParseLog("<?xml version='1.0' encoding='koi8-r'?><t>caf\xC3\xA9</t>"),
+            "decl[version=1.0,encoding=koi8-r]\n<t>\ntext:caf\xC3\xA9\n</t>\n");
   const std::string koi8Later = "<?xml version='1.0' encoding='koi8-r'?><t>plain \xC1</t>";
   for (int size : {0, 48}) {
-    EXPECT_NE(ParseError(koi8Later, size).find("encoding koi8-r is not supported"), std::string::npos) << size;
+    EXPECT_EQ(ParseLog(koi8Later, size), "decl[version=1.0,encoding=koi8-r]\n<t>\ntext:plain \xEF\xBF\xBD\n</t>\n")
+        << size;
   }
 }
 
