@@ -20,20 +20,27 @@ double DrawableMiterLimit(cairo_t* aCairo, double aLimit, double aWidth) {
 
 namespace {
 
-// Whether a pattern holds an empty dash followed by a gap. In a pattern of
-// odd length every entry is a dash in one of the two rounds that make up
-// its period.
-bool HasEmptyDashBeforeGap(const std::vector<double>& aDashes) {
+// Whether cairo would leave out the cap of an empty dash of the pattern:
+// one followed by a gap where some dash has a length, or where the period
+// holds several empty dashes (cairo caps only the first of those). A
+// pattern of one empty dash and its gap draws its caps as it is. In a
+// pattern of odd length every entry is a dash in one of the two rounds
+// that make up its period.
+bool DropsEmptyDashCaps(const std::vector<double>& aDashes) {
   const size_t count = aDashes.size(), step = count % 2 ? 1 : 2;
-  for (size_t i = 0; i < count; i += step)
-    if (aDashes[i] == 0 && aDashes[(i + 1) % count] > 0) return true;
-  return false;
+  bool someLength = false;
+  int emptyBeforeGap = 0;
+  for (size_t i = 0; i < count; i += step) {
+    someLength = someLength || aDashes[i] > 0;
+    if (aDashes[i] == 0 && aDashes[(i + 1) % count] > 0) ++emptyBeforeGap;
+  }
+  return emptyBeforeGap > 0 && (someLength || emptyBeforeGap > 1);
 }
 
 }  // namespace
 
 void SetDash(cairo_t* aCairo, std::vector<double>& aDashes, double aOffset) {
-  if (cairo_get_line_cap(aCairo) != CAIRO_LINE_CAP_BUTT && HasEmptyDashBeforeGap(aDashes)) {
+  if (cairo_get_line_cap(aCairo) != CAIRO_LINE_CAP_BUTT && DropsEmptyDashCaps(aDashes)) {
     // An odd pattern repeats with dashes and gaps swapped: spell out both.
     const size_t count = aDashes.size();
     if (count % 2) {

@@ -21,9 +21,11 @@ double DrawableMiterLimit(cairo_t* aCairo, double aLimit, double aWidth);
 // cairo_set_dash, for the line cap already set on aCairo. cairo draws no
 // cap for a dash of no length that lies between dashes with a length, and
 // only the first of several in one period where all dashes have none; a
-// round or square cap makes a dot or a square at each of them. Each such dash is lengthened by a hair, taken from
-// the gap after it, so that the pattern keeps its period (aDashes is
-// changed in place, and spelled out twice when of odd length, only then).
+// round or square cap makes a dot or a square at each of them. In those
+// patterns each empty dash is lengthened by a hair, taken from the gap
+// after it, so that the pattern keeps its period (aDashes is changed in
+// place, and spelled out twice when of odd length, only then); a pattern
+// of one empty dash and a gap is left as it is, which cairo draws right.
 void SetDash(cairo_t* aCairo, std::vector<double>& aDashes, double aOffset);
 
 // cairo strokes dashes shorter than about two thousandths of a unit solid,

@@ -372,6 +372,13 @@ TEST_F(ShapesTest, DashesOfNoLengthDrawTheirCaps) {
       EXPECT_EQ(PixelAt(rc.get(), p.X, 8), c.Drawn ? kBlue : kNothing);
     }
   }
+  // One empty dash and its gap: each square ends on its edge, with no
+  // sliver of the pattern past it.
+  Load("<line x1='0' y1='8' x2='64' y2='8' stroke='blue' stroke-width='4' stroke-linecap='square' "
+       "stroke-dasharray='0 16'/>");
+  RefPtr<TSVGContextD2dWic> rc = PaintDocument();
+  EXPECT_EQ(PixelAt(rc.get(), 17, 8), kBlue);
+  EXPECT_EQ(PixelAt(rc.get(), 18, 8), kNothing);
 }
 
 // Dashes a few thousandths of a unit long, many pixels on the device (a
