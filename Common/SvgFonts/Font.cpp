@@ -2,6 +2,7 @@
 // of the SVG font tags.
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "Common/Core/StringParser.h"
@@ -29,6 +30,49 @@ int32_t FirstCommon(const std::vector<int32_t>& aLeft, const std::vector<int32_t
   }
   return -1;
 }
+
+// Polynomial hashes of UTF-16 text modulo the prime 2^61 - 1. From the
+// hashes of a text's prefixes, the hash of any stretch of it follows in
+// constant time: H(p, l) = P(p + l) - P(p) * B^l.
+constexpr uint64_t kHashPrime = (uint64_t(1) << 61) - 1;
+constexpr uint64_t kHashBase = 131071;
+
+uint64_t HashReduce(uint64_t aValue) { return aValue >= kHashPrime ? aValue - kHashPrime : aValue; }
+
+uint64_t HashMul(uint64_t aLeft, uint64_t aRight) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(aLeft) * aRight;
+  return HashReduce((static_cast<uint64_t>(product) & kHashPrime) + static_cast<uint64_t>(product >> 61));
+}
+
+uint64_t HashAppend(uint64_t aHash, char16_t aChar) { return HashReduce(HashMul(aHash, kHashBase) + aChar + 1); }
+
+uint64_t HashOf(std::u16string_view aText) {
+  uint64_t hash = 0;
+  for (const char16_t c : aText) hash = HashAppend(hash, c);
+  return hash;
+}
+
+// The hash of any stretch of a text up to aLongest units; the tables are
+// only built when stretches longer than one unit are asked for.
+class TTextHashes {
+ public:
+  TTextHashes(std::u16string_view aText, size_t aLongest) : FText(aText) {
+    if (aLongest <= 1) return;
+    FPrefix.resize(aText.size() + 1, 0);
+    for (size_t i = 0; i < aText.size(); ++i) FPrefix[i + 1] = HashAppend(FPrefix[i], aText[i]);
+    FPower.resize(std::min(aLongest, aText.size()) + 1, 1);
+    for (size_t i = 1; i < FPower.size(); ++i) FPower[i] = HashMul(FPower[i - 1], kHashBase);
+  }
+  uint64_t Of(size_t aPos, size_t aLength) const {
+    if (aLength == 1) return HashAppend(0, FText[aPos]);
+    return HashReduce(FPrefix[aPos + aLength] + kHashPrime - HashMul(FPrefix[aPos], FPower[aLength]));
+  }
+
+ private:
+  std::u16string_view FText;
+  std::vector<uint64_t> FPrefix;
+  std::vector<uint64_t> FPower;
+};
 
 }  // namespace
 
@@ -137,6 +181,8 @@ void TSVGFont::ChildRemoved(TXMLNode* aNode) {
 void TSVGFont::ClearLookups() {
   FLookupsCreated = false;
   FCharGlyphList.clear();
+  FFiledGlyphs.clear();
+  FSelectionIndexValid = false;
   FGlyphIndexes.clear();
   FMissingGlyph = nullptr;
   FHKern = TKernTables{};
@@ -176,16 +222,17 @@ void TSVGFont::GlyphAdd(ISVGGlyph* aGlyph) {
   if (!FLookupsCreated || !aGlyph) return;
   std::u16string unicode = platform::rtl::Utf8ToUtf16(aGlyph->GetUniCode());
   if (unicode.empty() || unicode[0] == 0) return;
+  if (!FFiledGlyphs.insert(aGlyph).second) return;
+  FSelectionIndexValid = false;
   std::vector<TGlyphEntry>& list = FCharGlyphList[unicode[0]];
-  for (const TGlyphEntry& entry : list) {
-    if (entry.Glyph == aGlyph) return;
-  }
   auto index = FGlyphIndexes.find(aGlyph);
   list.push_back({aGlyph, std::move(unicode),
                   index != FGlyphIndexes.end() ? index->second : aGlyph->GetGlyphIndex()});
 }
 
 void TSVGFont::GlyphRemove(ISVGGlyph* aGlyph) {
+  if (FFiledGlyphs.erase(aGlyph) == 0) return;
+  FSelectionIndexValid = false;
   for (auto it = FCharGlyphList.begin(); it != FCharGlyphList.end(); ++it) {
     std::vector<TGlyphEntry>& list = it->second;
     auto found = std::find_if(list.begin(), list.end(),
@@ -219,25 +266,49 @@ RefPtr<ISVGGlyph> TSVGFont::FindGlyphUniCode(const std::string& aUniCode) {
   return nullptr;
 }
 
+void TSVGFont::EnsureSelectionIndex() {
+  if (FSelectionIndexValid) return;
+  FSelectionIndexValid = true;
+  FGlyphByUniCode.clear();
+  FUniCodeLengths.clear();
+  FLongestUniCode = 0;
+  for (const auto& [first, list] : FCharGlyphList) {
+    std::vector<size_t>& lengths = FUniCodeLengths[first];
+    for (const TGlyphEntry& entry : list) {
+      FGlyphByUniCode[{entry.UniCode, HashOf(entry.UniCode)}] = &entry;
+      lengths.push_back(entry.UniCode.size());
+    }
+    std::sort(lengths.begin(), lengths.end(), std::greater<>());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    FLongestUniCode = std::max(FLongestUniCode, lengths.front());
+  }
+}
+
 bool TSVGFont::SelectGlyphs(std::u16string_view aText, int32_t aStartPos, int32_t aLength,
                             TSVGIntArray& aGlyphIndices, TSVGIntArray& aClusterMap,
                             TSVGFloatArray& aAdvances) {
   EnsureLookups();
+  EnsureSelectionIndex();
   aGlyphIndices.clear();
   aClusterMap.clear();
   aAdvances.clear();
   if (aStartPos < 0 || aLength <= 0) return true;
   const size_t end = std::min(aText.size(), size_t(aStartPos) + size_t(aLength));
+  const auto start = static_cast<size_t>(aStartPos);
+  if (start >= end) return true;
+  const TTextHashes hashes(aText.substr(start, end - start), FLongestUniCode);
   const int32_t missingIndex = FMissingGlyph ? FGlyphIndexes[FMissingGlyph.get()] : -1;
   ISVGGlyph* previous = nullptr;
-  size_t pos = static_cast<size_t>(aStartPos);
+  size_t pos = start;
   while (pos < end) {
+    // The longest unicode that matches the text here: one lookup per
+    // length the glyphs of this character have, longest first.
     const TGlyphEntry* best = nullptr;
-    if (auto list = FCharGlyphList.find(aText[pos]); list != FCharGlyphList.end()) {
-      for (const TGlyphEntry& entry : list->second) {
-        const size_t length = entry.UniCode.size();
-        if (length > end - pos || aText.compare(pos, length, entry.UniCode) != 0) continue;
-        if (!best || length >= best->UniCode.size()) best = &entry;
+    if (auto lengths = FUniCodeLengths.find(aText[pos]); lengths != FUniCodeLengths.end()) {
+      auto length = std::lower_bound(lengths->second.begin(), lengths->second.end(), end - pos, std::greater<>());
+      for (; !best && length != lengths->second.end(); ++length) {
+        const TUniCodeKey key{aText.substr(pos, *length), hashes.Of(pos - start, *length)};
+        if (auto found = FGlyphByUniCode.find(key); found != FGlyphByUniCode.end()) best = found->second;
       }
     }
     const auto glyphNumber = static_cast<int32_t>(aGlyphIndices.size());

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Common/Core/IntfPaintServers.h"
@@ -273,6 +275,16 @@ class TSVGFont : public TSVGElement, public virtual ISVGFont {
     std::u16string UniCode;
     int32_t Index;
   };
+  // A unicode text with its hash (see Font.cpp), which a text position
+  // yields for any length in constant time.
+  struct TUniCodeKey {
+    std::u16string_view Text;
+    uint64_t Hash;
+    bool operator==(const TUniCodeKey& aOther) const { return Hash == aOther.Hash && Text == aOther.Text; }
+  };
+  struct TUniCodeKeyHash {
+    size_t operator()(const TUniCodeKey& aKey) const { return static_cast<size_t>(aKey.Hash); }
+  };
   struct TKernTables {
     std::vector<double> K;
     TSVGKernList NameLeft;
@@ -282,6 +294,7 @@ class TSVGFont : public TSVGElement, public virtual ISVGFont {
   };
 
   void EnsureLookups();
+  void EnsureSelectionIndex();
   RefPtr<ISVGGlyph> GlyphAt(int32_t aIndex);
   double Kern(const TKernTables& aTables, ISVGGlyph* aGlyphL, ISVGGlyph* aGlyphR);
   std::vector<int32_t> KernIndexes(const TSVGKernList& aNames, const TSVGKernList& aUnicodes,
@@ -291,6 +304,15 @@ class TSVGFont : public TSVGElement, public virtual ISVGFont {
   bool FLookupsCreated = false;
   // Glyphs by the first UTF-16 code unit of their unicode, in child order.
   std::unordered_map<char16_t, std::vector<TGlyphEntry>> FCharGlyphList;
+  std::unordered_set<ISVGGlyph*> FFiledGlyphs;
+  // Built from FCharGlyphList when a selection needs it: each distinct
+  // unicode with the glyph that wins it (the last filed), and per first
+  // code unit the distinct unicode lengths, longest first. Selection then
+  // tries one lookup per length instead of comparing every glyph.
+  bool FSelectionIndexValid = false;
+  std::unordered_map<TUniCodeKey, const TGlyphEntry*, TUniCodeKeyHash> FGlyphByUniCode;
+  std::unordered_map<char16_t, std::vector<size_t>> FUniCodeLengths;
+  size_t FLongestUniCode = 0;
   std::unordered_map<ISVGGlyph*, int32_t> FGlyphIndexes;
   RefPtr<ISVGGlyph> FMissingGlyph;
   TKernTables FHKern;

@@ -472,6 +472,20 @@ const TCase kCases[] = {
        return Svg64("<text x=\"8\" y=\"40\" font-size=\"2\">" + spans + "</text>");
      },
      0, "", 5, 512, {}, true},
+    // A font of 250 ligatures up to 2000 letters long, all beginning with
+    // the letter of a text 60,000 letters long that none of them fits: each
+    // letter compared every ligature with the text after it (over ten
+    // seconds), now it tries one lookup per ligature length.
+    {"long_font_ligatures",
+     [](auto&) {
+       std::string glyphs = "<glyph unicode=\"a\" d=\"M0 0H400V400H0Z\"/>";
+       for (int length = 8; length <= 2000; length += 8)
+         glyphs += "<glyph unicode=\"" + std::string(length - 1, 'a') + "b\" d=\"M0 0H400V400H0Z\"/>";
+       return Svg64("<font horiz-adv-x=\"500\"><font-face font-family=\"L\" units-per-em=\"1000\"/>" + glyphs +
+                    "</font><text x=\"8\" y=\"40\" font-family=\"L\" font-size=\"2\">" +
+                    std::string(60000, 'a') + "</text>");
+     },
+     0, "", 5, 512, {}, true},
     // 18 KB of file that decode to 256 MiB, shown 2000 times: decoded once
     // and shared (each image decoding its own took minutes and would need
     // 500 GB).

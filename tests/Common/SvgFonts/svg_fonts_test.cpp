@@ -91,6 +91,17 @@ TEST_F(SvgFonts, SelectsTheLongestMatchingGlyphCaseSensitively) {
     EXPECT_EQ(s.ClusterMap, c.ClusterMap) << std::string(c.Text.begin(), c.Text.end());
     EXPECT_EQ(s.Advances, c.Advances) << std::string(c.Text.begin(), c.Text.end());
   }
+  // A run inside a longer text matches only the text of the run: the f
+  // and i of fi in two runs are two glyphs.
+  auto selectRun = [&](std::u16string_view aText, int32_t aStart, int32_t aLength) {
+    TSVGIntArray indices, clusters;
+    TSVGFloatArray advances;
+    EXPECT_TRUE(FFont->SelectGlyphs(aText, aStart, aLength, indices, clusters, advances));
+    return advances;
+  };
+  EXPECT_EQ(selectRun(u"ofio", 1, 2), (TSVGFloatArray{900}));
+  EXPECT_EQ(selectRun(u"ofio", 1, 1), (TSVGFloatArray{100}));
+  EXPECT_EQ(selectRun(u"ofio", 2, 2), (TSVGFloatArray{300, 400}));
   // A font without missing glyph: the f has no glyph of its own (only "fi"
   // starts with f) and gets no glyph at all.
   RefPtr<ISVGFont> bare = Font("bare");
@@ -167,9 +178,18 @@ TEST_F(SvgFonts, ChangingAGlyphRefilesIt) {
   auto* node = dynamic_cast<IXMLNode*>(FFont->FindGlyphID("o").get());
   ASSERT_TRUE(node);
   EXPECT_TRUE(FFont->FindGlyphUniCode("o"));
+  auto advances = [&](std::u16string_view aText) {
+    TSVGIntArray indices, clusters;
+    TSVGFloatArray result;
+    FFont->SelectGlyphs(aText, 0, static_cast<int32_t>(aText.size()), indices, clusters, result);
+    return result;
+  };
+  EXPECT_EQ(advances(u"oq"), (TSVGFloatArray{400, 300}));
   node->SetAttribute("unicode", std::string("q"));
   EXPECT_FALSE(FFont->FindGlyphUniCode("o"));
   EXPECT_TRUE(FFont->FindGlyphUniCode("q"));
+  // Text laid out after the change finds the glyph by its new unicode.
+  EXPECT_EQ(advances(u"oq"), (TSVGFloatArray{300, 400}));
 }
 
 // ---------------------------------------------------------------------------
