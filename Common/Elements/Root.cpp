@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "Common/Core/CssParser.h"
 #include "Common/Core/FileAccess.h"
@@ -104,6 +106,7 @@ void TSVGRoot::DoClear() {
   FState.CTM = FInitialCTM;
   FState.ClippathRendering = 0;
   FState.LoggedOnce.clear();
+  FFailedLoads.clear();
   FSchemaWriter.reset();
 }
 
@@ -273,9 +276,16 @@ RefPtr<ISVGXMLDocument> TSVGRoot::DocFindOrLoad(ISVGReferer* aReferer, const TSV
   TLock lock(FCriticalSection);
   RefPtr<ISVGXMLDocument> doc;
   if (DocTryFind(aIri, doc)) return doc;
+  // A failure that depends on where the load happens is not the file's: it
+  // is tried again from elsewhere.
+  const bool nestingRefused = LoadRefusedByNesting(aReferer, aIri);
+  const std::string failedKey = nestingRefused ? std::string() : FailedLoadKey(aReferer, aIri);
+  const bool failedBefore = !nestingRefused && FFailedLoads.contains(failedKey);
+  if (failedBefore && !FOnLoadExternalResource) return doc;
   const TSVGIri savedCurDocID = FCurDocID;
   const size_t count = FDocList.size();
   try {
+    TValueScope handlerOnly(FLoadHandlerOnly, failedBefore);
     const bool loaded = LoadResource(aReferer, aIri, [this, aReferer](ISVGRoot*, TSVGMimeType, TStream& aStream) {
       RefPtr<ISVGXMLDocument> loadedDoc = CreateSVGXMLDocument(false);
       const int64_t bytes = aStream.GetSize() - aStream.GetPosition();
@@ -296,7 +306,30 @@ RefPtr<ISVGXMLDocument> TSVGRoot::DocFindOrLoad(ISVGReferer* aReferer, const TSV
     doc = nullptr;
     LogFor(aReferer, e.Message());
   }
+  if (!nestingRefused) {
+    if (doc) {
+      FFailedLoads.erase(failedKey);
+    } else {
+      FFailedLoads.insert(failedKey);
+    }
+  }
   return doc;
+}
+
+std::string TSVGRoot::FailedLoadKey(ISVGReferer* aReferer, const TSVGIri& aIri) {
+  RefPtr<ISVGXMLDocument> refererDoc = aReferer ? aReferer->GetDoc() : nullptr;
+  std::string key = aReferer ? (refererDoc ? "d" + refererDoc->GetIri().AsString() : std::string("r")) : "-";
+  key += '\n';
+  key += aIri.GetPath();
+  return key;
+}
+
+bool TSVGRoot::LoadRefusedByNesting(ISVGReferer* aReferer, const TSVGIri& aIri) const {
+  RefPtr<ISVGXMLDocument> refererDoc = aReferer ? aReferer->GetDoc() : nullptr;
+  if (refererDoc && aIri.IsSameResource(refererDoc->GetIri())) return true;
+  if (FLoadingList.size() >= kMaxResourceDepth) return true;
+  return std::any_of(FLoadingList.begin(), FLoadingList.end(),
+                     [&](const TSVGIri& iri) { return aIri.IsSameResource(iri); });
 }
 
 bool TSVGRoot::SelectDoc(const TSVGIri& aAbsIri) {
@@ -536,6 +569,8 @@ bool TSVGRoot::LoadResource(ISVGReferer* aReferer, const TSVGIri& aIri,
     return false;
   }
   TResourceScope scope(*this, aIri);
+  // Only for this load, not for the loads of what it loads.
+  const bool handlerOnly = std::exchange(FLoadHandlerOnly, false);
 
   const TSVGMimeType fileType = FileMimeType(aIri.GetPath());
   if (FOnLoadExternalResource) {
@@ -550,6 +585,7 @@ bool TSVGRoot::LoadResource(ISVGReferer* aReferer, const TSVGIri& aIri,
       return true;
     }
   }
+  if (handlerOnly) return false;
   switch (aIri.GetScheme()) {
     case isUnknown:
     case isFile: {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Common/Attributes/StyleRecord.h"
@@ -360,6 +361,13 @@ class TSVGRoot : public TInterfacedObject,
   class TResourceScope;
 
   void DoClear();
+  // Whether loading aIri for aReferer is refused because of where the load
+  // happens (the referer's own document, a load in progress, too deep a
+  // chain) rather than because of the file.
+  bool LoadRefusedByNesting(ISVGReferer* aReferer, const TSVGIri& aIri) const;
+  // What a failed document load is remembered under: the file and, since
+  // the folder rules depend on it, the document that asked.
+  static std::string FailedLoadKey(ISVGReferer* aReferer, const TSVGIri& aIri);
   // The coverage of clip paths drawn inside clip-path content, kept for
   // the render (TSVGRenderMemo::ClipMasks).
   bool ClipMaskKeepable();
@@ -456,6 +464,14 @@ class TSVGRoot : public TInterfacedObject,
   // The IRIs being loaded right now, outermost first: a document that
   // needs itself while it loads is a cycle.
   std::vector<TSVGIri> FLoadingList;
+  // Documents that failed to load (missing, refused, not SVG, malformed),
+  // by FailedLoadKey, until Clear: another reference to one does not read
+  // the file and log again, so thousands of references to one missing file
+  // cost one attempt. The external resource handler is still asked.
+  std::unordered_set<std::string> FFailedLoads;
+  // Set for a LoadResource that only asks the external resource handler
+  // (a remembered failure).
+  bool FLoadHandlerOnly = false;
   platform::rtl::TStringList FEmptyIndex;
 };
 

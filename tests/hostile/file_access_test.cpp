@@ -149,5 +149,24 @@ TEST_F(FileAccess, StreamDocumentReadsOnlyThroughTheHandler) {
   EXPECT_EQ(loadedBytes, 4);
 }
 
+// Thousands of references to files that cannot be documents (missing, not
+// SVG, malformed, outside the folder) read and log each file once.
+TEST_F(FileAccess, AFileThatFailsToLoadIsTriedOnceForAllItsReferences) {
+  Tree.Write("doc/text.svg", "plain text");
+  Tree.Write("doc/broken.svg", Svg("<g id=\"g\">"));
+  std::string content;
+  for (int i = 0; i < 2000; ++i) {
+    content += "<use xlink:href=\"text.svg#g\"/><rect width=\"1\" height=\"1\" clip-path=\"url(broken.svg#c)\"/>"
+               "<rect width=\"1\" height=\"1\" mask=\"url(../other/s.svg#m)\"/>"
+               "<rect width=\"1\" height=\"1\" fill=\"url(missing.svg#p) #00ff00\"/>";
+  }
+  content += kGreenRect;
+  std::string messages;
+  EXPECT_TRUE(DrawsGreen(content, messages)) << messages;
+  size_t lines = 0;
+  for (const char c : messages) lines += c == '\n';
+  EXPECT_EQ(lines, 3u) << messages;
+}
+
 }  // namespace
 }  // namespace vekt::hostile

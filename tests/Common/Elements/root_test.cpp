@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -640,6 +643,61 @@ TEST_F(RootTest, ResourcesThatNeedThemselvesAreRefused) {
   }
   EXPECT_EQ(circular, 2);
   EXPECT_EQ(deep, 1);
+}
+
+// A document that fails to load is tried and logged once, however many
+// references name it; the external resource handler is still asked each
+// time and can still supply it; Clear forgets the failures.
+TEST_F(RootTest, DocumentsThatFailToLoadAreTriedOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vekt-failed-loads-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "in");
+  const auto write = [](const fs::path& aPath, const std::string& aText) { std::ofstream(aPath) << aText; };
+  write(dir / "in" / "main.svg", std::string(kSvgOpen) + "<rect id='r'/></svg>");
+  write(dir / "in" / "notsvg.svg", "plain text");
+  write(dir / "in" / "broken.svg", std::string(kSvgOpen) + "<g id='g'>");
+  write(dir / "outside.svg", std::string(kSvgOpen) + "<g id='g'/></svg>");
+  RefPtr<ISVGXMLDocument> main = Load("file:" + (dir / "in" / "main.svg").string(), "<rect id='r'/>");
+  auto* referer = dynamic_cast<ISVGReferer*>(Element(main.get(), "r").get());
+
+  const std::pair<const char*, size_t> cases[] = {
+      {"missing.svg#g", 0}, {"notsvg.svg#g", 1}, {"broken.svg#g", 1}, {"../outside.svg#g", 1}};
+  for (const auto& [name, lines] : cases) {
+    Log.clear();
+    RefPtr<ISVGElement> element;
+    for (int i = 0; i < 1000; ++i) EXPECT_FALSE(Root->TryFindElement(referer, TSVGIri::Create(name), element));
+    EXPECT_EQ(Log.size(), lines) << name;
+  }
+  EXPECT_EQ(Root->GetDocList().size(), 1u);
+  EXPECT_EQ(Root->GetDoc(), main);
+
+  int asked = 0;
+  bool supply = false;
+  Root->SetOnLoadExternalResource([&](ISVGReferer*, const TSVGIri&, TStream& aStream, TSVGMimeType&,
+                                      bool& aLoaded) {
+    ++asked;
+    if (!supply) return;
+    const std::string text = std::string(kSvgOpen) + "<g id='g'/></svg>";
+    aStream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    aLoaded = true;
+  });
+  RefPtr<ISVGElement> element;
+  EXPECT_FALSE(Root->TryFindElement(referer, TSVGIri::Create("notsvg.svg#g"), element));
+  EXPECT_FALSE(Root->TryFindElement(referer, TSVGIri::Create("notsvg.svg#g"), element));
+  EXPECT_EQ(asked, 2);
+  supply = true;
+  EXPECT_TRUE(Root->TryFindElement(referer, TSVGIri::Create("notsvg.svg#g"), element));
+  EXPECT_EQ(Root->GetDoc(), main);
+
+  // After Clear the file is read again (and fails again).
+  Root->SetOnLoadExternalResource(nullptr);
+  Root->Clear();
+  main = Load("file:" + (dir / "in" / "main.svg").string(), "<rect id='r'/>");
+  referer = dynamic_cast<ISVGReferer*>(Element(main.get(), "r").get());
+  Log.clear();
+  EXPECT_FALSE(Root->TryFindElement(referer, TSVGIri::Create("broken.svg#g"), element));
+  EXPECT_EQ(Log.size(), 1u);
+  fs::remove_all(dir);
 }
 
 TEST_F(RootTest, ElementsAndNodesAreCreatedInTheCurrentDocument) {
