@@ -38,6 +38,24 @@ bool IsAncestorOrSelf(IXMLNode* aAncestor, IXMLNode* aNode) {
   return false;
 }
 
+// Whether a tref stands anywhere below aNode.
+bool HoldsTRef(IXMLNode* aNode) {
+  std::vector<IXMLNode*> pending{aNode};
+  while (!pending.empty()) {
+    IXMLNode* node = pending.back();
+    pending.pop_back();
+    if (!node->GetHasChildNodes()) continue;
+    platform::xml::IXMLNodeList* children = node->GetChildNodes();
+    for (int i = 0; i < children->GetCount(); ++i) {
+      IXMLNode* child = children->Get(i).get();
+      if (child->GetNodeType() != ntElement) continue;
+      if (dynamic_cast<TSVGTextRef*>(child)) return true;
+      pending.push_back(child);
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::u16string SVGTextContent(IXMLNode* aNode) {
@@ -129,7 +147,11 @@ RefPtr<ISVGElement> TSVGTextRef::GetRef(ISVGRoot* aRoot) {
     LogOnce(aRoot, loCycle, "tref \"" + GetID() + "\" refers to an element that contains it: reference refused");
     return nullptr;
   }
-  FRef.Store(found);
+  // A tref keeps the element it found, counted. Texts whose trefs name each
+  // other would then keep each other alive after their document is gone;
+  // an element holding a tref of its own is looked up again each time
+  // instead.
+  if (!HoldsTRef(dynamic_cast<IXMLNode*>(found.get()))) FRef.Store(found);
   return found;
 }
 

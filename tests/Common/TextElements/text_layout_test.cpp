@@ -417,6 +417,16 @@ TEST_F(TextTest, TrefShowsTheTextOfItsReferenceAndReferencesBackAreRefused) {
     for (const std::string& line : Log) refused += line.find(id) != std::string::npos;
     EXPECT_EQ(refused, 1) << id;
   }
+  // Texts whose trefs name each other show each other's own text and hold
+  // no count on each other, so both go with their document.
+  Load("<text id='a' x='0' y='50'>A<tref xlink:href='#b'/></text>"
+       "<text id='b' x='0' y='100'>B<tref xlink:href='#a'/></text>");
+  const int countA = Text("a").RefCount(), countB = Text("b").RefCount();
+  EXPECT_EQ(Addressable(Layout("a")), u"AB");
+  EXPECT_EQ(Addressable(Layout("b")), u"BA");
+  Paint();
+  EXPECT_EQ(Text("a").RefCount(), countA);
+  EXPECT_EQ(Text("b").RefCount(), countB);
   // A text whose only content is a tref is drawn.
   Load("<defs><rect id='r'>a</rect></defs><text x='10' y='100' fill='blue'><tref xlink:href='#r'/></text>");
   EXPECT_EQ(PixelAt(Paint().get(), 15, 75), 0xFF0000FFu);
