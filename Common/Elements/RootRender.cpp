@@ -412,13 +412,18 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
   // With its own buffer the object's opacity is applied when that buffer is
   // composed; otherwise the paint carries it.
   const double opacity = aObject && aObject->GetHasBuffer(this) ? 1.0 : FState.CSA->GetOpacity();
+  // The stroke of the current style, its dash offset brought into the
+  // pattern's period.
+  auto applyStroke = [&](ISVGRenderContext* aRC, ISVGBrush* aBrush, double aStrokeOpacity, double aOpacity) {
+    const TDashList dashes(*FState.CSA, this);
+    aRC->ApplyStroke(aBrush, strokeWidth, aStrokeOpacity, aOpacity, FState.CSA->GetStrokeCap(),
+                     FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), dashes.Get(),
+                     dashes.Offset(CalcDimAsLength(FState.CSA->GetDashOffset())));
+  };
   auto applyBrush = [&](ISVGBrush* aBrush) {
     rc->MultiplyMatrix(FState.CTM);
     if (aStroke) {
-      const TDashList dashes(*FState.CSA, this);
-      rc->ApplyStroke(aBrush, strokeWidth, FState.CSA->GetStrokeOpacity(), opacity, FState.CSA->GetStrokeCap(),
-                      FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), dashes.Get(),
-                      dashes.Offset(CalcDimAsLength(FState.CSA->GetDashOffset())));
+      applyStroke(rc.get(), aBrush, FState.CSA->GetStrokeOpacity(), opacity);
     } else {
       rc->ApplyFill(aBrush, FState.CSA->GetFillOpacity(), opacity, FState.CSA->GetFillRule());
     }
@@ -444,10 +449,7 @@ void TSVGRoot::PaintServer(bool aStroke, ISVGObject* aObject, const TSVGRect& aB
         PaintPattern(pattern, screenRect, aBounds, area, paintOpacity, [&](ISVGRenderContext* aMaskRC) {
           RefPtr<ISVGBrush> white = MakeRef<TSVGSolidBrush>(SVGColorOpaqueWhite);
           if (aStroke) {
-            const TDashList dashes(*FState.CSA, this);
-            aMaskRC->ApplyStroke(white.get(), strokeWidth, 1.0, 1.0, FState.CSA->GetStrokeCap(),
-                                 FState.CSA->GetStrokeJoin(), FState.CSA->GetStrokeMiterLimit(), dashes.Get(),
-                                 dashes.Offset(CalcDimAsLength(FState.CSA->GetDashOffset())));
+            applyStroke(aMaskRC, white.get(), 1.0, 1.0);
           } else {
             aMaskRC->ApplyFill(white.get(), 1.0, 1.0, frNonZero);
           }
